@@ -61,12 +61,7 @@ TEST_F(CylinderOrderStart, TheConfigurationsCylinderCountReachesTheKnockToolsAnd
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_deviceModel && st->m_deviceModel->getRawData(0, 0) == 5;
-        },
-        60000));
+    ASSERT_TRUE(untilOnlineWith(frame, 0, 0, 5));
     EXPECT_TRUE(runEventLoopUntil([] { return CylinderOrders::getCylinderCount() == 6; }, 20000))
         << "cylinders: " << CylinderOrders::getCylinderCount();
     EXPECT_TRUE(CylinderOrders::isCylinderOrderSelected());

@@ -35,18 +35,6 @@ namespace firststart_data {
 class FirstStartData : public mainframetest::MainFrameStart
 {
 protected:
-    /// The program started on the filled root as `make run` starts it, its start-up group shown.
-    MainFrame* startOn(const wxString& sample)
-    {
-        MainFrame* frame = startAsItIs({"-play", sample});
-        if (!frame)
-            return nullptr;
-        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-        EXPECT_TRUE(groups && runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
-        runEventLoopFor(200);
-        return frame;
-    }
-
     /// The flags of the "Flags" toolbar, by their symbols.
     static std::vector<QuorFlagWidget*> flagsOf(FrameLayoutHandler* handler)
     {
@@ -126,7 +114,7 @@ TEST_F(FirstStartData, AFlagAddedFromTheFlagsToolbarIsThereAfterARestart)
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
-    MainFrame* frame = startOn(sample);
+    MainFrame* frame = startPlaying(sample);
     ASSERT_TRUE(frame);
     FrameLayoutHandler* handler = frame->GetLayoutHandler();
     ASSERT_NE(handler->GetToolBars().find("Flags"), handler->GetToolBars().end()) << "no Flags toolbar";
@@ -155,7 +143,7 @@ TEST_F(FirstStartData, AFlagAddedFromTheFlagsToolbarIsThereAfterARestart)
     ASSERT_EQ(flagsOf(handler).size(), 2u);
     closeWindow();
 
-    frame = startOn(sample);
+    frame = startPlaying(sample);
     ASSERT_TRUE(frame);
     flags = flagsOf(frame->GetLayoutHandler());
     ASSERT_EQ(flags.size(), 2u) << "the added flag is gone after the restart";
@@ -167,7 +155,7 @@ TEST_F(FirstStartData, AColumnsProfileSavedInTheEditorIsInItsDatabase)
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
-    MainFrame* frame = startOn(sample);
+    MainFrame* frame = startPlaying(sample);
     ASSERT_TRUE(frame);
     const wxString database = temp.file("config/k7cols.db");
     ASSERT_EQ(column(database, "select name from profiles order by id;"), "Knock levels");
@@ -207,7 +195,7 @@ TEST_F(FirstStartData, TheRouteGaugeShowsATileOfTheServerMapsXmlNamesAndItsCredi
                 "/tiles/map/%zoom/%x/%y.png\" cachedir=\"%quordocuments%/gpscache\" "
                 "imagetype=\"wxBITMAP_TYPE_PNG\"/>\n  </MapServer>\n</MapsConfig>\n")
                    .ToStdString());
-    MainFrame* frame = startOn(sample);
+    MainFrame* frame = startPlaying(sample);
     ASSERT_TRUE(frame);
     auto* gauge = dynamic_cast<GPSRouteGauge*>(addGauge(frame->GetGaugeGroupManager(), "GPS route", 12));
     ASSERT_TRUE(gauge) << "no route gauge was added";
@@ -243,7 +231,7 @@ TEST_F(FirstStartData, TheSampleDescriptionsMenusOpenItsTablesAndTheSetupDialogs
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
-    MainFrame* frame = startOn(sample);
+    MainFrame* frame = startPlaying(sample);
     ASSERT_TRUE(frame);
     wxMenuBar* bar = frame->GetMenuBar();
     struct Entry

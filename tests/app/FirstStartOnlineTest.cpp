@@ -24,23 +24,6 @@ constexpr size_t VeCellOffset = VeRow * 16 + VeColumn;
 /// The program's page of the VE table in the description.
 constexpr int VeProgramPage = 2;
 
-/// Keeps every engine speed the realtime data manager hands out, as a gauge on it shows them.
-class LiveSpeeds : public RTDataViewerBase
-{
-public:
-    void SetValue(double) override {}
-    void refresh(DoubleHash* values) override
-    {
-        auto it = values->find("rpm");
-        if (it != values->end())
-            speeds.insert(it->second);
-    }
-    void require() override { m_mgr->registerSymbol("rpm"); }
-    void unregisterSymbols() override {}
-    void SetValueIdx(int) override {}
-    std::set<double> speeds;
-};
-
 class FirstStartOnline : public OnlineStart
 {
 protected:
@@ -58,13 +41,7 @@ TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFrames
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
     const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    const bool online = runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = manager(frame);
-            return controller->isK7Online() && st && st->m_deviceModel &&
-                   st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == vePage[VeCellOffset];
-        },
-        60000);
+    const bool online = untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]);
     ASSERT_TRUE(online) << "trigger-frame entries: " << ecu.triggerFrameEntries()
                         << ", pages read: " << ecu.pageReads();
     // The ECU was switched to trigger-frame mode and stays there; the pages came over its frames.
@@ -83,13 +60,9 @@ TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFrames
         EXPECT_FALSE(text.Contains("Safe Mode")) << text;
 
     // Live data: the engine speed the ECU sends moves through the realtime data manager.
-    LiveSpeeds viewer;
-    viewer.m_mgr = controller->getRTDataMgr();
-    controller->getRTDataMgr()->RegisterViewer(&viewer);
     const int served = ecu.realtimeServed();
-    const bool moving = runEventLoopUntil([&] { return viewer.speeds.size() >= 5; }, 30000);
-    controller->getRTDataMgr()->UnRegisterViewer(&viewer);
-    ASSERT_TRUE(moving) << "records served: " << ecu.realtimeServed() - served;
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm"))
+        << "records served: " << ecu.realtimeServed() - served;
 
     // Typed, sent, burnt: the ECU's RAM then its flash hold the value, and nothing else of the page changed.
     const Symbol* ve = description->getSymbol("veTable");

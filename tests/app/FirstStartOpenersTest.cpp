@@ -108,30 +108,11 @@ protected:
     MainFrame* startFresh()
     {
         const wxString sample = fillFirstRunRoot();
-        if (sample.empty())
-            return nullptr;
-        MainFrame* frame = startAsItIs({"-play", sample});
-        if (!frame)
-            return nullptr;
-        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-        EXPECT_TRUE(groups && runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
-        runEventLoopFor(200);
-        return frame;
+        return sample.empty() ? nullptr : startPlaying(sample);
     }
 
     OpenerDialogCanceller closer;
 };
-
-/// The dashboard page the first start shows.
-GaugeCarrierAuiMDIChildFrame* shownPage(GaugeGroupManagerSQL* groups)
-{
-    for (auto& entry : groups->m_groupCarriers)
-        if (entry.second)
-            for (GaugeCarrierBase* carrier : *entry.second)
-                if (auto* page = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(carrier))
-                    return page;
-    return nullptr;
-}
 
 std::vector<QuorWidgetBase*> gaugesOf(GaugeCarrierAuiMDIChildFrame* page)
 {
@@ -267,7 +248,7 @@ TEST_F(FirstStartOpeners, ThePageAndTheGaugeAddMenusAddTheGLTableAndTheExpressio
     MainFrame* frame = startFresh();
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    GaugeCarrierAuiMDIChildFrame* page = shownPage(groups);
+    GaugeCarrierAuiMDIChildFrame* page = mainframetest::dashboardPage(groups);
     ASSERT_TRUE(page);
     groups->SetEditMode(true);
     const auto typeCount = [&](int type) {

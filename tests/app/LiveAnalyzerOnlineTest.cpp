@@ -86,13 +86,7 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_deviceModel &&
-                   st->m_deviceModel->getRawData(0, TunedOffset) == 50;
-        },
-        60000));
+    ASSERT_TRUE(untilOnlineWith(frame, 0, TunedOffset, 50));
 
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);

@@ -57,14 +57,7 @@ TEST_F(LiveAnalyzerOnTheSample, TheShippedFormulasTuneAWarmEngineAndSkipAHeating
 {
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
-    QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_deviceModel &&
-                   st->m_deviceModel->getRawData(2, SampleCell) == 53;
-        },
-        60000));
+    ASSERT_TRUE(untilOnlineWith(frame, 2, SampleCell, 53));
 
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);

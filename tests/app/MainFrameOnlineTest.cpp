@@ -39,6 +39,7 @@
 #include "rtdatastat/AccSetMatrix.h"
 #include "rtdatastat/RTDataStatModel.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/app/OnlineStart.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/SimBootloader.h"
@@ -130,23 +131,6 @@ qd_2_ecu_id = 0, 0
 constexpr int VeCellOffset = 10 + 1 * 4 + 2;
 /// Offset of the communication lock value in the page.
 constexpr int LockOffset = 26;
-
-/// Keeps every engine speed the realtime data manager hands out, as a gauge on it would show them.
-class LiveSpeeds : public RTDataViewerBase
-{
-public:
-    void SetValue(double) override {}
-    void refresh(DoubleHash* values) override
-    {
-        auto it = values->find("rpmVHR");
-        if (it != values->end())
-            speeds.insert(it->second);
-    }
-    void require() override { m_mgr->registerSymbol("rpmVHR"); }
-    void unregisterSymbols() override {}
-    void SetValueIdx(int) override {}
-    std::set<double> speeds;
-};
 
 class OnlineFrame : public MainFrameStart
 {
@@ -379,13 +363,9 @@ TEST_F(OnlineFrame, TheEcusLiveDataReachesTheGaugesAndAnEditIsWrittenAndBurnt)
 {
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
-    LiveSpeeds viewer;
-    viewer.m_mgr = controller->getRTDataMgr();
-    controller->getRTDataMgr()->RegisterViewer(&viewer);
     const int served = ecu.realtimeServed();
-    const bool moving = runEventLoopUntil([&] { return viewer.speeds.size() >= 5; }, 30000);
-    controller->getRTDataMgr()->UnRegisterViewer(&viewer);
-    ASSERT_TRUE(moving) << "records served: " << ecu.realtimeServed() - served;
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpmVHR"))
+        << "records served: " << ecu.realtimeServed() - served;
 
     // Typed, sent, burnt: the ECU's RAM then its flash hold the value, and nothing else changed.
     manager()->setModelData(ve(), 1, 2, 123);

@@ -26,6 +26,7 @@
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,17 @@ template <class T> T* findIn(wxWindow* window)
     for (wxWindow* child : window->GetChildren())
         if (T* found = findIn<T>(child))
             return found;
+    return nullptr;
+}
+
+/// The dashboard page the start shows: the first page among the group manager's carriers; null when none.
+inline GaugeCarrierAuiMDIChildFrame* dashboardPage(GaugeGroupManagerSQL* groups)
+{
+    for (auto& entry : groups->m_groupCarriers)
+        if (entry.second)
+            for (GaugeCarrierBase* carrier : *entry.second)
+                if (auto* page = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(carrier))
+                    return page;
     return nullptr;
 }
 
@@ -143,6 +155,39 @@ protected:
         EXPECT_TRUE(m_frame);
         m_presenterScope = std::make_unique<ErrorPresenter::Scoped>(presenter);
         return static_cast<MainFrame*>(m_frame);
+    }
+
+    /// Starts the program playing `sample` as `make run` starts it and waits until its start-up group is
+    /// shown; null when the window did not come up.
+    MainFrame* startPlaying(const wxString& sample)
+    {
+        MainFrame* frame = startAsItIs({"-play", sample});
+        if (!frame)
+            return nullptr;
+        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+        EXPECT_TRUE(groups && runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
+        runEventLoopFor(200);
+        return frame;
+    }
+
+    /// Starts the program playing `sample` as `make run` starts it and waits until its dashboard shows its
+    /// first page, laid out; null (with a failure) when the window or the page did not come up.
+    MainFrame* startOnDashboard(const wxString& sample)
+    {
+        MainFrame* frame = startAsItIs({"-play", sample});
+        GaugeGroupManagerSQL* groups = frame ? frame->GetGaugeGroupManager() : nullptr;
+        if (!groups)
+        {
+            ADD_FAILURE() << "no window with a group manager";
+            return nullptr;
+        }
+        if (!runEventLoopUntil([&] { return dashboardPage(groups) != nullptr; }, 30000))
+        {
+            ADD_FAILURE() << "the dashboard showed no page";
+            return nullptr;
+        }
+        runEventLoopFor(300);
+        return frame;
     }
 
     /// Fills the test's folder as the first `make run` fills a fresh root (scripts/first-run.sh) and gives

@@ -220,6 +220,50 @@ std::string programLogOf(const wxString& root)
     return all;
 }
 
+/// `what` went wrong, followed by the tail of the program's log for the failure message.
+std::string withLogTail(const wxString& root, const std::string& what)
+{
+    std::string log = programLogOf(root);
+    if (log.size() > 6000)
+        log = log.substr(log.size() - 6000);
+    return what + "\n--- program log tail ---\n" + log;
+}
+
+/// Waits (60 s at most) until the program's log tells that it connected to the ECU; whether it did.
+bool untilConnected(const wxString& root)
+{
+    return pollUntil(
+        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000);
+}
+
+/// Waits (60 s at most) until the program's window has not shown a dashboard group again for two
+/// seconds, as the log tells; whether it settled so. The window rebuilds its dashboard for the ECU after
+/// the connection, and a loaded machine may bring that late.
+bool untilDashboardSettles(const wxString& root)
+{
+    auto groupShows = [&] {
+        const std::string log = programLogOf(root);
+        size_t count = 0;
+        for (size_t at = log.find("GaugeGroupManager::OnShowGroup"); at != std::string::npos;
+             at = log.find("GaugeGroupManager::OnShowGroup", at + 1))
+            ++count;
+        return count;
+    };
+    size_t shows = groupShows();
+    auto since = std::chrono::steady_clock::now();
+    return pollUntil(
+        [&] {
+            const size_t now = groupShows();
+            if (now != shows)
+            {
+                shows = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
+        },
+        60000);
+}
+
 /// A mapped window of the process with exactly that title, as xdotool finds it; empty when there is none.
 std::string mappedWindowOf(pid_t pid, const std::string& title)
 {
@@ -500,24 +544,17 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     DisplayInputLock turn;
     RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
     ASSERT_GT(program.pid(), 0);
-    auto failWithLog = [&](const char* what) {
-        std::string log = programLogOf(root);
-        if (log.size() > 6000)
-            log = log.substr(log.size() - 6000);
-        return std::string(what) + "\n--- program log tail ---\n" + log;
-    };
-    ASSERT_TRUE(pollUntil(
-        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
-        << failWithLog("the program never connected");
+    ASSERT_TRUE(untilConnected(root)) << withLogTail(root, "the program never connected");
 
     // The start-up group is docked in the main window: its table editor is clicked into there. The
     // page is read once the ECU is up; the key edit then starts from the ECU's own value.
-    ASSERT_GT(focusTable(program.pid(), work.path() + "/shot.ppm").width, 0) << failWithLog("no VE table");
+    ASSERT_GT(focusTable(program.pid(), work.path() + "/shot.ppm").width, 0)
+        << withLogTail(root, "no VE table");
     ASSERT_TRUE(program.running());
     ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "100", "e"}).status, 0);
     const unsigned char was = page[HomeCellOffset];
     ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] != was; }, 60000))
-        << failWithLog("the key edit never reached the ECU");
+        << withLogTail(root, "the key edit never reached the ECU");
     EXPECT_EQ(ecu.pageRam(0)[HomeCellOffset], was + 1);
     EXPECT_EQ(ecu.pageFlash(0)[HomeCellOffset], was) << "an edit is not burnt before the user asks";
     std::vector<unsigned char> expected = page;
@@ -529,7 +566,7 @@ TEST(OnlineProgram, PointerKeysInTheVeTableOfTheStartedProgramReachTheEcuAndItsF
     const int burnsBefore = ecu.burns();
     ASSERT_EQ(runToEnd({"xdotool", "key", "alt+b"}).status, 0);
     ASSERT_TRUE(pollUntil([&] { return ecu.burns() > burnsBefore; }, 60000))
-        << failWithLog("Alt+B never burnt");
+        << withLogTail(root, "Alt+B never burnt");
     EXPECT_EQ(ecu.pageFlash(0), expected);
     EXPECT_TRUE(program.running());
     EXPECT_EQ(programLogOf(root).find("WidgetFactoryManager: no"), std::string::npos)
@@ -576,15 +613,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     const auto started = std::chrono::steady_clock::now();
     RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
     ASSERT_GT(program.pid(), 0);
-    auto failWithLog = [&](const std::string& what) {
-        std::string log = programLogOf(root);
-        if (log.size() > 6000)
-            log = log.substr(log.size() - 6000);
-        return what + "\n--- program log tail ---\n" + log;
-    };
-    ASSERT_TRUE(pollUntil(
-        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
-        << failWithLog("the program never connected");
+    ASSERT_TRUE(untilConnected(root)) << withLogTail(root, "the program never connected");
     const double connectSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // The program's own start is part of it; a loaded machine stretches both.
@@ -592,7 +621,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
 
     const wxString shotFile = work.path() + "/shot.ppm";
     const Geometry table = focusTable(program.pid(), shotFile);
-    ASSERT_GT(table.width, 0) << failWithLog("no VE table in the main window");
+    ASSERT_GT(table.width, 0) << withLogTail(root, "no VE table in the main window");
     // Realtime once the pages are read and shown, over four seconds, against what the wire carries at the
     // rate in use: the record and its one-byte request, ten bits a byte. The floor catches a link that
     // stalls or waits out time-outs while a busy machine may hold the program back; the share itself is
@@ -609,29 +638,8 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
 
     // The window rebuilds its dashboard for the ECU after the connection (a loaded machine may bring that
     // late): the keys go to the table once no group has been shown again for two seconds.
-    auto groupShows = [&] {
-        const std::string log = programLogOf(root);
-        size_t count = 0;
-        for (size_t at = log.find("GaugeGroupManager::OnShowGroup"); at != std::string::npos;
-             at = log.find("GaugeGroupManager::OnShowGroup", at + 1))
-            ++count;
-        return count;
-    };
-    size_t shows = groupShows();
-    auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            const size_t now = groupShows();
-            if (now != shows)
-            {
-                shows = now;
-                since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
-        },
-        60000))
-        << failWithLog("the dashboard never settled");
-    ASSERT_GT(focusTable(program.pid(), shotFile).width, 0) << failWithLog("the VE table went");
+    ASSERT_TRUE(untilDashboardSettles(root)) << withLogTail(root, "the dashboard never settled");
+    ASSERT_GT(focusTable(program.pid(), shotFile).width, 0) << withLogTail(root, "the VE table went");
 
     const std::vector<unsigned char> page = samplePage(SamplePages[0]);
     const unsigned char was = page[HomeCellOffset];
@@ -676,7 +684,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
         if (!reached)
             break;
     }
-    ASSERT_FALSE(HasFailure()) << failWithLog("the edit road failed");
+    ASSERT_FALSE(HasFailure()) << withLogTail(root, "the edit road failed");
     EXPECT_EQ(ecu.writesApplied() - writesBefore, 3) << "each edit and the undo are written once";
     std::vector<unsigned char> expected = page;
     expected[HomeCellOffset] = static_cast<unsigned char>(was + 1);
@@ -686,10 +694,10 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     ecu.pullCable();
     ASSERT_TRUE(pollUntil(
         [&] { return programLogOf(root).find("Device Disconnected!") != std::string::npos; }, 60000))
-        << failWithLog("the pulled cable was not noticed");
+        << withLogTail(root, "the pulled cable was not noticed");
     ASSERT_EQ(runToEnd({"xdotool", "key", "e"}).status, 0);
     ASSERT_TRUE(pollUntil([&] { return markingNow() == Marking::Unsent; }, 60000))
-        << failWithLog("the offline edit is not shown unsent");
+        << withLogTail(root, "the offline edit is not shown unsent");
     EXPECT_EQ(ram(), was + 1);
 
     // Plugged in again: the program reconnects and asks, on top and with the keyboard.
@@ -699,9 +707,10 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     std::string question;
     ASSERT_TRUE(
         pollUntil([&] { return !(question = mappedWindowOf(program.pid(), "Config")).empty(); }, 90000))
-        << failWithLog("no question after the reconnection; the ECU at " + std::to_string(ecu.baudRate()) +
-                       " baud, its line at " + std::to_string(ecu.lineRate()) + ", bytes in " +
-                       std::to_string(ecu.bytesReceived()) + ", out " + std::to_string(ecu.bytesSent()));
+        << withLogTail(root,
+                       "no question after the reconnection; the ECU at " + std::to_string(ecu.baudRate()) +
+                           " baud, its line at " + std::to_string(ecu.lineRate()) + ", bytes in " +
+                           std::to_string(ecu.bytesReceived()) + ", out " + std::to_string(ecu.bytesSent()));
     std::string active;
     EXPECT_TRUE(pollUntil(
         [&] {
@@ -716,7 +725,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     const int burnsBeforeAnswer = ecu.burns();
     ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
     EXPECT_TRUE(pollUntil([&] { return ram() == was + 2; }, 60000))
-        << failWithLog("the answer did not write the edit: RAM " + std::to_string(ram()));
+        << withLogTail(root, "the answer did not write the edit: RAM " + std::to_string(ram()));
     EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Unburnt; }, 60000))
         << "the grid after the write";
     EXPECT_EQ(flash(), was + 1) << "the answer burnt the write";
@@ -735,7 +744,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     std::string chooser;
     ASSERT_TRUE(
         pollUntil([&] { return !(chooser = mappedWindowOf(program.pid(), "Save config")).empty(); }, 30000))
-        << failWithLog("File > Save Config file opened no file chooser");
+        << withLogTail(root, "File > Save Config file opened no file chooser");
     ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "100", "ctrl+a"}).status, 0);
     ASSERT_EQ(runToEnd({"xdotool", "type", "--delay", "20", kept.ToStdString()}).status, 0);
     ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
@@ -745,7 +754,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
                    std::string::npos;
         },
         30000))
-        << failWithLog("the chosen file does not name the ECU:\n" + fileText(kept));
+        << withLogTail(root, "the chosen file does not name the ECU:\n" + fileText(kept));
     // Tools > MSQ export, the seventh item of Tools, names its file in a box; the export holds every
     // constant of the description, read back item by item against the ECU's RAM. Tools opens by its
     // mnemonic, which selects its first item (the description's own menus come before it on the bar).
@@ -764,7 +773,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
             return !msq.empty();
         },
         30000))
-        << failWithLog("Tools > MSQ export wrote no file");
+        << withLogTail(root, "Tools > MSQ export wrote no file");
     // The box naming the file is answered once it is up.
     EXPECT_TRUE(pollUntil([&] { return !mappedWindowOf(program.pid(), "Message").empty(); }, 30000))
         << "no box names the exported file";
@@ -829,42 +838,13 @@ TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentO
     ASSERT_TRUE(windowManager.started());
     RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
     ASSERT_GT(program.pid(), 0);
-    auto failWithLog = [&](const std::string& what) {
-        std::string log = programLogOf(root);
-        if (log.size() > 6000)
-            log = log.substr(log.size() - 6000);
-        return what + "\n--- program log tail ---\n" + log;
-    };
-    ASSERT_TRUE(pollUntil(
-        [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000))
-        << failWithLog("the program never connected");
+    ASSERT_TRUE(untilConnected(root)) << withLogTail(root, "the program never connected");
 
     // The keys go to the table once the dashboard has not been shown again for two seconds.
-    auto groupShows = [&] {
-        const std::string log = programLogOf(root);
-        size_t count = 0;
-        for (size_t at = log.find("GaugeGroupManager::OnShowGroup"); at != std::string::npos;
-             at = log.find("GaugeGroupManager::OnShowGroup", at + 1))
-            ++count;
-        return count;
-    };
-    size_t shows = groupShows();
-    auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            const size_t now = groupShows();
-            if (now != shows)
-            {
-                shows = now;
-                since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
-        },
-        60000))
-        << failWithLog("the dashboard never settled");
+    ASSERT_TRUE(untilDashboardSettles(root)) << withLogTail(root, "the dashboard never settled");
     const wxString shotFile = work.path() + "/shot.ppm";
     const Geometry table = focusTable(program.pid(), shotFile);
-    ASSERT_GT(table.width, 0) << failWithLog("no VE table in the main window");
+    ASSERT_GT(table.width, 0) << withLogTail(root, "no VE table in the main window");
 
     const std::vector<unsigned char> page = samplePage(SamplePages[0]);
     // Shift+Down moves the cursor one shown row down, with the value: data row 12, column 0.
@@ -882,28 +862,28 @@ TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentO
 
     ASSERT_TRUE(press("e"));
     ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] == was + 1; }, 60000))
-        << failWithLog("the edit never reached the ECU");
+        << withLogTail(root, "the edit never reached the ECU");
     ASSERT_TRUE(press("shift+Down"));
     ASSERT_TRUE(pollUntil([&] { return markingNow() == Marking::Unsent; }, 60000))
-        << failWithLog("the copied cell is not shown unsent");
+        << withLogTail(root, "the copied cell is not shown unsent");
     // Back on the first cell, a second write: its read-back comes after the copy whatever the machine's
     // pace, while the copy waits.
     ASSERT_TRUE(press("Up"));
     const int readsBefore = ecu.pageReads();
     ASSERT_TRUE(press("e"));
     ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] == was + 2; }, 60000))
-        << failWithLog("the second edit never reached the ECU");
+        << withLogTail(root, "the second edit never reached the ECU");
 
     // The write is confirmed by a read of its page; once the ECU has answered it and two more seconds of
     // realtime records have followed that answer on the line, the window has taken the page.
     ASSERT_TRUE(pollUntil([&] { return ecu.pageReads() > readsBefore; }, 60000))
-        << failWithLog("the written page was never read back");
+        << withLogTail(root, "the written page was never read back");
     const int servedAtRead = ecu.realtimeServed();
     const int twoSeconds = int(2 * ecu.baudRate() / 10.0 / (75 + 1));
     ASSERT_TRUE(pollUntil([&] { return ecu.realtimeServed() - servedAtRead >= twoSeconds; }, 60000))
-        << failWithLog("realtime stopped after the read-back");
+        << withLogTail(root, "realtime stopped after the read-back");
     EXPECT_STREQ(nameOf(markingNow()), nameOf(Marking::Unsent))
-        << failWithLog("the read-back took the unsent edit away");
+        << withLogTail(root, "the read-back took the unsent edit away");
     EXPECT_EQ(ecu.pageRam(0)[CopiedCellOffset], page[CopiedCellOffset]) << "the copy was sent unasked";
     EXPECT_EQ(ecu.writesApplied() - writesBefore, 2);
 
@@ -912,8 +892,8 @@ TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentO
     EXPECT_TRUE(pollUntil(
         [&] { return ecu.pageRam(0)[CopiedCellOffset] == was + 1 && markingNow() == Marking::Unburnt; },
         60000))
-        << failWithLog("Send did not write the copied cell: RAM " +
-                       std::to_string(ecu.pageRam(0)[CopiedCellOffset]));
+        << withLogTail(root, "Send did not write the copied cell: RAM " +
+                                 std::to_string(ecu.pageRam(0)[CopiedCellOffset]));
     EXPECT_EQ(ecu.writesApplied() - writesBefore, 3) << "each write goes once";
     std::vector<unsigned char> expected = page;
     expected[HomeCellOffset] = static_cast<unsigned char>(was + 2);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/DeviceEventServices.h"
+#include "data/RTDataMgr.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/SimK7Ecu.h"
 
@@ -11,7 +14,41 @@
 
 #include <unistd.h>
 
+#include <set>
+
 namespace mainframetest {
+
+/// Keeps every value of one symbol the realtime data manager hands out, as a gauge on it shows them.
+class LiveValues : public RTDataViewerBase
+{
+public:
+    explicit LiveValues(const char* symbol) : m_symbol(symbol) {}
+    void SetValue(double) override {}
+    void refresh(DoubleHash* values) override
+    {
+        auto it = values->find(m_symbol);
+        if (it != values->end())
+            seen.insert(it->second);
+    }
+    void require() override { m_mgr->registerSymbol(m_symbol); }
+    void unregisterSymbols() override {}
+    void SetValueIdx(int) override {}
+    std::set<double> seen;
+
+private:
+    const char* m_symbol;
+};
+
+/// Whether the live values of `symbol` that `rt` hands out move: five different ones within 30 s.
+inline bool liveValuesMove(RTDataMgrFacade* rt, const char* symbol)
+{
+    LiveValues viewer(symbol);
+    viewer.m_mgr = rt;
+    rt->RegisterViewer(&viewer);
+    const bool moving = runEventLoopUntil([&] { return viewer.seen.size() >= 5; }, 30000);
+    rt->UnRegisterViewer(&viewer);
+    return moving;
+}
 
 class OnlineStart : public MainFrameStart
 {
@@ -42,6 +79,20 @@ protected:
                                           "[communication/serial]\nbaudrate=57600\n",
                                           port),
                          {});
+    }
+
+    /// Waits (60 s at most) until the program is online and the ECU's configuration it read holds `value`
+    /// at `offset` of page `page`; whether it came to that.
+    static bool untilOnlineWith(MainFrame* frame, int page, int offset, int value)
+    {
+        QuorDeskController* controller = frame->GetController();
+        return runEventLoopUntil(
+            [&] {
+                STDataMgrFacade* st = controller->getSTDataMgr();
+                return controller->isK7Online() && st && st->m_deviceModel &&
+                       st->m_deviceModel->getRawData(page, offset) == value;
+            },
+            60000);
     }
 
     /// Presses a toggle button as a click does.

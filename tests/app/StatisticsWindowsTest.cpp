@@ -41,23 +41,60 @@ protected:
     {
         return QUOR_TEST_DATA_DIR "/../../../resources/sample/quorDesk-k7-1.1.90.ini";
     }
+
+    /// Writes a sample log of `seconds` over the description `ini` as runs/`name`; its path, empty (with a
+    /// failure) when it could not be written.
+    wxString writeLog(const wxString& name, const wxString& ini, long seconds)
+    {
+        wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString log = temp.file("runs/" + name);
+        wxString error;
+        if (SampleLog::Write(ini, log, seconds, &error))
+            return log;
+        ADD_FAILURE() << error.utf8_str().data();
+        return wxString();
+    }
+
+    /// Waits (30 s at most) until the log's first records are in the program's history; whether they came.
+    static bool untilHistoryFilled(QuorDeskController* controller)
+    {
+        return runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000);
+    }
+
+    /// Picks the menu command `id` in the main window.
+    static void pick(MainFrame* frame, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+
+    /// What the last message box told; empty when none was shown.
+    std::string lastTold() const
+    {
+        return boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str());
+    }
+
+    /// Closes the statistics window of `kind` and waits (20 s at most) until it is gone; whether it went.
+    static bool closes(wxWindow* window, StatisticsKind kind)
+    {
+        window->Close();
+        return runEventLoopUntil([&] { return FindStatisticsWindow(kind) == nullptr; }, 20000);
+    }
 };
 } // namespace
 
 TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAndExportsThem)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 3, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 3);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
     activate.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(activate);
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
 
@@ -72,9 +109,7 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
     FilePlayCommander* replay = controller->getFilePlayCommander();
     ASSERT_TRUE(replay);
     replay->Play();
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsVETune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsVETune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::VE));
     ASSERT_TRUE(window) << "the VE command opened no statistics window";
     EXPECT_EQ(window->GetTitle(), "VE Tune by statistics");
@@ -119,22 +154,17 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
     EXPECT_TRUE(wxFileName::FileExists(exported)) << exported;
     EXPECT_GT(wxFileName::GetSize(exported), 0u) << exported;
 
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::VE) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::VE));
 }
 
 TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPosition)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
 
     // The sample description as it ships: its own table names and no alpha-N switch.
     const struct
@@ -158,19 +188,14 @@ TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPos
     for (int round = 0; round < 2; ++round)
         for (const auto& o : opened)
         {
-            wxCommandEvent command(wxEVT_MENU, o.command);
-            command.SetEventObject(frame);
-            frame->GetEventHandler()->ProcessEvent(command);
+            pick(frame, o.command);
             auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(o.kind));
-            ASSERT_TRUE(window) << o.title << " did not open; told: "
-                                << (boxes.texts.empty() ? std::string()
-                                                        : std::string(boxes.texts.back().utf8_str()));
+            ASSERT_TRUE(window) << o.title << " did not open; told: " << lastTold();
             EXPECT_EQ(window->GetTitle(), o.title);
             ASSERT_FALSE(slider.codes.empty());
             EXPECT_EQ(slider.codes.back(), -2) << "the log position moves while " << o.title << " is open";
             slider.codes.clear();
-            window->Close();
-            EXPECT_TRUE(runEventLoopUntil([&] { return FindStatisticsWindow(o.kind) == nullptr; }, 20000));
+            EXPECT_TRUE(closes(window, o.kind));
             EXPECT_TRUE(runEventLoopUntil([&] { return !slider.codes.empty(); }, 20000));
             runEventLoopFor(50);
             EXPECT_EQ(slider.codes, std::vector<int>{-1}) << "closing " << o.title
@@ -189,24 +214,17 @@ TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePul
     EXPECT_TRUE(
         wxCopyFile(QUOR_SOURCE_DIR "/resources/config/expressiondb.db", temp.file("config/expressiondb.db")));
     ExpressionSQL::setDbFileName(wxString());
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
     // Three drives: each pull gives every engine-speed cell of its target more samples than a cell needs.
-    ASSERT_TRUE(SampleLog::Write(description(), log, 3 * SampleLog::CYCLE_MS / 1000, &error))
-        << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 3 * SampleLog::CYCLE_MS / 1000);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
 
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsBoostRefDCTune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
-    ASSERT_TRUE(window) << "the boost command opened no window; told: "
-                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    ASSERT_TRUE(window) << "the boost command opened no window; told: " << lastTold();
     EXPECT_EQ(window->GetTitle(), "Boost refDC Tune by statistics");
     EXPECT_EQ(window->m_expressionCombo->GetValue(), "boost_dc * 0.39215686274509803");
     EXPECT_EQ(window->m_filterCombo->GetValue(),
@@ -278,9 +296,7 @@ TEST_F(StatisticsStart, OnTheSampleTheBoostWindowTunesTheReferenceDutyFromThePul
             EXPECT_NEAR(now - before[r][c], 4, 2.5) << "engine-speed cell " << c;
         }
     EXPECT_GE(raised, 4) << "the cells the pull held are tuned";
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::Boost));
 }
 
 // A description that names its boost table editor otherwise (as a k7 description may) still opens the boost
@@ -290,45 +306,33 @@ TEST_F(StatisticsStart, TheBoostCommandFindsTheReferenceDutyTableUnderAnotherNam
     wxString ini = TempDir::read(description());
     ASSERT_EQ(ini.Replace("BoostRefTgtTable", "boostRefByTarget"), 2u);
     temp.write("config/quorDesk-k7-1.1.90.ini", ini.ToStdString());
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(temp.file("config/quorDesk-k7-1.1.90.ini"), log, 2, &error))
-        << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", temp.file("config/quorDesk-k7-1.1.90.ini"), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
     ASSERT_EQ(config->m_tableEditors.count("BoostRefTgtTable"), 0u);
 
-    wxCommandEvent command(wxEVT_MENU, idMenuToolsBoostRefDCTune);
-    command.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(command);
+    pick(frame, idMenuToolsBoostRefDCTune);
     auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::Boost));
-    ASSERT_TRUE(window) << "told: "
-                        << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.back().utf8_str()));
+    ASSERT_TRUE(window) << "told: " << lastTold();
     EXPECT_EQ(window->model().axes().rows(), 8u);
-    window->Close();
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return FindStatisticsWindow(StatisticsKind::Boost) == nullptr; }, 20000));
+    EXPECT_TRUE(closes(window, StatisticsKind::Boost));
 }
 
 // A description lacking what a log tool needs: the tool opens no window and tells its reason in a box and
 // in the user log, naming what is missing.
 TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLog)
 {
-    const wxString log = temp.file("runs/sample.quorlog");
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), log, 2, &error)) << error.utf8_str().data();
+    const wxString log = writeLog("sample.quorlog", description(), 2);
+    ASSERT_FALSE(log.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", log});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+    ASSERT_TRUE(untilHistoryFilled(controller));
     MTConfigData* config = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(config);
 
@@ -373,9 +377,7 @@ TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLo
                 }
         boxes.texts.clear();
         boxes.captions.clear();
-        wxCommandEvent command(wxEVT_MENU, c.command);
-        command.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(command);
+        pick(frame, c.command);
         runEventLoopFor(50);
         EXPECT_EQ(FindStatisticsWindow(c.kind), nullptr) << "a window opened on what is missing";
         ASSERT_EQ(boxes.texts.size(), 1u) << "the reason is not in a box";
@@ -400,19 +402,17 @@ TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLo
 // symbols afterwards (AddressSanitizer sees every such read).
 TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
 {
-    wxFileName::Mkdir(temp.file("runs"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString first = temp.file("runs/first.quorlog"), second = temp.file("runs/second.quorlog");
-    wxString error;
-    ASSERT_TRUE(SampleLog::Write(description(), first, 20, &error)) << error.utf8_str().data();
-    ASSERT_TRUE(SampleLog::Write(description(), second, 2, &error)) << error.utf8_str().data();
+    const wxString first = writeLog("first.quorlog", description(), 20);
+    const wxString second = writeLog("second.quorlog", description(), 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
     MainFrame* frame = startWith("comm_enabled=0\n", {"-play", first});
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     for (bool running : {false, true})
     {
         SCOPED_TRACE(running ? "while an evaluation runs" : "an idle window");
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return controller->getLogHistory()->getHistoryCount(1) > 0; }, 30000));
+        ASSERT_TRUE(untilHistoryFilled(controller));
         MTConfigData* config = MTConfigHelper::getMTConfigData();
         ASSERT_TRUE(config);
         auto found = config->m_tableEditors.find("veTable");
@@ -421,9 +421,7 @@ TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
             config->m_tableEditors[name] = new QuorTableDesc(*found->second);
         config->addSymbol(Symbol::createScalar("alphan", 0, 0, -1));
 
-        wxCommandEvent command(wxEVT_MENU, idMenuToolsVETune);
-        command.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(command);
+        pick(frame, idMenuToolsVETune);
         auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(StatisticsKind::VE));
         ASSERT_TRUE(window) << "the VE command opened no statistics window";
         window->m_messageBox = [](const wxString&, const wxString&, long) {};

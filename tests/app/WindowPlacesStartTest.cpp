@@ -27,6 +27,7 @@
 #include <set>
 
 namespace {
+using mainframetest::dashboardPage;
 using mainframetest::MainFrameStart;
 } // namespace
 
@@ -87,17 +88,6 @@ TEST_F(MainFrameStart, AWindowShownPartlyBeyondTheScreenIsBroughtWhollyOntoIt)
 }
 
 namespace {
-/// The dashboard page the start shows.
-GaugeCarrierAuiMDIChildFrame* firstPage(GaugeGroupManagerSQL* groups)
-{
-    for (auto& entry : groups->m_groupCarriers)
-        if (entry.second)
-            for (GaugeCarrierBase* carrier : *entry.second)
-                if (auto* page = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(carrier))
-                    return page;
-    return nullptr;
-}
-
 /// What of the page's gauges its scrolled canvas cannot bring into view: each gauge's right and bottom
 /// edge must lie within the canvas's scrollable size.
 wxString unreachable(GaugeCarrierAuiMDIChildFrame* page)
@@ -153,13 +143,10 @@ TEST_F(MainFrameStart, TheDashboardScrollsToEveryGaugeInASmallWindowAndAfterRese
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     temp.write("config/gui.cfg", "[layout/maingui]\nx=20\ny=20\nwidth=1200\nheight=800\nmaximized=0\n");
-    MainFrame* frame = startAsItIs({"-play", sample});
+    MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    ASSERT_TRUE(groups);
-    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
-    runEventLoopFor(300);
-    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
     ASSERT_TRUE(page);
     ASSERT_GE(page->GetIDControlHash().size(), 3u);
     EXPECT_EQ(unreachable(page).ToStdString(), "") << "in a 1200x800 window";
@@ -211,12 +198,9 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     temp.write("config/gui.cfg", "[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\nmaximized=0\n");
-    MainFrame* frame = startAsItIs({"-play", sample});
+    MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    ASSERT_TRUE(groups);
-    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
-    runEventLoopFor(300);
     ASSERT_EQ(frame->GetPosition(), wxPoint(200, 120));
 
     for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze})
@@ -237,7 +221,7 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     }
 
     // The edit-mode help sits at the top right of the dashboard page, below the menu bar and the toolbars.
-    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
     ASSERT_TRUE(page);
     groups->SetEditMode(true);
     runEventLoopFor(200);
@@ -271,12 +255,8 @@ TEST_F(MainFrameStart, TheConfigSanityCheckOpensAtLeastAtItsContentsSizeOnTheScr
         SCOPED_TRACE(c.what);
         temp.write("config/gui.cfg", std::string("[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\n"
                                                  "maximized=0\n") + c.kept);
-        MainFrame* frame = startAsItIs({"-play", sample});
+        MainFrame* frame = startOnDashboard(sample);
         ASSERT_TRUE(frame);
-        GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-        ASSERT_TRUE(groups);
-        ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
-        runEventLoopFor(300);
         TbTbConfigValidate* tool = nullptr;
         for (const auto& entry : frame->GetLayoutHandler()->GetTools())
             if (auto* found = dynamic_cast<TbTbConfigValidate*>(entry.second))
@@ -319,13 +299,10 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     temp.write("config/gui.cfg", "[layout/maingui]\nx=20\ny=20\nwidth=1200\nheight=900\nmaximized=0\n");
-    MainFrame* frame = startAsItIs({"-play", sample});
+    MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    ASSERT_TRUE(groups);
-    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
-    runEventLoopFor(300);
-    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
     ASSERT_TRUE(page);
     groups->SetEditMode(true);
     runEventLoopFor(100);
@@ -364,11 +341,11 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
             ASSERT_TRUE(runEventLoopUntil(
                 [&] {
                     MTConfigData* now = MTConfigHelper::getMTConfigData();
-                    return now && !now->getSymbolMgr().getSymbol("latitudeDec") && firstPage(groups);
+                    return now && !now->getSymbolMgr().getSymbol("latitudeDec") && dashboardPage(groups);
                 },
                 30000));
             runEventLoopFor(300);
-            page = firstPage(groups);
+            page = dashboardPage(groups);
             ASSERT_TRUE(page);
             groups->SetEditMode(true);
             runEventLoopFor(100);
@@ -416,13 +393,10 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
     // A first start: no window place is kept yet.
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
-    MainFrame* frame = startAsItIs({"-play", sample});
+    MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
-    ASSERT_TRUE(groups);
-    ASSERT_TRUE(runEventLoopUntil([&] { return firstPage(groups) != nullptr; }, 30000));
-    runEventLoopFor(300);
-    GaugeCarrierAuiMDIChildFrame* page = firstPage(groups);
+    GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
     ASSERT_TRUE(page);
     const wxRect view(wxPoint(0, 0), page->GetCanvas()->GetClientSize());
     bool graph = false;
