@@ -12,9 +12,9 @@
 #include "tests/support/DisplayInputLock.h"
 
 #include <wx/combobox.h>
-#include <wx/uiaction.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 using namespace mainframetest;
 
@@ -195,7 +195,8 @@ TEST_F(LiveAnalyzerOnline, PointerTheFormulasTypedIntoTheNewWindowAreTheOnesItTu
     // 40 kPa + 15: the typed expression, not the box's first entry, went into the cell.
     const bool written = runEventLoopUntil([&] { return ecu.pageRam(0)[TunedOffset] == 55; }, 60000);
     EXPECT_TRUE(written) << "cell " << int(ecu.pageRam(0)[TunedOffset]) << ", samples "
-                         << analyzer->model().m_totalCount << ", filtered " << analyzer->model().m_filteredCount;
+                         << analyzer->model().m_totalCount << ", filtered "
+                         << analyzer->model().m_filteredCount;
 
     control->m_liveAnalyzerButton->SetValue(false);
     wxCommandEvent release(wxEVT_TOGGLEBUTTON, control->m_liveAnalyzerButton->GetId());

@@ -43,7 +43,8 @@ int pixelsNear(MultiValueGraph* graph, const wxColour& colour)
     int pixels = 0;
     for (int y = 0; y < shot.GetHeight(); ++y)
         for (int x = 0; x < shot.GetWidth(); ++x)
-            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) + std::abs(shot.GetGreen(x, y) - colour.Green()) +
+            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) +
+                          std::abs(shot.GetGreen(x, y) - colour.Green()) +
                           std::abs(shot.GetBlue(x, y) - colour.Blue()) <
                       40;
     return pixels;
@@ -76,11 +77,13 @@ TEST_F(MainFrameStart, TheMainPagesLogGraphDrawsEachLogOpenedAfterTheStartWithou
     ASSERT_FALSE(first.empty());
     const wxString second = temp.file("second.quorlog");
     wxString error;
-    ASSERT_TRUE(SampleLog::Write(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", second, 3, &error))
+    ASSERT_TRUE(
+        SampleLog::Write(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", second, 3, &error))
         << error;
     // A log long enough that the graph shows only its last screen.
     const wxString longer = temp.file("long.quorlog");
-    ASSERT_TRUE(SampleLog::Write(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", longer, 120, &error))
+    ASSERT_TRUE(
+        SampleLog::Write(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", longer, 120, &error))
         << error;
 
     MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
