@@ -291,10 +291,11 @@ RTLiveAnalyzerControlPanel::RTLiveAnalyzerControlPanel(wxWindow* parent, wxEvtHa
         if (selection >= 0)
             combo->SetSelection(selection);
     };
-    m_expressionCombo = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, nullptr,
-                                       wxCB_DROPDOWN | wxCB_READONLY);
+    // Both boxes take a typed formula and are open to the user until the analyzer is switched on: the
+    // expression is chosen before the first start, not after an on-and-off.
+    m_expressionCombo =
+        new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, nullptr, wxCB_DROPDOWN);
     fill(m_expressionCombo, ExpressionSQL::getExpressions(true, "ve"), "default_expression");
-    m_expressionCombo->Disable();
     m_filterCombo =
         new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, nullptr, wxCB_DROPDOWN);
     fill(m_filterCombo, ExpressionSQL::getFilters(true, "ve"), "default_filter");

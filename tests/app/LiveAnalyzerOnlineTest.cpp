@@ -9,10 +9,12 @@
 #include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
 #include "tests/app/OnlineStart.h"
+#include "tests/support/DisplayInputLock.h"
 
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 using namespace mainframetest;
 
@@ -136,5 +138,67 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
                                "Knock tuning cannot run on this log:\nThe ECU description has no knock table.";
     EXPECT_TRUE(told) << "the window does not say why it cannot run";
     knockWindow->Close(true);
+    wxTheApp->ProcessIdle();
+}
+
+// The expression and the filter are typed on the display's keyboard into the boxes of a window just opened,
+// before the analyzer was ever switched on; what was typed is what the analyzer tunes with. While it runs
+// both boxes are locked, and switched off they take a new formula again.
+TEST_F(LiveAnalyzerOnline, PointerTheFormulasTypedIntoTheNewWindowAreTheOnesItTunesWith)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            STDataMgrFacade* st = controller->getSTDataMgr();
+            return controller->isK7Online() && st && st->m_deviceModel &&
+                   st->m_deviceModel->getRawData(0, TunedOffset) == 50;
+        },
+        60000));
+    wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
+    frame->GetEventHandler()->ProcessEvent(open);
+    auto* analyzer = dynamic_cast<RTLiveAnalyzer*>(wxWindow::FindWindowByName(RTLiveAnalyzer::TITLE));
+    ASSERT_NE(analyzer, nullptr) << "the Tools command opened no analyzer";
+    analyzer->m_settings->setminSamples(1);
+    RTLiveAnalyzerControlPanel* control = analyzer->m_controlPanel;
+    ASSERT_TRUE(control->m_expressionCombo->IsEnabled()) << "the expression box of a new window is locked";
+    ASSERT_TRUE(control->m_filterCombo->IsEnabled()) << "the filter box of a new window is locked";
+
+    DisplayInputLock turn;
+    analyzer->Raise();
+    wxUIActionSimulator sim;
+    const auto type = [&](wxComboBox* box, const wxString& text) {
+        box->SetFocus();
+        if (!runEventLoopUntil([&] { return box->HasFocus() || wxWindow::FindFocus() == box; }, 20000))
+            return false;
+        box->SelectAll();
+        sim.Text(text.utf8_str());
+        return runEventLoopUntil([&] { return box->GetValue() == text; }, 20000);
+    };
+    ASSERT_TRUE(type(control->m_expressionCombo, "map + 15"))
+        << "the expression box shows \"" << control->m_expressionCombo->GetValue() << "\"";
+    ASSERT_TRUE(type(control->m_filterCombo, "rpm > 1000"))
+        << "the filter box shows \"" << control->m_filterCombo->GetValue() << "\"";
+
+    press(control->m_autoTuneButton);
+    press(control->m_liveAnalyzerButton);
+    ASSERT_TRUE(analyzer->model().isOn()) << control->m_messageText->GetLabel();
+    EXPECT_FALSE(control->m_expressionCombo->IsEnabled()) << "the expression changes while the analyzer runs";
+    EXPECT_FALSE(control->m_filterCombo->IsEnabled()) << "the filter changes while the analyzer runs";
+    // 40 kPa + 15: the typed expression, not the box's first entry, went into the cell.
+    const bool written = runEventLoopUntil([&] { return ecu.pageRam(0)[TunedOffset] == 55; }, 60000);
+    EXPECT_TRUE(written) << "cell " << int(ecu.pageRam(0)[TunedOffset]) << ", samples "
+                         << analyzer->model().m_totalCount << ", filtered "
+                         << analyzer->model().m_filteredCount;
+
+    control->m_liveAnalyzerButton->SetValue(false);
+    wxCommandEvent release(wxEVT_TOGGLEBUTTON, control->m_liveAnalyzerButton->GetId());
+    release.SetEventObject(control->m_liveAnalyzerButton);
+    control->m_liveAnalyzerButton->GetEventHandler()->ProcessEvent(release);
+    EXPECT_FALSE(analyzer->model().isOn());
+    EXPECT_TRUE(control->m_expressionCombo->IsEnabled());
+    EXPECT_TRUE(control->m_filterCombo->IsEnabled());
+    analyzer->Close(true);
     wxTheApp->ProcessIdle();
 }
