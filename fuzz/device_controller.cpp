@@ -335,8 +335,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 return;
             ++acks;
             // Each write and burn asked for is reported done once at most, and only after the port
-            // delivered an answer to a write sent or the read-back of a kept one.
-            if (acks > writesAsked || acks > EcuPort::writesAnswered + keptSeen)
+            // delivered an answer to a write sent or the read-back of a kept one. The port counts the
+            // MegaTune page writes and burns; an ECU in trigger-frame mode takes its writes as frames,
+            // which it does not count, so there only the first bound holds.
+            const bool frames = ecu && ((setup >> 6) & 3) == 3;
+            if (acks > writesAsked || (!frames && acks > EcuPort::writesAnswered + keptSeen))
                 abort();
         });
 

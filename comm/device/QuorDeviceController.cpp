@@ -904,12 +904,19 @@ void QuorDeviceController::sendDeviceControllerEvent(QuorDeviceControllerEventTy
 
 void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
 {
-    if (m_linkMode != 1)
-        return;
     const wxString text = event.GetString();
+    // The fetched identity comes as the event's object, which the sender leaves to this receiver.
+    std::unique_ptr<wxObject> fetched;
     if (text == "FirmwareInfoFetched")
     {
-        if (auto* info = dynamic_cast<FirmwareInfo*>(event.GetClientObject()))
+        fetched.reset(event.GetClientObject());
+        event.SetClientObject(nullptr);
+    }
+    if (m_linkMode != 1)
+        return;
+    if (text == "FirmwareInfoFetched")
+    {
+        if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
             m_fsm->OnFirmwareInfoFetched(*info);
     }
     else if (text == "FirmwareDataSynced")
