@@ -699,12 +699,19 @@ void MultiValueGraph::InitGauge()
         Refresh(false);
         return;
     }
+    BecomeLive();
+    Logger::log(LOG_MESSAGE, "initgauge end");
+}
+
+void MultiValueGraph::BecomeLive()
+{
+    if (m_initialised)
+        return;
     Init();
     m_timer.Start(100);
     m_initialised = true;
     Bind(wxEVT_KEY_DOWN, &MultiValueGraph::OnKeyDown, this);
     SetFocus();
-    Logger::log(LOG_MESSAGE, "initgauge end");
 }
 
 void MultiValueGraph::Init()
@@ -1350,6 +1357,10 @@ bool MultiValueGraph::SendToolBarCommand(const wxString& name, const wxVariant& 
     {
         if (m_history)
             m_historyLen = static_cast<int>(m_history->getHistoryCount(1));
+        // A graph laid out before its log had records (online, the ECU's first records still to come)
+        // stayed without its zoom, timer and keys: it becomes live once there are enough of them.
+        if (!IsSlimData())
+            BecomeLive();
         RedrawWidget();
         startOverallStatisticsCalculationProcess();
         return true;

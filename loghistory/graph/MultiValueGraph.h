@@ -288,6 +288,8 @@ private:
     void SetThemeVars();
     void ConfigureLanes();
     void Init();
+    /// Zoom, refresh timer and keys: the graph shows its history from now on.
+    void BecomeLive();
     void RefreshGUILayout();
     void ShowRange(int from, int to);
     void NormalizeCursor();
