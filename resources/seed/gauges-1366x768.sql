@@ -8,9 +8,9 @@
 CREATE TABLE gauges ( id INTEGER PRIMARY KEY  AUTOINCREMENT  , group_id INTEGER, name VARCHAR(64), type VARCHAR(32), x INTEGER, y INTEGER, width INTEGER, height INTEGER, descriptor VARCHAR(64), theme VARCHAR(32));
 
 INSERT INTO gauges VALUES(1,1,'rpm','QuorGauge',8,8,230,230,'','');
-INSERT INTO gauges VALUES(2,1,'map','Digital',246,8,270,111,'','');
-INSERT INTO gauges VALUES(3,1,'rpm','Text',246,127,270,111,'','');
-INSERT INTO gauges VALUES(4,1,'map','ArcBar',524,8,230,230,'','');
-INSERT INTO gauges VALUES(5,1,'rpm','Graph',762,8,596,230,'','');
+INSERT INTO gauges VALUES(2,1,'map','Digital',246,8,240,111,'','');
+INSERT INTO gauges VALUES(3,1,'rpm','Text',246,127,240,111,'','');
+INSERT INTO gauges VALUES(4,1,'map','ArcBar',494,8,230,230,'','');
+INSERT INTO gauges VALUES(5,1,'rpm','Graph',732,8,626,230,'','');
 INSERT INTO gauges VALUES(6,1,'veTable','table',8,246,800,362,'','');
 INSERT INTO gauges VALUES(7,1,'rpm','MultiGraph',816,246,542,362,'1','');

@@ -42,9 +42,9 @@ const DefaultGaugeRow kRows16x10[] = {
 // The same gauges at 1366 x 768; the rows end 160 pixels above the reference bottom, what the window's
 // frame takes on a 1280 x 720 screen, where they shrink with the width.
 const DefaultGaugeRow kRows16x9[] = {
-    {"QuorGauge", "rpm", 8, 8, 230, 230, ""},      {"Digital", "map", 246, 8, 270, 111, ""},
-    {"Text", "rpm", 246, 127, 270, 111, ""},       {"ArcBar", "map", 524, 8, 230, 230, ""},
-    {"Graph", "rpm", 762, 8, 596, 230, ""},        {"table", "veTable", 8, 246, 800, 362, ""},
+    {"QuorGauge", "rpm", 8, 8, 230, 230, ""},      {"Digital", "map", 246, 8, 240, 111, ""},
+    {"Text", "rpm", 246, 127, 240, 111, ""},       {"ArcBar", "map", 494, 8, 230, 230, ""},
+    {"Graph", "rpm", 732, 8, 626, 230, ""},        {"table", "veTable", 8, 246, 800, 362, ""},
     {"MultiGraph", "rpm", 816, 246, 542, 362, "1"}};
 
 struct DefaultLayout
