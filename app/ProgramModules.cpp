@@ -34,6 +34,7 @@
 #include "dialogs/core/Table3DFrame.h"
 #include "editors/CurveEditors.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firstwindows/WindowHalves.h"
 #include "gps/GPSCommunicationController.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/HistoryLogPlayer.h"
@@ -90,6 +91,9 @@ MultiGraphDescManager& LogGraphProfiles()
 
 void InstallProgramModules()
 {
+    // The device settings choose the gauges file for the primary display's shape; without its real size
+    // every display counted as square and got the 4:3 dashboard.
+    InstallDisplaySizeProvider();
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
     RegisterMultiSymbolGauges();

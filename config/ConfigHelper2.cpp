@@ -30,7 +30,8 @@ wxString ConfigHelper2::getConfigFile(char id)
 std::string ConfigHelper2::firstStartText(char id)
 {
     // As scripts/first-run.sh makes a fresh root: the shipped dashboard (the k7's groups, its gauges for a
-    // 4:3 screen, the descriptors of their scales, the log graph's lanes, the toolbars) and the link off.
+    // 4:3, a 16:10 and a 16:9 screen, the descriptors of their scales, the log graph's lanes, the
+    // toolbars) and the link off.
     if (id != 0)
         return std::string();
     return "comm_enabled=0\n"
@@ -40,7 +41,9 @@ std::string ConfigHelper2::firstStartText(char id)
            "layoutFile=k7layout.db\n"
            "multigraphDescFile=MultiGraphDesc.db\n"
            "[devices/k7/defaultgaugesfiles]\n"
-           "r_4_3=gauges-1024x768.db\n";
+           "r_4_3=gauges-1024x768.db\n"
+           "r_16_10=gauges-1280x800.db\n"
+           "r_16_9=gauges-1366x768.db\n";
 }
 
 ConfigBase* ConfigHelper2::getConfig(char id)

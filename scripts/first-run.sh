@@ -44,18 +44,19 @@ done
 settings="$root/config/v7azu.cfg"
 fresh=0
 if [ ! -e "$settings" ]; then
-    # A fresh root gets the shipped dashboard: the k7's groups and its gauges for a 4:3 screen (the
-    # nearest ratio is chosen on other screens), the descriptors that give its gauges their scales, the
-    # log graph's lanes, the toolbars with the replay buttons and the flags, the flags' states, and the
-    # profiles of the columns and differential gauges, whose editors save new ones there. The sample's
+    # A fresh root gets the shipped dashboard: the k7's groups and its gauges for a 4:3, a 16:10 and a
+    # 16:9 screen (the nearest ratio is chosen on other screens; ratios in ascending order), the
+    # descriptors that give its gauges their scales, the log graph's lanes, the toolbars with the replay
+    # buttons and the flags, the flags' states, and the profiles of the columns and differential gauges,
+    # whose editors save new ones there. The sample's
     # firmware shows temperatures in degrees Celsius (its CELSIUS option), as the shipped gauges and the VE
     # analyzer's coolant filter read them.
     fresh=1
     tmp=$(mktemp "$root/config/.v7azu.XXXXXX")
-    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n' \
+    printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n' \
         'flagFile=k7flags.db' 'colsGaugeFile=k7cols.db' 'diffGaugeFile=k7diff.db' \
-        'multigraphDescFile=MultiGraphDesc.db' \
-        '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' '[sessions/params]' 'CELSIUS=1' >"$tmp"
+        'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' \
+        'r_16_10=gauges-1280x800.db' 'r_16_9=gauges-1366x768.db' '[sessions/params]' 'CELSIUS=1' >"$tmp"
     mv "$tmp" "$settings"
 fi
 # Sets a key of the settings' root section (before the first "[section]"), keeping every other line.

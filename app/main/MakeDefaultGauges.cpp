@@ -1,6 +1,7 @@
-// Writes the dashboard a fresh installation opens (resources/config/gauges-1024x768.db and groups.db):
+// Writes the dashboard a fresh installation opens (resources/config/groups.db and a gauges file per display
+// shape: gauges-1024x768.db, gauges-1280x800.db, gauges-1366x768.db):
 //   quordesk_default_gauges <folder>
-// Existing files are refused; remove them first to write the pair anew.
+// Existing files are refused; remove them first to write the set anew.
 #include "common/Logger.h"
 #include "widgets/groups/DefaultGaugesDb.h"
 

@@ -4,6 +4,7 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
+#include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "gps/ui/GPSCompassGauge.h"
@@ -108,8 +109,9 @@ wxString unreachable(GaugeCarrierAuiMDIChildFrame* page)
         wxRect rect = entry.second->GetRect();
         rect.Offset(startX * unitX, startY * unitY);
         if (rect.GetRight() + 1 > reachX || rect.GetBottom() + 1 > reachY)
-            why += wxString::Format("gauge at %d,%d %dx%d beyond the %dx%d the page scrolls to (client %dx%d); ",
-                                    rect.x, rect.y, rect.width, rect.height, reachX, reachY, client.x, client.y);
+            why +=
+                wxString::Format("gauge at %d,%d %dx%d beyond the %dx%d the page scrolls to (client %dx%d); ",
+                                 rect.x, rect.y, rect.width, rect.height, reachX, reachY, client.x, client.y);
     }
     return why;
 }
@@ -162,7 +164,8 @@ TEST_F(MainFrameStart, TheDashboardScrollsToEveryGaugeInASmallWindowAndAfterRese
     frame->SetSize(640, 480);
     runEventLoopFor(300);
     EXPECT_EQ(unreachable(page).ToStdString(), "") << "in a 640x480 window";
-    int rangeX = page->GetCanvas()->GetScrollRange(wxHORIZONTAL), rangeY = page->GetCanvas()->GetScrollRange(wxVERTICAL);
+    int rangeX = page->GetCanvas()->GetScrollRange(wxHORIZONTAL),
+        rangeY = page->GetCanvas()->GetScrollRange(wxVERTICAL);
     EXPECT_GT(rangeY, 0);
     EXPECT_GT(rangeX, 0);
 }
@@ -187,8 +190,8 @@ wxString offPlace(wxWindow* window, wxWindow* parent)
     if (std::abs(rect.x - x) > 3 || std::abs(rect.y - y) > 3)
         why += wxString::Format("not centred on the main window (%d,%d expected); ", x, y);
     if (!why.empty())
-        why += wxString::Format("at %d,%d %dx%d over the main window at %d,%d %dx%d", rect.x, rect.y, rect.width,
-                                rect.height, around.x, around.y, around.width, around.height);
+        why += wxString::Format("at %d,%d %dx%d over the main window at %d,%d %dx%d", rect.x, rect.y,
+                                rect.width, rect.height, around.x, around.y, around.width, around.height);
     return why;
 }
 } // namespace
@@ -231,7 +234,8 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     const wxRect pageRect = page->GetCanvas()->GetScreenRect();
     const wxRect helpRect = help->GetScreenRect();
     EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(helpRect));
-    EXPECT_GE(helpRect.y, pageRect.y) << "over the menu bar: " << helpRect.y << " above the page's " << pageRect.y;
+    EXPECT_GE(helpRect.y, pageRect.y)
+        << "over the menu bar: " << helpRect.y << " above the page's " << pageRect.y;
     EXPECT_NEAR(helpRect.GetRight(), pageRect.GetRight(), 3);
     groups->SetEditMode(false);
     runEventLoopFor(100);
@@ -254,7 +258,8 @@ TEST_F(MainFrameStart, TheConfigSanityCheckOpensAtLeastAtItsContentsSizeOnTheScr
     {
         SCOPED_TRACE(c.what);
         temp.write("config/gui.cfg", std::string("[layout/maingui]\nx=200\ny=120\nwidth=900\nheight=700\n"
-                                                 "maximized=0\n") + c.kept);
+                                                 "maximized=0\n") +
+                                         c.kept);
         MainFrame* frame = startOnDashboard(sample);
         ASSERT_TRUE(frame);
         TbTbConfigValidate* tool = nullptr;
@@ -317,8 +322,8 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
         for (auto& entry : page->GetIDControlHash())
             if (entry.second && entry.second != added && entry.second->IsShown())
                 EXPECT_FALSE(entry.second->GetRect().Intersects(added->GetRect()))
-                    << "the new gauge at " << added->GetRect().x << "," << added->GetRect().y << " lies over one at "
-                    << entry.second->GetRect().x << "," << entry.second->GetRect().y;
+                    << "the new gauge at " << added->GetRect().x << "," << added->GetRect().y
+                    << " lies over one at " << entry.second->GetRect().x << "," << entry.second->GetRect().y;
     }
     EXPECT_EQ(unreachable(page).ToStdString(), "");
 
@@ -390,28 +395,56 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
 
 TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtItsValue)
 {
+    // The suite runs at 1280 x 1024; CTest runs this test again on screens of 16:10 and 16:9 of their own
+    // (tests/CMakeLists.txt), naming the size in QUOR_SCREEN. The positions scale with the display's width
+    // alone, so each shape needs a dashboard laid out for it: the 4:3 one reached 180 px below a 1600 x 1000
+    // screen.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    if (const char* asked = std::getenv("QUOR_SCREEN"))
+        ASSERT_EQ(wxString::Format("%dx%d", screen.width, screen.height), wxString(asked))
+            << "the virtual display has another size than its test entry names";
+    const struct
+    {
+        wxSize screen;
+        wxSize reference;
+    } shapes[] = {
+        {{1280, 1024}, {1024, 768}}, // 5:4, nearest to 4:3
+        {{1600, 1000}, {1280, 800}}, // 16:10
+        {{1920, 1080}, {1366, 768}}, // 16:9
+    };
     // A first start: no window place is kept yet.
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    for (const auto& shape : shapes)
+        if (shape.screen == screen.GetSize())
+        {
+            // The settings' entry of the screen's shape chose its gauges file.
+            EXPECT_EQ(DeviceConfigHelper::m_refDisplaySize, shape.reference)
+                << DeviceConfigHelper::m_refDisplaySize.x << "x" << DeviceConfigHelper::m_refDisplaySize.y;
+            EXPECT_DOUBLE_EQ(groups->GetDisplayRefRatio(), double(screen.width) / shape.reference.x);
+        }
     GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
     ASSERT_TRUE(page);
     const wxRect view(wxPoint(0, 0), page->GetCanvas()->GetClientSize());
     bool graph = false;
+    int shown = 0;
     for (auto& entry : page->GetIDControlHash())
     {
         wxWindow* item = entry.second;
         if (!item || !item->IsShown())
             continue;
+        ++shown;
         graph = graph || wxString(item->GetClassInfo()->GetClassName()) == "QuorGraphWidgetAgg";
         // A gauge cut by the window's edge hides its newest part: the history graph's trace then ended
         // seconds before the value it shows.
         EXPECT_TRUE(view.Contains(item->GetRect()))
-            << item->GetClassInfo()->GetClassName() << " at " << item->GetRect().x << "," << item->GetRect().y << " "
-            << item->GetRect().width << "x" << item->GetRect().height << " in a view of " << view.width << "x"
-            << view.height;
+            << item->GetClassInfo()->GetClassName() << " at " << item->GetRect().x << "," << item->GetRect().y
+            << " " << item->GetRect().width << "x" << item->GetRect().height << " in a view of " << view.width
+            << "x" << view.height << " on a screen of " << screen.width << "x" << screen.height;
     }
     EXPECT_TRUE(graph) << "the shipped dashboard holds a value-history graph";
+    EXPECT_EQ(shown, 7) << "the shipped start-up group's gauges, the VE table and the log graph";
 }

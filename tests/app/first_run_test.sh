@@ -33,16 +33,39 @@ import sqlite3, sys
 db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
 sys.exit(0 if db.execute("SELECT count(*) FROM output_types").fetchone()[0] > 0 else 1)
 PY
-dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s' \
+dashboard=$(printf '[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\nlayoutFile=k7layout.db\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s' \
     'flagFile=k7flags.db' 'colsGaugeFile=k7cols.db' 'diffGaugeFile=k7diff.db' \
     'multigraphDescFile=MultiGraphDesc.db' '[devices/k7/defaultgaugesfiles]' 'r_4_3=gauges-1024x768.db' \
-    '[sessions/params]' 'CELSIUS=1')
+    'r_16_10=gauges-1280x800.db' 'r_16_9=gauges-1366x768.db' '[sessions/params]' 'CELSIUS=1')
 # The databases the settings name are there.
 for f in k7flags.db k7cols.db k7diff.db; do
     [ -s "$root/config/$f" ] || fail "$f not installed"
 done
 [ "$(cat "$root/config/v7azu.cfg")" = "$(printf 'comm_enabled=0\n%s' "$dashboard")" ] ||
     fail "a fresh root without a port: link not off or no dashboard: $(cat "$root/config/v7azu.cfg")"
+# One gauges file per display shape, each installed, holding the seven gauges of the start-up group, and
+# named for a reference size of its entry's ratio (W:H of r_W_H): the positions scale from that width.
+python3 - "$root/config" <<'PY' || fail "the display shapes' gauges files do not match their entries"
+import configparser, os, re, sqlite3, sys
+folder = sys.argv[1]
+settings = configparser.ConfigParser(strict=False)
+with open(os.path.join(folder, "v7azu.cfg"), encoding="utf-8") as f:
+    settings.read_string("[root]\n" + f.read())
+entries = list(settings["devices/k7/defaultgaugesfiles"].items())
+names = [name for name, _ in entries]
+if names != ["r_4_3", "r_16_10", "r_16_9"]:
+    sys.exit(f"entries {names}")
+for name, value in entries:
+    w, h = map(int, re.fullmatch(r"r_([0-9]+)_([0-9]+)", name).groups())
+    size = re.fullmatch(r"gauges-([0-9]{2,})x([0-9]{2,})\.db", value)
+    if not size or abs(int(size[1]) / int(size[2]) - w / h) > 0.01:
+        sys.exit(f"{name}={value}: the reference size is not of the shape")
+    db = sqlite3.connect("file:" + os.path.join(folder, value) + "?mode=ro", uri=True)
+    rows = db.execute("SELECT x, y, width, height FROM gauges").fetchall()
+    if len(rows) != 7 or max(x + width for x, _, width, _ in rows) > int(size[1]) or \
+            max(y + height for _, y, _, height in rows) > int(size[2]):
+        sys.exit(f"{value}: not seven gauges inside its reference display")
+PY
 
 # A second run keeps what is there.
 echo "changed by the user" >>"$root/config/GDDesc.xml"

@@ -77,6 +77,32 @@ TEST(DeviceConfigHelper, GaugesFileByDisplayShape)
     }
 }
 
+TEST(DeviceConfigHelper, TheFirstStartsSettingsGiveEachDisplayShapeItsDashboard)
+{
+    // The settings the program starts afresh with (as scripts/first-run.sh writes them) list a gauges
+    // file per shape; the nearest ratio wins for the shapes between.
+    const struct
+    {
+        wxSize display;
+        const char* chosen;
+    } cases[] = {
+        {{1024, 768}, "gauges-1024x768.db"},  {{1280, 1024}, "gauges-1024x768.db"},
+        {{1600, 1000}, "gauges-1280x800.db"}, {{1440, 900}, "gauges-1280x800.db"},
+        {{1920, 1080}, "gauges-1366x768.db"}, {{1366, 768}, "gauges-1366x768.db"},
+        {{2560, 1080}, "gauges-1366x768.db"},
+    };
+    for (const auto& c : cases)
+    {
+        ConfigFolders folders;
+        folders.temp().write("config/v7azu.cfg", ConfigHelper2::firstStartText(0));
+        DisplayScope display(c.display);
+        EXPECT_EQ(DatabaseHelper::getGaugesFile(1), folders.config(c.chosen))
+            << c.display.x << "x" << c.display.y;
+        EXPECT_EQ(DeviceConfigHelper::m_refDisplaySize, DeviceConfigHelper::ParseGaugesDBFile(c.chosen));
+    }
+    DeviceConfigHelper::m_refDisplaySize = wxSize(-1, -1);
+}
+
 TEST(DeviceConfigHelper, DebugGaugesFileOnlyWhenPresent)
 {
     ConfigFolders folders;

@@ -1,6 +1,6 @@
-// The dashboard a fresh installation opens: the shipped files hold what the writer makes today, open in
-// the store and show their start-up group of seven items at the display's ratio; the writer never
-// replaces a user's files.
+// The dashboard a fresh installation opens: the shipped files (a gauges file per display shape and the
+// groups) hold what the writer makes today, open in the store and show their start-up group of seven items
+// at the display's ratio; the writer never replaces a user's files.
 #include "config/wxSqliteHelper.h"
 #include "tests/groups/GroupsTestSupport.h"
 #include "widgets/GaugeType.h"
@@ -16,12 +16,12 @@ namespace {
 
 const wxString ShippedConfig = QUOR_TEST_DATA_DIR "/../../../resources/config/";
 
-/// Every row of the groups and gauges as text, in id order.
-std::vector<wxString> dumpDefaultGauges(const wxString& folder)
+/// Every row of the groups and of one shape's gauges as text, in id order.
+std::vector<wxString> dumpDefaultGauges(const wxString& folder, const wxString& gaugesFile)
 {
     std::vector<wxString> out;
     wxSQLite3Database db;
-    db.Open(folder + DefaultGaugesDb::GAUGES_FILE);
+    db.Open(folder + gaugesFile);
     wxSqliteHelper::AttachDB(&db, "groupsdb", folder + DefaultGaugesDb::GROUPS_FILE);
     for (const char* sql :
          {"SELECT id, name, short_name, hotkey, sticked, theme, show_on_startup, "
@@ -53,27 +53,44 @@ TEST(DefaultGauges, ShippedFilesAreWhatTheWriterMakes)
     const wxString folder = temp.path() + "/";
     wxString error;
     ASSERT_TRUE(DefaultGaugesDb::Write(folder, error)) << error;
-    ASSERT_TRUE(wxFileName::FileExists(ShippedConfig + DefaultGaugesDb::GAUGES_FILE))
-        << "resources/config lacks the default gauges file";
     ASSERT_TRUE(wxFileName::FileExists(ShippedConfig + DefaultGaugesDb::GROUPS_FILE));
-    const std::vector<wxString> made = dumpDefaultGauges(folder);
-    EXPECT_EQ(made, dumpDefaultGauges(ShippedConfig))
-        << "write them anew with quordesk_default_gauges into an empty folder";
-    EXPECT_EQ(1 + 7 + 2u, made.size());
+    const std::vector<wxString>& shapes = DefaultGaugesDb::GaugesFiles();
+    ASSERT_EQ(3u, shapes.size());
+    EXPECT_EQ(DefaultGaugesDb::GAUGES_FILE, shapes.front());
+    for (const wxString& gauges : shapes)
+    {
+        SCOPED_TRACE(gauges.ToStdString());
+        ASSERT_TRUE(wxFileName::FileExists(ShippedConfig + gauges))
+            << "resources/config lacks the gauges file";
+        const std::vector<wxString> made = dumpDefaultGauges(folder, gauges);
+        EXPECT_EQ(made, dumpDefaultGauges(ShippedConfig, gauges))
+            << "write them anew with quordesk_default_gauges into an empty folder";
+        EXPECT_EQ(1 + 7 + 2u, made.size());
+    }
 }
 
 TEST(DefaultGauges, ExistingFilesAreNeverReplaced)
 {
-    TempDir temp;
-    const wxString folder = temp.path() + "/";
-    temp.write(DefaultGaugesDb::GROUPS_FILE, "the user's groups");
-    wxString error;
-    EXPECT_FALSE(DefaultGaugesDb::Write(folder, error));
-    EXPECT_TRUE(error.Contains(DefaultGaugesDb::GROUPS_FILE)) << error;
-    EXPECT_FALSE(wxFileName::FileExists(folder + DefaultGaugesDb::GAUGES_FILE));
-    wxString kept;
-    wxFFile(folder + DefaultGaugesDb::GROUPS_FILE).ReadAll(&kept);
-    EXPECT_EQ("the user's groups", kept);
+    // The user's groups, or the gauges of the last shape: nothing is written, the file is kept.
+    std::vector<wxString> users = {DefaultGaugesDb::GROUPS_FILE, DefaultGaugesDb::GaugesFiles().back()};
+    for (const wxString& user : users)
+    {
+        SCOPED_TRACE(user.ToStdString());
+        TempDir temp;
+        const wxString folder = temp.path() + "/";
+        temp.write(user, "the user's file");
+        wxString error;
+        EXPECT_FALSE(DefaultGaugesDb::Write(folder, error));
+        EXPECT_TRUE(error.Contains(user)) << error;
+        std::vector<wxString> written;
+        for (const wxString& file : DefaultGaugesDb::GaugesFiles())
+            if (file != user && wxFileName::FileExists(folder + file))
+                written.push_back(file);
+        EXPECT_TRUE(written.empty()) << written.front();
+        wxString kept;
+        wxFFile(folder + user).ReadAll(&kept);
+        EXPECT_EQ("the user's file", kept);
+    }
 }
 
 struct DefaultGaugesShown : groupstest::StoreFixture, ::testing::Test
