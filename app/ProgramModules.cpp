@@ -94,6 +94,10 @@ void InstallProgramModules()
     // The device settings choose the gauges file for the primary display's shape; without its real size
     // every display counted as square and got the 4:3 dashboard.
     InstallDisplaySizeProvider();
+    // The operation check's advice comes in its own list dialog, and the editors that keep their place
+    // through the frame-layout settings reach their real windows.
+    InstallOpCheckDialog();
+    InstallFrameLayoutWindowAccess();
     RegisterNeedleDigitalArcTextGauges();
     RegisterFlagAndGraphGauges();
     RegisterMultiSymbolGauges();

@@ -12,8 +12,11 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/ui/HelpUtil.h"
 #include "config/CommunicationConfig.h"
+#include "config/GuiSettings.h"
+#include "config/OperationLogger.h"
 #include "config/SerialConfig.h"
 #include "dialogs/UserDialogFrame.h"
+#include "firstwindows/WindowHalves.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryMultigraph.h"
 #include "loghistory/ui/Raw2HighConverterDialog.h"
@@ -226,4 +229,29 @@ TEST(ProgramModules, ATableMarkedThreeDShowsTheSoftwareThreeDView)
     EXPECT_EQ(view->GetViewName(), "ve");
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// A port scan that never finished in the last run is reported at start-up in the operation check's own
+// list dialog, and the editors that keep their place through the frame-layout settings reach real windows.
+TEST(ProgramModules, TheOperationCheckShowsItsListDialogAndFrameLayoutsReachRealWindows)
+{
+    InstallProgramModules();
+    FrameLayoutWindowAccess* access = ConfigMgrFrameLayout::GetWindowAccess();
+    ASSERT_NE(access, nullptr) << "kept window places would be neither read nor written";
+    wxFrame frame(nullptr, wxID_ANY, "layout");
+    EXPECT_TRUE(access->IsTopLevel(&frame));
+
+    OperationChecker::Scope state;
+    OperationChecker::handleError("scan_comport", 0);
+    bool listed = false;
+    wxTheApp->CallAfter([&listed] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = wxDynamicCast(window, OpCheckDialog))
+            {
+                listed = dialog->IsModal();
+                dialog->EndModal(wxID_OK);
+            }
+    });
+    OperationChecker::showErrorDialog();
+    EXPECT_TRUE(listed) << "the advice came in a plain message box instead of its list";
 }
