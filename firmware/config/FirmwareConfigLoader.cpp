@@ -656,8 +656,8 @@ bool FirmwareConfigLoader::msqImage(const Symbol& symbol, const TableRowValues& 
     const wxString file = m_configData->getFileName();
     const wxString what = wxString::Format("map %s (%d x %d values of %d bytes)", symbol.getName(),
                                            symbol.m_shape[1], symbol.m_shape[0], size);
-    bool whole =
-        rowsHaveShape(rows, rowCount, cols, m_errors, file, what, "%s: row %zu holds %zu values, %zu expected");
+    bool whole = rowsHaveShape(rows, rowCount, cols, m_errors, file, what,
+                               "%s: row %zu holds %zu values, %zu expected");
     const size_t total = cols * rowCount * static_cast<size_t>(size);
     if (whole && total > QuorMatrix<unsigned char>::MaxCells)
     {

@@ -1494,14 +1494,15 @@ TEST_F(FirmwareOnlineFrame, EditsSentJustBeforeAVerifyAndDuringItReachTheEcuOnce
 
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return controller->isK7Online() && device->isConnected() &&
-                   ecu.pageRam(0)[VeCellOffset] == 77 && ecu.pageRam(0)[VeCellOffset + 1] == 91;
+            return controller->isK7Online() && device->isConnected() && ecu.pageRam(0)[VeCellOffset] == 77 &&
+                   ecu.pageRam(0)[VeCellOffset + 1] == 91;
         },
         60000))
         << "RAM " << int(ecu.pageRam(0)[VeCellOffset]) << " " << int(ecu.pageRam(0)[VeCellOffset + 1]);
     // Long after the kept writes went, each has reached the ECU once and the window holds none as unsent.
     const int served = ecu.realtimeServed();
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() >= served + 20 && queued() == 0; }, 60000))
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.realtimeServed() >= served + 20 && queued() == 0; }, 60000))
         << "still queued: " << queued();
     EXPECT_EQ(ecu.writesApplied() - applied, 2);
     EXPECT_EQ(device->getUnfinishedWriteCount(), 0u);

@@ -8,10 +8,10 @@
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
-#include "data/QuorCommand.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
+#include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
@@ -234,7 +234,8 @@ protected:
     {
         m_ecu.setConfigDump({"#Version: 1.1.90", "rpm_limit=10", "kpa_conf=11"}, {"j[0]=01"});
         m_dump.Bind(wxEVT_INPUT, [this](InputEvent& e) { dumped.push_back(e.GetPacket().getType()); });
-        m_dump.Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { dumpFailures.push_back(e.GetId()); });
+        m_dump.Bind(wxEVT_COMMUNICATION,
+                    [this](CommunicationEvent& e) { dumpFailures.push_back(e.GetId()); });
     }
 
     /// Connects with the realtime stream on, then makes every answer of the ECU late, so that the client
@@ -246,10 +247,12 @@ protected:
             return;
         m_controller->enableRealtime();
         const size_t mark = m_link.packets.size();
-        ASSERT_TRUE(runEventLoopUntil([&] { return m_link.packetCountSince(mark, ReadSensors) >= 3; }, 60000));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(mark, ReadSensors) >= 3; }, 60000));
         m_ecu.faults().lateMs = 300;
         const size_t late = m_link.packets.size();
-        ASSERT_TRUE(runEventLoopUntil([&] { return m_link.packetCountSince(late, ReadSensors) >= 1; }, 60000));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(late, ReadSensors) >= 1; }, 60000));
     }
 
     /// The link given back: the ECU in MegaTune mode again, its realtime stream going, and well after the
@@ -260,8 +263,8 @@ protected:
             [&] { return m_link.eventCountSince(eventMark, QDC_EVENT_RESUMED) > 0 && edited(); }, 60000))
             << "the edits kept over the operation did not reach the ECU";
         const size_t streamMark = m_link.packets.size();
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return m_link.packetCountSince(streamMark, ReadSensors) >= 10; }, 60000));
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(streamMark, ReadSensors) >= 10; }, 60000));
         EXPECT_TRUE(m_controller->isConnected());
         EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
     }
