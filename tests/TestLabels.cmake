@@ -39,6 +39,8 @@ quor_label(wait "^(Boot[A-Za-z]*|SramTfFixture)\\.(.*(Silence|Fault|Lost|Wrong|C
            "bootloader and trigger-frame peers that stay silent until the time-out")
 quor_label(wait "^WhileResuming/BootResumeEndToEnd\\."
            "verifies over the simulated ECU's pty while the link resumes, and the resume after them")
+quor_label(wait "^EditsOverATakenLink\\."
+           "a verify and a configuration download taking the link from a client with unsent edits over a pty")
 quor_label(wait "^TriggerFrameDevice\\.APageTheEcuRefuses"
            "a connect step that fails on a lost page and the next detection after the controller's retry pause")
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")

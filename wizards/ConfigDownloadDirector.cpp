@@ -126,6 +126,8 @@ void ConfigDownloadDirector::stopDownload()
     if (!m_running)
         return;
     m_running = false;
+    if (m_download)
+        m_download->cancel();
     m_controller->abortClient();
     if (m_saver)
         m_saver->close();
@@ -195,6 +197,8 @@ void ConfigDownloadDirector::failDownload(int code, const wxString& reason)
     if (!m_running)
         return;
     m_running = false;
+    if (m_download)
+        m_download->cancel();
     m_controller->abortClient();
     if (m_saver)
     {

@@ -295,6 +295,9 @@ void QuorDeviceController::registerAndStartCommunicationClient(CommunicationCont
     // stack, so it joins the clients deleted on the GUI thread.
     retire(m_previousClient);
     m_previousClient = exchangeClient(client);
+    // The client put aside may hold edits the user sent while an operation waited for the link (or the
+    // choice of its file was open): they stay for the next MegaTune-style client.
+    keepUnsentWrites(m_previousClient);
     client->m_timeout = static_cast<int>(m_timeout);
     client->m_interWriteDelay = static_cast<int>(m_interWriteDelay);
     m_commController->registerClient(client);
@@ -487,6 +490,8 @@ bool QuorDeviceController::isUseSerialComm() const
 void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool sameDevice)
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
+    // What the client this one replaces still holds goes with the edits kept before it, in their order.
+    keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
     {
         std::lock_guard<std::mutex> guard(m_writesLock);
@@ -992,7 +997,12 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
 
 void QuorDeviceController::keepUnfinishedWrites()
 {
-    auto* client = dynamic_cast<Megatune*>(getClient());
+    keepUnsentWrites(getClient());
+}
+
+void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
+{
+    auto* client = dynamic_cast<Megatune*>(replaced);
     if (!client)
         return;
     std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites();
@@ -1073,8 +1083,11 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
     CommunicationControllerClient* client = getClient();
     // The Modbus device's client carries page writes itself, as the MegaTune-style one does.
     // A lock's release must not go to a client whose link has just gone either: it would die with it.
-    if (write && (!dynamic_cast<Megatune*>(client) || (kept && !isConnected())) &&
-        (!client || client != m_modbusClient) && m_isWorking)
+    // While an operation holds the link (a firmware verify, a configuration download) the edit waits for
+    // the link to be given back, whichever client runs now.
+    const bool lent = m_fsm->isLent();
+    if (write && (lent || !dynamic_cast<Megatune*>(client) || (kept && !isConnected())) &&
+        (!client || client != m_modbusClient) && (m_isWorking || lent))
     {
         // The link is being set up again: the edit waits for the ECU instead of being lost.
         std::lock_guard<std::mutex> guard(m_writesLock);

@@ -198,6 +198,9 @@ private:
     void setUnknownDevice();
     /// Keeps the writes and burns the running MegaTune-style client has not carried through.
     void keepUnfinishedWrites();
+    /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
+    /// next MegaTune-style client on this link.
+    void keepUnsentWrites(CommunicationControllerClient* replaced) override;
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
 
     /// How long a port change waits for the link's worker to leave its pass on the old port.

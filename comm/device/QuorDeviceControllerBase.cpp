@@ -35,7 +35,9 @@ bool QuorDeviceControllerBase::abortClient()
 
 void QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
 {
-    retire(exchangeClient(client));
+    CommunicationControllerClient* replaced = exchangeClient(client);
+    keepUnsentWrites(replaced);
+    retire(replaced);
     if (client)
     {
         client->m_baseTimeout = static_cast<int>(m_baseTimeout);

@@ -54,7 +54,8 @@ public:
     void SetSupportedBaudrates(const std::vector<int>& rates) { m_supportedBaudrates = rates; }
 
     /// Makes `client` the worker's client, with this controller's timings. The replaced client may be
-    /// the one whose report is calling this right now, so it is deleted later, on the GUI thread.
+    /// the one whose report is calling this right now, so it is deleted later, on the GUI thread; what it
+    /// still owes the ECU is kept first (keepUnsentWrites).
     void registerClient(CommunicationControllerClient* client);
     /// Starts the worker's thread (nothing when it runs).
     void startCommControllerNow();
@@ -83,6 +84,10 @@ protected:
     /// Replaces the current client pointer under the lock abortClient() reads it with; returns the
     /// previous one (not deleted).
     CommunicationControllerClient* exchangeClient(CommunicationControllerClient* client);
+
+    /// Takes from a client that is being replaced the writes and burns it has not carried through, so
+    /// that they reach the ECU after the operation that replaced it; nothing here.
+    virtual void keepUnsentWrites(CommunicationControllerClient*) {}
 
     /// Deletes the clients replaced through registerClient (GUI thread).
     void deleteRetiredClients();

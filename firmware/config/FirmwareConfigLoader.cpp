@@ -17,6 +17,30 @@
 #include <vector>
 
 namespace {
+/// Whether `rows` holds exactly `rowCount` rows of `rowLength` items each. Each fault goes to `errors`
+/// against `file`, named by `what`; a row of another length is told by `rowFault` (what, the row, its
+/// length, the length expected).
+template <class Rows>
+bool rowsHaveShape(const Rows& rows, size_t rowCount, size_t rowLength, ConfigReadErrors& errors,
+                   const wxString& file, const wxString& what, const char* rowFault)
+{
+    bool whole = true;
+    if (rows.size() != rowCount)
+    {
+        errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                   wxString::Format("%s: the file has %zu rows", what, rows.size()));
+        whole = false;
+    }
+    for (size_t r = 0; r < rows.size() && r < rowCount; ++r)
+        if (rows[r].size() != rowLength)
+        {
+            errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
+                       wxString::Format(rowFault, what, r, rows[r].size(), rowLength));
+            whole = false;
+        }
+    return whole;
+}
+
 bool isPlainScalar(const Symbol& symbol)
 {
     return symbol.m_expr.empty() && symbol.m_bitLo == -1 && symbol.m_order == 0;
@@ -602,21 +626,8 @@ bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& file
     const wxString file = m_configData->getFileName();
     const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName,
                                            symbol.m_shape[1], symbol.m_shape[0], size, size == 1 ? "" : "s");
-    bool whole = true;
-    if (rows->size() != rowCount)
-    {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                     wxString::Format("%s: the file has %zu rows", what, rows->size()));
-        whole = false;
-    }
-    for (size_t r = 0; r < rows->size() && r < rowCount; ++r)
-        if ((*rows)[r].size() != rowBytes)
-        {
-            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                         wxString::Format("%s: row %zX holds %zu bytes, %zu expected", what, r,
-                                          (*rows)[r].size(), rowBytes));
-            whole = false;
-        }
+    bool whole = rowsHaveShape(*rows, rowCount, rowBytes, m_errors, file, what,
+                               "%s: row %zX holds %zu bytes, %zu expected");
     const size_t total = rowBytes * rowCount;
     if (whole && total > QuorMatrix<unsigned char>::MaxCells)
     {
@@ -645,21 +656,8 @@ bool FirmwareConfigLoader::msqImage(const Symbol& symbol, const TableRowValues& 
     const wxString file = m_configData->getFileName();
     const wxString what = wxString::Format("map %s (%d x %d values of %d bytes)", symbol.getName(),
                                            symbol.m_shape[1], symbol.m_shape[0], size);
-    bool whole = true;
-    if (rows.size() != rowCount)
-    {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                     wxString::Format("%s: the file has %zu rows", what, rows.size()));
-        whole = false;
-    }
-    for (size_t r = 0; r < rows.size() && r < rowCount; ++r)
-        if (rows[r].size() != cols)
-        {
-            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                         wxString::Format("%s: row %zu holds %zu values, %zu expected", what, r,
-                                          rows[r].size(), cols));
-            whole = false;
-        }
+    bool whole = rowsHaveShape(rows, rowCount, cols, m_errors, file, what,
+                               "%s: row %zu holds %zu values, %zu expected");
     const size_t total = cols * rowCount * static_cast<size_t>(size);
     if (whole && total > QuorMatrix<unsigned char>::MaxCells)
     {

@@ -1458,3 +1458,58 @@ TEST_F(FirmwareOnlineFrame, AVerifyFromTheToolsMenuShowsTheResultAsWordedAndTheE
         EXPECT_EQ(bootAsked, asked);
     }
 }
+
+// The verify takes the link from the connected client: an edit sent just before it, and one sent while it
+// runs, are kept for the link the verify gives back and reach the ECU once each; nothing stays unsent.
+TEST_F(FirmwareOnlineFrame, EditsSentJustBeforeAVerifyAndDuringItReachTheEcuOnceAfterTheLinkResumes)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    release(4, 8);
+    for (unsigned page = 4; page <= 8; ++page)
+        boot.setPage(page, std::vector<unsigned char>(256, static_cast<unsigned char>(page)));
+    std::vector<unsigned char> banner(256, 0xFF);
+    const std::string text = "QUOR Tarvel k7 v1.1.90";
+    std::fill(banner.begin(), banner.begin() + 32, 0);
+    std::copy(text.begin(), text.end(), banner.begin());
+    boot.setPage(9, banner);
+    const std::vector<unsigned char> flash = ecu.pageFlash(0);
+    const int applied = ecu.writesApplied();
+
+    manager()->setModelData(ve(), 1, 2, 77);
+    manager()->requestWrite(ve(), 1, 2);
+    ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareVerify", frame, wxVariantHash()));
+    FirmwareTransferDialog* window = transferWindow();
+    ASSERT_NE(window, nullptr) << "no transfer window";
+    // The verify holds the link now.
+    manager()->setModelData(ve(), 1, 3, 91);
+    manager()->requestWrite(ve(), 1, 3);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
+    EXPECT_EQ(window->statusText(), "Firmware verify has been finished\nResult: Firmware is identical.");
+    wxWeakRef<wxWindow> alive(window);
+    EXPECT_TRUE(window->Close());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
+
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->isK7Online() && device->isConnected() && ecu.pageRam(0)[VeCellOffset] == 77 &&
+                   ecu.pageRam(0)[VeCellOffset + 1] == 91;
+        },
+        60000))
+        << "RAM " << int(ecu.pageRam(0)[VeCellOffset]) << " " << int(ecu.pageRam(0)[VeCellOffset + 1]);
+    // Long after the kept writes went, each has reached the ECU once and the window holds none as unsent.
+    const int served = ecu.realtimeServed();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.realtimeServed() >= served + 20 && queued() == 0; }, 60000))
+        << "still queued: " << queued();
+    EXPECT_EQ(ecu.writesApplied() - applied, 2);
+    EXPECT_EQ(device->getUnfinishedWriteCount(), 0u);
+    EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), 77);
+    EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 3), 91);
+    EXPECT_EQ(manager()->m_deviceModel->getRawData(0, VeCellOffset), 77);
+    EXPECT_EQ(manager()->m_deviceModel->getRawData(0, VeCellOffset + 1), 91);
+    // Sent, not burnt: the burn stays the user's.
+    EXPECT_EQ(ecu.pageFlash(0), flash);
+}

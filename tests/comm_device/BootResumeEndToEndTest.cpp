@@ -1,7 +1,8 @@
 // A firmware verify started while the link is still resuming from the transfer before it, against the real
 // device controller over a pty to the simulated k7 ECU and its bootloader: the verify owns the line until it
 // ends (the resume it cut short starts no client of its own under it, nor reports the link resumed), and the
-// one resume asked for after it brings the ECU back into MegaTune mode once.
+// one resume asked for after it brings the ECU back into MegaTune mode once. Edits the connected client had
+// not sent when a verify or a configuration download took the link reach the ECU once after it.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
@@ -10,6 +11,7 @@
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
+#include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
@@ -219,6 +221,128 @@ TEST_P(BootResumeEndToEnd, AVerifyStartedWhileTheLinkResumesOwnsTheLineAndTheLin
     EXPECT_EQ(m_link.eventCountSince(resumeMark, QDC_EVENT_RESUMED), 1);
     EXPECT_TRUE(m_controller->isConnected());
     EXPECT_EQ(m_ecu.mode(), SimK7Ecu::MEGATUNE);
+}
+
+namespace {
+
+/// The link of BootResumeEndToEnd taken by an operation (a firmware verify, a configuration download)
+/// while the connected MegaTune-style client still holds an edit it has not sent.
+class EditsOverATakenLink : public BootResumeEndToEnd
+{
+protected:
+    EditsOverATakenLink()
+    {
+        m_ecu.setConfigDump({"#Version: 1.1.90", "rpm_limit=10", "kpa_conf=11"}, {"j[0]=01"});
+        m_dump.Bind(wxEVT_INPUT, [this](InputEvent& e) { dumped.push_back(e.GetPacket().getType()); });
+        m_dump.Bind(wxEVT_COMMUNICATION,
+                    [this](CommunicationEvent& e) { dumpFailures.push_back(e.GetId()); });
+    }
+
+    /// Connects with the realtime stream on, then makes every answer of the ECU late, so that the client
+    /// waits on a record while the next edit sits in its queue.
+    void connectWithTheClientWaiting()
+    {
+        connect();
+        if (HasFatalFailure())
+            return;
+        m_controller->enableRealtime();
+        const size_t mark = m_link.packets.size();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(mark, ReadSensors) >= 3; }, 60000));
+        m_ecu.faults().lateMs = 300;
+        const size_t late = m_link.packets.size();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(late, ReadSensors) >= 1; }, 60000));
+    }
+
+    /// The link given back: the ECU in MegaTune mode again, its realtime stream going, and well after the
+    /// kept edits went (a second copy of one would have reached the ECU by then).
+    void awaitTheLinkBack(size_t eventMark, const std::function<bool()>& edited)
+    {
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return m_link.eventCountSince(eventMark, QDC_EVENT_RESUMED) > 0 && edited(); }, 60000))
+            << "the edits kept over the operation did not reach the ECU";
+        const size_t streamMark = m_link.packets.size();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_link.packetCountSince(streamMark, ReadSensors) >= 10; }, 60000));
+        EXPECT_TRUE(m_controller->isConnected());
+        EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
+    }
+
+    std::unique_ptr<QuorCommand> write(unsigned page, unsigned offset, unsigned char value) const
+    {
+        return std::make_unique<WritePageCommand>(page, offset, value);
+    }
+
+    /// The download's side: its lines and the end of the dump, or its failure.
+    wxEvtHandler m_dump;
+    std::vector<int> dumped, dumpFailures;
+};
+
+} // namespace
+
+TEST_F(EditsOverATakenLink, EditsQueuedBeforeAVerifyOrSentDuringItReachTheEcuOnceAfterTheResume)
+{
+    connectWithTheClientWaiting();
+    if (HasFatalFailure())
+        return;
+    const int applied = m_ecu.writesApplied();
+    const int burns = m_ecu.burns();
+    const size_t packetMark = m_link.packets.size();
+    // Still in the client's queue when the verify takes the link.
+    m_controller->request(write(0, 9, 0x77));
+    m_transfer.verifies.clear();
+    m_transfer.communication.clear();
+    m_verify->verify(&m_image);
+    m_ecu.faults().lateMs = 0;
+    // Sent while the verify holds the link: a write and the burn after it.
+    m_controller->request(write(0, 10, 0x78));
+    m_controller->request(std::make_unique<BurnCommand>());
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_transfer.verifyEnded(); }, 60000));
+    ASSERT_FALSE(m_transfer.verifies.empty());
+    EXPECT_EQ(m_transfer.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);
+    EXPECT_EQ(m_ecu.pageRam(0)[10], testPageBytes(0)[10]) << "a write went to the line under the verify";
+    EXPECT_EQ(m_ecu.burns(), burns);
+
+    const size_t resumeMark = m_link.events.size();
+    m_controller->resumeToMode(ECUInfo::MODE_MEGATUNE, 0);
+    awaitTheLinkBack(resumeMark, [&] {
+        return m_ecu.pageRam(0)[9] == 0x77 && m_ecu.pageRam(0)[10] == 0x78 && m_ecu.burns() > burns;
+    });
+    EXPECT_EQ(m_ecu.writesApplied() - applied, 2) << "each edit reaches the ECU once";
+    EXPECT_EQ(m_ecu.burns() - burns, 1);
+    EXPECT_EQ(m_ecu.pageFlash(0)[9], 0x77);
+    EXPECT_EQ(m_ecu.pageFlash(0)[10], 0x78);
+    // Each write and the burn is acknowledged once to whoever asked for it.
+    EXPECT_EQ(m_link.packetCountSince(packetMark, VezaTypesHelper::VEZA_ACK), 3);
+}
+
+TEST_F(EditsOverATakenLink, AnEditMadeJustBeforeAConfigDownloadIsNeitherLostNorSentTwice)
+{
+    connectWithTheClientWaiting();
+    if (HasFatalFailure())
+        return;
+    const int applied = m_ecu.writesApplied();
+    const size_t packetMark = m_link.packets.size();
+    ConfigDownloadController download(m_controller.get(), &m_dump);
+    m_controller->request(write(1, 5, 0x42));
+    download.start();
+    m_ecu.faults().lateMs = 0;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return !dumpFailures.empty() ||
+                   std::count(dumped.begin(), dumped.end(), int(VezaTypesHelper::VEZA_TABLES_END)) > 0;
+        },
+        60000));
+    EXPECT_TRUE(dumpFailures.empty()) << "the download failed (link event " << dumpFailures.front() << ")";
+    EXPECT_EQ(std::count(dumped.begin(), dumped.end(), int(VezaTypesHelper::VEZA_CONFIG_LINE)), 4);
+
+    // The download's end gives the link back as its director does.
+    const size_t resumeMark = m_link.events.size();
+    m_controller->resume(0);
+    awaitTheLinkBack(resumeMark, [&] { return m_ecu.pageRam(1)[5] == 0x42; });
+    EXPECT_EQ(m_ecu.writesApplied() - applied, 1) << "the edit reaches the ECU once";
+    EXPECT_EQ(m_link.packetCountSince(packetMark, VezaTypesHelper::VEZA_ACK), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileResuming, BootResumeEndToEnd, ::testing::Range<size_t>(0, std::size(Stages)),

@@ -360,8 +360,44 @@ TEST(SDCardLayout, FirmwareMismatchComparesVersionNumbers)
     QuorContextHelper::removeObject("FirmwareInfo");
 }
 
+namespace {
+/// The card's shared record as the program starts with it, for one test; what earlier tests of the
+/// process left in it (a refresh time, a listing, a serial number) comes back when the test ends.
+class FreshStaticInfo
+{
+public:
+    FreshStaticInfo()
+        : m_listing(SDStaticInfo::m_mmcdescarr), m_dirty(SDStaticInfo::m_dirty),
+          m_refreshTime(SDStaticInfo::m_lastRefreshTime), m_state(SDStaticInfo::m_state),
+          m_serial(SDStaticInfo::m_ecuserialnum)
+    {
+        SDStaticInfo::m_mmcdescarr.Clear();
+        SDStaticInfo::m_dirty = true;
+        SDStaticInfo::m_lastRefreshTime = -1;
+        SDStaticInfo::m_state = 0;
+        SDStaticInfo::m_ecuserialnum = -1;
+    }
+    ~FreshStaticInfo()
+    {
+        SDStaticInfo::m_mmcdescarr = m_listing;
+        SDStaticInfo::m_dirty = m_dirty;
+        SDStaticInfo::m_lastRefreshTime = m_refreshTime;
+        SDStaticInfo::m_state = m_state;
+        SDStaticInfo::m_ecuserialnum = m_serial;
+    }
+
+private:
+    MMCFilesDescA m_listing;
+    bool m_dirty;
+    int m_refreshTime;
+    unsigned char m_state;
+    int m_serial;
+};
+} // namespace
+
 TEST(SDCardLayout, StaticInfo)
 {
+    FreshStaticInfo fresh;
     EXPECT_EQ(SDStaticInfo::getLastRefreshTimeAsString(), "unknown");
     SDStaticInfo::m_ecuserialnum = 5;
     SDStaticInfo::setState(2);
@@ -371,6 +407,4 @@ TEST(SDCardLayout, StaticInfo)
     EXPECT_TRUE(SDStaticInfo::m_mmcdescarr.empty());
     SDStaticInfo::setLastRefreshTime();
     EXPECT_NE(SDStaticInfo::getLastRefreshTimeAsString(), "unknown");
-    SDStaticInfo::m_lastRefreshTime = -1;
-    SDStaticInfo::setState(0);
 }

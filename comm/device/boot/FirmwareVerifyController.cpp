@@ -32,22 +32,69 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
 }
 } // namespace
 
-FirmwareVerifyController::FirmwareVerifyController()
+LinkTakeover::LinkTakeover()
 {
-    Bind(wxEVT_TIMER, &FirmwareVerifyController::OnWorkerTimer, this);
+    Bind(wxEVT_TIMER, &LinkTakeover::OnWorkerTimer, this);
 }
+
+LinkTakeover::~LinkTakeover()
+{
+    m_workerTimer.Stop();
+}
+
+void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void()> then)
+{
+    m_controller = controller;
+    m_then = std::move(then);
+    m_workerTimer.Stop();
+    // A resume of the link still under way after the transfer before (or a detection) would start the
+    // controller's own client beside the operation's when its next report came: the link is taken from
+    // it first, and the operation's client runs once the worker has let go of the client it runs now.
+    controller->lendLink();
+    CommunicationController2* worker = controller->m_commController;
+    if (worker && worker->isRunning())
+        worker->stop();
+    if (!worker || worker->hasEnded())
+    {
+        std::function<void()> next = std::move(m_then);
+        m_then = nullptr;
+        next();
+        return;
+    }
+    m_workerWaitStart = wxGetLocalTimeMillis();
+    m_workerTimer.Start(20);
+}
+
+void LinkTakeover::cancel()
+{
+    m_workerTimer.Stop();
+    m_then = nullptr;
+}
+
+void LinkTakeover::OnWorkerTimer(wxTimerEvent&)
+{
+    CommunicationController2* worker = m_controller ? m_controller->m_commController : nullptr;
+    const bool ended = !worker || worker->hasEnded();
+    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
+        return;
+    m_workerTimer.Stop();
+    if (!ended)
+        LOG_HERE("the link's worker did not let go of its client in time; the operation starts all the same");
+    std::function<void()> next = std::move(m_then);
+    m_then = nullptr;
+    if (next)
+        next();
+}
+
+FirmwareVerifyController::FirmwareVerifyController() = default;
 
 FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
                                                    wxEvtHandler* handler)
     : m_controller(controller), m_handler(handler)
 {
-    Bind(wxEVT_TIMER, &FirmwareVerifyController::OnWorkerTimer, this);
 }
 
-FirmwareVerifyController::~FirmwareVerifyController()
-{
-    m_workerTimer.Stop();
-}
+FirmwareVerifyController::~FirmwareVerifyController() = default;
 
 void FirmwareVerifyController::verify(FirmwareData* image)
 {
@@ -70,33 +117,7 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     if (operation != OP_PATCH_CHECK)
         m_image = image;
     m_aborted = false;
-    m_workerTimer.Stop();
-    // A resume of the link still under way after the transfer before (or a detection) would start the
-    // controller's own client beside this operation's when its next report came: the link is taken from
-    // it first, and the operation's client runs once the worker has let go of the client it runs now.
-    m_controller->lendLink();
-    CommunicationController2* worker = m_controller->m_commController;
-    if (worker && worker->isRunning())
-        worker->stop();
-    if (!worker || worker->hasEnded())
-    {
-        begin();
-        return;
-    }
-    m_workerWaitStart = wxGetLocalTimeMillis();
-    m_workerTimer.Start(20);
-}
-
-void FirmwareVerifyController::OnWorkerTimer(wxTimerEvent&)
-{
-    CommunicationController2* worker = m_controller->m_commController;
-    const bool ended = !worker || worker->hasEnded();
-    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
-        return;
-    m_workerTimer.Stop();
-    if (!ended)
-        LOG_HERE("the link's worker did not let go of its client in time; the operation starts all the same");
-    begin();
+    m_takeover.take(m_controller, [this] { begin(); });
 }
 
 void FirmwareVerifyController::begin()
@@ -198,7 +219,7 @@ void FirmwareVerifyController::postTimeout()
 void FirmwareVerifyController::abort()
 {
     m_aborted = true;
-    m_workerTimer.Stop();
+    m_takeover.cancel();
     m_controller->abortClient();
 }
 
@@ -212,6 +233,23 @@ ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* con
 
 void ConfigDownloadController::start()
 {
+    m_takeover.take(m_controller, [this] { begin(); });
+}
+
+void ConfigDownloadController::cancel()
+{
+    m_takeover.cancel();
+}
+
+void ConfigDownloadController::begin()
+{
+    if (m_controller->getDeviceMode() == ECUInfo::MODE_UNKNOWN)
+    {
+        // The link was still finding the device or bringing it back: a switch from a mode not known could
+        // send the menu's commands to a bootloader.
+        postTimeoutTo(m_handler, this, "the ECU's mode was not known when the download was to start");
+        return;
+    }
     if (m_controller->isManMode())
     {
         startDownload();

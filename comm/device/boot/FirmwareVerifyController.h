@@ -10,13 +10,40 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
 
 class QuorDeviceControllerBase;
 
-/// Each operation takes the link from the device controller first (lendLink): what the controller was doing
-/// (a resume after the transfer before, a detection) ends, the link's worker lets go of its client, and only
-/// then does the operation's first client run; a device whose mode the controller cannot tell is found by a
-/// port scan of the operation's own.
+/// How an operation controller takes the link from the device controller (lendLink): what the controller
+/// was doing (a resume after the transfer before, a detection) ends, the link's worker lets go of its
+/// client, and only then is the operation's first client asked for. The client the operation replaces
+/// leaves its unsent writes and burns with the device controller, for the client after the operation.
+class LinkTakeover : public wxEvtHandler
+{
+public:
+    /// How long an operation waits for the link's worker to let go of the device controller's client.
+    static constexpr int WorkerEndBoundMs = 20000;
+
+    LinkTakeover();
+    ~LinkTakeover() override;
+
+    /// Takes the link of `controller` and calls `then` (GUI thread) once its worker is free, or after the
+    /// bound when it is not; at once when no worker runs.
+    void take(QuorDeviceControllerBase* controller, std::function<void()> then);
+    /// A take still waiting for the worker calls nothing.
+    void cancel();
+
+private:
+    void OnWorkerTimer(wxTimerEvent& event);
+
+    QuorDeviceControllerBase* m_controller = nullptr;
+    std::function<void()> m_then;
+    wxTimer m_workerTimer{this};
+    wxLongLong m_workerWaitStart;
+};
+
+/// Each operation takes the link from the device controller first (LinkTakeover); a device whose mode the
+/// controller cannot tell is found by a port scan of the operation's own.
 class FirmwareVerifyController : public wxEvtHandler,
                                  public PortScannerListener,
                                  public DeviceModeSelectorListener,
@@ -31,9 +58,6 @@ public:
         OP_UPLOAD = 1,
         OP_PATCH_CHECK = 2
     };
-
-    /// How long an operation waits for the link's worker to let go of the device controller's client.
-    static constexpr int WorkerEndBoundMs = 20000;
 
     FirmwareVerifyController();
     FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
@@ -60,7 +84,6 @@ private:
     void start(int operation, FirmwareData* image);
     /// The operation's first client, once the link's worker is free: a scan, a mode switch or the operation.
     void begin();
-    void OnWorkerTimer(wxTimerEvent& event);
     /// The operation's client, or the switch into boot mode from `mode` that comes before it.
     CommunicationControllerClient* createClientFrom(ECUInfo::EcuMode mode);
     CommunicationControllerClient* createOperationClient();
@@ -72,8 +95,7 @@ private:
     int m_operation = OP_VERIFY;
     /// Set by abort() (GUI thread), read by the scan's report (worker).
     std::atomic<bool> m_aborted{false};
-    wxTimer m_workerTimer{this};
-    wxLongLong m_workerWaitStart;
+    LinkTakeover m_takeover;
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -91,8 +113,11 @@ public:
     void setDeviceController(QuorDeviceControllerBase* controller) { m_controller = controller; }
     void setEventHandler(wxEvtHandler* handler) { m_handler = handler; }
 
-    /// Starts the download (after a switch into Man mode when needed); returns at once.
+    /// Takes the link as a firmware verify does (LinkTakeover) and starts the download on it, after a switch
+    /// into Man mode when needed; returns at once. The link is given back by the device controller's resume.
     void start();
+    /// A download still waiting for the link does not start.
+    void cancel();
 
     /// Each line becomes a posted InputEvent of type 140.
     void receive(const VEZAPacket& packet) override;
@@ -106,6 +131,8 @@ public:
     void OnTimeout() override;
 
 private:
+    /// The download's first client, once the link is the download's.
+    void begin();
     void startDownload();
 
     /// Written and read on the link's worker thread only, between the failure and its time-out.
@@ -113,6 +140,7 @@ private:
 
     QuorDeviceControllerBase* m_controller = nullptr;
     wxEvtHandler* m_handler = nullptr;
+    LinkTakeover m_takeover;
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };
