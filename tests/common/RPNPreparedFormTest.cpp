@@ -83,6 +83,15 @@ const char* const formulas[] = {
     "a-b",
     "rpm[-1] + 1",
     "0.1 + 0.2 - x / 3",
+    // chains: a variable, then each operator with a number or a variable
+    "x * 1.8 + 32",
+    "(rpm - 500) / 40 + map",
+    "map / x / b * 3 - rpm",
+    "x / zero - b",
+    "nan * x + a",
+    "x + b",
+    "rpm",
+    "x - -2.5",
     // division by zero gives infinities and NaN; mod by zero is an error
     "1 / 0",
     "-x / zero",
