@@ -316,7 +316,7 @@ inline __m128i load16(const unsigned char* bytes)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-/// count >= 32.
+/// count >= 16.
 __attribute__((target("pclmul,ssse3"))) unsigned short
 crc16VezaCarryless(unsigned short crc, const unsigned char* bytes, size_t count)
 {
@@ -366,9 +366,20 @@ crc16VezaCarryless(unsigned short crc, const unsigned char* bytes, size_t count)
     }
     for (; blocks > 0; --blocks, next += 16)
         x = _mm_xor_si128(fold(x, by16), load16(next));
-    alignas(16) unsigned char last[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), x);
-    return crc16VezaSliced(0, last, 16);
+    // The last sixteen bytes shrink to eight with the same remainder: the earlier half times x^64 mod P
+    // spans bytes 6 to 15 at most, and the two of those still in the earlier half again fall into the
+    // later one. The slicing tables finish the eight, read from a register.
+    static constexpr std::uint64_t byHalf = foldHigh(0);
+    const __m128i k = _mm_cvtsi64_si128(static_cast<long long>(byHalf));
+    const __m128i zero = _mm_setzero_si128();
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_unpackhi_epi64(zero, x));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_unpackhi_epi64(zero, x));
+    const std::uint64_t w = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+    const WideCrcSlices& t = s_crcModbusWideSlices;
+    const std::uint32_t c = static_cast<std::uint32_t>(w & 0xFFFFu);
+    return static_cast<unsigned short>(t[7][c & 0xFFu] ^ t[6][c >> 8] ^ t[5][(w >> 16) & 0xFFu] ^
+                                       t[4][(w >> 24) & 0xFFu] ^ t[3][(w >> 32) & 0xFFu] ^
+                                       t[2][(w >> 40) & 0xFFu] ^ t[1][(w >> 48) & 0xFFu] ^ t[0][w >> 56]);
 }
 
 bool hasCarrylessMultiply()
@@ -385,7 +396,7 @@ bool hasCarrylessMultiply()
 unsigned short Math::crc16_veza(unsigned short crc, const unsigned char* bytes, size_t count)
 {
 #ifdef QUOR_CRC_CARRYLESS
-    if (count >= 32 && hasCarrylessMultiply())
+    if (count >= 16 && hasCarrylessMultiply())
         return crc16VezaCarryless(crc, bytes, count);
 #endif
     return crc16VezaSliced(crc, bytes, count);

@@ -5,7 +5,7 @@
 
 #include <wx/regex.h>
 
-RPNCache::Formula* RPNCache::lookup(const wxString& formula)
+RPNCache::Formula* RPNCache::lookupElsewhere(const wxString& formula)
 {
     if (!m_recent)
     {
@@ -32,7 +32,7 @@ RPNCache::Formula* RPNCache::lookup(const wxString& formula)
         }
         entry = it->second.get();
         pair[1] = pair[0];
-        pair[0] = Recent{text, &it->first, entry};
+        pair[0] = Recent{text, it->first.wx_str(), it->first.length(), entry};
     }
     touch(*entry);
     return entry;
@@ -460,17 +460,6 @@ void RPNParser::forgetFormula(const wxString& formula)
     m_rpn = nullptr;
 }
 
-bool RPNParser::calculate(const wxString& formula, double& result)
-{
-    RPNCache::Formula* cached = m_cache.lookup(formula);
-    if (cached && cached->program && m_preparedForms)
-    {
-        m_rpn = cached->tokens;
-        return runPrepared(formula, *cached->program, result);
-    }
-    return calculateCached(formula, cached, result);
-}
-
 bool RPNParser::calculateAndKeep(RPNFormula& formula, double& result)
 {
     formula.m_cached.reset();
@@ -526,19 +515,6 @@ bool RPNParser::calculateCached(const wxString& formula, RPNCache::Formula* cach
             }
         }
         result = evaluate();
-        return true;
-    }
-    catch (...)
-    {
-        return failed(formula);
-    }
-}
-
-bool RPNParser::runPrepared(const wxString& formula, RPNProgram& program, double& result)
-{
-    try
-    {
-        result = program.run();
         return true;
     }
     catch (...)

@@ -7,7 +7,11 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <list>
 #include <memory>
 #include <string_view>
@@ -43,7 +47,21 @@ public:
         return found ? found->tokens : nullptr;
     }
     /// The cached formula, or null; counts as a use.
-    Formula* lookup(const wxString& formula);
+    Formula* lookup(const wxString& formula)
+    {
+        // The text found last at this address, checked here; everything else out of line.
+        if (m_recent)
+        {
+            const wxStringCharType* text = formula.wx_str();
+            Recent& recent = *recentPair(text);
+            if (holds(recent, formula, text))
+            {
+                touch(*recent.entry);
+                return recent.entry;
+            }
+        }
+        return lookupElsewhere(formula);
+    }
     /// The cached formula to keep, or null; does not count as a use.
     std::shared_ptr<Formula> share(const wxString& formula) const;
     /// True while this cache holds `formula`.
@@ -67,6 +85,7 @@ public:
 
 private:
     using Entry = Formula;
+    Formula* lookupElsewhere(const wxString& formula);
     static void drop(Formula& formula);
     /// Formulas recently found, by the address of the caller's text: callers pass the same string
     /// object for every record, and comparing it costs less than hashing it. A hit is confirmed by
@@ -74,7 +93,8 @@ private:
     struct Recent
     {
         const wxStringCharType* text = nullptr;
-        const wxString* key = nullptr;
+        const wxStringCharType* keyText = nullptr; // the cache's own copy of the text
+        size_t length = 0;
         Entry* entry = nullptr;
     };
     /// Pairs of slots; the more recently found text of a pair is kept first.
@@ -85,14 +105,53 @@ private:
     }
     static bool holds(const Recent& recent, const wxString& formula, const wxStringCharType* text)
     {
-        if (recent.text != text)
+        return recent.text == text && recent.length == formula.length() &&
+               sameBytes(recent.keyText, text, recent.length * sizeof(wxStringCharType));
+    }
+    /// Equality only, sixteen bytes a step and no call: formula texts are short, and a call to memcmp
+    /// costs more than comparing them.
+    static bool sameBytes(const void* a, const void* b, size_t bytes)
+    {
+#if defined(__SSE2__)
+        const char* p = static_cast<const char*>(a);
+        const char* q = static_cast<const char*>(b);
+        auto same16 = [](const char* x, const char* y) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(u, v)) == 0xFFFF;
+        };
+        auto same = [](const char* x, const char* y, auto word) {
+            decltype(word) u;
+            decltype(word) v;
+            std::memcpy(&u, x, sizeof u);
+            std::memcpy(&v, y, sizeof v);
+            return u == v;
+        };
+        if (bytes >= 16)
         {
-            return false;
+            // Whole steps, then the last sixteen bytes, which may overlap the step before.
+            const size_t last = bytes - 16;
+            for (size_t i = 0; i < last; i += 16)
+            {
+                if (!same16(p + i, q + i))
+                {
+                    return false;
+                }
+            }
+            return same16(p + last, q + last);
         }
-        // Equality only: the bytes are compared as such, which is faster than comparing characters.
-        const size_t length = formula.length();
-        return recent.key->length() == length &&
-               std::memcmp(recent.key->wx_str(), text, length * sizeof(wxStringCharType)) == 0;
+        if (bytes >= 8)
+        {
+            return same(p, q, uint64_t()) && same(p + bytes - 8, q + bytes - 8, uint64_t());
+        }
+        if (bytes >= 4)
+        {
+            return same(p, q, uint32_t()) && same(p + bytes - 4, q + bytes - 4, uint32_t());
+        }
+        return bytes == 0 || std::memcmp(p, q, bytes) == 0;
+#else
+        return std::memcmp(a, b, bytes) == 0;
+#endif
     }
     void forgetRecent(const Entry* entry);
     /// The cache is looked up for every evaluation; the standard library's hash is several times faster
@@ -147,7 +206,16 @@ public:
     void setPreparedForms(bool on) { m_preparedForms = on; }
 
     /// True and the value, or false with `result` untouched when the formula cannot be computed.
-    bool calculate(const wxString& formula, double& result);
+    bool calculate(const wxString& formula, double& result)
+    {
+        RPNCache::Formula* cached = m_cache.lookup(formula);
+        if (cached && cached->program && m_preparedForms)
+        {
+            m_rpn = cached->tokens;
+            return runPrepared(formula, *cached->program, result);
+        }
+        return calculateCached(formula, cached, result);
+    }
     /// The value, or 0 when the formula cannot be computed.
     double calculate(const wxString& formula);
     /// The same as calculate(formula.text()), without the text look-up once the formula is cached.
@@ -199,7 +267,18 @@ private:
     void forgetFormula(const wxString& formula);
     bool calculateCached(const wxString& formula, RPNCache::Formula* cached, double& result);
     /// Runs a cached formula's prepared form; a failure is handled as calculateCached handles it.
-    bool runPrepared(const wxString& formula, RPNProgram& program, double& result);
+    bool runPrepared(const wxString& formula, RPNProgram& program, double& result)
+    {
+        try
+        {
+            result = program.run();
+            return true;
+        }
+        catch (...)
+        {
+            return failed(formula);
+        }
+    }
     /// From a handler of an evaluation's exception: logs it as its kind is logged, drops the formula.
     bool failed(const wxString& formula);
     /// A handle's first evaluation in this parser, or after the cache dropped its formula.

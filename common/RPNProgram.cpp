@@ -190,11 +190,96 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
     }
     program->addJumps(operands);
     program->joinOperands();
+    program->m_chain = program->isChain();
     Instruction end;
     end.op = END;
     program->m_code.push_back(end);
     return program;
 }
+
+// The four arithmetic operators of a chain.
+#define QUOR_RPN_CHAIN_OPS(X)                                                                                \
+    X(PLUS, ExpressionFvPlus)                                                                                \
+    X(MINUS, ExpressionFvMinus)                                                                              \
+    X(MUL, ExpressionFvMul)                                                                                  \
+    X(DIV, ExpressionFvDiv)
+
+bool RPNProgram::isChain() const
+{
+    if (m_code.empty() || m_skippable != 0)
+    {
+        return false;
+    }
+    switch (m_code.front().op)
+    {
+    case PUSH_VARIABLE:
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case VARIABLE_##OP##_NUMBER:                                                                             \
+    case VARIABLE_##OP##_VARIABLE:
+        QUOR_RPN_CHAIN_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+        break;
+    default:
+        return false;
+    }
+    for (size_t i = 1; i < m_code.size(); ++i)
+    {
+        switch (m_code[i].op)
+        {
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case OP##_NUMBER:                                                                                        \
+    case OP##_VARIABLE:
+            QUOR_RPN_CHAIN_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+double RPNProgram::runChain() const
+{
+    // Only while every variable is bound: each step reads its value through its address.
+    const Instruction* in = m_code.data();
+    double top = 0;
+    switch (in->op)
+    {
+    case PUSH_VARIABLE:
+        top = *in->value;
+        break;
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case VARIABLE_##OP##_NUMBER:                                                                             \
+        top = Class::compute(*in->value, in->operand);                                                       \
+        break;                                                                                               \
+    case VARIABLE_##OP##_VARIABLE:                                                                           \
+        top = Class::compute(*in->value, *in->operandValue);                                                 \
+        break;
+        QUOR_RPN_CHAIN_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+    default:
+        break;
+    }
+    for (++in;; ++in)
+    {
+        switch (in->op)
+        {
+#define QUOR_RPN_PROGRAM_OP(OP, Class)                                                                       \
+    case OP##_NUMBER:                                                                                        \
+        top = Class::compute(top, in->number);                                                               \
+        break;                                                                                               \
+    case OP##_VARIABLE:                                                                                      \
+        top = Class::compute(top, *in->value);                                                               \
+        break;
+            QUOR_RPN_CHAIN_OPS(QUOR_RPN_PROGRAM_OP)
+#undef QUOR_RPN_PROGRAM_OP
+        default: // END
+            return top;
+        }
+    }
+}
+#undef QUOR_RPN_CHAIN_OPS
 
 RPNProgram::Op RPNProgram::joinedOperand(Op op)
 {
@@ -531,12 +616,16 @@ double RPNProgram::rebind(Slot& slot)
 #if defined(__GNUC__)
 // Each step jumps straight to the code of the next: one indirect jump per step, which the processor
 // predicts far better than the single shared jump of a switch.
-// Each step holds the address of its code, which saves looking it up in the table.
+// Each step holds the address of its code in the bound run, which saves looking it up in the table; the
+// checked run looks it up.
 #define QUOR_RPN_STEP(OP) L_##OP:
-#define QUOR_RPN_NEXT goto*(++in)->code
+#define QUOR_RPN_DISPATCH goto*(bound ? in->code : jump[in->op])
+#define QUOR_RPN_NEXT                                                                                        \
+    ++in;                                                                                                    \
+    QUOR_RPN_DISPATCH
 #define QUOR_RPN_GOTO(TARGET)                                                                                \
     in = code + (TARGET);                                                                                    \
-    goto * in->code
+    QUOR_RPN_DISPATCH
 #else
 #define QUOR_RPN_STEP(OP) case OP:
 #define QUOR_RPN_NEXT                                                                                        \
@@ -573,17 +662,13 @@ double RPNProgram::rebind(Slot& slot)
     }                                                                                                        \
     QUOR_RPN_NEXT
 
-double RPNProgram::run()
+template <bool bound> double RPNProgram::steps()
 {
     // The top of the stack lives in `top`, the values under it in s[0 .. n - 2]: most steps then work on a
     // register instead of storing and reloading memory. s[-1] takes the first push's empty top.
     double local[33];
     std::vector<double> heap;
     double* s = local + 1;
-    // With every variable bound to the table as it is, a read is a load: nothing in a run changes the
-    // table, so the addresses hold to its end. Otherwise each read checks its binding and, when it no
-    // longer holds, asks the source.
-    const bool bound = m_bound && *m_generation == m_boundAt;
     if (m_depth > 32)
     {
         heap.resize(m_depth + 1);
@@ -627,7 +712,7 @@ double RPNProgram::run()
     };
     // clang-format on
     static_assert(sizeof(jump) / sizeof(jump[0]) == END + 1, "one jump per step kind");
-    if (!m_threaded)
+    if (bound && !m_threaded)
     {
         for (Instruction& step : m_code)
         {
@@ -635,7 +720,7 @@ double RPNProgram::run()
         }
         m_threaded = true;
     }
-    goto * in->code;
+    QUOR_RPN_DISPATCH;
 #else
     for (;;)
     {
@@ -785,8 +870,12 @@ double RPNProgram::run()
 }
 #endif
 }
+template double RPNProgram::steps<true>();
+template double RPNProgram::steps<false>();
+
 #undef QUOR_RPN_STEP
 #undef QUOR_RPN_NEXT
+#undef QUOR_RPN_DISPATCH
 #undef QUOR_RPN_GOTO
 #undef QUOR_RPN_JUMP_IF_ZERO
 #undef QUOR_RPN_READ

@@ -24,7 +24,18 @@ public:
     static std::unique_ptr<RPNProgram> prepare(const RPNTokenA& tokens);
 
     /// The formula's value; throws the ExpError its tokens would throw, at the same step.
-    double run();
+    double run()
+    {
+        // With every variable bound to the table as it is, a read is a load: nothing in a run changes the
+        // table, so the addresses hold to its end. Otherwise each read checks its binding and, when it no
+        // longer holds, asks the source. The two runs are compiled apart: in the bound one no call is
+        // made while the top of the stack is live, so it stays in a register.
+        if (m_bound && *m_generation == m_boundAt)
+        {
+            return m_chain ? runChain() : steps<true>();
+        }
+        return steps<false>();
+    }
 
     size_t variableCount() const { return m_slots.size(); }
     /// How many branches of conditionals the program may jump over.
@@ -135,6 +146,12 @@ private:
         return rebind(slot);
     }
     double rebind(Slot& slot);
+    /// The run, with every variable read through its step's address (`bound`) or through its slot.
+    template <bool bound> double steps();
+    /// The bound run of a chain (see m_chain): each step applies its operator to the value so far.
+    double runChain() const;
+    /// Whether the steps form a chain.
+    bool isChain() const;
     /// Reads the variables of a branch jumped over, discarding their values.
 #if defined(__GNUC__)
     [[gnu::always_inline]]
@@ -176,6 +193,10 @@ private:
     // Every variable is bound to the table whose count is at m_generation, as it was at m_boundAt.
     bool m_bound = false;
     bool m_threaded = false; // each step knows where its code begins
+    // The steps are a chain: a variable, alone or with the first operator, then only the four arithmetic
+    // operators each with a number or a variable, as in "clt * 1.8 + 32". Such a formula needs no
+    // stack and no jumps, and runs in a plain loop without the threaded run's set-up.
+    bool m_chain = false;
     const uint64_t* m_generation = nullptr;
     uint64_t m_boundAt = 0;
 };

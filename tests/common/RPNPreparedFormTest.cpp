@@ -83,6 +83,15 @@ const char* const formulas[] = {
     "a-b",
     "rpm[-1] + 1",
     "0.1 + 0.2 - x / 3",
+    // chains: a variable, then each operator with a number or a variable
+    "x * 1.8 + 32",
+    "(rpm - 500) / 40 + map",
+    "map / x / b * 3 - rpm",
+    "x / zero - b",
+    "nan * x + a",
+    "x + b",
+    "rpm",
+    "x - -2.5",
     // division by zero gives infinities and NaN; mod by zero is an error
     "1 / 0",
     "-x / zero",
@@ -500,5 +509,35 @@ TEST(RPNParser, ATextChangedInPlaceOrHeldByAnotherStringIsNotMistakenForTheCache
         const double value = parser.calculate(*made);
         EXPECT_EQ(value, wxString(text) == "a * 10" ? 20 : wxString(text) == "b * 10" ? 30 : 23) << text;
         delete made;
+    }
+}
+
+TEST(RPNParser, AChangeInPlaceIsSeenAtEveryPlaceOfTextsOfEveryLength)
+{
+    // "1+1+...+1", led by a space for an even length: texts that the comparison takes in each of its
+    // ways (four, eight and sixteen bytes a step, with a last step that overlaps the one before).
+    VariableDataDH vars;
+    RPNParser parser;
+    parser.setVariableData(&vars);
+    for (size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u})
+    {
+        wxString formula = length % 2 == 0 ? " 1" : "1";
+        while (formula.length() < length)
+        {
+            formula += "+1";
+        }
+        const double ones = double((length + 1) / 2);
+        ASSERT_EQ(parser.calculate(formula), ones) << formula;
+        for (size_t at = 0; at < length; ++at)
+        {
+            if (formula[at] != '1')
+            {
+                continue;
+            }
+            formula[at] = '2';
+            EXPECT_EQ(parser.calculate(formula), ones + 1) << formula;
+            formula[at] = '1';
+            EXPECT_EQ(parser.calculate(formula), ones) << formula;
+        }
     }
 }
