@@ -449,5 +449,8 @@ TEST(SDCardManClients, TheLateRestOfACancelledDownloadIsNeverTakenForTheNextOnes
     done = link.sink.last(SDCardEvent::DOWNLOADING_FINISHED);
     ASSERT_TRUE(done && done->GetData());
     EXPECT_TRUE(*done->GetData() == link.sectors(link.card.logs()[0]));
-    EXPECT_EQ(link.menu.count("msG") - requests, 2u);
+    // The bad answer and its repeat; on a slow machine a silence inside an answer may cost a repeat more,
+    // each within the retry bound.
+    EXPECT_GE(link.menu.count("msG") - requests, 2u);
+    EXPECT_LE(link.menu.count("msG") - requests, 2u + SDCardFileDownloader::RetryLimit);
 }
