@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cwchar>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 // Sizes a font keeps glyphs for; a further size starts the set again.
 constexpr size_t kFaceSizesKept = 8;
 constexpr double kNoWrap = 90000;
+constexpr size_t kExtentsKept = 512;
 
 unsigned int facePixels(double points)
 {
@@ -259,11 +261,32 @@ void OpenGLFont::SetFaceSize(unsigned int size)
         return;
     if (m_sizes.size() >= kFaceSizesKept)
     {
+        m_extents.clear();
         m_sizes.clear();
         m_current = nullptr;
     }
     m_current = face.get();
     m_sizes[size] = std::move(face);
+}
+
+const std::pair<double, double>* OpenGLFont::KnownExtent(const std::wstring& key) const
+{
+    const auto face = m_extents.find(m_current);
+    if (face == m_extents.end())
+        return nullptr;
+    const auto known = face->second.find(key);
+    return known == face->second.end() ? nullptr : &known->second;
+}
+
+void OpenGLFont::KeepExtent(const std::wstring& key, double width, double height)
+{
+    if (!m_current)
+        return;
+    auto& face = m_extents[m_current];
+    // Values change on every update: the texts of a few hundred frames are kept, then the set starts again.
+    if (face.size() >= kExtentsKept)
+        face.clear();
+    face[key] = {width, height};
 }
 
 void OpenGLDrawer::loadTTFFont(const wxString& path, unsigned int size, int kind)
@@ -316,6 +339,17 @@ void OpenGLDrawer::setLineSpacing(double spacing)
 }
 
 namespace {
+/// What a text's layout depends on besides the face: the settings, then the text.
+std::wstring layoutKey(int alignment, double lineLength, double lineSpacing, const std::wstring& text)
+{
+    wchar_t settings[96];
+    const int n = std::swprintf(settings, sizeof settings / sizeof *settings, L"%d|%g|%g|", alignment,
+                                lineLength, lineSpacing);
+    std::wstring key(settings, n > 0 ? static_cast<size_t>(n) : 0);
+    key += text;
+    return key;
+}
+
 struct Layout
 {
     FTSimpleLayout layout;
@@ -333,10 +367,15 @@ wxRealSize OpenGLDrawer::getTTFTextSize(const wxString& text)
 {
     if (!m_font || !m_font->Get())
         return wxRealSize(-1, -1);
-    Layout l(m_font->Get(), m_fontAlignment, m_lineLength, m_lineSpacing);
     const std::wstring wide = text.ToStdWstring();
+    const std::wstring key = layoutKey(m_fontAlignment, m_lineLength, m_lineSpacing, wide);
+    if (const auto* known = m_font->KnownExtent(key))
+        return wxRealSize(known->first, known->second);
+    Layout l(m_font->Get(), m_fontAlignment, m_lineLength, m_lineSpacing);
     const FTBBox box = l.layout.BBox(wide.c_str(), -1);
-    return wxRealSize(box.Upper().X() - box.Lower().X(), box.Upper().Y() - box.Lower().Y());
+    const double width = box.Upper().X() - box.Lower().X(), height = box.Upper().Y() - box.Lower().Y();
+    m_font->KeepExtent(key, width, height);
+    return wxRealSize(width, height);
 }
 
 void OpenGLDrawer::drawTTFText(const wxString& text, double x, double y, double angle)
@@ -366,9 +405,8 @@ void OpenGLDrawer::drawTTFText(const wxString& text, double x, double y, double 
     const std::vector<float>* triangles = nullptr;
     if (auto* batched = dynamic_cast<BatchedPolygonFont*>(m_font->Get()))
     {
-        const std::wstring key =
-            wxString::Format("%d|%g|%g|", m_fontAlignment, m_lineLength, m_lineSpacing).ToStdWstring() + wide;
-        triangles = batched->Triangles(l.layout, key, wide);
+        triangles =
+            batched->Triangles(l.layout, layoutKey(m_fontAlignment, m_lineLength, m_lineSpacing, wide), wide);
     }
     if (triangles)
     {

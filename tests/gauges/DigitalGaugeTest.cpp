@@ -206,7 +206,35 @@ TEST(GaugeTextExtents, AKeptExtentFollowsTheTextTheFontAndTheScale)
     dc.SetUserScale(2, 2);
     EXPECT_EQ(memo.Of(dc, "8000 rpm"), dc.GetTextExtent("8000 rpm"));
     // More texts than it keeps: the first ones are measured again, still right.
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 600; ++i)
         EXPECT_EQ(memo.Of(dc, wxString::Format("%d", i)), dc.GetTextExtent(wxString::Format("%d", i)));
     EXPECT_EQ(memo.Of(dc, "8000 rpm"), dc.GetTextExtent("8000 rpm"));
+    // The same text in fonts that differ in one respect each, made anew every time as a gauge's paint makes
+    // them: each gets its own extent, however often asked.
+    const auto fontOf = [](int kind) {
+        switch (kind)
+        {
+        case 0:
+            return wxFont(wxFontInfo(9).Family(wxFONTFAMILY_SWISS));
+        case 1:
+            return wxFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS));
+        case 2:
+            return wxFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS).Bold());
+        default:
+            return wxFont(wxFontInfo(18).Family(wxFONTFAMILY_TELETYPE).Bold());
+        }
+    };
+    dc.SetUserScale(1, 1);
+    std::vector<wxSize> seen;
+    for (int round = 0; round < 3; ++round)
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            dc.SetFont(fontOf(kind));
+            const wxSize extent = memo.Of(dc, "Wimp 1234");
+            EXPECT_EQ(extent, dc.GetTextExtent("Wimp 1234")) << "font " << kind;
+            if (round == 0)
+                seen.push_back(extent);
+        }
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], seen[i - 1]) << "font " << i;
 }

@@ -40,14 +40,32 @@ TEST_F(TextGaugeTest, FacesFollowTheValueText)
         const unsigned long faces = g->GetFaceCount();
         world.feed({{"rpm", s.fed}});
         EXPECT_EQ(s.text, g->GetLastValueText());
+        // The face is drawn by the paint that shows the value.
+        EXPECT_EQ(faces, g->GetFaceCount());
+        const wxImage shown = Snapshot(g);
+        EXPECT_EQ(s.redraws ? faces + 1 : faces, g->GetFaceCount());
+        // A paint again copies the same face.
+        EXPECT_EQ(golden::DifferingPixels(Snapshot(g), shown), 0u);
         EXPECT_EQ(s.redraws ? faces + 1 : faces, g->GetFaceCount());
     }
     // Different values of the same text draw nothing.
     world.store.desc("rpmdial", "speed")["numformat"] = wxString("%.0e");
     g->SetValue(2000);
+    Snapshot(g);
     const unsigned long faces = g->GetFaceCount();
     g->SetValue(2010);
+    Snapshot(g);
     EXPECT_EQ(faces, g->GetFaceCount());
+    // Values that come faster than the window paints draw one face, of the last value, when it paints.
+    for (double v : {1000.0, 3000.0, 5000.0})
+        g->SetValue(v);
+    EXPECT_EQ(faces, g->GetFaceCount());
+    const wxImage last = Snapshot(g);
+    EXPECT_EQ(faces + 1, g->GetFaceCount());
+    auto* fresh = world.make<QuorTextWidget>(2, "rpm", wxRect(10, 100, 150, 45));
+    ASSERT_TRUE(fresh);
+    world.feed({{"rpm", 5000}});
+    EXPECT_EQ(golden::DifferingPixels(Snapshot(fresh), last), 0u);
 }
 
 TEST_F(TextGaugeTest, FontRule)

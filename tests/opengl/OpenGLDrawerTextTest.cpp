@@ -137,6 +137,56 @@ TEST_F(OpenGLDrawerText, SizesWrapAndSpacingShapeTheLayout)
     });
 }
 
+TEST_F(OpenGLDrawerText, AMeasureAskedAgainIsTheOneOfTheSizeAndLayoutInForce)
+{
+    auto* canvas = make<Canvas2D>();
+    frameOf(canvas, [](OpenGLDrawer& d) {
+        d.loadTTFFont("arial.ttf", 10, OpenGLDrawer::FONT_POLYGON);
+        struct Setting
+        {
+            double points;
+            double wrap; // 0: none
+            double spacing;
+        };
+        const Setting settings[] = {{10, 0, 1}, {14, 0, 1}, {14, 60, 1}, {14, 60, 2}, {10, 60, 2}};
+        const auto apply = [&d](const Setting& s) {
+            d.setFontSize(s.points);
+            s.wrap > 0 ? d.setTextWrap(OpenGLDrawer::WRAP_LINE, s.wrap) : d.disableWrap();
+            d.setLineSpacing(s.spacing);
+        };
+        const wxString text = "Boost pressure";
+        std::vector<wxRealSize> first;
+        for (const Setting& s : settings)
+        {
+            apply(s);
+            first.push_back(d.getTTFTextSize(text));
+        }
+        // Each setting measures its own layout, not one measured before under another.
+        for (size_t i = 1; i < first.size(); ++i)
+            EXPECT_FALSE(first[i].GetWidth() == first[i - 1].GetWidth() &&
+                         first[i].GetHeight() == first[i - 1].GetHeight())
+                << "setting " << i;
+        // Asked again in another order, and after so many other sizes that the font starts its set of faces
+        // again, every setting gives what it gave first.
+        for (int round = 0; round < 2; ++round)
+        {
+            for (size_t i = first.size(); i-- > 0;)
+            {
+                apply(settings[i]);
+                const wxRealSize again = d.getTTFTextSize(text);
+                EXPECT_EQ(again.GetWidth(), first[i].GetWidth()) << "round " << round << ", setting " << i;
+                EXPECT_EQ(again.GetHeight(), first[i].GetHeight()) << "round " << round << ", setting " << i;
+            }
+            d.disableWrap();
+            for (int points = 20; points < 32; ++points)
+            {
+                d.setFontSize(points);
+                d.getTTFTextSize(text);
+            }
+        }
+    });
+}
+
 TEST_F(OpenGLDrawerText, ABorrowerGetsTheOwnersFontBackFromTheStack)
 {
     auto* canvas = make<Canvas2D>();

@@ -71,19 +71,44 @@ wxSize ExtentMemo::Of(wxDC& dc, const wxString& text)
     double sx = 1, sy = 1;
     dc.GetUserScale(&sx, &sy);
     const double content = dc.GetContentScaleFactor();
-    for (const Entry& e : m_entries)
-        if (e.kind == &typeid(dc) && e.scaleX == sx && e.scaleY == sy && e.contentScale == content &&
-            e.text == text && e.font == font)
-            return e.extent;
-    Entry entry{text, font, &typeid(dc), sx, sy, content, dc.GetTextExtent(text)};
-    if (m_entries.size() < kKept)
-        m_entries.push_back(entry);
-    else
+    const std::type_info* kind = &typeid(dc);
+    FontKey key;
+    bool keyMade = false;
+    const auto makeKey = [&] {
+        if (keyMade)
+            return;
+        keyMade = true;
+        if (!font.IsOk())
+            return;
+        key.ok = true;
+        key.description = font.GetNativeFontInfoDesc();
+        key.underlined = font.GetUnderlined();
+        key.struck = font.GetStrikethrough();
+        key.encoding = font.GetEncoding();
+    };
+    const auto known = m_texts.find(text);
+    if (known != m_texts.end())
+        for (const Measure& m : known->second)
+        {
+            if (m.kind != kind || m.scaleX != sx || m.scaleY != sy || m.contentScale != content)
+                continue;
+            // The very font (shared data) first; a font made anew alike is known by its description.
+            if (m.font.IsSameAs(font))
+                return m.extent;
+            makeKey();
+            if (m.key == key)
+                return m.extent;
+        }
+    makeKey();
+    const wxSize extent = dc.GetTextExtent(text);
+    if (m_kept >= kKept)
     {
-        m_entries[m_next] = entry;
-        m_next = (m_next + 1) % kKept;
+        m_texts.clear();
+        m_kept = 0;
     }
-    return entry.extent;
+    m_texts[text].push_back(Measure{font, key, kind, sx, sy, content, extent});
+    ++m_kept;
+    return extent;
 }
 
 } // namespace gaugetext

@@ -4,9 +4,11 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -25,9 +27,9 @@ wxString FormatValue(const QUORGaugeDesc* desc, double value);
 /// A named colour of the theme; the unset colour (all components 0) when the theme lacks it.
 wxColour NamedColour(const WidgetThemeTable* theme, const wxString& name);
 
-/// The extents of the texts a gauge measures on every paint (its title, its unit), measured once while
-/// the text, the context's font, the kind of context and its scale stay the same: measuring through the
-/// text layout library costs more than drawing does.
+/// The extents of the texts a gauge measures on every paint (its title, its unit, its value), measured once
+/// while the text, the context's font, the kind of context and its scale stay the same: measuring through
+/// the text layout library costs more than drawing does.
 class ExtentMemo
 {
 public:
@@ -35,18 +37,33 @@ public:
     wxSize Of(wxDC& dc, const wxString& text);
 
 private:
-    struct Entry
+    /// What makes two fonts measure alike, compared without measuring either (the toolkit's own font
+    /// comparison measures both).
+    struct FontKey
     {
-        wxString text;
+        bool ok = false;
+        wxString description;
+        bool underlined = false, struck = false;
+        int encoding = 0;
+        bool operator==(const FontKey& o) const
+        {
+            return ok == o.ok && underlined == o.underlined && struck == o.struck && encoding == o.encoding &&
+                   description == o.description;
+        }
+    };
+    struct Measure
+    {
         wxFont font;
+        FontKey key;
         const std::type_info* kind;
         double scaleX, scaleY, contentScale;
         wxSize extent;
     };
-    // A few texts per gauge; the oldest goes when a new one comes.
-    static constexpr size_t kKept = 6;
-    std::vector<Entry> m_entries;
-    size_t m_next = 0;
+    // Titles and units stay; a value's texts change with it and come back as it moves over its range. The
+    // texts of a few hundred updates are kept, then the set starts again.
+    static constexpr size_t kKept = 512;
+    std::unordered_map<wxString, std::vector<Measure>, wxStringHash, wxStringEqual> m_texts;
+    size_t m_kept = 0;
 };
 
 } // namespace gaugetext

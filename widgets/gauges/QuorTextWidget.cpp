@@ -44,9 +44,17 @@ void QuorTextWidget::SetValue(double value)
     if (text == m_lastValueText)
         return;
     m_lastValueText = text;
-    // The window's style was set when it was laid out; a value only needs the new face.
-    DrawFace();
+    // The window's style was set when it was laid out; a value only needs the new face, drawn by the paint
+    // that shows it: values that come faster than the window paints draw no face of their own.
+    m_faceStale = true;
     Refresh(false);
+}
+
+const wxBitmap* QuorTextWidget::GetFace()
+{
+    if (m_faceStale)
+        DrawFace();
+    return m_face;
 }
 
 void QuorTextWidget::UpdateSize()
@@ -69,6 +77,7 @@ void QuorTextWidget::DrawFace()
     {
         delete m_face;
         m_face = nullptr;
+        m_faceStale = false;
         return;
     }
     // A face of the same size is drawn over the last one, which the clear below wipes whole.
@@ -78,6 +87,7 @@ void QuorTextWidget::DrawFace()
         m_face = new wxBitmap(size.x, size.y);
     }
     ++m_faceCount;
+    m_faceStale = false;
     wxMemoryDC dc(*m_face);
     const wxColour background = m_theme ? m_theme->background : *wxBLACK;
     dc.SetBackground(wxBrush(background));
@@ -120,6 +130,8 @@ void QuorTextWidget::OnPaint(wxPaintEvent&)
 
 void QuorTextWidget::PaintTo(wxDC& dc)
 {
+    if (m_faceStale)
+        DrawFace();
     if (m_face)
         dc.DrawBitmap(*m_face, 0, 0, false);
     DrawExtraLayer(dc);

@@ -1,5 +1,6 @@
 // The plainest dashboard gauge: the symbol's title top left, its value and unit bottom right, as text
-// on a sunken panel. The face is drawn off-screen once per change; paints only copy it.
+// on a sunken panel. The face is drawn off-screen by the first paint after a change; other paints only copy
+// it.
 #pragma once
 
 #include "widgets/QuorWidgetBase.h"
@@ -28,7 +29,8 @@ public:
     const wxString& GetLastValueText() const { return m_lastValueText; }
     /// How many faces were drawn since creation (a measure of the work a value costs).
     unsigned long GetFaceCount() const { return m_faceCount; }
-    const wxBitmap* GetFace() const { return m_face; }
+    /// The face of the current value (drawn now when a value changed it since the last paint).
+    const wxBitmap* GetFace();
 
     /// Everything a paint draws, on any device context (the paint handler gives it its buffered one).
     void PaintTo(wxDC& dc);
@@ -38,6 +40,8 @@ public:
 private:
     wxString m_lastValueText;
     wxBitmap* m_face = nullptr;
+    /// A value changed the text since the face was drawn.
+    bool m_faceStale = false;
     unsigned long m_faceCount = 0;
     gaugetext::ExtentMemo m_extents;
 };
