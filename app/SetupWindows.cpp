@@ -50,6 +50,8 @@ void RegisterSetupWindows()
         }
         ECUSetupWizard wizard(parent, configuration, &description->getSymbolTable());
         HelpUtil::bindHelpKey(&wizard, "Engine setup");
+        // The wizard shows a Help button on every page: it opens the same page.
+        wizard.Bind(wxEVT_WIZARD_HELP, [](wxWizardEvent&) { HelpUtil::showHelp("Engine setup"); });
         wizard.RunWizard(wizard.GetPage(ECUSetupWizard::WelcomePage));
         return true;
     });

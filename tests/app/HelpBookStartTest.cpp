@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/html/helpctrl.h>
@@ -355,6 +356,29 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
             EXPECT_TRUE(opened->IsShown()) << "F1 closed the window";
         });
     }
+
+    // The setup wizard's Help button opens its page as F1 does.
+    closeMainHelp();
+    withOpened(window("ECU Setup Wizard"), [&](wxWindow* opened) {
+        auto* button = dynamic_cast<wxButton*>(opened->FindWindow(wxID_HELP));
+        ASSERT_TRUE(button) << "the wizard shows no Help button";
+        wxString seen;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if ((seen = mainHelpPage()) == "Engine setup")
+            {
+                look.Stop();
+                closeMainHelp();
+            }
+        });
+        look.Start(50);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        runEventLoopUntil([&] { return seen == "Engine setup"; }, 20000);
+        look.Stop();
+        EXPECT_EQ(seen.ToStdString(), "Engine setup");
+    });
 
     // The dashboard: a gauge of its page in edit mode, then in view mode.
     GaugeCarrierAuiMDIChildFrame* page = mainframetest::dashboardPage(groups);
