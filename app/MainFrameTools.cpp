@@ -12,6 +12,7 @@
 #include "app/SDCardDirectorIF.h"
 #include "app/StatisticsWindows.h"
 #include "app/StatusFieldFlash.h"
+#include "common/ui/HelpUtil.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
 #include "app/WindowRegistry.h"
@@ -593,6 +594,7 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
         return;
     }
     WindowPlace::CentreOnParent(analyzer, this);
+    HelpUtil::bindHelpKey(analyzer, "Live VE analyzer");
     analyzer->Show();
 }
 

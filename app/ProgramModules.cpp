@@ -26,6 +26,7 @@
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/QuorContext.h"
+#include "common/ui/WindowPlace.h"
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
@@ -164,8 +165,10 @@ void InstallProgramModules()
                                        if (inputs != given.end())
                                            for (const wxString& log : inputs->second.GetArrayString())
                                                window->setInputFile(log);
-                                       if (given.count("centre"))
-                                           window->Centre();
+                                       // Over the main window, or the screen's middle when asked (a
+                                       // converter started from the command line), never over the menu bar.
+                                       WindowPlace::CentreOnParent(window,
+                                                                   given.count("centre") ? nullptr : parent);
                                        window->Show();
                                        return true;
                                    });

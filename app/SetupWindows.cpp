@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/WindowRegistry.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "dialogs/outputs/TriggerSettingsValidatorGUI.h"
@@ -48,6 +49,9 @@ void RegisterSetupWindows()
             return true;
         }
         ECUSetupWizard wizard(parent, configuration, &description->getSymbolTable());
+        HelpUtil::bindHelpKey(&wizard, "Engine setup");
+        // The wizard shows a Help button on every page: it opens the same page.
+        wizard.Bind(wxEVT_WIZARD_HELP, [](wxWizardEvent&) { HelpUtil::showHelp("Engine setup"); });
         wizard.RunWizard(wizard.GetPage(ECUSetupWizard::WelcomePage));
         return true;
     });

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
+#include "common/ui/HelpUtil.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "loghistory/FilePlayCommander.h"
@@ -144,6 +145,7 @@ bool OpenStatisticsWindow(MainFrame* frame, StatisticsKind kind)
     rt->RegisterViewer(window);
     window->m_mgr = rt;
     rt->requireChanged();
+    HelpUtil::bindHelpKey(window, "Log statistics");
     window->Show();
     windowIdOf(kind) = window->wxFrame::GetId();
     return true;

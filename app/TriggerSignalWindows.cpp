@@ -9,6 +9,7 @@
 #include "audio/ui/SparkMyFrame.h"
 #include "common/Logger.h"
 #include "common/ui/Helper.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 
@@ -68,6 +69,7 @@ void RegisterTriggerSignalWindows()
     // The dialog that describes a WAV file; its OK writes the file on the GUI thread.
     WindowRegistry::RegisterWindow("Generate trigger WAV dialog", [](wxWindow* parent, const wxVariantHash&) {
         SignalGenDialog dialog(parent);
+        HelpUtil::bindHelpKey(&dialog, "Trigger play");
         if (dialog.ShowModal() != wxID_OK)
             return true;
         MyApp::ShowMessageBox("Press OK to begin generating file.\nThe process may take a while",
@@ -99,7 +101,9 @@ void RegisterTriggerSignalWindows()
 
     // The two-channel sine source of Tools > Play signal. It destroys itself when closed.
     WindowRegistry::RegisterWindow("Play signal", [](wxWindow* parent, const wxVariantHash&) {
-        (new SignalPlayDlg(parent))->Show(true);
+        auto* player = new SignalPlayDlg(parent);
+        HelpUtil::bindHelpKey(player, "Trigger play");
+        player->Show(true);
         return true;
     });
 }

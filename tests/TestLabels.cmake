@@ -94,5 +94,5 @@ quor_label(paced "^OnlineProgram\\.Pointer(TheCoreJob|AnEditLeftUnsent)"
 quor_label(own_process "^PageMenuFixture\\." "asks the clipboard whether it holds a gauge set; a late answer would reach the next test")
 # The help controllers live as long as the process and keep the book of its first start: a later start of
 # the same process adds its own book from another test folder behind it, and the pages open from the first.
-quor_label(own_process "^HelpBookStart\\.F1OnATableEditorOfTheDashboard"
+quor_label(own_process "^HelpBookStart\\.(F1OnATableEditorOfTheDashboard|F1InEachToolWindowOpensItsOwnPage)"
            "its start's help book must be the first the process's help controllers hold")

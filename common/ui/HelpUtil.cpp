@@ -3,6 +3,7 @@
 #include "common/Logger.h"
 
 #include <wx/artprov.h>
+#include <wx/event.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
@@ -51,6 +52,30 @@ void HelpUtil::showHelp(const wxString& topic)
         s_showHelpHook(topic);
     else
         mainController().Display(topic);
+}
+
+void HelpUtil::bindHelpKey(wxWindow* window, const wxString& topic, std::function<bool()> when)
+{
+    if (!window)
+        return;
+    // The key hook reaches the window before the focused control sees the key, so a field or a grid of
+    // the window does not swallow F1, and a menu accelerator of a parent window does not take it either.
+    window->Bind(wxEVT_CHAR_HOOK, [topic, when](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_F1 || event.GetModifiers() != wxMOD_NONE || (when && !when()))
+        {
+            event.Skip();
+            return;
+        }
+        showHelp(topic);
+    });
+    window->Bind(wxEVT_HELP, [topic, when](wxHelpEvent& event) {
+        if (when && !when())
+        {
+            event.Skip();
+            return;
+        }
+        showHelp(topic);
+    });
 }
 
 HelpUtil::ShowHelpHook HelpUtil::setShowHelpHook(ShowHelpHook hook)

@@ -21,6 +21,9 @@ public:
     static void addBookToDialog(const wxString& path);
     /// Shows a topic (page name, section title or keyword) in the main help.
     static void showHelp(const wxString& topic);
+    /// F1 (no modifier) anywhere in `window` opens `topic` in the main help and goes no further, while
+    /// `when` (if given) holds; the window's help event does the same. One binding per window.
+    static void bindHelpKey(wxWindow* window, const wxString& topic, std::function<bool()> when = {});
     /// Opens the dialog help frame beside `parent` (true), or closes the open one (false).
     static bool showDialogHelp(wxWindow* parent, const wxString& topic);
     /// What toggles the dialog help instead of the help frame: true when it now shows the help.

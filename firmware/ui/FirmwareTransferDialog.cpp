@@ -3,6 +3,7 @@
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DeviceEvents.h"
 #include "common/Logger.h"
+#include "common/ui/HelpUtil.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 
 #include <wx/button.h>
@@ -45,6 +46,7 @@ FirmwareTransferDialog* FirmwareTransferDialog::Open(wxWindow* parent, QuorDevic
     auto* window = new FirmwareTransferDialog(parent, controller, transfer);
     window->m_items = items;
     window->m_owner = std::move(owner);
+    HelpUtil::bindHelpKey(window, "Firmware upload and verify");
     window->Show();
     window->m_job = start(window->m_items, window);
     if (!window->m_job)

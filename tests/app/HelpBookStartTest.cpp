@@ -1,19 +1,30 @@
 // The help book in the started program: the build puts it beside the program, Help > Help Topics opens it
 // with its contents listed and its first page shown, and F1 in the window of a table opens the page of the
 // table editor's keys beside that window.
+#include "app/MainFrameIds.h"
+#include "app/WindowRegistry.h"
 #include "common/ui/HelpUtil.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -186,4 +197,211 @@ TEST_F(HelpBookStart, F1OnATableEditorOfTheDashboardOpensTheTableEditorPageNotTh
     editor->GetTable()->GetEventHandler()->ProcessEvent(again);
     EXPECT_TRUE(runEventLoopUntil([&] { return shownTitled(title) == nullptr; }, 20000))
         << "a second F1 left the page open";
+}
+
+namespace {
+
+/// F1 pressed in `target` as the window system hands it on: the key hook first, from the control up to its
+/// top-level window, then, when no hook took it, the key itself to the control.
+void pressF1(wxWindow* target)
+{
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = WXK_F1;
+    hook.SetEventObject(target);
+    if (target->GetEventHandler()->ProcessEvent(hook))
+        return;
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_F1;
+    down.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(down);
+}
+
+/// The deepest first child of `window`: where the focus sits when the window opens.
+wxWindow* innermost(wxWindow* window)
+{
+    while (!window->GetChildren().empty() && !window->GetChildren().front()->IsTopLevel())
+        window = window->GetChildren().front();
+    return window;
+}
+
+/// The window of the main help while it is shown, else null: a frame, or a modal dialog over a modal window.
+wxWindow* mainHelpShown()
+{
+    wxHtmlHelpWindow* page = HelpUtil::mainController().GetHelpWindow();
+    wxWindow* top = page ? wxGetTopLevelParent(page) : nullptr;
+    return top && top->IsShown() && !top->IsBeingDeleted() ? top : nullptr;
+}
+
+/// The title of the page the main help shows, empty while it shows none.
+wxString mainHelpPage()
+{
+    return mainHelpShown() ? HelpUtil::mainController().GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle()
+                           : wxString();
+}
+
+void closeMainHelp()
+{
+    wxWindow* top = mainHelpShown();
+    if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+        dialog->EndModal(wxID_OK);
+    else if (top)
+        top->Close(true);
+    runEventLoopUntil([&] { return mainHelpShown() == nullptr; }, 20000);
+}
+
+/// Presses F1 in `control` and gives the page the main help showed for it (empty: none within the bound).
+/// Over a modal window the help is modal as well: it is read and closed from within its own loop.
+wxString pageForF1(wxWindow* control, const wxString& expected)
+{
+    wxString seen;
+    bool done = false;
+    const wxLongLong until = wxGetLocalTimeMillis() + 20000;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const wxString now = mainHelpPage();
+        if (!now.empty())
+            seen = now;
+        if (done || (seen != expected && wxGetLocalTimeMillis() < until))
+            return;
+        done = true;
+        look.Stop();
+        closeMainHelp();
+    });
+    look.Start(50);
+    pressF1(control);
+    runEventLoopUntil([&] { return done; }, 30000);
+    look.Stop();
+    return seen;
+}
+
+/// The window that `open` shows and that was not there before, found while it is shown, modal or not;
+/// `inside` runs on it, then a modal one is ended and any other closed.
+void withOpened(const std::function<void()>& open, const std::function<void(wxWindow*)>& inside)
+{
+    const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    auto opened = [&]() -> wxWindow* {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (!before.count(top) && top->IsShown() && top->GetLabel() != "QuorDesk Help")
+                return top;
+        return nullptr;
+    };
+    bool ran = false;
+    // A modal window runs its own loop inside `open`: the timer looks for it from within that loop.
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxWindow* window = opened();
+        if (!window || ran)
+            return;
+        look.Stop();
+        ran = true;
+        inside(window);
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        else
+            window->Close(true);
+    });
+    look.Start(50);
+    open();
+    EXPECT_TRUE(runEventLoopUntil([&] { return ran; }, 30000)) << "no window opened";
+    look.Stop();
+    runEventLoopFor(100);
+}
+
+} // namespace
+
+// F1 anywhere in a tool window of the started program opens that window's page of the help book, and in
+// the dashboard's edit mode the page of its keys; in view mode the dashboard leaves F1 to its gauges.
+TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
+    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp")) << "the build put no help book beside the program";
+    ASSERT_TRUE(copyTree(built, temp.file("help2")));
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(runEventLoopUntil([&] { return frame->GetController()->getLogHistory() != nullptr; }, 30000));
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+
+    auto menu = [frame](int id) {
+        return [frame, id] {
+            wxCommandEvent pick(wxEVT_MENU, id);
+            pick.SetEventObject(frame);
+            frame->ProcessWindowEvent(pick);
+        };
+    };
+    auto window = [frame](const char* name) {
+        return [frame, name] { WindowRegistry::OpenWindow(name, frame, wxVariantHash()); };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* page;
+    } cases[] = {
+        {"the live VE analyzer", menu(idToolsLiveAnalyze), "Live VE analyzer"},
+        {"VE Tune by statistics", menu(idMenuToolsVETune), "Log statistics"},
+        {"the ECU setup wizard", window("ECU Setup Wizard"), "Engine setup"},
+        {"the ECU link settings", window("ECU Communication"), "ECU Communication Dialog"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        closeMainHelp();
+        withOpened(c.open, [&](wxWindow* opened) {
+            wxWindow* control = innermost(opened);
+            const wxString seen = pageForF1(control, c.page);
+            EXPECT_EQ(seen.ToStdString(), c.page) << "F1 in " << control->GetClassInfo()->GetClassName() << " of \""
+                                    << opened->GetLabel() << "\"";
+            EXPECT_TRUE(opened->IsShown()) << "F1 closed the window";
+        });
+    }
+
+    // The setup wizard's Help button opens its page as F1 does.
+    closeMainHelp();
+    withOpened(window("ECU Setup Wizard"), [&](wxWindow* opened) {
+        auto* button = dynamic_cast<wxButton*>(opened->FindWindow(wxID_HELP));
+        ASSERT_TRUE(button) << "the wizard shows no Help button";
+        wxString seen;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if ((seen = mainHelpPage()) == "Engine setup")
+            {
+                look.Stop();
+                closeMainHelp();
+            }
+        });
+        look.Start(50);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        runEventLoopUntil([&] { return seen == "Engine setup"; }, 20000);
+        look.Stop();
+        EXPECT_EQ(seen.ToStdString(), "Engine setup");
+    });
+
+    // The dashboard: a gauge of its page in edit mode, then in view mode.
+    GaugeCarrierAuiMDIChildFrame* page = mainframetest::dashboardPage(groups);
+    ASSERT_TRUE(page);
+    wxWindow* gauge = nullptr;
+    for (auto& entry : page->GetIDControlHash())
+        if (entry.second && entry.second->IsShown())
+            gauge = entry.second;
+    ASSERT_TRUE(gauge);
+    for (const bool edit : {true, false})
+    {
+        SCOPED_TRACE(edit ? "edit mode" : "view mode");
+        closeMainHelp();
+        groups->SetEditMode(edit);
+        runEventLoopFor(200);
+        if (edit)
+            EXPECT_EQ(pageForF1(innermost(gauge), "Dashboard edit mode").ToStdString(), "Dashboard edit mode");
+        else
+        {
+            pressF1(innermost(gauge));
+            runEventLoopFor(300);
+            EXPECT_NE(mainHelpPage().ToStdString(), "Dashboard edit mode");
+        }
+    }
+    closeMainHelp();
 }

@@ -196,7 +196,7 @@ wxString offPlace(wxWindow* window, wxWindow* parent)
 }
 } // namespace
 
-TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTheMainWindowOnTheScreen)
+TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerTheCsvConverterAndTheEditModeHelpOpenOverTheMainWindowOnTheScreen)
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
@@ -206,7 +206,7 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTh
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
     ASSERT_EQ(frame->GetPosition(), wxPoint(200, 120));
 
-    for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze})
+    for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze, idRawLogConvertToHigh})
     {
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
         wxCommandEvent open(wxEVT_MENU, command);
@@ -327,15 +327,16 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
     }
     EXPECT_EQ(unreachable(page).ToStdString(), "");
 
-    // A new compass shows the description's course, a new route its position; a description without
-    // them leaves the gauge bound to no symbol (and saying so on its face) instead of waiting for a value
-    // that never comes. First over the first start's description, then over one without GPS (the drive
-    // of the sample firmware).
+    // A new compass shows the description's course, a new route its position, a new differential gauge
+    // its lambda; a description without them leaves the gauge bound to no symbol (and saying so on its
+    // face) instead of waiting for a value that never comes. First over the first start's description,
+    // then over one without GPS (the drive of the sample firmware), whose lambda both have.
     const struct
     {
         const char* item;
         const char* symbol;
-    } located[] = {{"GPS Compass", "course"}, {"GPS route", "latitudeDec"}};
+        bool gps; // a value of the GPS receiver, which only the first description has
+    } located[] = {{"GPS Compass", "course", true}, {"GPS route", "latitudeDec", true}, {"Differ", "lambda", false}};
     for (const bool withGps : {true, false})
     {
         SCOPED_TRACE(withGps ? "a description with GPS" : "a description without GPS");
@@ -361,7 +362,7 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
         {
             SCOPED_TRACE(gauge.item);
             const bool has = description->getSymbolMgr().getSymbol(gauge.symbol) != nullptr;
-            EXPECT_EQ(has, withGps);
+            EXPECT_EQ(has, gauge.gps ? withGps : true);
             auto* added = dynamic_cast<QuorWidgetBase*>(addFromPageMenu(page, gauge.item, wxPoint(5, 5)));
             ASSERT_TRUE(added);
             EXPECT_EQ(added->m_gaugeProperties.m_symbolName.ToStdString(), has ? gauge.symbol : "");

@@ -327,10 +327,14 @@ TEST(GroupStore, AddGaugeStoresTypeDefaultsInReferencePixels)
         const char* symbol;
         const char* descriptor;
         int width, height;
+        const char* described = nullptr; // a symbol the description gains before this gauge is added
     };
+    // A differential gauge takes its default symbol only from a description that has it: bound to a value
+    // that never comes it would wait for ever.
     const Case cases[] = {
         {"Flag", "Flag", "isRunning", "defaultdesc", 160, 40}, // 200 x 50 on screen, / 1.25
-        {"Differ", "Differ", "lambda", "1", 160, 40},
+        {"Differ", "Differ", "", "1", 160, 40},
+        {"Differ", "Differ", "lambda", "1", 160, 40, "lambda"},
         {"table", "table", "veTableTbl", "defaultdesc", 160, 160},
         {"Curve", "Curve", "AccelEnrichCurve2", "defaultdesc", 160, 160},
         {"ArcBar", "ArcBar", "rpm", "defaultdesc", 240, 80},
@@ -339,8 +343,14 @@ TEST(GroupStore, AddGaugeStoresTypeDefaultsInReferencePixels)
     int top = 10;
     for (const Case& c : cases)
     {
+        if (c.described)
+        {
+            auto* symbol = new Symbol;
+            symbol->setBasic(c.described, "", false, 0, 0);
+            f.config.addSymbol(symbol);
+        }
         store.DoAddGauge("add", c.type, wxPoint(101, top));
-        top += 260;
+        top += 210;
         const long id = f.count(f.gaugesFile, "SELECT MAX(id) FROM gauges;");
         const auto row = f.row(id);
         EXPECT_EQ(row.type, c.storedType) << c.type;
@@ -351,7 +361,7 @@ TEST(GroupStore, AddGaugeStoresTypeDefaultsInReferencePixels)
         EXPECT_EQ(row.width, c.width) << c.type;
         EXPECT_EQ(row.height, c.height) << c.type;
     }
-    EXPECT_EQ(f.maker.lastPage()->records.size(), 5u);
+    EXPECT_EQ(f.maker.lastPage()->records.size(), 6u);
 
     // A gauge with no group is ignored; a type no carrier can make leaves no row behind.
     const int before = f.count(f.gaugesFile, "SELECT COUNT(*) FROM gauges;");

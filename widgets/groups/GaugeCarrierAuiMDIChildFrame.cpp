@@ -5,6 +5,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/ui/FullScreenableIF.h"
+#include "common/ui/HelpUtil.h"
 #include "common/ui/SizerHelper.h"
 #include "config/QDPreferences.h"
 #include "controls/InfoPanel.h"
@@ -138,6 +139,9 @@ GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* 
     // Handlers bound later run first: the data keys, then the edit-mode shortcuts for what they pass on.
     m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnKeyDown, this);
     m_canvas->Bind(wxEVT_KEY_DOWN, &GaugeCarrierAuiMDIChildFrame::OnChar, this);
+    // In edit mode F1 opens the page of its keys, wherever on the page the focus is; in view mode the key
+    // goes on to the gauge and the main window's help.
+    HelpUtil::bindHelpKey(m_canvas, "Dashboard edit mode", [this] { return m_editMode; });
     m_canvas->Bind(wxEVT_LEFT_DOWN, &GaugeCarrierAuiMDIChildFrame::OnLeftDown, this);
     m_canvas->Bind(wxEVT_LEFT_UP, &GaugeCarrierAuiMDIChildFrame::OnLeftUp, this);
     m_canvas->Bind(wxEVT_MOTION, &GaugeCarrierAuiMDIChildFrame::OnMouseMove, this);

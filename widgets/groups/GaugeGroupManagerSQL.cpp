@@ -676,9 +676,10 @@ void GaugeGroupManagerSQL::DoAddGauge(GaugeProperties record)
         symbol = "AccelEnrichCurve2";
     else if (type == GaugeType::ExpressionGrid)
         symbol = GaugeType::GetDefault("symbol", typeName).GetString();
-    // A compass or route bound to a heading or position the loaded description does not have would wait for
-    // a value that never comes: it gets no symbol and says that it has none.
-    if ((type == GaugeType::Compass || type == GaugeType::GpsRoute) && m_mtConfigData && !symbol.empty() && !m_mtConfigData->getSymbol(symbol))
+    // A compass, route or differential gauge bound to a value the loaded description does not have would wait
+    // for a value that never comes: it gets no symbol and says that it has none.
+    const bool needsSymbol = type == GaugeType::Compass || type == GaugeType::GpsRoute || type == GaugeType::Differ;
+    if (needsSymbol && m_mtConfigData && !symbol.empty() && !m_mtConfigData->getSymbol(symbol))
         symbol.clear();
 
     const double sideRatio = GaugeType::GetDefault("sideratio", type).GetDouble();
