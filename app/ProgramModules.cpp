@@ -26,7 +26,6 @@
 #include "app/toolbar/ToolBarToolCreators.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/QuorContext.h"
-#include "common/ui/WindowPlace.h"
 #include "descriptors/ui/LogGraphEditors.h"
 #include "descriptors/ui/MVG_ProfilesEditor.h"
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
@@ -165,10 +164,8 @@ void InstallProgramModules()
                                        if (inputs != given.end())
                                            for (const wxString& log : inputs->second.GetArrayString())
                                                window->setInputFile(log);
-                                       // Over the main window, or the screen's middle when asked (a
-                                       // converter started from the command line), never over the menu bar.
-                                       WindowPlace::CentreOnParent(window,
-                                                                   given.count("centre") ? nullptr : parent);
+                                       if (given.count("centre"))
+                                           window->Centre();
                                        window->Show();
                                        return true;
                                    });

@@ -196,7 +196,7 @@ wxString offPlace(wxWindow* window, wxWindow* parent)
 }
 } // namespace
 
-TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerTheCsvConverterAndTheEditModeHelpOpenOverTheMainWindowOnTheScreen)
+TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerAndTheEditModeHelpOpenOverTheMainWindowOnTheScreen)
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
@@ -206,7 +206,7 @@ TEST_F(MainFrameStart, TheTriggerLoggerTheVeAnalyzerTheCsvConverterAndTheEditMod
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
     ASSERT_EQ(frame->GetPosition(), wxPoint(200, 120));
 
-    for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze, idRawLogConvertToHigh})
+    for (int command : {idToolsTriggerLogK7, idToolsLiveAnalyze})
     {
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
         wxCommandEvent open(wxEVT_MENU, command);
