@@ -31,10 +31,10 @@ XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 deps:
 	@bash scripts/install-deps.sh
 
-# Every tree CI builds is compiled with clang: the plain one at -O2 takes CLANG_PLAIN_FIGURES, the
-# instrumented one about a third less processor time than with gcc (1,878 against 2,756 processor seconds cold;
-# the figures are in the README's CI section). CXX_COMPILER=g++ (with C_COMPILER=gcc) builds the plain tree
-# with gcc. A folder configured with another compiler earlier is configured afresh.
+# Every tree CI builds is compiled with clang: the plain one at -O2 in a seventh less processor time than with
+# gcc (1,870 against 2,189 processor seconds cold), the instrumented one in a third less (1,878 against 2,756;
+# the figures are in the README's CI section). CXX_COMPILER=g++ C_COMPILER=gcc builds the plain tree with gcc.
+# A folder configured with another compiler earlier is configured afresh.
 C_COMPILER ?= clang
 CXX_COMPILER ?= clang++
 plain-compiler:
