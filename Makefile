@@ -26,15 +26,26 @@ export CCACHE_MAXSIZE ?= 12G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure build test run sim-ecu check asan-compiler tsan fuzz bench clean format
+.PHONY: deps configure plain-compiler build test run sim-ecu check asan-compiler tsan fuzz bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every tree CI builds is compiled with clang: the plain one at -O2 in a seventh less processor time than with
+# gcc (1,870 against 2,189 processor seconds cold), the instrumented one in a third less (1,878 against 2,756;
+# the figures are in the README's CI section). CXX_COMPILER=g++ C_COMPILER=gcc builds the plain tree with gcc.
+# A folder configured with another compiler earlier is configured afresh.
+C_COMPILER ?= clang
+CXX_COMPILER ?= clang++
+plain-compiler:
+	@[ ! -e $(BUILD)/CMakeCache.txt ] || grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?$(CXX_COMPILER)$$' $(BUILD)/CMakeCache.txt \
+		|| rm -rf $(BUILD)
 
-configure: deps $(BUILD)/build.ninja
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=$(C_COMPILER) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
+
+configure: deps plain-compiler $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -62,15 +73,18 @@ sim-ecu: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quordesk_sim_ecu
 	$(BUILD)/tests/quordesk_sim_ecu
 
-# Built with clang: it compiles the instrumented tree in about a third less processor time than gcc (1,878
-# against 2,756 processor seconds cold, the figures in the README's CI section). A folder configured with
-# another compiler earlier is configured afresh.
+# The sanitizer build is compiled with clang and holds the fuzz targets too: the modules they link carry the
+# fuzzers' coverage instrumentation, so `make fuzz FUZZ_TREE=build-asan` (CI) links and runs the targets
+# without compiling a third tree. A folder configured with another compiler earlier is configured afresh, one
+# configured without the fuzz targets gets them.
 asan-compiler:
 	@[ ! -e build-asan/CMakeCache.txt ] || grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' build-asan/CMakeCache.txt \
 		|| rm -rf build-asan
+	@[ ! -e build-asan/CMakeCache.txt ] || grep -qs '^QUOR_FUZZ:BOOL=ON' build-asan/CMakeCache.txt \
+		|| cmake -S . -B build-asan -DQUOR_FUZZ=ON
 
 build-asan/build.ninja: | deps
-	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
+	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 check: deps asan-compiler build-asan/build.ninja
@@ -99,9 +113,13 @@ build-fuzz/build.ninja: | deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF
 
-fuzz: deps build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@bash scripts/run-fuzz.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+# The tree the fuzz targets are built in: build-fuzz, optimised and holding only the targets and what they
+# link, for long runs; or FUZZ_TREE=build-asan, the sanitizer build's (at -O1, with assertions), which links
+# them from the modules `make check` compiled: CI runs them there, a third clang tree less to compile.
+FUZZ_TREE ?= build-fuzz
+fuzz: deps $(if $(filter build-asan,$(FUZZ_TREE)),asan-compiler) $(FUZZ_TREE)/build.ninja
+	cmake --build $(FUZZ_TREE) -j $(JOBS) --target fuzz_all
+	@bash scripts/run-fuzz.sh $(FUZZ_TREE)/fuzz $(FUZZ_SECONDS)
 
 build-bench/build.ninja: | deps
 	cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUOR_BENCH=ON -DQUOR_TESTS=OFF
