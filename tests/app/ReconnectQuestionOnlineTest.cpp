@@ -1,7 +1,8 @@
 // The question of the changed configuration from the program's own start-up, online on the simulated ECU
 // over a pty: an edit waits unsent while the cable is out; when the ECU is back the program asks, and the
 // question may stay up while the cable is pulled again. "Write changes" answered then reaches no ECU: the
-// edit stays what waits to be written (closing asks about it) and the next reconnection asks again.
+// edit stays what waits to be written (closing asks about it) and the next reconnection asks again. Closing
+// with an edit unsent asks, and the box's Yes closes.
 #include "app/DeviceEventServices.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -115,4 +116,35 @@ TEST_F(ReconnectQuestionOnline, AWriteAnsweredAfterTheLinkWentAgainKeepsTheEditU
         << "the second answer did not write the edit";
     EXPECT_EQ(ecu.writesApplied() - writesBefore, 1);
     EXPECT_EQ(ecu.pageFlash(0)[5], 40) << "a write burnt";
+}
+
+TEST_F(ReconnectQuestionOnline, ClosingWithAnEditUnsentAsksAndTheBoxsYesCloses)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(untilOnlineWith(frame, 0, 5, 40));
+    STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+    st->setModelData(*MTConfigHelper::getMTConfigData()->getSymbolMgr().getSymbol("veTable"), 1, 1, 77);
+    ASSERT_EQ(st->m_writingQueue.count("veTable"), 1u);
+    auto alive = [frame] { return wxTopLevelWindows.Find(frame) != nullptr; };
+
+    // The program's box answers with the id of the button pressed: No keeps the window, Yes closes it.
+    struct Case
+    {
+        int answer;
+        bool stays;
+    };
+    for (const Case& c : {Case{wxNO, true}, Case{wxYES, false}})
+    {
+        SCOPED_TRACE(c.answer);
+        boxes.texts.clear();
+        boxes.answer(c.answer);
+        frame->Close(false);
+        ASSERT_EQ(boxes.texts.size(), 1u) << "closing with an unsent edit asked nothing";
+        EXPECT_TRUE(boxes.texts[0].Contains("have not been written to the ECU"));
+        if (c.stays)
+            EXPECT_TRUE(alive());
+        else
+            EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000)) << "Yes did not close the window";
+    }
 }
