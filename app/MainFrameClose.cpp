@@ -47,6 +47,13 @@
 
 namespace {
 
+/// The program's message box answers with the id of the button pressed (wxYES); a standard dialog
+/// answers wxID_YES.
+bool isYes(int answer)
+{
+    return answer == wxYES || answer == wxID_YES;
+}
+
 std::function<void(const char*)>& closeStepHook()
 {
     static std::function<void(const char*)> hook;
@@ -263,17 +270,17 @@ void MainFrame::OnClose(wxCloseEvent& event)
     if (event.CanVeto())
     {
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
-            MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
-                                  wxYES_NO | wxICON_WARNING, noButtons) != wxID_YES)
+            !isYes(MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
+                                         wxYES_NO | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
         }
         // Edits on their way to the ECU would be lost with the link.
         if (HasUnwrittenEdits() &&
-            MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
-                                  "Exit anyway and lose them?",
-                                  "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons) != wxID_YES)
+            !isYes(MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
+                                         "Exit anyway and lose them?",
+                                         "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
@@ -284,8 +291,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
             !m_controllerReady || !m_controller->isK7Online() || !m_controller->isAimEnabled())
             return;
         if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
-            MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
-                                  wxYES_NO | wxICON_WARNING, noButtons) == wxID_YES)
+            isYes(MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
+                                        wxYES_NO | wxICON_WARNING, noButtons)))
             m_controller->enableAim();
     });
     std::printf("MainFrame::OnClose\n");

@@ -351,10 +351,25 @@ void MainFrame::HandleDeviceReconnected()
             STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages);
         if (!differences.empty())
         {
-            switch (DeviceEventServices::get().differentConfig(this))
+            const int answer = DeviceEventServices::get().differentConfig(this);
+            // The question may stay up while the link goes again: a write answered then would reach no
+            // ECU, and its edits would be taken off the queue of what waits to be written. They stay
+            // unsent instead, and the next reconnection asks again.
+            if (answer == 0 && !manager->m_online)
+            {
+                ErrorPresenter::get().userLog(ULOG_WARNING,
+                                              "The link to the ECU went before the changes could be written; "
+                                              "they were kept and are not written yet.");
+                manager->updateRegisteredViewers();
+                createOrUpdateToolsMenu();
+                return;
+            }
+            switch (answer)
             {
             case 0:
-                manager->requestWriteDifferences(differences);
+                // What the ECU holds may have changed while the question was up.
+                manager->requestWriteDifferences(
+                    STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages));
                 break;
             case 1:
                 manager->refreshViewerModel();
