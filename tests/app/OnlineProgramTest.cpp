@@ -441,7 +441,7 @@ bool welcomeStrip(const Shot& shot, int x, int y)
 
 /// Where the table editor of the start-up group lies on the screen: the group's page is the black
 /// canvas below the main window's tab strip (its first rows of black along the window's left side),
-/// the editor at its stored place there (8, 266, 600 x 420 of the 1024-pixel reference, scaled to the
+/// the editor at its stored place there (8, 246, 600 x 370 of the 1024-pixel reference, scaled to the
 /// screen's width). Empty when the page is not on the screen; the "Start here" page, whose banner is a
 /// black strip too, is no dashboard page.
 Geometry tablePlace(const Shot& shot, const Geometry& main)
@@ -456,8 +456,8 @@ Geometry tablePlace(const Shot& shot, const Geometry& main)
             if (canvas && welcomeStrip(shot, x, y))
                 return {};
             if (canvas)
-                return {x + int(8 * ratio + 0.5), y + int(266 * ratio + 0.5), int(600 * ratio),
-                        int(420 * ratio)};
+                return {x + int(8 * ratio + 0.5), y + int(246 * ratio + 0.5), int(600 * ratio),
+                        int(370 * ratio)};
         }
     return {};
 }

@@ -396,10 +396,11 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
 
 TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtItsValue)
 {
-    // The suite runs at 1280 x 1024; CTest runs this test again on screens of 16:10 and 16:9 of their own
-    // (tests/CMakeLists.txt), naming the size in QUOR_SCREEN. The positions scale with the display's width
-    // alone, so each shape needs a dashboard laid out for it: the 4:3 one reached 180 px below a 1600 x 1000
-    // screen.
+    // The suite runs at 1280 x 1024; CTest runs this test again on a 4:3 screen of the reference size and on
+    // screens of 16:10 and 16:9 of their own (tests/CMakeLists.txt), naming the size in QUOR_SCREEN. The
+    // positions scale with the display's width alone, so each shape needs a dashboard laid out for it: the
+    // 4:3 one reached 180 px below a 1600 x 1000 screen. On the smallest screen of a shape the rows have no
+    // room to spare: the 4:3 one's table editor and log graph once ran 37 px below a 1024 x 768 screen.
     const wxRect screen = wxDisplay(0u).GetGeometry();
     if (const char* asked = std::getenv("QUOR_SCREEN"))
         ASSERT_EQ(wxString::Format("%dx%d", screen.width, screen.height), wxString(asked))
@@ -409,6 +410,7 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
         wxSize screen;
         wxSize reference;
     } shapes[] = {
+        {{1024, 768}, {1024, 768}},  // 4:3
         {{1280, 1024}, {1024, 768}}, // 5:4, nearest to 4:3
         {{1600, 1000}, {1280, 800}}, // 16:10
         {{1920, 1080}, {1366, 768}}, // 16:9

@@ -114,7 +114,7 @@ done
 [ "$MAIN_WIDTH" -ge 1000 ] && [ "$MAIN_HEIGHT" -ge 800 ] || fail "main window ${MAIN_WIDTH}x$MAIN_HEIGHT"
 eval "$(xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/')"
 # The needle gauge, the group's top-left item, lies at the top-left corner of the page's black canvas below
-# the tab strip, 250 x 250 of the 1024-pixel reference scaled to the screen's width.
+# the tab strip, 230 x 230 of the 1024-pixel reference scaled to the screen's width.
 # The page is laid out while the window settles: its place counts once two shots a second apart agree.
 canvas=
 previous=
@@ -129,7 +129,7 @@ done
 [ -n "$canvas" ] || fail "no dashboard page in the main window"
 read -r canvas_x canvas_y <<<"$canvas"
 scaled() { echo $(( ($1 * SCREEN_WIDTH + 512) / 1024 )); }
-needle_area="$canvas_x $canvas_y $(scaled 250) $(scaled 250)"
+needle_area="$canvas_x $canvas_y $(scaled 230) $(scaled 230)"
 
 # Play is enabled once the log is in: its green picture shows on the toolbar at the window's top.
 play=

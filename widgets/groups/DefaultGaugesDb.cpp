@@ -24,11 +24,13 @@ struct DefaultGaugeRow
 
 // Reference pixels of 1024 x 768: the gauges across the top, the VE table editor of the sample
 // description below them and beside it the log graph with the lanes of profile 1 of "MultiGraphDesc.db".
+// The rows end 152 pixels above the reference bottom, what the main window's frame and a window manager's
+// title bar take on a 1024 x 768 screen. The digital gauge keeps its face's shape, half as high as wide.
 const DefaultGaugeRow kRows4x3[] = {
-    {"QuorGauge", "rpm", 8, 8, 250, 250, ""},      {"Digital", "map", 266, 8, 240, 120, ""},
-    {"Text", "rpm", 266, 136, 240, 122, ""},       {"ArcBar", "map", 514, 8, 250, 250, ""},
-    {"Graph", "rpm", 772, 8, 244, 250, ""},        {"table", "veTable", 8, 266, 600, 420, ""},
-    {"MultiGraph", "rpm", 616, 266, 400, 420, "1"}};
+    {"QuorGauge", "rpm", 8, 8, 230, 230, ""},      {"Digital", "map", 246, 8, 240, 120, ""},
+    {"Text", "rpm", 246, 136, 240, 102, ""},       {"ArcBar", "map", 494, 8, 230, 230, ""},
+    {"Graph", "rpm", 732, 8, 284, 230, ""},        {"table", "veTable", 8, 246, 600, 370, ""},
+    {"MultiGraph", "rpm", 616, 246, 400, 370, "1"}};
 
 // The same gauges at 1280 x 800, the graph and the table wider. The positions scale with the display's
 // width alone, so the rows end 152 pixels above the reference bottom: the main window's menus, toolbars and
