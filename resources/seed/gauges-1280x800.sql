@@ -8,8 +8,8 @@
 CREATE TABLE gauges ( id INTEGER PRIMARY KEY  AUTOINCREMENT  , group_id INTEGER, name VARCHAR(64), type VARCHAR(32), x INTEGER, y INTEGER, width INTEGER, height INTEGER, descriptor VARCHAR(64), theme VARCHAR(32));
 
 INSERT INTO gauges VALUES(1,1,'rpm','QuorGauge',8,8,240,240,'','');
-INSERT INTO gauges VALUES(2,1,'map','Digital',256,8,260,116,'','');
-INSERT INTO gauges VALUES(3,1,'rpm','Text',256,132,260,116,'','');
+INSERT INTO gauges VALUES(2,1,'map','Digital',256,8,260,130,'','');
+INSERT INTO gauges VALUES(3,1,'rpm','Text',256,146,260,102,'','');
 INSERT INTO gauges VALUES(4,1,'map','ArcBar',524,8,240,240,'','');
 INSERT INTO gauges VALUES(5,1,'rpm','Graph',772,8,500,240,'','');
 INSERT INTO gauges VALUES(6,1,'veTable','table',8,256,720,392,'','');

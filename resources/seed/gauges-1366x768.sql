@@ -8,8 +8,8 @@
 CREATE TABLE gauges ( id INTEGER PRIMARY KEY  AUTOINCREMENT  , group_id INTEGER, name VARCHAR(64), type VARCHAR(32), x INTEGER, y INTEGER, width INTEGER, height INTEGER, descriptor VARCHAR(64), theme VARCHAR(32));
 
 INSERT INTO gauges VALUES(1,1,'rpm','QuorGauge',8,8,230,230,'','');
-INSERT INTO gauges VALUES(2,1,'map','Digital',246,8,240,111,'','');
-INSERT INTO gauges VALUES(3,1,'rpm','Text',246,127,240,111,'','');
+INSERT INTO gauges VALUES(2,1,'map','Digital',246,8,240,120,'','');
+INSERT INTO gauges VALUES(3,1,'rpm','Text',246,136,240,102,'','');
 INSERT INTO gauges VALUES(4,1,'map','ArcBar',494,8,230,230,'','');
 INSERT INTO gauges VALUES(5,1,'rpm','Graph',732,8,626,230,'','');
 INSERT INTO gauges VALUES(6,1,'veTable','table',8,246,800,362,'','');

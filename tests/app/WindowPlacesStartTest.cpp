@@ -450,4 +450,16 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
     }
     EXPECT_TRUE(graph) << "the shipped dashboard holds a value-history graph";
     EXPECT_EQ(shown, 7) << "the shipped start-up group's gauges, the VE table and the log graph";
+    // No gauge lies over another: a digital gauge makes itself half as high as wide whatever its row says,
+    // and one laid out lower ran over the text gauge below it.
+    std::vector<wxWindow*> items;
+    for (auto& entry : page->GetIDControlHash())
+        if (entry.second && entry.second->IsShown())
+            items.push_back(entry.second);
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(items[i]->GetRect().Intersects(items[j]->GetRect()))
+                << items[i]->GetClassInfo()->GetClassName() << " at " << items[i]->GetRect().y << "+"
+                << items[i]->GetRect().height << " over " << items[j]->GetClassInfo()->GetClassName() << " at "
+                << items[j]->GetRect().y;
 }

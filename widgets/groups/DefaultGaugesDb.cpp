@@ -34,18 +34,19 @@ const DefaultGaugeRow kRows4x3[] = {
 
 // The same gauges at 1280 x 800, the graph and the table wider. The positions scale with the display's
 // width alone, so the rows end 152 pixels above the reference bottom: the main window's menus, toolbars and
-// status bar and a window manager's title bar on a 1280 x 800 screen.
+// status bar and a window manager's title bar on a 1280 x 800 screen. The digital gauges of every layout keep
+// their face's shape, half as high as wide, or the gauge makes itself so and lies over the text below it.
 const DefaultGaugeRow kRows16x10[] = {
-    {"QuorGauge", "rpm", 8, 8, 240, 240, ""},      {"Digital", "map", 256, 8, 260, 116, ""},
-    {"Text", "rpm", 256, 132, 260, 116, ""},       {"ArcBar", "map", 524, 8, 240, 240, ""},
+    {"QuorGauge", "rpm", 8, 8, 240, 240, ""},      {"Digital", "map", 256, 8, 260, 130, ""},
+    {"Text", "rpm", 256, 146, 260, 102, ""},       {"ArcBar", "map", 524, 8, 240, 240, ""},
     {"Graph", "rpm", 772, 8, 500, 240, ""},        {"table", "veTable", 8, 256, 720, 392, ""},
     {"MultiGraph", "rpm", 736, 256, 536, 392, "1"}};
 
 // The same gauges at 1366 x 768; the rows end 160 pixels above the reference bottom, what the window's
 // frame takes on a 1280 x 720 screen, where they shrink with the width.
 const DefaultGaugeRow kRows16x9[] = {
-    {"QuorGauge", "rpm", 8, 8, 230, 230, ""},      {"Digital", "map", 246, 8, 240, 111, ""},
-    {"Text", "rpm", 246, 127, 240, 111, ""},       {"ArcBar", "map", 494, 8, 230, 230, ""},
+    {"QuorGauge", "rpm", 8, 8, 230, 230, ""},      {"Digital", "map", 246, 8, 240, 120, ""},
+    {"Text", "rpm", 246, 136, 240, 102, ""},       {"ArcBar", "map", 494, 8, 230, 230, ""},
     {"Graph", "rpm", 732, 8, 626, 230, ""},        {"table", "veTable", 8, 246, 800, 362, ""},
     {"MultiGraph", "rpm", 816, 246, 542, 362, "1"}};
 
