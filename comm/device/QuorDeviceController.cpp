@@ -136,7 +136,28 @@ VEZADescriptor* QuorDeviceController::description()
 {
     const FirmwareInfo& info = m_deviceInfo.m_firmwareInfo;
     m_descriptor = hooks().description ? hooks().description(info) : DeviceDescription::parse(info);
+    m_describedFirmware = info;
+    m_described = true;
     return m_descriptor;
+}
+
+void QuorDeviceController::restoreConnectedDescription()
+{
+    if (m_prevDeviceInfo.m_deviceKind == ECUInfo::DEVICE_NONE || !m_described ||
+        m_describedFirmware.isIdentical(m_prevDeviceInfo.m_firmwareInfo))
+        return;
+    if (!wxThread::IsMain())
+    {
+        // The description is read by the windows: it is parsed again on their thread.
+        CallAfter([this] { restoreConnectedDescription(); });
+        return;
+    }
+    Logger::log(LOG_MESSAGE, "the connection to " + m_describedFirmware.getFirmwareVersionText() +
+                                 " failed: the description of " +
+                                 m_prevDeviceInfo.m_firmwareInfo.getFirmwareVersionText() + " is loaded again");
+    const FirmwareInfo& info = m_prevDeviceInfo.m_firmwareInfo;
+    m_descriptor = hooks().description ? hooks().description(info) : DeviceDescription::parse(info);
+    m_describedFirmware = info;
 }
 
 VEZADescriptor* QuorDeviceController::currentDescription()
@@ -973,6 +994,8 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         disconnectInput();
         m_linkMode = 0;
         setUnknownDevice();
+        if (!wasConnected)
+            restoreConnectedDescription();
         if (wasConnected)
             sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
         else if (m_reportPortError)
@@ -1027,6 +1050,7 @@ void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
     keepUnfinishedWrites();
+    restoreConnectedDescription();
     if (m_connectAttempts > 2)
     {
         m_connectAttempts = 0;

@@ -191,6 +191,9 @@ private:
     VEZADescriptor* description();
     /// The memory layout of the description as it stands (the last parsed one), without parsing.
     VEZADescriptor* currentDescription();
+    /// After a connection that failed: the description of the ECU last connected again, when the attempt
+    /// had parsed another one (the windows were built for the last connected ECU's).
+    void restoreConnectedDescription();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();
@@ -237,6 +240,9 @@ private:
     CommunicationControllerClient* m_modbusClient = nullptr;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
+    // The identity whose description was parsed last (m_described: whether one was).
+    FirmwareInfo m_describedFirmware;
+    bool m_described = false;
     // Handlers of the ECU's pulse-train packets (not owned; each removes itself before it goes).
     std::vector<wxEvtHandler*> m_pulseTrainReaders;
 };

@@ -88,7 +88,16 @@ void QUORTableEditor::UpdateSize()
     if (size.x <= 149)
         return;
     m_sizeChanged = true;
+    // A new size is no move of the user's: a relayout of the window around the grid (a status line, a
+    // button row changing after a copy or a burn) keeps the cursor on the cell the user put it on.
+    const int row = m_cursorRow;
+    const int col = m_cursorCol;
     RecalcSizes();
+    if (InGrid(row, col))
+    {
+        m_cursorRow = row;
+        m_cursorCol = col;
+    }
     CalcWidgetSize(size);
     m_redrawAll = true;
     delete m_bufferBitmap;
