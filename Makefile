@@ -21,6 +21,10 @@ DEBUG_INFO ?= -g1
 CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
 	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The compiler cache takes a file's headers from the dependency list the compiler writes anyway (ninja asks
+# for one) instead of running the preprocessor a second time: on a cold cache every compile paid about a sixth
+# more processor time for that run (the figures are in the README's CI section); hits are the same.
+export CCACHE_DEPEND ?= 1
 export CCACHE_MAXSIZE ?= 12G
 
 # Window tests need a display; without one they run inside a virtual X server.
