@@ -5,7 +5,9 @@
 #include "app/MainFrame.h"
 
 #include "app/AppRules.h"
+#include "app/BoxAnswer.h"
 #include "app/DeviceEventServices.h"
+#include "app/ErrorReportWindows.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
@@ -29,7 +31,6 @@
 #include "data/STDataMgr.h"
 #include "dialogs/UserDialogManager.h"
 #include "errorreport/ReportJobs.h"
-#include "app/ErrorReportWindows.h"
 #include "firmware/config/web/ReleaseChecker.h"
 #include "firmware/id/ECUInfo.h"
 #include "hotkeys/KeyBind.h"
@@ -40,19 +41,12 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 #include <wx/uri.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 
 namespace {
-
-/// The program's message box answers with the id of the button pressed (wxYES); a standard dialog
-/// answers wxID_YES.
-bool isYes(int answer)
-{
-    return answer == wxYES || answer == wxID_YES;
-}
 
 std::function<void(const char*)>& closeStepHook()
 {
@@ -270,17 +264,17 @@ void MainFrame::OnClose(wxCloseEvent& event)
     if (event.CanVeto())
     {
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
-            !isYes(MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
-                                         wxYES_NO | wxICON_WARNING, noButtons)))
+            !isYesAnswer(MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
+                                               wxYES_NO | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
         }
         // Edits on their way to the ECU would be lost with the link.
         if (HasUnwrittenEdits() &&
-            !isYes(MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
-                                         "Exit anyway and lose them?",
-                                         "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons)))
+            !isYesAnswer(MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
+                                               "Exit anyway and lose them?",
+                                               "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
@@ -291,8 +285,8 @@ void MainFrame::OnClose(wxCloseEvent& event)
             !m_controllerReady || !m_controller->isK7Online() || !m_controller->isAimEnabled())
             return;
         if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
-            isYes(MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
-                                        wxYES_NO | wxICON_WARNING, noButtons)))
+            isYesAnswer(MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
+                                              wxYES_NO | wxICON_WARNING, noButtons)))
             m_controller->enableAim();
     });
     std::printf("MainFrame::OnClose\n");

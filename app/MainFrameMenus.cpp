@@ -1,12 +1,13 @@
 // The main window's menu bar: the File, Tools, Preferences, Dev and Help menus, the input-source menu,
 // the recent lists, and the commands of those menus that no other area of the window carries.
 
+#include "app/BoxAnswer.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
-#include "app/ProjectWindows.h"
 #include "app/MainFrameIds.h"
 #include "app/MainMenus.h"
 #include "app/MyApp.h"
+#include "app/ProjectWindows.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
 #include "app/ShellServices.h"
@@ -33,11 +34,6 @@ void emptyMenu(wxMenu* menu)
     const wxMenuItemList items = menu->GetMenuItems();
     for (wxMenuItem* item : items)
         menu->Destroy(item);
-}
-
-bool isYes(int answer)
-{
-    return answer == wxYES || answer == wxID_YES;
 }
 
 } // namespace
@@ -224,9 +220,7 @@ void MainFrame::CreateRecentECUsMenu()
 
 // ---- the event map of these menus ---------------------------------------------------------------
 
-void MainFrame::BindMenuCommands()
-{
-}
+void MainFrame::BindMenuCommands() {}
 
 // ---- recent lists -------------------------------------------------------------------------------
 
@@ -245,7 +239,8 @@ bool MainFrame::RecentEntryExists(wxMenu* menu, int id, bool log, wxString& path
     const wxString text = wxString(log ? "The selected log file does not exist any more"
                                        : "The selected config file does not exist any more") +
                           ":\n" + path + "\n\nRemove it from the list?";
-    if (isYes(MyApp::ShowMessageBox(text, "Error", wxYES_NO | wxICON_ERROR, MsgDlgExtraButtonsObjArray())))
+    if (isYesAnswer(
+            MyApp::ShowMessageBox(text, "Error", wxYES_NO | wxICON_ERROR, MsgDlgExtraButtonsObjArray())))
     {
         RecentQuorFiles::deleteFile(path, log);
         CreateRecentFilesMenu(log ? 1 : 2);
@@ -272,4 +267,3 @@ void MainFrame::OnSelectRecentConfig(wxCommandEvent& event)
 }
 
 // ---- commands -----------------------------------------------------------------------------------
-

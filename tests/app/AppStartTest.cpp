@@ -440,7 +440,7 @@ protected:
     QDPreferences::Scope preferences;
     LogDirManager::Scope workingDirs;
     RecentQuorFiles::Scope recent;
-    BoxAnswer box{wxID_OK};
+    BoxAnswer box{wxOK};
 
 private:
     wxWindow* m_frame = nullptr;

@@ -9,6 +9,8 @@
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskInfo.h"
 #include "app/WindowRegistry.h"
+#include "canvas/bcButton.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/packets/PacketEvents.h"
@@ -442,7 +444,7 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     auto alive = [&] { return wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted(); };
 
     // "No" to the exit question: nothing runs, the window stays.
-    boxes.answer(wxID_NO);
+    boxes.answer(wxNO);
     frame->Close(false);
     settle();
     EXPECT_TRUE(alive());
@@ -450,7 +452,7 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     ASSERT_EQ(boxes.captions.size(), 1u);
     EXPECT_EQ(boxes.captions[0], "Confirm exit");
 
-    boxes.answer(wxID_YES);
+    boxes.answer(wxYES);
     frame->Close(false);
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
@@ -459,6 +461,51 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
                                                "stopFilesUpdater", "unregisterViewers", "writeResourceLog",
                                                "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
+}
+
+TEST_F(DeviceFrame, TheRealExitBoxsNoKeepsTheWindowAndItsYesClosesIt)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+    // The program's own box, not a stand-in: its buttons are pressed as the mouse presses them.
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
+    auto alive = [&] { return wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted(); };
+    struct Case
+    {
+        const char* button;
+        long id;
+        bool stays;
+    };
+    for (const Case& c : {Case{"No", wxNO, true}, Case{"Yes", wxYES, false}})
+    {
+        SCOPED_TRACE(c.button);
+        wxString asked;
+        bool pressed = false;
+        whenModal<bcMessageDialog>([&](bcMessageDialog& box) {
+            asked = box.GetTitle();
+            auto* button = dynamic_cast<bcButton*>(box.SearchWidget(int(c.id)));
+            if (!button)
+            {
+                box.EndModal(wxID_CANCEL);
+                return;
+            }
+            pressed = true;
+            button->DoPress(false);
+            button->DoPress(true);
+        });
+        frame->Close(false);
+        ASSERT_TRUE(pressed) << "the box had no " << c.button << " button";
+        EXPECT_EQ(asked, "Confirm exit");
+        if (c.stays)
+        {
+            settle();
+            EXPECT_TRUE(alive()) << "No closed the window";
+        }
+        else
+            EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000)) << "Yes left the window up";
+    }
+    MyApp::SetMessageBox(previous);
 }
 
 TEST_F(DeviceFrame, AReleaseAddressIsOfferedOnlyAsAnEscapedWebLink)

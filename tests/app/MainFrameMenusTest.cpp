@@ -226,10 +226,10 @@ TEST_F(MainFrameStart, AVanishedRecentFileLeavesTheListOnlyWhenTheUserSaysYes)
         bool stays;
         const char* text;
     } cases[] = {
-        {"config, No", false, gone, wxID_NO, true, "The selected config file does not exist any more"},
-        {"log, No", true, goneLog, wxID_NO, true, "The selected log file does not exist any more"},
-        {"config, Yes", false, gone, wxID_YES, false, "The selected config file does not exist any more"},
-        {"log, Yes", true, goneLog, wxID_YES, false, "The selected log file does not exist any more"},
+        {"config, No", false, gone, wxNO, true, "The selected config file does not exist any more"},
+        {"log, No", true, goneLog, wxNO, true, "The selected log file does not exist any more"},
+        {"config, Yes", false, gone, wxYES, false, "The selected config file does not exist any more"},
+        {"log, Yes", true, goneLog, wxYES, false, "The selected log file does not exist any more"},
     };
     for (const auto& c : cases)
     {

@@ -322,7 +322,7 @@ TEST_F(OnlineFrame, ClosingAsksOnlyAboutEditsNeverWrittenToTheEcu)
     // An edit waiting for Send would be lost: the close asks, and No keeps the edit, the link and the window.
     manager()->setModelData(ve(), 1, 2, 55);
     ASSERT_GT(queued(), 0u);
-    boxes.answer(wxID_NO);
+    boxes.answer(wxNO);
     frame->Close(false);
     runEventLoopFor(200);
     ASSERT_EQ(boxes.captions.size(), 1u);
@@ -350,7 +350,7 @@ TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
     ASSERT_NE(frame, nullptr);
     QDPreferences::SetValue("/general/exitquestion", 0L);
     manager()->setModelData(ve(), 1, 2, 66);
-    boxes.answer(wxID_YES);
+    boxes.answer(wxYES);
     frame->Close(false);
     ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(frame); }, 20000));
     ASSERT_EQ(boxes.captions.size(), 1u);
@@ -567,7 +567,7 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
     ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
     manager()->setModelData(ve(), 1, 2, 44);
 
-    boxes.answer(wxID_NO);
+    boxes.answer(wxNO);
     frame->Close(false);
     runEventLoopFor(200);
     ASSERT_EQ(boxes.captions.size(), 1u) << "the edit waiting for the ECU was dropped unasked";

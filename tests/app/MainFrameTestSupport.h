@@ -43,11 +43,14 @@
 
 namespace mainframetest {
 
-/// Answers every message box with the given id and keeps what each showed.
+/// Answers every message box with the given answer and keeps what each showed. The answer is one the
+/// program's box gives: the pressed button's id (wxYES, wxNO, wxOK, wxCANCEL or an extra button's), or
+/// wxID_CANCEL for the close box. The standard dialog's wxID_YES, wxID_NO and wxID_OK never come from it, and
+/// a stand-in giving them would hide a question that compares with the wrong ones.
 class Boxes
 {
 public:
-    explicit Boxes(int answer) : m_answer(answer)
+    explicit Boxes(int answer) : m_answer(checked(answer))
     {
         m_previous = MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
                                                  const MsgDlgExtraButtonsObjArray&) {
@@ -58,12 +61,19 @@ public:
         });
     }
     ~Boxes() { MyApp::SetMessageBox(m_previous); }
-    void answer(int id) { m_answer = id; }
+    void answer(int id) { m_answer = checked(id); }
 
     std::vector<wxString> texts, captions;
     std::vector<long> styles;
 
 private:
+    static int checked(int answer)
+    {
+        EXPECT_TRUE(answer != wxID_YES && answer != wxID_NO && answer != wxID_OK)
+            << answer << " is a standard dialog's answer; the program's box answers wxYES, wxNO or wxOK";
+        return answer;
+    }
+
     int m_answer;
     MyApp::MessageBoxFn m_previous;
 };
@@ -294,7 +304,7 @@ protected:
     /// What the window writes to the user log once it is up (the program installs its own presenter
     /// while it starts; this one stands in front of it).
     RecordingPresenter presenter;
-    Boxes boxes{wxID_OK};
+    Boxes boxes{wxOK};
 
 private:
     std::unique_ptr<ErrorPresenter::Scoped> m_presenterScope;

@@ -181,7 +181,7 @@ public:
         : m_previous(MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
                                                  const MsgDlgExtraButtonsObjArray&) {
               texts.push_back(caption + "|" + text);
-              return static_cast<int>(wxID_OK);
+              return static_cast<int>(wxOK);
           }))
     {
     }

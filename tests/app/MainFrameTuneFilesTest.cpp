@@ -487,7 +487,7 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
         saveErrorReasons.clear();
         boxes.texts.clear();
         saveErrorAnswer = c.answer;
-        boxes.answer(wxID_OK);
+        boxes.answer(wxOK);
         command(frame, MENU_ID_SAVE_QUORCFG);
         EXPECT_EQ(saveErrors, std::vector<wxString>{"1.1.90 online"});
         ASSERT_EQ(saveErrorReasons.size(), 1u);
