@@ -30,6 +30,7 @@ namespace {
 
 using mainframetest::findIn;
 using mainframetest::MainFrameStart;
+using mainframetest::shownTableFrame;
 
 /// Copies the folder `from` with its subfolders into `to`; false when a file could not be copied.
 bool copyTree(const wxString& from, const wxString& to)
@@ -47,17 +48,6 @@ bool copyTree(const wxString& from, const wxString& to)
             return false;
     }
     return true;
-}
-
-/// The shown frame of the table `table`, or null.
-UserDialogFrameBase* tableFrame(const wxString& table)
-{
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<UserDialogFrameBase*>(top))
-            if (auto* editor = dynamic_cast<TableEditor*>(frame->getStaticViewersController()))
-                if (editor->GetTableName() == table && frame->IsShown())
-                    return frame;
-    return nullptr;
 }
 
 /// The shown top-level window titled `title`, or null.
@@ -113,7 +103,7 @@ TEST_F(HelpBookStart, HelpTopicsOpensTheShippedBookAndF1InATableWindowOpensTheTa
     choose.SetEventObject(frame);
     frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* table = nullptr;
-    ASSERT_TRUE(runEventLoopUntil([&] { return (table = tableFrame("veTable")) != nullptr; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return (table = shownTableFrame("veTable")) != nullptr; }, 20000));
     auto* editor = dynamic_cast<TableEditor*>(table->getStaticViewersController());
     ASSERT_TRUE(editor && editor->GetTable());
 

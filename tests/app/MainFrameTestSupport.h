@@ -22,12 +22,14 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
+#include "dialogs/core/UserDialogFrameBase.h"
 #include "tests/app/RefusedMapsXml.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
+#include "widgets/table/TableEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -86,6 +88,17 @@ template <class T> T* findIn(wxWindow* window)
     for (wxWindow* child : window->GetChildren())
         if (T* found = findIn<T>(child))
             return found;
+    return nullptr;
+}
+
+/// The shown frame of the description's dialogs whose controller is the editor of `table`, or null.
+inline UserDialogFrameBase* shownTableFrame(const wxString& table)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<UserDialogFrameBase*>(top))
+            if (auto* editor = dynamic_cast<TableEditor*>(frame->getStaticViewersController()))
+                if (editor->GetTableName() == table && frame->IsShown())
+                    return frame;
     return nullptr;
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using mainframetest::findIn;
 using mainframetest::MainFrameStart;
+using mainframetest::shownTableFrame;
 
 /// Every table editor in `window` and its descendants (frames opened from them included).
 void editorsIn(wxWindow* window, std::vector<TableEditor*>& found)
@@ -64,17 +65,6 @@ protected:
     GaugeGroupManagerSQL* groups = nullptr;
 };
 
-/// The shown frame of the description's dialogs whose controller is the editor of `table`, or null.
-UserDialogFrameBase* frameOf(const wxString& table)
-{
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<UserDialogFrameBase*>(top))
-            if (auto* editor = dynamic_cast<TableEditor*>(frame->getStaticViewersController()))
-                if (editor->GetTableName() == table && frame->IsShown())
-                    return frame;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(Table3DStart, GOnTheTableGridOpensTheFrameOfItsThreeDView)
@@ -87,7 +77,7 @@ TEST_F(Table3DStart, GOnTheTableGridOpensTheFrameOfItsThreeDView)
     choose.SetEventObject(frame);
     frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* table = nullptr;
-    ASSERT_TRUE(runEventLoopUntil([&] { return (table = frameOf("veTable")) != nullptr; }, 20000))
+    ASSERT_TRUE(runEventLoopUntil([&] { return (table = shownTableFrame("veTable")) != nullptr; }, 20000))
         << "the menu opened no frame of the VE table";
     auto* editor = dynamic_cast<TableEditor*>(table->getStaticViewersController());
     ASSERT_TRUE(editor && editor->GetTable());
@@ -100,7 +90,7 @@ TEST_F(Table3DStart, GOnTheTableGridOpensTheFrameOfItsThreeDView)
     grid->GetEventHandler()->ProcessEvent(g);
 
     UserDialogFrameBase* view = nullptr;
-    ASSERT_TRUE(runEventLoopUntil([&] { return (view = frameOf("veTable3D")) != nullptr; }, 20000))
+    ASSERT_TRUE(runEventLoopUntil([&] { return (view = shownTableFrame("veTable3D")) != nullptr; }, 20000))
         << "G opened no frame of the 3-D view";
     auto* shown = dynamic_cast<TableEditor*>(view->getStaticViewersController());
     EXPECT_TRUE(shown->is3D());

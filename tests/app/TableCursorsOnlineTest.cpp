@@ -29,17 +29,6 @@ void editorsOf(wxWindow* window, const wxString& table, std::vector<TableEditor*
         editorsOf(child, table, found);
 }
 
-/// The shown frame of the description's dialogs whose controller is the editor of `table`, or null.
-UserDialogFrameBase* frameOf(const wxString& table)
-{
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<UserDialogFrameBase*>(top))
-            if (auto* editor = dynamic_cast<TableEditor*>(frame->getStaticViewersController()))
-                if (editor->GetTableName() == table && frame->IsShown())
-                    return frame;
-    return nullptr;
-}
-
 /// A key pressed on `grid` as the keyboard sends it.
 void pressKey(wxWindow* grid, int key, bool shift = false)
 {
@@ -108,7 +97,7 @@ TEST_F(TableCursorsOnline, ACopyOrABurnInOneEditorMovesNoCursorOfEitherEditorOfT
     choose.SetEventObject(frame);
     frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* dialog = nullptr;
-    ASSERT_TRUE(runEventLoopUntil([&] { return (dialog = frameOf("veTable")) != nullptr; }, 30000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return (dialog = shownTableFrame("veTable")) != nullptr; }, 30000));
     auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
     ASSERT_TRUE(editor);
     auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
