@@ -47,7 +47,7 @@ public:
     virtual bool hasGPSdata() = 0;
 };
 
-/// The central controller's side: every pointer may be null when that module is not there (yet).
+/// The central controller's side: every pointer may be null (a host without that part, as in the tests).
 class ECULogHost
 {
 public:

@@ -137,7 +137,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_bGaugesStartup = true;
     MTConfigHelper::s_eventHandler = this;
 
-    // The configuration panels made by name come with the data-defined dialogs; none yet.
+    // The main window and its children, hidden and shown again together when the program is minimised.
     m_windowReg = new WindowReg(this);
     m_wasDisconnected = true;
 

@@ -377,7 +377,7 @@ private:
     void OnErrorReport(wxCommandEvent& event);
 
     // ---- Members: construction, event map and menus ----
-    // Objects of subsystems this build does not have yet stay null; each is noted where it is made.
+    // A member is null until it is made (the menus by createMenu(), the rest where noted).
     wxMenu* m_recentProjectsMenu = nullptr;
     wxMenu* m_workingDirMenu = nullptr;
     wxMenu* m_recentECUsMenu = nullptr;

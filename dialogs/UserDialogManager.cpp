@@ -263,7 +263,7 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
         {
             shown = false;
             if (special && isSpecialDialog(key))
-                Logger::log(LOG_MESSAGE, "The window \"" + key + "\" is not available in this version yet.");
+                Logger::log(LOG_MESSAGE, "The window \"" + key + "\" has no creator installed in this program.");
             else
                 Logger::log(LOG_MESSAGE, "No window opens definitions of the kind \"" + key + "\".");
         }

@@ -118,7 +118,7 @@ protected:
     }
 };
 
-/// The ignition table's exporter; no window of the program builds one yet.
+/// The ignition table's exporter (kind "spark"); the statistics window exports the VE kind only.
 class RTDataStatIgnExporter : public RTDataStatExporterBase
 {
 public:

@@ -1,6 +1,6 @@
 // The main window's tool commands: ECU folder names and the names a user may give an ECU, the names of
 // synthetic logs, and, on a real main window started offline in a program folder of its own, full screen,
-// the log marker's flash of the state field and the commands whose windows come later.
+// the log marker's flash of the state field, the refusals offline and the tool windows the menus open.
 #include "app/EcuFolders.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"

@@ -1,5 +1,5 @@
-// The project wizard's frame: a wizard titled "Quor New Project Wizard" with one empty page. Nothing opens
-// it yet; it holds the place of the project set-up steps.
+// The project wizard's frame: a wizard titled "Quor New Project Wizard" with one empty page. No command opens
+// it: projects are made in the project window (Tools > Projects).
 #pragma once
 
 #include <wx/wizard.h>
