@@ -4,6 +4,7 @@
 #   make tsan   the thread, pty and socket tests built with ThreadSanitizer
 #   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 #   make bench  build and run the benchmarks
+#   make format rewrite the C++ sources as clang-format writes them (CI checks it: make format-check)
 #   make run    install what is missing, build the program and start it
 #   make sim-ecu  a simulated ECU on a pseudo-terminal, for make run PORT=...
 
@@ -30,7 +31,7 @@ export CCACHE_MAXSIZE ?= 12G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure plain-compiler build test run sim-ecu check asan-compiler tsan fuzz bench clean format
+.PHONY: deps configure plain-compiler build test run sim-ecu check asan-compiler tsan fuzz bench clean format format-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -132,8 +133,12 @@ bench: deps build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && $(XRUN) "$$b" || exit 1; done
 
-format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+format: deps
+	@bash scripts/check-format.sh --fix
+
+# CI refuses a file clang-format would write otherwise.
+format-check: deps
+	@bash scripts/check-format.sh
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-bench

@@ -46,12 +46,17 @@ set(QUOR_GUI_PCH ${QUOR_DEFAULT_PCH}
 # that name wx::gui under LIBS), built once from an anchor file instead of once per module. The modules
 # differ only in flags the compilers do not check a precompiled header against (include folders, the
 # drawing modules' -fno-sanitize=shift-base).
+# HEADLESS: compiled without the window library's declarations, as the headless modules are.
 function(_quor_module_pch name lib)
+    cmake_parse_arguments(P "HEADLESS" "" "" ${ARGN})
     add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_anchor.cpp)
     target_link_libraries(${name} PRIVATE ${lib})
-    target_precompile_headers(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${P_UNPARSED_ARGUMENTS})
     if(NOT lib STREQUAL "wx::gui")
         target_compile_options(${name} PRIVATE ${QUOR_FUZZ_COVERAGE})
+    endif()
+    if(P_HEADLESS)
+        target_compile_definitions(${name} PRIVATE wxUSE_GUI=0)
     endif()
     if(QUOR_FUZZ AND NOT QUOR_TESTS)
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -99,7 +104,7 @@ function(quor_module name)
         target_precompile_headers(${name} REUSE_FROM quor_module_gui_pch)
     elseif(NOT M_NO_PCH)
         if(NOT TARGET quor_module_pch)
-            _quor_module_pch(quor_module_pch wx::base ${QUOR_DEFAULT_PCH})
+            _quor_module_pch(quor_module_pch wx::base HEADLESS ${QUOR_DEFAULT_PCH})
         endif()
         target_precompile_headers(${name} REUSE_FROM quor_module_pch)
     endif()
@@ -113,6 +118,9 @@ function(quor_module name)
     # precompiled header) and the tests running them are left without it.
     if(NOT "wx::gui" IN_LIST M_LIBS)
         target_compile_options(${name} PRIVATE ${QUOR_FUZZ_COVERAGE})
+        # A headless module is compiled without the window library's declarations, so a window class used
+        # there is a compile error, as a use of a later module is a configure error.
+        target_compile_definitions(${name} PRIVATE wxUSE_GUI=0)
     endif()
     if(QUOR_FUZZ AND NOT QUOR_TESTS)
         # The fuzz build wants only what its targets link: a module no target uses is not compiled.

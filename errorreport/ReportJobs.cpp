@@ -7,6 +7,7 @@
 #include "web/WebHelper.h"
 
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <chrono>
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     # toolchain
-    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld clang-format
     # GUI toolkit and its parts
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxsqlite3-3.2-dev
     # storage, graphics, fonts

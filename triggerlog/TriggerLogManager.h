@@ -65,7 +65,7 @@ public:
     void showResults();
 
     /// Button clicks that reach the manager go on to other handlers (the window binds it).
-    void OnStartStop(wxCommandEvent& event) { event.Skip(); }
+    void OnStartStop(wxEvent& event) { event.Skip(); }
     void OnGeneralEvent(GeneralEvent& event);
     void OnTriggerFrameLogEvent(TriggerFrameEvent& event);
     void OnRawTriggerLogEvent(RawTriggerLogEvent& event);
