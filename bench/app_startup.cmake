@@ -1,6 +1,7 @@
-# The real program started as a user starts it; needs a display (xvfb-run) and xdotool.
+# The real program started as a user starts it; needs a display (xvfb-run), which it watches through Xlib.
 add_executable(bench_app_startup ${CMAKE_CURRENT_SOURCE_DIR}/app_startup.cpp)
-target_link_libraries(bench_app_startup PRIVATE benchmark::benchmark_main)
+find_package(X11 REQUIRED)
+target_link_libraries(bench_app_startup PRIVATE benchmark::benchmark_main X11::X11)
 add_dependencies(bench_app_startup quordesk quordesk_sample_log)
 target_compile_definitions(bench_app_startup PRIVATE QUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            QUOR_PROGRAM="$<TARGET_FILE:quordesk>"

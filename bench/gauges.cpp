@@ -306,8 +306,8 @@ double ProcessCpuSeconds()
 /// and repainting take; the rest of the second the thread waits for the next packet.
 void TwentyGaugesAtWireRate(benchmark::State& state)
 {
-    state.SetLabel(state.range(0) == 0 ? "aim <= 5 ms per update, GUI thread <= 50 % busy"
-                                       : "aim <= 5 ms per update, GUI thread <= 30 % busy");
+    state.SetLabel(state.range(0) == 0 ? "aim GUI thread <= 50 % busy, <= 5 ms per packet"
+                                       : "aim GUI thread <= 30 % busy, <= 5 ms per packet");
     GaugePage page(static_cast<int>(state.range(0)));
     PassCounter counter;
     page.rt->RegisterViewer(&counter);
@@ -317,6 +317,7 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
     double elapsed = 0;
     double updateCpu = 0;
     long updates = 0;
+    long packets = 0;
     size_t next = 0;
     for (auto _ : state)
     {
@@ -330,6 +331,7 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
             const auto t0 = Clock::now();
             const double cpu0 = ProcessCpuSeconds();
             page.rt->process(page.packets[next++ % page.packets.size()]);
+            ++packets;
             page.rt->filteredNotifyViewers();
             // The event loop runs as the program's does after a packet: the graphs' repaint timer, and the
             // paints the values asked for, which the window system coalesces to one per window and frame.
@@ -343,10 +345,14 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
         updates += counter.passes - before;
         elapsed += std::chrono::duration<double>(Clock::now() - start).count();
     }
+    // The aim is about the share of the GUI thread: gui_busy_pct first. Per update the busy time reads better
+    // when fewer updates get through (a late one dropped), so the same time per packet handed in, whose count
+    // is the wire's, stands beside it.
+    state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
+    state.counters["gui_ms_per_packet"] = packets ? 1000.0 * busy / packets : 0.0;
     state.counters["gui_ms_per_update_of_20"] = updates ? 1000.0 * busy / updates : 0.0;
     state.counters["cpu_ms_per_update_of_20"] = updates ? 1000.0 * updateCpu / updates : 0.0;
     state.counters["updates_per_s"] = elapsed > 0 ? updates / elapsed : 0.0;
-    state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
     state.counters["packets_per_s"] = WireRecordsPerSecond;
     double accounted = 0;
     for (int k = 0; k < KindCount; ++k)

@@ -51,6 +51,13 @@ struct BigLog
         logger.enableLog(true);
         makePackets(kLogBytes, [&logger](const VEZAPacket& packet) { logger.process(packet); });
         logger.enableLog(false);
+        // Written back before anything is measured: the first reads would otherwise race the writeback.
+        const int fd = ::open(name.fn_str(), O_RDONLY);
+        if (fd >= 0)
+        {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
         // One allocation of the file's size: reading it must not leave the heap grown or retuned.
         std::ifstream in(name.ToStdString(), std::ios::binary | std::ios::ate);
         bytes.resize(static_cast<size_t>(in.tellg()));
@@ -112,34 +119,56 @@ double dropLogPages(const BigLog& log)
 /// is measured against; negative when the file reads short.
 double secondsToReadTheLog(const BigLog& log, bool cold = false)
 {
-    std::vector<char> block(1 << 20);
+    std::vector<char> block(1 << 20, 1);
     double best = -1;
-    for (int pass = 0; pass < 3; ++pass)
+    // Cached: one pass first puts the whole file in the system's cache, as the read benchmark finds it.
+    for (int pass = cold ? 0 : -1; pass < 3; ++pass)
     {
         if (cold)
             dropLogPages(log);
+        const std::string path = log.name.ToStdString();
         const Clock::time_point start = Clock::now();
-        const int fd = ::open(log.name.fn_str(), O_RDONLY);
+        std::ifstream in(path, std::ios::binary);
         size_t total = 0;
-        ssize_t n = 0;
-        while (fd >= 0 && (n = ::read(fd, block.data(), block.size())) > 0)
-            total += static_cast<size_t>(n);
-        if (fd >= 0)
-            ::close(fd);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            total += static_cast<size_t>(in.gcount());
         const double seconds = secondsSince(start);
         if (total != log.bytes.size())
             return -1;
+        if (pass >= 0 && (best < 0 || seconds < best))
+            best = seconds;
+    }
+    return best;
+}
+
+/// Seconds a memcpy of the log's bytes into memory already touched takes (the best of three).
+double secondsToCopyTheLog(const BigLog& log)
+{
+    std::vector<char> target(log.bytes.size(), 1);
+    double best = -1;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const Clock::time_point start = Clock::now();
+        std::memcpy(target.data(), log.bytes.data(), log.bytes.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+        const double seconds = secondsSince(start);
         if (best < 0 || seconds < best)
             best = seconds;
     }
     return best;
 }
 
+/// The open beside a read() of the same file and a memcpy of the same bytes, both measured in this process
+/// just before it.
 void reportAgainstRead(benchmark::State& state, const BigLog& log, double openSeconds, double readSeconds)
 {
+    const double copySeconds = secondsToCopyTheLog(log);
     state.counters["MB_per_s"] = static_cast<double>(log.bytes.size()) / openSeconds / 1e6;
     state.counters["read_ms"] = readSeconds * 1e3;
     state.counters["x_read"] = openSeconds / readSeconds;
+    state.counters["copy_ms"] = copySeconds * 1e3;
+    state.counters["x_copy"] = copySeconds > 0 ? openSeconds / copySeconds : 0.0;
 }
 
 /// The first open of the log in this process, against a read() of the file as cached as the open finds
@@ -158,9 +187,25 @@ void firstOpen(benchmark::State& state, bool cold)
     SymbolMgr symbols;
     double openSeconds = 0;
     double cpuSeconds = 0;
+    double heldBytes = 0;
     unsigned records = 0;
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks) + double(info.hblkhd);
+    };
+    // Resident bytes of the process: what the history holds outside the heap (mapped files) shows here.
+    const auto resident = [] {
+        std::ifstream in("/proc/self/statm");
+        double size = 0;
+        double pages = 0;
+        in >> size >> pages;
+        return pages * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    };
+    double residentBytes = 0;
     for (auto _ : state)
     {
+        const double heapBefore = heap();
+        const double residentBefore = resident();
         LogHistoryMgr history(&rt, &st, &symbols);
         if (cold)
             state.counters["cached_before"] = dropLogPages(log);
@@ -172,13 +217,28 @@ void firstOpen(benchmark::State& state, bool cold)
         cpuSeconds = threadCpuSeconds() - cpu;
         state.SetIterationTime(openSeconds);
         records = history.getHistoryCount(1);
+        heldBytes = heap() - heapBefore;
+        residentBytes = resident() - residentBefore;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(log.bytes.size()));
     state.counters["records"] = records;
     state.counters["cpu_ms"] = cpuSeconds * 1e3;
-    reportAgainstRead(state, log, openSeconds, readSeconds);
-    state.SetLabel("aim >= 300 MB/s, x_read <= 3");
+    // The read before the open is about three times slower than the same read after it in this process
+    // (70 against 25 ms on the machine it was measured on): the open is compared with the best of both,
+    // the cached read as BM_ReadOfTheLog finds it.
+    double bestRead = readSeconds;
+    if (!cold)
+    {
+        const double after = secondsToReadTheLog(log);
+        state.counters["read_before_ms"] = readSeconds * 1e3;
+        if (after > 0 && after < bestRead)
+            bestRead = after;
+    }
+    reportAgainstRead(state, log, openSeconds, bestRead);
+    state.counters["x_file_heap"] = heldBytes / static_cast<double>(log.bytes.size());
+    state.counters["x_file_resident"] = residentBytes / static_cast<double>(log.bytes.size());
+    state.SetLabel("aim >= 1.3 GB/s, x_copy <= 6, x_file_resident <= 1.5");
 }
 
 // The first open of the log in this process, as when a tuner opens a log after starting the program: the
@@ -231,7 +291,7 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
         state.counters["cpu_ms"] = cpuTotal / static_cast<double>(state.iterations()) * 1e3;
     }
     // Each open after the first also frees the log before it.
-    state.SetLabel("again: aim >= 300 MB/s, x_read <= 3");
+    state.SetLabel("again: aim >= 1.3 GB/s, x_copy <= 6");
 }
 BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -265,7 +325,7 @@ void BM_MemcpyOfTheLog(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What opening the log is measured against: reading the same file with read() in blocks of 1 MiB.
+// Reading the same file through a stream in blocks of 1 MiB, cached (the opens report their own read and copy).
 void BM_ReadOfTheLog(benchmark::State& state)
 {
     BigLog& log = bigLog();
@@ -443,11 +503,12 @@ public:
     void processData(const DoubleHash&, bool passed) override
     {
         if (!m_seen)
-            m_peak = mallinfo2().uordblks;
+            m_peak = heapInUse();
         m_seen = true;
         m_passed += passed;
     }
-    size_t m_peak = 0;
+    /// Measured as the heap before the pass is (heapInUse), so that their difference is what the pass holds.
+    double m_peak = 0;
     bool m_seen = false;
     long m_passed = 0;
 };
@@ -463,7 +524,7 @@ void BM_FilterPassPeakMemory(benchmark::State& state)
         const double before = heapInUse();
         world.history->processFilter(0, DerivedWorld::kRecords - 1);
         world.history->unregisterLogFilter(&filter);
-        peakMB = (static_cast<double>(filter.m_peak) - static_cast<double>(before)) / (1024.0 * 1024.0);
+        peakMB = (filter.m_peak - before) / (1024.0 * 1024.0);
     }
     state.counters["peak_MB"] = peakMB;
     state.counters["bytes_per_record"] = peakMB * 1024 * 1024 / DerivedWorld::kRecords;
