@@ -236,7 +236,7 @@ void StaticControlPanel::onButton(int bit)
         else
         {
             wxFileDialog dialog(this, "Choose a file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
-                                "QuorCfg files (*.quorcfg)|*.quorcfg|Any files (*.*)|*.*",
+                                "QuorCfg files (*.quorcfg)|*.quorcfg|MSQ files (*.msq)|*.msq|Any files (*.*)|*.*",
                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             chosen = dialog.ShowModal() == wxID_OK;
             if (chosen)
