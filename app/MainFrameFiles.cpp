@@ -451,7 +451,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
 
 // ---- opening configurations ---------------------------------------------------------------------
 
-void MainFrame::OnOpenQuorCfg(const wxString& path)
+void MainFrame::OnOpenQuorCfg(const wxString& requested)
 {
     if (!m_controllerReady)
         return;
@@ -461,15 +461,20 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         if (!device->isK7() && !device->isZelta())
         {
             m_controller->setECUOnline(false);
-            openQuorCfg(path);
+            openQuorCfg(requested);
             return;
         }
-        if (path != SHOW_DIALOG && !wxFileName::FileExists(path))
+        // The file is chosen before the question: what can be done with it online depends on its kind
+        // (an MSQ file goes into the configuration by name, a configuration file is uploaded).
+        wxString path = requested;
+        if (path == SHOW_DIALOG && !chooseConfigFile(path))
+            return;
+        if (!wxFileName::FileExists(path))
         {
             askToForgetFile(path, false);
             return;
         }
-        if (path != SHOW_DIALOG && isMsqFile(path))
+        if (isMsqFile(path))
         {
             openMsq(path);
             return;
@@ -479,20 +484,9 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         const int answer =
             prompt ? prompt(this, flags) : FileCommandDefaults::connectedConfigPrompt(this, flags);
         auto upload = [this, &path](int currentSet, int target) {
-            FirmwareConfigUIManager* ui = getFirmwareConfigUIManager();
-            wxString uploaded = path;
-            if (path == SHOW_DIALOG)
-            {
-                ui->easyUploadConfig(currentSet, target);
-                uploaded = ui->getUploadedConfigFileName();
-            }
-            else
-                ui->uploadConfigFile(path, currentSet, target);
-            if (!uploaded.empty())
-            {
-                RecentQuorFiles::updateFile(uploaded, false);
-                CreateRecentFilesMenu(2);
-            }
+            getFirmwareConfigUIManager()->uploadConfigFile(path, currentSet, target);
+            RecentQuorFiles::updateFile(path, false);
+            CreateRecentFilesMenu(2);
         };
         switch (answer)
         {
@@ -511,7 +505,7 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
             break;
         }
         case 2:
-            getFirmwareConfigUIManager()->verifyConfigFromFile(path == SHOW_DIALOG ? wxString() : path);
+            getFirmwareConfigUIManager()->verifyConfigFromFile(path);
             break;
         case 3:
             openQuorCfg(path);
@@ -521,7 +515,19 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         }
         return;
     }
-    openQuorCfg(path);
+    openQuorCfg(requested);
+}
+
+bool MainFrame::chooseConfigFile(wxString& path)
+{
+    wxString folder = recentFolder(false);
+    if (!folder.empty())
+        Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
+    else if (!LogDirManager::checkForUsedECU())
+        folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+    else
+        folder = DirHelper::GetPath(DH_WORKDIR, true);
+    return chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path);
 }
 
 void MainFrame::openQuorCfg(const wxString& requested)
@@ -529,18 +535,8 @@ void MainFrame::openQuorCfg(const wxString& requested)
     if (!m_controllerReady)
         return;
     wxString path = requested;
-    if (path == SHOW_DIALOG)
-    {
-        wxString folder = recentFolder(false);
-        if (!folder.empty())
-            Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
-        else if (!LogDirManager::checkForUsedECU())
-            folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
-        else
-            folder = DirHelper::GetPath(DH_WORKDIR, true);
-        if (!chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path))
-            return;
-    }
+    if (path == SHOW_DIALOG && !chooseConfigFile(path))
+        return;
     if (!wxFileName::FileExists(path))
     {
         askToForgetFile(path, false);

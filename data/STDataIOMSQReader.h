@@ -53,10 +53,11 @@ public:
     /// out whole.
     Applied applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const;
 
-private:
-    /// Empty when every number fits the symbol, else why not (the first that does not).
+    /// Empty when every number (in the symbol's units) fits the symbol's element, else why the first that
+    /// does not fails.
     static wxString misfit(const Symbol& symbol, const std::vector<double>& numbers);
 
+private:
     std::vector<MsqConstant> m_constants;
     wxString m_error;
 };

@@ -108,9 +108,10 @@ private:
     /// The table and its axes from an MSQ file, each by the description's name.
     bool importFromMsq(const wxString& path, wxString* error);
     /// Puts the file's cells and axes (in the grid's units, rows as the description lays them out) into
-    /// the grid; nothing changes when one does not fit it. Null parts are kept as the grid has them.
+    /// the grid; nothing changes when one does not fit it (or, with `gridLimits`, lies outside the grid's
+    /// limits). Null parts are kept as the grid has them.
     bool fillGrid(std::unique_ptr<QuorMatrix<double>> cells, std::unique_ptr<QuorMatrix<double>> rowLabels,
-                  std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error);
+                  std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error, bool gridLimits);
     bool loadCamshaft(FirmwareConfigLoader& loader, wxString* error);
 
     UserConfigGaugeBase* m_owner;

@@ -113,8 +113,25 @@ bool TableEditorController::importFromMsq(const wxString& path, wxString* error)
         if (!colLabels)
             return fail(error, file + ": " + why);
     }
+    // The file holds the ECU's own numbers: each must fit its element, whatever limits the description
+    // gives the grid (some give an axis's limits in raw numbers).
+    const std::pair<const Symbol*, const QuorMatrix<double>*> parts[] = {
+        {&m_cellViewer->m_symbol, cells.get()},
+        {&m_rowViewer->m_symbol, rowLabels.get()},
+        {&m_colViewer->m_symbol, colLabels.get()}};
+    for (const auto& part : parts)
+    {
+        if (!part.second)
+            continue;
+        std::vector<double> numbers;
+        for (unsigned i = 0; i < part.second->size(); ++i)
+            numbers.push_back(part.second->get(i));
+        why = STDataIOMSQReader::misfit(*part.first, numbers);
+        if (!why.empty())
+            return fail(error, file + ": " + part.first->getName() + ": " + why);
+    }
     TableEditorBatchUpdater batch(m_grid, 14);
-    if (!fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), &why))
+    if (!fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), &why, false))
         return fail(error, file + ": " + why);
     refreshViewers();
     return true;
@@ -143,12 +160,13 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     Matrix colLabels(loader.getUserTable(xName));
     if (!cells && !rowLabels && !colLabels)
         return fail(error, "the file has no table '" + zName + "'");
-    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error);
+    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, true);
 }
 
 bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
                                      std::unique_ptr<QuorMatrix<double>> rowLabels,
-                                     std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error)
+                                     std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error,
+                                     bool gridLimits)
 {
     const Symbol& z = m_cellViewer->m_symbol;
     const Symbol& y = m_rowViewer->m_symbol;
@@ -163,12 +181,12 @@ bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
     if (colLabels && colLabels->size() != cols)
         return fail(error, "axis '" + x.getName() + "' has another number of bins");
     wxString bad;
-    if (cells)
+    if (cells && gridLimits)
         bad = outsideLimits(*cells, m_grid->GetCellsMinValue(), m_grid->GetCellsMaxValue(), "cell");
-    if (bad.empty() && rowLabels)
+    if (bad.empty() && rowLabels && gridLimits)
         bad = outsideLimits(*rowLabels, m_grid->GetRowHeaderMinValue(), m_grid->GetRowHeaderMaxValue(),
                             "row bin");
-    if (bad.empty() && colLabels)
+    if (bad.empty() && colLabels && gridLimits)
         bad = outsideLimits(*colLabels, m_grid->GetColHeaderMinValue(), m_grid->GetColHeaderMaxValue(),
                             "column bin");
     if (!bad.empty())
