@@ -38,10 +38,12 @@ struct Firmware
     size_t veEcuPage;
     /// The byte the ECU holds in the VE table's first cell.
     int firstCell;
+    /// An item on another page, whose first element is edited too.
+    const char* otherItem;
 };
 
-const Firmware Sample{"1.1.90", false, 0, 40};
-const Firmware FirstStart{"1.2.23", true, K7VePage1223, 35};
+const Firmware Sample{"1.1.90", false, 0, 40, "sparkTable"};
+const Firmware FirstStart{"1.2.23", true, K7VePage1223, 35, "req_fuel"};
 
 constexpr int VePage = 2;
 constexpr int VePageSize = 254;
@@ -116,11 +118,23 @@ std::string differences(const Bytes& want, const Bytes& now)
     return count ? std::to_string(count) + " bytes differ:" + text : std::string();
 }
 
-/// Keeps the versions the program finds no firmware header for, instead of asking.
+/// Keeps what the configuration windows tell (the versions found without firmware header, the boxes of an
+/// upload) and answers their questions Yes, instead of asking.
 struct HeaderQuestions : FirmwareUiPrompter
 {
     void headerNotFound(const wxString& version) override { versions.push_back(version); }
-    std::vector<wxString> versions;
+    void messageBox(const wxString& text, const wxString&, BoxStyle) override { texts.push_back(text); }
+    bool askYesNo(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        return true;
+    }
+    bool askRetry(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        return false;
+    }
+    std::vector<wxString> versions, texts;
 };
 
 class TuneRoundTrip : public OnlineStart, public ::testing::WithParamInterface<Case>
@@ -198,6 +212,18 @@ protected:
         frame->ProcessWindowEvent(command);
     }
 
+    /// Sends `raw` as the first element of the firmware's other item and waits until the program's copy of
+    /// the ECU holds it.
+    void editOther(int raw)
+    {
+        const Symbol* other = MTConfigHelper::getMTConfigData()->getSymbol(firmware().otherItem);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(st->setRawModelData(*other, 0, 0, raw));
+        st->requestWrite(*other, 0, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->wasDataWritten(*other, 0, 0); }, 30000))
+            << "the edit of " << firmware().otherItem << " did not reach the ECU";
+    }
+
     /// Whether the ECU's RAM holds the VE page as `tune` has it, waiting 60 s at most.
     bool ecuVePageBecomes(const Bytes& tune)
     {
@@ -255,6 +281,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     // The tune as the tuner leaves it: one cell sent to the ECU, one typed but not sent.
     edit(0, 0, 77, true);
     edit(0, 1, 66, false);
+    editOther(21);
     const Bytes tune = bytesOf(st->m_model);
     ASSERT_EQ(tune.at({VePage, 0}), 77);
     ASSERT_EQ(tune.at({VePage, 1}), 66);
@@ -294,6 +321,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     // The ECU and the program move on: another value sent, the unsent edit dropped.
     edit(0, 0, 88, true);
     edit(0, 1, firmware().firstCell + 1, true);
+    editOther(22);
     ASSERT_NE(bytesOf(st->m_model), tune);
 
     switch (GetParam().road)
