@@ -116,6 +116,8 @@ public:
     void addPageBytes(int page, int offset, const std::vector<unsigned char>& bytes);
     /// Page to offset to byte.
     const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
+    /// Every byte of the symbol is given by page lines.
+    bool heldByPageLines(const Symbol& symbol) const;
 
     // Derived information.
     /// Scalars by name and table cells as name[flat index] for formulas.
