@@ -620,8 +620,8 @@ void MainFrame::openMsq(const wxString& path)
 
     wxString text = wxString::Format("%zu constants of %s were applied to firmware %s", applied.symbols.size(),
                                      file, description->m_iniVersion);
-    text += online ? wxString::Format(";\n%d values differing from the ECU are written to its RAM (not burnt)",
-                                      written)
+    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)", written,
+                                      written == 1 ? "value" : "values", written == 1 ? "is" : "are")
                    : wxString(" (offline: shown, not written to an ECU)");
     text += ".";
     userLog(UL_INFO, text);
