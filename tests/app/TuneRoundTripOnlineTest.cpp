@@ -393,3 +393,66 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndFirmwares, TuneRoundTrip, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Offline, playing a log of the sample's firmware: an MSQ file opened from the File menu is shown in the
+// log's configuration by name; one of another firmware changes nothing it does not name and lists what was
+// left out.
+TEST_F(MainFrameStart, AnMsqFileOpenedOfflineIsShownByNameAndWhatItLeavesOutIsListed)
+{
+    HeaderQuestions headers;
+    FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&headers);
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") + "\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && controller->getSTDataMgr(); },
+        30000));
+    boxes.texts.clear();
+    wxCommandEvent exportMsq(wxEVT_MENU, idMenuExportMSQ);
+    frame->ProcessWindowEvent(exportMsq);
+    ASSERT_FALSE(boxes.texts.empty());
+    const wxString msq = boxes.texts.back().AfterFirst(':').Trim(false);
+    ASSERT_TRUE(wxFileName::FileExists(msq)) << boxes.texts.back();
+
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    const Symbol* ve = MTConfigHelper::getMTConfigData()->getSymbol("veTable");
+    ASSERT_TRUE(ve);
+    const int64_t exported = st->getRawModelData(*ve, 0, 0);
+    ASSERT_TRUE(st->setRawModelData(*ve, 0, 0, exported == 0 ? 1 : exported - 1));
+
+    struct
+    {
+        const char* name;
+        std::string file;
+        int64_t after;
+        const char* told;
+    } cases[] = {
+        {"a file of another firmware",
+         "<?xml version=\"1.0\"?><msq><page><constant name=\"otherFirmwaresTable\">1 2</constant></page></msq>",
+         exported == 0 ? 1 : exported - 1, "otherFirmwaresTable: not a constant of this firmware's description"},
+        {"the program's own export", TempDir::read(msq), exported, "(offline: shown, not written to an ECU)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        FileCommandServices files;
+        const wxString path = temp.write("open.msq", c.file);
+        files.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                               bool, wxString& chosen) {
+            chosen = path;
+            return true;
+        };
+        FileCommandServices::Scope scope(files);
+        wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORCFG);
+        frame->ProcessWindowEvent(open);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].Contains(c.told)) << boxes.texts[0];
+        EXPECT_EQ(st->getRawModelData(*ve, 0, 0), c.after);
+    }
+    EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+    closeWindow();
+    FirmwareUiPrompter::install(previous);
+}
