@@ -590,8 +590,9 @@ void MainFrame::openMsq(const wxString& path)
     STDataMgrFacade* st = m_controller->getSTDataMgr();
     if (!description || !description->m_valid || !st || !st->m_model)
     {
-        box("Can't open " + file + ": an MSQ file names no firmware, and no firmware description is "
-            "loaded.\nConnect the ECU, or open a configuration or log of its firmware first.",
+        box("Can't open " + file +
+                ": an MSQ file names no firmware, and no firmware description is "
+                "loaded.\nConnect the ECU, or open a configuration or log of its firmware first.",
             "Error", wxOK | wxICON_ERROR);
         return;
     }
@@ -618,10 +619,10 @@ void MainFrame::openMsq(const wxString& path)
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
 
-    wxString text = wxString::Format("%zu constants of %s were applied to firmware %s", applied.symbols.size(),
-                                     file, description->m_iniVersion);
-    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)", written,
-                                      written == 1 ? "value" : "values", written == 1 ? "is" : "are")
+    wxString text = wxString::Format("%zu constants of %s were applied to firmware %s",
+                                     applied.symbols.size(), file, description->m_iniVersion);
+    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)",
+                                      written, written == 1 ? "value" : "values", written == 1 ? "is" : "are")
                    : wxString(" (offline: shown, not written to an ECU)");
     text += ".";
     userLog(UL_INFO, text);

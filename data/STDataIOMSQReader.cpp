@@ -124,8 +124,8 @@ std::unique_ptr<QuorMatrix<double>> STDataIOMSQReader::valuesFor(const Symbol& s
     if (!constant->numeric)
         return refuse("constant '" + symbol.getName() + "' holds text, not numbers");
     if (constant->numbers.size() != size_t(rows) * cols)
-        return refuse(wxString::Format("constant '%s' holds %zu values in the file, %u here", symbol.getName(),
-                                       constant->numbers.size(), rows * cols));
+        return refuse(wxString::Format("constant '%s' holds %zu values in the file, %u here",
+                                       symbol.getName(), constant->numbers.size(), rows * cols));
     auto matrix = std::make_unique<QuorMatrix<double>>(rows, cols, 0.0);
     for (unsigned i = 0; i < rows * cols; ++i)
         matrix->set(i, constant->numbers[i]);
@@ -202,7 +202,7 @@ STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STData
     for (const Symbol* symbol : pageConstants(symbols))
         if (!inFile.count(symbol->getName()))
             applied.leftOut.Add(symbol->getName() + ": not in the file");
-    Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::applyTo() %zu applied, %zu left out", applied.symbols.size(),
-                 applied.leftOut.size());
+    Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::applyTo() %zu applied, %zu left out",
+                 applied.symbols.size(), applied.leftOut.size());
     return applied;
 }

@@ -156,9 +156,9 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     Utils::tokenizeToArray(text, " ", tokens);
     if (tokens.empty() || tokens.size() > FirmwareConfigData::MaxRowBytes)
     {
-        report(ConfigReadError::OUT_OF_RANGE, wxString::Format("page line \"%s\" holds %zu bytes, 1 to %u",
-                                                               key, tokens.size(),
-                                                               FirmwareConfigData::MaxRowBytes));
+        report(ConfigReadError::OUT_OF_RANGE,
+               wxString::Format("page line \"%s\" holds %zu bytes, 1 to %u", key, tokens.size(),
+                                FirmwareConfigData::MaxRowBytes));
         return;
     }
     std::vector<unsigned char> bytes;

@@ -314,10 +314,11 @@ TEST_F(FilesFrame, OneDroppedExistingFileIsRoutedByItsExtensionInAnyCase)
     }
     // The configuration without a header is not opened: the user is told why and what to do, and is not
     // asked for the header of a firmware the file does not name.
-    EXPECT_EQ(boxes.texts, (std::vector<wxString>{
-                               "\"plain.quorcfg\" names no firmware (it has no header lines), so it cannot be "
-                               "opened without the ECU.\nConnect the ECU and open the file again to upload it "
-                               "to the ECU."}));
+    EXPECT_EQ(boxes.texts,
+              (std::vector<wxString>{
+                  "\"plain.quorcfg\" names no firmware (it has no header lines), so it cannot be "
+                  "opened without the ECU.\nConnect the ECU and open the file again to upload it "
+                  "to the ECU."}));
     EXPECT_TRUE(prompter.versions.empty());
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);

@@ -81,9 +81,10 @@ std::set<std::pair<int, int>> constantBytes()
         {
             if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
                 continue;
-            const int count = symbol->m_bitLo != -1 ? 1
-                                                    : std::max(1, symbol->m_shape[0]) *
-                                                          std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+            const int count = symbol->m_bitLo != -1
+                                  ? 1
+                                  : std::max(1, symbol->m_shape[0]) * std::max(1, symbol->m_shape[1]) *
+                                        symbol->elementSize();
             for (int i = 0; i < count; ++i)
                 places.insert({symbol->m_pageNo, symbol->m_offset + i});
         }
@@ -349,8 +350,8 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_FALSE(said.Contains("left out")) << "the program's own export lost items: " << said;
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
         EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
-        EXPECT_TRUE(runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); },
-                                      60000))
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); }, 60000))
             << differences(tune, bytesOf(st->m_deviceModel));
         break;
     }
@@ -407,7 +408,10 @@ TEST_F(MainFrameStart, AnMsqFileOpenedOfflineIsShownByNameAndWhatItLeavesOutIsLi
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && controller->getSTDataMgr(); },
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG &&
+                   controller->getSTDataMgr();
+        },
         30000));
     boxes.texts.clear();
     wxCommandEvent exportMsq(wxEVT_MENU, idMenuExportMSQ);
@@ -430,8 +434,10 @@ TEST_F(MainFrameStart, AnMsqFileOpenedOfflineIsShownByNameAndWhatItLeavesOutIsLi
         const char* told;
     } cases[] = {
         {"a file of another firmware",
-         "<?xml version=\"1.0\"?><msq><page><constant name=\"otherFirmwaresTable\">1 2</constant></page></msq>",
-         exported == 0 ? 1 : exported - 1, "otherFirmwaresTable: not a constant of this firmware's description"},
+         "<?xml version=\"1.0\"?><msq><page><constant name=\"otherFirmwaresTable\">1 "
+         "2</constant></page></msq>",
+         exported == 0 ? 1 : exported - 1,
+         "otherFirmwaresTable: not a constant of this firmware's description"},
         {"the program's own export", TempDir::read(msq), exported, "(offline: shown, not written to an ECU)"},
     };
     for (const auto& c : cases)

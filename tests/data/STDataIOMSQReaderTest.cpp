@@ -114,8 +114,8 @@ TEST_F(MsqReaderTest, ConstantsAreAppliedOneByOneAndEachOneLeftOutIsNamed)
          "<constant name=\"crank\">-3276.9</constant>"
          "<constant name=\"injMode\">4</constant>",
          {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0x00, 0x10, 0x00},
-         {"veTable: value 200 is raw 400, outside 0..255", "crank: value -3276.9 is raw -32769, outside -32768..32767",
-          "injMode: option 4 is none of 0..3"}},
+         {"veTable: value 200 is raw 400, outside 0..255",
+          "crank: value -3276.9 is raw -32769, outside -32768..32767", "injMode: option 4 is none of 0..3"}},
         {"text where numbers belong",
          "<constant name=\"injMode\">\"on\"</constant><constant name=\"crank\">-0.2</constant>",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0xFF, 0xFE, 0x00},
@@ -126,8 +126,9 @@ TEST_F(MsqReaderTest, ConstantsAreAppliedOneByOneAndEachOneLeftOutIsNamed)
     {
         SCOPED_TRACE(c.name);
         setBytes(Other);
-        const wxString path = dir.write("case.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page number=\"0\">") +
-                                                        c.constants + "</page></msq>\n");
+        const wxString path =
+            dir.write("case.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page number=\"0\">") +
+                                      c.constants + "</page></msq>\n");
         STDataIOMSQReader reader;
         ASSERT_TRUE(reader.read(path)) << reader.getError();
         const STDataIOMSQReader::Applied applied = reader.applyTo(registry, mgr);
