@@ -165,6 +165,11 @@ public:
     void OnOpenQuorCfg(const wxString& path);
     /// Makes a configuration file the input; "showdialog" asks for the file.
     void openQuorCfg(const wxString& path);
+    /// Applies an MSQ file's constants by name to the configuration the program holds (online also
+    /// writing them to the ECU's RAM) and names in a box what was left out.
+    void openMsq(const wxString& path);
+    /// Asks for a configuration or MSQ file, starting in the folder of the newest one; false when cancelled.
+    bool chooseConfigFile(wxString& path);
     /// One dropped existing file, routed by its extension (any case); true when it was taken.
     bool DropFiles(const wxArrayString& files);
     /// The file chosen in the open dialog: wxID_OK opens it as the File menu does, wxID_YES opens a log

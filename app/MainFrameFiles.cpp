@@ -42,6 +42,7 @@
 #include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
+#include "data/STDataIOMSQReader.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigData.h"
@@ -78,7 +79,8 @@ namespace {
 
 const char* const SHOW_DIALOG = "showdialog";
 const char* const LOG_WILDCARD = "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*";
-const char* const CFG_WILDCARD = "QuorCfg files (*.quorcfg)|*.quorcfg;|Any files (*.*)|*.*";
+const char* const CFG_WILDCARD =
+    "QuorCfg files (*.quorcfg)|*.quorcfg;|MSQ files (*.msq)|*.msq;|Any files (*.*)|*.*";
 const char* const NOT_AVAILABLE = "File is not available any more.\nRemove it from database?";
 const char* const ECU_NOT_DETECTED = "ECU is not detected!";
 /// The extra button of the online question that opens the log in a frame of its own.
@@ -138,6 +140,12 @@ enum NoticeLook
 void notify(wxWindow* parent, const wxString& title, const wxString& text, NoticeLook look, unsigned ms)
 {
     InfoWindow::Display(parent, title, text, look, ms, 1);
+}
+
+/// An MSQ tune, which names its constants and no firmware.
+bool isMsqFile(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower() == "msq";
 }
 
 /// Hands files dropped on the main window to it.
@@ -443,7 +451,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
 
 // ---- opening configurations ---------------------------------------------------------------------
 
-void MainFrame::OnOpenQuorCfg(const wxString& path)
+void MainFrame::OnOpenQuorCfg(const wxString& requested)
 {
     if (!m_controllerReady)
         return;
@@ -453,12 +461,22 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         if (!device->isK7() && !device->isZelta())
         {
             m_controller->setECUOnline(false);
-            openQuorCfg(path);
+            openQuorCfg(requested);
             return;
         }
-        if (path != SHOW_DIALOG && !wxFileName::FileExists(path))
+        // The file is chosen before the question: what can be done with it online depends on its kind
+        // (an MSQ file goes into the configuration by name, a configuration file is uploaded).
+        wxString path = requested;
+        if (path == SHOW_DIALOG && !chooseConfigFile(path))
+            return;
+        if (!wxFileName::FileExists(path))
         {
             askToForgetFile(path, false);
+            return;
+        }
+        if (isMsqFile(path))
+        {
+            openMsq(path);
             return;
         }
         const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
@@ -466,20 +484,9 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         const int answer =
             prompt ? prompt(this, flags) : FileCommandDefaults::connectedConfigPrompt(this, flags);
         auto upload = [this, &path](int currentSet, int target) {
-            FirmwareConfigUIManager* ui = getFirmwareConfigUIManager();
-            wxString uploaded = path;
-            if (path == SHOW_DIALOG)
-            {
-                ui->easyUploadConfig(currentSet, target);
-                uploaded = ui->getUploadedConfigFileName();
-            }
-            else
-                ui->uploadConfigFile(path, currentSet, target);
-            if (!uploaded.empty())
-            {
-                RecentQuorFiles::updateFile(uploaded, false);
-                CreateRecentFilesMenu(2);
-            }
+            getFirmwareConfigUIManager()->uploadConfigFile(path, currentSet, target);
+            RecentQuorFiles::updateFile(path, false);
+            CreateRecentFilesMenu(2);
         };
         switch (answer)
         {
@@ -498,7 +505,7 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
             break;
         }
         case 2:
-            getFirmwareConfigUIManager()->verifyConfigFromFile(path == SHOW_DIALOG ? wxString() : path);
+            getFirmwareConfigUIManager()->verifyConfigFromFile(path);
             break;
         case 3:
             openQuorCfg(path);
@@ -508,7 +515,19 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
         }
         return;
     }
-    openQuorCfg(path);
+    openQuorCfg(requested);
+}
+
+bool MainFrame::chooseConfigFile(wxString& path)
+{
+    wxString folder = recentFolder(false);
+    if (!folder.empty())
+        Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
+    else if (!LogDirManager::checkForUsedECU())
+        folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+    else
+        folder = DirHelper::GetPath(DH_WORKDIR, true);
+    return chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path);
 }
 
 void MainFrame::openQuorCfg(const wxString& requested)
@@ -516,33 +535,33 @@ void MainFrame::openQuorCfg(const wxString& requested)
     if (!m_controllerReady)
         return;
     wxString path = requested;
-    if (path == SHOW_DIALOG)
-    {
-        wxString folder = recentFolder(false);
-        if (!folder.empty())
-            Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
-        else if (!LogDirManager::checkForUsedECU())
-            folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
-        else
-            folder = DirHelper::GetPath(DH_WORKDIR, true);
-        if (!chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path))
-            return;
-    }
+    if (path == SHOW_DIALOG && !chooseConfigFile(path))
+        return;
     if (!wxFileName::FileExists(path))
     {
         askToForgetFile(path, false);
         return;
     }
     DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    if (isMsqFile(path))
+    {
+        openMsq(path);
+        return;
+    }
 
     FirmwareConfigData header(path);
     FirmwareConfigParser parser(&header);
     parser.parseHeaderOnly(path);
     if (header.m_header.empty())
-        box("Header not found in the config file.\nAltough you can upload this config to the ECU, you can "
-            "not open "
-            "it in QuorDesk",
+    {
+        // Without header lines the file names no firmware to show it with: the ECU's own firmware is
+        // the only one it can be taken for, so it is uploaded while the ECU is connected.
+        box("\"" + wxFileName(path).GetFullName() +
+                "\" names no firmware (it has no header lines), so it cannot be opened without the ECU.\n"
+                "Connect the ECU and open the file again to upload it to the ECU.",
             "Warning", wxOK | wxICON_WARNING);
+        return;
+    }
     FirmwareInfo info;
     RawLogHelper::fillFirmwareInfo(info, header.m_header);
     Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - ver: " + info.getFirmwareVersionText());
@@ -559,6 +578,66 @@ void MainFrame::openQuorCfg(const wxString& requested)
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
     afterFileInput(" Config: " + wxFileName(path).GetName());
+}
+
+void MainFrame::openMsq(const wxString& path)
+{
+    // An MSQ file names no firmware: its constants go by name into the configuration the program holds,
+    // the description of the ECU or of the file opened before, and online on to the ECU's RAM by the
+    // edit road. Whatever the description has not, or cannot hold, is named.
+    const wxString file = wxFileName(path).GetFullName();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    STDataMgrFacade* st = m_controller->getSTDataMgr();
+    if (!description || !description->m_valid || !st || !st->m_model)
+    {
+        box("Can't open " + file +
+                ": an MSQ file names no firmware, and no firmware description is "
+                "loaded.\nConnect the ECU, or open a configuration or log of its firmware first.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
+    STDataIOMSQReader reader;
+    if (!reader.read(path))
+    {
+        userLog(UL_ERROR, "Can't open config: " + reader.getError());
+        box("Can't open config!\n" + reader.getError(), "Error", wxOK | wxICON_ERROR);
+        return;
+    }
+    const bool online = m_controller->isK7Online();
+    const STDataIOMSQReader::Applied applied = reader.applyTo(description->getSymbolMgr(), *st);
+    int written = 0;
+    if (online)
+        for (const Symbol* symbol : applied.symbols)
+            for (int row = 0; row < std::max(1, symbol->m_shape[1]); ++row)
+                for (int col = 0; col < std::max(1, symbol->m_shape[0]); ++col)
+                    if (!st->wasDataWritten(*symbol, row, col))
+                    {
+                        st->requestWrite(*symbol, row, col);
+                        ++written;
+                    }
+    st->updateRegisteredViewers();
+    RecentQuorFiles::updateFile(path, false);
+    CreateRecentFilesMenu(2);
+
+    wxString text = wxString::Format("%zu constants of %s were applied to firmware %s",
+                                     applied.symbols.size(), file, description->m_iniVersion);
+    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)",
+                                      written, written == 1 ? "value" : "values", written == 1 ? "is" : "are")
+                   : wxString(" (offline: shown, not written to an ECU)");
+    text += ".";
+    userLog(UL_INFO, text);
+    if (!applied.leftOut.empty())
+    {
+        text += wxString::Format("\n\n%zu items were left out:", applied.leftOut.size());
+        const size_t shown = std::min<size_t>(applied.leftOut.size(), 15);
+        for (size_t i = 0; i < shown; ++i)
+            text += "\n  " + applied.leftOut[i];
+        if (shown < applied.leftOut.size())
+            text += "\n  ... (every one is listed in the log tab)";
+        for (const wxString& line : applied.leftOut)
+            userLog(UL_WARNING, "MSQ import left out " + line);
+    }
+    box(text, "MSQ import", wxOK | (applied.leftOut.empty() ? wxICON_INFORMATION : wxICON_WARNING));
 }
 
 // ---- saving, comparing and uploading configurations ---------------------------------------------

@@ -8,7 +8,11 @@
 
 #include <wx/mstream.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 const char* const LAMBDA_TABLE = "l";
@@ -58,14 +62,95 @@ wxString STDataIOQuorCfg::rowText(const Symbol& symbol, int row, bool lambda) co
     return text;
 }
 
+wxString STDataIOQuorCfg::pageLineName(int page, int offset)
+{
+    return wxString::Format("page%d[%X]", page, offset);
+}
+
+void STDataIOQuorCfg::appendPageLines(wxArrayString& lines, SymbolMgr& symbols,
+                                      const std::map<int, std::vector<bool>>& covered)
+{
+    // Every byte of a constant of the description that no named line holds: the named lines are those
+    // of the firmware's header and of the tables the format names; a description without them (or
+    // with few of them) still keeps each item of its pages, byte for byte.
+    std::map<int, std::set<int>> bytes;
+    for (auto& entry : symbols.getTheSymbolOrder())
+    {
+        if (!entry.second)
+            continue;
+        for (const Symbol* symbol : *entry.second)
+        {
+            if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+                continue;
+            const long count = symbol->m_bitLo != -1
+                                   ? 1
+                                   : static_cast<long>(std::max(1, symbol->m_shape[0])) *
+                                         std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+            auto page = covered.find(symbol->m_pageNo);
+            for (long i = 0; i < count; ++i)
+            {
+                const int offset = symbol->m_offset + static_cast<int>(i);
+                if (page != covered.end() && offset < static_cast<int>(page->second.size()) &&
+                    page->second[size_t(offset)])
+                    continue;
+                bytes[symbol->m_pageNo].insert(offset);
+            }
+        }
+    }
+    for (const auto& page : bytes)
+    {
+        // Runs of neighbouring bytes, at most PageLineBytes a line.
+        int start = -1, last = -1;
+        wxString line;
+        auto flush = [&]() {
+            if (start >= 0)
+                lines.Add(pageLineName(page.first, start) + "=" + line + "\n");
+            start = -1;
+            line.clear();
+        };
+        for (int offset : page.second)
+        {
+            if (start >= 0 && (offset != last + 1 || offset - start >= PageLineBytes))
+                flush();
+            if (start < 0)
+                start = offset;
+            else
+                line += " ";
+            line += wxString::Format("%02X", m_model->getRawData(page.first, offset));
+            last = offset;
+        }
+        flush();
+    }
+}
+
 void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, const SymbolArray& scalars,
                                   SymbolMgr* symbols)
 {
+    std::map<int, std::vector<bool>> covered;
+    const auto cover = [&covered](int page, int offset, long count) {
+        std::vector<bool>& bytes = covered[page];
+        for (long i = 0; i < count; ++i)
+        {
+            const size_t at = size_t(offset) + size_t(i);
+            if (bytes.size() <= at)
+                bytes.resize(at + 1, false);
+            bytes[at] = true;
+        }
+    };
+    const auto coverSymbol = [&cover](const Symbol& symbol) {
+        cover(symbol.m_pageNo, symbol.m_offset,
+              static_cast<long>(std::max(1, symbol.m_shape[0])) * std::max(1, symbol.m_shape[1]) *
+                  symbol.elementSize());
+    };
     lines.Add(header + "\n");
     for (Symbol* scalar : scalars)
         if (scalar)
+        {
             lines.Add(scalarName(scalar->getName()) +
                       wxString::Format("=%02X\n", m_model->getRawData(*scalar)));
+            if (scalar->m_offset >= 0)
+                cover(scalar->m_pageNo, scalar->m_offset, 1);
+        }
     if (!symbols)
         return;
     SymbolTable& tables = symbols->getConfigTableSymbols();
@@ -84,12 +169,14 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
                                               : name + wxString::Format("[%1X]=", row);
             lines.Add(prefix + rowText(*table, row, lambda) + "\n");
         }
+        coverSymbol(*table);
         for (const char* axis : {"r", "k"})
         {
             auto it = tables.find(name + "_" + axis);
             if (it == tables.end() || !it->second)
                 continue;
             lines.Add(name + "[" + axis + "]=" + rowText(*it->second, 0, false) + "\n");
+            coverSymbol(*it->second);
         }
     }
     if (Symbol* eeprom = symbols->getSymbol("eeprom_area"))
@@ -100,7 +187,9 @@ void STDataIOQuorCfg::appendLines(wxArrayString& lines, const wxString& header, 
             line += wxString::Format(
                 "%02X ", m_model->getRawData(eeprom->m_pageNo, eeprom->m_offset + static_cast<int>(i)));
         lines.Add(line + "\n");
+        cover(eeprom->m_pageNo, eeprom->m_offset, count);
     }
+    appendPageLines(lines, *symbols, covered);
 }
 
 bool STDataIOQuorCfg::writeStringToStream(const wxString& text, wxOutputStream& out, const wxMBConv& conv)

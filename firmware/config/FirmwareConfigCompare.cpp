@@ -114,6 +114,20 @@ FirmwareConfigDifferences* FirmwareConfigData::compare(const FirmwareConfigData&
     return differences;
 }
 
+bool FirmwareConfigData::heldByPageLines(const Symbol& symbol) const
+{
+    auto page = m_pageBytes.find(symbol.m_pageNo);
+    if (page == m_pageBytes.end() || symbol.m_offset < 0)
+        return false;
+    const long count = symbol.m_bitLo != -1 ? 1
+                                            : static_cast<long>(std::max(1, symbol.m_shape[0])) *
+                                                  std::max(1, symbol.m_shape[1]) * symbol.elementSize();
+    for (long i = 0; i < count; ++i)
+        if (!page->second.count(symbol.m_offset + static_cast<int>(i)))
+            return false;
+    return true;
+}
+
 void FirmwareConfigData::searchMissingScalars(const SymbolTable& symbols,
                                               FirmwareConfigDifferences* differences) const
 {
@@ -127,7 +141,8 @@ void FirmwareConfigData::searchMissingScalars(const SymbolTable& symbols,
         return order != 0 ? order < 0 : a->getName() < b->getName();
     });
     for (Symbol* symbol : sorted)
-        if (isStoredScalar(*symbol) && m_scalars.find(symbol->getName()) == m_scalars.end())
+        if (isStoredScalar(*symbol) && m_scalars.find(symbol->getName()) == m_scalars.end() &&
+            !heldByPageLines(*symbol))
             differences->m_missingScalars.Add(symbol->getName());
 }
 
@@ -143,7 +158,8 @@ void FirmwareConfigData::searchMissingTables(const SymbolTable& symbols,
                                              FirmwareConfigDifferences* differences) const
 {
     for (const auto& entry : symbols)
-        if (entry.second != nullptr && entry.second->m_order != 0 && getTable(entry.first) == nullptr)
+        if (entry.second != nullptr && entry.second->m_order != 0 && getTable(entry.first) == nullptr &&
+            !heldByPageLines(*entry.second))
             differences->m_missingTables.Add(entry.first);
 }
 

@@ -75,6 +75,13 @@ FirmwareConfigData::~FirmwareConfigData()
     clear();
 }
 
+void FirmwareConfigData::addPageBytes(int page, int offset, const std::vector<unsigned char>& bytes)
+{
+    std::map<int, unsigned char>& kept = m_pageBytes[page];
+    for (size_t i = 0; i < bytes.size(); ++i)
+        kept[offset + static_cast<int>(i)] = bytes[i];
+}
+
 void FirmwareConfigData::clear()
 {
     m_configLineCount = 0;
@@ -87,6 +94,7 @@ void FirmwareConfigData::clear()
     m_xAxisNames.clear();
     m_yAxisNames.clear();
     m_filteredNames.clear();
+    m_pageBytes.clear();
     releaseTables(m_tables);
     releaseTables(m_convertedTables);
     m_tableRows.clear();

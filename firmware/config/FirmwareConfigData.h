@@ -111,6 +111,14 @@ public:
     wxString getXaxisName(const wxString& table) const;
     wxString getYaxisName(const wxString& table) const;
 
+    // Page lines: the bytes of items no named line holds, by page and offset.
+    /// Sets the bytes from `offset` on; a byte given again takes the later value.
+    void addPageBytes(int page, int offset, const std::vector<unsigned char>& bytes);
+    /// Page to offset to byte.
+    const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
+    /// Every byte of the symbol is given by page lines.
+    bool heldByPageLines(const Symbol& symbol) const;
+
     // Derived information.
     /// Scalars by name and table cells as name[flat index] for formulas.
     void fillVariableData(VariableDataDH& data) const;
@@ -172,6 +180,7 @@ public:
     StringHash m_yAxisNames;
     SymbolTable m_convertedSymbols;
     StringSet m_filteredNames;
+    std::map<int, std::map<int, unsigned char>> m_pageBytes;
 
 private:
     std::map<wxString, TableRowBytes> m_tableRows;

@@ -134,6 +134,7 @@ void FirmwareConfigLoader::takeDestinationIdentity()
 bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
+    m_leftOut.Clear();
     m_headerless = false;
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
@@ -302,7 +303,37 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
         return false;
     loadTables(model);
     loadEeepromPage(model);
+    loadPageBytes(model);
     return true;
+}
+
+void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
+{
+    const auto& pages = m_configData->getPageBytes();
+    if (pages.empty())
+        return;
+    // Page lines are bytes by place: only the firmware they were written from lays its items out there.
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (from.empty() || from != to)
+    {
+        size_t count = 0;
+        for (const auto& page : pages)
+            count += page.second.size();
+        m_leftOut.Add(wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", count,
+                                       from.empty() ? wxString("(none named)") : from, to));
+        return;
+    }
+    for (const auto& page : pages)
+        for (const auto& byte : page.second)
+        {
+            if (byte.first >= model->getPageSize(page.first))
+            {
+                m_leftOut.Add(wxString::Format("page %d byte %d: outside the page", page.first, byte.first));
+                continue;
+            }
+            model->setRawData(byte.second, page.first, byte.first, 1);
+        }
 }
 
 bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)

@@ -58,6 +58,11 @@ public:
     bool loadScalars(STDataModelBase* model);
     void loadTables(STDataModelBase* model);
     void loadEeepromPage(STDataModelBase* model);
+    /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
+    /// listed in getLeftOut().
+    void loadPageBytes(STDataModelBase* model);
+    /// What load() did not write, one line each; empty when it wrote everything the file holds.
+    const wxArrayString& getLeftOut() const { return m_leftOut; }
 
     // Fitting the file's tables onto the destination's.
     void calculateTables();
@@ -116,4 +121,5 @@ private:
     /// took the destination's identity.
     bool m_headerless = false;
     ConfigReadErrors m_errors;
+    wxArrayString m_leftOut;
 };

@@ -687,6 +687,14 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
             "ECU table size:" + (ecu.is12x12() ? "12x12" : "16x14") + "\n\n";
     if (!m_creator->m_symbolDifferences.isEmpty())
         text += m_creator->m_symbolDifferences.summary("\n") + "\n";
+    const wxArrayString& leftOut = m_creator->getLoader()->getLeftOut();
+    if (!leftOut.empty())
+    {
+        text += "Not uploaded:\n";
+        for (const wxString& line : leftOut)
+            text += "    " + line + "\n";
+        text += "\n";
+    }
     if (isConfigRefused())
         text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
     if (details)

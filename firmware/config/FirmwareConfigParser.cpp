@@ -90,7 +90,10 @@ void FirmwareConfigParser::parseLine()
     if (ParserUtil::getKeyAndValue(m_line, key, value) != 0)
         return;
     const wxString name = getSymbolName(key);
-    if (name.length() == 1 || name == "eeprom_area")
+    long page = 0;
+    if (name.StartsWith("page") && name.length() > 4 && name.Mid(4).ToLong(&page) && page >= 0)
+        parsePageLine(key, static_cast<int>(page), m_line.AfterFirst('='));
+    else if (name.length() == 1 || name == "eeprom_area")
         parseTableLine();
     else
         parseConfigLine(key, value);
@@ -134,6 +137,42 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
     }
     m_data->addScalar(name, static_cast<int>(static_cast<unsigned long>(parsed)), m_lineNumber);
     ++m_data->m_configLineCount;
+}
+
+void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wxString& value)
+{
+    const int open = key.Find('[');
+    const int close = key.Find(']');
+    long offset = 0;
+    if (open == wxNOT_FOUND || close <= open || !readHex(key.Mid(open + 1, close - open - 1), offset) ||
+        offset > 0xFFFF)
+    {
+        report(ConfigReadError::MALFORMED_NUMBER, "offset of page line \"" + key + "\"");
+        return;
+    }
+    wxArrayString tokens;
+    wxString text = value;
+    text.Trim(true).Trim(false);
+    Utils::tokenizeToArray(text, " ", tokens);
+    if (tokens.empty() || tokens.size() > FirmwareConfigData::MaxRowBytes)
+    {
+        report(ConfigReadError::OUT_OF_RANGE,
+               wxString::Format("page line \"%s\" holds %zu bytes, 1 to %u", key, tokens.size(),
+                                FirmwareConfigData::MaxRowBytes));
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    for (const wxString& token : tokens)
+    {
+        long byte = 0;
+        if (token.length() > 2 || !readHex(token, byte))
+        {
+            report(ConfigReadError::MALFORMED_NUMBER, "byte \"" + token + "\" of page line \"" + key + "\"");
+            return;
+        }
+        bytes.push_back(static_cast<unsigned char>(byte));
+    }
+    m_data->addPageBytes(page, static_cast<int>(offset), bytes);
 }
 
 void FirmwareConfigParser::parseTableLine()

@@ -31,6 +31,8 @@ public:
     void parseHeader();
     void parseConfigLine(const wxString& key, const wxString& value);
     void parseTableLine();
+    /// A line of bytes of page `page` from the offset in the key on.
+    void parsePageLine(const wxString& key, int page, const wxString& value);
 
     /// What the reads since construction or clearErrors() found wrong.
     const ConfigReadErrors& getErrors() const { return m_errors; }

@@ -312,13 +312,15 @@ TEST_F(FilesFrame, OneDroppedExistingFileIsRoutedByItsExtensionInAnyCase)
         EXPECT_EQ(frame->GetController()->getInputFileName(),
                   wxString(c.inputAfter) == "log" ? log : wxString());
     }
-    // The configuration without a header is not opened: the user is warned and told why.
+    // The configuration without a header is not opened: the user is told why and what to do, and is not
+    // asked for the header of a firmware the file does not name.
     EXPECT_EQ(boxes.texts,
-              (std::vector<wxString>{"Header not found in the config file.\nAltough you can upload "
-                                     "this config to the ECU, you can not open it in QuorDesk"}));
-    EXPECT_EQ(prompter.versions.size(), 1u);
-    EXPECT_EQ(user.messages, (std::vector<wxString>{"header_not_found"}));
-    EXPECT_NE(std::find(user.lines.begin(), user.lines.end(), "Can't open config!"), user.lines.end());
+              (std::vector<wxString>{
+                  "\"plain.quorcfg\" names no firmware (it has no header lines), so it cannot be "
+                  "opened without the ECU.\nConnect the ECU and open the file again to upload it "
+                  "to the ECU."}));
+    EXPECT_TRUE(prompter.versions.empty());
+    EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
 }
 

@@ -103,6 +103,30 @@ TEST_F(QuorCfgTest, WritesTheWholeText)
     EXPECT_NE(expected.find("v[F]=0F 0F\nv[10]=10 10\n"), std::string::npos);
 }
 
+TEST_F(QuorCfgTest, ItemsNoNamedLineHoldsAreKeptInPageLinesOfTheirBytes)
+{
+    // A description's own names: a table of 20 bytes with its axis right behind it, a 16-bit scalar, and a
+    // bit field sharing a byte with a header scalar (the header's line holds that byte already).
+    std::vector<unsigned char> cells;
+    for (unsigned char i = 0; i < 20; ++i)
+        cells.push_back(static_cast<unsigned char>(0xA0 + i));
+    fill(array("veTable", 6, 0, 5, 4), cells);
+    fill(array("rpmBinsVE", 6, 20, 2, 1), {0x11, 0x12});
+    Symbol* crank = registry.addSymbol(Symbol::createScalar("crank", 7, 4, -1));
+    crank->setType(false, 2, false);
+    fill(crank, {0x01, 0x02});
+    Symbol* mode = registry.addSymbol(Symbol::createScalar("injMode", 3, 0, -1));
+    mode->m_bitLo = 2;
+    mode->m_bitHi = 3;
+    const std::string text = write(false);
+    const std::string pages = "page6[0]=A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF\n"
+                              "page6[10]=B0 B1 B2 B3 11 12\n"
+                              "page7[4]=01 02\n";
+    ASSERT_GE(text.size(), pages.size());
+    EXPECT_EQ(text.substr(text.size() - pages.size()), pages) << text;
+    EXPECT_EQ(text.find("page3"), std::string::npos) << "a byte the header's line holds is written twice";
+}
+
 TEST_F(QuorCfgTest, RawLambdaKeepsTheBytes)
 {
     const std::string text = write(true);

@@ -121,6 +121,34 @@ TEST(FirmwareConfigParser, LinesLandWhereTheFormatSays)
     EXPECT_EQ(0x7F, data.getTable("")->get(0, 0));
 }
 
+TEST(FirmwareConfigParser, PageLinesKeepTheirBytesByPageAndOffset)
+{
+    TextFile file(joinLines({"#Version: 1.2.23", "req_fuel=05", "page2[0]=23 24 25", "page2[E0]=08 0C",
+                             "page31[3]=FF", "page2[1]=99"}));
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    ASSERT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+    const std::map<int, std::map<int, unsigned char>> want = {
+        {2, {{0, 0x23}, {1, 0x99}, {2, 0x25}, {0xE0, 0x08}, {0xE1, 0x0C}}}, {31, {{3, 0xFF}}}};
+    EXPECT_EQ(data.getPageBytes(), want);
+    // Page lines are no scalars: the line count of a whole configuration counts the named settings.
+    EXPECT_EQ(1u, data.getConfigLineCount());
+    int value = 0;
+    EXPECT_FALSE(data.getScalar("page2", value));
+
+    // An item whose every byte a page line gives is in the file; one with a byte short is missing.
+    std::unique_ptr<Symbol> held(Symbol::createArray("veTable", 3, 1, 2, 0));
+    std::unique_ptr<Symbol> short1(Symbol::createArray("rpmBinsVE", 3, 1, 2, 0xE0));
+    std::unique_ptr<Symbol> scalar(Symbol::createScalar("flags", 31, 3, -1));
+    SymbolTable symbols;
+    symbols["veTable"] = held.get();
+    symbols["rpmBinsVE"] = short1.get();
+    symbols["flags"] = scalar.get();
+    std::unique_ptr<FirmwareConfigDifferences> found(data.compare(symbols));
+    EXPECT_EQ(found->m_missingTables, wxArrayString(1, "rpmBinsVE"));
+    EXPECT_TRUE(found->m_missingScalars.empty()) << found->m_missingScalars[0];
+}
+
 TEST(FirmwareConfigParser, VersionLinesInAnyCaseAndPartialAtTwoHundredTwentyNine)
 {
     std::string text = "note=01 version: 2.3.4\n";
@@ -152,6 +180,11 @@ TEST(FirmwareConfigParser, MalformedNumbersAreReportedWithTheirLine)
         {"j[0]=01 G1 03", ConfigReadError::MALFORMED_NUMBER},
         {"j[Q]=01", ConfigReadError::MALFORMED_NUMBER},
         {"j[20]=01", ConfigReadError::OUT_OF_RANGE},
+        {"page2[1G]=01 02", ConfigReadError::MALFORMED_NUMBER},
+        {"page2=01 02", ConfigReadError::MALFORMED_NUMBER},
+        {"page2[10]=01 1A2 03", ConfigReadError::MALFORMED_NUMBER},
+        {"page2[10]=01 XY", ConfigReadError::MALFORMED_NUMBER},
+        {"page2[10000]=01", ConfigReadError::MALFORMED_NUMBER},
     };
     for (const Case& c : cases)
     {

@@ -235,9 +235,10 @@ void StaticControlPanel::onButton(int bit)
             chosen = s_chooseImportFile(this, path);
         else
         {
-            wxFileDialog dialog(this, "Choose a file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
-                                "QuorCfg files (*.quorcfg)|*.quorcfg|Any files (*.*)|*.*",
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            wxFileDialog dialog(
+                this, "Choose a file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
+                "QuorCfg files (*.quorcfg)|*.quorcfg|MSQ files (*.msq)|*.msq|Any files (*.*)|*.*",
+                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             chosen = dialog.ShowModal() == wxID_OK;
             if (chosen)
                 path = dialog.GetPath();

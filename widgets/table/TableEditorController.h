@@ -5,11 +5,13 @@
 
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
+#include "common/QuorMatrix.h"
 #include "data/RTDataMgr.h"
 
 #include <wx/event.h>
 
 #include <functional>
+#include <memory>
 
 class FirmwareConfigLoader;
 class DialogStepperIF;
@@ -103,6 +105,13 @@ private:
     void connectOwnerHandlers(bool connect);
     bool loadTableWithHeaders(FirmwareConfigLoader& loader, wxString* error);
     bool loadTableWithoutHeaders(FirmwareConfigLoader& loader, wxString* error);
+    /// The table and its axes from an MSQ file, each by the description's name.
+    bool importFromMsq(const wxString& path, wxString* error);
+    /// Puts the file's cells and axes (in the grid's units, rows as the description lays them out) into
+    /// the grid; nothing changes when one does not fit it (or, with `gridLimits`, lies outside the grid's
+    /// limits). Null parts are kept as the grid has them.
+    bool fillGrid(std::unique_ptr<QuorMatrix<double>> cells, std::unique_ptr<QuorMatrix<double>> rowLabels,
+                  std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error, bool gridLimits);
     bool loadCamshaft(FirmwareConfigLoader& loader, wxString* error);
 
     UserConfigGaugeBase* m_owner;

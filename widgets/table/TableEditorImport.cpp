@@ -3,6 +3,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMatrixHelper.h"
+#include "data/STDataIOMSQReader.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
@@ -51,6 +52,8 @@ Matrix asRow(const QuorMatrix<double>& m)
 bool TableEditorController::importFromFile(const wxString& path, wxString* error)
 {
     const wxString file = wxFileName(path).GetFullName();
+    if (wxFileName(path).GetExt().Lower() == "msq")
+        return importFromMsq(path, error);
     wxString cause;
     MTConfigData description;
     FirmwareConfigLoader loader;
@@ -82,6 +85,58 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
     return true;
 }
 
+bool TableEditorController::importFromMsq(const wxString& path, wxString* error)
+{
+    // An MSQ file names each constant as the description does: the table and its axes are taken by their
+    // own names, in the units the grid shows.
+    const wxString file = wxFileName(path).GetFullName();
+    if (!m_grid || !m_cellViewer || !m_rowViewer || !m_colViewer)
+        return fail(error, file + ": no table is shown");
+    STDataIOMSQReader reader;
+    if (!reader.read(path))
+        return fail(error, reader.getError());
+    wxString why;
+    Matrix cells = reader.valuesFor(m_cellViewer->m_symbol, &why);
+    if (!cells)
+        return fail(error, file + ": " + why);
+    // An axis the file does not hold keeps the grid's; one it holds otherwise refuses the import.
+    Matrix rowLabels, colLabels;
+    if (reader.find(m_rowViewer->m_symbol.getName()))
+    {
+        rowLabels = reader.valuesFor(m_rowViewer->m_symbol, &why);
+        if (!rowLabels)
+            return fail(error, file + ": " + why);
+    }
+    if (reader.find(m_colViewer->m_symbol.getName()))
+    {
+        colLabels = reader.valuesFor(m_colViewer->m_symbol, &why);
+        if (!colLabels)
+            return fail(error, file + ": " + why);
+    }
+    // The file holds the ECU's own numbers: each must fit its element, whatever limits the description
+    // gives the grid (some give an axis's limits in raw numbers).
+    const std::pair<const Symbol*, const QuorMatrix<double>*> parts[] = {
+        {&m_cellViewer->m_symbol, cells.get()},
+        {&m_rowViewer->m_symbol, rowLabels.get()},
+        {&m_colViewer->m_symbol, colLabels.get()}};
+    for (const auto& part : parts)
+    {
+        if (!part.second)
+            continue;
+        std::vector<double> numbers;
+        for (unsigned i = 0; i < part.second->size(); ++i)
+            numbers.push_back(part.second->get(i));
+        why = STDataIOMSQReader::misfit(*part.first, numbers);
+        if (!why.empty())
+            return fail(error, file + ": " + part.first->getName() + ": " + why);
+    }
+    TableEditorBatchUpdater batch(m_grid, 14);
+    if (!fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), &why, false))
+        return fail(error, file + ": " + why);
+    refreshViewers();
+    return true;
+}
+
 bool TableEditorController::loadTable(FirmwareConfigLoader& loader, wxString* error)
 {
     if (!m_grid || !m_cellViewer || !m_rowViewer || !m_colViewer)
@@ -97,27 +152,41 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     const Symbol& z = m_cellViewer->m_symbol;
     const Symbol& y = m_rowViewer->m_symbol;
     const Symbol& x = m_colViewer->m_symbol;
+    // A table of the description without a configuration-text alias is named by its own name.
+    const wxString zName = z.m_alias.empty() ? z.getName() : z.m_alias;
+    const wxString xName = x.m_alias.empty() ? x.getName() : x.m_alias;
+    Matrix cells(loader.getUserTable(zName));
+    Matrix rowLabels(loader.getUserTable(&y));
+    Matrix colLabels(loader.getUserTable(xName));
+    if (!cells && !rowLabels && !colLabels)
+        return fail(error, "the file has no table '" + zName + "'");
+    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, true);
+}
+
+bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
+                                     std::unique_ptr<QuorMatrix<double>> rowLabels,
+                                     std::unique_ptr<QuorMatrix<double>> colLabels, wxString* error,
+                                     bool gridLimits)
+{
+    const Symbol& z = m_cellViewer->m_symbol;
+    const Symbol& y = m_rowViewer->m_symbol;
+    const Symbol& x = m_colViewer->m_symbol;
     const unsigned rows = unsigned(m_grid->GetNumberRows());
     const unsigned cols = unsigned(m_grid->GetNumberCols());
-    Matrix cells(loader.getUserTable(z.m_alias));
-    Matrix rowLabels(loader.getUserTable(&y));
-    Matrix colLabels(loader.getUserTable(x.m_alias));
-    if (!cells && !rowLabels && !colLabels)
-        return fail(error, "the file has no table '" + z.m_alias + "'");
     if (cells && (cells->getRowCount() != rows || cells->getColCount() != cols))
-        return fail(error, wxString::Format("table '%s' is %ux%u in the file, %ux%u here", z.m_alias,
+        return fail(error, wxString::Format("table '%s' is %ux%u in the file, %ux%u here", z.getName(),
                                             cells->getRowCount(), cells->getColCount(), rows, cols));
     if (rowLabels && rowLabels->size() != rows)
-        return fail(error, "axis '" + y.m_alias + "' has another number of bins");
+        return fail(error, "axis '" + y.getName() + "' has another number of bins");
     if (colLabels && colLabels->size() != cols)
-        return fail(error, "axis '" + x.m_alias + "' has another number of bins");
+        return fail(error, "axis '" + x.getName() + "' has another number of bins");
     wxString bad;
-    if (cells)
+    if (cells && gridLimits)
         bad = outsideLimits(*cells, m_grid->GetCellsMinValue(), m_grid->GetCellsMaxValue(), "cell");
-    if (bad.empty() && rowLabels)
+    if (bad.empty() && rowLabels && gridLimits)
         bad = outsideLimits(*rowLabels, m_grid->GetRowHeaderMinValue(), m_grid->GetRowHeaderMaxValue(),
                             "row bin");
-    if (bad.empty() && colLabels)
+    if (bad.empty() && colLabels && gridLimits)
         bad = outsideLimits(*colLabels, m_grid->GetColHeaderMinValue(), m_grid->GetColHeaderMaxValue(),
                             "column bin");
     if (!bad.empty())

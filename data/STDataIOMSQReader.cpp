@@ -1,0 +1,208 @@
+// MSQ reader.
+#include "data/STDataIOMSQReader.h"
+#include "common/Logger.h"
+#include "data/STDataMgr.h"
+#include "data/symbols/SymbolMgr.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+/// Every "constant" element under `node`, in document order: the pages hold them, a flat file may not.
+void collect(wxXmlNode* node, std::vector<MsqConstant>& out)
+{
+    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        if (child->GetName() != "constant")
+        {
+            collect(child, out);
+            continue;
+        }
+        MsqConstant constant;
+        constant.name = child->GetAttribute("name");
+        constant.text = child->GetNodeContent();
+        wxStringTokenizer tokens(constant.text, " \t\r\n", wxTOKEN_STRTOK);
+        while (tokens.HasMoreTokens())
+        {
+            double value = 0;
+            if (!tokens.GetNextToken().ToCDouble(&value) || !std::isfinite(value))
+            {
+                constant.numeric = false;
+                constant.numbers.clear();
+                break;
+            }
+            constant.numbers.push_back(value);
+        }
+        if (!constant.name.empty())
+            out.push_back(constant);
+    }
+}
+
+bool isBits(const Symbol& symbol)
+{
+    return symbol.m_bitLo != -1;
+}
+
+/// The constants of the description that hold bytes of their own, page by page.
+std::vector<const Symbol*> pageConstants(SymbolMgr& symbols)
+{
+    std::vector<const Symbol*> out;
+    std::set<int> pages;
+    for (auto& entry : symbols.getTheSymbolOrder())
+        pages.insert(entry.first);
+    for (int page : pages)
+    {
+        SymbolArray* list = symbols.getTheSymbolOrder()[page];
+        if (!list)
+            continue;
+        for (const Symbol* symbol : *list)
+            if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0)
+                out.push_back(symbol);
+    }
+    return out;
+}
+
+} // namespace
+
+bool STDataIOMSQReader::read(const wxString& path)
+{
+    m_constants.clear();
+    m_error.clear();
+    const wxString file = wxFileName(path).GetFullName();
+    if (!wxFileName::IsFileReadable(path))
+    {
+        m_error = file + ": the file cannot be read";
+        return false;
+    }
+    wxXmlDocument doc;
+    {
+        wxLogNull quiet;
+        if (!doc.Load(path) || !doc.GetRoot())
+        {
+            m_error = file + ": not an MSQ file (no XML document)";
+            return false;
+        }
+    }
+    if (doc.GetRoot()->GetName() != "msq")
+    {
+        m_error = file + ": not an MSQ file (its root is <" + doc.GetRoot()->GetName() + ">)";
+        return false;
+    }
+    collect(doc.GetRoot(), m_constants);
+    Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::read() %zu constants in %s", m_constants.size(),
+                 static_cast<const char*>(path.utf8_str()));
+    return true;
+}
+
+const MsqConstant* STDataIOMSQReader::find(const wxString& name) const
+{
+    for (const MsqConstant& constant : m_constants)
+        if (constant.name == name)
+            return &constant;
+    return nullptr;
+}
+
+std::unique_ptr<QuorMatrix<double>> STDataIOMSQReader::valuesFor(const Symbol& symbol, wxString* why) const
+{
+    const auto refuse = [why](const wxString& text) {
+        if (why)
+            *why = text;
+        return std::unique_ptr<QuorMatrix<double>>();
+    };
+    const MsqConstant* constant = find(symbol.getName());
+    if (!constant)
+        return refuse("the file has no constant '" + symbol.getName() + "'");
+    const unsigned cols = unsigned(std::max(1, symbol.m_shape[0]));
+    const unsigned rows = unsigned(std::max(1, symbol.m_shape[1]));
+    if (!constant->numeric)
+        return refuse("constant '" + symbol.getName() + "' holds text, not numbers");
+    if (constant->numbers.size() != size_t(rows) * cols)
+        return refuse(wxString::Format("constant '%s' holds %zu values in the file, %u here",
+                                       symbol.getName(), constant->numbers.size(), rows * cols));
+    auto matrix = std::make_unique<QuorMatrix<double>>(rows, cols, 0.0);
+    for (unsigned i = 0; i < rows * cols; ++i)
+        matrix->set(i, constant->numbers[i]);
+    return matrix;
+}
+
+wxString STDataIOMSQReader::misfit(const Symbol& symbol, const std::vector<double>& numbers)
+{
+    if (isBits(symbol))
+    {
+        const double top = std::ldexp(1.0, symbol.m_bitHi - symbol.m_bitLo + 1) - 1;
+        for (double value : numbers)
+            if (value != std::floor(value) || value < 0 || value > top)
+                return wxString::Format("option %g is none of 0..%g", value, top);
+        return wxString();
+    }
+    double lo = 0, hi = 0;
+    symbol.rawRange(lo, hi);
+    for (double value : numbers)
+    {
+        if (symbol.m_float)
+        {
+            if (std::fabs(symbol.valueToRaw(value)) > hi)
+                return wxString::Format("value %g does not fit a float", value);
+            continue;
+        }
+        const double raw = std::round(symbol.valueToRaw(value));
+        if (!std::isfinite(raw) || raw < lo || raw > hi)
+            return wxString::Format("value %g is raw %g, outside %g..%g", value, raw, lo, hi);
+    }
+    return wxString();
+}
+
+STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const
+{
+    Applied applied;
+    std::set<wxString> inFile;
+    for (const MsqConstant& constant : m_constants)
+    {
+        inFile.insert(constant.name);
+        const Symbol* symbol = symbols.getSymbol(constant.name);
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+        {
+            applied.leftOut.Add(constant.name + ": not a constant of this firmware's description");
+            continue;
+        }
+        wxString why;
+        std::unique_ptr<QuorMatrix<double>> values = valuesFor(*symbol, &why);
+        if (!values)
+        {
+            applied.leftOut.Add(constant.name + ": " + why);
+            continue;
+        }
+        why = misfit(*symbol, constant.numbers);
+        if (!why.empty())
+        {
+            applied.leftOut.Add(constant.name + ": " + why);
+            continue;
+        }
+        const unsigned rows = values->getRowCount(), cols = values->getColCount();
+        for (unsigned r = 0; r < rows; ++r)
+            for (unsigned c = 0; c < cols; ++c)
+            {
+                const double value = values->get(r, c);
+                // A whole raw number goes in as it is, so the bytes are the ones the file was written from.
+                if (isBits(*symbol) || symbol->m_float)
+                    manager.setModelData(*symbol, r, c, value);
+                else
+                    manager.setRawModelData(*symbol, r, c,
+                                            static_cast<int64_t>(std::llround(symbol->valueToRaw(value))));
+            }
+        applied.symbols.push_back(symbol);
+    }
+    for (const Symbol* symbol : pageConstants(symbols))
+        if (!inFile.count(symbol->getName()))
+            applied.leftOut.Add(symbol->getName() + ": not in the file");
+    Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::applyTo() %zu applied, %zu left out",
+                 applied.symbols.size(), applied.leftOut.size());
+    return applied;
+}

@@ -1,0 +1,63 @@
+// The MSQ tune file reader: every constant of the file with its numbers, matched by name with the
+// constants of a description and applied to the edited copy item by item; what cannot be applied is named.
+#pragma once
+#include "common/QuorMatrix.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class STDataMgrBase;
+class Symbol;
+class SymbolMgr;
+
+/// One constant of an MSQ file as written: its name and its numbers row after row (a text the reader
+/// cannot take as numbers leaves `numbers` empty and `text` set).
+struct MsqConstant
+{
+    wxString name;
+    std::vector<double> numbers;
+    wxString text;
+    bool numeric = true;
+};
+
+class STDataIOMSQReader
+{
+public:
+    /// Reads every constant of the file; false with the reason in getError() when the file cannot be
+    /// read or is no MSQ document.
+    bool read(const wxString& path);
+    const wxString& getError() const { return m_error; }
+    const std::vector<MsqConstant>& constants() const { return m_constants; }
+    /// The constant of that name, or null.
+    const MsqConstant* find(const wxString& name) const;
+
+    /// The numbers of the constant named as `symbol` is, laid out as the symbol's rows (its second
+    /// dimension) and columns; null with the reason in `why` when the file has no such constant or it
+    /// holds another number of values.
+    std::unique_ptr<QuorMatrix<double>> valuesFor(const Symbol& symbol, wxString* why = nullptr) const;
+
+    /// What applying the file to a configuration did.
+    struct Applied
+    {
+        /// The constants written into the edited copy, in file order.
+        std::vector<const Symbol*> symbols;
+        /// One line per constant left out, "name: why": the file's constants this description has not or
+        /// cannot take, then the description's constants the file does not hold.
+        wxArrayString leftOut;
+    };
+    /// Writes every constant of the file that names a constant of `symbols` and whose every value the
+    /// constant holds into the edited copy of `manager`; a constant with one value it cannot hold is left
+    /// out whole.
+    Applied applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const;
+
+    /// Empty when every number (in the symbol's units) fits the symbol's element, else why the first that
+    /// does not fails.
+    static wxString misfit(const Symbol& symbol, const std::vector<double>& numbers);
+
+private:
+    std::vector<MsqConstant> m_constants;
+    wxString m_error;
+};

@@ -1,0 +1,464 @@
+// A tune taken home and brought back, through the started program online on the simulated ECU, for the
+// two kinds of description: the sample's firmware 1.1.90 as a user places it (no firmware headers) and the
+// first start's 1.2.23 with its headers. Each file format is written from the window and read back by
+// the window; what the program then holds, and what reaches the ECU's RAM, is byte for byte what was
+// saved. A format that cannot hold the tune for a firmware says so and offers the one that can.
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "widgets/table/StaticViewersController.h"
+#include "widgets/table/TableEditor.h"
+
+#include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include <set>
+#include <utility>
+
+using namespace mainframetest;
+
+namespace {
+
+/// A firmware the program meets online: its description's VE table lies on program page 2 from byte 0
+/// (14 rows of 16 cells, then its axes) and on the ECU's page `veEcuPage`.
+struct Firmware
+{
+    const char* version;
+    /// Its firmware headers are installed (the first start's), or not (a description a user placed).
+    bool headers;
+    size_t veEcuPage;
+    /// The byte the ECU holds in the VE table's first cell.
+    int firstCell;
+    /// An item on another page, whose first element is edited too.
+    const char* otherItem;
+};
+
+const Firmware Sample{"1.1.90", false, 0, 40, "sparkTable"};
+const Firmware FirstStart{"1.2.23", true, K7VePage1223, 35, "req_fuel"};
+
+constexpr int VePage = 2;
+constexpr int VePageSize = 254;
+
+/// How a tune goes out and comes back.
+enum class Road
+{
+    /// File > Save Config file, then File > Open Config file, "Go offline".
+    ConfigFile,
+    /// Tools > MSQ export, then File > Open Config file, online.
+    MsqOpen,
+    /// Tools > MSQ export, then the VE table window's Import and Send.
+    MsqTableImport,
+};
+
+struct Case
+{
+    const Firmware* firmware;
+    Road road;
+    const char* name;
+};
+
+/// Every byte the description's constants hold, by page and offset.
+using Bytes = std::map<std::pair<int, int>, unsigned char>;
+
+std::set<std::pair<int, int>> constantBytes()
+{
+    std::set<std::pair<int, int>> places;
+    SymbolMgr& symbols = MTConfigHelper::getMTConfigData()->getSymbolMgr();
+    for (auto& entry : symbols.getTheSymbolOrder())
+    {
+        if (!entry.second)
+            continue;
+        for (const Symbol* symbol : *entry.second)
+        {
+            if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+                continue;
+            const int count = symbol->m_bitLo != -1
+                                  ? 1
+                                  : std::max(1, symbol->m_shape[0]) * std::max(1, symbol->m_shape[1]) *
+                                        symbol->elementSize();
+            for (int i = 0; i < count; ++i)
+                places.insert({symbol->m_pageNo, symbol->m_offset + i});
+        }
+    }
+    return places;
+}
+
+Bytes bytesOf(STDataModelBase* model)
+{
+    Bytes bytes;
+    for (const auto& place : constantBytes())
+        bytes[place] = model->getRawData(place.first, place.second);
+    return bytes;
+}
+
+/// The places where `now` differs from `want`, for a failure message; empty when none.
+std::string differences(const Bytes& want, const Bytes& now)
+{
+    std::string text;
+    int shown = 0, count = 0;
+    for (const auto& entry : want)
+    {
+        auto it = now.find(entry.first);
+        if (it != now.end() && it->second == entry.second)
+            continue;
+        ++count;
+        if (shown++ < 12)
+            text += wxString::Format(" page %d byte %d: %d, not %d;", entry.first.first, entry.first.second,
+                                     it == now.end() ? -1 : int(it->second), int(entry.second))
+                        .ToStdString();
+    }
+    return count ? std::to_string(count) + " bytes differ:" + text : std::string();
+}
+
+/// Keeps what the configuration windows tell (the versions found without firmware header, the boxes of an
+/// upload) and answers their questions Yes, instead of asking.
+struct HeaderQuestions : FirmwareUiPrompter
+{
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    void messageBox(const wxString& text, const wxString&, BoxStyle) override { texts.push_back(text); }
+    bool askYesNo(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        return true;
+    }
+    bool askRetry(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        return false;
+    }
+    std::vector<wxString> versions, texts;
+};
+
+class TuneRoundTrip : public OnlineStart, public ::testing::WithParamInterface<Case>
+{
+protected:
+    TuneRoundTrip() : OnlineStart("sim_car"), m_previousPrompter(FirmwareUiPrompter::install(&headers))
+    {
+        FileCommandServices files;
+        files.chooseFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool save, wxString& path) {
+            ++(save ? saveChoices : openChoices);
+            path = chosen;
+            return !path.empty();
+        };
+        files.connectedConfigPrompt = [this](wxWindow*, int) { return promptAnswer; };
+        files.saveConfigErrorPrompt = [this](wxWindow*, const wxString& version, bool online,
+                                             const wxString& reason) {
+            saveRefusals.push_back(version + (online ? " online: " : " offline: ") + reason);
+            return 4; // "MSQ export"
+        };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+    ~TuneRoundTrip() override
+    {
+        closeWindow();
+        FirmwareUiPrompter::install(m_previousPrompter);
+    }
+
+    const Firmware& firmware() const { return *GetParam().firmware; }
+
+    /// Starts on a root the first start fills, the ECU running the case's firmware; false with a failure
+    /// when the program did not come online with the ECU's VE table.
+    bool startOnTheEcu()
+    {
+        if (firmware().headers)
+            loadK7Pages1223(ecu);
+        else
+            loadSamplePages(ecu);
+        if (fillFirstRunRoot().empty())
+            return false;
+        if (!firmware().headers)
+            wxFileName::Rmdir(temp.file("config/fw_desc/firmware_" + wxString(firmware().version)),
+                              wxPATH_RMDIR_RECURSIVE);
+        frame = startOnline();
+        if (!frame || !untilOnlineWith(frame, VePage, 0, firmware().firstCell))
+        {
+            ADD_FAILURE() << "not online with the ECU's VE table";
+            return false;
+        }
+        st = frame->GetController()->getSTDataMgr();
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        EXPECT_EQ(description->m_iniVersion, firmware().version);
+        ve = description->getSymbol("veTable");
+        if (!ve)
+            ADD_FAILURE() << "the description has no veTable";
+        return ve != nullptr;
+    }
+
+    /// Types `value` into a VE cell; `send` writes it to the ECU's RAM and waits until it is there.
+    void edit(int row, int col, int value, bool send)
+    {
+        st->setModelData(*ve, row, col, value);
+        if (!send)
+            return;
+        st->requestWrite(*ve, row, col);
+        const size_t at = size_t(row * 16 + col);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(firmware().veEcuPage)[at] == value; }, 30000))
+            << "the edit did not reach the ECU";
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->wasDataWritten(*ve, row, col); }, 30000));
+    }
+
+    void menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+
+    /// Sends `raw` as the first element of the firmware's other item and waits until the program's copy of
+    /// the ECU holds it.
+    void editOther(int raw)
+    {
+        const Symbol* other = MTConfigHelper::getMTConfigData()->getSymbol(firmware().otherItem);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(st->setRawModelData(*other, 0, 0, raw));
+        st->requestWrite(*other, 0, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->wasDataWritten(*other, 0, 0); }, 30000))
+            << "the edit of " << firmware().otherItem << " did not reach the ECU";
+    }
+
+    /// Whether the ECU's RAM holds the VE page as `tune` has it, waiting 60 s at most.
+    bool ecuVePageBecomes(const Bytes& tune)
+    {
+        return runEventLoopUntil(
+            [&] {
+                const std::vector<unsigned char> ram = ecu.pageRam(firmware().veEcuPage);
+                for (int offset = 0; offset < VePageSize; ++offset)
+                    if (size_t(offset) >= ram.size() || ram[size_t(offset)] != tune.at({VePage, offset}))
+                        return false;
+                return true;
+            },
+            60000);
+    }
+
+    /// Tools > MSQ export; the written file's path from the box that says where, empty with a failure.
+    wxString exportMsq()
+    {
+        const size_t before = boxes.texts.size();
+        menu(idMenuExportMSQ);
+        for (size_t i = before; i < boxes.texts.size(); ++i)
+            if (boxes.texts[i].StartsWith("MSQ file has been saved to: "))
+                return boxes.texts[i].AfterFirst(':').Trim(false);
+        ADD_FAILURE() << "no MSQ file was written";
+        return wxString();
+    }
+
+    MainFrame* frame = nullptr;
+    STDataMgrFacade* st = nullptr;
+    const Symbol* ve = nullptr;
+    wxString chosen;
+    int promptAnswer = 4;
+    int saveChoices = 0, openChoices = 0;
+    std::vector<wxString> saveRefusals;
+    HeaderQuestions headers;
+
+private:
+    FirmwareUiPrompter* m_previousPrompter;
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+};
+
+const Case Cases[] = {
+    {&FirstStart, Road::ConfigFile, "ConfigFile_1_2_23"},
+    {&Sample, Road::ConfigFile, "ConfigFileWithoutHeader_1_1_90"},
+    {&FirstStart, Road::MsqOpen, "MsqOpen_1_2_23"},
+    {&Sample, Road::MsqOpen, "MsqOpen_1_1_90"},
+    {&FirstStart, Road::MsqTableImport, "MsqTableImport_1_2_23"},
+    {&Sample, Road::MsqTableImport, "MsqTableImport_1_1_90"},
+};
+
+} // namespace
+
+TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThatCan)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    // The tune as the tuner leaves it: one cell sent to the ECU, one typed but not sent.
+    edit(0, 0, 77, true);
+    edit(0, 1, 66, false);
+    editOther(21);
+    const Bytes tune = bytesOf(st->m_model);
+    ASSERT_EQ(tune.at({VePage, 0}), 77);
+    ASSERT_EQ(tune.at({VePage, 1}), 66);
+
+    wxString file;
+    switch (GetParam().road)
+    {
+    case Road::ConfigFile:
+        chosen = temp.file("work/tune.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        if (!firmware().headers)
+        {
+            // A configuration file names its values by the firmware's header: without it nothing is
+            // written, the box says so, and the MSQ export it offers keeps the tune.
+            EXPECT_EQ(saveChoices, 0) << "asked where to save a file it cannot write";
+            EXPECT_FALSE(wxFileName::FileExists(chosen));
+            ASSERT_EQ(saveRefusals.size(), 1u);
+            EXPECT_TRUE(saveRefusals[0].StartsWith("1.1.90 online: no firmware header for 1.1.90"))
+                << saveRefusals[0];
+            bool exported = false;
+            for (const wxString& text : boxes.texts)
+                exported = exported || text.StartsWith("MSQ file has been saved to: ");
+            EXPECT_TRUE(exported) << "the MSQ export offered did not write the tune";
+            return;
+        }
+        ASSERT_EQ(saveChoices, 1);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        file = chosen;
+        break;
+    case Road::MsqOpen:
+    case Road::MsqTableImport:
+        file = exportMsq();
+        ASSERT_FALSE(file.empty());
+        break;
+    }
+
+    // The ECU and the program move on: another value sent, the unsent edit dropped.
+    edit(0, 0, 88, true);
+    edit(0, 1, firmware().firstCell + 1, true);
+    editOther(22);
+    ASSERT_NE(bytesOf(st->m_model), tune);
+
+    switch (GetParam().road)
+    {
+    case Road::ConfigFile: {
+        // Opened offline: the program shows the file's values, every byte of every item.
+        chosen = file;
+        promptAnswer = 3; // "Go offline"
+        menu(MENU_ID_OPEN_QUORCFG);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return frame->GetController()->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG; },
+            30000));
+        st = frame->GetController()->getSTDataMgr();
+        EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        break;
+    }
+    case Road::MsqOpen: {
+        // Opened online: every constant goes into the program by name and on to the ECU's RAM.
+        chosen = file;
+        const size_t before = boxes.texts.size();
+        menu(MENU_ID_OPEN_QUORCFG);
+        ASSERT_GT(boxes.texts.size(), before);
+        const wxString said = boxes.texts.back();
+        EXPECT_TRUE(said.Contains("were applied to firmware " + wxString(firmware().version))) << said;
+        EXPECT_FALSE(said.Contains("left out")) << "the program's own export lost items: " << said;
+        EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); }, 60000))
+            << differences(tune, bytesOf(st->m_deviceModel));
+        break;
+    }
+    case Road::MsqTableImport: {
+        const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "VE Table");
+        ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no VE Table";
+        wxCommandEvent choose(wxEVT_MENU, entry);
+        choose.SetEventObject(frame);
+        frame->ProcessWindowEvent(choose);
+        UserDialogFrameBase* dialog = nullptr;
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return (dialog = shownTableFrame("veTable")) != nullptr; }, 30000));
+        StaticControlPanel* panel = dialog->getControlPanel();
+        ASSERT_TRUE(panel);
+        std::vector<wxString> reported;
+        auto reporter = TableEditor::ImportErrorReporter();
+        TableEditor::ImportErrorReporter() = [&](const wxString& text) { reported.push_back(text); };
+        auto chooser = StaticControlPanel::s_chooseImportFile;
+        StaticControlPanel::s_chooseImportFile = [&](wxWindow*, wxString& path) {
+            path = file;
+            return true;
+        };
+        auto press = [&](int button) {
+            wxButton* pressed = panel->findButton(button);
+            ASSERT_TRUE(pressed);
+            wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+            click.SetEventObject(pressed);
+            pressed->GetEventHandler()->ProcessEvent(click);
+        };
+        press(StaticControlPanel::IMPORT);
+        StaticControlPanel::s_chooseImportFile = chooser;
+        TableEditor::ImportErrorReporter() = reporter;
+        ASSERT_TRUE(reported.empty()) << reported.front();
+        press(StaticControlPanel::SEND);
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the imported table did not reach the ECU's RAM";
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndFirmwares, TuneRoundTrip, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Offline, playing a log of the sample's firmware: an MSQ file opened from the File menu is shown in the
+// log's configuration by name; one of another firmware changes nothing it does not name and lists what was
+// left out.
+TEST_F(MainFrameStart, AnMsqFileOpenedOfflineIsShownByNameAndWhatItLeavesOutIsListed)
+{
+    HeaderQuestions headers;
+    FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&headers);
+    const wxString log = writeSampleDrive();
+    ASSERT_FALSE(log.empty());
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") + "\n", {"-play", log});
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG &&
+                   controller->getSTDataMgr();
+        },
+        30000));
+    boxes.texts.clear();
+    wxCommandEvent exportMsq(wxEVT_MENU, idMenuExportMSQ);
+    frame->ProcessWindowEvent(exportMsq);
+    ASSERT_FALSE(boxes.texts.empty());
+    const wxString msq = boxes.texts.back().AfterFirst(':').Trim(false);
+    ASSERT_TRUE(wxFileName::FileExists(msq)) << boxes.texts.back();
+
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    const Symbol* ve = MTConfigHelper::getMTConfigData()->getSymbol("veTable");
+    ASSERT_TRUE(ve);
+    const int64_t exported = st->getRawModelData(*ve, 0, 0);
+    ASSERT_TRUE(st->setRawModelData(*ve, 0, 0, exported == 0 ? 1 : exported - 1));
+
+    struct
+    {
+        const char* name;
+        std::string file;
+        int64_t after;
+        const char* told;
+    } cases[] = {
+        {"a file of another firmware",
+         "<?xml version=\"1.0\"?><msq><page><constant name=\"otherFirmwaresTable\">1 "
+         "2</constant></page></msq>",
+         exported == 0 ? 1 : exported - 1,
+         "otherFirmwaresTable: not a constant of this firmware's description"},
+        {"the program's own export", TempDir::read(msq), exported, "(offline: shown, not written to an ECU)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        FileCommandServices files;
+        const wxString path = temp.write("open.msq", c.file);
+        files.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                               bool, wxString& chosen) {
+            chosen = path;
+            return true;
+        };
+        FileCommandServices::Scope scope(files);
+        wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORCFG);
+        frame->ProcessWindowEvent(open);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].Contains(c.told)) << boxes.texts[0];
+        EXPECT_EQ(st->getRawModelData(*ve, 0, 0), c.after);
+    }
+    EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+    closeWindow();
+    FirmwareUiPrompter::install(previous);
+}

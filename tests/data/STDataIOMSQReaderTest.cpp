@@ -1,0 +1,160 @@
+// MSQ reader: the writer's own file comes back into the same bytes; a file of another firmware, or one
+// with missing or unfitting constants, is applied constant by constant where the names match, and each
+// constant left out is named with its reason; a file that is no MSQ document is refused.
+#include "data/STDataIOMSQReader.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// A configuration page 0 of 16 bytes: a 2 x 3 table (scale 0.5) at 0, its 3 bins at 6, a 16-bit signed
+/// scalar at 10 and a two-bit option in bits 2..3 of byte 12.
+class MsqReaderTest : public ::testing::Test
+{
+protected:
+    MsqReaderTest() : edited(registry.m_allSymbols, &layout), device(registry.m_allSymbols, &layout)
+    {
+        layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+        registry.addSymbol(Symbol::createArray("veTable", 3, 2, 0, 0))->setFormat(0.5, 0, 0, 127.5, 1);
+        registry.addSymbol(Symbol::createArray("rpmBinsVE", 3, 1, 0, 6))->setFormat(100, 0, 0, 25500, 0);
+        Symbol* crank = registry.addSymbol(Symbol::createScalar("crank", 0, 10, -1));
+        crank->setType(true, 2, false);
+        crank->setFormat(0.1, 0, -3276.8, 3276.7, 1);
+        Symbol* mode = registry.addSymbol(Symbol::createScalar("injMode", 0, 12, -1));
+        mode->m_bitLo = 2;
+        mode->m_bitHi = 3;
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+    }
+    ~MsqReaderTest() override { registry.clear(); }
+
+    std::vector<unsigned char> bytes()
+    {
+        std::vector<unsigned char> out;
+        for (int offset = 0; offset < 13; ++offset)
+            out.push_back(edited.getRawData(0, offset));
+        return out;
+    }
+    void setBytes(const std::vector<unsigned char>& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            edited.setRawData(values[i], 0, static_cast<int>(i), USER);
+    }
+    std::vector<std::string> leftOut(const STDataIOMSQReader::Applied& applied)
+    {
+        std::vector<std::string> lines;
+        for (const wxString& line : applied.leftOut)
+            lines.push_back(line.ToStdString());
+        return lines;
+    }
+
+    VEZADescriptor layout;
+    SymbolMgr registry;
+    STDataModelSerial edited;
+    STDataModelSerial device;
+    STDataMgrFacade mgr;
+    TempDir dir;
+};
+
+const std::vector<unsigned char> Tune = {90, 91, 92, 93, 94, 255, 10, 20, 70, 0, 0xFE, 0x0C, 0x0C};
+const std::vector<unsigned char> Other = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0x00, 0x10, 0x00};
+
+} // namespace
+
+TEST_F(MsqReaderTest, TheWritersFileComesBackIntoTheSameBytes)
+{
+    setBytes(Tune);
+    const wxString path = dir.file("tune.msq");
+    STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
+    writer.setModel(&edited);
+    ASSERT_TRUE(writer.writeAllData());
+    setBytes(Other);
+
+    STDataIOMSQReader reader;
+    ASSERT_TRUE(reader.read(path)) << reader.getError();
+    const STDataIOMSQReader::Applied applied = reader.applyTo(registry, mgr);
+    EXPECT_EQ(applied.symbols.size(), 4u);
+    EXPECT_TRUE(applied.leftOut.empty()) << applied.leftOut[0];
+    std::vector<unsigned char> want = Tune;
+    want[9] = Other[9]; // no constant holds byte 9
+    EXPECT_EQ(bytes(), want);
+}
+
+TEST_F(MsqReaderTest, ConstantsAreAppliedOneByOneAndEachOneLeftOutIsNamed)
+{
+    struct Case
+    {
+        const char* name;
+        const char* constants;
+        /// The bytes the edited copy holds afterwards (from Other).
+        std::vector<unsigned char> after;
+        std::vector<std::string> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"another firmware: unknown and resized constants, missing ones",
+         "<constant name=\"veTable\" rows=\"2\" cols=\"3\">10 11 12\n13 14 15</constant>"
+         "<constant name=\"boostTable\">1 2</constant>"
+         "<constant name=\"rpmBinsVE\" rows=\"4\">1000 2000 3000 4000</constant>",
+         {20, 22, 24, 26, 28, 30, 7, 8, 9, 0, 0x00, 0x10, 0x00},
+         {"boostTable: not a constant of this firmware's description",
+          "rpmBinsVE: constant 'rpmBinsVE' holds 4 values in the file, 3 here", "crank: not in the file",
+          "injMode: not in the file"}},
+        {"values a constant cannot hold leave it out whole",
+         "<constant name=\"veTable\">10 11 12 13 14 200</constant>"
+         "<constant name=\"rpmBinsVE\">100 200 300</constant>"
+         "<constant name=\"crank\">-3276.9</constant>"
+         "<constant name=\"injMode\">4</constant>",
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0x00, 0x10, 0x00},
+         {"veTable: value 200 is raw 400, outside 0..255",
+          "crank: value -3276.9 is raw -32769, outside -32768..32767", "injMode: option 4 is none of 0..3"}},
+        {"text where numbers belong",
+         "<constant name=\"injMode\">\"on\"</constant><constant name=\"crank\">-0.2</constant>",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0xFF, 0xFE, 0x00},
+         {"injMode: constant 'injMode' holds text, not numbers", "veTable: not in the file",
+          "rpmBinsVE: not in the file"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setBytes(Other);
+        const wxString path =
+            dir.write("case.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page number=\"0\">") +
+                                      c.constants + "</page></msq>\n");
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        const STDataIOMSQReader::Applied applied = reader.applyTo(registry, mgr);
+        EXPECT_EQ(bytes(), c.after);
+        EXPECT_EQ(leftOut(applied), c.leftOut);
+    }
+}
+
+TEST_F(MsqReaderTest, AFileThatIsNoMsqDocumentIsRefusedWithItsReason)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"veTable[0]=01 02 03\n", "bad.msq: not an MSQ file (no XML document)"},
+        {"<?xml version=\"1.0\"?><html/>", "bad.msq: not an MSQ file (its root is <html>)"},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = dir.write("bad.msq", c.text);
+        STDataIOMSQReader reader;
+        EXPECT_FALSE(reader.read(path));
+        EXPECT_EQ(reader.getError(), c.error);
+    }
+    STDataIOMSQReader reader;
+    EXPECT_FALSE(reader.read(dir.file("none.msq")));
+    EXPECT_EQ(reader.getError(), "none.msq: the file cannot be read");
+}
