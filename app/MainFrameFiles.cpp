@@ -90,6 +90,16 @@ int box(const wxString& text, const wxString& caption, long style,
     return MyApp::ShowMessageBox(text, caption, style, buttons);
 }
 
+/// Warns (a box and a user log line) when the log just read into `buffer` from `path` ends early.
+void tellIfCut(const QUORLogBuffer* buffer, const wxString& path)
+{
+    const wxString text = buffer ? buffer->describeCut(path) : wxString();
+    if (text.empty())
+        return;
+    ErrorPresenter::get().userLog(LOG_WARNING, text);
+    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
+}
+
 bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
                 const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)
 {
@@ -232,22 +242,7 @@ bool MainFrame::OpenLogFile(const wxString& path)
 void MainFrame::tellIfLogIsCut(const wxString& path)
 {
     LogHistoryBase* history = m_controller->getLogHistory();
-    QUORLogBuffer* buffer = history ? history->getLogBuffer() : nullptr;
-    if (!buffer || !buffer->getCut().cut)
-        return;
-    // A log cut short (a crash, a full disk, a copy broken off) replays like a short whole one: the user
-    // must know that its drive went on past what is shown.
-    const QUORLogBuffer::Cut& cut = buffer->getCut();
-    const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
-    const double last = records > 0 ? buffer->getPacketTime(records - 1) : -1;
-    wxString text = "The log " + path + " ends early: the file stops inside a block, at byte " +
-                    wxString::Format("%lld", cut.fileBytes) + ".\n";
-    text += last >= 0 ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ", last,
-                                         cut.lastWholeEnd)
-                      : wxString::Format("No whole record of it is left after byte %lld; ", cut.lastWholeEnd);
-    text += "what the drive logged after that is not in the file.";
-    ErrorPresenter::get().userLog(LOG_WARNING, text);
-    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
+    tellIfCut(history ? history->getLogBuffer() : nullptr, path);
 }
 
 void MainFrame::loadLastLogFile(bool now)
@@ -302,6 +297,8 @@ void MainFrame::openLogSeparated(const wxString& path, bool floating)
         delete core;
         return;
     }
+    auto* history = dynamic_cast<LogHistoryBase*>(core->getContext()->getObject("LogHistoryBase"));
+    tellIfCut(history ? history->getLogBuffer() : nullptr, path);
     if (floating)
         core->setToForeground();
 }
@@ -377,6 +374,7 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
     DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
     RecentQuorFiles::updateFile(path, true);
     CreateRecentFilesMenu(1);
+    tellIfLogIsCut(path);
     afterFileInput(" Log: " + wxFileName(path).GetName());
 }
 
