@@ -532,15 +532,26 @@ void MainFrame::openQuorCfg(const wxString& requested)
         return;
     }
     DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    if (wxFileName::GetSize(path) == 0)
+    {
+        userLog(UL_ERROR, "Can't open config: the file is empty: " + path);
+        box("The configuration file is empty:\n" + path + "\nIt holds no settings to open or upload.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
 
     FirmwareConfigData header(path);
     FirmwareConfigParser parser(&header);
     parser.parseHeaderOnly(path);
     if (header.m_header.empty())
-        box("Header not found in the config file.\nAltough you can upload this config to the ECU, you can "
-            "not open "
-            "it in QuorDesk",
+    {
+        // Without its header the file names no firmware: there is no version whose header could be missing.
+        userLog(UL_ERROR, "Can't open config: no header in " + path);
+        box("Header not found in the config file.\nAlthough you can upload this config to the ECU, you can "
+            "not open it in QuorDesk",
             "Warning", wxOK | wxICON_WARNING);
+        return;
+    }
     FirmwareInfo info;
     RawLogHelper::fillFirmwareInfo(info, header.m_header);
     Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - ver: " + info.getFirmwareVersionText());

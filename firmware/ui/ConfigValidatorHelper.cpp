@@ -29,7 +29,9 @@ int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, 
     {
         if (info->getHeaderFile().empty())
         {
-            prompter.userLogMessage("header_not_found");
+            StringHash values;
+            values["firmware_version"] = info->getFirmwareVersionText();
+            prompter.userLogMessage("header_not_found", values);
             ShowHeaderNotFoundStrDlg(info->getFirmwareVersionText());
             return 0;
         }

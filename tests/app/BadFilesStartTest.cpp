@@ -2,10 +2,11 @@
 // with a syntax error, settings files of garbage, a log cut in half. The real start-up tells the user what
 // is wrong in a box, goes on soundly, and leaves what was saved as it was.
 #include "app/FrameLayoutHandler.h"
+#include "app/UserLogWindow.h"
 #include "canvas/bcMessageDialog.h"
-#include "common/AtomicFile.h"
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/AtomicFile.h"
 #include "loghistory/LogHistoryBase.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -142,6 +143,18 @@ TEST_F(BadFileStart, ADescriptionWithASyntaxErrorIsToldAndNeverBecomesATune)
     expectBoxFitsTheScreen(text, wxOK | wxICON_ERROR);
     runEventLoopFor(300);
     EXPECT_EQ(boxesWith("Syntax error").size(), 1u) << "one box for the one fault";
+    EXPECT_FALSE(text.Contains("does not match condition")) << text;
+    // The log tab tells in plain words why the dashboard's group is not shown: the one reason that holds.
+    auto* panel = dynamic_cast<DebugPanel*>(frame->GetLayoutHandler()->GetLogPanel());
+    UserLogWindow* logTab = panel ? panel->window() : nullptr;
+    ASSERT_TRUE(logTab);
+    EXPECT_TRUE(runEventLoopUntil([&] { return logTab->pageSource().Contains("Unable to show gauge group"); },
+                                  30000));
+    const wxString page = logTab->pageSource();
+    EXPECT_TRUE(page.Contains("The ECU description cannot be read")) << page;
+    EXPECT_FALSE(page.Contains("&lt;b&gt;") || page.Contains("&lt;br&gt;"))
+        << "no markup shown as text: " << page;
+    EXPECT_FALSE(page.Contains("older than 1.0.73")) << page;
 
     // Nothing of the description is decoded with: no table, and no table editor in the menus.
     MTConfigData* description = MTConfigHelper::getMTConfigData();
