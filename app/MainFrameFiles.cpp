@@ -499,6 +499,8 @@ void MainFrame::OnOpenQuorCfg(const wxString& path)
             getFirmwareConfigUIManager()->verifyConfigFromFile(path == SHOW_DIALOG ? wxString() : path);
             break;
         case 3:
+            // "Go offline": the link stops, then the file is opened as the input offline.
+            m_controller->setECUOnline(false);
             openQuorCfg(path);
             break;
         default:

@@ -4,6 +4,8 @@
 // ECU to trigger-frame mode, takes its identity in frames, loads the description of that identity and reads
 // the pages; live data then flows to the gauges, and a VE cell typed into the table is written into the ECU's
 // RAM and burnt into its flash.
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -83,4 +85,64 @@ TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFrames
     // The program's copy of the ECU follows once the page shows the write.
     EXPECT_TRUE(runEventLoopUntil(
         [&] { return st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == 123; }, 30000));
+}
+
+// File > Open Config file with the ECU online asks what to do; "Go offline" stops the link, as its label
+// says, and opens the file as the input offline; a file that cannot be opened is told, and the link stays
+// off all the same.
+TEST_F(FirstStartOnline, GoOfflineInTheOpenConfigBoxStopsTheLinkAndOpensTheFile)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    ASSERT_TRUE(frame->savequorcfg(true));
+    const wxString saved = frame->GetSavedConfigFileName();
+    ASSERT_TRUE(wxFileName::FileExists(saved)) << saved;
+    const wxString empty = temp.write("empty.quorcfg", "");
+
+    for (const wxString& file : {empty, saved})
+    {
+        SCOPED_TRACE(file.ToStdString());
+        // Online again for each file.
+        if (!controller->isECUOnline())
+        {
+            controller->setECUOnline(true);
+            ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        }
+        boxes.texts.clear();
+        std::vector<int> asked;
+        FileCommandServices services;
+        services.connectedConfigPrompt = [&](wxWindow*, int flags) {
+            asked.push_back(flags);
+            return 3;
+        };
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = file;
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORCFG);
+        frame->ProcessWindowEvent(open);
+        ASSERT_EQ(asked.size(), 1u) << "the online question was asked";
+        EXPECT_TRUE(asked[0] & 4) << "it offers Go offline";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000))
+            << "the link stopped";
+        if (file == saved)
+        {
+            EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
+            EXPECT_EQ(controller->getConfigFileName(), saved);
+        }
+        else
+        {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file is empty")) << boxes.texts[0];
+        }
+        // It stays offline: the link does not come back on its own.
+        runEventLoopFor(1500);
+        EXPECT_FALSE(controller->isECUOnline());
+    }
 }
