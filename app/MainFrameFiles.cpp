@@ -891,10 +891,20 @@ void MainFrame::validateConfig()
     if (!m_controllerReady)
         return;
     // The report's entries open the dialogs that hold the settings they name.
-    const int state = ConfigValidatorHelper::validate(m_controller->getFirmwareInfo(),
-                                                      m_controller->getSTDataMgr()->m_model, m_userDialogManager,
-                                                      ConfigValidatorHelper::MODE_SHOW_CHANNELS);
-    if (state == ConfigValidatorMgr::BS_ONE_ERROR || state == ConfigValidatorMgr::BS_ERRORS)
+    bool shown = false;
+    const int state = ConfigValidatorHelper::validate(
+        m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model, m_userDialogManager,
+        ConfigValidatorHelper::MODE_SHOW_CHANNELS, &shown);
+    // The check's window, when it opens, names each finding and what to change: the notice would tell the
+    // same again.
+    if (shown)
+        return;
+    if (state == ConfigValidatorMgr::BS_ONE_ERROR)
+        notify(this, "Validation Error",
+               "The configuration breaks a validation rule.\nPress 'Validate config' button for further "
+               "details.",
+               NOTICE_ERROR, 10000);
+    else if (state == ConfigValidatorMgr::BS_ERRORS)
         notify(this, "Validation Error",
                "There are too many validation errors.\nPress 'Validate config' button for further details.",
                NOTICE_ERROR, 10000);

@@ -13,8 +13,10 @@
 #include "parsers/MTConfigHelper.h"
 
 int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, UserDialogBase* dialogs,
-                                    int mode)
+                                    int mode, bool* shown)
 {
+    if (shown)
+        *shown = false;
     FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
     if (!info || info->getFirmwareVersionText().empty())
     {
@@ -62,10 +64,16 @@ int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, 
     {
     case MODE_SHOW:
         window->Show();
+        if (shown)
+            *shown = true;
         break;
     case MODE_SHOW_CHANNELS:
         if (engine.getInvalidChannelCount() + engine.getCollisionCount() > 0)
+        {
             window->Show();
+            if (shown)
+                *shown = true;
+        }
         else
             delete window;
         break;
