@@ -115,7 +115,8 @@ bool ProjectWizard::SetupAndSaveProject()
                           whereFrom);
     FwPath* record = m_fwDlg->GetFwPath();
     if (!record)
-        return refuse("Firmware not found!", "The chosen firmware is no longer there: choose another." + whereFrom);
+        return refuse("Firmware not found!",
+                      "The chosen firmware is no longer there: choose another." + whereFrom);
     const wxString name = m_name->GetValue();
     if (name.empty())
         return refuse("The project name field is empty!",

@@ -123,7 +123,8 @@ TEST_F(ProjectWindows, ANewProjectIsMadeOnAFreshInstallForTheShippedFirmware)
     ASSERT_TRUE(frame);
     ASSERT_NE(ProjectHelper::m_projectManager, nullptr);
     const wxString file = projects.file("first car.quorprj");
-    ProjectWizard::SetSaveChooser([&](wxWindow*, const wxString&, const wxString&, const wxString&) { return file; });
+    ProjectWizard::SetSaveChooser(
+        [&](wxWindow*, const wxString&, const wxString&, const wxString&) { return file; });
     std::vector<wxString> offered;
     bool answered = false;
     mainframetest::whenModal<SimpleFwDlg>([&](SimpleFwDlg& dialog) {
