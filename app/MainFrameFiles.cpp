@@ -92,6 +92,16 @@ int box(const wxString& text, const wxString& caption, long style,
     return MyApp::ShowMessageBox(text, caption, style, buttons);
 }
 
+/// Warns (a box and a user log line) when the log just read into `buffer` from `path` ends early.
+void tellIfCut(const QUORLogBuffer* buffer, const wxString& path)
+{
+    const wxString text = buffer ? buffer->describeCut(path) : wxString();
+    if (text.empty())
+        return;
+    ErrorPresenter::get().userLog(LOG_WARNING, text);
+    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
+}
+
 bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
                 const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)
 {
@@ -240,22 +250,7 @@ bool MainFrame::OpenLogFile(const wxString& path)
 void MainFrame::tellIfLogIsCut(const wxString& path)
 {
     LogHistoryBase* history = m_controller->getLogHistory();
-    QUORLogBuffer* buffer = history ? history->getLogBuffer() : nullptr;
-    if (!buffer || !buffer->getCut().cut)
-        return;
-    // A log cut short (a crash, a full disk, a copy broken off) replays like a short whole one: the user
-    // must know that its drive went on past what is shown.
-    const QUORLogBuffer::Cut& cut = buffer->getCut();
-    const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
-    const double last = records > 0 ? buffer->getPacketTime(records - 1) : -1;
-    wxString text = "The log " + path + " ends early: the file stops inside a block, at byte " +
-                    wxString::Format("%lld", cut.fileBytes) + ".\n";
-    text += last >= 0 ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ", last,
-                                         cut.lastWholeEnd)
-                      : wxString::Format("No whole record of it is left after byte %lld; ", cut.lastWholeEnd);
-    text += "what the drive logged after that is not in the file.";
-    ErrorPresenter::get().userLog(LOG_WARNING, text);
-    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
+    tellIfCut(history ? history->getLogBuffer() : nullptr, path);
 }
 
 void MainFrame::loadLastLogFile(bool now)
@@ -310,6 +305,8 @@ void MainFrame::openLogSeparated(const wxString& path, bool floating)
         delete core;
         return;
     }
+    auto* history = dynamic_cast<LogHistoryBase*>(core->getContext()->getObject("LogHistoryBase"));
+    tellIfCut(history ? history->getLogBuffer() : nullptr, path);
     if (floating)
         core->setToForeground();
 }
@@ -385,6 +382,7 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
     DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
     RecentQuorFiles::updateFile(path, true);
     CreateRecentFilesMenu(1);
+    tellIfLogIsCut(path);
     afterFileInput(" Log: " + wxFileName(path).GetName());
 }
 
@@ -508,6 +506,8 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
             getFirmwareConfigUIManager()->verifyConfigFromFile(path);
             break;
         case 3:
+            // "Go offline": the link stops, then the file is opened as the input offline.
+            m_controller->setECUOnline(false);
             openQuorCfg(path);
             break;
         default:
@@ -543,6 +543,13 @@ void MainFrame::openQuorCfg(const wxString& requested)
         return;
     }
     DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    if (wxFileName::GetSize(path) == 0)
+    {
+        userLog(UL_ERROR, "Can't open config: the file is empty: " + path);
+        box("The configuration file is empty:\n" + path + "\nIt holds no settings to open or upload.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
     if (isMsqFile(path))
     {
         openMsq(path);
@@ -556,6 +563,7 @@ void MainFrame::openQuorCfg(const wxString& requested)
     {
         // Without header lines the file names no firmware to show it with: the ECU's own firmware is
         // the only one it can be taken for, so it is uploaded while the ECU is connected.
+        userLog(UL_ERROR, "Can't open config: no header in " + path);
         box("\"" + wxFileName(path).GetFullName() +
                 "\" names no firmware (it has no header lines), so it cannot be opened without the ECU.\n"
                 "Connect the ECU and open the file again to upload it to the ECU.",
@@ -959,10 +967,20 @@ void MainFrame::validateConfig()
     if (!m_controllerReady)
         return;
     // The report's entries open the dialogs that hold the settings they name.
-    const int state = ConfigValidatorHelper::validate(m_controller->getFirmwareInfo(),
-                                                      m_controller->getSTDataMgr()->m_model, m_userDialogManager,
-                                                      ConfigValidatorHelper::MODE_SHOW_CHANNELS);
-    if (state == ConfigValidatorMgr::BS_ONE_ERROR || state == ConfigValidatorMgr::BS_ERRORS)
+    bool shown = false;
+    const int state = ConfigValidatorHelper::validate(
+        m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model, m_userDialogManager,
+        ConfigValidatorHelper::MODE_SHOW_CHANNELS, &shown);
+    // The check's window, when it opens, names each finding and what to change: the notice would tell the
+    // same again.
+    if (shown)
+        return;
+    if (state == ConfigValidatorMgr::BS_ONE_ERROR)
+        notify(this, "Validation Error",
+               "The configuration breaks a validation rule.\nPress 'Validate config' button for further "
+               "details.",
+               NOTICE_ERROR, 10000);
+    else if (state == ConfigValidatorMgr::BS_ERRORS)
         notify(this, "Validation Error",
                "There are too many validation errors.\nPress 'Validate config' button for further details.",
                NOTICE_ERROR, 10000);

@@ -137,6 +137,16 @@ bool FillTable(MTConfigData& description, STDataModelBase& model, const char* ta
 
 } // namespace
 
+BoolHash SampleLog::Flags()
+{
+    // The sample's identity detects no firmware options; the program adds the super tables, and the first
+    // start's session (scripts/first-run.sh) gives the sample firmware's CELSIUS.
+    BoolHash flags;
+    flags["USE_SUPER_TABLE"] = true;
+    flags["CELSIUS"] = true;
+    return flags;
+}
+
 wxString SampleLog::VersionOfDescription(const wxString& path)
 {
     const wxString name = wxFileName(path).GetName();
@@ -303,7 +313,10 @@ namespace {
 /// The description parsed from its file, with the folder of its includes.
 void ParseDescription(const wxString& description, MTConfigData& config)
 {
-    K7iniParser parser(&config, nullptr);
+    // The bytes are laid out as the program reads them back: with a parser's own default flags
+    // (HIGHBOOST among them) a load axis was written at half its scale and read as ending at 100 kPa.
+    BoolHash flags = SampleLog::Flags();
+    K7iniParser parser(&config, &flags);
     parser.setIncludeDir(wxFileName(description).GetPath());
     parser.parse(description, true);
 }

@@ -22,6 +22,9 @@ public:
     /// The drive repeats with this period.
     static constexpr long CYCLE_MS = 16000;
 
+    /// The description's conditional flags the program opens the sample with; the log and the default
+    /// configuration are written under the same.
+    static BoolHash Flags();
     /// The version in "quorDesk-k7-<version>.ini"; empty for another name.
     static wxString VersionOfDescription(const wxString& path);
     /// Realtime channel to expression of "time" (milliseconds): the drive.

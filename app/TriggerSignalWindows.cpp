@@ -33,13 +33,13 @@ void generateFromFolder(const wxString& folder)
     const wxString path = wxFileName(folder, "trigger.ini").GetFullPath();
     if (!wxFileExists(path))
     {
-        ErrorPresenter::get().userLog(UL_WARNING, "Trigger ini file:<b>" + path + "</b> not found." +
-                                                      "<b>Unable to play trigger!</b><br>");
+        ErrorPresenter::get().userLog(UL_WARNING,
+                                      "Trigger ini file " + path + " not found: unable to play trigger.");
         return;
     }
     Logger::log(LOG_MESSAGE, "MainFrame::OnGenTrigger()");
-    ErrorPresenter::get().userLog(UL_OK, "Trigger ini file:<b>" + path + "</b> found." +
-                                             "Generating wav file... it may take a while.");
+    ErrorPresenter::get().userLog(UL_OK, "Trigger ini file " + path +
+                                             " found. Generating wav file... it may take a while.");
     SignalGenWx generator;
     const int result = generator.generateWavFile(path);
     showOutcome(generator, result);

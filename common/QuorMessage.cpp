@@ -194,6 +194,9 @@ QuorMessage QuorMessageHashHelper::GetQuorMsg(const wxString& name, StringHash* 
         return builtInMessage("Msg name not found!", "<b>Message handler error!</b><br>Msg name not found!");
     }
     QuorMessage copy(*found->second);
+    // Both texts: the user log shows the html, the program log and plain boxes the message.
     copy.parseHtmlTemplates(values);
+    if (values)
+        copy.parseMessageTemplates(*values);
     return copy;
 }

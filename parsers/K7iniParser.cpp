@@ -40,6 +40,9 @@ enum SectionKind
     S_SRAM
 };
 
+/// What a flag the #if names and the caller did not pass is noted with: a note, not an error.
+const char* const kConditionNote = " does not match condition!";
+
 SectionKind sectionKind(const wxString& name)
 {
     // Sections without a handler (GaugeConfigurations, FrontPage, RunTime, Tuning,
@@ -159,6 +162,11 @@ int K7iniParser::parseFrom(const wxString& path, bool inMemory, const char* byte
     return result;
 }
 
+bool K7iniParser::isConditionNote(const wxString& problem)
+{
+    return problem.Contains(kConditionNote);
+}
+
 int K7iniParser::tokenizeToArray(wxString& text, const wxString& separators, wxArrayString& out)
 {
     wxStringTokenizer tokens(text, separators);
@@ -231,8 +239,6 @@ void K7iniParser::handleInclude(const Tokenizer& tok)
     Logger::log(LOG_MESSAGE, "K7iniParser::parseLine() Found include: " + found);
     K7iniParser included(m_priv);
     included.parse(found, true);
-    if (m_priv->m_fatal)
-        Abort();
 }
 
 bool K7iniParser::handleDirective(const Tokenizer& tok)
@@ -255,8 +261,7 @@ bool K7iniParser::handleDirective(const Tokenizer& tok)
         else
         {
             m_priv->m_lastCond = false;
-            m_priv->addProblem(flag +
-                               wxString::Format(" does not match condition!  - line: %d", m_lineNumber));
+            m_priv->addProblem(flag + kConditionNote + wxString::Format("  - line: %d", m_lineNumber));
         }
         CondTree* node = new CondTree();
         node->setCondValue(m_priv->m_lastCond);
@@ -269,11 +274,10 @@ bool K7iniParser::handleDirective(const Tokenizer& tok)
     {
         if (!m_priv->m_condTree)
         {
-            // The nesting is broken: stop the whole parse (included files too) and let the loader
-            // declare the description unusable.
+            // The nesting is broken: the loader declares the description unusable; the rest (included
+            // files too) is read for syntax errors only.
             m_priv->addProblem(ParserException("IF statement missing!", m_lineNumber).toString());
             m_priv->m_fatal = true;
-            Abort();
             return true;
         }
         if (keyword == "else")
@@ -291,11 +295,6 @@ bool K7iniParser::handleDirective(const Tokenizer& tok)
 
 void K7iniParser::parseLine()
 {
-    if (m_priv->m_fatal)
-    {
-        Abort();
-        return;
-    }
     // Blank and comment lines are skipped without copying the line: the tokenizer passes over the
     // leading blanks itself.
     const size_t first = m_line.find_first_not_of(wxS(" \t\n\v\f\r"));
@@ -314,9 +313,16 @@ void K7iniParser::parseLine()
         m_priv->addProblem(wxString::Format("Syntax error: %c without its closing %c in %s, line %d", opener,
                                             closer, wxFileName(m_fileName).GetFullName(), m_lineNumber + 1));
         m_priv->m_fatal = true;
-        Abort();
+        ++m_priv->m_syntaxErrors;
+        if (m_priv->m_syntaxErrors >= K7iniParserPriv::MaxSyntaxErrors)
+            Abort();
         return;
     }
+    // Once the description is refused its lines are only read for the further syntax errors the user
+    // mends in the same go: what they define would be decoded with nothing, and a definition read after a
+    // broken section header would report faults that are none.
+    if (m_priv->m_fatal)
+        return;
     if (handleDirective(tok))
         return;
     if (m_priv->m_fatal)

@@ -43,8 +43,12 @@ public:
     wxString m_includeDir;
     /// Files being read, outermost first: the include chain for cycle detection.
     wxArrayString m_openFiles;
-    /// Set by an #else or #endif without #if: the whole parse stops and its result is not valid.
+    /// Set by an #else or #endif without #if and by a quote or bracket left open: the result is not valid,
+    /// and the rest of the description is read only for further syntax errors.
     bool m_fatal = false;
+    /// Syntax errors found so far; the reading stops at `MaxSyntaxErrors` (a file of garbage).
+    int m_syntaxErrors = 0;
+    static constexpr int MaxSyntaxErrors = 20;
 
     // The definitions opened by the latest header line of each section kind; they belong to this parse.
     wxString m_currentTable, m_currentTable3D;
@@ -77,8 +81,10 @@ public:
 
     K7iniParserPriv* getPriv() { return m_priv; }
     const wxArrayString& getProblems() const { return m_priv->m_problems; }
-    /// True when the parse stopped at broken #if nesting.
+    /// True when the description is refused: broken #if nesting or a quote or bracket left open.
     bool isFatal() const { return m_priv->m_fatal; }
+    /// True for the note that an #if names a flag the caller did not pass (its block is left out): no error.
+    static bool isConditionNote(const wxString& problem);
     /// Sets the folder that #include names are looked up in (with or without trailing separator).
     void setIncludeDir(const wxString& folder);
 

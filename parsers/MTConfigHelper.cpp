@@ -153,11 +153,19 @@ wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
 
 wxString MTConfigHelper::failedIniText(const wxString& iniFile, const wxArrayString& problems)
 {
+    // Every error is named, so that one go mends them all; the notes of flags an #if names and the
+    // caller did not pass are no errors and stay in the program log.
+    wxArrayString errors;
+    for (const wxString& problem : problems)
+        if (!K7iniParser::isConditionNote(problem))
+            errors.Add(problem);
+    constexpr size_t MaxShown = 12;
     wxString text = "The ECU description " + iniFile + " cannot be read:\n";
-    // The problems that stopped the parse come last; a handful is enough to find the line.
-    const size_t shown = std::min<size_t>(problems.GetCount(), 3);
-    for (size_t i = problems.GetCount() - shown; i < problems.GetCount(); ++i)
-        text += problems[i] + "\n";
+    for (size_t i = 0; i < errors.GetCount() && i < MaxShown; ++i)
+        text += errors[i] + "\n";
+    if (errors.GetCount() > MaxShown)
+        text += wxString::Format("... and %d more (all in the program log).\n",
+                                 int(errors.GetCount() - MaxShown));
     return text + "None of its tables is shown, and nothing is written or burnt to the ECU from it.";
 }
 

@@ -425,6 +425,28 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
     return loadLogFromReader(reader, header, logVersion);
 }
 
+wxString QUORLogBuffer::describeCut(const wxString& path, const Cut& cut, double lastSeconds)
+{
+    // A log cut short (a crash, a full disk, a copy broken off) replays like a short whole one: the user
+    // must know that its drive went on past what is shown.
+    wxString text = "The log " + path + " ends early: the file stops inside a block, at byte " +
+                    wxString::Format("%lld", cut.fileBytes) + ".\n";
+    text += lastSeconds >= 0
+                ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ",
+                                   lastSeconds, cut.lastWholeEnd)
+                : wxString::Format("It is read up to byte %lld; ", cut.lastWholeEnd);
+    text += "what the drive logged after that is not in the file.";
+    return text;
+}
+
+wxString QUORLogBuffer::describeCut(const wxString& path) const
+{
+    if (!m_cut.cut)
+        return wxString();
+    const unsigned records = getHistoryCount(CLASS_REALTIME);
+    return describeCut(path, m_cut, records > 0 ? getPacketTime(records - 1) : -1);
+}
+
 bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion)
 {
     // The memory of the log before is kept for this one where it fits: it is paged in already.

@@ -56,6 +56,12 @@ public:
         long long lastWholeEnd = 0;
     };
     const Cut& getCut() const { return m_cut; }
+    /// What the user is told of a log at `path` that ends early: where the file stops and up to where it
+    /// is read (the last whole record's time when `lastSeconds` is not negative). Every way of opening a
+    /// log tells the same text.
+    static wxString describeCut(const wxString& path, const Cut& cut, double lastSeconds);
+    /// The text above for the log last loaded; empty when it is whole.
+    wxString describeCut(const wxString& path) const;
 
     VEZAPacket* getPacket(unsigned int index);
     /// Seconds of the n-th realtime time when the log has RT_TIME packets, else of the n-th seconds time.

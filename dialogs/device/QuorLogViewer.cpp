@@ -1,9 +1,11 @@
 #include "dialogs/device/QuorLogViewer.h"
 
+#include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "dialogs/device/DeviceBoxes.h"
 
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
@@ -19,10 +21,10 @@ void LogPacketList::add(unsigned char type, const unsigned char* payload, unsign
 
 namespace {
 /// The grid's cells, asked for as they are drawn.
-class PacketTable : public wxGridTableBase
+class PacketGridTable : public wxGridTableBase
 {
 public:
-    explicit PacketTable(const LogPacketList& packets) : m_packets(packets) {}
+    explicit PacketGridTable(const LogPacketList& packets) : m_packets(packets) {}
 
     int GetNumberRows() override { return int(m_packets.size()); }
     int GetNumberCols() override { return QuorLogViewer::Columns; }
@@ -90,7 +92,7 @@ void QuorLogViewer::buildGUI()
     Bind(wxEVT_MENU, &QuorLogViewer::OnOpenLogFile, this, ID_OPEN_LOG);
 
     m_grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    m_grid->SetTable(new PacketTable(m_packets), true, wxGrid::wxGridSelectCells);
+    m_grid->SetTable(new PacketGridTable(m_packets), true, wxGrid::wxGridSelectCells);
     m_grid->EnableEditing(false);
     // Columns sized once from the widest texts they can hold: measuring every cell of a long log would
     // cost more than reading it.
@@ -107,6 +109,7 @@ void QuorLogViewer::buildGUI()
 bool QuorLogViewer::loadLogFromFile(const wxString& path)
 {
     m_packets.clear();
+    m_cutText.clear();
     if (!wxFileExists(path))
     {
         Logger::log(LOG_MESSAGE, "QUORLogBuffer::loadLogFromFile - file doesnot exists" + path);
@@ -129,12 +132,20 @@ bool QuorLogViewer::loadLogFromFile(const wxString& path)
             break;
         m_packets.add(packet.getType(), packet.data(), packet.size());
     }
+    if (reader.isCutShort())
+    {
+        QUORLogBuffer::Cut cut;
+        cut.cut = true;
+        cut.fileBytes = reader.GetFileSize();
+        cut.lastWholeEnd = reader.getLastWholeEnd();
+        m_cutText = QUORLogBuffer::describeCut(path, cut, -1);
+    }
     return true;
 }
 
 void QuorLogViewer::refreshGUI()
 {
-    auto* table = static_cast<PacketTable*>(m_grid->GetTable());
+    auto* table = static_cast<PacketGridTable*>(m_grid->GetTable());
     m_grid->BeginBatch();
     table->changed(table->shownRows, int(m_packets.size()));
     table->shownRows = int(m_packets.size());
@@ -147,6 +158,13 @@ void QuorLogViewer::OnOpenLogFile(wxCommandEvent&)
     const wxString path = m_choose ? m_choose(this) : wxString();
     if (path.empty())
         return;
-    loadLogFromFile(path);
+    const bool read = loadLogFromFile(path);
     refreshGUI();
+    // A log that is not one, or that ends early, is told: an empty or short grid alone says nothing.
+    if (!read)
+        DeviceBoxes::Show("The log file cannot be read:\n" + path +
+                              "\nIt is missing, damaged or no log of this program.",
+                          "Error", wxOK | wxICON_ERROR, this);
+    else if (!m_cutText.empty())
+        DeviceBoxes::Show(m_cutText, "QuorDesk message", wxOK | wxICON_WARNING, this);
 }

@@ -50,6 +50,8 @@ public:
     void refreshGUI();
 
     const LogPacketList& packets() const { return m_packets; }
+    /// What the user is told of the log last read when it ends early; empty when it is whole.
+    const wxString& cutText() const { return m_cutText; }
     wxGrid* grid() const { return m_grid; }
     /// What "Open Log file" asks the user: the chosen path, empty when cancelled (a test answers here).
     using FileChooser = std::function<wxString(wxWindow* parent)>;
@@ -60,6 +62,7 @@ private:
     void OnOpenLogFile(wxCommandEvent&);
 
     LogPacketList m_packets;
+    wxString m_cutText;
     wxGrid* m_grid = nullptr;
     FileChooser m_choose;
 };

@@ -822,8 +822,10 @@ void FileOpenDlg::OnAnalyzeFiles(wxCommandEvent&)
 {
     if (m_runner && m_runner->isRunning())
         return;
-    if (Ask("Current log file (if any opened) will be closed.\nThe analyzis may take a while", "Information",
-            wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxCANCEL)
+    // The analysis reads each log into a history of its own: the log the program shows stays open.
+    if (Ask("Every log of this folder is analysed; a log that is open stays open.\nThe analysis may take a "
+            "while.",
+            "Information", wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxCANCEL)
         return;
     wxString folder = m_path.GetFullPath();
     if (folder.length() > 1 && (folder.EndsWith("/") || folder.EndsWith("\\")))

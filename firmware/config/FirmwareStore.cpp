@@ -190,6 +190,23 @@ void ReadFwDir(FwPathHash& index, int bootType, long serialNumber)
     }
 }
 
+void ReadDescriptionDir(FwPathHash& index)
+{
+    const wxString folder = DirHelper::GetPath(DH_FW_DESC, true);
+    for (const wxString& name : listFolder(folder, wxDIR_DIRS))
+    {
+        FwPath record;
+        if (!record.ParseDir(name, nullptr) || FindByVersion(index[record.m_device], record.m_version))
+            continue;
+        // The record stands for the version only: its folder holds the description, no image.
+        record.m_path = folder + name + DirHelper::Separ();
+        record.m_path16x14.clear();
+        if (record.m_table != 255)
+            record.m_table = 0;
+        index[record.m_device].push_back(std::make_unique<FwPath>(record));
+    }
+}
+
 void ReadPatchDir(const wxString& subFolder, const wxString& prefix, PatchDescArray& patches)
 {
     const wxString folder = DirHelper::GetPath(DH_PROGRAM, true) + subFolder;

@@ -88,6 +88,9 @@ bool Reaches(const FirmwareVersion& version, const FirmwareVersionHash& limits, 
 /// shared FwDesc table is filled for that device first: another panel's end may have emptied it. An
 /// unreadable or missing folder gives no records.
 void ReadFwDir(FwPathHash& index, int bootType, long serialNumber);
+/// Adds the firmware versions whose descriptions are installed (the "firmware_<version>" folders of the
+/// descriptions folder) that the store lacks: a project names a version and needs no image of it.
+void ReadDescriptionDir(FwPathHash& index);
 /// Appends the patches of program folder + `subFolder` whose file names start with `prefix`; a missing
 /// or unreadable folder adds none.
 void ReadPatchDir(const wxString& subFolder, const wxString& prefix, PatchDescArray& patches);

@@ -13,8 +13,10 @@
 #include "parsers/MTConfigHelper.h"
 
 int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, UserDialogBase* dialogs,
-                                    int mode)
+                                    int mode, bool* shown)
 {
+    if (shown)
+        *shown = false;
     FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
     if (!info || info->getFirmwareVersionText().empty())
     {
@@ -29,7 +31,9 @@ int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, 
     {
         if (info->getHeaderFile().empty())
         {
-            prompter.userLogMessage("header_not_found");
+            StringHash values;
+            values["firmware_version"] = info->getFirmwareVersionText();
+            prompter.userLogMessage("header_not_found", values);
             ShowHeaderNotFoundStrDlg(info->getFirmwareVersionText());
             return 0;
         }
@@ -60,10 +64,16 @@ int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, 
     {
     case MODE_SHOW:
         window->Show();
+        if (shown)
+            *shown = true;
         break;
     case MODE_SHOW_CHANNELS:
         if (engine.getInvalidChannelCount() + engine.getCollisionCount() > 0)
+        {
             window->Show();
+            if (shown)
+                *shown = true;
+        }
         else
             delete window;
         break;

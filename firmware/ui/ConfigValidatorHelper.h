@@ -19,6 +19,7 @@ public:
     };
 
     /// The button state (ConfigValidatorMgr::ButtonState), or 0 when the check could not run. Any mode
-    /// other than the three leaves the window hidden.
-    static int validate(FirmwareInfo* info, STDataModelBase* model, UserDialogBase* dialogs, int mode);
+    /// other than the three leaves the window hidden; `shown`, when given, tells whether it was shown.
+    static int validate(FirmwareInfo* info, STDataModelBase* model, UserDialogBase* dialogs, int mode,
+                        bool* shown = nullptr);
 };

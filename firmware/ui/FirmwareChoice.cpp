@@ -1,5 +1,7 @@
 #include "firmware/ui/FirmwareChoice.h"
 
+#include "firmware/ui/FirmwareUiPrompter.h"
+
 #include "comm/device/QuorDeviceControllerBase.h"
 
 namespace {
@@ -39,12 +41,20 @@ bool FirmwareChoice::chooseForTransfer(wxWindow* parent, QuorDeviceControllerBas
     else
         dialog.Init(&info);
     FirmwareConfigItemArray chosen;
-    if (showChoiceDialog(dialog) == wxID_OK)
+    const bool confirmed = showChoiceDialog(dialog) == wxID_OK;
+    if (confirmed)
         dialog.getFirmwareConfigItemArray(chosen, &owner);
-    // Confirming a store without any release leaves nothing to transfer: the link goes back as on Cancel.
+    // Confirming a store without any release leaves nothing to transfer: the link goes back as on Cancel,
+    // and the user learns why nothing happened.
     if (chosen.empty())
     {
         controller.resume(0);
+        if (confirmed)
+            FirmwareUiPrompter::get().messageBox(
+                wxString("No firmware release was chosen: nothing is ") +
+                    (transfer == VERIFY ? "verified" : "uploaded") +
+                    ". Choose a release in the list (Tools > Firmware > Firmware web tool fetches releases).",
+                dialog.GetTitle(), FirmwareUiPrompter::BOX_WARNING);
         return false;
     }
     items = chosen;

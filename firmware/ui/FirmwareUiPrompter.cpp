@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "common/QuorMessage.h"
+#include "config/UserLog.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FwWebToolHelper.h"
 
@@ -120,17 +121,21 @@ void FirmwareUiPrompter::headerNotFound(const wxString& version)
     StringHash values;
     values["firmware_version"] = version;
     const QuorMessage message = QuorMessageHashHelper::GetQuorMsg("header_not_found_str", &values);
-    wxMessageDialog dialog(nullptr, QuorMessage::fillPlaceholders(message.m_message, values), "Warning",
-                           wxYES_NO | wxICON_WARNING);
+    // Without a version there is no header to name: the configuration's firmware is what is not known.
+    const wxString text = version.empty()
+                              ? wxString("The firmware version of this configuration is not known, "
+                                         "so no firmware header can be chosen for it.")
+                              : message.m_message;
+    wxMessageDialog dialog(nullptr, text, "Warning", wxYES_NO | wxICON_WARNING);
     dialog.SetYesNoLabels("Open webtool", wxID_CLOSE);
     if (dialog.ShowModal() == wxID_YES)
         FwWebToolHelper::OpenFwWebTool(nullptr);
 }
 
-void FirmwareUiPrompter::userLogMessage(const wxString& key)
+void FirmwareUiPrompter::userLogMessage(const wxString& key, const StringHash& values)
 {
-    const QuorMessage message = QuorMessageHashHelper::GetQuorMsg(key, nullptr);
-    Logger::log(LOG_MESSAGE, "user log: " + message.m_message);
+    StringHash filled = values;
+    UserLog::vLog(QuorMessageHashHelper::GetQuorMsg(key, &filled));
 }
 
 void FirmwareUiPrompter::userLogHtml(const wxString& html)

@@ -3,6 +3,8 @@
 // a scripted prompter can answer them when no one sits at the screen.
 #pragma once
 
+#include "common/Containers.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -38,8 +40,8 @@ public:
                                     wxArrayString& files);
     /// The warning that no firmware header was found for `version`, with a button opening the web tool.
     virtual void headerNotFound(const wxString& version);
-    /// One line of the user log: the catalogue message of `key`.
-    virtual void userLogMessage(const wxString& key);
+    /// One line of the user log: the catalogue message of `key`, its placeholders filled from `values`.
+    virtual void userLogMessage(const wxString& key, const StringHash& values = StringHash());
     /// An HTML message for the user log.
     virtual void userLogHtml(const wxString& html);
 

@@ -152,6 +152,8 @@ void SimpleFwPanel::ReadFwDir()
 {
     // Another panel's end empties the shared descriptor table; the scan refills it for this device.
     FirmwareStore::ReadFwDir(m_fwPaths, m_info.getBootType(), m_info.getSerialNumberAsLong());
+    if (m_withDescriptions)
+        FirmwareStore::ReadDescriptionDir(m_fwPaths);
     const wxString selected = m_deviceCombo->GetValue();
     m_deviceCombo->Clear();
     for (const wxString& key : m_fwPaths.GetKeys())
@@ -483,6 +485,8 @@ SimpleFwDlg::SimpleFwDlg(wxWindow* parent, const wxString& title, const Firmware
                wxDEFAULT_DIALOG_STYLE | wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     Build(info, false);
+    // A project's choice: its version is what counts, so an installed description is enough.
+    m_panel->setWithDescriptions(true);
 }
 
 void SimpleFwDlg::Build(const FirmwareInfo& info, bool locked)

@@ -34,6 +34,9 @@ public:
 
     SimpleFwPanel(wxWindow* parent, const FirmwareInfo& info, bool locked);
     ~SimpleFwPanel() override;
+    /// Before Init: the lists also offer the versions whose descriptions are installed, for a choice
+    /// that needs the version and no firmware image.
+    void setWithDescriptions(bool with) { m_withDescriptions = with; }
 
     /// Builds and fills the controls; with a project its firmware and patches are preselected.
     void Init(ProjectIF* project);
@@ -77,6 +80,8 @@ private:
 
     FirmwareInfo m_info;
     bool m_locked;
+    /// The lists also offer the versions whose descriptions are installed (a project's choice).
+    bool m_withDescriptions = false;
     wxComboBox* m_deviceCombo = nullptr;
     wxComboBox* m_versionCombo = nullptr;
     wxComboBox* m_tableCombo = nullptr;

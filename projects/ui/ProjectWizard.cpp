@@ -32,6 +32,15 @@ wxString chooseSavePath(wxWindow* parent, const wxString& title, const wxString&
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
+/// Where the firmware selector's choices come from, for the user who finds none.
+wxString firmwareSources()
+{
+    return "\nThe selector offers the firmware releases in " + DirHelper::GetPath(DH_PROJECTS, true) +
+           " (Tools > Firmware > Firmware web tool downloads them) and the firmware versions whose "
+           "descriptions are installed in " +
+           DirHelper::GetPath(DH_FW_DESC, true) + ".";
+}
+
 wxXmlNode* element(wxXmlNode* parent, const wxString& name)
 {
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
@@ -81,30 +90,37 @@ void ProjectWizard::SetupFirmware()
     FirmwareConfigItemOwner owner;
     m_fwDlg->getFirmwareConfigItemArray(items, &owner);
     if (items.empty())
+    {
+        ProjectMessage("No firmware was chosen." + firmwareSources(), "New project", wxOK | wxICON_WARNING,
+                       this);
         return;
+    }
     m_items = std::move(items);
     m_owner = std::move(owner);
 }
 
 bool ProjectWizard::SetupAndSaveProject()
 {
-    if (m_items.empty())
-    {
-        UserLog::uLog(UL_ERROR, "Firmware not found! Choose a firmware.");
+    // The wizard is modal: a refusal is told in a box over it, not only in the log behind it.
+    const auto refuse = [this](const wxString& logLine, const wxString& text) {
+        UserLog::uLog(UL_ERROR, logLine);
+        ProjectMessage(text, "New project", wxOK | wxICON_WARNING, this);
         return false;
-    }
+    };
+    const wxString whereFrom = firmwareSources();
+    if (m_items.empty())
+        return refuse("Firmware not found! Choose a firmware.",
+                      "No firmware is chosen for the project: press \"Firmware and patch selector\" and "
+                      "choose one." +
+                          whereFrom);
     FwPath* record = m_fwDlg->GetFwPath();
     if (!record)
-    {
-        UserLog::uLog(UL_ERROR, "Firmware not found!");
-        return false;
-    }
+        return refuse("Firmware not found!",
+                      "The chosen firmware is no longer there: choose another." + whereFrom);
     const wxString name = m_name->GetValue();
     if (name.empty())
-    {
-        UserLog::uLog(UL_ERROR, "The project name field is empty!");
-        return false;
-    }
+        return refuse("The project name field is empty!",
+                      "The project has no name: type one in \"Project name\".");
     const wxString path =
         chooseSavePath(this, "Choose a file", DirHelper::GetPath(DH_PROGRAM, true), "*.quorprj");
     if (path.empty())

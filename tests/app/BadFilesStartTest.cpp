@@ -2,10 +2,11 @@
 // with a syntax error, settings files of garbage, a log cut in half. The real start-up tells the user what
 // is wrong in a box, goes on soundly, and leaves what was saved as it was.
 #include "app/FrameLayoutHandler.h"
+#include "app/UserLogWindow.h"
 #include "canvas/bcMessageDialog.h"
-#include "common/AtomicFile.h"
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/AtomicFile.h"
 #include "loghistory/LogHistoryBase.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -68,6 +69,26 @@ protected:
         return labels;
     }
 
+    /// The item of the main menus whose label names `path`, or null.
+    static wxMenuItem* recentItem(wxMenuBar* bar, const wxString& path)
+    {
+        std::function<wxMenuItem*(wxMenu*)> walk = [&](wxMenu* menu) -> wxMenuItem* {
+            for (wxMenuItem* item : menu->GetMenuItems())
+            {
+                if (item->GetItemLabelText().Contains(path))
+                    return item;
+                if (item->GetSubMenu())
+                    if (wxMenuItem* found = walk(item->GetSubMenu()))
+                        return found;
+            }
+            return nullptr;
+        };
+        for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+            if (wxMenuItem* found = walk(bar->GetMenu(i)))
+                return found;
+        return nullptr;
+    }
+
     /// Every line the box of `text` shows fits the screen: the real message box built around it is
     /// narrower than the screen's work area.
     static void expectBoxFitsTheScreen(const wxString& text, long style)
@@ -122,6 +143,18 @@ TEST_F(BadFileStart, ADescriptionWithASyntaxErrorIsToldAndNeverBecomesATune)
     expectBoxFitsTheScreen(text, wxOK | wxICON_ERROR);
     runEventLoopFor(300);
     EXPECT_EQ(boxesWith("Syntax error").size(), 1u) << "one box for the one fault";
+    EXPECT_FALSE(text.Contains("does not match condition")) << text;
+    // The log tab tells in plain words why the dashboard's group is not shown: the one reason that holds.
+    auto* panel = dynamic_cast<DebugPanel*>(frame->GetLayoutHandler()->GetLogPanel());
+    UserLogWindow* logTab = panel ? panel->window() : nullptr;
+    ASSERT_TRUE(logTab);
+    EXPECT_TRUE(runEventLoopUntil([&] { return logTab->pageSource().Contains("Unable to show gauge group"); },
+                                  30000));
+    const wxString page = logTab->pageSource();
+    EXPECT_TRUE(page.Contains("The ECU description cannot be read")) << page;
+    EXPECT_FALSE(page.Contains("&lt;b&gt;") || page.Contains("&lt;br&gt;"))
+        << "no markup shown as text: " << page;
+    EXPECT_FALSE(page.Contains("older than 1.0.73")) << page;
 
     // Nothing of the description is decoded with: no table, and no table editor in the menus.
     MTConfigData* description = MTConfigHelper::getMTConfigData();
@@ -224,6 +257,61 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
     openLog(frame, sample);
     runEventLoopFor(300);
     EXPECT_TRUE(boxesWith("ends early").empty());
+    closeWindow();
+    EXPECT_EQ(TempDir::read(cutPath), cut) << "the cut log was changed";
+}
+
+TEST_F(BadFileStart, ACutLogIsToldTheSameWhicheverWayItIsOpened)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const std::string whole = TempDir::read(sample);
+    const wxString cutPath = temp.file("QUOR_Files/cut.quorlog");
+    const std::string cut = whole.substr(0, whole.size() / 2 + 7);
+    ASSERT_TRUE(AtomicFile::write(cutPath, cut));
+
+    // What the start tells of it is the text every other way must tell.
+    MainFrame* frame = startAsItIs({"-play", cutPath});
+    ASSERT_TRUE(frame);
+    const int atStart = waitForBox("ends early");
+    ASSERT_GE(atStart, 0);
+    const wxString told = boxes.texts[atStart];
+    EXPECT_TRUE(told.Contains(wxString::Format("at byte %d", static_cast<int>(cut.size())))) << told;
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Way> ways = {
+        {"File > Open Log file", [&] { openLog(frame, cutPath); }},
+        {"File > Open Log file to separated frame",
+         [&] { openLog(frame, cutPath, MENU_ID_OPEN_QUORLOG_SEPARATED); }},
+        {"dropped on the window", [&] { frame->DropFiles(wxArrayString(1, &cutPath)); }},
+        {"its item among the recent logs",
+         [&] {
+             // The first way put it on the list.
+             wxMenuItem* item = recentItem(frame->GetMenuBar(), cutPath);
+             ASSERT_TRUE(item);
+             wxCommandEvent choose(wxEVT_MENU, item->GetId());
+             frame->ProcessWindowEvent(choose);
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        // The whole sample first, so that each way replaces a log that says nothing.
+        openLog(frame, sample);
+        runEventLoopFor(200);
+        boxes.texts.clear();
+        way.open();
+        const int shown = waitForBox("ends early");
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(boxes.texts[shown], told);
+        EXPECT_TRUE(boxes.styles[shown] & wxICON_WARNING);
+        runEventLoopFor(200);
+        EXPECT_EQ(boxesWith("ends early").size(), 1u) << "told once";
+    }
     closeWindow();
     EXPECT_EQ(TempDir::read(cutPath), cut) << "the cut log was changed";
 }

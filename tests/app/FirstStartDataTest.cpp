@@ -6,11 +6,16 @@
 // dialogs the program draws itself.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
+#include "comm/packets/QUORLogBuffer.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
 #include "descriptors/ui/MultiGaugeDescEditor.h"
 #include "gps/ui/GPSRouteGauge.h"
 #include "gps/ui/MapDesc.h"
 #include "gps/ui/MapTileManager.h"
 #include "gps/ui/TileLoaders.h"
+#include "loghistory/LogHistoryBase.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
@@ -272,3 +277,45 @@ TEST_F(FirstStartData, TheSampleDescriptionsMenusOpenItsTablesAndTheSetupDialogs
         runEventLoopFor(50);
     }
 }
+
+namespace firststart_data {
+
+// The sample's story holds together: its drive's working points lie inside the load axes of the VE and
+// lambda tables its configuration carries, so the pull is read off the table's cells and not pinned on
+// their top row.
+TEST_F(FirstStartData, TheSampleDriveStaysInsideTheLoadAxesOfItsVEAndLambdaTables)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startPlaying(sample);
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    LogHistoryBase* history = controller->getLogHistory();
+    ASSERT_TRUE(history);
+    const unsigned records = history->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
+    ASSERT_GT(records, 100u);
+    DoubleHashArray values;
+    history->getHistory(0, records - 1, values);
+    double highest = 0;
+    for (DoubleHash* record : values)
+    {
+        auto found = record ? record->find("map") : DoubleHash::iterator();
+        if (record && found != record->end())
+            highest = std::max(highest, found->second);
+    }
+    EXPECT_GT(highest, 150) << "the sample's pull is under boost";
+
+    STDataModelBase* model = controller->getSTDataMgr()->m_model;
+    ASSERT_TRUE(model);
+    for (const char* axis : {"mapBinsVE", "mapBinsLambda"})
+    {
+        SCOPED_TRACE(axis);
+        QuorMatrix<double> loads(0.0);
+        ASSERT_TRUE(model->getValue(axis, loads));
+        ASSERT_GT(loads.size(), 1u);
+        EXPECT_GE(loads.get(loads.size() - 1), highest) << "the drive's highest load is on the axis";
+        EXPECT_LE(loads.get(0), 30) << "and its idle";
+    }
+}
+
+} // namespace firststart_data

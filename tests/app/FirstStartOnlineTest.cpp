@@ -4,9 +4,15 @@
 // ECU to trigger-frame mode, takes its identity in frames, loads the description of that identity and reads
 // the pages; live data then flows to the gauges, and a VE cell typed into the table is written into the ECU's
 // RAM and burnt into its flash.
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
+#include "controls/InfoWindow.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "firmware/config/rules/ConfigValidatorMgr.h"
+#include "firmware/ui/ConfigValidatorHelper.h"
+#include "firmware/ui/QuorMsgListCtrl.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
@@ -83,4 +89,165 @@ TEST_F(FirstStartOnline, TheEcuOfTheFirstStartsFirmwareGoesOnlineInTriggerFrames
     // The program's copy of the ECU follows once the page shows the write.
     EXPECT_TRUE(runEventLoopUntil(
         [&] { return st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset) == 123; }, 30000));
+}
+
+// File > Open Config file with the ECU online asks what to do; "Go offline" stops the link, as its label
+// says, and opens the file as the input offline; a file that cannot be opened is told, and the link stays
+// off all the same.
+TEST_F(FirstStartOnline, GoOfflineInTheOpenConfigBoxStopsTheLinkAndOpensTheFile)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    ASSERT_TRUE(frame->savequorcfg(true));
+    const wxString saved = frame->GetSavedConfigFileName();
+    ASSERT_TRUE(wxFileName::FileExists(saved)) << saved;
+    const wxString empty = temp.write("empty.quorcfg", "");
+
+    for (const wxString& file : {empty, saved})
+    {
+        SCOPED_TRACE(file.ToStdString());
+        // Online again for each file.
+        if (!controller->isECUOnline())
+        {
+            controller->setECUOnline(true);
+            ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        }
+        boxes.texts.clear();
+        std::vector<int> asked;
+        FileCommandServices services;
+        services.connectedConfigPrompt = [&](wxWindow*, int flags) {
+            asked.push_back(flags);
+            return 3;
+        };
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = file;
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORCFG);
+        frame->ProcessWindowEvent(open);
+        ASSERT_EQ(asked.size(), 1u) << "the online question was asked";
+        EXPECT_TRUE(asked[0] & 4) << "it offers Go offline";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000))
+            << "the link stopped";
+        if (file == saved)
+        {
+            EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
+            EXPECT_EQ(controller->getConfigFileName(), saved);
+        }
+        else
+        {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file is empty")) << boxes.texts[0];
+        }
+        // It stays offline: the link does not come back on its own.
+        runEventLoopFor(1500);
+        EXPECT_FALSE(controller->isECUOnline());
+    }
+}
+
+// The shipped ECU's configuration is valid for the shipped rules: the first start online shows no sanity
+// check window and no validation notice, and the check run by hand over what was read finds no error.
+TEST_F(FirstStartOnline, TheShippedConfigurationPassesTheShippedSanityCheck)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    QDPreferences::SetValue("/general/auto_config_sanity_check", 1L);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    runEventLoopFor(2000);
+    const auto sanityWindow = [] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* list = dynamic_cast<QuorMsgListCtrl*>(top); list && list->IsShown())
+                return list;
+        return static_cast<QuorMsgListCtrl*>(nullptr);
+    };
+    EXPECT_EQ(sanityWindow(), nullptr) << "no sanity check window at the start";
+    for (const char* notice :
+         {"There are too many validation errors.\nPress 'Validate config' button for further details.",
+          "The configuration breaks a validation rule.\nPress 'Validate config' button for further details.",
+          "There are too many validation warnings.\nPress 'Validate config' button for further details"})
+        EXPECT_EQ(InfoWindow::FindShown(notice), nullptr) << notice;
+
+    // The check by hand, as the toolbar's Validate config runs it.
+    const int state =
+        ConfigValidatorHelper::validate(controller->getFirmwareInfo(), controller->getSTDataMgr()->m_model,
+                                        nullptr, ConfigValidatorHelper::MODE_SHOW_CHANNELS);
+    QuorMsgListCtrl* list = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<QuorMsgListCtrl*>(top))
+            list = found;
+    wxString errors;
+    if (list)
+        for (const QuorMessage& message : list->getMessages())
+            if (message.m_type == MSG_ERROR)
+                errors += message.m_name + ": " + message.m_message + "\n" + message.m_html + "\n";
+    EXPECT_EQ(state, ConfigValidatorMgr::BS_OK) << errors;
+    EXPECT_TRUE(errors.empty()) << errors;
+}
+
+namespace {
+/// The shipped ECU with its fan moved onto the fuel pump's output (page 5, byte 73 to the pump's code).
+class CollidingOutputsOnline : public OnlineStart
+{
+protected:
+    CollidingOutputsOnline() : OnlineStart("sim_car")
+    {
+        loadK7Pages1223(ecu, [](int page, std::vector<unsigned char>& bytes) {
+            if (page == 5)
+                bytes[73] = bytes[203];
+        });
+    }
+};
+} // namespace
+
+// A real conflict is told once, in the check's window, naming the two outputs and where to change them;
+// no notice repeats it.
+TEST_F(CollidingOutputsOnline, AConflictOfTwoOutputsIsToldOnceWithWhereToChangeIt)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    QDPreferences::SetValue("/general/auto_config_sanity_check", 1L);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+    QuorMsgListCtrl* shown = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* list = dynamic_cast<QuorMsgListCtrl*>(top); list && list->IsShown())
+                    shown = list;
+            return shown != nullptr;
+        },
+        60000))
+        << "the check's window opened";
+    runEventLoopFor(1500);
+    int windows = 0;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* list = dynamic_cast<QuorMsgListCtrl*>(top); list && list->IsShown())
+            ++windows;
+    EXPECT_EQ(windows, 1);
+    std::vector<QuorMessage> collisions;
+    for (const QuorMessage& message : shown->getMessages())
+        if (message.m_name == "Channel collisions")
+            collisions.push_back(message);
+    ASSERT_EQ(collisions.size(), 1u);
+    EXPECT_TRUE(collisions[0].m_message.StartsWith("1 pair(s) of outputs share one output"))
+        << collisions[0].m_message;
+    EXPECT_TRUE(collisions[0].m_message.Contains("Output channels dialog")) << collisions[0].m_message;
+    EXPECT_TRUE(collisions[0].m_html.Contains("<b>Fuel pump</b> conflicts with <b>Cooling fan</b>"))
+        << collisions[0].m_html;
+    EXPECT_TRUE(collisions[0].m_html.Contains("target=\"fuelpump_channel,fan_channel\""))
+        << collisions[0].m_html;
+    for (const char* notice :
+         {"There are too many validation errors.\nPress 'Validate config' button for further details.",
+          "The configuration breaks a validation rule.\nPress 'Validate config' button for further details."})
+        EXPECT_EQ(InfoWindow::FindShown(notice), nullptr) << "the window tells it; no notice repeats it";
 }

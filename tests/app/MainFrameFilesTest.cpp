@@ -41,16 +41,18 @@ namespace {
 struct Boxes
 {
     Boxes()
-        : previous(MyApp::SetMessageBox(
-              [this](const wxString& text, const wxString& caption, long, const MsgDlgExtraButtonsObjArray&) {
-                  texts.push_back(text);
-                  auto it = answers.find(caption);
-                  return it == answers.end() ? static_cast<int>(wxOK) : it->second;
-              }))
+        : previous(MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                               const MsgDlgExtraButtonsObjArray&) {
+              texts.push_back(text);
+              styles.push_back(style);
+              auto it = answers.find(caption);
+              return it == answers.end() ? static_cast<int>(wxOK) : it->second;
+          }))
     {
     }
     ~Boxes() { MyApp::SetMessageBox(previous); }
     std::vector<wxString> texts;
+    std::vector<long> styles;
     std::map<wxString, int> answers;
     MyApp::MessageBoxFn previous;
 };
@@ -312,8 +314,8 @@ TEST_F(FilesFrame, OneDroppedExistingFileIsRoutedByItsExtensionInAnyCase)
         EXPECT_EQ(frame->GetController()->getInputFileName(),
                   wxString(c.inputAfter) == "log" ? log : wxString());
     }
-    // The configuration without a header is not opened: the user is told why and what to do, and is not
-    // asked for the header of a firmware the file does not name.
+    // The configuration without a header is not opened: the user is told why and what to do, once, and is
+    // not asked for the header of a firmware the file does not name.
     EXPECT_EQ(boxes.texts,
               (std::vector<wxString>{
                   "\"plain.quorcfg\" names no firmware (it has no header lines), so it cannot be "
@@ -321,7 +323,41 @@ TEST_F(FilesFrame, OneDroppedExistingFileIsRoutedByItsExtensionInAnyCase)
                   "to the ECU."}));
     EXPECT_TRUE(prompter.versions.empty());
     EXPECT_TRUE(user.messages.empty());
+    EXPECT_NE(std::find(user.lines.begin(), user.lines.end(), "Can't open config: no header in " + cfg),
+              user.lines.end());
     EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+}
+
+// An empty file chosen in File > Open Config file (an .msq or a .quorcfg) is told as empty: nothing in it
+// could be uploaded, and it names no firmware whose header could be missing.
+TEST_F(FilesFrame, AnEmptyConfigurationFileIsToldAsEmpty)
+{
+    start();
+    const wxString log = world.rampLog("drive.quorlog");
+    ASSERT_FALSE(log.empty());
+    frame->OnOpenQuorLog(log);
+    for (const char* name : {"empty.msq", "empty.quorcfg"})
+    {
+        SCOPED_TRACE(name);
+        const wxString path = temp.write(name, "");
+        boxes.texts.clear();
+        boxes.styles.clear();
+        FileCommandServices services;
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& chosen) {
+            chosen = path;
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        command(MENU_ID_OPEN_QUORCFG);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file is empty:\n" + path)) << boxes.texts[0];
+        EXPECT_TRUE(boxes.styles[0] & wxICON_ERROR);
+        EXPECT_FALSE(boxes.texts[0].Contains("upload this config")) << boxes.texts[0];
+        EXPECT_TRUE(prompter.versions.empty());
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(frame->GetController()->getInputFileName(), log) << "the input stays as it was";
+    }
 }
 
 TEST_F(FilesFrame, MsqExportAsksBeforeReplacingTheFileBesideItsSource)

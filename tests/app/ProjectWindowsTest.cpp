@@ -6,9 +6,12 @@
 #include "app/WindowRegistry.h"
 #include "common/DirHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "projects/Project.h"
 #include "projects/ProjectManager.h"
+#include "projects/ui/ProjectWizard.h"
 #include "tests/app/MainFrameTestSupport.h"
 
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -92,4 +95,68 @@ TEST_F(ProjectWindows, OpeningAProjectListsItFirstAndStartsTheUpload)
     ASSERT_FALSE(presenter.errors.empty());
     EXPECT_TRUE(presenter.errors.back().StartsWith("Error|The project could not be opened:\n" + broken));
     EXPECT_EQ(manager->projects().size(), before + 2);
+}
+
+namespace {
+/// Chooses `text` in a read-only combo box as the user's click does.
+void pickIn(wxComboBox* combo, const wxString& text)
+{
+    const int at = combo->FindString(text, true);
+    ASSERT_NE(at, wxNOT_FOUND) << text;
+    combo->SetSelection(at);
+    wxCommandEvent picked(wxEVT_COMBOBOX, combo->GetId());
+    picked.SetEventObject(combo);
+    picked.SetString(text);
+    picked.SetInt(at);
+    combo->GetEventHandler()->ProcessEvent(picked);
+}
+} // namespace
+
+// On a fresh install (a root just filled by the first-run script, no firmware release downloaded) Tools >
+// Projects > New project offers the firmware versions whose descriptions are installed, and "Save and
+// Load" writes the project for the shipped 1.2.23 and makes it one of the loaded projects.
+TEST_F(ProjectWindows, ANewProjectIsMadeOnAFreshInstallForTheShippedFirmware)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    ASSERT_NE(ProjectHelper::m_projectManager, nullptr);
+    const wxString file = projects.file("first car.quorprj");
+    ProjectWizard::SetSaveChooser(
+        [&](wxWindow*, const wxString&, const wxString&, const wxString&) { return file; });
+    std::vector<wxString> offered;
+    bool answered = false;
+    mainframetest::whenModal<SimpleFwDlg>([&](SimpleFwDlg& dialog) {
+        SimpleFwPanel* panel = dialog.panel();
+        if (panel->deviceCombo()->GetCount() > 0)
+            pickIn(panel->deviceCombo(), panel->deviceCombo()->GetString(0));
+        for (unsigned i = 0; i < panel->versionCombo()->GetCount(); ++i)
+            offered.push_back(panel->versionCombo()->GetString(i));
+        if (panel->versionCombo()->FindString("1.2.23", true) != wxNOT_FOUND)
+            pickIn(panel->versionCombo(), "1.2.23");
+        dialog.EndModal(wxID_OK);
+    });
+    mainframetest::whenModal<ProjectWizard>([&](ProjectWizard& wizard) {
+        wizard.nameField()->SetValue("First car");
+        wxCommandEvent selector(wxEVT_BUTTON, ProjectWizard::idFirmware);
+        wizard.ProcessWindowEvent(selector);
+        wxCommandEvent save(wxEVT_BUTTON, ProjectWizard::idSaveAndLoad);
+        wizard.ProcessWindowEvent(save);
+        answered = true;
+        if (wizard.IsModal())
+            wizard.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent command(wxEVT_MENU, idMenuProjectNew);
+    frame->ProcessWindowEvent(command);
+    ProjectWizard::SetSaveChooser(nullptr);
+    ASSERT_TRUE(answered) << "the wizard opened";
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "1.2.23"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "1.1.90"), offered.end()) << "the sample's firmware";
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    ASSERT_TRUE(wxFileName::FileExists(file)) << "Save project wrote the file";
+    auto loaded = Project::Load(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetFirmwareVersionText(), "1.2.23");
+    EXPECT_NE(ProjectHelper::m_projectManager->GetProjectByPath(file), nullptr) << "and loaded it";
 }

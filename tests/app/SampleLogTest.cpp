@@ -211,7 +211,9 @@ TEST(SampleLog, ConfigurationPagesCarryTheK7TablesOverTheirAxes)
         wxString error;
         ASSERT_TRUE(SampleLog::Write(descriptionFile, log, 1, &error)) << error.utf8_str().data();
 
-        std::unique_ptr<MTConfigData> description = parsed(file);
+        // Read back under the flags the program opens the sample with.
+        BoolHash flags = SampleLog::Flags();
+        std::unique_ptr<MTConfigData> description = parsed(file, &flags);
         STDataModelSerial model(description->getSymbolTable(), &description->getVEZADescriptor());
         QuorLogReader reader;
         reader.SetInputFile(log);
@@ -254,6 +256,7 @@ TEST(SampleLog, ConfigurationPagesCarryTheK7TablesOverTheirAxes)
             for (unsigned i = 1; i < c.rows; ++i)
                 EXPECT_GT(loads.get(i), loads.get(i - 1)) << "load bin " << i;
             EXPECT_LE(loads.get(c.rows - 1), 250) << "inside the pressure gauge";
+            EXPECT_GE(loads.get(c.rows - 1), 175) << "over the pull's boost";
             double lowest = std::numeric_limits<double>::max(),
                    highest = std::numeric_limits<double>::lowest();
             for (unsigned column = 0; column < c.columns; ++column)

@@ -57,7 +57,9 @@ TEST_F(MainFrameStart, GenerateTriggerWawWritesTheWavOfTheFoldersTriggerIni)
     args["folder"] = empty.path();
     ASSERT_TRUE(WindowRegistry::OpenWindow("Generate Trigger waw", frame, args));
     ASSERT_FALSE(presenter.lines.empty());
-    EXPECT_NE(presenter.lines.back().Find("</b> not found."), wxNOT_FOUND);
+    EXPECT_NE(presenter.lines.back().Find(empty.path()), wxNOT_FOUND) << presenter.lines.back();
+    EXPECT_NE(presenter.lines.back().Find("not found: unable to play trigger."), wxNOT_FOUND);
+    EXPECT_EQ(presenter.lines.back().Find("<b>"), wxNOT_FOUND) << "the log shows plain text";
 }
 
 TEST_F(MainFrameStart, GenerateTriggerWavDialogCommandWritesTheDescribedFile)

@@ -190,7 +190,7 @@ TEST(QuorMessage, LookupsGiveFilledCopiesOrBuiltInErrors)
     QuorMessage filled = QuorMessageHashHelper::GetQuorMsg("plain", &values);
     EXPECT_EQ(filled.m_type, MSG_WARNING);
     EXPECT_EQ(filled.m_html, "<b>Escaped</b> a.db html");
-    EXPECT_EQ(filled.m_message, "Plain $filename text");
+    EXPECT_EQ(filled.m_message, "Plain a.db text") << "the plain text is filled as well";
     EXPECT_EQ((*catalogue)["plain"]->m_html, "<b>Escaped</b> $filename html");
 
     StringHash empty;

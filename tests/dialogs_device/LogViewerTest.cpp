@@ -3,6 +3,7 @@
 // unreadable files leaving an empty grid.
 #include "dialogs/device/QuorLogViewer.h"
 
+#include "dialogs/device/DeviceBoxes.h"
 #include "tests/comm_packets/LogFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
@@ -79,5 +80,67 @@ TEST_F(LogViewer, AMissingOrUnreadableLogLeavesTheGridEmpty)
         EXPECT_FALSE(viewer->loadLogFromFile(bad)) << bad;
         viewer->refreshGUI();
         EXPECT_EQ(viewer->grid()->GetNumberRows(), 0) << bad;
+    }
+}
+
+// "Open Log file" tells what an empty or short grid does not: a file that is no log, and a log that ends
+// early with where it stops and up to where it is shown. A whole log opens without a word.
+TEST_F(LogViewer, OpeningALogThatIsNoneOrEndsEarlyIsTold)
+{
+    std::vector<VEZAPacket> packets;
+    for (int i = 0; i < 200; ++i)
+        packets.push_back(makePacket(0, 7, Bytes(20, static_cast<unsigned char>(i))));
+    const wxString whole = temp.file("whole.quorlog");
+    ASSERT_TRUE(writeLog(whole, packets));
+    const std::string bytes = TempDir::read(whole);
+    const size_t cutAt = bytes.size() / 2 + 100;
+    const wxString cut = temp.write("cut.quorlog", bytes.substr(0, cutAt));
+    const std::vector<size_t> ends = frameEnds(packets);
+    size_t kept = 0;
+    while (kept < ends.size() && ends[kept] <= cutAt)
+        ++kept;
+    ASSERT_GT(kept, 0u);
+
+    std::vector<wxString> texts;
+    std::vector<long> styles;
+    struct Restore
+    {
+        DeviceBoxes::Shower previous;
+        ~Restore() { DeviceBoxes::SetShower(previous); }
+    } restore{DeviceBoxes::SetShower([&](const wxString& text, const wxString&, long style, wxWindow*) {
+        texts.push_back(text);
+        styles.push_back(style);
+        return wxOK;
+    })};
+    const struct
+    {
+        wxString path;
+        std::vector<wxString> told; // parts of the one box, none when nothing is told
+        long icon;
+        size_t rows;
+    } cases[] = {
+        {whole, {}, 0, packets.size()},
+        {cut,
+         {"ends early", cut, wxString::Format("at byte %d", static_cast<int>(cutAt)),
+          wxString::Format("up to byte %d", static_cast<int>(ends[kept - 1]))},
+         wxICON_WARNING,
+         kept},
+        {temp.write("junk.quorlog", "not a log"), {"cannot be read", "junk.quorlog"}, wxICON_ERROR, 0},
+        {temp.file("missing.quorlog"), {"cannot be read", "missing.quorlog"}, wxICON_ERROR, 0},
+    };
+    wxCommandEvent open(wxEVT_MENU, QuorLogViewer::ID_OPEN_LOG);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path.ToStdString());
+        texts.clear();
+        styles.clear();
+        viewer->setFileChooser([&](wxWindow*) { return c.path; });
+        viewer->GetEventHandler()->ProcessEvent(open);
+        EXPECT_EQ(static_cast<size_t>(viewer->grid()->GetNumberRows()), c.rows);
+        ASSERT_EQ(texts.size(), c.told.empty() ? 0u : 1u);
+        for (const wxString& part : c.told)
+            EXPECT_TRUE(texts[0].Contains(part)) << part << " not in: " << texts[0];
+        if (!c.told.empty())
+            EXPECT_TRUE(styles[0] & c.icon) << texts[0];
     }
 }

@@ -74,7 +74,9 @@ TEST(FolderAnalysisTest, EachLogIsReadOverItsOwnFirmwaresDescriptionAndTheProgra
         wxCommandEvent press(wxEVT_TOOL, analyze);
         dialog.ProcessWindowEvent(press);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_TRUE(asked[0].StartsWith("Current log file (if any opened) will be closed."));
+        // It closes nothing, and says so.
+        EXPECT_TRUE(asked[0].Contains("a log that is open stays open")) << asked[0];
+        EXPECT_FALSE(asked[0].Contains("closed")) << asked[0];
         ASSERT_TRUE(runEventLoopUntil([&] { return !dialog.isAnalysing(); }, 30000));
         ASSERT_EQ(dialog.analysisErrors().size(), 1u);
         EXPECT_NE(dialog.analysisErrors()[0].Find("c-other.quorlog"), wxNOT_FOUND);

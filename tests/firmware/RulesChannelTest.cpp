@@ -384,7 +384,9 @@ TEST(OutputChannels, TheEngineCountsEachCheckAsOneError)
     EXPECT_EQ(2, validator.m_errorCount);
     ASSERT_EQ(3u, viewer.shown.size());
     EXPECT_EQ("Channel collisions", viewer.shown[1].m_name);
-    EXPECT_EQ("1 channels are in conflicting state", viewer.shown[1].m_message);
+    EXPECT_EQ(
+        "1 pair(s) of outputs share one output: give each its own channel in the Output channels dialog",
+        viewer.shown[1].m_message);
     EXPECT_EQ("{collisions Pump|Light|B|D}", viewer.shown[1].m_html);
     // The description lacks "ignchmax": the ignition outputs went unchecked, and the list says so.
     EXPECT_EQ(MSG_INFO, viewer.shown[2].m_type);

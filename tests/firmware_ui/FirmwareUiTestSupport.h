@@ -96,7 +96,13 @@ public:
         return !projectFiles.empty();
     }
     void headerNotFound(const wxString& version) override { headersNotFound.push_back(version); }
-    void userLogMessage(const wxString& key) override { userLog.push_back("key:" + key); }
+    void userLogMessage(const wxString& key, const StringHash& values) override
+    {
+        wxString line = "key:" + key;
+        for (const auto& value : values)
+            line += " " + value.first + "=" + value.second;
+        userLog.push_back(line);
+    }
     void userLogHtml(const wxString& html) override { userLog.push_back(html); }
 
     struct Box

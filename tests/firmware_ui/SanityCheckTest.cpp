@@ -196,7 +196,8 @@ TEST(SanityCheck, WithoutFirmwareOrHeaderTheUserIsToldAndNothingRuns)
         CheckedEcu ecu;
         ecu.description.getSymbolMgr().m_cfgTable.clear();
         EXPECT_EQ(0, ecu.check(0));
-        EXPECT_EQ((std::vector<wxString>{"key:header_not_found"}), ecu.prompter.userLog);
+        EXPECT_EQ((std::vector<wxString>{"key:header_not_found firmware_version=1.2.3"}),
+                  ecu.prompter.userLog);
         EXPECT_EQ((std::vector<wxString>{"1.2.3"}), ecu.prompter.headersNotFound);
         EXPECT_EQ(nullptr, CheckedEcu::findWindow());
     }

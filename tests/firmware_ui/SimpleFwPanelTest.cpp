@@ -427,12 +427,16 @@ TEST_F(SimpleFwPanelTest, TheTransfersAskForTheReleaseInTheirModeAndGiveTheLinkB
     const Case cases[] = {
         {FirmwareChoice::UPLOAD, true, ECUInfo::DEVICE_K7, wxID_OK, "Firmware upload", "1.1.60", false,
          "firmware_1.1.60"},
-        {FirmwareChoice::PATCH_UPLOAD, true, ECUInfo::DEVICE_K7, wxID_OK, "Firmware patch upload", "1.2.31", true,
-         "firmware_1.2.31"},
+        {FirmwareChoice::PATCH_UPLOAD, true, ECUInfo::DEVICE_K7, wxID_OK, "Firmware patch upload", "1.2.31",
+         true, "firmware_1.2.31"},
         {FirmwareChoice::VERIFY, false, ECUInfo::DEVICE_K7, wxID_OK, "Firmware verify", "1.2.31", false,
          "firmware_1.2.31"},
-        {FirmwareChoice::UPLOAD, true, ECUInfo::DEVICE_K7, wxID_CANCEL, "Firmware upload", "1.1.60", false, nullptr},
-        {FirmwareChoice::UPLOAD, false, ECUInfo::DEVICE_MODBUS, wxID_OK, "Firmware upload", "", false, nullptr},
+        {FirmwareChoice::UPLOAD, true, ECUInfo::DEVICE_K7, wxID_CANCEL, "Firmware upload", "1.1.60", false,
+         nullptr},
+        {FirmwareChoice::UPLOAD, false, ECUInfo::DEVICE_MODBUS, wxID_OK, "Firmware upload", "", false,
+         nullptr},
+        {FirmwareChoice::VERIFY, false, ECUInfo::DEVICE_MODBUS, wxID_OK, "Firmware verify", "", false,
+         nullptr},
     };
     for (const Case& c : cases)
     {
@@ -448,6 +452,13 @@ TEST_F(SimpleFwPanelTest, TheTransfersAskForTheReleaseInTheirModeAndGiveTheLinkB
         EXPECT_EQ(c.locked, answer.locked);
         EXPECT_EQ(c.base != nullptr, chosen);
         EXPECT_EQ(c.base ? 0 : 1, link.resumes) << "the link goes back to detection only when nothing follows";
+        // A confirmed choice of nothing says why nothing follows; a cancel is its own answer.
+        const bool toldNothing = !prompter.boxes.empty() && prompter.boxes.back().text.StartsWith(
+                                                                "No firmware release was chosen: nothing is");
+        EXPECT_EQ(!c.base && c.end == wxID_OK, toldNothing);
+        if (toldNothing)
+            EXPECT_EQ(prompter.boxes.back().caption, c.title);
+        prompter.boxes.clear();
         if (c.base)
         {
             ASSERT_GE(items.size(), 2u);

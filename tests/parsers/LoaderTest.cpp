@@ -1,5 +1,6 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/HeaderParser.h"
+#include "parsers/K7iniParser.h"
 #include "parsers/MTConfigChecker.h"
 #include "parsers/MTConfigHelper.h"
 #include "parsers/MapFileParser.h"
@@ -8,6 +9,8 @@
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -226,6 +229,54 @@ TEST_F(LoaderFixture, AQuoteOrBracketThatNeverClosesRefusesTheWholeDescription)
         EXPECT_TRUE(data.getSymbolTable().empty()) << "nothing of it is decoded with";
         EXPECT_TRUE(data.m_tableEditors.empty());
     }
+}
+
+// A description with several broken lines is refused naming each of them, in the order of the file, so
+// one go mends them all; the lines after the first break add no faults that are none, and the notes of
+// flags an #if names and the load does not pass are no errors in the box.
+TEST_F(LoaderFixture, ARefusedDescriptionNamesEveryBrokenLineAndNoNotes)
+{
+    wxTextFile source(testData("config/quorDesk-k7-1.2.3.ini"));
+    ASSERT_TRUE(source.Open());
+    TempDir dir;
+    ScopedDirPath folder(DH_CONFIG, dir.path());
+    wxCopyFile(testData("config/k7-include.ini"), dir.file("k7-include.ini"));
+    const std::map<wxString, wxString> breaks = {
+        {"[Constants]", "[Constants"}, {"[TableEditor]", "[TableEditor"}, {"[Menu]", "[Menu"}};
+    // A block of a flag the load does not pass, ahead of the first break.
+    std::string text = "#if NOSUCHFLAG\n#endif\n";
+    wxArrayString expected;
+    for (size_t i = 0; i < source.GetLineCount(); ++i)
+    {
+        auto found = breaks.find(source[i]);
+        if (found != breaks.end())
+            expected.Add(wxString::Format(
+                "Syntax error: [ without its closing ] in quorDesk-k7-1.2.3.ini, line %d", int(i) + 3));
+        text += (found != breaks.end() ? found->second : source[i]).utf8_string() + "\n";
+    }
+    ASSERT_EQ(expected.GetCount(), breaks.size());
+    dir.write("quorDesk-k7-1.2.3.ini", text);
+    MTConfigData data;
+    EXPECT_FALSE(MTConfigHelper::parseMTConfigData(k7("1.2.3"), &data, true, options));
+    EXPECT_FALSE(data.m_valid);
+    EXPECT_TRUE(data.getSymbolTable().empty());
+
+    wxArrayString errors, notes;
+    for (const wxString& problem : data.m_problems)
+        (K7iniParser::isConditionNote(problem) ? notes : errors).Add(problem);
+    EXPECT_EQ(errors, expected) << "every broken line, and nothing else";
+    EXPECT_FALSE(notes.IsEmpty()) << "the #if NOSUCHFLAG is noted";
+
+    const wxString box = MTConfigHelper::failedIniText("quorDesk-k7-1.2.3.ini", data.m_problems);
+    size_t at = 0;
+    for (const wxString& error : expected)
+    {
+        const size_t next = box.find(error, at);
+        ASSERT_NE(next, wxString::npos) << error << " not after the one before in:\n" << box;
+        at = next + error.length();
+    }
+    EXPECT_FALSE(box.Contains("does not match condition")) << box;
+    EXPECT_TRUE(box.EndsWith("nothing is written or burnt to the ECU from it.")) << box;
 }
 
 TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoadsUnlessItLeavesAQuoteOrBracketOpen)

@@ -124,6 +124,11 @@ TEST_F(Wizard, RefusalsComeInOrderAndWriteNothing)
     wizard.nameField()->SetValue("Named");
     EXPECT_FALSE(wizard.SetupAndSaveProject());
     EXPECT_EQ(log.lines, std::vector<wxString>{"2 Firmware not found! Choose a firmware."});
+    // Told over the modal wizard too, with where the choices come from.
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].StartsWith("No firmware is chosen for the project")) << questions[0];
+    EXPECT_TRUE(questions[0].Contains(DirHelper::GetPath(DH_PROJECTS, true))) << questions[0];
+    EXPECT_TRUE(questions[0].Contains(DirHelper::GetPath(DH_FW_DESC, true))) << questions[0];
 
     wizard.SetupFirmware();
     ASSERT_EQ(shown, 1);
@@ -132,12 +137,15 @@ TEST_F(Wizard, RefusalsComeInOrderAndWriteNothing)
     log.lines.clear();
     EXPECT_FALSE(wizard.SetupAndSaveProject());
     EXPECT_EQ(log.lines, std::vector<wxString>{"2 The project name field is empty!"});
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "The project has no name: type one in \"Project name\".");
 
     wizard.nameField()->SetValue("Named");
     chosen.clear();
     log.lines.clear();
     EXPECT_FALSE(wizard.SetupAndSaveProject());
     EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(questions.size(), 2u) << "a cancelled file choice is its own answer";
     EXPECT_EQ(asked,
               std::vector<wxString>{"Choose a file|" + DirHelper::GetPath(DH_PROGRAM, true) + "|*.quorprj"});
     EXPECT_FALSE(wxFileName::Exists(root.file("new.quorprj")));
@@ -222,4 +230,36 @@ TEST_F(Wizard, ACancelledChoiceKeepsTheItemsConfirmedBefore)
     auto loaded = Project::Load(chosen);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->m_tableType, 1);
+}
+
+// On a fresh install no firmware release is in the projects folder, but the firmware descriptions are
+// installed: their versions are the choices, and a project saved for one names it.
+TEST_F(Wizard, OnAFreshInstallTheInstalledDescriptionsVersionsAreTheChoices)
+{
+    wxFileName::Rmdir(root.file("projects"), wxPATH_RMDIR_RECURSIVE);
+    DirHelper::SetPath(DH_FW_DESC, root.file("fw_desc"));
+    touch("fw_desc/firmware_1.2.23/global.h");
+    touch("fw_desc/firmware_1.1.90/global.h");
+    std::vector<wxString> offered;
+    const FirmwareChoice::Shower fixtures = FirmwareChoice::setShower([&](SimpleFwDlg& dialog) {
+        SimpleFwPanel* panel = dialog.panel();
+        if (panel->deviceCombo()->GetCount() > 0)
+            pick(panel->deviceCombo(), panel->deviceCombo()->GetString(0));
+        for (unsigned i = 0; i < panel->versionCombo()->GetCount(); ++i)
+            offered.push_back(panel->versionCombo()->GetString(i));
+        pick(panel->versionCombo(), "1.2.23");
+        return wxID_OK;
+    });
+    ProjectWizard wizard(info, nullptr);
+    wizard.SetupFirmware();
+    FirmwareChoice::setShower(fixtures);
+    EXPECT_EQ(offered, (std::vector<wxString>{"1.2.23", "1.1.90"})) << "newest first";
+    ASSERT_FALSE(wizard.firmwareItems().empty());
+    wizard.nameField()->SetValue("First car");
+    chosen = root.file("first.quorprj");
+    ASSERT_TRUE(wizard.SetupAndSaveProject()) << (questions.empty() ? wxString() : questions.back());
+    auto loaded = Project::Load(chosen);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetFirmwareVersionText(), "1.2.23");
+    EXPECT_TRUE(questions.empty());
 }

@@ -5,6 +5,7 @@
 #include "tests/support/SimK7Ecu.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -84,7 +85,8 @@ constexpr size_t K7VePage1223 = 1;
 
 /// The bytes of one page of firmware 1.2.23: the VE, lambda target and ignition pages carry their table
 /// over rising engine-speed and load axes (VE rising with load, lambda about its middle, advance falling
-/// with load); the extended configuration page carries no prohibit code; every other byte is 0.
+/// with load); the outputs drive one thing each; the extended configuration page carries no prohibit code;
+/// every other byte is 0.
 inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
 {
     std::vector<unsigned char> page(static_cast<size_t>(layout.size), 0);
@@ -110,6 +112,20 @@ inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
     case 4:
         table(12, 12, 100, -5, 4);
         break;
+    case 5:
+        // The outputs, each a channel times 16 plus its output type (2 an auxiliary low side, 15 off): the
+        // fuel pump (byte 203) on auxiliary output 0, the fan (73) on auxiliary output 1, boost control (239)
+        // and the exhaust camshaft (241) off, as the sample log's configuration has them. With every byte
+        // 0 each would be injector output 0, all on one pin.
+        page[203] = 0 * 16 + 2;
+        page[73] = 1 * 16 + 2;
+        page[239] = 15;
+        page[241] = 15;
+        break;
+    case 9:
+        // The intake camshaft control (byte 116) is off.
+        page[116] = 15;
+        break;
     case 16:
         // No prohibit code (bytes 1 and 2): the injector and ignition outputs are enabled.
         page[1] = page[2] = 0xFF;
@@ -121,13 +137,17 @@ inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
 }
 
 /// The ECU runs firmware 1.2.23 with its pages: from 1.1.98 on the program talks to it in trigger frames.
-inline void loadK7Pages1223(SimK7Ecu& ecu)
+/// `edit`, when given, changes a page's bytes (by its page number) before the ECU holds them.
+inline void loadK7Pages1223(SimK7Ecu& ecu,
+                            const std::function<void(int page, std::vector<unsigned char>& bytes)>& edit = {})
 {
     ecu.setFirmwareVersion("1.2.23");
     std::vector<unsigned char> eeprom(256, 0xFF);
     for (const K7Page& layout : K7Pages1223)
     {
-        const std::vector<unsigned char> bytes = k7Page1223(layout);
+        std::vector<unsigned char> bytes = k7Page1223(layout);
+        if (edit)
+            edit(layout.page, bytes);
         ecu.addPage(layout.read, layout.write, bytes);
         // Trigger-frame mode reads and writes page 30 as the EEPROM's block from byte 192.
         if (layout.page == 30)

@@ -114,7 +114,7 @@ TEST(QuickConfigDownloadDirector, NoDownloadWithoutAConnectedK7)
     class Recorder : public FirmwareUiPrompter
     {
     public:
-        void userLogMessage(const wxString& key) override { keys.push_back(key); }
+        void userLogMessage(const wxString& key, const StringHash&) override { keys.push_back(key); }
         std::vector<wxString> keys;
     } prompter;
     FirmwareUiPrompter* previous = FirmwareUiPrompter::install(&prompter);

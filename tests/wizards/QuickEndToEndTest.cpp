@@ -203,7 +203,7 @@ class QuickEndSilentPrompter : public FirmwareUiPrompter
 {
 public:
     void messageBox(const wxString&, const wxString&, BoxStyle) override {}
-    void userLogMessage(const wxString&) override {}
+    void userLogMessage(const wxString&, const StringHash&) override {}
     void userLogHtml(const wxString&) override {}
     void headerNotFound(const wxString&) override {}
 };

@@ -32,7 +32,7 @@ class QuickSilentPrompter : public FirmwareUiPrompter
 {
 public:
     void messageBox(const wxString&, const wxString&, BoxStyle) override {}
-    void userLogMessage(const wxString& key) override { logged.push_back(key); }
+    void userLogMessage(const wxString& key, const StringHash&) override { logged.push_back(key); }
     void userLogHtml(const wxString&) override {}
     void headerNotFound(const wxString&) override {}
     std::vector<wxString> logged;

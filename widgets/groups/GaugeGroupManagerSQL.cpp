@@ -267,10 +267,15 @@ short GaugeGroupManagerSQL::showGroup(const wxString& name, bool userRequest)
     }
     if (!m_mtConfigData || !m_mtConfigData->m_valid)
     {
-        UserLog::uLog(UL_WARNING, "<b>Unable to show gauge group: " + name +
-                                      "! It has 2 reasons:</b><br></font><font>"
-                                      "<ul><li>ECU not connected and project is not selected!</li>"
-                                      "<li>ECU connected but the firmware is older than 1.0.73!</li></ul>");
+        // The user log shows plain text; the one reason that holds is told.
+        const bool unreadable = m_mtConfigData && m_mtConfigData->m_failed;
+        UserLog::uLog(UL_WARNING,
+                      "Unable to show gauge group: " + name + ". " +
+                          (unreadable
+                               ? wxString("The ECU description cannot be read: its errors are told in "
+                                          "the message box and in this log.")
+                               : wxString("No ECU description is loaded: connect the ECU, or open a log "
+                                          "or configuration whose firmware's description is installed.")));
         return -2;
     }
     if (getGaugeGroupsBehav() == 0 && !m_lastShownGroup.empty() && !isStickedGroup(m_lastShownGroup))

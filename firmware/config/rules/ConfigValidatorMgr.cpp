@@ -532,7 +532,9 @@ void ConfigValidatorMgr::checkChannelCollisions(STDataModelBase* model)
         ++m_errorCount;
         ValidationLinksIF* writer = ValidationLinksIF::get();
         show(QuorMessage(MSG_ERROR, "Channel collisions",
-                         wxString::Format("%d channels are in conflicting state", int(entries.size())),
+                         wxString::Format("%d pair(s) of outputs share one output: give each its own "
+                                          "channel in the Output channels dialog",
+                                          int(entries.size())),
                          writer ? writer->createCollisionHtmlMessage(entries) : wxString()));
     }
     if (!unchecked.empty())
