@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     opened.getHeaderInfo(version, created, serial);
     log->getHeaderInfo(memoryVersion, memoryCreated, memorySerial);
     // A header without its time takes the file's own; the bytes in memory have none.
-    if (version != memoryVersion || serial != memorySerial || (!memoryCreated.empty() && created != memoryCreated))
+    if (version != memoryVersion || serial != memorySerial ||
+        (!memoryCreated.empty() && created != memoryCreated))
         std::abort();
     for (const auto& kind : log->m_timeLines)
     {
