@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t setup = data[0];
     ++data;
-    --size;
+    // The server sends it all before the link reads: within what the loopback's buffers hold.
+    size = std::min<size_t>(size - 1, 65536);
     const bool telnet = (setup & 1) != 0;
     const bool readString = (setup & 2) != 0;
     const unsigned chunks[] = {1, 7, 64, 512};
@@ -160,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<unsigned char> got = readAll(*link, readString, chunk);
     if (!discard && got != expected)
         abort();
-    // A discard takes what has arrived by then (on the loopback, as a rule, everything): the TCP link reads
-    // the rest of the stream after it, and neither link ever more than came.
+    // A discard takes what has arrived by then, up to 64 KiB (on the loopback, as a rule, everything): the
+    // TCP link reads the rest of the stream after it, and neither link ever more than came.
     if (discard &&
         (got.size() > size || (!telnet && !std::equal(got.begin(), got.end(), data + (size - got.size())))))
         abort();
