@@ -5,9 +5,9 @@
 // (and the Telnet link its rate), which the server must receive as the wire form says.
 //
 // Input: byte 0 picks the link and how it reads (bit 0: the Telnet link; bit 1: ReadString, else Read;
-// bits 2-3: at most 1, 7, 64 or 512 bytes a call; bit 4: the link discards what has arrived first); the
-// rest is what the server sends. The link reads until the server's end of stream, so however the bytes
-// arrive, each input reads the same.
+// bits 2-3: at most 1, 7, 64 or 512 bytes a call; bit 4: the link discards what has arrived first; bit 5:
+// ReadString with a count of attempts); the rest is what the server sends. The link reads until the
+// server's end of stream, so however the bytes arrive, each input reads the same.
 //
 // What must hold: the TCP link delivers exactly the input, the Telnet link exactly the data bytes a
 // Telnet receiver fed the input alone takes (however the reads cut it), both end with a lost connection
@@ -67,7 +67,7 @@ void sendAll(int fd, const uint8_t* data, size_t size)
 }
 
 /// Reads the link until it reports the connection lost; every call within what was asked.
-std::vector<unsigned char> readAll(CommunicationBase& link, bool readString, unsigned chunk)
+std::vector<unsigned char> readAll(CommunicationBase& link, bool readString, bool attempts, unsigned chunk)
 {
     std::vector<unsigned char> got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -76,7 +76,9 @@ std::vector<unsigned char> readAll(CommunicationBase& link, bool readString, uns
     {
         if (std::chrono::steady_clock::now() > deadline)
             abort();
-        const int n = readString ? link.ReadString(buffer, chunk) : link.Read(buffer, chunk);
+        const int n = !readString ? link.Read(buffer, chunk)
+                      : attempts  ? link.ReadString(buffer, chunk, 3)
+                                  : link.ReadString(buffer, chunk);
         if (n < 0)
             return got;
         if (static_cast<unsigned>(n) > chunk)
@@ -115,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned chunks[] = {1, 7, 64, 512};
     const unsigned chunk = chunks[(setup >> 2) & 3];
     const bool discard = (setup & 16) != 0;
+    const bool attempts = (setup & 32) != 0;
 
     std::unique_ptr<CommunicationBase> link;
     if (telnet)
@@ -158,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
         expected.assign(data, data + size);
-    const std::vector<unsigned char> got = readAll(*link, readString, chunk);
+    const std::vector<unsigned char> got = readAll(*link, readString, attempts, chunk);
     if (!discard && got != expected)
         abort();
     // A discard takes what has arrived by then, up to 64 KiB (on the loopback, as a rule, everything): the
