@@ -1,11 +1,12 @@
-// The AIM test of the Zelta display settings: the settings of the AIM port ("/aimsettings"), the strip
-// of test buttons, and the link object that runs the AIM port's device controller and gives up on a
-// silent source.
+// The AIM test of the Zelta display settings: the strip of test buttons, and the link object that runs the
+// AIM port's device controller and gives up on a silent source. The AIM port's settings are in
+// display/AIMPortSettings.h.
 #pragma once
 
 #include "canvas/BitmapCanvasParentBase.h"
 #include "comm/device/AIMDetector.h"
 #include "config/SerialConfig.h"
+#include "display/AIMPortSettings.h"
 
 #include <wx/panel.h>
 
@@ -36,21 +37,6 @@ int Show(const wxString& text, const wxString& caption, long style, wxWindow* pa
 /// Installs `shower` (empty: the real box) and returns the one it replaces.
 Shower SetShower(Shower shower);
 } // namespace AIMTestBoxes
-
-/// The "/aimsettings" group of the main settings file.
-namespace AIMPortSettings {
-/// Port, rate and enabled flag; without a stored port the first port of the system (empty when none).
-SerialConfig load();
-/// Writes the three keys and the settings file at once; false when that failed.
-bool save(SerialConfig& config);
-/// The port texts to choose from: the system's ports, plus the configured one when it is not among them.
-wxArrayString portTexts(const wxString& configured);
-/// Whether a port name names a serial device present on this system (a listed port or a device path
-/// that exists, such as a pseudo-terminal); empty and Windows names never do.
-bool isPresent(const wxString& port);
-/// The link settings of an AIM port: its name and rate, the detector's time-out 40 and a write pause of 20.
-AIMLinkConfig linkConfig(const SerialConfig& config);
-} // namespace AIMPortSettings
 
 /// The buttons "Start AIM", "Stop AIM" and "AIM Port" with a message line; clicks go to the window the
 /// strip's parent sits in (the settings panel).

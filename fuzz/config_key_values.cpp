@@ -1,9 +1,12 @@
 // Feeds two arbitrary files to the key-value reader and compares them both ways: a file compared with
-// itself gives no line, and the lines of the two directions name the same keys.
+// itself gives no line, and the lines of the two directions name the same keys. Each line of the first is
+// also read as one "key=value" pair: a pair taken is stored under its key, neither half holding a "=".
 #include "common/Logger.h"
+#include "common/StringHelper.h"
 #include "firmware/config/FirmwareConfigHash.h"
 #include "fuzz/FuzzFiles.h"
 
+#include <wx/arrstr.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -41,5 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (FirmwareConfigHashChecker::Check(one, two).size() !=
         FirmwareConfigHashChecker::Check(two, one).size())
         abort();
+
+    StringHash pairs;
+    for (wxString line : wxSplit(wxString::FromUTF8(parts[0].data(), parts[0].size()), '\n', '\0'))
+    {
+        if (Utils::parseKeyValuePairToHash(line, "=", pairs) != 0)
+            continue;
+        const wxString key = line.BeforeFirst('=');
+        const auto stored = pairs.find(key);
+        if (stored == pairs.end() || key.Contains("=") || stored->second.Contains("="))
+            abort();
+    }
     return 0;
 }

@@ -1,15 +1,19 @@
-// Outside bytes into the device link's receivers: the detector, the frame receiver, the password
-// checker, the connected MegaTune-style client (polling, or resting while it reads the ECU's pulse trains)
-// and the page synchroniser, pass by pass as the worker feeds them, with a clock that only sleeps move.
+// Outside bytes into the device link's receivers: the detector (of an ECU, or of an AIM dash first), the
+// frame receiver, the password checker, the connected MegaTune-style client (reading pages, polling
+// realtime records only, or resting while it reads the ECU's pulse trains), the page synchroniser and the
+// check that the menu handed the device to its page loader, pass by pass as the worker feeds them, with a
+// clock that only the passes and sleeps move. The first byte picks the receiver (modulo 9).
 #include "comm/device/DeviceDetector.h"
 #include "comm/device/DeviceFrameReceiver.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/Megatune.h"
+#include "comm/device/boot/PageLoaderCheck.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -27,6 +31,18 @@ public:
     void OnDeviceProtected(const wxString&) override {}
     void OnDeviceNotProtected(const wxString&) override {}
     void OnFirmwareDataSynced() override {}
+};
+
+/// Takes the page-loader check's result; it posts exactly one.
+class Results : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        ++posted;
+        delete event;
+    }
+    int posted = 0;
 };
 
 void drive(CommunicationControllerClient& client, const uint8_t* data, size_t size)
@@ -69,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
     Quiet quiet;
-    const uint8_t choice = data[0] % 6;
+    const uint8_t choice = data[0] % 9;
     ++data;
     --size;
     VEZADescriptor descriptor;
@@ -117,9 +133,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         drive(client, data, size);
         break;
     }
-    default: {
+    case 5: {
         MegatuneSyncer syncer(nullptr, &quiet, &quiet, &descriptor, &config);
         drive(syncer, data, size);
+        break;
+    }
+    case 6: {
+        // Realtime records only: damaged ones send it into the count-off of the answers still owed,
+        // silent passes into its time-outs.
+        config.rtErrorCount = 50;
+        Megatune client(&quiet, nullptr, config, &descriptor);
+        client.enableRealtime();
+        drive(client, data, size);
+        break;
+    }
+    case 7: {
+        // An AIM dash is listened for before the ECU is probed.
+        wxVariantHash options;
+        options["checkAIM"] = 1L;
+        options["aimfallbacktime"] = 0L;
+        DeviceDetector detector(&quiet, options);
+        drive(detector, data, size);
+        break;
+    }
+    default: {
+        Results results;
+        {
+            PageLoaderCheck check(&results, 1);
+            drive(check, data, size);
+            if (check.isFinished())
+            {
+                check.finish();
+                if (results.posted != 1)
+                    abort();
+            }
+        }
         break;
     }
     }

@@ -1,1 +1,1 @@
-quor_fuzz(firmware_names firmware_id)
+quor_fuzz(firmware_names firmware)

@@ -1,1 +1,1 @@
-quor_fuzz(quorlog_reader comm_packets)
+quor_fuzz(quorlog_reader comm_packets loghistory)

@@ -2,10 +2,13 @@
 // valid header of the version its second byte picks, so that the data blocks are explored too; then
 // loads the same file into the packet store. A frame log must give exactly the frames that a byte-wise
 // parse of each data block finds, each of them lying whole and CRC-good inside one block of the input.
+// The file opened as a log of the history, as the log windows open it, gives the markers the graph shows:
+// each a record of the log, none twice.
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/Logger.h"
 #include "fuzz/FuzzFiles.h"
+#include "loghistory/LogHistoryMgr.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -146,6 +149,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<VEZAPacket*> pages;
             store.getSTData(n, pages);
             store.getSRAMReadPackets(static_cast<int>(n));
+        }
+    }
+    // One history for the process, as the program keeps one and opens log after log in it.
+    static LogHistoryMgr& history = *new LogHistoryMgr(nullptr, nullptr, nullptr);
+    if (history.loadHistoryFromLog(path))
+    {
+        const int records = static_cast<int>(history.getHistoryCount(QUORLogBuffer::CLASS_REALTIME));
+        // The graph's two kinds: the user's markers (1) and the configuration changes (2).
+        for (unsigned char kind : {1, 2})
+        {
+            IntArray markers;
+            history.getMarkers(markers, kind);
+            for (size_t i = 0; i < markers.size(); ++i)
+                if (markers[i] < 0 || markers[i] >= records || markers.Index(markers[i]) != int(i))
+                    abort();
         }
     }
     close(fd);

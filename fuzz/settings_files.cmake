@@ -1,1 +1,1 @@
-quor_fuzz(settings_files config)
+quor_fuzz(settings_files config comm_link SOURCES display/AIMPortSettings.cpp)

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the readers of the settings files: a settings file, "qdsettings.ini" with
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
-// read must read back the same, and never be set aside at the next start.
+// read must read back the same, and never be set aside at the next start. The settings file as the main
+// settings of the program gives the AIM port's settings: a port stored there is the port read.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
+#include "display/AIMPortSettings.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/dir.h>
@@ -92,6 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDPreferences::GetValueDouble("/gauges/maps_latitude");
         QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY);
     }
+    put(settings, data, size);
+    {
+        ConfigHelper2::Scope configs;
+        ConfigHelper2::init();
+        const SerialConfig port = AIMPortSettings::load();
+        ConfigFile cfg(settings);
+        cfg.setPath("/aimsettings");
+        if (cfg.hasEntry("port") && port.getPortName() != cfg.read("port", wxString()))
+            abort();
+    }
+
     wxFileName::Mkdir(folder + "/secrets");
     put(folder + "/secrets/secrets", data, size);
     wxString secret;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the reader of the numeric table files that formulas read with table(): the text
 // in memory, and the same text as a file of the configuration folder through both table functions (the
 // expression parser's and the statement evaluator's). The part before a line "=====" is also tried as a
-// table file name.
+// table file name. Each line of the text is cut into fields at blanks, tabs and semicolons: no field is
+// empty or holds a separator.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/RPNFunctions.h"
@@ -9,6 +10,7 @@
 #include "common/TableFunction.h"
 #include "fuzz/FuzzFiles.h"
 
+#include <wx/arrstr.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -52,5 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ExpressionFvTable::clearTables();
     TableFunction::clearTables();
+
+    const wxString lines = wxString::FromUTF8(text.data(), text.size());
+    for (const wxString& line : wxSplit(lines, '\n', '\0'))
+        for (const wxString& field : TableFunction::parseLine(line))
+            if (field.empty() || field.find_first_of(" ;\t") != wxString::npos)
+                abort();
     return 0;
 }

@@ -1,10 +1,12 @@
 // The same bytes decoded as a file and fed one by one as on a live link agree: the same frames, the same
 // counts per decode result and the same event times. The recording manager's live decoder, fed the bytes
 // in the link's blocks, keeps them all and counts the same results, but for frames beyond its bound.
+#include "comm/packets/PacketEvents.h"
 #include "common/Logger.h"
 #include "triggerlog/TriggerLog.h"
 #include "triggerlog/TriggerLogManager.h"
 
+#include <wx/event.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -12,6 +14,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+/// Keeps the frames a live log posts.
+class FrameSink : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        if (auto* frame = dynamic_cast<TriggerLogEvent*>(event))
+            frames.push_back(frame->GetFrame());
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent& event) override { QueueEvent(event.Clone()); }
+
+    std::vector<TriggerFrame> frames;
+};
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -82,6 +102,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (frames.size() != file.m_frames.size() || live.m_resultCounts.size() != file.m_resultCounts.size())
         std::abort();
+
+    FrameSink sink;
+    TriggerLogEvt posting(&sink);
+    for (size_t i = 0; i < size; ++i)
+        posting.parseTrigger(data[i]);
+    if (sink.frames.size() != file.m_frames.size() ||
+        posting.m_resultCounts.size() != file.m_resultCounts.size())
+        std::abort();
+    for (size_t i = 0; i < sink.frames.size(); ++i)
+    {
+        const TriggerFrame& a = sink.frames[i];
+        const TriggerFrame& b = *file.m_frames[i];
+        if (a.size() != b.size() || a.m_type != b.m_type || a.m_eventTime != b.m_eventTime ||
+            !std::equal(a.begin(), a.end(), b.begin()))
+            std::abort();
+    }
+    for (const auto& count : file.m_resultCounts)
+    {
+        const auto it = posting.m_resultCounts.find(count.first);
+        if (it == posting.m_resultCounts.end() || it->second != count.second)
+            std::abort();
+    }
     for (const auto& count : file.m_resultCounts)
     {
         const auto it = live.m_resultCounts.find(count.first);

@@ -1,0 +1,1 @@
+quor_fuzz(eeprom_layout projects)

@@ -1,0 +1,1 @@
+quor_fuzz(net_links comm_link)
