@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the MSQ reader with and without high boost; a map it accepts must have its
-// table and both axes within their bounds.
+// Feeds arbitrary bytes to the MSQ readers: the map reader with and without high boost (a map it accepts must
+// have its table and both axes within their bounds), and the tune reader that takes every constant by name
+// (each constant it lists is found by its name, and holds numbers only where all its words are numbers).
 #include "common/Logger.h"
+#include "data/STDataIOMSQReader.h"
 #include "firmware/config/ConfigParserMSQ.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "fuzz/FuzzFiles.h"
@@ -8,6 +10,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (config.getTable("j_r")->getRowCount() != 1 || config.getConfigLineCount() != 0)
                 abort();
         }
+    }
+    STDataIOMSQReader tune;
+    if (!tune.read(path))
+    {
+        if (tune.getError().empty() || !tune.constants().empty())
+            abort();
+        return 0;
+    }
+    if (!tune.getError().empty())
+        abort();
+    for (const MsqConstant& constant : tune.constants())
+    {
+        const MsqConstant* found = tune.find(constant.name);
+        if (constant.name.empty() || !found || found->name != constant.name)
+            abort();
+        if (!constant.numeric && !constant.numbers.empty())
+            abort();
+        for (double value : constant.numbers)
+            if (!std::isfinite(value))
+                abort();
     }
     return 0;
 }
