@@ -9,6 +9,7 @@
 #include "app/ShellServices.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcMessageDialog.h"
+#include "common/AssertHandler.h"
 #include "common/ui/ModalQueue.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -146,6 +147,11 @@ bool MyApp::Start(const wxArrayString& args)
     const wxString argument0 = args.empty() ? wxString() : args[0];
 
     m_stopWatch.Start();
+#ifdef NDEBUG
+    AssertHandler::Install(false);
+#else
+    AssertHandler::Install(true);
+#endif
     wxSocketBase::Initialize();
     QuorContextHelper::Init();
     BitmapCanvasSystemSettings::Init(-1);
