@@ -465,6 +465,8 @@ private:
     std::unique_ptr<wxEvtHandler> m_configDownloadLinkRelay;
     // The store of sent error reports, registered as "ErrorReportManagerIF" while the window lives.
     std::unique_ptr<class ErrorReportManager> m_reportStore;
+    /// The Preferences menu's hot-key targets; it handles their items on this window.
+    std::unique_ptr<class wxHotKeyProfileManager> m_hotKeyProfiles;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
     /// A download has ended and the link it held resumes: configuration commands given meanwhile wait
