@@ -260,9 +260,31 @@ bool MainFrame::HasUnwrittenEdits() const
     return !m_stDataMgr->m_writingQueue.empty();
 }
 
+MainFrame::FileOpening::FileOpening(MainFrame* frame) : m_frame(frame)
+{
+    ++m_frame->m_fileOpenings;
+}
+
+MainFrame::FileOpening::~FileOpening()
+{
+    if (--m_frame->m_fileOpenings == 0 && m_frame->m_closeAfterOpening)
+    {
+        m_frame->m_closeAfterOpening = false;
+        m_frame->CallAfter([frame = m_frame] { frame->Close(); });
+    }
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     const MsgDlgExtraButtonsObjArray noButtons;
+    // A close from inside an open's loop (Alt+F4 while its chooser or its box is up) would destroy the
+    // window under the open still running on it: the close comes once the open has returned.
+    if (m_fileOpenings > 0 && event.CanVeto())
+    {
+        event.Veto();
+        m_closeAfterOpening = true;
+        return;
+    }
     if (event.CanVeto())
     {
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&

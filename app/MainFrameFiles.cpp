@@ -317,6 +317,7 @@ void MainFrame::askToForgetFile(const wxString& path, bool isLog)
 
 void MainFrame::OnOpenQuorLog(const wxString& requested)
 {
+    const FileOpening opening(this);
     wxString path = requested;
     if (path == SHOW_DIALOG)
     {
@@ -445,6 +446,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
 
 void MainFrame::OnOpenQuorCfg(const wxString& path)
 {
+    const FileOpening opening(this);
     if (!m_controllerReady)
         return;
     QuorDeviceController* device = m_controller->getDeviceController();
