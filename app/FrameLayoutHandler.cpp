@@ -148,6 +148,9 @@ FrameLayoutHandler::~FrameLayoutHandler()
     ClearFlags();
     ClearToolBarTools();
     ClearControls();
+    // The holders are the handler's; their toolbars are the frame's windows and go with it.
+    for (const auto& entry : m_toolBars)
+        delete entry.second;
     m_toolBars.clear();
 }
 

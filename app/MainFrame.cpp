@@ -37,6 +37,7 @@
 #include "data/RTDataMgr.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
+#include "hotkeys/wxHotKeyProfileManager.h"
 #include "dialogs/outputs/RealCylinderOrder.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "errorreport/ErrorReportManager.h"

@@ -246,6 +246,17 @@ private:
     void OnProperIniFileNotFound(class wxThreadEvent& event);
     void OnGUICommand(class QuorGUICommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    /// Marks an open of a file under way for its scope: a close asked meanwhile (from a file chooser's or
+    /// a box's loop) waits until the open has returned, so the window is never destroyed under it.
+    class FileOpening
+    {
+    public:
+        explicit FileOpening(MainFrame* frame);
+        ~FileOpening();
+
+    private:
+        MainFrame* m_frame;
+    };
     void OnActivate(wxActivateEvent& event);
 
 public:
@@ -470,6 +481,11 @@ private:
     std::unique_ptr<wxEvtHandler> m_configDownloadLinkRelay;
     // The store of sent error reports, registered as "ErrorReportManagerIF" while the window lives.
     std::unique_ptr<class ErrorReportManager> m_reportStore;
+    /// The Preferences menu's hot-key targets; it handles their items on this window.
+    std::unique_ptr<class wxHotKeyProfileManager> m_hotKeyProfiles;
+    /// Opens of files under way (FileOpening), and whether a close waits for them.
+    int m_fileOpenings = 0;
+    bool m_closeAfterOpening = false;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
     /// A download has ended and the link it held resumes: configuration commands given meanwhile wait

@@ -43,8 +43,10 @@
 #include <wx/msgdlg.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -258,9 +260,31 @@ bool MainFrame::HasUnwrittenEdits() const
     return !m_stDataMgr->m_writingQueue.empty();
 }
 
+MainFrame::FileOpening::FileOpening(MainFrame* frame) : m_frame(frame)
+{
+    ++m_frame->m_fileOpenings;
+}
+
+MainFrame::FileOpening::~FileOpening()
+{
+    if (--m_frame->m_fileOpenings == 0 && m_frame->m_closeAfterOpening)
+    {
+        m_frame->m_closeAfterOpening = false;
+        m_frame->CallAfter([frame = m_frame] { frame->Close(); });
+    }
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     const MsgDlgExtraButtonsObjArray noButtons;
+    // A close from inside an open's loop (Alt+F4 while its chooser or its box is up) would destroy the
+    // window under the open still running on it: the close comes once the open has returned.
+    if (m_fileOpenings > 0 && event.CanVeto())
+    {
+        event.Veto();
+        m_closeAfterOpening = true;
+        return;
+    }
     if (event.CanVeto())
     {
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
@@ -314,6 +338,22 @@ void MainFrame::OnClose(wxCloseEvent& event)
             m_controller && m_controllerReady ? m_controller->getDeviceController() : nullptr;
         for (int waited = 0; device && device->getQueuedCommandCount() > 0 && waited < 2000; waited += 10)
             wxMilliSleep(10);
+    });
+    // A window opened without a parent (the trigger test frame, the race and mixture views) would keep
+    // the program running after this one went: the program ends with its main window.
+    RunCloseStep("closeParentlessFrames", [this] {
+        std::vector<wxTopLevelWindow*> others;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top != this && !top->GetParent() && !top->IsBeingDeleted() && !wxPendingDelete.Member(top))
+                if (auto* frame = dynamic_cast<wxTopLevelWindow*>(top))
+                    others.push_back(frame);
+        for (wxTopLevelWindow* other : others)
+        {
+            wxWeakRef<wxTopLevelWindow> alive(other);
+            other->Close(true);
+            if (alive && !alive->IsBeingDeleted() && !wxPendingDelete.Member(alive.get()))
+                alive->Destroy();
+        }
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.

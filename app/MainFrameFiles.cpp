@@ -322,6 +322,7 @@ void MainFrame::askToForgetFile(const wxString& path, bool isLog)
 
 void MainFrame::OnOpenQuorLog(const wxString& requested)
 {
+    const FileOpening opening(this);
     wxString path = requested;
     if (path == SHOW_DIALOG)
     {
@@ -451,6 +452,7 @@ bool MainFrame::DropFiles(const wxArrayString& files)
 
 void MainFrame::OnOpenQuorCfg(const wxString& requested)
 {
+    const FileOpening opening(this);
     if (!m_controllerReady)
         return;
     QuorDeviceController* device = m_controller->getDeviceController();

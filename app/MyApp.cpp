@@ -9,6 +9,8 @@
 #include "app/ShellServices.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcMessageDialog.h"
+#include "common/AssertHandler.h"
+#include "common/AtomicFile.h"
 #include "common/ui/ModalQueue.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -146,6 +148,11 @@ bool MyApp::Start(const wxArrayString& args)
     const wxString argument0 = args.empty() ? wxString() : args[0];
 
     m_stopWatch.Start();
+#ifdef NDEBUG
+    AssertHandler::Install(false);
+#else
+    AssertHandler::Install(true);
+#endif
     wxSocketBase::Initialize();
     QuorContextHelper::Init();
     BitmapCanvasSystemSettings::Init(-1);
@@ -165,6 +172,8 @@ bool MyApp::Start(const wxArrayString& args)
     setlocale(LC_ALL, "C");
 
     DirHelper::SetProgramRootDir(programFolder(argument0));
+    // A write the last run was killed in left its temp file beside the settings file; the file itself is whole.
+    AtomicFile::removeLeftoversIn(DirHelper::GetPath(DH_CONFIG, true));
     openStore("store of working folders",
               [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
     openStore("list of recent files", [] { RecentQuorFiles::setDbDir(DirHelper::GetPath(DH_CONFIG, true)); });

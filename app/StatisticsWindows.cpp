@@ -83,7 +83,13 @@ void CloseStatisticsWindows()
 {
     for (StatisticsKind kind : {StatisticsKind::VE, StatisticsKind::Spark})
         if (auto* window = dynamic_cast<RTDataStat*>(FindStatisticsWindow(kind)))
+        {
+            // The window vanishes from under the user: the Log tab says why.
+            UserLog::uLog(UL_INFO, window->GetTitle() +
+                                       ": closed, it was built on the ECU description that another log or "
+                                       "the connected ECU has replaced; open it again for the new one.");
             window->closeForNewDescription();
+        }
 }
 
 void InstallStatisticsWindows()

@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::mutex s_hookMutex;
@@ -36,6 +39,43 @@ wxString folderOf(const wxString& path)
         return "/";
     return path.Left(pos);
 }
+
+/// Whether `entry` is a temp file of a write to `name` (to any file when `name` is empty), as replaceWith
+/// names them: "<name>.tmp-<pid>-<n>"; the writing process's number goes to `pid`.
+bool isTempOf(const std::string& entry, const std::string& name, pid_t& pid)
+{
+    const size_t at = entry.rfind(".tmp-");
+    if (at == std::string::npos || at == 0 || (!name.empty() && entry.compare(0, at, name) != 0) ||
+        (!name.empty() && at != name.size()))
+        return false;
+    const std::string rest = entry.substr(at + 5);
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+        return false;
+    pid = pid_t(std::stol(rest.substr(0, dash)));
+    return true;
+}
+
+/// Removes the temp files in `folder` of writes (to `name`, or to any file when empty) whose process has
+/// ended: a kill or a crash in the middle of a write leaves its temp file behind, and no one else will.
+void removeLeftovers(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> gone;
+    while (const dirent* entry = readdir(dir))
+    {
+        pid_t pid = 0;
+        if (isTempOf(entry->d_name, name, pid) && pid > 0 && pid != getpid() && kill(pid, 0) != 0 &&
+            errno == ESRCH)
+            gone.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& path : gone)
+        unlink(path.c_str());
+}
 } // namespace
 
 namespace {
@@ -53,6 +93,8 @@ bool replaceWith(const wxString& path, wxString* error, int newMode, bool forceM
     if (!forceMode && stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
+    const std::string folder(folderOf(path).fn_str());
+    removeLeftovers(folder, target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
     const std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
     int fd = injected(AtomicFile::STAGE_CREATE)
                  ? (errno = EIO, -1)
@@ -115,6 +157,11 @@ int writeAll(int fd, const char* data, size_t size)
     return 0;
 }
 } // namespace
+
+void AtomicFile::removeLeftoversIn(const wxString& folder)
+{
+    removeLeftovers(std::string(folder.fn_str()), std::string());
+}
 
 bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode,
                        bool forceMode)

@@ -18,7 +18,8 @@ public:
     };
 
     /// Writes the bytes to a temp file beside the target, flushes it to disk and renames it over the
-    /// target. The target keeps its permission bits (a new one gets `newMode`). On failure the old file
+    /// target (first removing the temp files of this target that ended processes left behind). The
+    /// target keeps its permission bits (a new one gets `newMode`). On failure the old file
     /// is untouched, the temp file removed, false returned and the reason put into `error` when given.
     /// With `forceMode` the file gets `newMode` even when the old one had other bits (secrets).
     static bool write(const wxString& path, const std::string& bytes, wxString* error = nullptr,
@@ -28,6 +29,10 @@ public:
     /// way, streamed, so files of any size keep the guarantee: the target is the old or the whole new file.
     static bool copy(const wxString& source, const wxString& target, wxString* error = nullptr,
                      int newMode = 0644);
+
+    /// Removes the temp files in `folder` that writes of ended processes left behind (a kill in the middle
+    /// of a write); each write does so for its own file, the start for the settings folder.
+    static void removeLeftoversIn(const wxString& folder);
 
     /// Flushes a file written by other means (a streamed log) to disk before it is renamed into place.
     static bool syncToDisk(const wxString& path);

@@ -268,16 +268,24 @@ void UpdateImporter::OnProgressEvent(ProgressEvent& event)
     m_zipCreator = nullptr;
     if (s_ui)
         s_ui->BackupEnded();
-    const wxString backup = configFolder() + BACKUP_NAME;
+    const wxString config = configFolder();
+    const wxString backup = config + BACKUP_NAME;
     wxString error;
     if (written && wxRename(m_partialBackup, backup) == 0)
     {
         m_backupCreated = true;
+        // The ECU passwords stay in the backup: the import replaces their file, and only the backup can
+        // give them back on a restore. So the user is told what the archive holds.
+        const wxString passwords =
+            wxFileExists(config + "password.txt")
+                ? "\nThe backup " + backup +
+                      " holds your ECU passwords (password.txt); only your user can read it, keep it so."
+                : wxString();
         if (m_needsUpdate)
-            message("Information", "Please restart QuorDesk to do the update process",
+            message("Information", "Please restart QuorDesk to do the update process" + passwords,
                     wxOK | wxICON_INFORMATION);
         else
-            ErrorPresenter::get().userLog(UL_INFO, "The current settings were backed up to " + backup);
+            ErrorPresenter::get().userLog(UL_INFO, "The current settings were backed up to " + backup + passwords);
         return;
     }
     {

@@ -36,6 +36,8 @@ wxVariantHash deepCopy(const wxVariantHash& record)
 ReportUploader::ReportUploader(wxEvtHandler* handler, int eventId)
     : m_handler(handler), m_eventId(eventId), m_client(new HttpClient)
 {
+    // A report carries the user's logs and configuration: over https only, never redirected to http.
+    m_client->setSecureOnly(true);
 }
 
 ReportUploader::~ReportUploader()
@@ -104,6 +106,7 @@ ReportChecker* ErrorReportHelper::m_checker = nullptr;
 ReportChecker::ReportChecker(wxEvtHandler* handler, ErrorReportManagerIF* store, int eventId)
     : m_handlers{{handler, eventId}}, m_store(store), m_client(new HttpClient)
 {
+    m_client->setSecureOnly(true);
 }
 
 ReportChecker::~ReportChecker()

@@ -9,11 +9,15 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <dirent.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,13 +62,47 @@ inline void put(const wxString& path, const std::string& bytes)
     fclose(file);
 }
 
+/// Removes the folders that `folder` made in `base` for processes that have ended without their exit
+/// (a crash, a time-out, a kill): their names carry the process number.
+inline void removeLeftovers(const char* base)
+{
+    DIR* dir = opendir(base);
+    if (!dir)
+        return;
+    std::vector<std::string> gone;
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.rfind("quorfuzz-", 0) != 0)
+            continue;
+        // quorfuzz-<target>-p<pid>-XXXXXX
+        const size_t mark = name.rfind("-p");
+        const size_t end = name.rfind('-');
+        if (mark == std::string::npos || end <= mark + 2)
+            continue;
+        const std::string digits = name.substr(mark + 2, end - mark - 2);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            gone.push_back(std::string(base) + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& path : gone)
+        wxFileName::Rmdir(wxString::FromUTF8(path), wxPATH_RMDIR_RECURSIVE);
+}
+
 /// A fresh folder for the life of the process, in memory (/dev/shm) where the machine has it: the readers
-/// write and sync files, and a disk would bound the inputs per second.
+/// write and sync files, and a disk would bound the inputs per second. It goes at the process's exit; one
+/// that a crash or a time-out left behind goes when the next target starts.
 inline wxString folder(const char* name)
 {
     static std::vector<wxString> made;
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/quorfuzz-" + name + "-XXXXXX";
+    if (made.empty())
+        removeLeftovers(base);
+    std::string pattern =
+        std::string(base) + "/quorfuzz-" + name + "-p" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         abort();
     if (made.empty())

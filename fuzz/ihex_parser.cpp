@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 wxString g_folder;
@@ -19,10 +18,7 @@ wxString g_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    char folder[] = "/tmp/quorfuzz-ihex-XXXXXX";
-    if (!mkdtemp(folder))
-        abort();
-    g_folder = folder;
+    g_folder = fuzzfiles::folder("ihex");
     return 0;
 }
 

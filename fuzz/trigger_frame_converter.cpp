@@ -25,11 +25,7 @@ void describe(const FirmwareInfo&, MTConfigData& data)
 
 const std::string& folder()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/quorfuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const std::string path(fuzzfiles::folder("tframe").utf8_str());
     return path;
 }
 } // namespace

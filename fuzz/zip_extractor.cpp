@@ -12,25 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-wxString s_outer;
-
-void removeFolder()
-{
-    wxFileName::Rmdir(s_outer, wxPATH_RMDIR_RECURSIVE);
-}
-
-wxString makeFolder()
-{
-    std::string tmpl = "/tmp/quorfuzz-zip-XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        abort();
-    s_outer = wxString::FromUTF8(tmpl);
-    atexit(removeFolder);
-    return s_outer;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
@@ -39,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const wxString outer = makeFolder();
+    static const wxString outer = fuzzfiles::folder("zip");
     const wxString target = outer + "/t";
     wxFileName::Mkdir(target);
     wxMemoryInputStream in(data, size);

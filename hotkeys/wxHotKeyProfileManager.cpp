@@ -15,6 +15,12 @@ wxHotKeyProfileManager::wxHotKeyProfileManager(wxWindow* parent, wxMenu* menu, i
     Init();
 }
 
+wxHotKeyProfileManager::~wxHotKeyProfileManager()
+{
+    for (const auto& target : m_targets)
+        m_parent->Unbind(wxEVT_MENU, &wxHotKeyProfileManager::OnMenu, this, target.first);
+}
+
 void wxHotKeyProfileManager::Init()
 {
     wxArrayString titles;

@@ -16,6 +16,8 @@ public:
     /// Builds the submenu into `menu` (appended, or inserted at `position` when given) and handles its
     /// items on `parent`, the editors' parent.
     wxHotKeyProfileManager(wxWindow* parent, wxMenu* menu, int position = -1);
+    /// Unbinds its items from the parent, which may outlive it.
+    ~wxHotKeyProfileManager() override;
 
     /// Builds the submenu; without a readable target list the user log tells why and no item is added.
     void Init();

@@ -15,6 +15,9 @@ int QUORLogParser::parse(const wxString& path, bool parseAll)
     const int result = ParserBase::parse(path, parseAll);
     if (result != 0)
         m_errors.Add("Cannot read the file: " + path);
+    else if (firstNonTextLine() >= 0)
+        m_errors.Add(wxString::Format("Line %d of %s is not text: it holds a code that is no character",
+                                      firstNonTextLine() + 1, path));
     return result;
 }
 
@@ -22,7 +25,11 @@ double QUORLogParser::leadingNumber(const wxString& field)
 {
     // Scans the decimal prefix by hand: the C library would also take hexadecimal, "inf" and "nan", and
     // would follow the process locale's decimal point.
-    const std::string text = field.ToStdString(wxConvUTF8);
+    // Only ASCII can belong to a number: anything else ends the scan (and needs no conversion).
+    std::string text;
+    text.reserve(field.length());
+    for (const wxUniChar c : field)
+        text.push_back(c.IsAscii() ? char(c.GetValue()) : '\x7F');
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))

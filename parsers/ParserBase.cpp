@@ -45,6 +45,7 @@ int ParserBase::openFile(const wxString& path)
 
 void ParserBase::loadBytes(const char* bytes, size_t size)
 {
+    m_firstNonTextLine = -1;
     const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes);
     size_t start = 0;
     const bool utf16or32 =
@@ -53,7 +54,12 @@ void ParserBase::loadBytes(const char* bytes, size_t size)
     if (utf16or32)
     {
         wxConvAuto conv;
-        splitLines(wxString(bytes, conv, size));
+        const wxString text(bytes, conv, size);
+        // The decoder gives nothing at all for a text with one half of a surrogate pair.
+        const size_t bom = raw[0] == 0 || (size >= 4 && raw[2] == 0 && raw[3] == 0) ? 4 : 2;
+        if (text.empty() && size > bom)
+            m_firstNonTextLine = 0;
+        splitLines(text);
     }
     else
     {
@@ -112,7 +118,15 @@ void ParserBase::splitLines(const wxString& text)
     const size_t length = text.length();
     for (size_t i = 0; i < length; ++i)
     {
-        const wxUniChar ch = text[i];
+        wxUniChar ch = text[i];
+        // No character, so no encoding (UTF-8 for the logs and the databases) can take it.
+        const wxUint32 code = ch.GetValue();
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        {
+            if (m_firstNonTextLine < 0)
+                m_firstNonTextLine = int(m_lineEnds.size());
+            ch = wxUniChar(0xFFFD);
+        }
         if (ch == '\n' || ch == '\r')
         {
             addLine(line.wc_str(), line.length());

@@ -58,6 +58,9 @@ public:
 
     int getLineNumber() const { return m_lineNumber; }
     const wxString& getFileName() const { return m_fileName; }
+    /// The first line (from 0) of the last file read whose UTF-16 or UTF-32 text held a code that is no
+    /// character (beyond U+10FFFF, or half of a surrogate pair); such a code reads as U+FFFD. -1 when none.
+    int firstNonTextLine() const { return m_firstNonTextLine; }
 
 protected:
     int m_lineNumber = 0;
@@ -84,4 +87,5 @@ private:
     void parseLoaded();
 
     bool m_aborted = false;
+    int m_firstNonTextLine = -1;
 };

@@ -432,6 +432,8 @@ bool MapCacheDialog::DownloadFiles(HttpClient& client)
         if (!pace(url))
             return false;
         const wxString part = path + ".part";
+        // As the map window's tiles: an https layer never goes to plain http.
+        client.setSecureOnly(HttpClient::IsSecureUrl(url));
         const HttpResult result = client.getToFile(URLDesc(url), part);
         const bool good = result.complete && result.status >= 200 && result.status < 300 &&
                           result.bodySize > 0 && !result.tooLarge && !result.writeFailed;

@@ -389,6 +389,9 @@ bool ImageContentLoaderCurl::Load(wxVariantHash& query, HttpClient& client)
     desc << found->second;
     const long type = longOf(query, "imagetype", wxBITMAP_TYPE_PNG);
     client.setMaxBody(TileImage::MaxBytes);
+    // A layer served over https is fetched over https only, never redirected to plain http; a server the
+    // user gave as http in maps.xml stays his choice.
+    client.setSecureOnly(HttpClient::IsSecureUrl(desc.m_host));
     const HttpResult answer = client.get(desc);
     long result = TILE_NO_ANSWER;
     if (answer.status == 403)

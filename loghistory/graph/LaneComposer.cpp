@@ -24,6 +24,8 @@ void LaneComposer::Configure(std::vector<Lane> lanes, const LaneTheme& theme, in
 
 void LaneComposer::DrawGraph(std::vector<std::unique_ptr<DoubleHash>> records, GraphDataDescriptorArray* into)
 {
+    if (!into)
+        ++m_draws;
     GraphDataDescriptorArray& target = into ? *into : m_columns;
     if (records.size() < 2 || m_areaHeight <= 9)
         return;

@@ -82,6 +82,8 @@ public:
     int GetRightIdx() const { return m_columns.empty() ? -1 : m_columns.back()->recordIndex; }
     int GetStep() const { return m_columnWidth; }
     const wxImage& Layer() const { return m_layer; }
+    // How often records were drawn into the cached columns: the costly part of showing another range.
+    unsigned Draws() const { return m_draws; }
 
 private:
     std::vector<Lane> m_lanes;
@@ -92,6 +94,7 @@ private:
     std::map<wxString, int> m_offsets;
     GraphDataDescriptorArray m_columns;
     wxImage m_layer;
+    unsigned m_draws = 0;
 };
 
 } // namespace loggraph

@@ -2098,12 +2098,15 @@ void MultiValueGraph::OnStatEvent(GeneralEvent& event)
     const int id = event.GetId();
     if (id == kCursorPositionEventId)
     {
-        // The record the rest of the program shows; not while a worker reads the history.
-        if (!m_initialised || m_statJob || m_searching || IsSlimData())
-            return;
-        const int r = std::max(1, m_zoom.resolution);
-        MoveCursor((event.GetInt() - m_cursor) / r, false);
-        m_needRepaint = true;
+        // The record the rest of the program shows. Online these come at the line rate, faster than a
+        // range is drawn: only the newest is kept, and the cursor goes there once, after the events
+        // already queued, so a backlog costs one drawing and never holds the window thread.
+        m_followTarget = event.GetInt();
+        if (!m_followPending)
+        {
+            m_followPending = true;
+            CallAfter(&MultiValueGraph::FollowProgramRecord);
+        }
         return;
     }
     if (id != loggraph::StatisticsJob::kRangeEventId && id != loggraph::StatisticsJob::kOverallEventId)
@@ -2134,6 +2137,17 @@ void MultiValueGraph::OnStatEvent(GeneralEvent& event)
             return;
         m_rangeStat = values;
     }
+    m_needRepaint = true;
+}
+
+void MultiValueGraph::FollowProgramRecord()
+{
+    m_followPending = false;
+    // Not while a worker reads the history.
+    if (!m_initialised || m_statJob || m_searching || IsSlimData())
+        return;
+    const int r = std::max(1, m_zoom.resolution);
+    MoveCursor((m_followTarget - m_cursor) / r, false);
     m_needRepaint = true;
 }
 

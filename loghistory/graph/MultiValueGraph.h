@@ -325,6 +325,8 @@ private:
     // The descriptor chooser's own items: an id it did not map is logged and changes nothing.
     void OnPopupMenuSelectSymbolDesc(wxCommandEvent& event);
     void OnStatEvent(GeneralEvent& event);
+    /// Moves the cursor to the newest record the program showed (m_followTarget).
+    void FollowProgramRecord();
     void OnSearchResultBox(GeneralEvent& event);
     wxMenu* GetSymbolChooserMenu();
     wxMenu* GetSymbolDescChooserMenu();
@@ -408,6 +410,9 @@ private:
     std::function<void(wxMenu&)> m_popupRun;
     wxWindow* m_lastResultWindow = nullptr;
     bool m_searching = false;
+    /// The newest record the program showed, and whether the move there is queued.
+    int m_followTarget = 0;
+    bool m_followPending = false;
     bool m_helpShown = false;
     loggraph::HelpPanelText m_helpText;
     loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels

@@ -27,6 +27,14 @@ using mainframetest::whenModal;
 class ErrorReportStart : public MainFrameStart
 {
 protected:
+    /// Starts offline with the settings trusting the service's certificate: reports go over https only.
+    MainFrame* startTrusting(const WebTestServer& server)
+    {
+        return startWith("comm_enabled=0\nport=" + temp.file("none") + "\n[webservice]\nca_file=" +
+                             server.caFile() + "\n",
+                         {"-triggerlog"});
+    }
+
     ~ErrorReportStart() override
     {
         closeWindow();
@@ -39,10 +47,10 @@ TEST_F(ErrorReportStart, TheStoreIsRegisteredAndTheStartUpCheckAsksForTheStoredR
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    ErrorReportDesc::SetServer(server.base() + "/quordesk/bugreports/");
+    ErrorReportDesc::SetServer(server.secureBase() + "/quordesk/bugreports/");
     server.writeWorkFile("reports-status.json", R"({"statusdesc":{},"statuses":[]})");
 
-    MainFrame* frame = start();
+    MainFrame* frame = startTrusting(server);
     ASSERT_TRUE(frame);
     auto* store = wxDynamicCast(QuorContextHelper::getObject("ErrorReportManagerIF"), ErrorReportManagerIF);
     ASSERT_TRUE(store);
@@ -96,12 +104,12 @@ TEST_F(ErrorReportStart, ChangedStatesAtStartUpOpenTheListOfTheChangedReports)
 {
     WebTestServer server;
     ASSERT_TRUE(server.ok());
-    ErrorReportDesc::SetServer(server.base() + "/quordesk/bugreports/");
+    ErrorReportDesc::SetServer(server.secureBase() + "/quordesk/bugreports/");
     server.writeWorkFile(
         "reports-status.json",
         R"J({"statusdesc":{"2":{"title":"Fixed","color":"rgba(0,128,0,255)"}},)J"
         R"J("statuses":[{"key":"K1","status":2,"cc":1,"ac":0},{"key":"K2","status":0,"cc":0,"ac":0}]})J");
-    MainFrame* frame = start();
+    MainFrame* frame = startTrusting(server);
     ASSERT_TRUE(frame);
     auto* store = wxDynamicCast(QuorContextHelper::getObject("ErrorReportManagerIF"), ErrorReportManagerIF);
     ASSERT_TRUE(store);

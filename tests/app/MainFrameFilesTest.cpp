@@ -27,11 +27,13 @@
 #include "widgets/groups/GaugeGroupManager.h"
 
 #include <gtest/gtest.h>
+#include <wx/weakref.h>
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct Boxes
                                                const MsgDlgExtraButtonsObjArray&) {
               texts.push_back(text);
               styles.push_back(style);
+              if (whenShown)
+                  whenShown();
               auto it = answers.find(caption);
               return it == answers.end() ? static_cast<int>(wxOK) : it->second;
           }))
@@ -54,6 +58,8 @@ struct Boxes
     std::vector<wxString> texts;
     std::vector<long> styles;
     std::map<wxString, int> answers;
+    /// Runs while a box is up, as the user's doing during its loop.
+    std::function<void()> whenShown;
     MyApp::MessageBoxFn previous;
 };
 
@@ -245,6 +251,52 @@ TEST_F(FilesFrame, ALogThatCannotBeOpenedIsToldByItsReasonAndLeavesInputAndDashb
         const wxArrayString logs = recentLogs();
         EXPECT_EQ(logs.Index(c.path) == wxNOT_FOUND, c.forgotten);
         EXPECT_EQ(TempDir::read(cut), bytes.substr(0, 300));
+    }
+}
+
+TEST_F(FilesFrame, AnExitAskedWhileALogIsBeingOpenedComesOnceTheOpenHasReturned)
+{
+    // Alt+F4 reaches the window while the open of a cut log runs a loop of its own: in the file chooser,
+    // or in the box that says the log cannot be read. The window must not go under the open.
+    for (const bool inTheBox : {false, true})
+    {
+        SCOPED_TRACE(inTheBox ? "while the box is up" : "while the chooser is up");
+        // The second start begins from the same layout again.
+        wxRemoveFile(temp.file("config/layout.db"));
+        start(true);
+        ASSERT_TRUE(frame);
+        const wxString good = world.rampLog("good.quorlog");
+        ASSERT_FALSE(good.empty());
+        const wxString cut = temp.write("cut.quorlog", TempDir::read(good).substr(0, 300));
+        wxWeakRef<wxWindow> alive(frame);
+        auto closeMeanwhile = [&] {
+            frame->Close();
+            // The loop of the chooser or the box goes on, idle time included.
+            runEventLoopFor(100);
+            EXPECT_TRUE(alive) << "the window went while the open still ran on it";
+        };
+        FileCommandServices services;
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                                  bool, wxString& path) {
+            path = cut;
+            if (!inTheBox)
+                closeMeanwhile();
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        boxes.texts.clear();
+        boxes.whenShown = [&] {
+            if (inTheBox)
+                closeMeanwhile();
+        };
+        command(MENU_ID_OPEN_QUORLOG);
+        ASSERT_TRUE(alive);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].StartsWith("The log file cannot be read:")) << boxes.texts[0];
+        // Then the exit the user asked for.
+        EXPECT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000)) << "the exit never came";
+        boxes.whenShown = nullptr;
+        frame = nullptr;
     }
 }
 

@@ -438,7 +438,14 @@ TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
         openLog(frame, running ? first : second);
         EXPECT_EQ(FindStatisticsWindow(StatisticsKind::VE), nullptr)
             << "the window on the old description is still offered";
+        const wxString title = window->GetTitle();
         EXPECT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(window); }, 20000))
             << "the window on the old description stays open";
+        // The Log tab says why the window went.
+        auto* tab = dynamic_cast<UserLogWindow*>(UserLog::registeredWindow());
+        ASSERT_TRUE(tab) << "the program has no Log tab";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !tab->updatePending(); }, 20000));
+        EXPECT_TRUE(tab->ToText().Contains(title + ": closed, it was built on the ECU description that another log"))
+            << tab->ToText();
     }
 }

@@ -19,6 +19,7 @@
 #include <wx/log.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,24 @@ TEST_F(MainFrameStart, TriggercalcTestOpensTheTriggerFrame)
               wxString::npos);
     EXPECT_TRUE(presenter.lines.empty());
     trigger->Destroy();
+}
+
+TEST_F(MainFrameStart, ExitWithTheTriggerFrameOpenLeavesNoWindowSoTheProgramEnds)
+{
+    const size_t before = wxTopLevelWindows.size();
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    wxCommandEvent command(wxEVT_MENU, idMenuTriggerConfig);
+    frame->ProcessWindowEvent(command);
+    wxWeakRef<wxWindow> trigger;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<TriggerTestFrame*>(top))
+            trigger = top;
+    ASSERT_TRUE(trigger);
+    // The main loop ends when the last top-level window goes: none of the program's may stay.
+    closeWindow();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !trigger && wxTopLevelWindows.size() == before; }, 20000));
+    EXPECT_FALSE(trigger) << "the trigger frame outlived the main window";
 }
 
 TEST_F(MainFrameStart, TriggerLogResultsOpenThroughTheStartUpsWindowCreator)

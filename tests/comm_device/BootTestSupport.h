@@ -63,6 +63,29 @@ std::string hexPages(const std::vector<unsigned>& pages, unsigned pageSize, Byte
     return text + hexRecord(0, 1, {});
 }
 
+/// A small k7 firmware 1.2.31 as a release holds it: pages 0 to 2 in 32-byte records, the banner the
+/// firmware answers with in page 2, then the end-of-file record. Lines end in "\n".
+inline std::string smallFirmwareHex()
+{
+    std::string text;
+    for (unsigned page = 0; page < 3; ++page)
+    {
+        std::vector<unsigned char> bytes(256);
+        for (unsigned i = 0; i < 256; ++i)
+            bytes[i] = static_cast<unsigned char>(page * 29 + i * 3);
+        if (page == 2)
+        {
+            const std::string banner = "QUOR Tarvel k7 v1.2.31";
+            std::copy(banner.begin(), banner.end(), bytes.begin() + 0x40);
+            bytes[0x40 + banner.size()] = 0;
+        }
+        for (unsigned offset = 0; offset < 256; offset += 32)
+            text += hexRecord(page * 256 + offset, 0,
+                              std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 32));
+    }
+    return text + hexRecord(0, 1, {});
+}
+
 /// Everything the bootloader clients report, from whatever thread they report on.
 class BootRecorder : public FirmwareUploaderListener,
                      public FirmwareVerifierListener,

@@ -1,5 +1,6 @@
 // Firmware upload and verification end to end: the real worker and serial port over a pty, against the
 // simulated bootloader, with its faults.
+#include "comm/device/boot/FirmwareImageCheck.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifier.h"
 #include "comm/device/boot/IHexParser.h"
@@ -73,6 +74,41 @@ std::unique_ptr<FirmwareData> readImage(ECUInfo::Device device, const std::strin
 }
 
 using Kinds = std::vector<int>;
+
+/// The text's lines, each with its "\n".
+std::vector<std::string> hexLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, size_t from = 0, size_t to = std::string::npos)
+{
+    std::string text;
+    for (size_t i = from; i < std::min(to, lines.size()); ++i)
+        text += lines[i];
+    return text;
+}
+
+/// The program's way from an image file to the flash: the whole check first, and only an image that
+/// passed it goes to the bootloader. True when the upload ran to its end.
+bool uploadCheckedFile(Link& link, const std::string& text, wxString& error)
+{
+    TempDir dir;
+    std::unique_ptr<FirmwareData> image =
+        FirmwareImageCheck::Read(dir.write("quor.hex", text), ECUInfo::DEVICE_K7, "1.2.31", error);
+    if (!image)
+        return false;
+    BootRecorder recorder;
+    FirmwareUploader uploader(&recorder, &recorder, image.get(), ECUInfo::BOOT_UHEX);
+    return link.run(uploader) && uploader.getState() == FirmwareUploader::FINISHED;
+}
 } // namespace
 
 TEST(BootUpload, EraseThenEveryPageWithItsChecksumThenVerify)
@@ -162,6 +198,75 @@ TEST(BootUpload, ImagesTheDeviceCannotTakeAreRefusedBeforeAnythingIsErased)
         runEventLoopFor(50);
         EXPECT_TRUE(boot.commands().empty());
         EXPECT_EQ(boot.page(1), std::vector<unsigned char>(256, 0x55));
+    }
+}
+
+TEST(BootUpload, DamagedImageFilesAreRefusedBeforeAnythingIsErased)
+{
+    const std::string good = smallFirmwareHex();
+    const std::vector<std::string> lines = hexLines(good);
+    ASSERT_EQ(lines.size(), 25u);
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        std::string reason;
+    };
+    auto withLine = [&](size_t index, const std::string& line) {
+        std::vector<std::string> changed = lines;
+        changed[index] = line;
+        return joined(changed);
+    };
+    std::string badDigit = lines[6];
+    badDigit[20] = badDigit[20] == '0' ? '1' : '0';
+    std::vector<Case> cases = {
+        {"start code damaged", withLine(5, ";" + lines[5].substr(1)), "not a record"},
+        {"start code gone", withLine(5, lines[5].substr(1)), "not a record"},
+        {"a data digit changed", withLine(6, badDigit), "bad record checksum in line 7"},
+        {"a blank after a record", withLine(2, lines[2].substr(0, lines[2].size() - 1) + " \n"), "damaged"},
+        {"a record of an unknown type", withLine(4, hexRecord(0, 6, {}) + lines[4]), "unknown record type"},
+        {"no end-of-file record", joined(lines, 0, 24), "no end-of-file record"},
+        {"cut inside a record", joined(lines, 0, 10) + lines[10].substr(0, 30), "damaged"},
+        {"the first record missing", joined(lines, 1), "the flash from 00000 to 0001F (page 0) is missing"},
+        {"a record missing", joined(lines, 0, 3) + joined(lines, 4), "the flash from 00060 to 0007F"},
+        {"a page missing", joined(lines, 0, 8) + joined(lines, 16), "the flash from 00100 to 001FF (page 1)"},
+    };
+    for (size_t end = 1; end < 24; ++end)
+        cases.push_back({"cut at the end of line " + std::to_string(end), joined(lines, 0, end),
+                         "no end-of-file record"});
+
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimBootloader boot(pty, {});
+    const std::vector<unsigned char> firmware(256, 0x55);
+    for (unsigned page = 0; page < 4; ++page)
+        boot.setPage(page, firmware);
+    Link link(pty);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString error;
+        EXPECT_FALSE(uploadCheckedFile(link, c.text, error));
+        EXPECT_NE(error.ToStdString().find(c.reason), std::string::npos) << error;
+    }
+    // The bootloader heard nothing and the firmware in its flash is as it was.
+    runEventLoopFor(50);
+    EXPECT_TRUE(boot.commands().empty());
+    for (unsigned page = 0; page < 4; ++page)
+        EXPECT_EQ(boot.page(page), firmware) << page;
+
+    // The same way takes the sound image into the flash.
+    wxString error;
+    ASSERT_TRUE(uploadCheckedFile(link, good, error)) << error;
+    EXPECT_EQ(boot.commands().front(), "e");
+    EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({0, 1, 2}));
+    std::unique_ptr<FirmwareData> image = readImage(ECUInfo::DEVICE_K7, good);
+    for (unsigned page = 0; page < 3; ++page)
+    {
+        bool valid = false;
+        const unsigned char* bytes = image->getPageData(page, valid);
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(boot.page(page), std::vector<unsigned char>(bytes, bytes + 256)) << page;
     }
 }
 

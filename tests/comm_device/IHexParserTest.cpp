@@ -145,6 +145,13 @@ TEST(IHexParser, BrokenFilesAreRefused)
         {"odd digit count", ":0400000001020304F\n"},
         {"segment record without two bytes", hexRecord(0, 2, {0x10})},
         {"short record", ":0000\n"},
+        {"no start code", hexRecord(0x0100, 0, seq(4)).substr(1)},
+        {"damaged start code", ";" + hexRecord(0x0100, 0, seq(4)).substr(1)},
+        {"a blank after the record", hexRecord(0x0100, 0, seq(4)).insert(19, "\t")},
+        {"a page checksum on a standard line", hexRecord(0x0100, 0, seq(4)).insert(19, ":1234ABCD")},
+        {"a page checksum that is not hex", "C" + hexRecord(0x0100, 0, seq(4)).insert(19, ":1234ABCZ")},
+        {"unknown record type", hexRecord(0, 6, {})},
+        {"end-of-file record with data", hexRecord(0, 1, {0})},
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,12 @@
 #include <unistd.h>
 #include <wx/dir.h>
 
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
 namespace {
 int filesIn(const wxString& folder)
 {
@@ -93,5 +99,76 @@ TEST(AtomicFile, CopyReplacesWithTheWholeSourceOrLeavesTheTargetAsItWas)
         EXPECT_FALSE(AtomicFile::copy(dir.file(name), target, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;
         EXPECT_EQ(TempDir::read(target), "old") << name;
+    }
+}
+
+namespace {
+/// A child process that starts to write `path` and is killed (SIGKILL) while its temp file is written,
+/// as a program killed during a save; returns the child's process number.
+pid_t killedInTheMiddleOfAWrite(const wxString& path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ready[0]);
+        AtomicFile::ScopedFault stop([&](AtomicFile::Stage stage) {
+            if (stage == AtomicFile::STAGE_SYNC)
+            {
+                const char byte = 1;
+                (void)!::write(ready[1], &byte, 1);
+                for (;;)
+                    pause();
+            }
+            return false;
+        });
+        AtomicFile::write(path, std::string(4096, 'n'));
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return started ? child : -1;
+}
+
+std::vector<std::string> namesIn(const wxString& folder)
+{
+    std::vector<std::string> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+        names.push_back(name.ToStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST(AtomicFile, ATempFileAKilledWriteLeftIsRemovedByTheNextWriteOrTheStart)
+{
+    for (const bool byStart : {false, true})
+    {
+        SCOPED_TRACE(byStart ? "the start" : "the next write");
+        TempDir dir;
+        const wxString path = dir.write("a.cfg", "old");
+        const pid_t killed = killedInTheMiddleOfAWrite(path);
+        ASSERT_GT(killed, 0);
+        const std::vector<std::string> after = namesIn(dir.path());
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[1].rfind("a.cfg.tmp-" + std::to_string(killed) + "-", 0), 0u) << after[1];
+        EXPECT_EQ(TempDir::read(path), "old");
+        // A write of another process that still runs (process 1 never ends) and another file of ours stay.
+        dir.write("a.cfg.tmp-1-7", "running");
+        dir.write("b.cfg", "b");
+        if (byStart)
+            AtomicFile::removeLeftoversIn(dir.path());
+        else
+            ASSERT_TRUE(AtomicFile::write(path, "new"));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>({"a.cfg", "a.cfg.tmp-1-7", "b.cfg"}));
+        EXPECT_EQ(TempDir::read(path), byStart ? "old" : "new");
     }
 }

@@ -236,6 +236,10 @@ TEST_F(UpdateImporterTest, TheBackupCarryingTheEcuPasswordsIsReadableByItsOwnerO
     ASSERT_TRUE(importer().IsBackupCreated());
     EXPECT_EQ(permissionsOf(backup()), mode_t(0600));
     EXPECT_EQ(ziplisting::memberText(backup(), "password.txt"), "current password");
+    // The user learns what the archive holds.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].Contains("holds your ECU passwords (password.txt); only your user can read it"))
+        << ui.messages[0];
 
     ASSERT_TRUE(importer().ApplyUpdate());
     EXPECT_EQ(TempDir::read(current("password.txt")), "old password");

@@ -48,7 +48,7 @@ struct Service
     WebTestSettings settings;
     TempDir dir;
     ErrorReportManager store;
-    explicit Service(long timeout = 15, bool secure = false, bool trusted = true)
+    explicit Service(long timeout = 15, bool secure = true, bool trusted = true)
         : settings(trusted ? server.caFile() : server.otherCaFile(), timeout)
     {
         ErrorReportDesc::SetServer((secure ? server.secureBase() : server.base()) + "/quordesk/bugreports/");
@@ -260,6 +260,29 @@ TEST(ReportUpload, AnUntrustedCertificateSendsNothing)
     const wxString package = s.dir.write("Report-2014.03.07-18.05.09.zip", "PK");
     EXPECT_EQ(ReportUploadResult::Read(s.upload(package, 0)).outcome, ReportUploadResult::NoAnswer);
     EXPECT_FALSE(wxFileName::FileExists(s.server.workFile("received-fields.txt")));
+}
+
+TEST(ReportUpload, AReportNeverTravelsOverPlainHttp)
+{
+    // A report carries the user's logs and configuration: a plain http service, and an https one that
+    // sends the form on to plain http, get nothing, and neither does the status check.
+    for (const bool redirected : {false, true})
+    {
+        SCOPED_TRACE(redirected ? "redirected from https to http" : "plain http");
+        Service s;
+        ErrorReportDesc::SetServer(redirected ? s.server.secureBase() + "/redirecthttp/quordesk/bugreports/"
+                                              : s.server.base() + "/quordesk/bugreports/");
+        const wxString package = s.dir.write("Report-2014.03.07-18.05.09.zip", "PK");
+        EXPECT_EQ(ReportUploadResult::Read(s.upload(package, 0)).outcome, ReportUploadResult::NoAnswer);
+        EXPECT_FALSE(wxFileName::FileExists(s.server.workFile("received-fields.txt")));
+
+        s.store.AddReport("https://s/r/1", wxDateTime::Now(), wxVariant("K1"));
+        s.server.writeWorkFile("reports-status.json", R"({"statusdesc":{},"statuses":[]})");
+        auto checked = s.check();
+        ASSERT_TRUE(checked);
+        EXPECT_FALSE(checked->ok);
+        EXPECT_FALSE(wxFileName::FileExists(s.server.workFile("status-request.txt")));
+    }
 }
 
 TEST(ReportUpload, CancelEndsARunningUploadAndPostsNothing)

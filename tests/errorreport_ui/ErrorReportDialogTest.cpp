@@ -232,7 +232,9 @@ TEST(ErrorReportDialog, CreateAndSendUploadsTheReportAndRecordsTheServicesLink)
     ASSERT_TRUE(runEventLoopUntil([&] { return prompter.messages.size() == 2 && !dialog.IsBusy(); }, 30000));
     EXPECT_EQ(prompter.messages[1], "The report is successfully uploaded.\nFollow the state of the report:");
     EXPECT_EQ(prompter.extraLabels[1], "Show previously sent reports|");
-    EXPECT_TRUE(prompter.links[1].StartsWith(world.server.base() + "/quordesk/bugreports/report/K"));
+    // The service names the report at the address it was asked on.
+    EXPECT_TRUE(prompter.links[1].StartsWith("http" + world.server.secureBase().Mid(5) + "/quordesk/bugreports/report/K"))
+        << prompter.links[1];
     EXPECT_FALSE(prompter.links[1].EndsWith("\n"));
 
     const std::string fields = TempDir::read(world.server.workFile("received-fields.txt"));

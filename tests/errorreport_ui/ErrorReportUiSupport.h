@@ -81,7 +81,7 @@ struct ReportWorld
     WebTestSettings web;
     TempDir work;
     ErrorReportManager store;
-    explicit ReportWorld(long timeout = 15, bool secure = false, bool trusted = true)
+    explicit ReportWorld(long timeout = 15, bool secure = true, bool trusted = true)
         : web(trusted ? server.caFile() : server.otherCaFile(), timeout)
     {
         // The program sets the toolkit's look and icon sets up at start.

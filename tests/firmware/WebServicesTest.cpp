@@ -342,6 +342,7 @@ TEST(ReleaseCheck, DecisionTable)
         {list("\"no digits\"", "0"), true, 0, ""},
         {"{\"stable\": {\"dates\": 20140115}}", false, 0, ""},
         {"{\"stable\": {\"dates\": 20140115, \"filename\": \"javascript:alert(1)\"}}", false, 0, ""},
+        {"{\"stable\": {\"dates\": 20140115, \"filename\": \"http://example.org/s.zip\"}}", false, 0, ""},
         {"{\"stable\": {\"dates\": 20140115, \"filename\": 5}}", false, 3, ""},
         {"{\"stable\": [20140115]}", false, 3, ""},
         {"[1, 2]", false, 3, ""},
@@ -373,7 +374,8 @@ TEST(ReleaseCheck, AgainstTheService)
                          "{\"stable\": {\"dates\": 20000101, \"filename\": \"https://example.org/"
                          "s.zip\"}}");
     server.writeWorkFile("release-garbage.json", "<html>maintenance</html>");
-    const std::string base(server.base().utf8_str());
+    const std::string base(server.secureBase().utf8_str());
+    const std::string plain(server.base().utf8_str());
     const struct
     {
         std::string service;
@@ -387,12 +389,15 @@ TEST(ReleaseCheck, AgainstTheService)
         {base + "/release/old", false, false, 0, ""},
         {base + "/release/garbage", true, true, 3, ""},
         {base + "/release/garbage", false, false, 0, ""},
-        {"http://127.0.0.1:1", true, true, 1, ""},
+        {"https://127.0.0.1:1", true, true, 1, ""},
+        // The answer names the program to download: never fetched over plain http, nor redirected there.
+        {plain + "/release/new", true, true, 1, ""},
+        {base + "/redirecthttp/release/new", true, true, 5, ""},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.service + (c.report ? " from the menu" : " at start-up"));
-        WebTestSettings settings;
+        WebTestSettings settings(server.caFile());
         settings.setting("releaseserver", c.service);
         ResultRecorder recorder;
         ReleaseChecker checker(&recorder, 77, c.report);

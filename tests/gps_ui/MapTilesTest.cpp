@@ -364,6 +364,37 @@ TEST(ContentLoaders, WebAndFileResults)
     EXPECT_EQ(typeOf(dir.file("junk.png")), 3);
 }
 
+TEST(ContentLoaders, AnHttpsLayerNeverFallsToPlainHttpWhileAnHttpLayerOfTheUsersIsFetched)
+{
+    handlers();
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    const struct
+    {
+        const char* name;
+        wxString url;
+        long type;
+    } cases[] = {
+        {"an https layer", server.secureBase() + "/tiles/ok/1/2/3.png", 1},
+        {"an https layer redirected to http", server.secureBase() + "/redirecthttp/tiles/ok/1/2/4.png", 2},
+        {"an http layer the user added", server.base() + "/tiles/ok/1/2/5.png", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HttpClient client;
+        client.setCaFile(server.caFile());
+        wxVariantHash query = webQuery(c.url);
+        ASSERT_TRUE(ImageContentLoaderCurl().Load(query, client));
+        EXPECT_EQ(number(query, "resultType") == 1, c.type == 1) << number(query, "resultType");
+        EXPECT_EQ(query.count("image") > 0, c.type == 1);
+    }
+    HttpClient client;
+    const HttpResult log = client.get(URLDesc(server.base() + "/_log"));
+    EXPECT_EQ(log.body.find("GET /tiles/ok/1/2/4.png"), std::string::npos) << "the plain server was asked";
+    EXPECT_NE(log.body.find("GET /tiles/ok/1/2/5.png"), std::string::npos) << log.body;
+}
+
 TEST(ContentLoaders, AtMostThreeWorkersAndIncompleteQueriesEndUnreported)
 {
     WebTestServer server;

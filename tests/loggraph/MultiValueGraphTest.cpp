@@ -1453,6 +1453,34 @@ TEST(MultiValueGraph, FollowsTheProgramsRecordWhenRefreshIsOnAndStatisticsStopTh
     show(150);
 }
 
+TEST(MultiValueGraph, AThousandQueuedRecordsOfTheProgramCostOneDrawing)
+{
+    // Online the program's records come at the line rate; a window thread behind them finds a backlog of
+    // cursor events, each of which would draw a range of its own.
+    GraphWorld world(5000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    g->Toolbar().SendCommand("refreshgauges", true);
+    g->MoveCursorTo(40);
+    wxTheApp->ProcessPendingEvents();
+    const unsigned before = g->Lanes().Draws();
+    int last = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        // Far apart, so that every one alone would need another range drawn.
+        last = (i % 2 ? 3500 : 200) + i;
+        world.rt.getValueTable()["rtidx"] = last;
+        world.rt.notifyViewers();
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(g->Lanes().Draws() - before, 1u);
+    EXPECT_EQ(g->GetCursorIdx(), last);
+    EXPECT_TRUE(g->IsRepaintNeeded());
+    EXPECT_LE(g->GetLeftIdx(), last);
+    EXPECT_GE(g->GetRightIdx(), last);
+    world.remove(g);
+}
+
 // The help key shows the profile's key list over the middle of the graph and hides it again.
 TEST(MultiValueGraph, HelpKeyTogglesTheKeyListInTheMiddle)
 {

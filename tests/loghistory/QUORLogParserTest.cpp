@@ -119,3 +119,42 @@ TEST(QUORLogParserTest, LineOverTheFieldLimitIsRefusedWithItsNumber)
     ASSERT_EQ(parser.getErrors().GetCount(), 1u);
     EXPECT_TRUE(parser.getErrors()[0].StartsWith("Line 3 of ")) << parser.getErrors()[0];
 }
+
+TEST(QUORLogParserTest, TextWithCodesThatAreNoCharactersGetsTheReadersErrorNotAnAssertion)
+{
+    // Twelve bytes each, as a damaged file can be: the text's byte-order mark, then codes beyond U+10FFFF or
+    // half of a surrogate pair, which no encoding takes (the log and the store are UTF-8).
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* error; // nullptr: sound text
+    } cases[] = {
+        {"UTF-32 big-endian beyond U+10FFFF", std::string("\0\0\xFE\xFF\0\0\0\n\x7F\xFF\xFF\xFF", 12), "Line 2 of "},
+        {"UTF-32 little-endian beyond U+10FFFF", std::string("\xFF\xFE\0\0\n\0\0\0\xFF\xFF\xFF\x7F", 12),
+         "Line 2 of "},
+        {"UTF-16 half a surrogate pair", std::string("\xFF\xFE" "a\0\n\0" "\x00\xD8" "1\0\n\0", 12), "Line 1 of "},
+        {"UTF-16 big-endian half a pair", std::string("\xFE\xFF" "\0a\0\n" "\xD8\x00" "\0" "1\0\n", 12),
+         "Line 1 of "},
+        {"UTF-32 sound text", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n", 12), nullptr},
+        {"bytes that are no UTF-8", std::string("a\n\xC3\x28\x80\xFF\t1\n2\t3", 12), nullptr},
+    };
+    TempDir dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QUORLogParser parser;
+        EXPECT_EQ(parser.parse(dir.write("log.csv", c.bytes), true), 0);
+        const wxString errors = wxJoin(parser.getErrors(), '|');
+        if (c.error)
+        {
+            EXPECT_TRUE(errors.StartsWith(c.error)) << errors;
+            EXPECT_TRUE(errors.Contains("log.csv is not text")) << errors;
+        }
+        else
+            EXPECT_TRUE(errors.empty()) << errors;
+        // What was read goes on into UTF-8 whole (the test's handler fails it on a library assertion).
+        for (const wxString& name : parser.getQuorDataLogDesc().getQUORDataLogHeader())
+            EXPECT_EQ(wxString::FromUTF8(name.utf8_str()), name);
+    }
+}

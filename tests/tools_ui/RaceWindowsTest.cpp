@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/stattext.h>
 
 namespace {
 using Root = ToolsRoot;
@@ -85,4 +87,29 @@ TEST(RaceWindows, TheMixtureGridShowsTheShownCellsColoured)
     EXPECT_TRUE(second->message().Contains("lambdaTarget")) << second->message();
     second->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+TEST(RaceWindows, ARaceLogThatIsNoTextIsNamedInTheWindow)
+{
+    Root root;
+    // Twelve bytes of UTF-32 whose second line is a code beyond U+10FFFF: alone, and beside a sound log.
+    const std::string damaged("\0\0\xFE\xFF\0\0\0\n\x7F\xFF\xFF\xFF", 12);
+    for (const bool beside : {false, true})
+    {
+        SCOPED_TRACE(beside ? "beside a sound log" : "alone");
+        TempDir logs;
+        logs.write("b.csv", damaged);
+        if (beside)
+            wxCopyFile(raceLogs() + "/a.csv", logs.file("a.csv"));
+        auto* frame = new QUORRacesFrame(nullptr, "Races Analyzer Test", wxPoint(50, 50), wxSize(450, 340),
+                                         logs.path());
+        EXPECT_TRUE(frame->message().Contains("b.csv is not text")) << frame->message();
+        bool shown = false;
+        for (wxWindow* child : frame->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child))
+                shown = shown || label->GetLabel() == frame->message();
+        EXPECT_TRUE(shown);
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
 }

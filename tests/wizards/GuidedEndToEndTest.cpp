@@ -130,11 +130,8 @@ std::string guidedEndRecord(unsigned address, const unsigned char* bytes)
     return line;
 }
 
-/// The page of the image that holds its identity: the banner the firmware answers with.
-const unsigned GUIDED_END_IDENTITY_PAGE = 12;
-
-/// Intel HEX of whole 256-byte pages, each byte page * 7 + offset, and the identity page that names
-/// `identity` as the firmware's version (none when empty).
+/// Intel HEX of whole 256-byte pages, each byte page * 7 + offset, and after the last of them the identity
+/// page, the banner the firmware answers with naming `identity` as its version (none when empty).
 std::string guidedEndHex(const std::vector<unsigned>& pages, const std::string& identity = "1.2.31")
 {
     std::string text;
@@ -151,7 +148,7 @@ std::string guidedEndHex(const std::vector<unsigned>& pages, const std::string& 
         std::string banner = "QUOR Tarvel k7 v" + identity;
         banner.resize(32, '\0');
         for (unsigned at = 0; at < 32; at += 16)
-            text += guidedEndRecord(GUIDED_END_IDENTITY_PAGE * 256 + at,
+            text += guidedEndRecord((pages.back() + 1) * 256 + at,
                                     reinterpret_cast<const unsigned char*>(banner.data() + at));
     }
     return text + ":00000001FF\n";
@@ -285,7 +282,7 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     GuidedEndFixture f;
     ASSERT_TRUE(f.server.ok());
     ASSERT_TRUE(f.ecuStarted);
-    const std::vector<unsigned> pages = {4, 5, 9};
+    const std::vector<unsigned> pages = {4, 5, 6};
     TempDir temp;
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
     f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex(pages)}}));
@@ -407,6 +404,15 @@ std::string guidedEndBadRecord(std::string hex, size_t index)
     return hex;
 }
 
+/// Where the `index`-th line (from 0) of the image starts.
+size_t guidedEndLineStart(const std::string& hex, size_t index)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < index; ++i)
+        at = hex.find('\n', at) + 1;
+    return at;
+}
+
 /// The image with one more record behind an extended linear address: 16 bytes at 0x1F800, page 504, the
 /// first page beyond the k7's application flash.
 std::string guidedEndOutsideFlash(std::string hex)
@@ -419,7 +425,7 @@ std::string guidedEndOutsideFlash(std::string hex)
 
 TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
 {
-    const std::vector<unsigned> pages = {4, 5, 9};
+    const std::vector<unsigned> pages = {4, 5, 6};
     const struct
     {
         const char* name;
@@ -431,6 +437,17 @@ TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
          "does not fit the device's flash"},
         {"another firmware", guidedEndHex(pages, "1.2.9"), "is firmware 1.2.9, not the chosen 1.2.31"},
         {"no identity", guidedEndHex(pages, ""), "carries no firmware identity"},
+        {"a damaged start code", guidedEndHex(pages).replace(guidedEndLineStart(guidedEndHex(pages), 7), 1, ";"),
+         "not a record (no \":\" start code) in line 8"},
+        {"no end-of-file record", guidedEndHex(pages).substr(0, guidedEndHex(pages).rfind(":00000001FF")),
+         "has no end-of-file record"},
+        {"cut at a line end", guidedEndHex(pages).substr(0, guidedEndLineStart(guidedEndHex(pages), 30)),
+         "has no end-of-file record"},
+        {"a page missing",
+         guidedEndHex(pages).erase(guidedEndLineStart(guidedEndHex(pages), 16),
+                                   guidedEndLineStart(guidedEndHex(pages), 32) -
+                                       guidedEndLineStart(guidedEndHex(pages), 16)),
+         "the flash from 00500 to 005FF (page 5) is missing"},
     };
     for (const auto& c : cases)
     {
@@ -476,7 +493,7 @@ TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
     f.boot.setPage(4, before);
     TempDir temp;
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
-    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6})}}));
 
     f.wizard->ShowPage(f.wizard->GetPage(0));
     f.next();
@@ -491,7 +508,7 @@ TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
     ASSERT_TRUE(downloadPage->isReady());
     ASSERT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     // Between the two pages the image on disk becomes another firmware's.
-    temp.write("other.hex", guidedEndHex({4, 5, 9}, "1.2.9"));
+    temp.write("other.hex", guidedEndHex({4, 5, 6}, "1.2.9"));
     ASSERT_TRUE(wxCopyFile(temp.file("other.hex"), f.wizard->firmwareFile(), true));
 
     f.next();
@@ -582,7 +599,7 @@ TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)
     ASSERT_TRUE(f.ecuStarted);
     TempDir temp;
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
-    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6})}}));
 
     FUWUploadFirmwarePage* uploadPage = f.runToUpload();
     ASSERT_NE(nullptr, uploadPage);
@@ -647,7 +664,7 @@ TEST(GuidedEndToEnd, AfterTheUpgradeTheEcuRunsTheNewFirmware)
     TempDir temp;
     f.ecu.setNewImage("1.2.31", {});
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
-    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6})}}));
 
     FUWUploadFirmwarePage* uploadPage = f.runToUpload();
     ASSERT_NE(nullptr, uploadPage);
@@ -669,7 +686,7 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     GuidedEndFixture f(SimBootloader::Options{}, true);
     ASSERT_TRUE(f.ecuStarted);
     TempDir temp;
-    const std::vector<unsigned> pages = {4, 5, 9};
+    const std::vector<unsigned> pages = {4, 5, 6};
     const wxString list = temp.write("saved-list.json", GUIDED_END_LIST);
     const wxString package =
         temp.write("k7_firmware_1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex(pages)}}));
@@ -723,7 +740,7 @@ TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
     ASSERT_TRUE(f.server.ok());
     TempDir temp;
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
-    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6})}}));
 
     f.wizard->ShowPage(f.wizard->GetPage(0));
     f.next();
@@ -760,12 +777,12 @@ TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
 TEST(GuidedEndToEnd, AFlashTheVerificationFindsDifferentEndsAsFailed)
 {
     SimBootloader::Options options;
-    options.decayPage = 9;
+    options.decayPage = 6;
     GuidedEndFixture f(options);
     ASSERT_TRUE(f.server.ok());
     TempDir temp;
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
-    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 9})}}));
+    f.server.writeWorkFile("fwsvc-1.2.31.zip", guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6})}}));
 
     FUWUploadFirmwarePage* uploadPage = f.runToUpload();
     ASSERT_NE(nullptr, uploadPage);
@@ -773,7 +790,7 @@ TEST(GuidedEndToEnd, AFlashTheVerificationFindsDifferentEndsAsFailed)
     EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
     EXPECT_TRUE(guidedEndShows(uploadPage, "The firmware in the ECU differs from the file."));
     const std::vector<unsigned> written = f.boot.writtenPages();
-    EXPECT_NE(written.end(), std::find(written.begin(), written.end(), 9u)) << "every page was written";
+    EXPECT_NE(written.end(), std::find(written.begin(), written.end(), 6u)) << "every page was written";
     EXPECT_FALSE(f.wizard->firmwareUploaded());
     EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
     EXPECT_GE(f.link->resumes, 1) << "detection resumes";

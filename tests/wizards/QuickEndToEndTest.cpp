@@ -385,7 +385,7 @@ protected:
     wxString caption() const { return dialog->GetCaptionLabel()->GetLabel(0); }
     wxString summary(int step) { return dialog->GetSummary(step).m_message; }
 
-    const std::vector<unsigned> flashPages = {4, 5, 9};
+    const std::vector<unsigned> flashPages = {4, 5, 6};
     WebTestSettings settings;
     WebTestServer server;
     SimBootloader::Options bootOptions;
@@ -557,7 +557,7 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
     EXPECT_EQ(boxes, fault.box[0] ? std::vector<wxString>{fault.box} : std::vector<wxString>());
 }
 
-// Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 9 are written.
+// Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 6 are written.
 INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
     ::testing::Values(
@@ -578,7 +578,7 @@ struct QuickEndBadImage
 
 std::string qeSound()
 {
-    return quickHexText({4, 5, 9}, 7, "1.1.91");
+    return quickHexText({4, 5, 6}, 7, "1.1.91");
 }
 
 /// The sound image with the checksum of its 21st record changed.
@@ -605,12 +605,12 @@ std::string qeOutsideFlash()
 
 std::string qeAnotherFirmware()
 {
-    return quickHexText({4, 5, 9}, 7, "1.1.90");
+    return quickHexText({4, 5, 6}, 7, "1.1.90");
 }
 
 std::string qeNoIdentity()
 {
-    return quickHexText({4, 5, 9}, 7, "");
+    return quickHexText({4, 5, 6}, 7, "");
 }
 
 class QuickEndToEndBadImages : public QuickEndToEnd, public ::testing::WithParamInterface<QuickEndBadImage>

@@ -109,7 +109,7 @@ void quickStartEcu(SimK7Ecu& ecu, SimBootloader& boot)
 }
 
 /// The director with its own dialogs on: a shown main window, an ECU with a bootloader of the given
-/// options behind a pty, and an image of pages 4, 5 and 9.
+/// options behind a pty, and an image of pages 4, 5 and 6.
 struct DialogsOnRig
 {
     explicit DialogsOnRig(const SimBootloader::Options& options) : boot(options)
@@ -127,7 +127,7 @@ struct DialogsOnRig
     }
 
     TempDir dir;
-    const std::vector<unsigned> pages = {4, 5, 9};
+    const std::vector<unsigned> pages = {4, 5, 6};
     const wxString hex = dir.write("quor.hex", quickHexText(pages));
     SimBootloader boot;
     SimK7Ecu ecu;
@@ -168,7 +168,7 @@ TEST(QuickFirmwareDirector, UploadsThenVerifiesByItselfAndHandsEveryNoticeOn)
     {
         SCOPED_TRACE(skip ? "uploaded notice skipped" : "uploaded notice posted");
         TempDir dir;
-        const std::vector<unsigned> pages = {4, 5, 9};
+        const std::vector<unsigned> pages = {4, 5, 6};
         const wxString hex = dir.write("quor.hex", quickHexText(pages));
         SimBootloader boot(SimBootloader::Options{});
         SimK7Ecu ecu;
@@ -332,9 +332,9 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
         std::vector<bool> markers;
     };
     const std::vector<Case> cases = {
-        {"universal bootloader with its image", ECUInfo::BOOT_UHEX, true, {2, 4, 5, 9}, {true, false}},
-        {"a bootloader that needs none", ECUInfo::BOOT_VHEX, true, {4, 5, 9}, {false}},
-        {"a bootloader that needs none, no image there", ECUInfo::BOOT_VHEX, false, {4, 5, 9}, {false}},
+        {"universal bootloader with its image", ECUInfo::BOOT_UHEX, true, {2, 4, 5, 6}, {true, false}},
+        {"a bootloader that needs none", ECUInfo::BOOT_VHEX, true, {4, 5, 6}, {false}},
+        {"a bootloader that needs none, no image there", ECUInfo::BOOT_VHEX, false, {4, 5, 6}, {false}},
     };
     for (const Case& c : cases)
     {
@@ -348,7 +348,7 @@ TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNe
                 dir.write(wxString("config/fw/markerword_erase.") + ext, quickHexText({2}, 3));
         EXPECT_EQ(c.bootType == ECUInfo::BOOT_UHEX ? dir.file("config/fw/markerword_erase.uhex") : wxString(),
                   FirmwareDirector::markerImagePath(c.bootType));
-        const std::vector<unsigned> pages = {4, 5, 9};
+        const std::vector<unsigned> pages = {4, 5, 6};
         const wxString hex = dir.write("quor.hex", quickHexText(pages));
         BootTypeRig rig(c.bootType);
         QuickItems items(hex);
@@ -481,7 +481,7 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
     {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::vector<unsigned> pages = {4, 5, 9};
+        const std::vector<unsigned> pages = {4, 5, 6};
         const wxString hex =
             c.missingFile ? dir.path() + "/absent/quor.hex" : dir.write("quor.hex", quickHexText(pages));
         SimBootloader boot(SimBootloader::Options{});
@@ -554,7 +554,7 @@ TEST(QuickFirmwareDirector, AMissingMarkerImageIsLoggedAndTheFirmwareGoesWithout
         DirHelper::Scope dirs;
         DirHelper::SetPath(DH_CONFIG, dir.file("config"));
         wxFileName::Mkdir(dir.file("config/fw"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        const std::vector<unsigned> pages = {4, 5, 9};
+        const std::vector<unsigned> pages = {4, 5, 6};
         const wxString hex = dir.write("quor.hex", quickHexText(pages));
         BootTypeRig rig(bootType, {{4, quickPageBytes(40)}});
         QuickItems items(hex);

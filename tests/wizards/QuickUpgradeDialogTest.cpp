@@ -126,7 +126,7 @@ TEST_F(QuickUpgradeDialog, AK7EcuGetsSevenStepsWithThePatchCheckFirstAnyOtherDev
 
 TEST_F(QuickUpgradeDialog, WithoutASavedConfigurationOnlyTheUsersYesFlashes)
 {
-    const std::vector<unsigned> pages = {4, 5, 9};
+    const std::vector<unsigned> pages = {4, 5, 6};
     root.write("projects/firmware_1.2.31/quor.hex", quickHexText(pages));
     wxFileName::Mkdir(root.path() + "/program/matfactor", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     root.write("program/matfactor/airXfactor_2252_256_Celsius.air", quickFilledHex(2, 0x77));

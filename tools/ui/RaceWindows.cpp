@@ -98,13 +98,33 @@ QUORRacesFrame::QUORRacesFrame(wxWindow* parent, const wxString& title, const wx
     const wxString chosen = folderOf(this, folder, "Please choose the racelog directory (*.csv)", start);
     if (!parseFolder(*m_parser, chosen, "*.csv"))
         return;
+    // A log the reader refused in part is named above the races, or instead of them when none was read.
+    for (const wxString& error : m_parser->getErrors())
+        Logger::log(LOG_ERROR, "QUORRacesFrame: " + error);
+    m_message = wxJoin(m_parser->getErrors(), '\n', 0);
+    if (m_parser->getQuorDataLogDesc().getQUORDataLog().empty())
+    {
+        if (m_message.empty())
+            m_message = "The race logs in " + chosen + " hold no rows.";
+        fill(this, new wxStaticText(this, wxID_ANY, m_message));
+        return;
+    }
     auto* analyser = new RaceLogAnalyser;
     analyser->setQuorDataLogDesc(&m_parser->getQuorDataLogDesc());
     analyser->print();
     analyser->analyzeRaces();
     analyser->printRacesBins();
     m_view = new QUORRacesDataView(this, analyser);
-    fill(this, m_view);
+    if (m_message.empty())
+    {
+        fill(this, m_view);
+        return;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, m_message), 0, wxEXPAND | wxALL, 4);
+    sizer->Add(m_view, 1, wxEXPAND);
+    SetSizer(sizer);
+    Layout();
 }
 
 QUORRacesFrame::~QUORRacesFrame()

@@ -41,10 +41,13 @@ public:
 
     /// The grid; null when no log was read.
     QUORRacesDataView* view() const { return m_view; }
+    /// What the reader refused, shown above the grid (or alone when no row was read); empty when nothing.
+    const wxString& message() const { return m_message; }
 
 private:
     std::unique_ptr<QUORLogParser> m_parser;
     QUORRacesDataView* m_view = nullptr;
+    wxString m_message;
 };
 
 class QUORDataLogMixtureView : public wxGrid

@@ -1,6 +1,6 @@
 #include "comm/device/boot/FirmwareImageCheck.h"
 
-#include "comm/device/boot/IHexParser.h"
+#include "comm/device/boot/BootloaderProtocol.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/filename.h>
@@ -67,12 +67,64 @@ bool FirmwareImageCheck::FindIdentity(const FirmwareData& image, wxString& versi
     return false;
 }
 
+bool FirmwareImageCheck::CoversOneBlock(const std::vector<IHexParser::Span>& spans, ECUInfo::Device device,
+                                        unsigned pageSize, wxString& error)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (const IHexParser::Span& span : spans)
+    {
+        if (span.length == 0)
+            continue;
+        if (device == ECUInfo::DEVICE_K7 && span.address / pageSize == BootloaderProtocol::MarkerPage)
+            continue;
+        ranges.push_back({span.address, uint64_t(span.address) + span.length});
+    }
+    if (ranges.empty())
+        return true;
+    std::sort(ranges.begin(), ranges.end());
+    uint64_t end = ranges.front().second;
+    for (size_t i = 1; i < ranges.size(); ++i)
+    {
+        if (ranges[i].first > end)
+        {
+            error = wxString::Format("the flash from %05llX to %05llX (page %llu) is missing",
+                                     (unsigned long long)end, (unsigned long long)ranges[i].first - 1,
+                                     (unsigned long long)(end / pageSize));
+            return false;
+        }
+        end = std::max(end, ranges[i].second);
+    }
+    if (ranges.front().first % pageSize != 0)
+    {
+        const uint64_t start = ranges.front().first;
+        error = wxString::Format("the flash from %05llX to %05llX (page %llu) is missing",
+                                 (unsigned long long)(start - start % pageSize), (unsigned long long)start - 1,
+                                 (unsigned long long)(start / pageSize));
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<FirmwareData> FirmwareImageCheck::Read(const wxString& path, ECUInfo::Device device,
                                                        const wxString& chosenVersion, wxString& error)
 {
-    const wxString name = wxFileName(path).GetFullName();
     IHexParser reader(device);
     const int read = path.empty() ? -1 : reader.parse(path, true);
+    return Check(reader, read, wxFileName(path).GetFullName(), chosenVersion, error);
+}
+
+std::unique_ptr<FirmwareData> FirmwareImageCheck::ReadBytes(const wxString& name, const char* bytes, size_t size,
+                                                            ECUInfo::Device device, const wxString& chosenVersion,
+                                                            wxString& error)
+{
+    IHexParser reader(device);
+    const int read = reader.parseBytes(name, bytes, size);
+    return Check(reader, read, name, chosenVersion, error);
+}
+
+std::unique_ptr<FirmwareData> FirmwareImageCheck::Check(IHexParser& reader, int read, const wxString& name,
+                                                        const wxString& chosenVersion, wxString& error)
+{
     std::unique_ptr<FirmwareData> image(reader.getFirmwareData());
     if (read != 0 && read != IHexParser::ERROR_BAD_RECORD)
     {
@@ -84,10 +136,21 @@ std::unique_ptr<FirmwareData> FirmwareImageCheck::Read(const wxString& path, ECU
         error = "The firmware image " + name + " is damaged: " + reader.getError() + ".";
         return nullptr;
     }
+    if (!reader.sawEndOfFile())
+    {
+        error = "The firmware image " + name + " is cut short: it has no end-of-file record.";
+        return nullptr;
+    }
     wxString pages;
     if (!image->validateForUpload(pages))
     {
         error = "The firmware image " + name + " does not fit the device's flash: " + pages + ".";
+        return nullptr;
+    }
+    wxString hole;
+    if (!CoversOneBlock(reader.writtenSpans(), image->m_device, image->m_pageSize, hole))
+    {
+        error = "The firmware image " + name + " is incomplete: " + hole + ".";
         return nullptr;
     }
     wxString found;

@@ -43,6 +43,14 @@ int IHexParser::parse(const wxString& path, bool parseAll)
     return m_error.empty() ? 0 : ERROR_BAD_RECORD;
 }
 
+int IHexParser::parseBytes(const wxString& name, const char* bytes, size_t size)
+{
+    const int result = ParserBase::parseText(name, bytes, size, true);
+    if (result != 0)
+        return result;
+    return m_error.empty() ? 0 : ERROR_BAD_RECORD;
+}
+
 int IHexParser::parseText(const wxString& text)
 {
     wxStringTokenizer lines(text, "\r\n", wxTOKEN_RET_EMPTY_ALL);
@@ -104,13 +112,25 @@ void IHexParser::parseLine()
 
 void IHexParser::handleLine(wxString line)
 {
-    line.Trim(false).Trim(true);
-    if (line.length() < 2 || line.StartsWith("#") || !detectType(line))
+    // Blanks before a record are the file's layout; anything after it is part of the record and must
+    // decode, so that no damaged character passes as white space.
+    line.Trim(false);
+    if (line.empty() || line.StartsWith("#"))
         return;
+    if (!detectType(line))
+    {
+        refuse("not a record (no \":\" start code)");
+        return;
+    }
 
     const wxArrayString fields = wxStringTokenize(line, ":", wxTOKEN_RET_EMPTY_ALL);
     const wxString record = fields.size() > 1 ? fields[1] : wxString();
     const wxString checksumText = fields.size() > 2 ? fields[2] : wxString();
+    if (fields.size() > (m_image->m_type == 2 ? 3u : 2u))
+    {
+        refuse("text after the record");
+        return;
+    }
     if (record.length() < 10)
     {
         refuse("record too short");
@@ -140,13 +160,25 @@ void IHexParser::handleLine(wxString line)
     switch (m_record[3])
     {
     case 0: {
+        for (wxUniChar c : checksumText)
+            if (hexValue(c) < 0)
+            {
+                refuse("page checksum not in hex digits");
+                return;
+            }
         unsigned int page = 0;
+        m_written.push_back({m_addressOffset + address, count});
         fillFirmwareData(m_addressOffset + address, page);
         if (m_image->m_type == 2 && checksumText.length() == 8)
             m_image->setPageCheckSum(page, Math::hex2int(checksumText));
         break;
     }
     case 1:
+        if (count != 0)
+        {
+            refuse("end-of-file record with data");
+            return;
+        }
         m_endOfFile = true;
         break;
     case 2:
@@ -165,11 +197,13 @@ void IHexParser::handleLine(wxString line)
         }
         m_addressOffset = ((uint32_t(data[0]) << 8) | data[1]) << 16;
         break;
-    default:
-        Logger::log(LOG_ERROR,
-                    wxString::Format("IHexParser() hexfile line neglected (type=%02x): ", m_record[3]) +
-                        line.Left(80));
+    case 3:
+    case 5:
+        // Start addresses: the bootloader starts the firmware at its reset vector whatever they say.
         break;
+    default:
+        refuse(wxString::Format("unknown record type %02X", m_record[3]));
+        return;
     }
 }
 

@@ -6,11 +6,13 @@
 #include "parsers/ParserBase.h"
 
 #include <cstdint>
+#include <vector>
 
 class IHexParser : public ParserBase
 {
 public:
-    /// parse() result when a line was refused (bad checksum, malformed record): the image is not usable.
+    /// parse() result when a line was refused (not a record, bad checksum, malformed record, unknown type):
+    /// the image is not usable. Blank lines and "#" comments are the only lines that are not records.
     static constexpr int ERROR_BAD_RECORD = -3;
     /// The record buffer: a byte count of 255 plus address, type and checksum.
     static constexpr int MaxRecordBytes = 5 + 255;
@@ -25,11 +27,24 @@ public:
 
     /// Parses text held in memory, line by line, as parse() does a file.
     int parseText(const wxString& text);
+    /// Parses the bytes of a file held in memory exactly as parse() reads them from disk.
+    int parseBytes(const wxString& name, const char* bytes, size_t size);
 
     /// The image; the caller owns it from this call on (the reader no longer deletes it).
     FirmwareData* getFirmwareData();
     /// Why the last refused line was refused, with its line number; empty when none was.
     const wxString& getError() const { return m_error; }
+
+    /// One data record's bytes in the flash: its full address and its byte count.
+    struct Span
+    {
+        uint32_t address;
+        unsigned length;
+    };
+    /// The data records read, in file order.
+    const std::vector<Span>& writtenSpans() const { return m_written; }
+    /// Whether the end-of-file record was read.
+    bool sawEndOfFile() const { return m_endOfFile; }
 
     /// True for a ":" (file kind 1) or "C:" (file kind 2) line, storing the kind in the image.
     bool detectType(const wxString& line);
@@ -48,5 +63,6 @@ private:
     unsigned char m_record[MaxRecordBytes] = {};
     int m_decodedLength = 0;
     bool m_endOfFile = false;
+    std::vector<Span> m_written;
     wxString m_error;
 };

@@ -107,6 +107,8 @@ void ReleaseChecker::Set(wxEvtHandler* handler, int id, bool reportUpToDate)
         return;
     auto client = std::make_shared<HttpClient>();
     client->applySettings();
+    // The answer names the program to download: over https only, never redirected to http.
+    client->setSecureOnly(true);
     const wxString address = GetReleaseListAddress();
     std::lock_guard<std::mutex> lock(m_lock);
     m_handler = handler;
@@ -154,11 +156,12 @@ ReleaseDecision ReleaseChecker::Decide(const std::string& json, long build, bool
         if (showNightly && nightly.date > stable.date)
             chosen = &nightly;
     }
-    // An announcement without an address of the web is none: nothing the user could follow.
+    // An announcement without an https address is none: nothing the user could follow safely (a program
+    // fetched over plain http could be any).
     if (chosen && chosen->hasFilename)
     {
         const wxString address = wxString::FromUTF8(chosen->filename.data(), chosen->filename.size());
-        if (HttpClient::IsWebUrl(address))
+        if (HttpClient::IsSecureUrl(address))
             decision.address = address;
     }
     return decision;

@@ -1,0 +1,1 @@
+quor_fuzz(firmware_image_check comm_device)
