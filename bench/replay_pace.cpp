@@ -1,7 +1,8 @@
 // Replay pace on the real clock: a generated log loaded into the history is replayed by the real player
 // at 1x, 2x and 4x; the figure is the log's time from its first record to its last over the time the
-// replay took for them, times the speed (1.000 keeps the log's time). Arguments: the log's seconds, the
-// speed, and whether busy threads load the machine meanwhile (twice the processors).
+// replay took for them, times the speed (1.000 keeps the log's time; offByPct the difference in per
+// cent). Arguments: the log's seconds, the speed, and whether busy threads load the machine meanwhile
+// (twice the processors).
 #include <benchmark/benchmark.h>
 
 #include "loghistory/HistoryLogPlayer.h"
@@ -86,6 +87,7 @@ void BM_ReplayPace(benchmark::State& state)
     state.counters["logSeconds"] = logMs / 1000.0;
     state.counters["playedSeconds"] = playedMs / 1000.0;
     state.counters["paceOfTheLog"] = ratio;
+    state.counters["offByPct"] = (ratio - 1.0) * 100.0;
 }
 } // namespace
 
