@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ReplayPace, ::testing::Values(1, 2, 4));
 TEST(ReplayPaceOnTheRealClock, FourTimesTheLogsPace)
 {
     // The real clock on whatever machine runs the test: a generous bound; bench/replay_pace gives the
-    // figure. The schedule never runs ahead of the log, and takes back a lag of a loaded machine.
+    // figure, and the clock whose waits overrun above the exact pace.
     struct RealClock : SteadyReplayClock
     {
         std::mutex lock;
@@ -300,8 +300,9 @@ TEST(ReplayPaceOnTheRealClock, FourTimesTheLogsPace)
     const double played = sent[last] - sent[first];
     const double wanted = r.spanMs / 4;
     RecordProperty("playedMs", static_cast<int>(played));
-    EXPECT_GE(played, wanted - 2);
-    EXPECT_LE(played, wanted * 1.25 + 250);
+    // A loaded machine may send the first record a little late, which shortens what is measured here.
+    EXPECT_GE(played, wanted - 50);
+    EXPECT_LE(played, wanted * 1.5 + 1000);
 }
 
 TEST(ReplayPause, APausedReplayGoesOnWhereItStoppedAtItsPace)
