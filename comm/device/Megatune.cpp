@@ -739,13 +739,10 @@ void Megatune::realtimeExpired()
         return;
     }
     // Between answers, the owed ones are late or lost, which the line cannot tell apart: the request
-    // is asked again. An owed answer that still comes is read as the record it is, the newest request's
-    // answer then counting for it, so the stream stays in step either way.
-    // A long silence asks again every ReaskIntervalMs; an ECU that was only slow answers each request
-    // later, and those answers are records like any other, each awaited. Those that never come are
-    // given up at the next expiry with nothing else owed (before a command takes the line).
-    // With only answers given up earlier owed, the oldest of them counts as lost: the request asked now
-    // takes its place, so late answers stay in step and lost ones are given up one expiry each.
+    // is asked again (then every ReaskIntervalMs while the line stays silent). Each answer given up is
+    // still awaited and read as the record it is when it comes, as an ECU that was only slow answers every
+    // request. When only such answers are owed, the oldest counts as lost and the request asked now takes
+    // its place: late answers stay in step, and lost ones are given up one expiry each.
     if (m_pendingRtRequests == 0 && m_staleAnswers > 0)
         --m_staleAnswers;
     m_staleAnswers = std::min(MaxStaleAnswers, m_staleAnswers + m_pendingRtRequests);
