@@ -343,6 +343,8 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
     };
     if (wxFileName::Exists(log))
         return fail("\"" + log + "\" exists already; it is left as it is.");
+    if (seconds < 1 || seconds > MAX_SECONDS)
+        return fail(wxString::Format("A sample log lasts 1 to %ld seconds, not %ld.", MAX_SECONDS, seconds));
     const wxString version = VersionOfDescription(description);
     if (version.empty() || !wxFileName::FileExists(description))
         return fail("\"" + description + "\" is not a k7 description file.");
@@ -379,8 +381,9 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
     STDataModelSerial model(config.getSymbolTable(), &config.getVEZADescriptor());
     FillTables(config, model);
     QuorLogGenerator generator(&config.getSymbolMgr(), &info, &model, &config.getVEZADescriptor());
-    if (generator.createQuorLog(SyntheticLog::Parameters(log, seconds, PACKETS_PER_SECOND), expressions)
-            .empty())
+    wxVariantHash params = SyntheticLog::Parameters(log, seconds, PACKETS_PER_SECOND);
+    params["maxLogLengthInSec"] = seconds;
+    if (generator.createQuorLog(params, expressions).empty())
         return fail("The sample log could not be written: " + generator.getLastError());
     return true;
 }

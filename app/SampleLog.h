@@ -18,6 +18,8 @@ public:
     SampleLog() = delete;
 
     static constexpr long SECONDS = 64;
+    /// The longest sample log written (the drive is built in memory before it is written).
+    static constexpr long MAX_SECONDS = 3600;
     static constexpr long PACKETS_PER_SECOND = 20;
     /// The drive repeats with this period.
     static constexpr long CYCLE_MS = 16000;
@@ -35,8 +37,8 @@ public:
     /// Fills the settings of a road car's engine that the description's configuration blocks hold (the
     /// required fuel, injector opening, cranking, rev limit, idle and warm-up); what it lacks is left out.
     static void FillSettings(MTConfigData& description, STDataModelBase& model);
-    /// Writes the log; false with `error` set when the description cannot be read or the writing failed.
-    /// An existing log is left as it is.
+    /// Writes the log of `seconds` (1 to MAX_SECONDS); false with `error` set when the length is outside
+    /// them, the description cannot be read or the writing failed. An existing log is left as it is.
     static bool Write(const wxString& description, const wxString& log, long seconds, wxString* error);
     /// The file name of the default configuration of the description's firmware ("config_<version>.quorcfg").
     static wxString DefaultConfigName(const wxString& description);

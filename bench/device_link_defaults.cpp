@@ -2,16 +2,18 @@
 // pseudo-terminal (paced at the line rate), moves it to the preferred rate, synchronises and polls
 // realtime records. Reports records per second beside what the wire carries, with the records lost,
 // the time-outs, the drops of the link and the simulator's own worst lateness. Arguments: the seconds
-// of realtime, the preferred rate (0: the settings' default, 19200 baud), and 1 to run the simulated ECU
+// of realtime, the preferred rate (0: the settings' default, 19200 baud), 1 to run the simulated ECU
 // ahead of the machine's other work, as a real ECU's own processor is (a simulator starved by a load
-// falls silent on the line, which no client may take for a healthy ECU). Run it on a quiet machine and
-// beside a load (for instance `yes > /dev/null` started twice per core).
+// falls silent on the line, which no client may take for a healthy ECU), and 1 to load the machine with
+// busy threads, twice its processors, while the records stream. QUOR_LINK_SECONDS in the environment
+// gives every case another length (a long session: 3600).
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +25,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 constexpr int RecordLength = 75;
@@ -100,8 +104,16 @@ void DefaultLinkRecordsPerSecond(benchmark::State& state)
         records = 0;
         lost = 0;
         timeouts = 0;
+        disconnects = 0;
+        long length = state.range(0);
+        if (const char* asked = std::getenv("QUOR_LINK_SECONDS"))
+            length = std::max(1L, std::atol(asked));
+        std::optional<BusyMachine> busy;
+        if (state.range(3) != 0)
+            busy.emplace();
         const auto start = std::chrono::steady_clock::now();
-        runEventLoopFor(static_cast<int>(state.range(0) * 1000));
+        runEventLoopFor(static_cast<int>(length * 1000));
+        busy.reset();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
         runEventLoopFor(100);
@@ -123,9 +135,11 @@ void DefaultLinkRecordsPerSecond(benchmark::State& state)
 } // namespace
 
 BENCHMARK(DefaultLinkRecordsPerSecond)
-    ->Args({20, 0, 0})
-    ->Args({20, 115200, 0})
-    ->Args({20, 0, 1})
-    ->Args({20, 115200, 1})
+    ->ArgNames({"seconds", "rate", "own", "loaded"})
+    ->Args({20, 0, 0, 0})
+    ->Args({20, 115200, 0, 0})
+    ->Args({20, 0, 1, 0})
+    ->Args({20, 115200, 1, 0})
+    ->Args({20, 115200, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

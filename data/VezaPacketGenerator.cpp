@@ -76,7 +76,13 @@ void VezaPacketGenerator::addTimeSymbol()
 
 void VezaPacketGenerator::validateAndSetParams(const wxVariantHash& params)
 {
-    mLogLengthInSec = countParam(params, "logLengthInSec", 60, 120);
+    // A caller that means a longer stream says so; the main window's 128 still gives 120.
+    unsigned long longest = 120;
+    const auto limit = params.find("maxLogLengthInSec");
+    long asked = 0;
+    if (limit != params.end() && limit->second.Convert(&asked) && asked > 0)
+        longest = static_cast<unsigned long>(asked);
+    mLogLengthInSec = countParam(params, "logLengthInSec", 60, longest);
     mPacketPerSecond = countParam(params, "packetPerSecond", 32, 64);
     auto it = params.find("defaultExpression");
     mDefaultExpression = it == params.end() ? wxString("{0}") : it->second.GetString();

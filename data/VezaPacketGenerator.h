@@ -23,8 +23,8 @@ public:
     VezaPacketGenerator& operator=(const VezaPacketGenerator&) = delete;
 
     /// Time packet then realtime packet for every step of the stream the parameters describe
-    /// ("logLengthInSec", "packetPerSecond", "defaultExpression"); channels without an expression of their
-    /// own get the default expression.
+    /// ("logLengthInSec", at most 120 unless "maxLogLengthInSec" names another bound, "packetPerSecond",
+    /// "defaultExpression"); channels without an expression of their own get the default expression.
     std::vector<VEZAPacket> createVezaPackets(const wxVariantHash& params, const StringHash& expressions);
 
     /// Writes one channel's raw bytes into the realtime payload under construction.

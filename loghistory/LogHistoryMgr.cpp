@@ -153,6 +153,8 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
     case VezaTypesHelper::VEZA_READ_SENSORS:
     case VezaTypesHelper::VEZA_READ_MEMORY_32: {
         int i = record;
+        if (!m_logMode && getHistoryCount(LOG_CLASS_REALTIME) >= m_liveRecordLimit)
+            trimLiveHistory();
         if (!m_logMode)
             i = append();
         else if (i >= 0)
@@ -199,6 +201,61 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
     }
 }
 
+void LogHistoryMgr::trimLiveHistory()
+{
+    if (m_beforeReplace)
+        m_beforeReplace();
+    unsigned long dropped = 0;
+    {
+        WriteLock lock(m_store->lock);
+        QUORLogBuffer& buffer = m_store->buffer;
+        const unsigned records = buffer.getHistoryCount(LOG_CLASS_REALTIME);
+        const unsigned keep = m_liveRecordLimit / 4 * 3;
+        if (records <= keep)
+            return;
+        const unsigned firstKept = records - keep;
+        int cut = buffer.getIdxByDIdx(firstKept, LOG_CLASS_REALTIME);
+        if (cut < 0)
+            return;
+        // A record's time packet goes just before it.
+        if (cut > 0)
+            if (VEZAPacket* before = buffer.getPacket(static_cast<unsigned>(cut - 1)))
+                if (before->getType() == VezaTypesHelper::VEZA_RT_TIME)
+                    --cut;
+        auto kept = std::make_unique<QUORLogBuffer>();
+        kept->continueTimesOf(buffer);
+        // The configuration the kept records were made with: the newest page of each block before them.
+        std::vector<VEZAPacket*> pages;
+        buffer.getSTData(firstKept, pages);
+        for (VEZAPacket* page : pages)
+            kept->addPacket(*page);
+        const unsigned count = buffer.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+        for (unsigned i = static_cast<unsigned>(cut); i < count; ++i)
+            if (VEZAPacket* packet = buffer.getPacket(i))
+                kept->addPacket(*packet);
+        ++m_store->generation;
+        buffer.clearBuffer();
+        buffer.continueTimesOf(*kept);
+        const unsigned keptCount = kept->getHistoryCount(QUORLogBuffer::CLASS_ALL);
+        for (unsigned i = 0; i < keptCount; ++i)
+            if (VEZAPacket* packet = kept->getPacket(i))
+                buffer.addPacket(*packet);
+        dropped = records - buffer.getHistoryCount(LOG_CLASS_REALTIME);
+    }
+    m_droppedLiveRecords += dropped;
+    Logger::logf(LOG_MESSAGE, "live history: %lu oldest records dropped from memory", dropped);
+    // Every cached position and result described the packets as they were.
+    purgeCache();
+    m_gpsDistances.clear();
+    m_gpsDistancesDone = false;
+    forgetRunningItems();
+    m_lastGPSPacket = -1;
+    m_lastSTIdx = -1;
+    m_lastModelSTIdx = -1;
+    m_lastPosition = -1;
+    notifyPositions();
+}
+
 void LogHistoryMgr::processModbusRead(const VEZAPacket& packet)
 {
     if (packet.size() == 0)
@@ -239,6 +296,7 @@ bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
         loaded = m_store->buffer.loadLogFromFile(path, m_headerHash, m_logVersion);
     }
     m_logMode = true;
+    m_droppedLiveRecords = 0;
     m_logFileName = path;
     m_hasLogFile = true;
     m_lastSTIdx = -1;
@@ -268,6 +326,7 @@ void LogHistoryMgr::emptyHistory()
         ++m_store->generation;
         m_store->buffer.clearBuffer();
     }
+    m_droppedLiveRecords = 0;
     m_converter = makeConverter(m_symbolMgr, &m_values);
     m_logMode = false;
     m_logFileName = "";

@@ -11,6 +11,7 @@
 
 #include "comm/packets/VEZAPacket.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ public:
     /// Value names the history writes into value sets.
     static const wxString TimeName;
     static const wxString DistanceName;
+    /// Online, the history holds at most this many realtime records (20 minutes at 115200 baud, about
+    /// 36 MB); at the bound the oldest quarter is dropped. The whole session is in the ECU log on disk,
+    /// from which it is read back when opened.
+    static constexpr unsigned LiveRecordLimit = 184320;
     /// Longest replay pause after a record: a gap of hours in a log (a stop with the logger on) replays
     /// as this, not as hours of nothing.
     static constexpr int MaxReplayPauseMs = 2000;
@@ -99,6 +104,9 @@ public:
 
     // Own operations.
     void processModbusRead(const VEZAPacket& packet);
+    /// Drops the oldest quarter of the live records, keeping the configuration the rest were made with
+    /// and their times; positions of the history start again (as after a load).
+    void trimLiveHistory();
     int findPacketByDelay(unsigned record, long delayMs);
     void enableSlider(bool enable);
     void calculateModel(unsigned record, DoubleHash& values, bool bulk);
@@ -117,6 +125,10 @@ public:
                            const ObserverBaseArray* extraObservers);
 
     bool isLogMode() const { return m_logMode; }
+    /// Live records dropped from memory at the bound since the history was last emptied or loaded.
+    unsigned long getDroppedLiveRecords() const { return m_droppedLiveRecords; }
+    /// Another bound than LiveRecordLimit (at least 4 records).
+    void setLiveRecordLimit(unsigned records) { m_liveRecordLimit = std::max(4u, records); }
     int getCurrentPacketIdx() const { return m_currentPacketIdx.load(); }
     void setCurrentPacketIdx(int index) { m_currentPacketIdx = index; }
     int getLastPosition() const { return m_lastPosition; }
@@ -173,6 +185,8 @@ private:
     std::shared_ptr<LogStore> m_store;
     bool m_ownsManagers = false;
     bool m_logMode = false;
+    unsigned long m_droppedLiveRecords = 0;
+    unsigned m_liveRecordLimit = LiveRecordLimit;
     wxString m_logFileName;
     std::unique_ptr<RT2ViewerConverter> m_converter;
     std::unique_ptr<RTDataInputVEZA> m_ownInput;

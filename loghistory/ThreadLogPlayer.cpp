@@ -22,14 +22,44 @@ ThreadLogPlayer::~ThreadLogPlayer()
     stopForDestruction();
 }
 
-int ThreadLogPlayer::waitAfter(const VEZAPacket& packet, int recordedDelayMs, int speed, int minIntervalMs)
+double ThreadLogPlayer::waitAfter(const VEZAPacket& packet, double recordedDelayMs, int speed, int minIntervalMs)
 {
     if (packet.getType() != VezaTypesHelper::VEZA_READ_SENSORS)
         return OTHER_PACKET_WAIT_MS;
     const int sub = packet.getSubType();
-    const int recorded = (sub >= 1 && sub <= 3) ? recordedDelayMs : OTHER_REALTIME_WAIT_MS;
-    const int wait = std::min(recorded / std::max(speed, 1), MAX_RECORD_WAIT_MS);
-    return std::max(wait, minIntervalMs);
+    const double recorded = (sub >= 1 && sub <= 3) ? recordedDelayMs : OTHER_REALTIME_WAIT_MS;
+    const double wait = std::min(recorded / std::max(speed, 1), static_cast<double>(MAX_RECORD_WAIT_MS));
+    return std::max(wait, static_cast<double>(minIntervalMs));
+}
+
+double ThreadLogPlayer::recordedDelay(ReplaySourceIF* source, int rtIndex, int stored)
+{
+    // The stored delay is whole milliseconds; at the line rate a record lasts 6.5 ms, and rounding each
+    // one would put the replay several per cent off the log's time.
+    if (rtIndex < 0)
+        return stored;
+    const double now = source->getRecordTime(static_cast<unsigned int>(rtIndex));
+    const double next = source->getRecordTime(static_cast<unsigned int>(rtIndex) + 1);
+    if (now < 0 || next < 0)
+        return stored;
+    return (next - now) * 1000.0;
+}
+
+void ThreadLogPlayer::advanceSchedule(const VEZAPacket& packet, double recordedDelayMs)
+{
+    const double step = waitAfter(packet, recordedDelayMs, m_speed, m_minInterval);
+    if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
+    {
+        m_recordDueMs = m_dueMs + step;
+        m_recordDueSet = true;
+        m_dueMs = m_recordDueMs;
+        return;
+    }
+    // Other packets sit between two records of the log: their waits come out of the records' time.
+    const double before = m_dueMs;
+    m_dueMs += step;
+    if (m_recordDueSet)
+        m_dueMs = std::min(m_dueMs, std::max(m_recordDueMs, before));
 }
 
 unsigned int ThreadLogPlayer::runCount()
@@ -50,6 +80,7 @@ bool ThreadLogPlayer::process()
         if (source)
             source->setCurrentPosition(m_position);
         m_count = source ? source->getPacketCount() : 0;
+        m_restartSchedule = true;
     }
     if (m_position < m_count && source)
     {
@@ -62,10 +93,17 @@ bool ThreadLogPlayer::process()
             return true;
         }
         const int rtIndex = source->findRTidxByIdx(index, 0);
+        const double now = m_clock->nowMs();
+        if (m_restartSchedule.exchange(false) || now - m_dueMs > CATCH_UP_LIMIT_MS)
+        {
+            m_dueMs = now;
+            m_recordDueSet = false;
+        }
         sendEvent(packet, rtIndex);
         m_sentThisPass = true;
+        advanceSchedule(packet, recordedDelay(source, rtIndex, delay));
         // An interrupted wait means a stop: the run ends here rather than sending one more packet.
-        return m_clock->wait(waitAfter(packet, delay, m_speed, m_minInterval));
+        return m_clock->waitUntil(m_dueMs);
     }
     if (m_repeat)
     {
@@ -130,6 +168,7 @@ void ThreadLogPlayer::setPosition(unsigned int rtIndex)
         m_position = 0;
     else if (static_cast<unsigned int>(index) < runCount())
         m_position = static_cast<unsigned int>(index);
+    m_restartSchedule = true;
 }
 
 void ThreadLogPlayer::setSpeed(unsigned char speed)

@@ -1,5 +1,6 @@
 // Replays a stored drive as if its packets were arriving from the ECU: each step of its worker posts the
-// next packet as an InputEvent and waits the time the packet stands for, shortened by the replay speed.
+// next packet as an InputEvent and waits until the next one is due. The schedule follows the records' time
+// stamps, shortened by the replay speed, on the clock's time: a wait that overruns shortens the next.
 #pragma once
 
 #include "common/ProcessBase.h"
@@ -21,6 +22,9 @@ public:
     static constexpr int MAX_RECORD_WAIT_MS = 5000;
     static constexpr int OTHER_REALTIME_WAIT_MS = 80;
     static constexpr int OTHER_PACKET_WAIT_MS = 5;
+    /// A schedule behind the clock by more than this (the machine held the player, the computer slept)
+    /// starts again from now instead of sending the missed packets in a burst.
+    static constexpr int CATCH_UP_LIMIT_MS = 500;
 
     /// None of the pointers is owned. The controller receives "SET_STOPPED"; the handler every packet;
     /// either may be null. Without a clock the player sleeps on the steady clock.
@@ -35,7 +39,12 @@ public:
     void finished() override;
     bool isRunning() override { return ProcessBase::isRunning(); }
     void pause() override { ProcessBase::pause(); }
-    void resume() override { ProcessBase::resume(); }
+    /// Goes on from the packet where the pause stopped, its schedule starting again from now.
+    void resume() override
+    {
+        m_restartSchedule = true;
+        ProcessBase::resume();
+    }
 
     /// Seek to the realtime record `rtIndex`: before the first packet when the store has no such record,
     /// unchanged when its packet lies beyond the packets of the run.
@@ -52,8 +61,8 @@ public:
     bool getRepeat() const { return m_repeat; }
     unsigned int getPosition() const { return m_position; }
 
-    /// The wait after `packet` whose store gave `recordedDelayMs`.
-    static int waitAfter(const VEZAPacket& packet, int recordedDelayMs, int speed, int minIntervalMs);
+    /// The time after `packet` whose store gave `recordedDelayMs`, until the next packet is due.
+    static double waitAfter(const VEZAPacket& packet, double recordedDelayMs, int speed, int minIntervalMs);
 
 protected:
     /// Ends the current wait at once; for a derived destructor that must stop the worker first.
@@ -62,6 +71,11 @@ protected:
 private:
     void sendEvent(const VEZAPacket& packet, int index);
     unsigned int runCount();
+    /// The time from realtime record `rtIndex` to the next one by their stamps; `stored` without them.
+    double recordedDelay(ReplaySourceIF* source, int rtIndex, int stored);
+    /// Moves the schedule past `packet`: a realtime packet is followed by the next record's due time, any
+    /// other by its own short wait, never beyond that next record's time.
+    void advanceSchedule(const VEZAPacket& packet, double recordedDelayMs);
 
     wxEvtHandler* m_controller;
     std::atomic<ReplaySourceIF*> m_source;
@@ -75,4 +89,9 @@ private:
     std::atomic<int> m_minInterval{0};
     /// A packet went out since the run began or last started again from the first packet.
     bool m_sentThisPass = false;
+    /// Set by a start, a resume and a seek: the next packet is due now. Worker thread otherwise.
+    std::atomic<bool> m_restartSchedule{true};
+    double m_dueMs = 0;       ///< when the next packet is due, on the clock's time
+    double m_recordDueMs = 0; ///< when the next realtime record is due
+    bool m_recordDueSet = false;
 };

@@ -1,6 +1,6 @@
 // Writes the sample log that the first start replays: a drive of the engine at 20 packets a second, with
 // the sample tables in its configuration pages, over the sample ECU description.
-//   quordesk_sample_log <description.ini> <log.quorlog> [seconds]
+//   quordesk_sample_log <description.ini> <log.quorlog> [seconds, 1 to 3600]
 //   quordesk_sample_log --default-config <description.ini> <folder>
 // The firmware version is the one in the description's file name ("quorDesk-k7-<version>.ini"). The second
 // form writes the firmware's default configuration ("config_<version>.quorcfg") into the folder.

@@ -196,13 +196,15 @@ void Megatune::write(unsigned char* buffer, int& length)
     m_sendAck = false;
     if (!m_commands.empty())
     {
-        if (m_pendingRtRequests > 0)
+        // A late answer still on its way would be read into the command's answer.
+        if (owedRealtimeAnswers() > 0)
         {
             m_state = MT_WAIT_REALTIME;
             return;
         }
         std::unique_ptr<QuorCommand> command = std::move(m_commands.front());
         m_commands.pop_front();
+        m_askAgain = false;
         if (execute(command.get()))
             put(buffer, length, m_command.data(), m_command.size());
         return;
@@ -215,7 +217,7 @@ void Megatune::write(unsigned char* buffer, int& length)
         // answer, before a hold): it is read to its end as a record. Left to the reader of unasked
         // frames, its bytes would be lost and the count of owed answers would put every later record
         // out of step with the line.
-        if (m_pendingRtRequests > 0)
+        if (owedRealtimeAnswers() > 0)
             m_state = MT_WAIT_REALTIME;
         return;
     }
@@ -223,6 +225,13 @@ void Megatune::write(unsigned char* buffer, int& length)
     // every later record out of step; they are read as frames until the line is quiet.
     if (!lineQuietAfterHold())
         return;
+    // Two answers on their way are the pipeline's fill; answers of requests asked again after a time-out
+    // are awaited before another request, or the line would carry a backlog of them from then on.
+    if (owedRealtimeAnswers() >= 2 && !m_askAgain)
+    {
+        m_state = MT_WAIT_REALTIME;
+        return;
+    }
     if (m_config.realtimeLength < 1 || m_config.realtimeLength > MaxRealtimeLength)
     {
         Logger::logf(LOG_ERROR, "realtime length %d outside 1..%d: no realtime request",
@@ -231,6 +240,7 @@ void Megatune::write(unsigned char* buffer, int& length)
         confirmWritesLocked();
         return;
     }
+    m_askAgain = false;
     sendRealtimeRequest();
     put(buffer, length, m_command.data(), m_command.size());
 }
@@ -239,9 +249,13 @@ void Megatune::sendRealtimeRequest()
 {
     m_expectedRxSize = m_config.realtimeLength;
     m_command = bytesOf(m_config.realtimeCommand);
+    if (owedRealtimeAnswers() == 0 && m_rtTimeoutCount == 0)
+        startWaiting();
     ++m_pendingRtRequests;
-    // The request, the rest of an answer still arriving and every answer owed go over the line first.
-    awaitAnswer(m_config.rtTimeout, static_cast<int>(m_command.size()) + owedRealtimeBytes());
+    // The request, the rest of an answer still arriving and every answer owed go over the line first. A
+    // request asked again after a time-out waits longer, so a silent line gets a few requests a second.
+    const int wait = m_rtTimeoutCount > 0 ? std::max(m_config.rtTimeout, ReaskIntervalMs) : m_config.rtTimeout;
+    awaitAnswer(wait, static_cast<int>(m_command.size()) + owedRealtimeBytes());
     if (m_config.rtDelay > 0)
         m_rtDelayTimer.start(m_config.rtDelay);
     m_state = MT_WAIT_REALTIME;
@@ -324,6 +338,7 @@ bool Megatune::executeReadPage(int page)
     activatePageRequest();
     m_rxDataLength = 0;
     awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
+    startWaiting();
     Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
     m_pageTimeoutCount = 0;
     m_state = MT_WAIT_PAGE;
@@ -349,6 +364,7 @@ bool Megatune::executeCheckPage(int page)
     m_command.assign(command->data, command->data + command->size);
     m_rxDataLength = 0;
     awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
+    startWaiting();
     m_pageTimeoutCount = 0;
     m_checkingPage = true;
     m_state = MT_WAIT_PAGE;
@@ -491,13 +507,14 @@ void Megatune::read(unsigned char* data, int length)
     {
         m_expirySeen = false;
         m_timer.byteReceived();
+        m_heardMs = CommunicationClock::nowMs();
     }
     switch (m_state)
     {
     case MT_WAIT_REALTIME:
         // Once every owed answer is in, the rest of the read (up to the next pass) belongs to no
         // answer: counted into the next one it would put every later record out of step.
-        if (length > 0 && m_pendingRtRequests == 0)
+        if (length > 0 && owedRealtimeAnswers() == 0)
             readUnasked(data[0]);
         else if (length > 0)
             readRealtime(data[0]);
@@ -580,7 +597,17 @@ void Megatune::awaitAnswer(int ms, int bytes)
 
 int Megatune::owedRealtimeBytes() const
 {
-    return std::max(0, m_config.realtimeLength * m_pendingRtRequests - m_rxDataLength);
+    return std::max(0, m_config.realtimeLength * owedRealtimeAnswers() - m_rxDataLength);
+}
+
+void Megatune::startWaiting()
+{
+    m_heardMs = CommunicationClock::nowMs();
+}
+
+int64_t Megatune::silentForMs() const
+{
+    return CommunicationClock::nowMs() - m_heardMs;
 }
 
 bool Megatune::silentPastTimer()
@@ -608,6 +635,8 @@ void Megatune::readRecovery(const unsigned char* data, int length)
             return;
         if (m_pendingRtRequests > 0)
             --m_pendingRtRequests;
+        else if (m_staleAnswers > 0)
+            --m_staleAnswers;
         if (m_pendingRtRequests == 0)
         {
             recoveryReset();
@@ -622,6 +651,7 @@ void Megatune::readRecovery(const unsigned char* data, int length)
     if (!silent)
         return;
     m_pendingRtRequests = 0;
+    m_staleAnswers = 0;
     recoveryReset();
     m_state = MT_IDLE;
 }
@@ -650,8 +680,11 @@ void Megatune::readRealtime(unsigned char byte)
     if (m_rxDataLength < m_config.realtimeLength)
         return;
     countFrequency();
+    // A late answer asked again counts for the newest request; the last answer then stands for it.
     if (m_pendingRtRequests > 0)
         --m_pendingRtRequests;
+    else if (m_staleAnswers > 0)
+        --m_staleAnswers;
     if (m_config.realtimeCheckType == MegatuneConfig::CHECK_CRC)
     {
         const int n = m_rxDataLength;
@@ -682,19 +715,43 @@ void Megatune::readRealtimeEmpty()
 {
     const bool expired = silentPastTimer();
     sleepMs(m_sleepTime);
-    if (!expired)
-        return;
+    if (expired)
+        realtimeExpired();
+}
+
+void Megatune::realtimeExpired()
+{
     ++m_rtTimeoutCount;
-    if (m_rtTimeoutCount > m_config.rtErrorCount)
+    // The ECU is lost only when both hold: more answers than the tolerated count went missing in a row,
+    // and the line has been silent past the bound a busy host never reaches.
+    if (m_rtTimeoutCount > m_config.rtErrorCount && silentForMs() >= LinkLostSilenceMs)
     {
+        Logger::logf(LOG_MESSAGE, "realtime: no answer for %lld ms after %d time-outs: link lost",
+                     static_cast<long long>(silentForMs()), m_rtTimeoutCount);
         m_state = MT_FINISHED;
         return;
     }
     post(VEZA_TIMEOUT, nullptr, 0);
-    // The request is not repeated: the late answer is still owed, and a second request would put its
-    // answer behind the late one, so every byte after it would be read out of step. The bytes already
-    // received stay, and nothing else is sent until the answer is in or the client gives up.
-    awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
+    if (m_rxDataLength > 0)
+    {
+        // The rest of an answer is late: its bytes already in stay, and the wait goes on.
+        awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
+        return;
+    }
+    // Between answers, the owed ones are late or lost, which the line cannot tell apart: the request
+    // is asked again (then every ReaskIntervalMs while the line stays silent). Each answer given up is
+    // still awaited and read as the record it is when it comes, as an ECU that was only slow answers every
+    // request. When only such answers are owed, the oldest counts as lost and the request asked now takes
+    // its place: late answers stay in step, and lost ones are given up one expiry each.
+    if (m_pendingRtRequests == 0 && m_staleAnswers > 0)
+        --m_staleAnswers;
+    m_staleAnswers = std::min(MaxStaleAnswers, m_staleAnswers + m_pendingRtRequests);
+    m_pendingRtRequests = 0;
+    m_readyForNext = false;
+    m_askAgain = true;
+    // A command waiting for the line goes once the answers given up have had this long to come.
+    awaitAnswer(std::max(m_config.rtTimeout, ReaskIntervalMs), owedRealtimeBytes());
+    m_state = MT_IDLE;
 }
 
 void Megatune::realtimeCrcError()
@@ -798,7 +855,8 @@ void Megatune::readPageEmpty()
         return;
     Logger::logf(LOG_MESSAGE, "m_expectedRxSize: %d", m_expectedRxSize);
     Logger::logf(LOG_MESSAGE, "m_rxDataLength: %d", m_rxDataLength);
-    if (m_pageTimeoutCount < 3)
+    // As for realtime answers, a busy host's pause is waited out; only a silence past the bound ends.
+    if (m_pageTimeoutCount < 3 || silentForMs() < LinkLostSilenceMs)
     {
         ++m_pageTimeoutCount;
         awaitAnswer(m_config.rtTimeout + 200, m_expectedRxSize - m_rxDataLength);

@@ -82,6 +82,16 @@ public:
     /// longest wait for it (a stream that never stops is then polled over).
     static constexpr int StreamQuietMs = 100;
     static constexpr int StreamQuietMaxMs = 2000;
+    /// The link counts as lost only once the ECU has sent nothing for this long (and more answers than
+    /// the tolerated realtime error count went missing in a row). A loaded host holds the line's bytes or
+    /// the client's thread for up to about a second; a pulled cable is silence that never ends, and is
+    /// still reported within two seconds with room for the worker's pass and the window's reaction.
+    static constexpr int LinkLostSilenceMs = 1500;
+    /// After a realtime time-out the request is asked again, then every this many milliseconds.
+    static constexpr int ReaskIntervalMs = 100;
+    /// Answers given up as late or lost that are still awaited at most: more than a silence up to the
+    /// bound asks for, so that an ECU that was only slow and answers every request stays in step.
+    static constexpr int MaxStaleAnswers = 2 * LinkLostSilenceMs / ReaskIntervalMs;
 
     Megatune(TimeoutListener* listener, wxEvtHandler* handler, const MegatuneConfig& config,
              VEZADescriptor* descriptor);
@@ -144,6 +154,14 @@ private:
     void awaitAnswer(int ms, int bytes);
     /// Bytes of realtime answers still owed: the rest of the one arriving and every later one.
     int owedRealtimeBytes() const;
+    /// Realtime answers that may still arrive: those asked for, and those given up as late or lost.
+    int owedRealtimeAnswers() const { return m_pendingRtRequests + m_staleAnswers; }
+    /// An expiry of a realtime wait: asks again, or ends the client once the line was silent long enough.
+    void realtimeExpired();
+    /// How long the line has been silent while an answer was awaited.
+    int64_t silentForMs() const;
+    /// The client starts waiting for an answer: with nothing owed, the line's silence counts from now.
+    void startWaiting();
     bool silentPastTimer();
     void countFrequency();
     void activatePageRequest();
@@ -157,6 +175,14 @@ private:
     int m_rxDataLength = 0;
     int m_expectedRxSize = 0;
     int m_pendingRtRequests = 0;
+    // Realtime answers asked for before an expiry and asked again since: each may still come (a late
+    // answer) or never (a lost one). One that comes is read as a record; the next expiry with nothing
+    // else owed gives up the rest.
+    int m_staleAnswers = 0;
+    // The next realtime request is one asked again after a time-out: it goes whatever is owed.
+    bool m_askAgain = false;
+    // The last byte from the line, or the start of a wait that began with nothing owed.
+    int64_t m_heardMs = 0;
     std::atomic<unsigned> m_rawCommandsDropped{0};
     int m_rtTimeoutCount = 0;
     int m_pageTimeoutCount = 0;

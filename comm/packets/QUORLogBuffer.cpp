@@ -113,6 +113,7 @@ void QUORLogBuffer::resetFields(bool keepMemory)
     forget(m_rtTimes, keepMemory);
     m_rtTimeBase = 0;
     m_rtTimeOffset = 0;
+    m_rtTimeBaseKept = false;
     m_lastCounter = 0;
     m_currentCount = 0;
     m_lastSecondCount = 0;
@@ -367,7 +368,7 @@ void QUORLogBuffer::convertRTTime(const VEZAPacket& packet)
     if (packet.size() < kRTTimeBytes)
         return;
     const uint32_t raw = Math::getNumber(packet.data(), kRTTimeBytes);
-    if (m_rtTimes.empty())
+    if (m_rtTimes.empty() && !m_rtTimeBaseKept)
     {
         m_rtTimeBase = raw;
         m_rtTimes.push_back(static_cast<int>(m_rtTimeOffset));
@@ -379,11 +380,18 @@ void QUORLogBuffer::convertRTTime(const VEZAPacket& packet)
     else
     {
         // The ECU's counter restarted: continue from the last time.
-        const uint32_t last = static_cast<uint32_t>(m_rtTimes.back());
+        const uint32_t last = m_rtTimes.empty() ? m_rtTimeOffset : static_cast<uint32_t>(m_rtTimes.back());
         m_rtTimeBase = raw;
         m_rtTimeOffset = raw + last;
         m_rtTimes.push_back(static_cast<int>(raw + last));
     }
+}
+
+void QUORLogBuffer::continueTimesOf(const QUORLogBuffer& earlier)
+{
+    m_rtTimeBase = earlier.m_rtTimeBase;
+    m_rtTimeOffset = earlier.m_rtTimeOffset;
+    m_rtTimeBaseKept = earlier.m_rtTimeBaseKept || !earlier.m_rtTimes.empty();
 }
 
 bool QUORLogBuffer::checkGPSPacket(const VEZAPacket& packet)

@@ -80,6 +80,9 @@ public:
 
     /// Appends the realtime time of an RT_TIME packet (at least 4 payload bytes).
     void convertRTTime(const VEZAPacket& packet);
+    /// The times of the packets stored next go on from those of `earlier` (the store the packets are taken
+    /// from when its oldest part is dropped), instead of starting again at 0. Until the next clear.
+    void continueTimesOf(const QUORLogBuffer& earlier);
     /// Whether a GPS fix is plausible; the fix becomes the reference for the next one either way.
     bool checkGPSPacket(const VEZAPacket& packet);
 
@@ -123,6 +126,7 @@ private:
     std::vector<int> m_rtTimes;
     uint32_t m_rtTimeBase;
     uint32_t m_rtTimeOffset;
+    bool m_rtTimeBaseKept = false;
     int m_lastCounter;
     int m_currentCount;
     int m_lastSecondCount;

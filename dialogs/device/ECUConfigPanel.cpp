@@ -1,6 +1,7 @@
 #include "dialogs/device/ECUConfigPanel.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/Megatune.h"
 #include "comm/device/SerialPortScanner.h"
 #include "comm/link/SFile.h"
 #include "comm/link/SerialPortHelper.h"
@@ -272,7 +273,12 @@ wxWindow* ECUConfigPanel::createSerialPanel(wxWindow* parent, const Communicatio
     addRow(new wxStaticText(page, wxID_ANY, "Firmware upload baudrate:"), m_firmwareRate);
     m_timeout = numberText(page, ID_TIMEOUT, record.timeout);
     addRow(new wxStaticText(page, wxID_ANY, "Timeout (ms):"), m_timeout);
+    m_timeout->SetToolTip("How long a realtime answer is waited for before it is asked again.");
     m_errorCount = numberText(page, ID_ERRORCOUNT, record.rterrorcount);
+    m_errorCount->SetToolTip(wxString::Format(
+        "Realtime answers missed in a row before the ECU may count as lost; it counts as lost only once it "
+        "has also been silent for %.1f s, so a busy computer does not drop the link.",
+        Megatune::LinkLostSilenceMs / 1000.0));
     addRow(new wxStaticText(page, wxID_ANY, "Ignored realtime error count:"), m_errorCount);
     m_interWriteDelay = numberText(page, wxID_ANY, record.interWriteDelay);
     addRow(new wxStaticText(page, wxID_ANY, "Inter Write Delay(ms):"), m_interWriteDelay);

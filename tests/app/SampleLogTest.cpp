@@ -24,11 +24,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -437,6 +441,47 @@ TEST(SampleLog, RefusesWhatItCannotUseAndKeepsAnExistingLog)
     EXPECT_EQ(TempDir::read(existing), "user's log");
     EXPECT_FALSE(wxFileExists(dir.file("a.quorlog")));
     EXPECT_FALSE(wxFileExists(dir.file("b.quorlog")));
+}
+
+TEST(SampleLog, TheToolWritesTheLengthAskedOrRefusesItWithAMessage)
+{
+    TempDir dir;
+    const struct
+    {
+        long seconds;
+        bool written;
+    } cases[] = {
+        {1, true},
+        {300, true}, // beyond the two minutes the generator gives by default
+        {SampleLog::MAX_SECONDS + 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        const wxString log = dir.file(wxString::Format("asked%ld.quorlog", c.seconds));
+        const wxString messages = dir.file(wxString::Format("asked%ld.txt", c.seconds));
+        const wxString command = wxString("'") + QUORDESK_SAMPLE_LOG_TOOL + "' '" + sampleDescription() + "' '" +
+                                 log + "' " + wxString::Format("%ld", c.seconds) + " 2>'" + messages + "'";
+        const int status = std::system(command.utf8_str());
+        ASSERT_NE(status, -1);
+        if (!c.written)
+        {
+            EXPECT_NE(WEXITSTATUS(status), 0);
+            EXPECT_FALSE(wxFileExists(log));
+            EXPECT_NE(TempDir::read(messages).find(std::to_string(SampleLog::MAX_SECONDS)), std::string::npos)
+                << TempDir::read(messages);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << TempDir::read(messages);
+        QuorLogReader reader;
+        reader.SetInputFile(log);
+        ASSERT_EQ(reader.ParseHeader(), QuorLogReader::HEADER_OK);
+        long records = 0;
+        VEZAPacket packet;
+        while (reader.getNext(packet) == QuorLogReader::NEXT_OK)
+            records += packet.getType() == 7;
+        EXPECT_EQ(records, c.seconds * SampleLog::PACKETS_PER_SECOND);
+    }
 }
 
 TEST(SampleLog, TheK7FirmwareHeaderNamesEveryConfigurationByteAsItsDescriptionPlacesIt)

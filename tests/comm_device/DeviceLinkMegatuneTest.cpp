@@ -378,21 +378,98 @@ TEST_F(MegatuneClient, RealtimeRecordsFlowAndCrcErrorsAreReported)
     EXPECT_FALSE(client.isFinished());
 }
 
-TEST_F(MegatuneClient, SilenceTimesOutAfterTheErrorCountAndOversizedPagesAreRefused)
+TEST_F(MegatuneClient, SilenceIsAskedAgainAndEndsTheClientPastTheBoundAndOversizedPagesAreRefused)
 {
     m_config.pageSizes[2] = 600;
     Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
     client.request(std::make_unique<ReadPageCommand>(2));
     client.enableRealtime();
     ScriptedWorker worker(client, nullptr, &m_clock);
+    const int64_t started = m_clock.now();
     ASSERT_TRUE(worker.run());
+    const int64_t silent = m_clock.now() - started;
     EXPECT_EQ(m_listener.last(), "timeout");
-    // Four expiries: three reported, the fourth ends the client; the request is never repeated.
-    EXPECT_EQ(m_sink.count(TIMEOUT), 3);
-    EXPECT_EQ(worker.writes(), (std::vector<Bytes>{Bytes{'D'}}));
+    // The client ends once the line was silent past the bound (and after more than the tolerated count
+    // of time-outs, each reported), within the two seconds in which a pulled cable is to be seen.
+    EXPECT_GE(silent, Megatune::LinkLostSilenceMs);
+    EXPECT_LT(silent, 2000);
+    EXPECT_GT(m_sink.count(TIMEOUT), m_config.rtErrorCount);
+    // Only realtime requests, asked again a few times a second, never faster than the interval allows.
+    ASSERT_GE(worker.writes().size(), 2u);
+    for (const Bytes& write : worker.writes())
+        EXPECT_EQ(write, Bytes{'D'});
+    EXPECT_LE(static_cast<int64_t>(worker.writes().size()), 2 + silent / Megatune::ReaskIntervalMs);
     // The refused page still closes its refresh bracket, and its read command never went out.
     EXPECT_EQ(m_sink.count(MARKER), 2);
 }
+
+/// Late answers in a row, or an ECU that stops answering; the line keeps each answer's order.
+struct LateCase
+{
+    const char* name;
+    int lateAnswers; ///< answers in a row that come late (-1: from then on none comes)
+    int lateMs;
+};
+
+class LateAnswers : public MegatuneClient, public ::testing::WithParamInterface<LateCase>
+{
+};
+
+TEST_P(LateAnswers, AreAskedAgainAndOnlySilencePastTheBoundEndsTheClient)
+{
+    const LateCase c = GetParam();
+    bool silent = false;
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    const ScriptedWorker::Device ecu = simDevice(m_ecu);
+    ScriptedWorker worker(
+        client, [&](const Bytes& written) { return silent ? Bytes() : ecu(written); }, &m_clock);
+    // A good stream first.
+    while (m_sink.count(READ_SENSORS) < 20)
+        ASSERT_FALSE(worker.run(1));
+    const int before = m_sink.count(READ_SENSORS);
+    const int servedBefore = m_ecu.realtimeServed();
+    const size_t writesBefore = worker.writes().size();
+    const int64_t faultAt = m_clock.now();
+    if (c.lateAnswers < 0)
+        silent = true;
+    else
+        worker.delayNextAnswers(c.lateAnswers, c.lateMs);
+    // Five seconds of the link's time, or until the client ends.
+    bool finished = false;
+    while (!finished && m_clock.now() - faultAt < 5000)
+        finished = worker.run(1);
+    m_sink.drain();
+    if (c.lateAnswers < 0)
+    {
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(m_listener.last(), "timeout");
+        // The last answer was in at the fault (the ECU answers at once up to it, bar the one owed).
+        const int64_t silence = m_clock.now() - faultAt;
+        EXPECT_GE(silence, Megatune::LinkLostSilenceMs);
+        EXPECT_LT(silence, 2000);
+        EXPECT_GT(worker.writes().size(), writesBefore + 1);
+        return;
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_GE(m_sink.count(TIMEOUT), 1);
+    // The late answers were asked again, and the stream goes on in step: every record the ECU served
+    // came, whole and in order, but for the two that may still be on the line.
+    EXPECT_GT(worker.writes().size(), writesBefore);
+    EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
+    EXPECT_GT(m_sink.count(READ_SENSORS), before + 20);
+    const int served = m_ecu.realtimeServed() - servedBefore;
+    const int read = m_sink.count(READ_SENSORS) - before;
+    EXPECT_LE(served - read, 2) << "served " << served << ", read " << read;
+    EXPECT_GE(served - read, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, LateAnswers,
+                         ::testing::Values(LateCase{"OneAnswer400MsLate", 1, 400},
+                                           LateCase{"OneAnswer950MsLate", 1, 950},
+                                           LateCase{"FiveAnswersInARowEach300MsLate", 5, 300},
+                                           LateCase{"TheEcuFallsSilent", -1, 0}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
 
 TEST_F(MegatuneClient, AnAnswerWaitingAsTheTimerRunsOutIsNoTimeOut)
 {

@@ -76,8 +76,19 @@ public:
             {
                 const Bytes written(buffer, buffer + length);
                 m_writes.push_back(written);
-                if (m_device && m_clock && m_answerDelayMs > 0)
-                    m_late.push_back({m_clock->now() + m_answerDelayMs, m_device(written)});
+                int delay = m_answerDelayMs;
+                if (m_lateAnswers > 0)
+                {
+                    --m_lateAnswers;
+                    delay = m_lateAnswerMs;
+                }
+                // Answers leave in order: one behind a late answer waits for it.
+                if (m_device && m_clock && (delay > 0 || !m_late.empty()))
+                {
+                    const int64_t due = m_clock->now() + delay;
+                    m_late.push_back({m_late.empty() ? due : std::max(due, m_late.back().first),
+                                      m_device(written)});
+                }
                 else if (m_device)
                     inject(m_device(written));
             }
@@ -115,6 +126,12 @@ public:
     void setPassMs(int ms) { m_passMs = ms; }
     /// The device's answers reach the client this long after the write (needs the fake clock).
     void setAnswerDelayMs(int ms) { m_answerDelayMs = ms; }
+    /// The device's next `count` answers reach the client `ms` after their writes (needs the fake clock).
+    void delayNextAnswers(int count, int ms)
+    {
+        m_lateAnswers = count;
+        m_lateAnswerMs = ms;
+    }
 
 private:
     CommunicationControllerClient& m_client;
@@ -126,6 +143,8 @@ private:
     int m_passes = 0;
     int m_passMs = 1;
     int m_answerDelayMs = 0;
+    int m_lateAnswers = 0;
+    int m_lateAnswerMs = 0;
     std::deque<std::pair<int64_t, Bytes>> m_late;
 };
 

@@ -1,14 +1,18 @@
 // The real device controller with the link settings' defaults (answer time-out, error count, preferred
 // rate) against the simulated ECU on a pseudo-terminal paced at the line rate: it connects whatever
 // rate the ECU starts at, streams realtime records without losing one or dropping the link, and a
-// silent ECU still ends the link. The connection notices leave with the controller already connected.
+// silent ECU still ends the link. Late answers, one or several in a row, keep the link, idle or with the
+// machine loaded; silence past the bound ends it once. The connection notices leave with the controller
+// already connected.
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/Megatune.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -17,7 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace {
 /// Packet types of a realtime record and of a damaged one.
@@ -196,7 +202,7 @@ TEST_P(LinkDefaultsAtRate, ConnectsAndStreamsWithoutALostRecordOrADrop)
     // Four seconds of records at the line rate (a 75-byte record takes 39 ms at 19200 baud).
     const int wanted = rates.linkRate / 10 / 75 * 4;
     runEventLoopUntil([&] { return m_sink.records() >= wanted || drops() > 0; }, 60000);
-    const int patience = defaults.timeout * (defaults.rterrorcount + 1);
+    const int patience = Megatune::LinkLostSilenceMs;
     if (drops() > 0 && m_ecu.maxLateMs() >= patience)
     {
         // The simulator itself (not run ahead of a loaded machine's work) fell silent on the line for
@@ -277,3 +283,76 @@ TEST_F(LinkDefaults, TheConnectAndReconnectNoticesLeaveWithTheControllerConnecte
     for (size_t i = 0; i < seen.size(); ++i)
         EXPECT_TRUE(seen[i]) << "notice " << i;
 }
+
+namespace {
+/// Late records in a row (the ECU or the host busy for a moment), or an ECU that falls silent.
+struct PauseCase
+{
+    const char* name;
+    int lateRecords; ///< -1: the ECU answers nothing from then on
+    int lateMs;
+};
+
+class LinkDefaultsPause : public LinkDefaults, public ::testing::WithParamInterface<std::tuple<PauseCase, bool>>
+{
+};
+} // namespace
+
+TEST_P(LinkDefaultsPause, ALatePauseKeepsTheLinkAndSilencePastTheBoundEndsItOnce)
+{
+    const PauseCase pause = std::get<0>(GetParam());
+    const bool loaded = std::get<1>(GetParam());
+    m_config.preferredBaudrate = 115200;
+    m_ecu.setBaudRate(115200);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED));
+    stream();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_sink.records() >= 50; }, 20000));
+    std::optional<BusyMachine> busy;
+    if (loaded)
+        busy.emplace();
+    const int down = m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED);
+    const auto drops = [&] { return m_sink.count(QDC_EVENT_DEVICE_DISCONNECTED) - down; };
+    const int recordsBefore = m_sink.records();
+    const auto faultAt = std::chrono::steady_clock::now();
+    if (pause.lateRecords < 0)
+    {
+        m_ecu.faults().silent = true;
+        ASSERT_TRUE(runEventLoopUntil([&] { return drops() > 0; }, 30000));
+        const auto silentMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - faultAt)
+                .count();
+        RecordProperty("silentMsUntilDisconnected", static_cast<int>(silentMs));
+        std::printf("silence until the disconnection: %lld ms%s\n", static_cast<long long>(silentMs),
+                    loaded ? " (machine loaded)" : "");
+        EXPECT_GE(silentMs, Megatune::LinkLostSilenceMs);
+        EXPECT_FALSE(m_controller->isConnected());
+        // One disconnection, and no other while the controller looks for the silent ECU.
+        runEventLoopFor(2000);
+        EXPECT_EQ(drops(), 1);
+        return;
+    }
+    m_ecu.faults().lateRecordMs = pause.lateMs;
+    m_ecu.faults().lateRecords = pause.lateRecords;
+    // The pause, then a second of records at the line rate.
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return (m_ecu.faults().lateRecords == 0 && m_sink.records() >= recordsBefore + 150) || drops() > 0; },
+        60000));
+    EXPECT_EQ(drops(), 0);
+    EXPECT_TRUE(m_controller->isConnected());
+    EXPECT_EQ(m_sink.crcErrors, 0);
+    EXPECT_EQ(m_sink.gaps(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - faultAt, std::chrono::milliseconds(pause.lateMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, LinkDefaultsPause,
+    ::testing::Combine(::testing::Values(PauseCase{"OneRecord400MsLate", 1, 400},
+                                         PauseCase{"FiveRecordsInARowEach300MsLate", 5, 300},
+                                         PauseCase{"TheEcuFallsSilent", -1, 0}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<PauseCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Loaded" : "Idle");
+    });

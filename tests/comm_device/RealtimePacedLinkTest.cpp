@@ -189,7 +189,7 @@ TEST_F(PacedRealtime, TwentySecondsAtTheDefaultSettingsLoseNoRecord)
         // loaded machine the line's bytes can reach it that late. The record's stamp counts from the
         // client's start, taken no later than m_clientCreatedMs, so this underestimates the silence.
         const long long lastRecordMs = m_clientCreatedMs + (m_sink.stamps.empty() ? 0 : m_sink.stamps.back());
-        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs, m_config.rtTimeout * m_config.rtErrorCount);
+        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs, Megatune::LinkLostSilenceMs);
     }
     EXPECT_EQ(m_sink.count(RT_CRC_ERROR), 0);
     if (!m_sink.counters.empty())
@@ -243,19 +243,21 @@ TEST_F(PacedRealtime, APauseInsideARecordIsOneTimeOutAndLosesNothing)
     EXPECT_FALSE(m_listener.finished);
 }
 
-TEST_F(PacedRealtime, FourSilentExpiriesPostThreeTimeOutsAndFinishWithoutAskingAgain)
+TEST_F(PacedRealtime, ASilentEcuIsAskedAgainAndEndsTheClientOnlyPastTheSilenceBound)
 {
     ASSERT_EQ(m_config.rtErrorCount, 3);
     m_ecu.faults().silent = true;
     start();
     ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
     runEventLoopFor(50);
-    EXPECT_EQ(m_sink.count(TIMEOUT), 3);
+    const long long silentMs = m_listener.finishedAtMs - m_clientCreatedMs;
+    RecordProperty("silentMsUntilTheEnd", static_cast<int>(silentMs));
+    EXPECT_GE(silentMs, Megatune::LinkLostSilenceMs);
+    EXPECT_GT(m_sink.count(TIMEOUT), m_config.rtErrorCount);
     EXPECT_EQ(records(), 0);
-    // One request, never repeated (the ECU's thread may take its time to read it).
-    ASSERT_TRUE(waitFor([&] { return m_ecu.bytesReceived() >= 1; }));
-    runEventLoopFor(50);
-    EXPECT_EQ(m_ecu.bytesReceived(), 1);
+    // The request went again, each a single realtime request, never faster than the interval allows.
+    ASSERT_TRUE(waitFor([&] { return m_ecu.bytesReceived() >= 2; }));
+    EXPECT_LE(m_ecu.bytesReceived(), 2 + silentMs / Megatune::ReaskIntervalMs);
 }
 
 /// A write queued while the ECU's output is frozen inside a record: the answer then completes (true),
@@ -302,7 +304,9 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
     {
         ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
         runEventLoopFor(50);
-        EXPECT_EQ(m_sink.count(TIMEOUT) - earlierTimeouts, 3);
+        // The output froze inside a record: the rest of it is late, which asking again cannot mend; the
+        // client waits for it until the line was silent past the bound.
+        EXPECT_GT(m_sink.count(TIMEOUT) - earlierTimeouts, m_config.rtErrorCount);
         EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
         EXPECT_EQ(m_ecu.writesApplied(), 0);
         // The write never went: it stays with the client for a link that comes back.
@@ -339,9 +343,10 @@ TEST_P(PacedRealtimeAtRate, AnAnswerStillArrivingAtTheLineRateIsNoTimeOut)
     if (m_listener.finished)
     {
         const long long lastRecordMs = m_clientCreatedMs + (m_sink.stamps.empty() ? 0 : m_sink.stamps.back());
-        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs,
-                  m_config.rtTimeout * (m_config.rtErrorCount + 1) + wire - stampSlack);
-        finalTimeouts = m_config.rtErrorCount;
+        EXPECT_GE(m_listener.finishedAtMs - lastRecordMs, Megatune::LinkLostSilenceMs - stampSlack);
+        // The silence that ended the link: every time-out after the last record.
+        const auto last = std::find(m_sink.types.rbegin(), m_sink.types.rend(), READ_SENSORS);
+        finalTimeouts = static_cast<int>(std::count(m_sink.types.rbegin(), last, TIMEOUT));
     }
     else
     {

@@ -218,3 +218,43 @@ TEST(LogHistoryStoreTest, ReplayPauseOfAnHoursLongGapIsBounded)
               LogHistoryMgr::MaxReplayPauseMs);
     EXPECT_EQ(history.getPacket(unsigned(history.getIdxByRTIdx(1)), &packet), 40);
 }
+
+TEST(LogHistoryStoreTest, OnlineTheOldestQuarterGoesAtTheBoundAndTheRestKeepTimesRecordsAndConfiguration)
+{
+    LogWorld w;
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    history.setLiveRecordLimit(40);
+    const VEZAPacket page = packetOf(13, std::vector<unsigned char>(40, 7));
+    history.process(page, -1);
+    const int fed = 100;
+    for (int i = 0; i < fed; ++i)
+    {
+        const unsigned ms = 5000u + 10u * static_cast<unsigned>(i);
+        history.process(packetOf(147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                                       static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)}),
+                        -1);
+        history.process(w.record({{"rpm", double(i)}}), -1);
+    }
+    const unsigned held = history.getHistoryCount(LOG_CLASS_REALTIME);
+    EXPECT_LE(held, 40u);
+    EXPECT_GE(held, 30u);
+    EXPECT_EQ(history.getDroppedLiveRecords() + held, static_cast<unsigned long>(fed));
+    // The records kept are the newest, each with its own time from the session's start.
+    const int first = fed - static_cast<int>(held);
+    for (unsigned r = 0; r < held; ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_NEAR(history.recordTime(static_cast<int>(r)), 0.01 * (first + static_cast<int>(r)), 1e-9);
+        VEZAPacket* stored = history.getPacket(static_cast<unsigned>(history.getIdxByRTIdx(r)));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->toString(), w.record({{"rpm", double(first + static_cast<int>(r))}}).toString());
+    }
+    // The configuration page the kept records were made with is still theirs.
+    std::vector<VEZAPacket*> pages;
+    history.getSTData(0, pages);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages.front()->toString(), page.toString());
+    // Emptying starts the count again.
+    history.emptyHistory();
+    EXPECT_EQ(history.getDroppedLiveRecords(), 0u);
+}

@@ -394,6 +394,12 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
         record.push_back(static_cast<unsigned char>(crc & 0xFF));
         record.push_back(static_cast<unsigned char>(crc >> 8));
     }
+    if (m_faults.lateRecords > 0)
+    {
+        --m_faults.lateRecords;
+        m_lateAt = static_cast<long>(out.size());
+        m_lateMs = m_faults.lateRecordMs;
+    }
     const int stallAfter = m_faults.stallAfter.exchange(-1);
     if (stallAfter >= 0)
     {
@@ -1255,11 +1261,16 @@ void SimK7Ecu::send(std::vector<unsigned char> bytes)
 {
     long stallAt;
     int stallMs;
+    long lateAt;
+    int lateMs;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         stallAt = m_stallAt;
         stallMs = m_stallMs;
         m_stallAt = -1;
+        lateAt = m_lateAt;
+        lateMs = m_lateMs;
+        m_lateAt = -1;
     }
     if (bytes.empty())
         return;
@@ -1270,6 +1281,8 @@ void SimK7Ecu::send(std::vector<unsigned char> bytes)
         bytes.erase(bytes.begin() + at);
         if (stallAt > at)
             --stallAt;
+        if (lateAt > at)
+            --lateAt;
     }
     const Clock::time_point now = Clock::now();
     const bool split = m_faults.splitReads;
@@ -1278,6 +1291,8 @@ void SimK7Ecu::send(std::vector<unsigned char> bytes)
         Outgoing out{bytes[i], now, 0, false};
         if (i == 0)
             out.notBefore += std::chrono::milliseconds(m_faults.lateMs.load());
+        if (static_cast<long>(i) == lateAt)
+            out.notBefore = now + std::chrono::milliseconds(lateMs);
         if (split && i > 0 && i % 3 == 0)
             out.gapMs = 2;
         if (static_cast<long>(i) == stallAt)

@@ -63,6 +63,10 @@ public:
         std::atomic<int> stallAfter{-1};
         /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).
         std::atomic<int> stallMs{0};
+        /// The next N realtime records each leave `lateRecordMs` after their request came, the records
+        /// behind them on the line waiting as well (an ECU busy for a moment, or a host that reads late).
+        std::atomic<int> lateRecords{0};
+        std::atomic<int> lateRecordMs{0};
         /// The next answer of the SD card's menu that is longer than this many bytes (a sector's, not a
         /// status character) stops after them (-1: none), for `stallMs` as above (0 freezes the output).
         std::atomic<int> cardStallAfter{-1};
@@ -391,6 +395,8 @@ private:
     // Where the next realtime record stalls, as an index into the answer receive() builds (-1: none).
     long m_stallAt = -1;
     int m_stallMs = 0;
+    long m_lateAt = -1;
+    int m_lateMs = 0;
 
     // The line, owned by the ECU's thread: bytes not yet sent, and when the line is free again.
     std::atomic<bool> m_paced{true};

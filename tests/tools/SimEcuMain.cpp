@@ -6,6 +6,8 @@
 // engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
+// For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
+// moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
 #include "tests/support/SampleEcu.h"
 
 #include <chrono>
@@ -17,9 +19,19 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t lateAsked = 0;
+volatile std::sig_atomic_t silenceToggles = 0;
 void onSignal(int)
 {
     stopRequested = 1;
+}
+void onLate(int)
+{
+    lateAsked = 1;
+}
+void onSilence(int)
+{
+    silenceToggles = silenceToggles + 1;
 }
 } // namespace
 
@@ -44,6 +56,8 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGUSR1, onLate);
+    std::signal(SIGUSR2, onSilence);
     std::printf("%s\n", ecu.slavePath().c_str());
     std::fflush(stdout);
     // Big-endian words, as the description reads them; temperatures are sent as degrees Celsius + 100.
@@ -56,8 +70,20 @@ int main(int argc, char** argv)
     ecu.setRealtimeByte(9, 14 * 255 / 30); // 14 V
     ecu.setRealtimeByte(2, 1);             // the engine runs (bit 0 of its status byte), as on the sample drive
     const auto start = std::chrono::steady_clock::now();
+    int silenceSeen = 0;
     while (!stopRequested)
     {
+        if (lateAsked)
+        {
+            lateAsked = 0;
+            ecu.faults().lateRecordMs = 400;
+            ecu.faults().lateRecords = 1;
+        }
+        if (silenceToggles != silenceSeen)
+        {
+            silenceSeen = silenceToggles;
+            ecu.faults().silent = silenceSeen % 2 == 1;
+        }
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Twenty seconds from idle to 6000 rpm and back; the throttle and the pressure lead the speed.
         const double load = 0.5 - 0.5 * std::cos(t * 2 * M_PI / 20);

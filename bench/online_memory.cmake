@@ -1,0 +1,1 @@
+quor_bench(online_memory loghistory quor_test_support)

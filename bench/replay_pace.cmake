@@ -1,0 +1,1 @@
+quor_bench(replay_pace loghistory quor_test_support)
