@@ -436,7 +436,7 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     EXPECT_EQ(m.getOpenFrame(m.menuIdOf("ghostST")), nullptr);
     EXPECT_EQ(m.getOpenFrame(m.menuIdOf("zeltaMainDisplay")), nullptr);
     EXPECT_EQ(log.count("\"ghost\" has no current table"), 1);
-    EXPECT_EQ(log.count("\"zeltaMainDisplay\" is not available"), 1);
+    EXPECT_EQ(log.count("\"zeltaMainDisplay\" has no creator installed"), 1);
     // No hidden frame is left behind.
     size_t frames = 0;
     for (wxWindow* w : wxTopLevelWindows)
