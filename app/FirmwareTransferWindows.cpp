@@ -12,6 +12,10 @@ namespace {
 
 /// The director of one transfer from the menu, on the main window's event dispatcher for as long as it
 /// lives: a link that fails mid-transfer reaches it, so the transfer ends instead of waiting for pages.
+/// Every transfer has a director of its own, as the firmware wizard has: the switches one caller sets stay
+/// with its own transfer. The wizard's upload posts no uploaded notice to the main window, and it never
+/// clears that switch; on a director shared with the menu a later upload from the menu would not tell the
+/// main window either, and the window would not offer the configuration to put back on the new firmware.
 class MenuTransferDirector : public FirmwareDirector
 {
 public:

@@ -600,18 +600,16 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
 
 void MainFrame::OnKnockTune(wxCommandEvent&)
 {
-    if (wxWindow* open = wxWindow::FindWindowByName(KnockFrame::TITLE))
-    {
-        open->SetFocus();
-        return;
-    }
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     auto* main = m_controller ? dynamic_cast<LogHistoryMgr*>(m_controller->getLogHistory()) : nullptr;
     if (!description || !main)
         return;
-    const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
+    // Only a configuration that plainly runs on the manifold pressure tunes the MAP table; alpha-N, and a
+    // description that cannot tell, tune the throttle table.
+    const bool tps = helperIsAlphaN(&description->getSymbolMgr()) != 0;
     QuorTableDesc* table = FindTableDesc(*description, tps ? "knockTblTPS" : "knockTblMAP", "");
-    // The window evaluates a copy of its own: the program's log keeps its viewers and filters.
+    // Each command opens a further window, and each evaluates a copy of its own: the program's log keeps its
+    // viewers and filters, and two windows never share a run.
     auto* frame = new KnockFrame(this, KnockFrame::TITLE, std::make_unique<LogHistoryMgr>(*main),
                                  m_controller->getSTDataMgr(), table);
     WindowPlace::CentreOnParent(frame, this);

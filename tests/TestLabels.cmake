@@ -48,7 +48,7 @@ quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanel
            "uploads and dialogs end to end over a pty")
 quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait)\\."
            "output panels and the main window against the simulated ECU")
-quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnline)\\."
+quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnline)\\.|^LoadSources/KnockTuneTable\\."
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")
 quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")

@@ -157,6 +157,9 @@ void ConfigDownloadDirector::onControllerInput(InputEvent& event)
         return;
     }
     m_saver.reset();
+    // The link is given back here, before anyone hears of the end: the firmware wizard's director has no
+    // window that acts on its end, so a wizard left after its download would leave the link stopped for
+    // good.
     m_controller->resume(0);
     if (m_showMessages)
         notify("Config download completed successfully!\n" + m_fileName, "Information",

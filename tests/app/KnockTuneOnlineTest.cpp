@@ -258,3 +258,124 @@ TEST_F(KnockTuneOnline, EvaluateOnTheLiveLogAndAcceptWriteTheGainsAndTheCellsNoi
     knockFrame->Close(true);
     wxTheApp->ProcessIdle();
 }
+
+// The knock command on the started program picks its table by the load source the ECU's configuration
+// gives: the MAP table only when the configuration says plainly that the engine runs on the manifold
+// pressure, the throttle table for alpha-N and for a description that cannot tell. Every command opens a
+// further window on a log copy of its own.
+namespace {
+
+struct LoadSourceCase
+{
+    const char* name;
+    bool alphanSymbol; ///< the description has the "alphan" switch (no hybrid symbols either way)
+    int alphan;        ///< its value in the ECU's page
+    bool throttleTable;
+};
+
+const LoadSourceCase LoadSourceCases[] = {
+    {"AlphaNOn", true, 1, true},
+    {"AlphaNOff", true, 0, false},
+    {"LoadSourceUnknown", false, 0, true},
+};
+
+constexpr int TpsBinsOffset = 56;
+const std::vector<int> TpsRows = {5, 10, 15, 20};
+const std::vector<int> MapRows = {20, 40, 60, 80};
+
+/// The knock description with a second, throttle-based table over the same cells, with or without the
+/// "alphan" switch.
+std::string loadSourceDescription(bool alphanSymbol)
+{
+    std::string text = KnockDescription;
+    const auto insertBefore = [&](const std::string& at, const std::string& added) {
+        const size_t where = text.find(at);
+        EXPECT_NE(where, std::string::npos) << at;
+        text.insert(where, added);
+    };
+    insertBefore("\n[OutputChannels]", "\nknockTps = array, U08, 56, [4], \"%\", 1, 0, 0, 255, 0");
+    insertBefore("rpm = {rpmVHR}", "tps = scalar, U08, 9, \"%\", 1, 0, 0, 255, 0\n");
+    insertBefore("\n[Menu]", "\ntable = knockTblTPS, knockTps3D, \"Knock Table TPS\"\nxBins = knockRpm, rpm\n"
+                             "yBins = knockTps, tps\nzBins = knockTable\n");
+    if (!alphanSymbol)
+    {
+        const std::string line = "alphan = bits, U08, 3, [0:0], \"off\", \"on\"\n";
+        const size_t where = text.find(line);
+        EXPECT_NE(where, std::string::npos);
+        text.erase(where, line.size());
+    }
+    return text;
+}
+
+class KnockTuneTable : public OnlineStart, public ::testing::WithParamInterface<LoadSourceCase>
+{
+protected:
+    KnockTuneTable() : OnlineStart("sim_car")
+    {
+        std::vector<unsigned char> bytes = pageBytes();
+        bytes[3] = static_cast<unsigned char>(GetParam().alphan);
+        for (size_t i = 0; i < TpsRows.size(); ++i)
+            bytes[TpsBinsOffset + i] = static_cast<unsigned char>(TpsRows[i]);
+        ecu.addPage(0xE0, 0xD0, bytes);
+        ecu.setBurnCommand('B');
+        temp.write("config/quorDesk-k7-1.1.90.ini", loadSourceDescription(GetParam().alphanSymbol));
+    }
+
+    CylinderOrders::Scope orders;
+};
+
+std::vector<KnockFrame*> knockFrames()
+{
+    std::vector<KnockFrame*> frames;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<KnockFrame*>(top))
+            if (!frame->IsBeingDeleted())
+                frames.push_back(frame);
+    return frames;
+}
+
+} // namespace
+
+TEST_P(KnockTuneTable, TheCommandTunesTheMapTableOnlyOnAPlainMapConfigurationAndOpensAFurtherWindowEachTime)
+{
+    const LoadSourceCase& c = GetParam();
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(untilOnlineWith(frame, 0, KnockCell, Background));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return CylinderOrders::getCylinderCount() == 4 &&
+                   controller->getLogHistory()->getHistoryCount(1) >= 5;
+        },
+        60000))
+        << "cylinders " << CylinderOrders::getCylinderCount() << ", records "
+        << controller->getLogHistory()->getHistoryCount(1);
+    ASSERT_TRUE(knockFrames().empty());
+
+    for (int opened = 1; opened <= 2; ++opened)
+    {
+        SCOPED_TRACE(opened);
+        wxCommandEvent knock(wxEVT_MENU, idMenuToolsKnockTune);
+        frame->GetEventHandler()->ProcessEvent(knock);
+        const std::vector<KnockFrame*> frames = knockFrames();
+        ASSERT_EQ(frames.size(), size_t(opened)) << "the command opened no further window";
+        for (KnockFrame* knockFrame : frames)
+        {
+            KnockTuner& tuner = knockFrame->tuner();
+            ASSERT_TRUE(tuner.isValid()) << tuner.lastError();
+            EXPECT_EQ(tuner.table().row_headers, c.throttleTable ? TpsRows : MapRows);
+            EXPECT_NE(knockFrame->history(), controller->getLogHistory());
+        }
+        if (frames.size() == 2)
+            EXPECT_NE(frames[0]->history(), frames[1]->history()) << "two windows share one log copy";
+    }
+    for (KnockFrame* knockFrame : knockFrames())
+        knockFrame->Close(true);
+    wxTheApp->ProcessIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadSources, KnockTuneTable, ::testing::ValuesIn(LoadSourceCases),
+                         [](const ::testing::TestParamInfo<LoadSourceCase>& info) {
+                             return info.param.name;
+                         });

@@ -7,19 +7,25 @@
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "app/QuickUpgradeAdapters.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZAPacket.h"
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
+#include "common/LinkEvents.h"
 #include "controls/InfoWindow.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigParser.h"
+#include "loghistory/LogHistoryBase.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/SimK7Ecu.h"
+#include "wizards/ConfigDownloadDirector.h"
 
 #include <wx/menu.h>
 #include <wx/tokenzr.h>
@@ -620,4 +626,51 @@ TEST_F(TuneFilesFrame, AFailedDownloadSaysWhyReadsTheEcusPagesAgainAndWritesNoth
     EXPECT_EQ(ecu.writesApplied(), writesBefore) << "something was written that the user did not send";
     EXPECT_EQ(ecu.burns(), burnsBefore);
     EXPECT_EQ(ecu.pageRam(0), other);
+}
+
+// The firmware wizard's download runs on a director of its own, whose end no window of the program acts
+// on: the director takes the link up again itself once the file is written. A wizard left after that step
+// (cancelled, or refused at the next one) leaves the program with live records, not a link stopped for good.
+TEST_F(TuneFilesFrame, TheFirmwareWizardsDownloadGivesTheLinkBackWithoutAnyWindowResumingIt)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxString file;
+    {
+        // As the wizard's command builds them over the window's link and notice fan-out.
+        QuickUpgradeServices services(frame, device, controller->getSTDataMgr(), frame->GetEventDispatcher(),
+                                      WIPDesc());
+        ConfigDownloadDirector* director = services.configDownloadDirector();
+        director->m_showMessages = false;
+        bool ended = false;
+        std::vector<wxString> failures;
+        director->Bind(wxEVT_INPUT, [&](InputEvent& event) {
+            event.Skip();
+            ended = ended || event.GetPacket().getType() == VezaTypesHelper::VEZA_TABLES_END;
+        });
+        director->Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& event) {
+            event.Skip();
+            failures.push_back(event.getReason());
+        });
+        ASSERT_TRUE(director->saveDeviceConfig(false, false));
+        ASSERT_TRUE(runEventLoopUntil([&] { return ended || !failures.empty(); }, 60000))
+            << "the download never ended";
+        ASSERT_TRUE(failures.empty()) << failures.front();
+        file = director->m_fileName;
+    }
+    const std::string downloaded = TempDir::read(file);
+    for (const std::string& line : dumpOf(tunePage()))
+        EXPECT_NE(downloaded.find(line + "\n"), std::string::npos) << line;
+    // The wizard is gone: live records come in again.
+    const int records = controller->getLogHistory()->getHistoryCount(1);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->isK7Online() &&
+                   controller->getLogHistory()->getHistoryCount(1) >= records + 10;
+        },
+        60000))
+        << "online " << controller->isK7Online() << ", records " << records << " then "
+        << controller->getLogHistory()->getHistoryCount(1);
 }
