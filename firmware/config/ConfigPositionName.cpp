@@ -42,6 +42,14 @@ wxString configPositionName(const SymbolTable& symbols, int page, int offset)
     }
     if (names.empty())
         return wxString::Format("page %d, offset %d", page, offset);
-    names.Sort();
-    return wxJoin(names, '/', 0);
+    // Table cells first (a scalar may name the same byte of a table), each kind by name.
+    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
+        const bool cellA = a.Contains("[");
+        const bool cellB = b.Contains("[");
+        return cellA != cellB ? cellA : a < b;
+    });
+    wxString joined;
+    for (const wxString& name : names)
+        joined += (joined.empty() ? "" : " / ") + name;
+    return joined;
 }

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-/// The stored value of `symbols` at (page, offset): a scalar's or bit setting's name (several bit settings
-/// of one byte joined by "/"), a table cell with its index and its row and column counted from 1, a list cell with its index. Without
-/// one, "page P, offset O".
+/// The stored value of `symbols` at (page, offset): a table cell with its index and its row and column
+/// counted from 1, a list cell with its index, a scalar's or bit setting's name; several names of one byte
+/// joined by " / ", table cells first. Without one, "page P, offset O".
 wxString configPositionName(const SymbolTable& symbols, int page, int offset);

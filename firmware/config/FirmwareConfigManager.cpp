@@ -781,13 +781,13 @@ namespace {
 /// At most this many lines of one list go into a message box; the debug tab has them all.
 constexpr size_t ShownLines = 20;
 
-wxString listed(const wxArrayString& lines)
+wxString listed(const wxArrayString& lines, size_t shown = ShownLines)
 {
     wxString text;
-    for (size_t i = 0; i < lines.size() && i < ShownLines; ++i)
+    for (size_t i = 0; i < lines.size() && i < shown; ++i)
         text += "  " + lines[i] + "\n";
-    if (lines.size() > ShownLines)
-        text += wxString::Format("  ... and %u more\n", static_cast<unsigned>(lines.size() - ShownLines));
+    if (lines.size() > shown)
+        text += wxString::Format("  ... and %u more\n", static_cast<unsigned>(lines.size() - shown));
     return text;
 }
 } // namespace
@@ -813,6 +813,13 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
                                      "name:\n",
                                      static_cast<unsigned>(leftOut.size())) +
                     listed(leftOut);
+        // What the file does not give is not verified either: the ECU keeps its own values there.
+        wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
+        notInFile.Sort();
+        if (!notInFile.empty())
+            text += wxString::Format("The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
+                                     static_cast<unsigned>(notInFile.size())) +
+                    listed(notInFile, 10);
         return text;
     }
     if (m_verifyResult)
