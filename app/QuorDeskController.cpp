@@ -701,6 +701,13 @@ void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
     m_stController->setDeviceOnly(true);
     sendDetectedPages(false);
     m_stController->setDeviceOnly(false);
+    // The edited copy shows what was viewed meanwhile (a log's or a file's configuration, or another
+    // ECU's): coming back it shows this ECU's pages, and only what the user changed waits to be written.
+    if (!m_copiesEcu.isIdentical(m_firmwareInfo))
+    {
+        m_stController->takeDevicePagesKeepingUserEdits();
+        m_copiesEcu = m_firmwareInfo;
+    }
     restartLogOnNewConnection();
     setLinkFlags(true, true);
     m_stController->updateRegisteredViewers();

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class RPNParser;
@@ -197,6 +198,13 @@ public:
     /// Another ECU than the one the copies were filled from is on line: its pages replace the edited copy,
     /// and the flash bytes kept for the first ECU's unburnt writes say nothing of this one's.
     void takeAnotherEcu();
+    /// The edited copy takes the device copy's bytes except where the user changed one: a configuration
+    /// that came from elsewhere (a log's, a file's) is no edit of the user's and is not offered for writing.
+    void takeDevicePagesKeepingUserEdits();
+    /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
+    /// source (the ECU, a log, a file); what is offered for writing is decided on them.
+    const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }
+
     void setBurnListener(onBurnListenerIF* listener) { m_burnListener = listener; }
     /// Sets the link flags; any change of link ends a page refresh left without its end marker.
     void setLinkState(bool connected, bool online);
@@ -297,6 +305,7 @@ private:
     /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
     /// whose device byte equals its flash byte is burnt again.
     std::map<std::pair<int, int>, unsigned char> m_flashBytes;
+    std::set<std::pair<int, int>> m_userEdits;
     wxTimer m_timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);

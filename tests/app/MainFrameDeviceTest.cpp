@@ -74,7 +74,7 @@ protected:
             offered = choices;
             return chosen;
         };
-        services.differentConfig = [this](wxWindow*) {
+        services.differentConfig = [this](wxWindow*, const ConfigChanges&) {
             ++differentAsked;
             return differentAnswer;
         };

@@ -164,7 +164,7 @@ protected:
         services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
             return -1;
         };
-        services.differentConfig = [this](wxWindow*) {
+        services.differentConfig = [this](wxWindow*, const ConfigChanges&) {
             ++differentAsked;
             if (duringQuestion)
                 duringQuestion();
