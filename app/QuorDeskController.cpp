@@ -1,4 +1,5 @@
 #include "app/QuorDeskController.h"
+#include "app/UnburntRecord.h"
 
 #include "app/DefaultGaugeDescManager.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -663,7 +664,11 @@ void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
     // program shows, and no byte edited for what was there before waits to be sent to it. The same ECU
     // taken on line again keeps the user's unsent edits, as its pages left them.
     if (!m_copiesEcu.isIdentical(m_firmwareInfo))
+    {
+        keepUnburntRecord();
         m_stController->takeAnotherEcu();
+        takeUnburntRecord();
+    }
     m_copiesEcu = m_firmwareInfo;
     restartLogOnNewConnection();
     m_stController->updateRegisteredViewers();
@@ -692,6 +697,25 @@ void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
     m_deviceController->enableRealtime();
 }
 
+void QuorDeskController::keepUnburntRecord()
+{
+    if (!m_stController || !m_copiesEcu.isValid())
+        return;
+    wxString error;
+    if (!UnburntRecord::save(m_copiesEcu, m_stController->getFlashBytes(), &error))
+        wxLogWarning("QuorDeskController: the record of the ECU's unburnt bytes cannot be kept: %s", error);
+}
+
+void QuorDeskController::takeUnburntRecord()
+{
+    // Bytes this program wrote and did not burn are still unburnt, unless the ECU's RAM holds the flash's
+    // byte again (it was switched off meanwhile).
+    const size_t unburnt = m_stController->restoreFlashBytes(UnburntRecord::load(m_firmwareInfo));
+    if (unburnt > 0)
+        wxLogMessage("QuorDeskController: %u byte(s) of the ECU's RAM are not burnt into its flash",
+                     static_cast<unsigned>(unburnt));
+}
+
 void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
 {
     m_firmwareInfo = m_deviceController->getFirmwareInfo();
@@ -706,6 +730,7 @@ void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
     if (!m_copiesEcu.isIdentical(m_firmwareInfo))
     {
         m_stController->takeDevicePagesKeepingUserEdits();
+        takeUnburntRecord();
         m_copiesEcu = m_firmwareInfo;
     }
     restartLogOnNewConnection();
@@ -808,6 +833,9 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     m_logHistory->updateIniFileManager();
     if (m_multigraph)
         m_multigraph->updateIniFileManager();
+    // The log's configuration replaces the copies: what is known of the ECU's unburnt bytes waits in its
+    // record for the return to the ECU.
+    keepUnburntRecord();
     m_stController->clear();
     m_copiesEcu = FirmwareInfo();
     setLinkFlags(false, false);

@@ -390,6 +390,27 @@ void STDataMgrFacade::takeDevicePagesKeepingUserEdits()
     removeRefreshedFromWritingQueue();
 }
 
+size_t STDataMgrFacade::restoreFlashBytes(const std::map<std::pair<int, int>, unsigned char>& flash)
+{
+    if (!m_deviceModel)
+        return 0;
+    size_t taken = 0;
+    for (const auto& entry : flash)
+    {
+        const int page = entry.first.first;
+        const int offset = entry.first.second;
+        if (!m_deviceModel->isPageValid(page) || offset < 0 || offset >= m_deviceModel->getPageSize(page) ||
+            m_deviceModel->getRawData(page, offset) == entry.second)
+            continue;
+        m_flashBytes[entry.first] = entry.second;
+        addIndex(m_burningQueue, wxString(), static_cast<unsigned>(page));
+        ++taken;
+    }
+    if (taken > 0)
+        sendEvent();
+    return taken;
+}
+
 void STDataMgrFacade::process(const VEZAPacket& packet)
 {
     const bool editedFollows = m_online && !m_deviceOnly && m_model;
@@ -427,7 +448,10 @@ void STDataMgrFacade::process(const VEZAPacket& packet)
             return;
         }
         if (marker == 3)
+        {
+            ++m_readEnds;
             resumeRefresh();
+        }
     }
     if (m_updateEnabled)
         sendEvent();
