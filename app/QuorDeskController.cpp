@@ -232,6 +232,10 @@ QuorDeskController::~QuorDeskController()
     // The modules stay; nothing of theirs may still call into this object.
     if (m_deviceController)
         m_deviceController->Unbind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    // Nor into the stopped link: a write still unconfirmed would have its page read back by the data
+    // manager's timer, through a link whose description may be gone by then.
+    if (m_stController)
+        m_stController->setInput(nullptr);
     // The GPS link reports to this object: it goes with it (its end posts nothing).
     m_modules->gps.reset();
     m_gpsController = nullptr;
