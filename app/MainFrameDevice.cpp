@@ -402,9 +402,8 @@ void MainFrame::HandleDeviceReconnected()
         if (!differences.empty())
         {
             STDataMgrFacade* facade = m_controller ? m_controller->getSTDataMgr() : nullptr;
-            const ConfigChanges changes =
-                changesByOwner(*description, differences,
-                               facade ? facade->getUserEdits() : std::set<std::pair<int, int>>());
+            const ConfigChanges changes = changesByOwner(
+                *description, differences, facade ? facade->getUserEdits() : std::set<std::pair<int, int>>());
             const int answer = DeviceEventServices::get().differentConfig(this, changes);
             // The question may stay up while the link goes again: a write answered then would reach no
             // ECU, and its edits would be taken off the queue of what waits to be written. They stay

@@ -79,8 +79,8 @@ FlashBytes load(const FirmwareInfo& ecu)
             !fields.GetNextToken().ToLong(&offset) || !fields.GetNextToken().ToLong(&value) || page < 0 ||
             offset < 0 || value < 0 || value > 255 || flash.size() >= MaxPositions)
         {
-            Logger::log(LOG_WARNING, "UnburntRecord: " + path + " has a broken line, the record is not used: " +
-                                         line);
+            Logger::log(LOG_WARNING,
+                        "UnburntRecord: " + path + " has a broken line, the record is not used: " + line);
             return FlashBytes();
         }
         flash[{static_cast<int>(page), static_cast<int>(offset)}] = static_cast<unsigned char>(value);

@@ -380,7 +380,8 @@ void STDataMgrFacade::takeDevicePagesKeepingUserEdits()
             kept.emplace_back(position, m_model->getRawData(position.first, position.second));
     m_deviceModel->copyTo(m_model);
     for (const auto& entry : kept)
-        if (m_model->isPageValid(entry.first.first) && entry.first.second < m_model->getPageSize(entry.first.first))
+        if (m_model->isPageValid(entry.first.first) &&
+            entry.first.second < m_model->getPageSize(entry.first.first))
             m_model->setRawData(entry.second, entry.first.first, entry.first.second, ECU);
     // The other source's bytes shielded from replayed pages are gone with them.
     ModelFilter shield;

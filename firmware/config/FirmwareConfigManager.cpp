@@ -542,11 +542,11 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
                              pos.pageOffset, static_cast<int>(uploaded), static_cast<int>(device));
         m_mismatchLines.Add(line);
         Logger::log(LOG_MESSAGE, line);
-        const wxString name = description
-                                  ? configPositionName(description->getSymbolTable(), pos.pageNo, pos.pageOffset)
-                                  : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
-        m_differingValues.Add(wxString::Format("%s: the file %d, the ECU %d", name, static_cast<int>(uploaded),
-                                               static_cast<int>(device)));
+        const wxString name =
+            description ? configPositionName(description->getSymbolTable(), pos.pageNo, pos.pageOffset)
+                        : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
+        m_differingValues.Add(wxString::Format("%s: the file %d, the ECU %d", name,
+                                               static_cast<int>(uploaded), static_cast<int>(device)));
     }
     return mismatched;
 }
@@ -817,8 +817,9 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
         wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
         notInFile.Sort();
         if (!notInFile.empty())
-            text += wxString::Format("The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
-                                     static_cast<unsigned>(notInFile.size())) +
+            text += wxString::Format(
+                        "The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
+                        static_cast<unsigned>(notInFile.size())) +
                     listed(notInFile, 10);
         return text;
     }

@@ -114,10 +114,11 @@ protected:
         if (!started)
             frame = startOnline();
         else
-            frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                               "[communication/serial]\nbaudrate=57600\n",
-                                               temp.file("ecu")),
-                              {});
+            frame =
+                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                           "[communication/serial]\nbaudrate=57600\n",
+                                           temp.file("ecu")),
+                          {});
         started = true;
         if (!frame)
             return nullptr;
@@ -139,7 +140,10 @@ protected:
         return description ? description->getSymbol("veTable") : nullptr;
     }
 
-    unsigned char veRam(int offset) const { return ecu.pageRam(GetParam().veEcuPage)[static_cast<size_t>(offset)]; }
+    unsigned char veRam(int offset) const
+    {
+        return ecu.pageRam(GetParam().veEcuPage)[static_cast<size_t>(offset)];
+    }
     unsigned char veFlash(int offset) const
     {
         return ecu.pageFlash(GetParam().veEcuPage)[static_cast<size_t>(offset)];
@@ -162,8 +166,8 @@ protected:
     {
         const int burns = ecu.burns();
         frame->GetController()->getSTDataMgr()->requestBurn();
-        return runEventLoopUntil([&] { return ecu.burns() > burns && veFlash(CellOffset) == veRam(CellOffset); },
-                                 30000);
+        return runEventLoopUntil(
+            [&] { return ecu.burns() > burns && veFlash(CellOffset) == veRam(CellOffset); }, 30000);
     }
 
     /// Asks the window to close as File > Exit does; whether it went.
@@ -254,7 +258,8 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
     // The tune saved as the program holds it, then the ECU changed (and burnt) after the save.
     const wxString file = temp.file("work/tune.quorcfg");
     wxString reason;
-    ASSERT_TRUE(ConfigFileSaver::WriteTo(file, *controller->getFirmwareInfo(), st->m_model, &reason)) << reason;
+    ASSERT_TRUE(ConfigFileSaver::WriteTo(file, *controller->getFirmwareInfo(), st->m_model, &reason))
+        << reason;
     auto changeEcu = [&] {
         st->setModelData(*item, 0, ItemCell, saved + 3);
         st->requestWrite(*item, 0, ItemCell);
@@ -295,7 +300,8 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
         {
             const std::vector<unsigned char> bytes = ecu.pageRam(i);
             for (size_t offset = 0; offset < bytes.size(); ++offset)
-                ASSERT_EQ(bytes[offset], st->m_deviceModel->getRawData(K7Pages1223[i].page, static_cast<int>(offset)))
+                ASSERT_EQ(bytes[offset],
+                          st->m_deviceModel->getRawData(K7Pages1223[i].page, static_cast<int>(offset)))
                     << "page " << K7Pages1223[i].page << " offset " << offset;
         }
         ecu.faults().dropWrites = 0;
@@ -308,7 +314,9 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneUploadOnline, ::testing::Values(Firmwares[0]),
-                         [](const ::testing::TestParamInfo<Firmware>&) { return std::string("Firmware1223"); });
+                         [](const ::testing::TestParamInfo<Firmware>&) {
+                             return std::string("Firmware1223");
+                         });
 
 TEST_P(TuneStateOnline, ExitWithChangesInRamAsksAndTheNextStartShowsThemUnburnt)
 {
@@ -386,7 +394,8 @@ TEST_P(TuneStateOnline, ALogViewedOnlineIsNotOfferedForWritingOnTheWayBackToTheE
         // The edited copy shows the ECU's pages but for the user's own change.
         for (int offset = 0; offset < 254; ++offset)
             if (!userEdit || offset != CellOffset)
-                ASSERT_EQ(st->m_deviceModel->getRawData(VePage, offset), st->m_model->getRawData(VePage, offset))
+                ASSERT_EQ(st->m_deviceModel->getRawData(VePage, offset),
+                          st->m_model->getRawData(VePage, offset))
                     << offset;
         if (!userEdit)
             EXPECT_TRUE(asked.empty()) << "a question about the log's tables";
@@ -404,5 +413,6 @@ TEST_P(TuneStateOnline, ALogViewedOnlineIsNotOfferedForWritingOnTheWayBackToTheE
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneStateOnline, ::testing::ValuesIn(Firmwares),
                          [](const ::testing::TestParamInfo<Firmware>& info) {
-                             return info.param.headers ? std::string("Firmware1223") : std::string("Firmware1190");
+                             return info.param.headers ? std::string("Firmware1223")
+                                                       : std::string("Firmware1190");
                          });

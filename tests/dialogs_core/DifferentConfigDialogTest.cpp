@@ -55,7 +55,11 @@ TEST(DifferentConfigDialog, NamesTheTablesAndPreselectsWritingOnlyForTheUsersOwn
     };
     const Case cases[] = {
         {"only the user's", {"veTable"}, {}, true, {"Changed by you", "veTable"}},
-        {"only others", {}, {"sparkTable", "lambdaTable"}, false, {"without a change of yours", "sparkTable"}},
+        {"only others",
+         {},
+         {"sparkTable", "lambdaTable"},
+         false,
+         {"without a change of yours", "sparkTable"}},
         {"both", {"veTable"}, {"sparkTable"}, false, {"Changed by you", "veTable", "sparkTable"}},
     };
     for (const Case& c : cases)
@@ -70,8 +74,8 @@ TEST(DifferentConfigDialog, NamesTheTablesAndPreselectsWritingOnlyForTheUsersOwn
         dlg.SetChanges(user, other, c.writePreselected);
         for (const char* part : c.named)
             EXPECT_TRUE(dlg.GetChangesText().Contains(part)) << dlg.GetChangesText();
-        EXPECT_EQ(dlg.GetAnswer(wxID_OK),
-                  c.writePreselected ? DifferentConfigDialog::WRITE_CHANGES : DifferentConfigDialog::DROP_CHANGES);
+        EXPECT_EQ(dlg.GetAnswer(wxID_OK), c.writePreselected ? DifferentConfigDialog::WRITE_CHANGES
+                                                             : DifferentConfigDialog::DROP_CHANGES);
         EXPECT_EQ(dlg.GetWriteChoice()->GetLabel().Contains("recommended"), c.writePreselected);
         EXPECT_EQ(dlg.GetHeader()->GetTarget(), c.writePreselected ? 0 : 1);
         if (!c.user.empty() && !c.other.empty())

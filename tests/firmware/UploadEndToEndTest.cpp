@@ -257,7 +257,11 @@ TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
         std::vector<const char*> said; ///< in the result text
     };
     const Case cases[] = {
-        {"three changes", threeChanges(), -1, true, {"Verify config was successful!\n3 value byte(s) written."}},
+        {"three changes",
+         threeChanges(),
+         -1,
+         true,
+         {"Verify config was successful!\n3 value byte(s) written."}},
         {"the same again", threeChanges(), -1, true, {"nothing had to be written"}},
         {"a cell the ECU keeps from the file",
          mapCell,

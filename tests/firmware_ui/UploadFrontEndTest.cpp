@@ -254,9 +254,10 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
     EXPECT_EQ("Burning config in progress...", stages["ManmcS0mbye"]);
     EXPECT_EQ("Downloading config in progress...", stages["read"]);
     ASSERT_EQ(2u, prompter.boxes.size());
-    EXPECT_EQ("Verify config: Verify config was successful!\nThe ECU already held the file's values: nothing had "
-              "to be written.\n",
-              captions()[1]);
+    EXPECT_EQ(
+        "Verify config: Verify config was successful!\nThe ECU already held the file's values: nothing had "
+        "to be written.\n",
+        captions()[1]);
     runEventLoopUntil([this] { return main->uploadedNotices > 1; }, kWaitMs);
     EXPECT_EQ(2, main->uploadedNotices);
 
