@@ -457,9 +457,9 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
     EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
-                                               "closeCalibrationsAndLocks", "stopLinks", "endReleaseCheck",
-                                               "stopFilesUpdater", "unregisterViewers", "writeResourceLog",
-                                               "closeTabs"}));
+                                               "closeCalibrationsAndLocks", "keepUnburntRecord", "stopLinks",
+                                               "endReleaseCheck", "stopFilesUpdater", "unregisterViewers",
+                                               "writeResourceLog", "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 
