@@ -32,9 +32,10 @@ int realChooseOne(wxWindow* parent, const wxString& message, const wxString& cap
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
-int realDifferentConfig(wxWindow* parent)
+int realDifferentConfig(wxWindow* parent, const ConfigChanges& changes)
 {
     DifferentConfigDialog dialog(parent, wxID_ANY, "Config");
+    dialog.SetChanges(changes.userTables, changes.otherTables, changes.writePreselected());
     const int result = dialog.ShowModal();
     switch (dialog.GetAnswer(result))
     {

@@ -11,6 +11,19 @@
 class FirmwareInfo;
 class wxWindow;
 
+/// What the changed-configuration question is about: the tables (and settings) holding a difference
+/// between the edited copy and the ECU, split by whether the user changed them.
+struct ConfigChanges
+{
+    /// Changed by the user: writing them is what the user asked for.
+    wxArrayString userTables;
+    /// Differ without the user having changed them (a log's or a file's configuration viewed meanwhile,
+    /// or the ECU changed elsewhere): writing would overwrite the ECU's with them.
+    wxArrayString otherTables;
+    /// Writing is the preselected answer only when it changes nothing the user did not touch.
+    bool writePreselected() const { return otherTables.empty() && !userTables.empty(); }
+};
+
 struct DeviceEventServices
 {
     /// A text prompt; false when the user cancelled (the answer is then empty).
@@ -22,7 +35,7 @@ struct DeviceEventServices
         chooseOne;
     /// The question put when the edited configuration differs from the ECU's: 0 write the edits,
     /// 1 take the ECU's configuration, -1 the question was closed without an answer.
-    std::function<int(wxWindow* parent)> differentConfig;
+    std::function<int(wxWindow* parent, const ConfigChanges& changes)> differentConfig;
     /// The ECU came up in boot mode: 0 stay, 1 leave, anything else nothing.
     std::function<int(wxWindow* parent, const FirmwareInfo& info)> bootMode;
     /// The ECU came up in trigger-frame mode: 1 leave, anything else nothing.

@@ -29,7 +29,10 @@ class MainFrame : public wxAuiMDIParentFrame, public FullScreenableIF
 public:
     enum
     {
-        ID_MENU_EXIT = 29100
+        ID_MENU_EXIT = 29100,
+        /// The answers of the exit's question about changes in the ECU's RAM that are not burnt.
+        ID_EXIT_BURN = 29101,
+        ID_EXIT_UNBURNT = 29102
     };
     /// The device kind whose layout database and saved perspective this window uses.
     static constexpr int DEVICE_KIND = 1;
@@ -146,6 +149,10 @@ public:
     /// Whether a release check's address may be offered as a link: http or https with a server.
     static bool IsReleaseAddress(const wxString& address);
     /// The ECU is online (or coming back) and edits still wait to be written to its RAM.
+    /// Bytes written into the online ECU's RAM that its flash does not hold (lost when it is switched off).
+    size_t UnburntByteCount() const;
+    /// Burns the ECU's RAM and waits (bounded) until the ECU has taken the burn.
+    void BurnBeforeExit();
     bool HasUnwrittenEdits() const;
     /// Rebuilds what depends on the device kind and the ECU description after the input changed.
     void RebuildGUI();

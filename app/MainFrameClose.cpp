@@ -41,6 +41,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -274,6 +275,38 @@ MainFrame::FileOpening::~FileOpening()
     }
 }
 
+size_t MainFrame::UnburntByteCount() const
+{
+    if (!m_controller || !m_controllerReady || !m_controller->isK7Online())
+        return 0;
+    STDataMgrFacade* data = m_controller->getSTDataMgr();
+    if (!data || !data->m_deviceModel)
+        return 0;
+    size_t count = 0;
+    for (const auto& entry : data->getFlashBytes())
+        if (data->m_deviceModel->getRawData(entry.first.first, entry.first.second) != entry.second)
+            ++count;
+    return count;
+}
+
+void MainFrame::BurnBeforeExit()
+{
+    STDataMgrFacade* data = m_controller->getSTDataMgr();
+    const unsigned readsBefore = data->getReadEnds();
+    data->requestBurn();
+    // The ECU takes requests in order: once a read of its pages asked after the burn has ended, the burn
+    // is done, and the link may stop.
+    data->requestReadAllPage();
+    wxStopWatch waited;
+    while (data->getReadEnds() == readsBefore && m_controller->isK7Online() && waited.Time() < 20000)
+    {
+        wxSafeYield(nullptr, true);
+        wxMilliSleep(5);
+    }
+    if (data->getReadEnds() == readsBefore)
+        Logger::log(LOG_ERROR, "MainFrame: the burn before the exit was not confirmed by the ECU");
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     const MsgDlgExtraButtonsObjArray noButtons;
@@ -302,6 +335,27 @@ void MainFrame::OnClose(wxCloseEvent& event)
         {
             event.Veto();
             return;
+        }
+        // RAM that is not burnt is lost when the ECU is switched off: the user decides.
+        if (const size_t unburnt = UnburntByteCount(); unburnt > 0)
+        {
+            MsgDlgExtraButtonsObjArray buttons;
+            buttons.Add(MsgDlgExtraButtons(ID_EXIT_BURN, "Burn"));
+            buttons.Add(MsgDlgExtraButtons(ID_EXIT_UNBURNT, "Exit without burning"));
+            buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Cancel"));
+            const int answer = MyApp::ShowMessageBox(
+                wxString::Format("The ECU holds changes in its RAM that are not burnt into its flash (%u "
+                                 "byte(s)).\nThey are lost when the ECU is switched off.\n\n"
+                                 "Burn them before exiting?",
+                                 static_cast<unsigned>(unburnt)),
+                "Confirm exit", wxICON_WARNING, buttons);
+            if (answer == ID_EXIT_BURN)
+                BurnBeforeExit();
+            else if (answer != ID_EXIT_UNBURNT)
+            {
+                event.Veto();
+                return;
+            }
         }
     }
     RunCloseStep("enableAim", [this, &noButtons] {
@@ -354,6 +408,11 @@ void MainFrame::OnClose(wxCloseEvent& event)
             if (alive && !alive->IsBeingDeleted() && !wxPendingDelete.Member(alive.get()))
                 alive->Destroy();
         }
+    });
+    // What is known of the unburnt bytes is kept for the next start (none after a burn removes it).
+    RunCloseStep("keepUnburntRecord", [this] {
+        if (m_controller && m_controllerReady)
+            m_controller->keepUnburntRecord();
     });
     RunCloseStep("stopLinks", [this] { StopLinks(); });
     // A release check still asking would answer a window that is gone.

@@ -42,7 +42,57 @@
 #include <wx/timer.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
 namespace {
+
+/// The constants and tables holding the differing bytes, split by whether the user changed the byte.
+ConfigChanges changesByOwner(const MTConfigData& description, const IntToIntSetHash& differences,
+                             const std::set<std::pair<int, int>>& userEdits)
+{
+    struct Range
+    {
+        int offset;
+        int size;
+        wxString name;
+    };
+    std::map<int, std::vector<Range>> ranges;
+    for (const auto& entry : const_cast<MTConfigData&>(description).getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || symbol->m_offset < 0 || (!symbol->m_expr.empty() && symbol->m_bitLo == -1))
+            continue;
+        const int size = symbol->m_order != 0 ? symbol->elementSize() * std::max(1, symbol->m_shape[0]) *
+                                                    std::max(1, symbol->m_shape[1])
+                                              : std::clamp(symbol->m_sizeOf, 1, 4);
+        ranges[symbol->m_pageNo].push_back(Range{symbol->m_offset, size, entry.first});
+    }
+    std::set<wxString> user;
+    std::set<wxString> other;
+    for (const auto& page : differences)
+        for (int offset : page.second)
+        {
+            std::set<wxString>& owner = userEdits.count({page.first, offset}) != 0 ? user : other;
+            bool named = false;
+            for (const Range& range : ranges[page.first])
+                if (offset >= range.offset && offset < range.offset + range.size)
+                {
+                    owner.insert(range.name);
+                    named = true;
+                }
+            if (!named)
+                owner.insert(wxString::Format("page %d, offset %d", page.first, offset));
+        }
+    ConfigChanges changes;
+    for (const wxString& name : user)
+        changes.userTables.Add(name);
+    for (const wxString& name : other)
+        changes.otherTables.Add(name);
+    return changes;
+}
 
 enum UserLogKind
 {
@@ -351,7 +401,10 @@ void MainFrame::HandleDeviceReconnected()
             STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages);
         if (!differences.empty())
         {
-            const int answer = DeviceEventServices::get().differentConfig(this);
+            STDataMgrFacade* facade = m_controller ? m_controller->getSTDataMgr() : nullptr;
+            const ConfigChanges changes = changesByOwner(
+                *description, differences, facade ? facade->getUserEdits() : std::set<std::pair<int, int>>());
+            const int answer = DeviceEventServices::get().differentConfig(this, changes);
             // The question may stay up while the link goes again: a write answered then would reach no
             // ECU, and its edits would be taken off the queue of what waits to be written. They stay
             // unsent instead, and the next reconnection asks again.

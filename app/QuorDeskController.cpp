@@ -1,4 +1,5 @@
 #include "app/QuorDeskController.h"
+#include "app/UnburntRecord.h"
 
 #include "app/DefaultGaugeDescManager.h"
 #include "comm/device/DeviceControllerEvents.h"
@@ -231,6 +232,10 @@ QuorDeskController::~QuorDeskController()
     // The modules stay; nothing of theirs may still call into this object.
     if (m_deviceController)
         m_deviceController->Unbind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    // Nor into the stopped link: a write still unconfirmed would have its page read back by the data
+    // manager's timer, through a link whose description may be gone by then.
+    if (m_stController)
+        m_stController->setInput(nullptr);
     // The GPS link reports to this object: it goes with it (its end posts nothing).
     m_modules->gps.reset();
     m_gpsController = nullptr;
@@ -663,7 +668,11 @@ void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
     // program shows, and no byte edited for what was there before waits to be sent to it. The same ECU
     // taken on line again keeps the user's unsent edits, as its pages left them.
     if (!m_copiesEcu.isIdentical(m_firmwareInfo))
+    {
+        keepUnburntRecord();
         m_stController->takeAnotherEcu();
+        takeUnburntRecord();
+    }
     m_copiesEcu = m_firmwareInfo;
     restartLogOnNewConnection();
     m_stController->updateRegisteredViewers();
@@ -692,6 +701,25 @@ void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
     m_deviceController->enableRealtime();
 }
 
+void QuorDeskController::keepUnburntRecord()
+{
+    if (!m_stController || !m_copiesEcu.isValid())
+        return;
+    wxString error;
+    if (!UnburntRecord::save(m_copiesEcu, m_stController->getFlashBytes(), &error))
+        wxLogWarning("QuorDeskController: the record of the ECU's unburnt bytes cannot be kept: %s", error);
+}
+
+void QuorDeskController::takeUnburntRecord()
+{
+    // Bytes this program wrote and did not burn are still unburnt, unless the ECU's RAM holds the flash's
+    // byte again (it was switched off meanwhile).
+    const size_t unburnt = m_stController->restoreFlashBytes(UnburntRecord::load(m_firmwareInfo));
+    if (unburnt > 0)
+        wxLogMessage("QuorDeskController: %u byte(s) of the ECU's RAM are not burnt into its flash",
+                     static_cast<unsigned>(unburnt));
+}
+
 void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
 {
     m_firmwareInfo = m_deviceController->getFirmwareInfo();
@@ -701,6 +729,14 @@ void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)
     m_stController->setDeviceOnly(true);
     sendDetectedPages(false);
     m_stController->setDeviceOnly(false);
+    // The edited copy shows what was viewed meanwhile (a log's or a file's configuration, or another
+    // ECU's): coming back it shows this ECU's pages, and only what the user changed waits to be written.
+    if (!m_copiesEcu.isIdentical(m_firmwareInfo))
+    {
+        m_stController->takeDevicePagesKeepingUserEdits();
+        takeUnburntRecord();
+        m_copiesEcu = m_firmwareInfo;
+    }
     restartLogOnNewConnection();
     setLinkFlags(true, true);
     m_stController->updateRegisteredViewers();
@@ -801,6 +837,9 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     m_logHistory->updateIniFileManager();
     if (m_multigraph)
         m_multigraph->updateIniFileManager();
+    // The log's configuration replaces the copies: what is known of the ECU's unburnt bytes waits in its
+    // record for the return to the ECU.
+    keepUnburntRecord();
     m_stController->clear();
     m_copiesEcu = FirmwareInfo();
     setLinkFlags(false, false);

@@ -137,6 +137,9 @@ public:
     LogHistoryBase* getLogHistoryMgr() { return m_logHistory; }
     LogHistoryBase* getMultigraph() { return m_multigraph; }
     RTDataMgrFacade* getRTDataMgr() { return m_rtDataMgr; }
+    /// Keeps what is known of the unburnt bytes of the ECU the copies were filled from in its record, so a
+    /// later start or a return from a log shows them unburnt (an empty knowledge removes the record).
+    void keepUnburntRecord();
     STDataMgrFacade* getSTDataMgr() { return m_stController; }
     FilePlayCommander* getFilePlayCommander() { return m_filePlayCommander.get(); }
     GPSCommunicationControllerIF* getGPSController() { return m_gpsController; }
@@ -229,6 +232,8 @@ private:
     FirmwareInfo m_firmwareInfo;
     FirmwareInfo m_prevFirmwareInfo;
     /// The ECU whose bytes the configuration copies hold (empty: none, or a log's).
+    /// Takes the connected ECU's unburnt record into the copies just filled from it.
+    void takeUnburntRecord();
     FirmwareInfo m_copiesEcu;
     GPSCommunicationControllerIF* m_gpsController = nullptr;
     QuorDeviceController* m_deviceController = nullptr;

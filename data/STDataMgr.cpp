@@ -326,6 +326,7 @@ void STDataMgrFacade::clear()
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     m_flashBytes.clear();
+    m_userEdits.clear();
     clearFormulaCache();
     resumeRefresh();
 }
@@ -359,12 +360,56 @@ void STDataMgrFacade::refreshViewerModel()
 {
     STDataMgrBase::refreshViewerModel();
     m_filter.clear();
+    m_userEdits.clear();
 }
 
 void STDataMgrFacade::takeAnotherEcu()
 {
     refreshViewerModel();
     m_flashBytes.clear();
+}
+
+void STDataMgrFacade::takeDevicePagesKeepingUserEdits()
+{
+    if (!m_model || !m_deviceModel)
+        return;
+    std::vector<std::pair<std::pair<int, int>, unsigned char>> kept;
+    for (const auto& position : m_userEdits)
+        if (m_model->isPageValid(position.first) && position.second >= 0 &&
+            position.second < m_model->getPageSize(position.first))
+            kept.emplace_back(position, m_model->getRawData(position.first, position.second));
+    m_deviceModel->copyTo(m_model);
+    for (const auto& entry : kept)
+        if (m_model->isPageValid(entry.first.first) &&
+            entry.first.second < m_model->getPageSize(entry.first.first))
+            m_model->setRawData(entry.second, entry.first.first, entry.first.second, ECU);
+    // The other source's bytes shielded from replayed pages are gone with them.
+    ModelFilter shield;
+    for (const auto& entry : kept)
+        shield.add(static_cast<unsigned>(entry.first.first), static_cast<unsigned>(entry.first.second));
+    m_filter = shield;
+    removeRefreshedFromWritingQueue();
+}
+
+size_t STDataMgrFacade::restoreFlashBytes(const std::map<std::pair<int, int>, unsigned char>& flash)
+{
+    if (!m_deviceModel)
+        return 0;
+    size_t taken = 0;
+    for (const auto& entry : flash)
+    {
+        const int page = entry.first.first;
+        const int offset = entry.first.second;
+        if (!m_deviceModel->isPageValid(page) || offset < 0 || offset >= m_deviceModel->getPageSize(page) ||
+            m_deviceModel->getRawData(page, offset) == entry.second)
+            continue;
+        m_flashBytes[entry.first] = entry.second;
+        addIndex(m_burningQueue, wxString(), static_cast<unsigned>(page));
+        ++taken;
+    }
+    if (taken > 0)
+        sendEvent();
+    return taken;
 }
 
 void STDataMgrFacade::process(const VEZAPacket& packet)
@@ -404,7 +449,10 @@ void STDataMgrFacade::process(const VEZAPacket& packet)
             return;
         }
         if (marker == 3)
+        {
+            ++m_readEnds;
             resumeRefresh();
+        }
     }
     if (m_updateEnabled)
         sendEvent();
@@ -599,6 +647,8 @@ void STDataMgrFacade::setModelData(const Symbol& symbol, unsigned row, unsigned 
     if (!m_model)
         return;
     m_model->setModelData(symbol, row, col, value);
+    for (const auto& position : elementPositions(symbol, elementIndex(symbol, row, col)))
+        m_userEdits.insert(position);
     if (wasDataWritten(symbol, row, col))
         removeFromWritingQueue(symbol, row, col);
     else
@@ -609,6 +659,8 @@ bool STDataMgrFacade::setRawModelData(const Symbol& symbol, unsigned row, unsign
 {
     if (!m_model || !m_model->setRawModelData(symbol, row, col, value))
         return false;
+    for (const auto& position : elementPositions(symbol, elementIndex(symbol, row, col)))
+        m_userEdits.insert(position);
     if (!wasDataWritten(symbol, row, col))
         addToWritingQueue(symbol, row, col);
     return true;

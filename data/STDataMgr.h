@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class RPNParser;
@@ -197,6 +198,19 @@ public:
     /// Another ECU than the one the copies were filled from is on line: its pages replace the edited copy,
     /// and the flash bytes kept for the first ECU's unburnt writes say nothing of this one's.
     void takeAnotherEcu();
+    /// The edited copy takes the device copy's bytes except where the user changed one: a configuration
+    /// that came from elsewhere (a log's, a file's) is no edit of the user's and is not offered for writing.
+    void takeDevicePagesKeepingUserEdits();
+    /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
+    /// source (the ECU, a log, a file); what is offered for writing is decided on them.
+    const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }
+    /// What the program knows of the ECU's flash where it differs from the RAM: the flash byte of every
+    /// position written since the last burn, keyed by (page, offset).
+    const std::map<std::pair<int, int>, unsigned char>& getFlashBytes() const { return m_flashBytes; }
+    /// Takes back such a record (kept over a close of the program): every position whose RAM byte is not
+    /// the recorded flash byte is shown unburnt again and waits for a burn; the others are burnt.
+    /// Returns how many positions were taken.
+    size_t restoreFlashBytes(const std::map<std::pair<int, int>, unsigned char>& flash);
     void setBurnListener(onBurnListenerIF* listener) { m_burnListener = listener; }
     /// Sets the link flags; any change of link ends a page refresh left without its end marker.
     void setLinkState(bool connected, bool online);
@@ -238,6 +252,9 @@ public:
     /// Reads back the pages of writes left unconfirmed too long and ends a page refresh whose end marker
     /// never came; run by the manager's timer, callable with any time for tests.
     void checkTimeouts(wxLongLong nowMs);
+    /// How many reads of all pages have ended (their end marker processed); a read asked after a request
+    /// ends only after the ECU took that request.
+    unsigned getReadEnds() const { return m_readEnds; }
     /// Whether the viewer refresh after a packet is on (off between the markers of a page refresh).
     bool isUpdateEnabled() const { return m_updateEnabled; }
     /// Elements written and not yet confirmed by a read-back of their page.
@@ -287,6 +304,7 @@ private:
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
 
     bool m_updateEnabled = true;
+    unsigned m_readEnds = 0;
     /// A refresh asked for by a write is posted and not yet delivered.
     bool m_writeRefreshPending = false;
     wxLongLong m_suspendedSince = -1;
@@ -297,6 +315,7 @@ private:
     /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
     /// whose device byte equals its flash byte is burnt again.
     std::map<std::pair<int, int>, unsigned char> m_flashBytes;
+    std::set<std::pair<int, int>> m_userEdits;
     wxTimer m_timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);

@@ -9,6 +9,7 @@
 #include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 namespace {
 wxImage pictureOf(int target)
@@ -68,6 +69,9 @@ void DifferentConfigDialog::BuildGui()
     m_header = new DcHeadPanel(this, wxID_ANY, 0);
     sizer->Add(m_header, 0, wxEXPAND);
     auto* inner = new wxBoxSizer(wxVERTICAL);
+    m_changes = new wxStaticText(this, wxID_ANY, wxString());
+    m_changes->Hide();
+    inner->Add(m_changes, 0, wxALL, 5);
     m_write = new wxRadioButton(this, ID_WRITE, "Write changes to ECU(recommended) ");
     inner->Add(m_write, 0, wxALL, 5);
     inner->Add(20, 20);
@@ -79,6 +83,46 @@ void DifferentConfigDialog::BuildGui()
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     m_write->SetValue(true);
+}
+
+namespace {
+/// The names in one line each, at most `shown` of them.
+wxString nameLines(const wxArrayString& names)
+{
+    constexpr size_t shown = 12;
+    wxString text;
+    for (size_t i = 0; i < names.size() && i < shown; ++i)
+        text += "    " + names[i] + "\n";
+    if (names.size() > shown)
+        text += wxString::Format("    ... and %u more\n", static_cast<unsigned>(names.size() - shown));
+    return text;
+}
+} // namespace
+
+void DifferentConfigDialog::SetChanges(const wxArrayString& userTables, const wxArrayString& otherTables,
+                                       bool writePreselected)
+{
+    wxString text;
+    if (!userTables.empty())
+        text += "Changed by you, not yet in the ECU:\n" + nameLines(userTables);
+    if (!otherTables.empty())
+        text += "Different from the ECU without a change of yours (writing would overwrite the ECU's):\n" +
+                nameLines(otherTables);
+    m_changes->SetLabel(text.Trim());
+    m_changes->Show(!text.empty());
+    m_write->SetLabel(writePreselected ? "Write changes to ECU(recommended) " : "Write changes to ECU ");
+    m_drop->SetLabel(writePreselected ? "Drop changes and refresh config from ECU"
+                                      : "Drop changes and refresh config from ECU (recommended)");
+    m_write->SetValue(writePreselected);
+    m_drop->SetValue(!writePreselected);
+    m_header->SetTarget(writePreselected ? 0 : 1);
+    GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+wxString DifferentConfigDialog::GetChangesText() const
+{
+    return m_changes->GetLabel();
 }
 
 int DifferentConfigDialog::GetChoosed() const

@@ -43,6 +43,13 @@ public:
 
     DifferentConfigDialog(wxWindow* parent, int id, const wxString& title);
 
+    /// Says which tables differ: those the user changed and those that differ without the user's change
+    /// (a write would overwrite the ECU's with them). The write choice is preselected (and recommended)
+    /// only when `writePreselected`; otherwise the drop choice is.
+    void SetChanges(const wxArrayString& userTables, const wxArrayString& otherTables, bool writePreselected);
+    /// The text that names the tables; empty before SetChanges.
+    wxString GetChangesText() const;
+
     /// 0 for the write choice, 1 for the drop choice.
     int GetChoosed() const;
     /// The answer of a dialog ended with `result` (wxID_OK or else).
@@ -62,4 +69,5 @@ private:
     wxRadioButton* m_write = nullptr;
     wxRadioButton* m_drop = nullptr;
     DcHeadPanel* m_header = nullptr;
+    class wxStaticText* m_changes = nullptr;
 };

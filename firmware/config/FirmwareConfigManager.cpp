@@ -10,8 +10,10 @@
 #include "data/QuorCommand.h"
 #include "data/STDataModel.h"
 #include "firmware/config/ConfigFilterFile.h"
+#include "firmware/config/ConfigPositionName.h"
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigData.h"
+#include "parsers/MTConfigData.h"
 
 #include <chrono>
 
@@ -96,6 +98,9 @@ void FirmwareConfigManager::reset()
     m_configFiles.Clear();
     m_creator->clear();
     m_uploadData.clear();
+    m_definedData.clear();
+    m_firstPassWrites = 0;
+    m_differingValues.Clear();
     m_expectedAckCount = 0;
     m_ackCount = 0;
     m_uploadRequestCount = 0;
@@ -218,6 +223,7 @@ int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxStrin
 void FirmwareConfigManager::createUploadData()
 {
     m_uploadData.clear();
+    m_definedData.clear();
     m_configByteCount = 0;
     const bool differencesOnly =
         m_uploadConfigType == CONFIG_BOTH || m_uploadConfigType == m_currentConfigType;
@@ -231,6 +237,7 @@ void FirmwareConfigManager::createUploadData()
             if (!model.isDataDirty(page, offset))
                 continue;
             ++m_configByteCount;
+            m_definedData.emplace_back(page, offset);
             const unsigned char device = m_deviceModel ? m_deviceModel->getRawData(page, offset) : 0;
             if (!differencesOnly || !m_deviceModel || model.getRawData(page, offset) != device)
                 m_uploadData.emplace_back(page, offset);
@@ -281,6 +288,7 @@ void FirmwareConfigManager::uploadConfigToECU()
 {
     m_mode = MODE_UPLOAD;
     m_failureReason.clear();
+    m_verifyResult = false;
     if (isConfigRefused())
     {
         fail("The configuration was refused: " + getRefusalReason());
@@ -305,6 +313,8 @@ void FirmwareConfigManager::uploadConfigToECU()
         return;
     }
     m_ackCount = 0;
+    m_firstPassWrites = static_cast<int>(m_uploadData.size());
+    m_differingValues.Clear();
     connectEventHandlers();
     sendConfigToECU();
     burnConfigToECU();
@@ -512,10 +522,14 @@ void FirmwareConfigManager::processConfigUpload(const VEZAPacket& packet)
         sendEvent(FCM_CONFIG_BURNT);
 }
 
-void FirmwareConfigManager::verifyUploadedData()
+ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
 {
+    // Every byte the file defines is compared, not only those written: a byte written as equal that the
+    // ECU holds otherwise now, or one the ECU changed meanwhile, is a difference all the same.
     ConfigDataPosArray mismatched;
-    for (const ConfigDataPos& pos : m_uploadData)
+    m_differingValues.Clear();
+    MTConfigData* description = m_creator->getDescription();
+    for (const ConfigDataPos& pos : m_definedData)
     {
         const unsigned char uploaded = m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset);
         const unsigned char device =
@@ -528,11 +542,24 @@ void FirmwareConfigManager::verifyUploadedData()
                              pos.pageOffset, static_cast<int>(uploaded), static_cast<int>(device));
         m_mismatchLines.Add(line);
         Logger::log(LOG_MESSAGE, line);
+        const wxString name =
+            description ? configPositionName(description->getSymbolTable(), pos.pageNo, pos.pageOffset)
+                        : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
+        m_differingValues.Add(wxString::Format("%s: the file %d, the ECU %d", name,
+                                               static_cast<int>(uploaded), static_cast<int>(device)));
     }
+    return mismatched;
+}
+
+void FirmwareConfigManager::verifyUploadedData()
+{
+    const ConfigDataPosArray mismatched = compareDefinedData();
     if (mismatched.empty())
     {
+        // The bytes are in; the upload is only whole when the file had nothing the ECU could not take.
+        m_verifyResult = getLeftOutItems().empty();
         disconnectEventHandlers();
-        sendEvent(FCM_VERIFY_CONFIG_SUCCESFULL);
+        sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);
         requestLoadCommand();
         return;
     }
@@ -548,9 +575,20 @@ void FirmwareConfigManager::verifyUploadedData()
         burnConfigToECU();
         return;
     }
+    m_verifyResult = false;
     disconnectEventHandlers();
     sendEvent(FCM_VERIFY_CONFIG_FAILED);
     requestLoadCommand();
+}
+
+wxArrayString FirmwareConfigManager::getLeftOutItems() const
+{
+    wxArrayString items;
+    for (const wxString& name : m_creator->m_symbolDifferences.m_extraScalars)
+        items.Add(name);
+    for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
+        items.Add(name);
+    return items;
 }
 
 void FirmwareConfigManager::compareConfigs()
@@ -570,6 +608,7 @@ void FirmwareConfigManager::fail(const wxString& reason)
 {
     Logger::log(LOG_ERROR, "FirmwareConfigManager: " + reason);
     m_failureReason = reason;
+    m_verifyResult = false;
     m_readBackPending = false;
     m_readBackStarted = false;
     disconnectEventHandlers();
@@ -746,15 +785,67 @@ wxString FirmwareConfigManager::getCreateConfigResultHtml()
     return html;
 }
 
+namespace {
+/// At most this many lines of one list go into a message box; the debug tab has them all.
+constexpr size_t ShownLines = 20;
+
+wxString listed(const wxArrayString& lines, size_t shown = ShownLines)
+{
+    wxString text;
+    for (size_t i = 0; i < lines.size() && i < shown; ++i)
+        text += "  " + lines[i] + "\n";
+    if (lines.size() > shown)
+        text += wxString::Format("  ... and %u more\n", static_cast<unsigned>(lines.size() - shown));
+    return text;
+}
+} // namespace
+
 wxString FirmwareConfigManager::getConfigVerifyResultString() const
 {
+    if (m_mode == MODE_UPLOAD)
+    {
+        wxString text = m_verifyResult ? "Verify config was successful!\n" : "Verify config failed!\n";
+        if (!m_failureReason.empty())
+            return text + m_failureReason + "\n";
+        if (m_firstPassWrites == 0 && m_differingValues.empty())
+            text += "The ECU already held the file's values: nothing had to be written.\n";
+        else
+            text += wxString::Format("%d value byte(s) written.\n", m_firstPassWrites);
+        if (!m_differingValues.empty())
+            text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
+                                     static_cast<unsigned>(m_differingValues.size())) +
+                    listed(m_differingValues);
+        const wxArrayString leftOut = getLeftOutItems();
+        if (!leftOut.empty())
+            text += wxString::Format("%u item(s) of the file were not uploaded: the ECU has none of that "
+                                     "name:\n",
+                                     static_cast<unsigned>(leftOut.size())) +
+                    listed(leftOut);
+        // What the file does not give is not verified either: the ECU keeps its own values there.
+        wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
+        notInFile.Sort();
+        if (!notInFile.empty())
+            text += wxString::Format(
+                        "The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
+                        static_cast<unsigned>(notInFile.size())) +
+                    listed(notInFile, 10);
+        return text;
+    }
     if (m_verifyResult)
         return "Verify config was successful!\n";
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
     if (m_differences)
+    {
         text += m_differences->summary("\n");
+        wxArrayString values;
+        for (const wxString& line : m_differences->m_differentScalars)
+            values.Add(line);
+        for (const wxString& line : m_differences->m_differentTables)
+            values.Add(line);
+        text += listed(values);
+    }
     return text + "\n More details can be found in debug tab.";
 }
 

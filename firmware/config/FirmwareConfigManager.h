@@ -138,7 +138,12 @@ public:
     wxString getCreateConfigResultK7(bool details);
     wxString getCreateConfigResultZelta();
     wxString getCreateConfigResultHtml();
+    /// True only when the ECU holds every value the file gives: after an upload, every byte the
+    /// configuration defines read back equal and no item of the file was left out.
     bool getConfigVerifyResult() const { return m_verifyResult; }
+    /// The outcome in words: "Verify config was successful!" or "Verify config failed!", then what was
+    /// written and, on failure, the values that differ (named, with both bytes) and the items of the file
+    /// the upload could not carry.
     wxString getConfigVerifyResultString() const;
     wxString getConfigVerifyResultHtml() const;
     wxString getApplyFilterHtmlLog() const { return m_applyFilterHtmlLog; }
@@ -159,6 +164,13 @@ public:
     /// .."), both passes.
     const wxArrayString& getMismatchLines() const { return m_mismatchLines; }
     const ConfigDataPosArray& getUploadData() const { return m_uploadData; }
+    /// Every byte the created configuration defines; an upload's read-back compares all of them.
+    const ConfigDataPosArray& getDefinedData() const { return m_definedData; }
+    /// After an upload's last read-back: one line per value that differs ("veTable[53] (row 4, column
+    /// 6): the file 87, the ECU 90").
+    const wxArrayString& getDifferingValues() const { return m_differingValues; }
+    /// Items of the file the ECU has none of (by name), so the upload could not carry them.
+    wxArrayString getLeftOutItems() const;
     int getExpectedAckCount() const { return m_expectedAckCount; }
     int getConfigByteCount() const { return m_configByteCount; }
     FirmwareConfigCreator* getCreator() const { return m_creator; }
@@ -195,6 +207,9 @@ private:
     void stopWatch();
     void onWatch(wxTimerEvent& event);
     void requestReadBack();
+    /// The upload's read-back compared with what the file gives over every defined byte; the mismatched
+    /// positions, with m_differingValues filled.
+    ConfigDataPosArray compareDefinedData();
     void requestLoadCommand();
 
     FirmwareConfigCreator* m_creator;
@@ -209,6 +224,10 @@ private:
     int m_uploadConfigType = CONFIG_BOTH;
     wxArrayString m_configFiles;
     ConfigDataPosArray m_uploadData;
+    ConfigDataPosArray m_definedData;
+    /// Positions written by the first pass of the upload.
+    int m_firstPassWrites = 0;
+    wxArrayString m_differingValues;
     int m_expectedAckCount = 0;
     int m_configByteCount = 0;
     int m_mode = MODE_IDLE;

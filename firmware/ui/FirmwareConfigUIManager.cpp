@@ -322,15 +322,12 @@ void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
         return;
     disconnectEventHandlers();
     destroyProgressDialog();
-    wxString text = "Verify config was successful!";
     const bool verifyOnly = m_configManager->isVerifyOnly();
-    if (verifyOnly)
-    {
-        if (m_observer)
-            m_observer->notify(m_configManager->getConfigVerifyResultHtml());
-        text = m_configManager->getConfigVerifyResultString();
-    }
-    FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
+    if (verifyOnly && m_observer)
+        m_observer->notify(m_configManager->getConfigVerifyResultHtml());
+    // The manager's words say what was written and read back, not only that it was.
+    FirmwareUiPrompter::get().messageBox(m_configManager->getConfigVerifyResultString(), "Verify config",
+                                         FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
     if (!verifyOnly && m_parent)
         wxQueueEvent(m_parent, new wxThreadEvent(QUOR_FIRMWARE_CONFIG_UPLOADED, 0));
 }
@@ -341,16 +338,13 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
         return;
     disconnectEventHandlers();
     destroyProgressDialog();
-    wxString text = kVerifyFailed;
-    if (m_configManager->isVerifyOnly())
-    {
-        if (m_observer)
-            m_observer->notify(m_configManager->getConfigVerifyResultHtml());
-        text = m_configManager->getConfigVerifyResultString();
-    }
-    // A time-out, a lost link or a refused start is no mismatch: say which it was.
+    if (m_configManager->isVerifyOnly() && m_observer)
+        m_observer->notify(m_configManager->getConfigVerifyResultHtml());
+    // The values that differ and the items left out, or the time-out, lost link or refused start that
+    // ended it: the manager's text names which.
+    wxString text = m_configManager->getConfigVerifyResultString();
     const wxString reason = m_configManager->getFailureReason();
-    if (!reason.empty())
+    if (!reason.empty() && !text.Contains(reason))
         text += "\n" + reason;
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
 }

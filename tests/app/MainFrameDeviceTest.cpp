@@ -74,7 +74,7 @@ protected:
             offered = choices;
             return chosen;
         };
-        services.differentConfig = [this](wxWindow*) {
+        services.differentConfig = [this](wxWindow*, const ConfigChanges&) {
             ++differentAsked;
             return differentAnswer;
         };
@@ -457,7 +457,8 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
     MainFrame::SetCloseStepHook(previous);
     EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
-                                               "closeCalibrationsAndLocks", "closeParentlessFrames", "stopLinks",
+                                               "closeCalibrationsAndLocks", "closeParentlessFrames",
+                                               "keepUnburntRecord", "stopLinks",
                                                "endReleaseCheck", "stopFilesUpdater", "unregisterViewers",
                                                "writeResourceLog", "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));

@@ -164,7 +164,7 @@ protected:
         services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
             return -1;
         };
-        services.differentConfig = [this](wxWindow*) {
+        services.differentConfig = [this](wxWindow*, const ConfigChanges&) {
             ++differentAsked;
             if (duringQuestion)
                 duringQuestion();
@@ -312,7 +312,7 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     }
 }
 
-TEST_F(OnlineFrame, ClosingAsksOnlyAboutEditsNeverWrittenToTheEcu)
+TEST_F(OnlineFrame, ClosingAsksAboutEditsNeverWrittenAndAboutWrittenOnesNotBurnt)
 {
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
@@ -333,13 +333,17 @@ TEST_F(OnlineFrame, ClosingAsksOnlyAboutEditsNeverWrittenToTheEcu)
     EXPECT_GT(queued(), 0u);
     EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), 55);
 
-    // Sent but not burnt: the ECU's RAM holds it, nothing is lost with the close, so nothing is asked.
+    // Sent but not burnt: the ECU's RAM holds it until the ECU is switched off, so the close asks whether
+    // to burn it; leaving without burning keeps it in the RAM only.
     manager()->requestWrite(ve(), 1, 2);
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(0)[VeCellOffset] == 55; }, 30000));
     EXPECT_EQ(queued(), 0u);
+    boxes.answer(MainFrame::ID_EXIT_UNBURNT);
     frame->Close(false);
     ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(frame); }, 20000));
-    EXPECT_EQ(boxes.captions.size(), 1u);
+    ASSERT_EQ(boxes.captions.size(), 2u);
+    EXPECT_EQ(boxes.captions[1], "Confirm exit");
+    EXPECT_TRUE(boxes.texts[1].Contains("not burnt")) << boxes.texts[1];
     EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], 55);
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
 }

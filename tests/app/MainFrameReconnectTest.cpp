@@ -39,7 +39,7 @@ protected:
     DeviceEventServices makeServices()
     {
         DeviceEventServices services;
-        services.differentConfig = [this](wxWindow*) {
+        services.differentConfig = [this](wxWindow*, const ConfigChanges&) {
             ++asked;
             return answer;
         };

@@ -215,7 +215,7 @@ protected:
         services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
             return -1;
         };
-        services.differentConfig = [](wxWindow*) { return -1; };
+        services.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
         services.notify = [](const wxString&, const wxString&, bool, int) {};
         return services;
     }

@@ -115,7 +115,7 @@ private:
             return true;
         };
         s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
-        s.differentConfig = [](wxWindow*) { return -1; };
+        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
         s.notify = [](const wxString&, const wxString&, bool, int) {};
         return s;
     }

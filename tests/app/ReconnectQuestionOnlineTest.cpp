@@ -64,7 +64,7 @@ TEST_F(ReconnectQuestionOnline, AWriteAnsweredAfterTheLinkWentAgainKeepsTheEditU
     int asked = 0;
     QuorDeskController* controller = nullptr;
     DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [&](wxWindow*) {
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
         if (++asked == 1)
         {
             ecu.pullCable();

@@ -43,3 +43,42 @@ TEST(DifferentConfigDialog, ChoicePictureAndCancelAsItsOwnAnswer)
     wxTheApp->CallAfter([&] { dlg.EndModal(wxID_CANCEL); });
     EXPECT_EQ(dlg.GetAnswer(dlg.ShowModal()), DifferentConfigDialog::CANCELLED);
 }
+
+TEST(DifferentConfigDialog, NamesTheTablesAndPreselectsWritingOnlyForTheUsersOwnChanges)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> user, other;
+        bool writePreselected;
+        std::vector<const char*> named;
+    };
+    const Case cases[] = {
+        {"only the user's", {"veTable"}, {}, true, {"Changed by you", "veTable"}},
+        {"only others",
+         {},
+         {"sparkTable", "lambdaTable"},
+         false,
+         {"without a change of yours", "sparkTable"}},
+        {"both", {"veTable"}, {"sparkTable"}, false, {"Changed by you", "veTable", "sparkTable"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DifferentConfigDialog dlg(nullptr, wxID_ANY, "Config");
+        wxArrayString user, other;
+        for (const char* name : c.user)
+            user.Add(name);
+        for (const char* name : c.other)
+            other.Add(name);
+        dlg.SetChanges(user, other, c.writePreselected);
+        for (const char* part : c.named)
+            EXPECT_TRUE(dlg.GetChangesText().Contains(part)) << dlg.GetChangesText();
+        EXPECT_EQ(dlg.GetAnswer(wxID_OK), c.writePreselected ? DifferentConfigDialog::WRITE_CHANGES
+                                                             : DifferentConfigDialog::DROP_CHANGES);
+        EXPECT_EQ(dlg.GetWriteChoice()->GetLabel().Contains("recommended"), c.writePreselected);
+        EXPECT_EQ(dlg.GetHeader()->GetTarget(), c.writePreselected ? 0 : 1);
+        if (!c.user.empty() && !c.other.empty())
+            EXPECT_LT(dlg.GetChangesText().Find("veTable"), dlg.GetChangesText().Find("sparkTable"));
+    }
+}

@@ -238,6 +238,60 @@ TEST_F(UploadEndToEnd, DroppedWriteIsRetriedOnceAndFailsWhenItIsAlwaysDropped)
     m_ecu.faults().dropWrites = 0;
 }
 
+TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
+{
+    connect();
+    // A map cell written as 0x6A (row 1, column 1: cell 9) that the ECU does not take: the read-back
+    // finds it and names it.
+    std::string mapCell = uploadConfigText(SimK7Ecu::SerialText, {}, false, true);
+    mapCell.replace(mapCell.find("j[1]=61 61") + std::string("j[1]=61 ").size(), 2, "6A");
+    // Items this ECU has none of: no byte can hold them, so the upload cannot have carried them.
+    const std::string alien =
+        uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x44}}, false, false) + "no_such_item=11\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int dropOffset; ///< a byte of the map page the ECU never takes (-1: none)
+        bool verified;
+        std::vector<const char*> said; ///< in the result text
+    };
+    const Case cases[] = {
+        {"three changes",
+         threeChanges(),
+         -1,
+         true,
+         {"Verify config was successful!\n3 value byte(s) written."}},
+        {"the same again", threeChanges(), -1, true, {"nothing had to be written"}},
+        {"a cell the ECU keeps from the file",
+         mapCell,
+         9,
+         false,
+         {"Verify config failed!\n", "j[9] (row 2, column 2): the file 106, the ECU 97"}},
+        {"an item the ECU has not", alien, -1, false, {"Verify config failed!\n", "no_such_item"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_ecu.faults().dropWritePage = c.dropOffset < 0 ? -1 : UploadEcuMapIndex;
+        m_ecu.faults().dropWriteOffset = c.dropOffset;
+        m_ecu.faults().dropWrites = c.dropOffset < 0 ? 0 : -1;
+        m_app.succeeded = m_app.failed = 0;
+        EXPECT_EQ(c.verified, upload(-1, 2, c.text));
+        EXPECT_EQ(c.verified, m_manager->getConfigVerifyResult());
+        const wxString said = m_manager->getConfigVerifyResultString();
+        for (const char* part : c.said)
+            EXPECT_TRUE(said.Contains(part)) << said;
+        EXPECT_EQ(c.verified, said.StartsWith("Verify config was successful!")) << said;
+        // What the ECU's RAM holds is what the program read back.
+        const std::vector<unsigned char> map = m_ecu.pageRam(UploadEcuMapIndex);
+        for (size_t i = 0; i < map.size(); ++i)
+            ASSERT_EQ(map[i], m_device.getRawData(UploadMapPage, static_cast<int>(i))) << i;
+    }
+    m_ecu.faults().dropWrites = 0;
+    EXPECT_EQ(0x44, ecuScalar("rpm_limit")) << "what the ECU can hold of a file with alien items is written";
+}
+
 TEST_F(UploadEndToEnd, IntoTheOtherTableLoadsTheActiveOneBack)
 {
     connect();

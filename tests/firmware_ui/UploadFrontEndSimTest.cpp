@@ -169,7 +169,8 @@ TEST_F(FrontEndOverTheLink, TheUserUploadsAFileIntoBothTables)
     ASSERT_TRUE(runEventLoopUntil([&] { return m_main->uploaded > 0; }, 20000));
     ASSERT_EQ(2u, m_prompter.boxes.size());
     EXPECT_EQ("Upload config", m_prompter.boxes[0].caption);
-    EXPECT_EQ("Verify config was successful!", m_prompter.boxes[1].text) << m_manager->getFailureReason();
+    EXPECT_TRUE(m_prompter.boxes[1].text.StartsWith("Verify config was successful!\n"))
+        << m_prompter.boxes[1].text << m_manager->getFailureReason();
     EXPECT_EQ((std::vector<std::string>{"S0", "S1"}), m_ecu.tableCommands());
     for (SimK7Ecu::Table table : {SimK7Ecu::TABLE_A, SimK7Ecu::TABLE_B})
     {

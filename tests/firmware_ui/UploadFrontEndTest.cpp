@@ -227,7 +227,11 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
     EXPECT_EQ((std::vector<wxString>{"Select a config file"}), prompter.chooserMessages);
     ASSERT_EQ(2u, prompter.boxes.size()) << captions()[0];
     EXPECT_EQ("Upload config", prompter.boxes[0].caption);
-    EXPECT_EQ("Verify config: Verify config was successful!", captions()[1]);
+    // The box says how much the upload wrote: it changed the ECU.
+    EXPECT_TRUE(captions()[1].StartsWith("Verify config: Verify config was successful!\n")) << captions()[1];
+    EXPECT_TRUE(captions()[1].Contains(
+        wxString::Format("%d value byte(s) written.", static_cast<int>(manager.getUploadData().size()))))
+        << captions()[1];
     EXPECT_EQ(FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED, prompter.boxes[1].style);
     EXPECT_EQ("Write config in progress...", stages["W5"]);
     EXPECT_EQ("Write config in progress...", stages["ManmcS0mbye"]);
@@ -250,7 +254,10 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
     EXPECT_EQ("Burning config in progress...", stages["ManmcS0mbye"]);
     EXPECT_EQ("Downloading config in progress...", stages["read"]);
     ASSERT_EQ(2u, prompter.boxes.size());
-    EXPECT_EQ("Verify config: Verify config was successful!", captions()[1]);
+    EXPECT_EQ(
+        "Verify config: Verify config was successful!\nThe ECU already held the file's values: nothing had "
+        "to be written.\n",
+        captions()[1]);
     runEventLoopUntil([this] { return main->uploadedNotices > 1; }, kWaitMs);
     EXPECT_EQ(2, main->uploadedNotices);
 

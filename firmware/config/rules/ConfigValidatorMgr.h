@@ -7,6 +7,7 @@
 #include "common/QuorMessage.h"
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
+#include "data/symbols/Symbol.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/arrstr.h>
