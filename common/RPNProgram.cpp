@@ -191,6 +191,8 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
     program->addJumps(operands);
     program->joinOperands();
     program->m_chain = program->isChain();
+    program->m_scaleOffset = program->m_chain && program->m_code.size() == 2 &&
+                             program->m_code[0].op == VARIABLE_MUL_NUMBER && program->m_code[1].op == PLUS_NUMBER;
     Instruction end;
     end.op = END;
     program->m_code.push_back(end);
@@ -243,6 +245,12 @@ double RPNProgram::runChain() const
 {
     // Only while every variable is bound: each step reads its value through its address.
     const Instruction* in = m_code.data();
+    if (m_scaleOffset)
+    {
+        // The two steps one after the other: the product is rounded before the sum, as in the loop.
+        const double scaled = ExpressionFvMul::compute(*in[0].value, in[0].operand);
+        return ExpressionFvPlus::compute(scaled, in[1].number);
+    }
     double top = 0;
     switch (in->op)
     {

@@ -197,6 +197,9 @@ private:
     // operators each with a number or a variable, as in "clt * 1.8 + 32". Such a formula needs no
     // stack and no jumps, and runs in a plain loop without the threaded run's set-up.
     bool m_chain = false;
+    // The chain is a variable times a number plus a number ("clt * 1.8 + 32", the usual scale and offset
+    // of a reading): its two steps run without the chain's loop.
+    bool m_scaleOffset = false;
     const uint64_t* m_generation = nullptr;
     uint64_t m_boundAt = 0;
 };

@@ -4,6 +4,7 @@
 #include "widgets/QUORGaugeDesc.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include <cstdio>
 
@@ -63,6 +64,23 @@ wxColour NamedColour(const WidgetThemeTable* theme, const wxString& name)
         return wxColour(0, 0, 0, 0);
     const auto it = theme->definedColors.find(name);
     return it == theme->definedColors.end() ? wxColour(0, 0, 0, 0) : it->second;
+}
+
+void DrawText(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    // Several lines, an opaque text background or a context of another kind: the context's own way.
+    if (!gc || text.empty() || text.find('\n') != wxString::npos ||
+        dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || !dc.GetFont().IsOk())
+    {
+        dc.DrawText(text, x, y);
+        return;
+    }
+    // Text is drawn over what lies below whatever the context's mode, as the context's own call does.
+    const wxCompositionMode mode = gc->GetCompositionMode();
+    gc->SetCompositionMode(wxCOMPOSITION_OVER);
+    gc->DrawText(text, x, y);
+    gc->SetCompositionMode(mode);
 }
 
 wxSize ExtentMemo::Of(wxDC& dc, const wxString& text)

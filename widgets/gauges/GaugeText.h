@@ -27,6 +27,15 @@ wxString FormatValue(const QUORGaugeDesc* desc, double value);
 /// A named colour of the theme; the unset colour (all components 0) when the theme lacks it.
 wxColour NamedColour(const WidgetThemeTable* theme, const wxString& name);
 
+/// Draws a one-line text at (x, y) as `dc.DrawText` does, in the context's font and colours. On a context
+/// over a graphics context the text goes straight to it: the context's own call measures the text again
+/// to widen its bounding box, which no paint reads, and that measure costs as much as the drawing.
+void DrawText(wxDC& dc, const wxString& text, int x, int y);
+inline void DrawText(wxDC& dc, const wxString& text, const wxPoint& at)
+{
+    DrawText(dc, text, at.x, at.y);
+}
+
 /// The extents of the texts a gauge measures on every paint (its title, its unit, its value), measured once
 /// while the text, the context's font, the kind of context and its scale stay the same: measuring through
 /// the text layout library costs more than drawing does.

@@ -216,27 +216,38 @@ void QuorGaugeAgg::PaintTo(wxDC& dc)
     DrawExtraLayer(dc);
 }
 
-wxString QuorGaugeAgg::faceKey(const wxDC& dc)
+QuorGaugeAgg::FaceKey QuorGaugeAgg::faceKey(const wxDC& dc)
 {
-    wxString key;
-    const wxSize size = dc.GetSize();
-    key << size.x << 'x' << size.y << '|' << m_layerBuilds << '|' << wxPtrToUInt(m_theme) << '|'
-        << wxPtrToUInt(m_desc) << '|' << wxPtrToUInt(m_background) << '|'
-        << GetBgColor(face(m_theme, &WidgetThemeTable::background)).GetRGBA() << '|'
-        << face(m_theme, &WidgetThemeTable::divisionText).GetRGBA() << '|'
-        << face(m_theme, &WidgetThemeTable::suffixText).GetRGBA() << '|'
-        << face(m_theme, &WidgetThemeTable::titleText).GetRGBA() << '|' << m_numberRadius << '|'
-        << m_numberHeight << '|' << m_unitHeight << '|' << m_valueHeight << '|' << m_titleHeight << '|'
-        << m_innerRadius << '|' << m_squareWidth << '|' << dc.GetFont().GetNativeFontInfoDesc() << '|'
-        << GetSymbolTitle();
+    FaceKey key;
+    key.size = dc.GetSize();
+    key.layerBuilds = m_layerBuilds;
+    key.theme = m_theme;
+    key.desc = m_desc;
+    key.background = m_background;
+    key.colours = {GetBgColor(face(m_theme, &WidgetThemeTable::background)).GetRGBA(),
+                   face(m_theme, &WidgetThemeTable::divisionText).GetRGBA(),
+                   face(m_theme, &WidgetThemeTable::suffixText).GetRGBA(),
+                   face(m_theme, &WidgetThemeTable::titleText).GetRGBA()};
+    key.radii = {m_numberRadius, m_numberHeight, m_unitHeight, m_valueHeight, m_innerRadius};
+    key.titleHeight = m_titleHeight;
+    key.squareWidth = m_squareWidth;
+    // The very font the last face was drawn in needs no description.
+    const wxFont& font = dc.GetFont();
+    if (m_face && font.IsSameAs(m_faceFont))
+        key.font = m_faceKey.font;
+    else
+        key.font = font.GetNativeFontInfoDesc();
+    key.title = GetSymbolTitle();
     if (m_desc)
     {
-        key << '|' << m_desc->GetStartAngleRad() << '|' << m_desc->GetGaugeAngleRad() << '|'
-            << m_desc->GetMajorDivisions() << '|' << m_desc->GetUnit() << '|' << m_desc->GetUnitsScaleFactor()
-            << '|' << m_desc->GetUnitAngle() << '|' << m_desc->GetUnitPos() << '|' << m_desc->GetTitleAngle()
-            << '|' << m_desc->GetTitlePos() << '|' << m_desc->GetGaugeAngle();
-        for (size_t i = 0; i < m_desc->m_gaugeNumbers.GetCount(); ++i)
-            key << '|' << m_desc->m_gaugeNumbers[i];
+        key.scale = {m_desc->GetStartAngleRad(), m_desc->GetGaugeAngleRad(),
+                     static_cast<double>(m_desc->GetMajorDivisions()),
+                     static_cast<double>(m_desc->GetUnitsScaleFactor()),
+                     static_cast<double>(m_desc->GetUnitAngle()), static_cast<double>(m_desc->GetUnitPos()),
+                     static_cast<double>(m_desc->GetTitleAngle()), static_cast<double>(m_desc->GetTitlePos()),
+                     static_cast<double>(m_desc->GetGaugeAngle())};
+        key.unit = m_desc->GetUnit();
+        key.numbers.assign(m_desc->m_gaugeNumbers.begin(), m_desc->m_gaugeNumbers.end());
     }
     return key;
 }
@@ -246,8 +257,8 @@ bool QuorGaugeAgg::drawFace(wxDC& dc)
     const wxSize size = dc.GetSize();
     if (size.x < 1 || size.y < 1)
         return false;
-    const wxString key = faceKey(dc);
-    if (!m_face || key != m_faceKey)
+    FaceKey key = faceKey(dc);
+    if (!m_face || !(key == m_faceKey))
     {
         m_face.reset();
         auto bitmap = std::make_unique<wxBitmap>(size.x, size.y, 24);
@@ -270,7 +281,8 @@ bool QuorGaugeAgg::drawFace(wxDC& dc)
             drawMultiLineTitleText(face);
         }
         m_face = std::move(bitmap);
-        m_faceKey = key;
+        m_faceKey = std::move(key);
+        m_faceFont = dc.GetFont();
     }
     dc.DrawBitmap(*m_face, 0, 0, false);
     return true;
@@ -310,18 +322,36 @@ void QuorGaugeAgg::drawPointers(wxDC& dc)
         const int y1 = std::clamp(static_cast<int>(std::ceil(bottom)) + 2, 0, m_squareHeight);
         if (x1 <= x0 || y1 <= y0)
             return;
-        wxAgg canvas(static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
-        canvas.clear(wxColour(0, 0, 0, 0));
-        const wxRealPoint shift(x0, y0);
-        size_t next = 0;
-        for (const wxColour* colour : {&minMax, &minMax, &pointer})
+        // A paint with the needles where they were draws the bitmap they were converted to last time.
+        NeedlePicture key;
+        for (size_t i = 0; i < corners.GetCount(); ++i)
         {
-            for (size_t i = 0; i < 3; ++i)
-                m_pointer[i] = corners[next++] - shift;
-            canvas.setBrush(*colour);
-            canvas.drawPolygon(m_pointer);
+            key.corners[2 * i] = corners[i].x;
+            key.corners[2 * i + 1] = corners[i].y;
         }
-        canvas.render(dc, wxPoint(x0, y0));
+        key.colours = {minMax.GetRGBA(), pointer.GetRGBA()};
+        key.square = wxSize(m_squareWidth, m_squareHeight);
+        if (!m_needles || !m_needles->IsOk() || !(key == m_needleKey))
+        {
+            m_needles.reset();
+            wxAgg canvas(static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+            canvas.clear(wxColour(0, 0, 0, 0));
+            const wxRealPoint shift(x0, y0);
+            size_t next = 0;
+            for (const wxColour* colour : {&minMax, &minMax, &pointer})
+            {
+                for (size_t i = 0; i < 3; ++i)
+                    m_pointer[i] = corners[next++] - shift;
+                canvas.setBrush(*colour);
+                canvas.drawPolygon(m_pointer);
+            }
+            std::unique_ptr<wxImage> image(canvas.renderToImage());
+            if (!image || !image->IsOk())
+                return;
+            m_needles = std::make_unique<wxBitmap>(*image, 32);
+            m_needleKey = key;
+        }
+        dc.DrawBitmap(*m_needles, x0, y0, true);
     }
     else
     {
@@ -545,7 +575,7 @@ void QuorGaugeAgg::drawValueText(wxDC& dc)
     font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
     dc.SetFont(font);
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
-    dc.DrawText(text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
+    gaugetext::DrawText(dc, text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
     dc.SetFont(m_titleFont);
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class wxAgg;
 class wxAgg2;
@@ -73,8 +74,33 @@ private:
     /// numbers, unit, title), kept in one bitmap and made again when anything drawn in it changes.
     /// False when the context cannot take the bitmap; the caller then draws those parts itself.
     bool drawFace(wxDC& dc);
-    /// What the face bitmap was drawn from; any difference makes it again.
-    wxString faceKey(const wxDC& dc);
+    /// What the face bitmap was drawn from; any difference makes it again. Compared as values, field by
+    /// field: a paint that formats all of it as text costs more than drawing the needles.
+    struct FaceKey
+    {
+        wxSize size;
+        unsigned long layerBuilds = 0;
+        const void* theme = nullptr;
+        const void* desc = nullptr;
+        const void* background = nullptr;
+        std::array<wxUint32, 4> colours{};
+        std::array<double, 5> radii{};
+        int titleHeight = 0;
+        int squareWidth = 0;
+        wxString font;
+        wxString title;
+        std::array<double, 9> scale{};
+        wxString unit;
+        std::vector<wxString> numbers;
+        bool operator==(const FaceKey& o) const
+        {
+            return size == o.size && layerBuilds == o.layerBuilds && theme == o.theme && desc == o.desc &&
+                   background == o.background && colours == o.colours && radii == o.radii &&
+                   titleHeight == o.titleHeight && squareWidth == o.squareWidth && scale == o.scale &&
+                   font == o.font && title == o.title && unit == o.unit && numbers == o.numbers;
+        }
+    };
+    FaceKey faceKey(const wxDC& dc);
     /// Top left corner of a text placed by angle (degrees, 0 below the centre) and position (percent).
     wxPoint placeText(long angle, long position, const wxSize& extent) const;
     bool hasRange() const;
@@ -109,8 +135,22 @@ private:
     wxBitmap* m_overlay = nullptr;
     // The face bitmap, what it was drawn from, and how often the layers were drawn (a part of its key).
     std::unique_ptr<wxBitmap> m_face;
-    wxString m_faceKey;
+    FaceKey m_faceKey;
+    wxFont m_faceFont; // the context's font the face was drawn in
     unsigned long m_layerBuilds = 0;
+    /// Where the anti-aliased needles were, in what colours, when they were last converted to m_needles.
+    struct NeedlePicture
+    {
+        std::array<double, 18> corners{};
+        std::array<wxUint32, 2> colours{};
+        wxSize square;
+        bool operator==(const NeedlePicture& o) const
+        {
+            return corners == o.corners && colours == o.colours && square == o.square;
+        }
+    };
+    std::unique_ptr<wxBitmap> m_needles;
+    NeedlePicture m_needleKey;
     gaugetext::ExtentMemo m_extents;
     RealPointArray m_pointer;
     double m_lastValue = 0.0;

@@ -239,16 +239,16 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
         }
     }
     const wxString title = GetSymbolTitle();
-    wxFont plain(
-        wxFontInfo(std::max(1, static_cast<int>(m_barHeight * 0.65 + 2))).Family(wxFONTFAMILY_SWISS));
-    dc.SetFont(plain);
+    // The title's and the unit's fonts are kept while their sizes hold: the same font object is measured
+    // once, where one made anew every paint is described to the toolkit for every text.
+    const wxFont& titleFont = plainFont(m_titleFont, std::max(1, static_cast<int>(m_barHeight * 0.65 + 2)));
+    dc.SetFont(titleFont);
     dc.SetTextForeground(wxColour(255, 255, 255, 255));
     const wxSize titleExtent = m_extents.Of(dc, title);
-    dc.DrawText(title, (size.x - titleExtent.x) / 2, static_cast<int>(0.7 * m_barY));
+    gaugetext::DrawText(dc, title, (size.x - titleExtent.x) / 2, static_cast<int>(0.7 * m_barY));
 
     const wxString unit = m_desc ? m_desc->GetUnit() : wxString();
-    plain.SetPointSize(std::max(1, static_cast<int>(size.y * 0.1 + 1)));
-    dc.SetFont(plain);
+    dc.SetFont(plainFont(m_unitFont, std::max(1, static_cast<int>(size.y * 0.1 + 1))));
     wxCoord uw = 0, uh = 0;
     if (!unit.empty())
     {
@@ -258,7 +258,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
     }
     dc.SetTextForeground(m_theme ? m_theme->suffixText : *wxWHITE);
     if (!unit.empty())
-        dc.DrawText(unit, static_cast<int>(size.x - uw - 1.2 * m_unit),
+        gaugetext::DrawText(dc, unit, static_cast<int>(size.x - uw - 1.2 * m_unit),
                     static_cast<int>(size.y - 1.5 * m_unit - uh));
 
     const wxString value = m_valueValid ? m_valueText : wxString("N/A ");
@@ -283,9 +283,16 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
         valueExtent = m_extents.Of(dc, value);
         gap = gapAt(p);
     }
-    dc.DrawText(value, size.x - valueExtent.x - uw - gap,
+    gaugetext::DrawText(dc, value, size.x - valueExtent.x - uw - gap,
                 static_cast<int>(size.y - 1.14 * p - 1.5 * m_unit - 0.05 * size.y));
     DrawExtraLayer(dc);
+}
+
+const wxFont& QuorGaugeDigital::plainFont(wxFont& kept, int points)
+{
+    if (!kept.IsOk() || kept.GetPointSize() != points)
+        kept = wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS));
+    return kept;
 }
 
 void QuorGaugeDigital::OnSize(wxSizeEvent& event)

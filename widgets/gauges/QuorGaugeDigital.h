@@ -58,6 +58,10 @@ private:
     double m_faceAspect = 0.5;
     double m_unit = 1.0;
     wxFont m_valueFont;
+    /// `kept` as the plain face at `points`, made again only when the size differs.
+    static const wxFont& plainFont(wxFont& kept, int points);
+    wxFont m_titleFont;
+    wxFont m_unitFont;
     gaugetext::ExtentMemo m_extents;
     wxStopWatch m_sinceLayout;
     long m_layoutOffset = 0;

@@ -113,12 +113,12 @@ void QuorTextWidget::DrawFace()
     vh = valueExtent.y;
 
     dc.SetTextForeground(m_theme ? m_theme->titleText : *wxWHITE);
-    dc.DrawText(title, 1, 1);
+    gaugetext::DrawText(dc, title, 1, 1);
     dc.SetTextForeground(m_theme ? m_theme->valueText : *wxWHITE);
-    dc.DrawText(value, size.x - vw - uw - 2, size.y - 1 - vh);
+    gaugetext::DrawText(dc, value, size.x - vw - uw - 2, size.y - 1 - vh);
     dc.SetTextForeground(m_theme ? m_theme->suffixText : *wxWHITE);
     if (!unit.empty())
-        dc.DrawText(unit, size.x - uw - 1, size.y - 1 - uh);
+        gaugetext::DrawText(dc, unit, size.x - uw - 1, size.y - 1 - uh);
     dc.SelectObject(wxNullBitmap);
 }
 
