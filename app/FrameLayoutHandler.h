@@ -3,14 +3,14 @@
 // the screen or gives it a stale size); the fixed tabs "Start here" and "Log". GUI thread only.
 #pragma once
 
+#include "app/ToolBarTools.h"
+#include "canvas/bcToolBar.h"
+#include "comm/link/CommunicationBase.h"
+#include "common/LayoutUpdaterBase.h"
+#include "common/MenuExtendsHandlerBase.h"
 #include "common/ui/WelcomePageIF.h"
 #include "config/LayoutRules.h"
 #include "config/LayoutStore.h"
-#include "app/ToolBarTools.h"
-#include "common/LayoutUpdaterBase.h"
-#include "canvas/bcToolBar.h"
-#include "comm/link/CommunicationBase.h"
-#include "common/MenuExtendsHandlerBase.h"
 #include "widgets/GaugeGroupManagerIF.h"
 
 #include <wx/aui/aui.h>

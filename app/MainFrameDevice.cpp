@@ -38,9 +38,9 @@
 #include "projects/ConfigBackup.h"
 
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/time.h>
 #include <wx/timer.h>
-#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <map>
@@ -129,8 +129,10 @@ void MainFrame::BindDeviceEvents()
         Bind(wxEVT_QUOR_DEVICE_CONTROLLER, handler.second, this, handler.first);
     Bind(wxEVT_COMMUNICATION, &MainFrame::OnCommunicationError, this);
     Bind(wxEVT_INPUT, &MainFrame::OnVEZAInput, this);
-    Bind(wxEVT_FIRMWARE_UPLOAD, &MainFrame::OnFirmwareTransferStarted, this, FirmwareUploadEvent::UPLOADING_STARTED);
-    Bind(wxEVT_FIRMWARE_VERIFY, &MainFrame::OnFirmwareTransferStarted, this, FirmwareVerifyEvent::VERIFYING_STARTED);
+    Bind(wxEVT_FIRMWARE_UPLOAD, &MainFrame::OnFirmwareTransferStarted, this,
+         FirmwareUploadEvent::UPLOADING_STARTED);
+    Bind(wxEVT_FIRMWARE_VERIFY, &MainFrame::OnFirmwareTransferStarted, this,
+         FirmwareVerifyEvent::VERIFYING_STARTED);
     Bind(PROPER_INIFILE_NOT_FOUND, &MainFrame::OnProperIniFileNotFound, this);
     Bind(wxEVT_QUOR_GUI_COMMAND, &MainFrame::OnGUICommand, this);
     Bind(wxEVT_GENERAL, &MainFrame::OnGeneralEvent, this);
@@ -145,14 +147,14 @@ void MainFrame::setStatusBarFieldText(StatusBarFieldId id, const wxString& text)
     switch (id)
     {
     case SB_FIELD_FIRMWARE:
-        m_statusBar->SetStatusText(" Firmware: " + (m_controller ? m_controller->getFirmwareInfoStr() : wxString()),
+        m_statusBar->SetStatusText(" Firmware: " +
+                                       (m_controller ? m_controller->getFirmwareInfoStr() : wxString()),
                                    SB_FIELD_FIRMWARE);
         break;
     case SB_FIELD_STATE:
         m_statusBar->SetStatusText(text, SB_FIELD_STATE);
         break;
-    case SB_FIELD_CONFIG:
-    {
+    case SB_FIELD_CONFIG: {
         const MTConfigData* description = MTConfigHelper::getMTConfigData();
         m_statusBar->SetStatusText(" Config: " + (description ? description->m_iniVersion : wxString()),
                                    SB_FIELD_CONFIG);
@@ -197,8 +199,7 @@ void MainFrame::OnVEZAInput(InputEvent& event)
     case VezaTypesHelper::VEZA_RT_CRC_ERROR:
         m_quorDeskInfo->receiveRtCRCError();
         break;
-    case VezaTypesHelper::VEZA_UPDATE_FREQUENCY:
-    {
+    case VezaTypesHelper::VEZA_UPDATE_FREQUENCY: {
         unsigned hertz = 0;
         if (DeviceEventRules::RtFlowOf(packet, hertz))
             setStatusBarFieldText(SB_FIELD_RT_FLOW, wxString::Format("%u Hz", hertz));
@@ -243,21 +244,22 @@ void MainFrame::refreshLogDir()
         if (name.empty())
         {
             m_logDirRefreshed = true;
-            const wxString caption = deviceText + wxString::Format(" detected with serial number: %i",
-                                                                   static_cast<int>(serial));
+            const wxString caption =
+                deviceText + wxString::Format(" detected with serial number: %i", static_cast<int>(serial));
             while (true)
             {
                 wxString answer;
-                ask.askText(this, "Please add a name to this serial number.\nIf you leave it blank, it will be "
-                                  "'unknown'",
+                ask.askText(this,
+                            "Please add a name to this serial number.\nIf you leave it blank, it will be "
+                            "'unknown'",
                             caption, answer);
                 if (answer.empty() || DeviceEventRules::IsValidEcuName(answer))
                 {
                     name = answer;
                     break;
                 }
-                MyApp::ShowMessageBox("Please use only letters, numbers, -, . or _ characters!", "Error", wxOK,
-                                      MsgDlgExtraButtonsObjArray());
+                MyApp::ShowMessageBox("Please use only letters, numbers, -, . or _ characters!", "Error",
+                                      wxOK, MsgDlgExtraButtonsObjArray());
             }
             m_logDirRefreshed = false;
             if (name.empty())
@@ -473,8 +475,8 @@ void MainFrame::OnDeviceProtected(QuorDeviceControllerEvent& event)
     event.Skip();
     ForwardToTools(event);
     FirmwareInfo info = event.getDeviceInfo().m_firmwareInfo;
-    const wxString text = DeviceEventRules::ProtectedEcuText(info.getSerialNumberAsLong(),
-                                                             DirHelper::GetPath(DH_CONFIG, true) + "password.txt");
+    const wxString text = DeviceEventRules::ProtectedEcuText(
+        info.getSerialNumberAsLong(), DirHelper::GetPath(DH_CONFIG, true) + "password.txt");
     ModalQueue::Later(this, [text] {
         MyApp::ShowMessageBox(text, "Error", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
     });
@@ -571,7 +573,8 @@ void MainFrame::OnProperIniFileNotFound(wxThreadEvent& event)
     if (event.GetInt() == 1)
         ErrorPresenter::get().userLog(LOG_ERROR, text);
     ModalQueue::Later(this, [text, icon] {
-        MyApp::ShowMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE | icon, MsgDlgExtraButtonsObjArray());
+        MyApp::ShowMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE | icon,
+                              MsgDlgExtraButtonsObjArray());
     });
 }
 

@@ -62,12 +62,12 @@ void MainFrame::createMenu()
     m_inputMenu = MainMenus::BuildInput();
 
     // The hot-key targets' editors, after the Preferences item; the manager lives as long as the window.
-    bar->Append(
-        MainMenus::BuildPreferences(SVNHelper::IsQuorDesk_SVNVersioned(),
-                                    [this](wxMenu* prefs) {
-                                        m_hotKeyProfiles = std::make_unique<wxHotKeyProfileManager>(this, prefs);
-                                    }),
-        _("&Preferences"));
+    bar->Append(MainMenus::BuildPreferences(SVNHelper::IsQuorDesk_SVNVersioned(),
+                                            [this](wxMenu* prefs) {
+                                                m_hotKeyProfiles =
+                                                    std::make_unique<wxHotKeyProfileManager>(this, prefs);
+                                            }),
+                _("&Preferences"));
     wxMenu* dev = MainMenus::BuildDevHead();
     bar->Append(dev, _("&Dev"));
     MainMenus::AppendDevTail(dev);

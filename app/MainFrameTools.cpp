@@ -12,7 +12,6 @@
 #include "app/SDCardDirectorIF.h"
 #include "app/StatisticsWindows.h"
 #include "app/StatusFieldFlash.h"
-#include "common/ui/HelpUtil.h"
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
 #include "app/WindowRegistry.h"
@@ -23,6 +22,8 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
 #include "config/UserLog.h"
@@ -39,7 +40,6 @@
 #include "rtdatastat/ui/KnockFrame.h"
 #include "rtdatastat/ui/RTDataStat.h"
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
-#include "common/ui/WindowPlace.h"
 #include "tools/ui/EcuFolderDialogs.h"
 #include "triggerlog/ui/TriggerTestPanel.h"
 #include "widgets/GaugeProperties.h"
@@ -170,10 +170,15 @@ void MainFrame::BindToolCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Restore backup", this, {}); },
         idMenuPreferencesRestoreBackup);
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); }, idMenuToolsVETune);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
-         idMenuToolsBoostRefDCTune);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); }, idMenuSparkStat);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::VE); },
+        idMenuToolsVETune);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Boost); },
+        idMenuToolsBoostRefDCTune);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenStatisticsWindow(this, StatisticsKind::Spark); },
+        idMenuSparkStat);
     Bind(RTDataStatClosedEvent, [this](wxCommandEvent&) { StatisticsWindowClosed(this); });
     Bind(wxEVT_MENU, &MainFrame::OnSetDefWorkingDir, this, MENU_ID_SETDEFWORKINGDIR);
     Bind(wxEVT_MENU, &MainFrame::OnFullScreenMenu, this, idMenuFullScreen);
@@ -358,7 +363,8 @@ void MainFrame::OnLockFrame(wxCommandEvent& event)
     CommandRequestBase* channel = deviceOf(m_controller);
     wxString symbol, descriptor;
     if (id == idIACControl)
-        frame->addPanel(new IACControlPanel(frame, channel, new IACControl(m_rtDataMgr, channel, false), m_stDataMgr));
+        frame->addPanel(
+            new IACControlPanel(frame, channel, new IACControl(m_rtDataMgr, channel, false), m_stDataMgr));
     else if (id == idIACLock)
     {
         auto* panel = new IACLockPanel(frame, channel);
@@ -520,9 +526,10 @@ void MainFrame::OnDevEnableFileLog(wxCommandEvent& event)
     if (event.GetInt() != 0)
     {
         device->enableFileLogging();
-        ErrorPresenter::get().showInfo("Switch comm.logging",
-                                       "The link's traffic is logged into a \"comm-<date>_<time>.log\" file in\n" +
-                                           folder + "\nwhile a link to the ECU runs.");
+        ErrorPresenter::get().showInfo(
+            "Switch comm.logging",
+            "The link's traffic is logged into a \"comm-<date>_<time>.log\" file in\n" + folder +
+                "\nwhile a link to the ECU runs.");
     }
     else
     {
@@ -565,9 +572,9 @@ void MainFrame::OnGenerateQuorLog(wxCommandEvent&)
 {
     const wxString written = GenerateQuorLog();
     if (written.empty())
-        ErrorPresenter::get().showError("Generate QuorLog",
-                                        "No log was generated: it needs the ECU's description, from an online "
-                                        "ECU or an opened log or configuration file.");
+        ErrorPresenter::get().showError(
+            "Generate QuorLog", "No log was generated: it needs the ECU's description, from an online "
+                                "ECU or an opened log or configuration file.");
     else
         ErrorPresenter::get().showInfo("Generate QuorLog", "The generated log is saved to\n" + written);
 }
@@ -585,8 +592,9 @@ void MainFrame::OnLiveAnalyze(wxCommandEvent& event)
     const bool tps = helperIsAlphaN(&description->getSymbolMgr()) == 1;
     QuorTableDesc* table = FindTableDesc(*description, tps ? "veTableTblTPS" : "veTableTbl", "veTable");
     wxString error;
-    RTLiveAnalyzer* analyzer = RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
-                                                      &description->getSymbolMgr(), table, &error);
+    RTLiveAnalyzer* analyzer =
+        RTLiveAnalyzer::create(m_controller->getRTDataMgr(), m_controller->getSTDataMgr(),
+                               &description->getSymbolMgr(), table, &error);
     if (!analyzer)
     {
         MyApp::ShowMessageBox("The VE live analyzer cannot open: " + error, "Error", wxOK | wxICON_ERROR,
@@ -676,9 +684,9 @@ void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
     if (!m_controller->isECULog())
     {
         // Without a quorlog being written the marker reaches no file: the user would look for it later.
-        ErrorPresenter::get().showInfo("Add marker to quorlog",
-                                       "No quorlog is being recorded, so no log file takes this marker.\n"
-                                       "Start one with Tools > Start new quorlog while the ECU is connected.");
+        ErrorPresenter::get().showInfo(
+            "Add marker to quorlog", "No quorlog is being recorded, so no log file takes this marker.\n"
+                                     "Start one with Tools > Start new quorlog while the ECU is connected.");
         return;
     }
     m_statusTimer->StartOnce(1000);

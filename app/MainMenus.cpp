@@ -195,7 +195,8 @@ wxMenu* BuildPreferences(bool versioned, const std::function<void(wxMenu*)>& ext
     appendRows(prefs, {
                           kSeparator,
                           {idQDFilesUpdateManually, "Update ini files from web", "Update ini files from web"},
-                          {idQDFilesUpdatePolicy, "Automatic updates...", "When the data files are updated from the web"},
+                          {idQDFilesUpdatePolicy, "Automatic updates...",
+                           "When the data files are updated from the web"},
                           {idMenuReleaseCheck, "&Check new QuorDesk releases", "Check new QuorDesk releases"},
                       });
     if (versioned)

@@ -106,7 +106,10 @@ public:
     /// (a replayed log or a configuration file would give a header of an unknown ECU and nothing else).
     bool canStartQuorLog() { return getInputKind() == INPUT_KIND_ECU && isECUOnline(); }
     /// What the user is told when a quorlog cannot start.
-    static wxString NoQuorLogText() { return "A new quorlog records the ECU's data: connect to the ECU to start one."; }
+    static wxString NoQuorLogText()
+    {
+        return "A new quorlog records the ECU's data: connect to the ECU to start one.";
+    }
     bool isK7Online();
     bool isBootMode();
     bool isGPSOnline();

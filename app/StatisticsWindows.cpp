@@ -41,8 +41,8 @@ KindText textOf(StatisticsKind kind)
     {
     case StatisticsKind::VE:
         // The VE window alone exports: its exporter writes the statistics beside the log.
-        return {"VE Tune by statistics", "veTableTbl", "veTableTblTPS", 0x7A | RTDataStat::FlagExport, "ve",
-                "veTable"};
+        return {"VE Tune by statistics",       "veTableTbl", "veTableTblTPS",
+                0x7A | RTDataStat::FlagExport, "ve",         "veTable"};
     case StatisticsKind::Boost:
         return {"Boost refDC Tune by statistics", "BoostRefTgtTable", "BoostRefTgtTable", 0x5B, "boost",
                 "boostRefDCTgtDepending"};

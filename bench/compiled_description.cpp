@@ -69,10 +69,26 @@ void BM_TwentyChannelsOverAnHour(benchmark::State& state)
     Hour& h = hour();
     inifiles::IniFile_1_2_23 file(&h.log, &h.model.model, 23, BoolHash());
     DoubleHash values;
-    for (const char* name : {"pulseWidth", "dutyCycle", "calc_PulseWidth0", "calc_spark1", "calc_spark4",
-                             "calc_spark9", "calc_spark12", "spark", "lambda", "afr", "lambdatarget",
-                             "calc_lambdaTarget0", "calc_boostTarget5", "boostDC", "calc_boostRefDc4",
-                             "knockval0", "knock_avg", "rpm", "map", "calc_gammaEnrichment8"})
+    for (const char* name : {"pulseWidth",
+                             "dutyCycle",
+                             "calc_PulseWidth0",
+                             "calc_spark1",
+                             "calc_spark4",
+                             "calc_spark9",
+                             "calc_spark12",
+                             "spark",
+                             "lambda",
+                             "afr",
+                             "lambdatarget",
+                             "calc_lambdaTarget0",
+                             "calc_boostTarget5",
+                             "boostDC",
+                             "calc_boostRefDc4",
+                             "knockval0",
+                             "knock_avg",
+                             "rpm",
+                             "map",
+                             "calc_gammaEnrichment8"})
         values[name] = 0;
     for (auto _ : state)
         for (unsigned r = 0; r < kHour; ++r)

@@ -325,7 +325,8 @@ void BM_MemcpyOfTheLog(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyOfTheLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reading the same file through a stream in blocks of 1 MiB, cached (the opens report their own read and copy).
+// Reading the same file through a stream in blocks of 1 MiB, cached (the opens report their own read and
+// copy).
 void BM_ReadOfTheLog(benchmark::State& state)
 {
     BigLog& log = bigLog();

@@ -65,12 +65,14 @@ void BM_FourHoursOnline(benchmark::State& state)
         for (long i = from; i < to; ++i)
         {
             const unsigned ms = static_cast<unsigned>(i * 1000 / 153.6);
-            const unsigned char stamp[4] = {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                                            static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
+            const unsigned char stamp[4] = {
+                static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
             const VEZAPacket time(0, RT_TIME, 4, stamp, 0);
             payload[3] = static_cast<unsigned char>(i);
             payload[4] = static_cast<unsigned char>(i >> 8);
-            const VEZAPacket record(0, READ_SENSORS, static_cast<unsigned char>(payload.size()), payload.data(), 0);
+            const VEZAPacket record(0, READ_SENSORS, static_cast<unsigned char>(payload.size()),
+                                    payload.data(), 0);
             const auto start = std::chrono::steady_clock::now();
             for (const VEZAPacket* packet : {&time, &record})
             {
@@ -78,8 +80,9 @@ void BM_FourHoursOnline(benchmark::State& state)
                 if (withHistory)
                     history.process(*packet, -1);
             }
-            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - start).count());
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     };
     // The first minute settles what every session holds (the managers' tables, the file's buffers).

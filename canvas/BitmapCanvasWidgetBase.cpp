@@ -17,15 +17,15 @@ wxIMPLEMENT_ABSTRACT_CLASS(BitmapCanvasWidgetBase, wxEvtHandler);
 
 wxBEGIN_EVENT_TABLE(BitmapCanvasWidgetBase, wxEvtHandler)
     EVT_TIMER(BitmapCanvasWidgetBase::kSlideTimerId, BitmapCanvasWidgetBase::OnSlideTimer)
-        EVT_ENTER_WINDOW(BitmapCanvasWidgetBase::OnEnterWin)
-            EVT_LEAVE_WINDOW(BitmapCanvasWidgetBase::OnLeaveWin) wxEND_EVENT_TABLE()
+    EVT_ENTER_WINDOW(BitmapCanvasWidgetBase::OnEnterWin)
+    EVT_LEAVE_WINDOW(BitmapCanvasWidgetBase::OnLeaveWin)
+wxEND_EVENT_TABLE()
 
-                namespace
-{
-    constexpr double kDefaultSlideFactor = 0.4;
-    constexpr int kMaxSlideTicks = 99;
-    constexpr int kTipShowMs = 5000;
-    constexpr int kTipDelayMs = 500;
+namespace {
+constexpr double kDefaultSlideFactor = 0.4;
+constexpr int kMaxSlideTicks = 99;
+constexpr int kTipShowMs = 5000;
+constexpr int kTipDelayMs = 500;
 } // namespace
 
 BitmapCanvasWidgetBase::BitmapCanvasWidgetBase() : m_slideTarget(0, 0) {}

@@ -17,16 +17,15 @@ wxBEGIN_EVENT_TABLE(bcBarSlider, BitmapCanvasWidgetBase)
     EVT_LEAVE_WINDOW(bcBarSlider::OnLeave)
     EVT_MOTION(bcBarSlider::OnMouseMove)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
-{
+namespace {
 
-    const wxColour kBarSliderCleared(0, 0, 0, 0);
-    const wxColour kBarSliderActive(210, 0, 0, 220);
-    const wxColour kBarSliderBar(0, 100, 0, 220);
-    constexpr int kBarSliderPenSolid = 0;
-    constexpr int kBarSliderPenNone = 1;
+const wxColour kBarSliderCleared(0, 0, 0, 0);
+const wxColour kBarSliderActive(210, 0, 0, 220);
+const wxColour kBarSliderBar(0, 100, 0, 220);
+constexpr int kBarSliderPenSolid = 0;
+constexpr int kBarSliderPenNone = 1;
 
 } // namespace
 

@@ -14,27 +14,32 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(bcButton, BitmapCanvasWidgetBase);
 
-wxBEGIN_EVENT_TABLE(bcButton, BitmapCanvasWidgetBase) EVT_LEFT_DOWN(bcButton::OnLeftDown)
-    EVT_LEFT_DCLICK(bcButton::OnLeftDown) EVT_LEFT_UP(bcButton::OnLeftUp) EVT_ENTER_WINDOW(bcButton::OnEnter)
-        EVT_LEAVE_WINDOW(bcButton::OnLeave) EVT_SET_FOCUS(bcButton::OnSetFocus)
-            EVT_KILL_FOCUS(bcButton::OnKillFocus) EVT_KEY_DOWN(bcButton::OnKeyDown)
-                EVT_KEY_UP(bcButton::OnKeyDown) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcButton, BitmapCanvasWidgetBase)
+    EVT_LEFT_DOWN(bcButton::OnLeftDown)
+    EVT_LEFT_DCLICK(bcButton::OnLeftDown)
+    EVT_LEFT_UP(bcButton::OnLeftUp)
+    EVT_ENTER_WINDOW(bcButton::OnEnter)
+    EVT_LEAVE_WINDOW(bcButton::OnLeave)
+    EVT_SET_FOCUS(bcButton::OnSetFocus)
+    EVT_KILL_FOCUS(bcButton::OnKillFocus)
+    EVT_KEY_DOWN(bcButton::OnKeyDown)
+    EVT_KEY_UP(bcButton::OnKeyDown)
+wxEND_EVENT_TABLE()
 
-                    namespace
+namespace {
+const wxColour kButtonCleared(0, 0, 0, 0);
+const wxColour kDisabledFace(240, 240, 240, 255);
+const wxColour kDisabledInk(190, 190, 190, 255);
+const wxColour kDisabledMask(128, 128, 128, 255);
+const wxColour kButtonBorder(80, 80, 80, 255);
+const wxColour kButtonGlow(80, 80, 80, 255);
+constexpr int kButtonPenSolid = 0;
+constexpr int kButtonPenDotted = 2;
+
+wxString buttonFontPath(const BitmapCanvasWidgetBase& widget)
 {
-    const wxColour kButtonCleared(0, 0, 0, 0);
-    const wxColour kDisabledFace(240, 240, 240, 255);
-    const wxColour kDisabledInk(190, 190, 190, 255);
-    const wxColour kDisabledMask(128, 128, 128, 255);
-    const wxColour kButtonBorder(80, 80, 80, 255);
-    const wxColour kButtonGlow(80, 80, 80, 255);
-    constexpr int kButtonPenSolid = 0;
-    constexpr int kButtonPenDotted = 2;
-
-    wxString buttonFontPath(const BitmapCanvasWidgetBase& widget)
-    {
-        return DirHelper::GetPath(DH_FONTS, true) + widget.GetSysString(2009);
-    }
+    return DirHelper::GetPath(DH_FONTS, true) + widget.GetSysString(2009);
+}
 } // namespace
 
 bcButton::bcButton() = default;

@@ -19,24 +19,23 @@ wxBEGIN_EVENT_TABLE(bcKnobControl, BitmapCanvasWidgetBase)
     EVT_MOTION(bcKnobControl::OnMouseMove)
     EVT_SIZE(bcKnobControl::OnSize)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+
+const wxColour kKnobCleared(0, 0, 0, 0);
+const wxColour kKnobWhite(255, 255, 255, 255);
+const wxColour kKnobBlack(0, 0, 0, 255);
+const wxColour kKnobDark(20, 20, 20, 255);
+const wxColour kKnobShade(160, 160, 160, 255);
+const wxColour kKnobBase(128, 128, 128, 255);
+constexpr int kKnobPenSolid = 0;
+constexpr int kKnobPenNone = 1;
+
+double knobRadians(double degrees)
 {
-
-    const wxColour kKnobCleared(0, 0, 0, 0);
-    const wxColour kKnobWhite(255, 255, 255, 255);
-    const wxColour kKnobBlack(0, 0, 0, 255);
-    const wxColour kKnobDark(20, 20, 20, 255);
-    const wxColour kKnobShade(160, 160, 160, 255);
-    const wxColour kKnobBase(128, 128, 128, 255);
-    constexpr int kKnobPenSolid = 0;
-    constexpr int kKnobPenNone = 1;
-
-    double knobRadians(double degrees)
-    {
-        return degrees * M_PI / 180.0;
-    }
+    return degrees * M_PI / 180.0;
+}
 
 } // namespace
 

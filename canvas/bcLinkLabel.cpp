@@ -10,11 +10,14 @@ constexpr int kLinkTipDisplayMs = 5000;
 constexpr int kLinkTipDelayMs = 500;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(bcLinkLabel, bcLabel) EVT_ENTER_WINDOW(bcLinkLabel::OnEnter)
-    EVT_LEAVE_WINDOW(bcLinkLabel::OnLeave) EVT_LEFT_UP(bcLinkLabel::OnLeftUp) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcLinkLabel, bcLabel)
+    EVT_ENTER_WINDOW(bcLinkLabel::OnEnter)
+    EVT_LEAVE_WINDOW(bcLinkLabel::OnLeave)
+    EVT_LEFT_UP(bcLinkLabel::OnLeftUp)
+wxEND_EVENT_TABLE()
 
-        bcLinkLabel::bcLinkLabel(BitmapCanvasParentBase* parent, const bcLinkInfo& link, int id,
-                                 const wxPoint& pos, const wxSize& size)
+bcLinkLabel::bcLinkLabel(BitmapCanvasParentBase* parent, const bcLinkInfo& link, int id, const wxPoint& pos,
+                         const wxSize& size)
     : bcLabel(parent, id, "", pos, size, BCL_AUTOSIZE | BCL_TRANSPARENT | BCL_NOBORDER, false),
       m_hoverDesc(DefaultTextDesc), m_normalDesc(DefaultTextDesc), m_link(link)
 {

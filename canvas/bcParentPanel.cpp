@@ -17,10 +17,12 @@ void paintHost(wxWindow* window, BitmapCanvasParentBase* host)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(bcParentPanel, wxPanel) EVT_PAINT(bcParentPanel::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcParentPanel, wxPanel)
+    EVT_PAINT(bcParentPanel::OnPaint)
+wxEND_EVENT_TABLE()
 
-    bcParentPanel::bcParentPanel(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
-                                 const wxString& name)
+bcParentPanel::bcParentPanel(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
+                             const wxString& name)
 {
     wxPanel::Create(parent, id, pos, size, style, name);
     CreateBcParent(this);
@@ -59,10 +61,12 @@ bool bcPageParentPanel::Hide()
     return result;
 }
 
-wxBEGIN_EVENT_TABLE(bcParentDialog, wxDialog) EVT_PAINT(bcParentDialog::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcParentDialog, wxDialog)
+    EVT_PAINT(bcParentDialog::OnPaint)
+wxEND_EVENT_TABLE()
 
-    bcParentDialog::bcParentDialog(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
-                                   const wxSize& size, long style, const wxString& name)
+bcParentDialog::bcParentDialog(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name)
 {
     if (!parent && wxTheApp)
         parent = wxTheApp->GetTopWindow();

@@ -15,23 +15,22 @@ wxIMPLEMENT_DYNAMIC_CLASS(bcProgressBar, BitmapCanvasWidgetBase);
 wxBEGIN_EVENT_TABLE(bcProgressBar, BitmapCanvasWidgetBase)
     EVT_TIMER(wxID_ANY, bcProgressBar::OnTimer)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+
+constexpr double kProgressEpsilon = 0.0001;
+constexpr int kProgressPenSolid = 0;
+constexpr int kProgressPenNone = 1;
+
+wxColour progressShade(const wxColour& colour, double delta)
 {
-
-    constexpr double kProgressEpsilon = 0.0001;
-    constexpr int kProgressPenSolid = 0;
-    constexpr int kProgressPenNone = 1;
-
-    wxColour progressShade(const wxColour& colour, double delta)
-    {
-        wxHSLColor hsl(colour);
-        hsl.OffsetLum(delta);
-        wxColour out;
-        hsl.ToRGB(out);
-        return wxColour(out.Red(), out.Green(), out.Blue(), colour.Alpha());
-    }
+    wxHSLColor hsl(colour);
+    hsl.OffsetLum(delta);
+    wxColour out;
+    hsl.ToRGB(out);
+    return wxColour(out.Red(), out.Green(), out.Blue(), colour.Alpha());
+}
 
 } // namespace
 

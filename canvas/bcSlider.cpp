@@ -23,50 +23,49 @@ wxBEGIN_EVENT_TABLE(bcSlider, BitmapCanvasWidgetBase)
     EVT_KILL_FOCUS(bcSlider::OnKillFocus)
     EVT_MOUSEWHEEL(bcSlider::OnMouseWheel)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+
+const wxColour kSliderCleared(0, 0, 0, 0);
+const wxColour kSliderOutline(150, 150, 150);
+const wxColour kSliderEmpty(120, 120, 120);
+const wxColour kSliderEmptyEnd(190, 190, 190);
+const wxColour kSliderTick(50, 50, 50);
+constexpr int kSliderPenSolid = 0;
+constexpr int kSliderPenNone = 1;
+constexpr int kSliderPenDotted = 2;
+
+double sliderBaseHeight(long style)
 {
+    return 24 + ((style & bcSL_TICKS) ? 8 : 0) + ((style & bcSL_LABELS) ? 12 : 0);
+}
 
-    const wxColour kSliderCleared(0, 0, 0, 0);
-    const wxColour kSliderOutline(150, 150, 150);
-    const wxColour kSliderEmpty(120, 120, 120);
-    const wxColour kSliderEmptyEnd(190, 190, 190);
-    const wxColour kSliderTick(50, 50, 50);
-    constexpr int kSliderPenSolid = 0;
-    constexpr int kSliderPenNone = 1;
-    constexpr int kSliderPenDotted = 2;
+wxColour sliderShade(const wxColour& colour, double delta)
+{
+    wxHSLColor hsl(colour);
+    hsl.OffsetLum(delta);
+    wxColour out;
+    hsl.ToRGB(out);
+    return wxColour(out.Red(), out.Green(), out.Blue(), colour.Alpha());
+}
 
-    double sliderBaseHeight(long style)
+void sliderSnap(wxRealRect& rect)
+{
+    rect.SubPixelNormalize(1);
+}
+
+// A quarter arc of radius 1 from `start` degrees (y down, counted clockwise on screen as the angles grow
+// the way the thumb's outline runs).
+void sliderCornerArc(wxAggPathStorage& path, double cx, double cy, double startDeg)
+{
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i)
     {
-        return 24 + ((style & bcSL_TICKS) ? 8 : 0) + ((style & bcSL_LABELS) ? 12 : 0);
+        const double a = (startDeg + 90.0 * i / kSteps) * M_PI / 180.0;
+        path.line_to(cx + std::cos(a), cy + std::sin(a));
     }
-
-    wxColour sliderShade(const wxColour& colour, double delta)
-    {
-        wxHSLColor hsl(colour);
-        hsl.OffsetLum(delta);
-        wxColour out;
-        hsl.ToRGB(out);
-        return wxColour(out.Red(), out.Green(), out.Blue(), colour.Alpha());
-    }
-
-    void sliderSnap(wxRealRect & rect)
-    {
-        rect.SubPixelNormalize(1);
-    }
-
-    // A quarter arc of radius 1 from `start` degrees (y down, counted clockwise on screen as the angles grow
-    // the way the thumb's outline runs).
-    void sliderCornerArc(wxAggPathStorage & path, double cx, double cy, double startDeg)
-    {
-        constexpr int kSteps = 4;
-        for (int i = 1; i <= kSteps; ++i)
-        {
-            const double a = (startDeg + 90.0 * i / kSteps) * M_PI / 180.0;
-            path.line_to(cx + std::cos(a), cy + std::sin(a));
-        }
-    }
+}
 
 } // namespace
 

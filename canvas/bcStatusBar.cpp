@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
-wxBEGIN_EVENT_TABLE(bcStatusBar, wxStatusBar) EVT_PAINT(bcStatusBar::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcStatusBar, wxStatusBar)
+    EVT_PAINT(bcStatusBar::OnPaint)
+wxEND_EVENT_TABLE()
 
-    namespace
-{
-    // Gap between two fields and the top offset of every field.
-    constexpr int kGap = 2;
+namespace {
+// Gap between two fields and the top offset of every field.
+constexpr int kGap = 2;
 } // namespace
 
 bcStatusBar::bcStatusBar(wxWindow* parent, int id, long style, const wxString& name, long notify)

@@ -17,24 +17,25 @@
 
 const bcToolBarTool bcNullToolBarTool;
 
-wxBEGIN_EVENT_TABLE(bcToolBar, wxPanel) EVT_PAINT(bcToolBar::OnPaint) EVT_LEAVE_WINDOW(bcToolBar::OnLeave)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcToolBar, wxPanel)
+    EVT_PAINT(bcToolBar::OnPaint)
+    EVT_LEAVE_WINDOW(bcToolBar::OnLeave)
+wxEND_EVENT_TABLE()
 
-        namespace
+namespace {
+// Image tool buttons: flat, text shadow, hover, centred; check tools toggle.
+constexpr long kToolButtonStyle = 0x8485;
+constexpr long kCheckToolButtonStyle = 0x84C5;
+constexpr int kSeparatorBorder = 3;
+constexpr int kSeparatorThickness = 3;
+
+// The application's main frame, whose status bar shows a tool's long help.
+wxFrame* topFrame()
 {
-    // Image tool buttons: flat, text shadow, hover, centred; check tools toggle.
-    constexpr long kToolButtonStyle = 0x8485;
-    constexpr long kCheckToolButtonStyle = 0x84C5;
-    constexpr int kSeparatorBorder = 3;
-    constexpr int kSeparatorThickness = 3;
-
-    // The application's main frame, whose status bar shows a tool's long help.
-    wxFrame* topFrame()
-    {
-        auto* frame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
-        // A frame without a status bar has nowhere to show the text.
-        return frame && frame->GetStatusBar() ? frame : nullptr;
-    }
+    auto* frame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+    // A frame without a status bar has nowhere to show the text.
+    return frame && frame->GetStatusBar() ? frame : nullptr;
+}
 } // namespace
 
 void DrawToolbarGradient(wxDC& dc, const wxRect& rect)

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 
-wxBEGIN_EVENT_TABLE(bcToolTip, bcLabel) EVT_TIMER(bcToolTip::kTimerId, bcToolTip::OnTimer)
-    EVT_LEAVE_WINDOW(bcToolTip::OnLeave) EVT_ENTER_WINDOW(bcToolTip::OnLeave) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(bcToolTip, bcLabel)
+    EVT_TIMER(bcToolTip::kTimerId, bcToolTip::OnTimer)
+    EVT_LEAVE_WINDOW(bcToolTip::OnLeave)
+    EVT_ENTER_WINDOW(bcToolTip::OnLeave)
+wxEND_EVENT_TABLE()
 
-        bcToolTip::bcToolTip(BitmapCanvasParentBase* parent, const wxString& message)
+bcToolTip::bcToolTip(BitmapCanvasParentBase* parent, const wxString& message)
     : bcLabel(parent, -1, message, wxDefaultPosition, wxDefaultSize, BCL_AUTOSIZE | BCL_CURVED, false),
       m_timer(this, kTimerId)
 {

@@ -51,7 +51,8 @@ bool isTempOf(const std::string& entry, const std::string& name, pid_t& pid)
     const std::string rest = entry.substr(at + 5);
     const size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == rest.size() ||
-        rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+        rest.find_first_not_of("0123456789-") != std::string::npos ||
+        rest.find('-', dash + 1) != std::string::npos)
         return false;
     pid = pid_t(std::stol(rest.substr(0, dash)));
     return true;
@@ -94,7 +95,8 @@ bool replaceWith(const wxString& path, wxString* error, int newMode, bool forceM
         mode = st.st_mode & 07777;
 
     const std::string folder(folderOf(path).fn_str());
-    removeLeftovers(folder, target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
+    removeLeftovers(folder,
+                    target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
     const std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
     int fd = injected(AtomicFile::STAGE_CREATE)
                  ? (errno = EIO, -1)

@@ -22,8 +22,7 @@ const wxRect wxDefaultRect(-1, -1, 0, 0);
 const wxRealSize wxDefaultRealSize(-1, -1);
 const wxRealPointEx wxDefaultRealPointEx(-1, -1);
 
-namespace
-{
+namespace {
 double validTolerance(double tolerance)
 {
     return tolerance < 0 ? wxRealDefaultTolerance : tolerance;
@@ -79,13 +78,9 @@ int double_sort_func(double** a, double** b)
 
 // ---- wxRealPointEx
 
-wxRealPointEx::wxRealPointEx() : wxRealPoint(-1, -1), m_tolerance(wxRealDefaultTolerance)
-{
-}
+wxRealPointEx::wxRealPointEx() : wxRealPoint(-1, -1), m_tolerance(wxRealDefaultTolerance) {}
 
-wxRealPointEx::wxRealPointEx(double x, double y) : wxRealPoint(x, y), m_tolerance(wxRealDefaultTolerance)
-{
-}
+wxRealPointEx::wxRealPointEx(double x, double y) : wxRealPoint(x, y), m_tolerance(wxRealDefaultTolerance) {}
 
 wxRealPointEx::wxRealPointEx(const wxRealPointEx& other)
     : wxRealPoint(other), wxObject(), m_tolerance(other.m_tolerance)
@@ -184,9 +179,7 @@ void wxRealPointEx::SetTolerance(double tolerance)
 
 // ---- wxRealSize
 
-wxRealSize::wxRealSize() : width(-1), height(-1), m_tolerance(wxRealDefaultTolerance)
-{
-}
+wxRealSize::wxRealSize() : width(-1), height(-1), m_tolerance(wxRealDefaultTolerance) {}
 
 wxRealSize::wxRealSize(double width, double height, double tolerance)
     : width(width), height(height), m_tolerance(validTolerance(tolerance))
@@ -289,9 +282,7 @@ wxSize wxRealSize::Floor() const
 
 // ---- wxRealRect
 
-wxRealRect::wxRealRect() : x(-1), y(-1), width(0), height(0), m_tolerance(wxRealDefaultTolerance)
-{
-}
+wxRealRect::wxRealRect() : x(-1), y(-1), width(0), height(0), m_tolerance(wxRealDefaultTolerance) {}
 
 wxRealRect::wxRealRect(double x, double y, double width, double height, double tolerance)
     : x(x), y(y), width(width), height(height), m_tolerance(validTolerance(tolerance))

@@ -2,9 +2,7 @@
 
 #include <wx/utils.h>
 
-ObserverBase::ObserverBase() : m_id(wxNewId())
-{
-}
+ObserverBase::ObserverBase() : m_id(wxNewId()) {}
 
 void Observable::notifyObservers(int progress)
 {

@@ -10,8 +10,7 @@
 
 #include <sys/resource.h>
 
-namespace
-{
+namespace {
 
 // A stop waits this many polls of one millisecond for the worker's teardown.
 constexpr int StopPolls = 100;
@@ -41,9 +40,9 @@ struct ProcessBase::Worker
     std::condition_variable changed;
     std::atomic<bool> endRequested{false};
     // The fields below are guarded by `lock`.
-    ProcessBase* job;                // null once the job is being destroyed
-    bool busy = false;               // the thread is inside the job's code (step or teardown)
-    bool ended = false;              // the teardown is complete
+    ProcessBase* job;   // null once the job is being destroyed
+    bool busy = false;  // the thread is inside the job's code (step or teardown)
+    bool ended = false; // the teardown is complete
     bool paused = false;
     bool resetAfterTeardown = false; // a stop gave up waiting; the teardown resets the job instead
     std::thread::id threadId;

@@ -6,23 +6,16 @@
 #include <memory>
 #include <utility>
 
-template <typename T>
-class QuorMatrix
+template <typename T> class QuorMatrix
 {
 public:
     static constexpr unsigned MaxRows = 32;
     static constexpr unsigned MaxCols = 32;
     static constexpr unsigned MaxCells = MaxRows * MaxCols;
 
-    explicit QuorMatrix(T value = T())
-    {
-        init(MaxRows, MaxCols, value);
-    }
+    explicit QuorMatrix(T value = T()) { init(MaxRows, MaxCols, value); }
 
-    QuorMatrix(unsigned rows, unsigned cols, T value)
-    {
-        init(rows, cols, value);
-    }
+    QuorMatrix(unsigned rows, unsigned cols, T value) { init(rows, cols, value); }
 
     // A copy counts as written: every active flag of the copy is set, whatever the source's flags were.
     QuorMatrix(QuorMatrix const& other)
@@ -86,40 +79,19 @@ public:
         return m_values[col + row * m_cols];
     }
 
-    T get(unsigned pos) const
-    {
-        return pos < size() ? m_values[pos] : T();
-    }
+    T get(unsigned pos) const { return pos < size() ? m_values[pos] : T(); }
 
-    bool isSet(unsigned pos) const
-    {
-        return pos < size() && m_setFlags[pos] != 0;
-    }
+    bool isSet(unsigned pos) const { return pos < size() && m_setFlags[pos] != 0; }
 
-    bool isOutOfBounds(unsigned row, unsigned col) const
-    {
-        return row >= m_rows || col >= m_cols;
-    }
+    bool isOutOfBounds(unsigned row, unsigned col) const { return row >= m_rows || col >= m_cols; }
 
-    unsigned size() const
-    {
-        return m_rows * m_cols;
-    }
+    unsigned size() const { return m_rows * m_cols; }
 
-    unsigned maxSize() const
-    {
-        return MaxCells;
-    }
+    unsigned maxSize() const { return MaxCells; }
 
-    unsigned getRowCount() const
-    {
-        return m_rows;
-    }
+    unsigned getRowCount() const { return m_rows; }
 
-    unsigned getColCount() const
-    {
-        return m_cols;
-    }
+    unsigned getColCount() const { return m_cols; }
 
     void fill(T value)
     {
@@ -133,15 +105,9 @@ public:
 
     // The counts change without moving any cell: a changed column count re-reads the storage with the
     // new stride. resize() keeps cells at their (row, col) places instead.
-    void setRowCount(unsigned n)
-    {
-        m_rows = clampCount(n, MaxRows);
-    }
+    void setRowCount(unsigned n) { m_rows = clampCount(n, MaxRows); }
 
-    void setColCount(unsigned n)
-    {
-        m_cols = clampCount(n, MaxCols);
-    }
+    void setColCount(unsigned n) { m_cols = clampCount(n, MaxCols); }
 
     void setSize(unsigned rows, unsigned cols)
     {
@@ -259,10 +225,7 @@ public:
     }
 
 private:
-    static unsigned clampCount(unsigned n, unsigned max)
-    {
-        return n < 1 ? 1 : (n > max ? max : n);
-    }
+    static unsigned clampCount(unsigned n, unsigned max) { return n < 1 ? 1 : (n > max ? max : n); }
 
     unsigned m_cols = 1;
     unsigned m_rows = 1;

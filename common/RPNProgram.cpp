@@ -192,7 +192,8 @@ std::unique_ptr<RPNProgram> RPNProgram::prepare(const RPNTokenA& tokens)
     program->joinOperands();
     program->m_chain = program->isChain();
     program->m_scaleOffset = program->m_chain && program->m_code.size() == 2 &&
-                             program->m_code[0].op == VARIABLE_MUL_NUMBER && program->m_code[1].op == PLUS_NUMBER;
+                             program->m_code[0].op == VARIABLE_MUL_NUMBER &&
+                             program->m_code[1].op == PLUS_NUMBER;
     Instruction end;
     end.op = END;
     program->m_code.push_back(end);

@@ -12,8 +12,7 @@ WX_DEFINE_OBJARRAY(SectionArray)
 const wxSection wxDefaultSection;
 const Section DefaultSection(-1, -1);
 
-namespace
-{
+namespace {
 constexpr double kSectionTolerance = 1e-9;
 
 bool near(double a, double b, double tolerance)

@@ -6,8 +6,7 @@
 #include "common/wxVariantHash.h"
 
 /// Runs the owner's `bool process()` (true = call again) as the step. Owns nothing.
-template <class T>
-class ThreadProcess : public ProcessBase
+template <class T> class ThreadProcess : public ProcessBase
 {
 public:
     explicit ThreadProcess(T* owner) : m_owner(owner) {}
@@ -20,8 +19,7 @@ private:
 
 /// Runs a member function of the owner as the step: a plain one, or one that receives the bag this
 /// process holds, on every call. The member function may be virtual.
-template <class T>
-class ThreadProcessFunc : public ProcessBase
+template <class T> class ThreadProcessFunc : public ProcessBase
 {
 public:
     using PlainStep = bool (T::*)();

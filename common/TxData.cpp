@@ -28,7 +28,8 @@ TxData::TxData(const unsigned char* bytes, unsigned int count)
 
 TxData::TxData(const char* text)
 {
-    assign(reinterpret_cast<const unsigned char*>(text), text ? static_cast<unsigned int>(std::strlen(text)) : 0);
+    assign(reinterpret_cast<const unsigned char*>(text),
+           text ? static_cast<unsigned int>(std::strlen(text)) : 0);
 }
 
 TxData::TxData(const wxArrayInt& values)

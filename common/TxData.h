@@ -5,7 +5,6 @@
 #include <wx/list.h>
 #include <wx/string.h>
 
-
 class TxData
 {
 public:

@@ -404,7 +404,8 @@ void wxZipArchiveCreator::finished()
     if (!m_writer.GetError().empty())
     {
         // A failed archive is never reported as complete.
-        Logger::log(LOG_ERROR, "The archive " + m_archivePath + " could not be written: " + m_writer.GetError());
+        Logger::log(LOG_ERROR,
+                    "The archive " + m_archivePath + " could not be written: " + m_writer.GetError());
         done.SetValue(ProgressEvent::KEY_RESULT_CODE, -1L);
     }
     post(done);

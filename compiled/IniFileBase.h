@@ -118,7 +118,8 @@ public:
     // computed at whichever record the site is being fed.
     /// Metres from the fix the site saw at the record before (0 for its first fix and for an unmoved fix).
     double getGpsDistance(int site, const FixSource& fix);
-    /// Course from the fix the site saw at the record before, degrees 0 to below 360; unmoved, the last course.
+    /// Course from the fix the site saw at the record before, degrees 0 to below 360; unmoved, the last
+    /// course.
     double getGpsCourse(int site, const FixSource& fix);
     /// The total of `x` over the log's records up to the bound one.
     double sum(int site, const ValueSource& x);

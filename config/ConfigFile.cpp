@@ -156,7 +156,8 @@ int firstFilledLine(const std::string& bytes)
 /// of the lines a group, a comment or an entry.
 bool holdsNoSettings(const std::string& bytes)
 {
-    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+    if (std::none_of(bytes.begin(), bytes.end(),
+                     [](char c) { return isControl(static_cast<unsigned char>(c)); }))
         return false;
     int filled = 0, like = 0;
     size_t start = 0;
@@ -512,7 +513,8 @@ bool ConfigFile::setAsideAndStartFresh(std::string& bytes)
         target = wxString::Format("%s-%d", aside, n);
     if (!wxRenameFile(m_path, target, false))
     {
-        Logger::log(0, "ConfigFile::load() " + m_path + " holds no settings and cannot be moved to " + target);
+        Logger::log(0,
+                    "ConfigFile::load() " + m_path + " holds no settings and cannot be moved to " + target);
         return false;
     }
     wxString error;

@@ -2,8 +2,8 @@
 // each opened on first use; a test swaps in a scoped registry with ConfigHelper2::Scope.
 #pragma once
 
-#include "common/InstanceScope.h"
 #include "common/Containers.h"
+#include "common/InstanceScope.h"
 #include "config/ConfigBase.h"
 
 #include <map>

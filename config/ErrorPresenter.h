@@ -13,7 +13,10 @@ public:
     virtual void showError(const wxString& caption, const wxString& text) = 0;
     /// What a command did that the user must see (where it wrote a file): a message box in the GUI. The
     /// default writes it as a line of the user message log.
-    virtual void showInfo(const wxString& caption, const wxString& text) { userLog(0, caption + ": " + text); }
+    virtual void showInfo(const wxString& caption, const wxString& text)
+    {
+        userLog(0, caption + ": " + text);
+    }
     /// One line of the user message log; type 2 is an error line.
     virtual void userLog(int type, const wxString& text) = 0;
     /// A catalogue message by name, its placeholders filled from `params`.

@@ -2,8 +2,8 @@
 // "preferences.xml". Safe to read from worker threads; a test swaps in a scoped store with Scope.
 #pragma once
 
-#include "common/InstanceScope.h"
 #include "common/Containers.h"
+#include "common/InstanceScope.h"
 #include "config/SecretProtector.h"
 
 #include <wx/variant.h>

@@ -1,7 +1,7 @@
 // Secrets file: one "key=value" line per secret, hex-encoded so no text can break the layout.
 #include "config/SecretProtector.h"
-#include "common/Logger.h"
 #include "common/AtomicFile.h"
+#include "common/Logger.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>

@@ -285,7 +285,8 @@ void UpdateImporter::OnProgressEvent(ProgressEvent& event)
             message("Information", "Please restart QuorDesk to do the update process" + passwords,
                     wxOK | wxICON_INFORMATION);
         else
-            ErrorPresenter::get().userLog(UL_INFO, "The current settings were backed up to " + backup + passwords);
+            ErrorPresenter::get().userLog(UL_INFO,
+                                          "The current settings were backed up to " + backup + passwords);
         return;
     }
     {

@@ -8,10 +8,12 @@
 
 #include <memory>
 
-wxBEGIN_EVENT_TABLE(AggToolTipFrame, wxFrame) EVT_PAINT(AggToolTipFrame::OnPaint)
-    EVT_SET_FOCUS(AggToolTipFrame::OnFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AggToolTipFrame, wxFrame)
+    EVT_PAINT(AggToolTipFrame::OnPaint)
+    EVT_SET_FOCUS(AggToolTipFrame::OnFocus)
+wxEND_EVENT_TABLE()
 
-        AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxFrame(parent ? parent : wxTheApp->GetTopWindow(), wxID_ANY, wxEmptyString, pos, size,
               wxBORDER_NONE | wxFRAME_SHAPED | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
       m_toolTip(new AggToolTip)

@@ -28,9 +28,11 @@ ColorSetupPanel::Chooser& chooserInUse()
 
 wxIMPLEMENT_DYNAMIC_CLASS(ColorSetupPanel, wxPanelWithCtrlExBase);
 
-wxBEGIN_EVENT_TABLE(ColorSetupPanel, wxPanel) EVT_BUTTON(0, ColorSetupPanel::OnButton) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ColorSetupPanel, wxPanel)
+    EVT_BUTTON(0, ColorSetupPanel::OnButton)
+wxEND_EVENT_TABLE()
 
-    ColorSetupPanel::ColorSetupPanel(wxWindow* parent, const wxColour& colour, int flags)
+ColorSetupPanel::ColorSetupPanel(wxWindow* parent, const wxColour& colour, int flags)
     : wxPanelWithCtrlExBase(parent, wxID_ANY), m_colorFlags(flags)
 {
     build(colour.IsOk() ? colourText(colour) : wxString());

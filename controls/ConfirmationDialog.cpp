@@ -6,17 +6,18 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(ConfirmationDialog, wxDialog) EVT_BUTTON(wxID_OK, ConfirmationDialog::onButtonPressed)
-    EVT_BUTTON(wxID_CANCEL,
-               ConfirmationDialog::onButtonPressed) EVT_BUTTON(wxID_YES, ConfirmationDialog::onButtonPressed)
-        EVT_BUTTON(wxID_NO, ConfirmationDialog::onButtonPressed)
-            EVT_BUTTON(wxID_HELP, ConfirmationDialog::onButtonPressed)
-                EVT_CHAR_HOOK(ConfirmationDialog::onKeyEvent) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ConfirmationDialog, wxDialog)
+    EVT_BUTTON(wxID_OK, ConfirmationDialog::onButtonPressed)
+    EVT_BUTTON(wxID_CANCEL, ConfirmationDialog::onButtonPressed)
+    EVT_BUTTON(wxID_YES, ConfirmationDialog::onButtonPressed)
+    EVT_BUTTON(wxID_NO, ConfirmationDialog::onButtonPressed)
+    EVT_BUTTON(wxID_HELP, ConfirmationDialog::onButtonPressed)
+    EVT_CHAR_HOOK(ConfirmationDialog::onKeyEvent)
+wxEND_EVENT_TABLE()
 
-                    ConfirmationDialog::ConfirmationDialog(wxWindow* parent, const wxString& message,
-                                                           const wxString& caption, const wxPoint& position,
-                                                           const wxSize& size, int buttonFlags,
-                                                           int dialogFlags, const wxString& checkBoxLabel)
+ConfirmationDialog::ConfirmationDialog(wxWindow* parent, const wxString& message, const wxString& caption,
+                                       const wxPoint& position, const wxSize& size, int buttonFlags,
+                                       int dialogFlags, const wxString& checkBoxLabel)
     : wxDialog(parent, wxID_ANY, caption, position, size), m_dialogFlags(dialogFlags),
       m_buttonFlags(buttonFlags)
 {

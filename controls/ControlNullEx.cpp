@@ -5,17 +5,20 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxComboBoxNullEx, wxComboBox);
 wxIMPLEMENT_DYNAMIC_CLASS(wxCheckBoxEx, wxCheckBox);
 wxIMPLEMENT_ABSTRACT_CLASS(wxPanelWithCtrlExBase, wxPanel);
 
-wxBEGIN_EVENT_TABLE(wxTextCtrlNullEx, wxTextCtrl) EVT_SET_FOCUS(wxTextCtrlNullEx::OnSetFocus)
-    EVT_KILL_FOCUS(wxTextCtrlNullEx::OnKillFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxTextCtrlNullEx, wxTextCtrl)
+    EVT_SET_FOCUS(wxTextCtrlNullEx::OnSetFocus)
+    EVT_KILL_FOCUS(wxTextCtrlNullEx::OnKillFocus)
+wxEND_EVENT_TABLE()
 
-        wxBEGIN_EVENT_TABLE(wxComboBoxNullEx, wxComboBox) EVT_SET_FOCUS(wxComboBoxNullEx::OnSetFocus)
-            EVT_KILL_FOCUS(wxComboBoxNullEx::OnKillFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxComboBoxNullEx, wxComboBox)
+    EVT_SET_FOCUS(wxComboBoxNullEx::OnSetFocus)
+    EVT_KILL_FOCUS(wxComboBoxNullEx::OnKillFocus)
+wxEND_EVENT_TABLE()
 
-                wxTextCtrlNullEx::wxTextCtrlNullEx(wxWindow* parent, wxWindowID id, const wxString& value,
-                                                   const wxString& nullText, const wxPoint& pos,
-                                                   const wxSize& size, long style,
-                                                   const wxValidator& validator, const wxString& name,
-                                                   bool postEvent)
+wxTextCtrlNullEx::wxTextCtrlNullEx(wxWindow* parent, wxWindowID id, const wxString& value,
+                                   const wxString& nullText, const wxPoint& pos, const wxSize& size,
+                                   long style, const wxValidator& validator, const wxString& name,
+                                   bool postEvent)
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name)
 {
     CreateValidator(this, value, nullText, postEvent);

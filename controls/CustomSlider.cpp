@@ -15,7 +15,14 @@ wxEND_EVENT_TABLE()
 namespace {
 // Colours of the thumb pictures; the mask colour stands for transparent.
 const unsigned char MASK[3] = {255, 0, 255};
-enum Ink { T, W, D, F, S };
+enum Ink
+{
+    T,
+    W,
+    D,
+    F,
+    S
+};
 
 struct Run
 {
@@ -25,8 +32,11 @@ struct Run
 
 void PaintRuns(wxImage& image, int row, std::initializer_list<Run> runs)
 {
-    static const unsigned char colours[5][3] = {
-        {MASK[0], MASK[1], MASK[2]}, {0xFF, 0xFF, 0xFF}, {0x40, 0x40, 0x40}, {0xD4, 0xD0, 0xC8}, {0x80, 0x80, 0x80}};
+    static const unsigned char colours[5][3] = {{MASK[0], MASK[1], MASK[2]},
+                                                {0xFF, 0xFF, 0xFF},
+                                                {0x40, 0x40, 0x40},
+                                                {0xD4, 0xD0, 0xC8},
+                                                {0x80, 0x80, 0x80}};
     int x = 0;
     for (const Run& run : runs)
         for (int i = 0; i < run.count; ++i, ++x)
@@ -37,8 +47,9 @@ void PaintRuns(wxImage& image, int row, std::initializer_list<Run> runs)
 }
 } // namespace
 
-CustomSlider::CustomSlider(wxWindow* parent, int id, int value, int minValue, int maxValue, const wxPoint& pos,
-                           const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+CustomSlider::CustomSlider(wxWindow* parent, int id, int value, int minValue, int maxValue,
+                           const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
+                           const wxString& name)
     : wxSlider(parent, id, value, minValue, maxValue, pos, size, style, validator, name), m_sliderStyle(style)
 {
 }
@@ -150,7 +161,8 @@ void CustomSlider::SetTheme(const wxArrayInt& bandEnds, const wxColourArr& colou
     });
 }
 
-void CustomSlider::SetTheme(const wxArrayInt& bandEnds, void (*drawBand)(wxDC& dc, const wxRect& band, int value))
+void CustomSlider::SetTheme(const wxArrayInt& bandEnds,
+                            void (*drawBand)(wxDC& dc, const wxRect& band, int value))
 {
     ClearTheme();
     if (!drawBand)
@@ -210,9 +222,11 @@ void CustomSlider::OnPaint(wxPaintEvent& event)
     if (track.IsOk() && track.GetWidth() > 0 && track.GetHeight() > 0)
     {
         if (horizontal)
-            DrawHelper::resizeBitmapByFactor(track, static_cast<double>(client.x - m_margin) / track.GetWidth(), 1);
+            DrawHelper::resizeBitmapByFactor(track,
+                                             static_cast<double>(client.x - m_margin) / track.GetWidth(), 1);
         else
-            DrawHelper::resizeBitmapByFactor(track, 1, static_cast<double>(client.y - m_margin) / track.GetHeight());
+            DrawHelper::resizeBitmapByFactor(track, 1,
+                                             static_cast<double>(client.y - m_margin) / track.GetHeight());
         if (track.IsOk())
         {
             if (horizontal)

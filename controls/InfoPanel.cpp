@@ -13,20 +13,21 @@ namespace {
 constexpr int kSliderId = 1;
 }
 
-wxBEGIN_EVENT_TABLE(InfoPanel, wxFrame) EVT_ENTER_WINDOW(InfoPanel::OnEnter)
-    EVT_LEAVE_WINDOW(InfoPanel::OnLeave) EVT_COMMAND_SCROLL_THUMBTRACK(kSliderId, InfoPanel::OnSlider)
-        EVT_COMMAND_SCROLL_THUMBRELEASE(kSliderId, InfoPanel::OnSlider)
-            EVT_COMMAND_SCROLL_TOP(kSliderId, InfoPanel::OnSlider)
-                EVT_COMMAND_SCROLL_BOTTOM(kSliderId, InfoPanel::OnSlider)
-                    EVT_COMMAND_SCROLL_LINEUP(kSliderId, InfoPanel::OnSlider)
-                        EVT_COMMAND_SCROLL_LINEDOWN(kSliderId, InfoPanel::OnSlider)
-                            EVT_COMMAND_SCROLL_PAGEUP(kSliderId, InfoPanel::OnSlider)
-                                EVT_COMMAND_SCROLL_PAGEDOWN(kSliderId, InfoPanel::OnSlider)
-                                    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(InfoPanel, wxFrame)
+    EVT_ENTER_WINDOW(InfoPanel::OnEnter)
+    EVT_LEAVE_WINDOW(InfoPanel::OnLeave)
+    EVT_COMMAND_SCROLL_THUMBTRACK(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_THUMBRELEASE(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_TOP(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_BOTTOM(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_LINEUP(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_LINEDOWN(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_PAGEUP(kSliderId, InfoPanel::OnSlider)
+    EVT_COMMAND_SCROLL_PAGEDOWN(kSliderId, InfoPanel::OnSlider)
+wxEND_EVENT_TABLE()
 
-                                        InfoPanel::InfoPanel(wxWindow* parent, const wxString& html,
-                                                             const wxString& title, int id,
-                                                             const wxPoint& pinPoint, bool)
+InfoPanel::InfoPanel(wxWindow* parent, const wxString& html, const wxString& title, int id,
+                     const wxPoint& pinPoint, bool)
     : wxFrame(parent, id, title, pinPoint, wxDefaultSize, wxCAPTION | wxFRAME_FLOAT_ON_PARENT)
 {
     setProgramIcon(this);

@@ -48,17 +48,23 @@ Look lookFor(int flags)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(InfoWindow, wxFrame) EVT_TIMER(wxID_ANY,
-                                                   InfoWindow::OnTimer) EVT_MOTION(InfoWindow::OnMove)
-    EVT_LEFT_DOWN(InfoWindow::OnClick) EVT_RIGHT_DOWN(InfoWindow::OnClick) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(InfoWindow, wxFrame)
+    EVT_TIMER(wxID_ANY, InfoWindow::OnTimer)
+    EVT_MOTION(InfoWindow::OnMove)
+    EVT_LEFT_DOWN(InfoWindow::OnClick)
+    EVT_RIGHT_DOWN(InfoWindow::OnClick)
+wxEND_EVENT_TABLE()
 
-        wxBEGIN_EVENT_TABLE(OwnStaticText, wxStaticText) EVT_MOUSE_EVENTS(OwnStaticText::OnEvent)
-            wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(OwnStaticText, wxStaticText)
+    EVT_MOUSE_EVENTS(OwnStaticText::OnEvent)
+wxEND_EVENT_TABLE()
 
-                wxBEGIN_EVENT_TABLE(IconBitmap, wxControl) EVT_PAINT(IconBitmap::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(IconBitmap, wxControl)
+    EVT_PAINT(IconBitmap::OnPaint)
+wxEND_EVENT_TABLE()
 
-                    void InfoWindow::Display(wxWindow* parent, const wxString& title, const wxString& message,
-                                             int flags, unsigned showTime, unsigned startDelay)
+void InfoWindow::Display(wxWindow* parent, const wxString& title, const wxString& message, int flags,
+                         unsigned showTime, unsigned startDelay)
 {
     for (const wxString& shown : m_active_messages)
         if (shown == message)

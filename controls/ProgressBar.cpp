@@ -9,11 +9,13 @@
 
 #include <cmath>
 
-wxBEGIN_EVENT_TABLE(ProgressBar, wxControl) EVT_SIZE(ProgressBar::OnSize) EVT_PAINT(ProgressBar::OnPaint)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ProgressBar, wxControl)
+    EVT_SIZE(ProgressBar::OnSize)
+    EVT_PAINT(ProgressBar::OnPaint)
+wxEND_EVENT_TABLE()
 
-        ProgressBar::ProgressBar(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
-                                 const wxValidator& validator, const wxString& name)
+ProgressBar::ProgressBar(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name)
 {
     wxControl::Create(parent, id, pos, size, style, validator, name);
     SetInitialSize(size);

@@ -8,7 +8,6 @@
 
 WX_DEFINE_OBJARRAY(wxRadioDescObjArray);
 
-
 wxIMPLEMENT_CLASS(wxRadioBoxEx, wxPanel);
 
 wxRadioBoxEx::wxRadioBoxEx(wxWindow* parent, const wxString& label, long style)

@@ -20,7 +20,6 @@ public:
 
 WX_DECLARE_OBJARRAY(wxRadioDesc, wxRadioDescObjArray);
 
-
 class wxRadioBoxEx : public wxPanel, public wxItemContainer
 {
 public:

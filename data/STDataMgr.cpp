@@ -792,9 +792,11 @@ void STDataMgrFacade::updateFromBurntModel(const Symbol& symbol)
 
 void STDataMgrFacade::requestWriteAll()
 {
-    if (const MTConfigData* description = MTConfigHelper::getMTConfigData(); description && description->m_failed)
+    if (const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        description && description->m_failed)
     {
-        Logger::log(LOG_ERROR, "STDataMgrFacade::requestWriteAll() refused: the ECU description could not be read");
+        Logger::log(LOG_ERROR,
+                    "STDataMgrFacade::requestWriteAll() refused: the ECU description could not be read");
         return;
     }
     const STDataViewerBaseSet viewers = *m_viewers;
@@ -831,9 +833,11 @@ void STDataMgrFacade::requestReadAllDirty()
 void STDataMgrFacade::requestBurn()
 {
     // A description that could not be read gives no tune: the ECU's flash is not touched for it.
-    if (const MTConfigData* description = MTConfigHelper::getMTConfigData(); description && description->m_failed)
+    if (const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        description && description->m_failed)
     {
-        Logger::log(LOG_ERROR, "STDataMgrFacade::requestBurn() refused: the ECU description could not be read");
+        Logger::log(LOG_ERROR,
+                    "STDataMgrFacade::requestBurn() refused: the ECU description could not be read");
         updateRegisteredViewers();
         return;
     }

@@ -25,8 +25,7 @@ GUIDescGUIItem::GUIDescGUIItem(const wxString& name_, int type_, wxWindow* contr
 {
 }
 
-namespace
-{
+namespace {
 ControlColorContentValidator* guiDescNullState(wxWindow* control)
 {
     return dynamic_cast<ControlColorContentValidator*>(control);
@@ -42,8 +41,7 @@ wxVariant GUIDescGUIItem::GetValue(const wxVariant& fallback) const
         const wxString shown = text->wxTextCtrl::GetValue();
         switch (type)
         {
-        case GUIDESC_NUMBER:
-        {
+        case GUIDESC_NUMBER: {
             // Locale-independent and whole-text only: "12,5x" is no number; NaN and infinities store
             // nothing either, a limit of NaN would silently break every comparison made with it.
             double number = 0;
@@ -53,8 +51,7 @@ wxVariant GUIDescGUIItem::GetValue(const wxVariant& fallback) const
         }
         case GUIDESC_TEXT:
             return wxVariant(shown);
-        case GUIDESC_COLOUR:
-        {
+        case GUIDESC_COLOUR: {
             const wxColour colour = DrawHelper::ParseExtColorStr(shown);
             if (!colour.IsOk())
                 return fallback;

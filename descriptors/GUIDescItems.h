@@ -24,8 +24,8 @@ class GUIDescStructItem
 {
 public:
     /// An empty title shows the name.
-    GUIDescStructItem(const wxString& name, int type, const wxString& title, const wxString& help = wxString(),
-                      bool visible = true, bool nullable = false);
+    GUIDescStructItem(const wxString& name, int type, const wxString& title,
+                      const wxString& help = wxString(), bool visible = true, bool nullable = false);
 
     wxString name;
     int type;

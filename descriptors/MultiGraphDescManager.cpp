@@ -341,7 +341,8 @@ MultiGraphDescManager::~MultiGraphDescManager()
             }
             catch (const wxSQLite3Exception& e)
             {
-                Logger::log(LOG_ERROR, "MultiGraphDescManager: a database cannot be closed: " + e.GetMessage());
+                Logger::log(LOG_ERROR,
+                            "MultiGraphDescManager: a database cannot be closed: " + e.GetMessage());
             }
 }
 

@@ -1,17 +1,17 @@
 #include "dialogs/UserDialogFrame.h"
 
 #include "common/Logger.h"
+#include "common/QuorContext.h"
 #include "dialogs/core/UserDialogTemplate.h"
+#include "dialogs/outputs/CheckBoxMatrixViewer2.h"
+#include "dialogs/outputs/IgnitionOutputPanel.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
-#include "dialogs/outputs/IgnitionOutputPanel.h"
-#include "dialogs/outputs/CheckBoxMatrixViewer2.h"
 #include "dialogs/outputs/TriggerSettingsVisualPanel.h"
-#include "common/QuorContext.h"
-#include "firmware/id/FirmwareInfo.h"
 #include "editors/CurveEditor.h"
 #include "editors/InterpolationWidget.h"
 #include "editors/SuperCurveEditor.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/UserDialogBase.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
@@ -70,8 +70,8 @@ int UserDialogFrame::tableButtons(const QuorTableDesc& table)
 
 void UserDialogFrame::createDialog(const UserDialog& dialog, SymbolMgr* symbols, STDataMgrBase* stData)
 {
-    StaticViewersController* controller =
-        UserDialogTemplate::newInstance(this, dialog, m_manager, symbols, stData, m_validator, m_markedSymbols);
+    StaticViewersController* controller = UserDialogTemplate::newInstance(
+        this, dialog, m_manager, symbols, stData, m_validator, m_markedSymbols);
     addControlPanel(controller, BUTTONS_ALL);
     // A dialog without a stored layout opens at the size of its contents.
     if (!loadLayout(dialog.m_title))
@@ -92,7 +92,8 @@ void UserDialogFrame::createTable(const QuorTableDesc& table, STDataMgrBase* stD
 }
 
 bool UserDialogFrame::createSuperTable(SuperTableDescriptor* superTable, STDataMgrBase* stData,
-                                       RTDataMgrBase* rtData, MTConfigData* description, GaugeDescManager* gauges)
+                                       RTDataMgrBase* rtData, MTConfigData* description,
+                                       GaugeDescManager* gauges)
 {
     SuperTable* editor = SuperTable::newInstance(this, superTable->name, stData, rtData, description,
                                                  groupsOf(gauges), gauges, m_manager);
@@ -145,13 +146,15 @@ void UserDialogFrame::registerStandardCreators()
             return true;
         });
     if (!findCreator("supercurve"))
-        registerCreator("supercurve", [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
-            auto* superCurve = dynamic_cast<SuperCurveDescriptor*>(definition);
-            if (!superCurve || !sources.description)
-                return false;
-            return frame.createSuperCurve(superCurve, &sources.description->m_curveEditors, sources.stData,
-                                          sources.rtData, &sources.description->getSymbolMgr(), sources.gauges);
-        });
+        registerCreator(
+            "supercurve", [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
+                auto* superCurve = dynamic_cast<SuperCurveDescriptor*>(definition);
+                if (!superCurve || !sources.description)
+                    return false;
+                return frame.createSuperCurve(superCurve, &sources.description->m_curveEditors,
+                                              sources.stData, sources.rtData,
+                                              &sources.description->getSymbolMgr(), sources.gauges);
+            });
     if (!findCreator("interpolationWidget"))
         registerCreator("interpolationWidget",
                         [](UserDialogFrame& frame, wxObject* definition, const Sources& sources) {
@@ -168,8 +171,8 @@ void UserDialogFrame::registerStandardCreators()
             if (!sources.stData || !sources.description)
                 return false;
             auto* panel = new OutputChannelsCfg(&frame, sources.stData, sources.request,
-                                                &sources.description->getSymbolTable(), frame.getMarkedSymbols(),
-                                                {sources.connected, sources.rpm});
+                                                &sources.description->getSymbolTable(),
+                                                frame.getMarkedSymbols(), {sources.connected, sources.rpm});
             frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
             panel->controller()->setUserDialogManager(frame.getManager());
             frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
@@ -178,39 +181,41 @@ void UserDialogFrame::registerStandardCreators()
             return true;
         });
     if (!findCreator("ignitionOutputsVisual"))
-        registerCreator("ignitionOutputsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
-            if (!sources.stData || !sources.description)
-                return false;
-            auto* panel = new IgnitionOutputPanel(&frame, sources.stData, &sources.description->getSymbolTable(),
-                                                  sources.request, {sources.connected, sources.rpm});
-            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
-            panel->controller()->setUserDialogManager(frame.getManager());
-            frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
-            frame.setLayout("Ignition outputs visual");
-            panel->update();
-            return true;
-        });
+        registerCreator(
+            "ignitionOutputsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+                if (!sources.stData || !sources.description)
+                    return false;
+                auto* panel =
+                    new IgnitionOutputPanel(&frame, sources.stData, &sources.description->getSymbolTable(),
+                                            sources.request, {sources.connected, sources.rpm});
+                frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+                panel->controller()->setUserDialogManager(frame.getManager());
+                frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
+                frame.setLayout("Ignition outputs visual");
+                panel->update();
+                return true;
+            });
     if (!findCreator("triggerSettingsVisual"))
-        registerCreator("triggerSettingsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
-            if (!sources.stData || !sources.description)
-                return false;
-            auto* panel = new TriggerSettingsVisualPanel(&frame, sources.stData,
-                                                         &sources.description->getSymbolTable(),
-                                                         frame.getValidator());
-            frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
-            panel->controller()->setUserDialogManager(frame.getManager());
-            frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
-            frame.setLayout("Trigger Settings Visual");
-            sources.stData->updateRegisteredViewers();
-            return true;
-        });
+        registerCreator(
+            "triggerSettingsVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
+                if (!sources.stData || !sources.description)
+                    return false;
+                auto* panel = new TriggerSettingsVisualPanel(
+                    &frame, sources.stData, &sources.description->getSymbolTable(), frame.getValidator());
+                frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
+                panel->controller()->setUserDialogManager(frame.getManager());
+                frame.addControlPanel(panel->controller(), BUTTONS_NO_IMPORT);
+                frame.setLayout("Trigger Settings Visual");
+                sources.stData->updateRegisteredViewers();
+                return true;
+            });
     if (!findCreator("injOutVisual"))
         registerCreator("injOutVisual", [](UserDialogFrame& frame, wxObject*, const Sources& sources) {
             if (!sources.stData || !sources.description)
                 return false;
-            auto* panel = new CheckBoxMatrixViewer2(&frame, sources.stData, &sources.description->getSymbolTable(),
-                                                    sources.request, sources.version(),
-                                                    {sources.connected, sources.rpm});
+            auto* panel = new CheckBoxMatrixViewer2(&frame, sources.stData,
+                                                    &sources.description->getSymbolTable(), sources.request,
+                                                    sources.version(), {sources.connected, sources.rpm});
             frame.GetSizer()->Add(panel, 1, wxEXPAND, 0);
             panel->setUserDialogManager(frame.getManager());
             frame.addControlPanel(panel, BUTTONS_NO_IMPORT);
@@ -230,7 +235,8 @@ bool UserDialogFrame::createSuperCurve(SuperCurveDescriptor* superCurve, QuorCur
     GetSizer()->Insert(0, editor, 1, wxEXPAND, 0);
     if (!editor->getCurrentCurveEditor())
     {
-        Logger::log(LOG_MESSAGE, "The super curve \"" + superCurve->name + "\" shows no curve; its window is not opened.");
+        Logger::log(LOG_MESSAGE,
+                    "The super curve \"" + superCurve->name + "\" shows no curve; its window is not opened.");
         return false;
     }
     setLayout(m_firstCurveTitle);

@@ -84,12 +84,13 @@ public:
     bool createSuperTable(SuperTableDescriptor* superTable, STDataMgrBase* stData, RTDataMgrBase* rtData,
                           MTConfigData* description, GaugeDescManager* gauges);
     void createMapper(const TblMapDesc& mapper, STDataMgrBase* stData, SymbolTable* symbols);
-    void createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData, SymbolMgr* symbols,
-                     GaugeDescManager* gauges, QuorCurveDialogDescH* curves);
+    void createCurve(QuorCurveDialogDesc* curve, STDataMgrBase* stData, RTDataMgrBase* rtData,
+                     SymbolMgr* symbols, GaugeDescManager* gauges, QuorCurveDialogDescH* curves);
     /// False when the set shows no curve (no records, or none of its curves defined); the caller then
     /// destroys the frame.
-    bool createSuperCurve(SuperCurveDescriptor* superCurve, QuorCurveDialogDescH* curves, STDataMgrBase* stData,
-                          RTDataMgrBase* rtData, SymbolMgr* symbols, GaugeDescManager* gauges);
+    bool createSuperCurve(SuperCurveDescriptor* superCurve, QuorCurveDialogDescH* curves,
+                          STDataMgrBase* stData, RTDataMgrBase* rtData, SymbolMgr* symbols,
+                          GaugeDescManager* gauges);
     void createInterpolationWidget(InterpolationWidgetDescriptor* widget, STDataMgrBase* stData,
                                    RTDataMgrBase* rtData, SymbolMgr* symbols);
 

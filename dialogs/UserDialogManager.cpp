@@ -30,7 +30,8 @@ bool isSpecialDialog(const wxString& name)
 
 UserDialogManager::UserDialogManager(wxWindow* parent, MTConfigData* description, STDataMgrBase* stData,
                                      RTDataMgrBase* rtData, wxMenuBar* menuBar, GaugeDescManager* gauges,
-                                     DialogsLayoutManager* layouts, ConfigValidatorBase* validator, int menuPos)
+                                     DialogsLayoutManager* layouts, ConfigValidatorBase* validator,
+                                     int menuPos)
     : UserDialogBase(parent), m_configData(description), m_stDataMgr(stData), m_rtDataMgr(rtData),
       m_gaugeDescMgr(gauges), m_layoutManager(layouts), m_validator(validator), m_parent(parent),
       m_timer(this)
@@ -263,7 +264,8 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
         {
             shown = false;
             if (special && isSpecialDialog(key))
-                Logger::log(LOG_MESSAGE, "The window \"" + key + "\" has no creator installed in this program.");
+                Logger::log(LOG_MESSAGE,
+                            "The window \"" + key + "\" has no creator installed in this program.");
             else
                 Logger::log(LOG_MESSAGE, "No window opens definitions of the kind \"" + key + "\".");
         }
@@ -323,7 +325,8 @@ void UserDialogManager::restoreDialogs()
         const int id = menuIdOf(name);
         if (id == 0)
         {
-            Logger::log(LOG_MESSAGE, "The dialog \"" + name + "\" is not in the new description; not reopened.");
+            Logger::log(LOG_MESSAGE,
+                        "The dialog \"" + name + "\" is not in the new description; not reopened.");
             continue;
         }
         showDialog(id);

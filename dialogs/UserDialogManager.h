@@ -29,9 +29,9 @@ class UserDialogManager : public wxEvtHandler, public UserDialogBase
 public:
     /// Pushes itself on `parent`'s handler chain and builds the menus on `menuBar` at `menuPos` (-1: 2).
     /// `layouts` and `validator` are not owned; either may be null.
-    UserDialogManager(wxWindow* parent, MTConfigData* description, STDataMgrBase* stData, RTDataMgrBase* rtData,
-                      wxMenuBar* menuBar, GaugeDescManager* gauges, DialogsLayoutManager* layouts,
-                      ConfigValidatorBase* validator, int menuPos = -1);
+    UserDialogManager(wxWindow* parent, MTConfigData* description, STDataMgrBase* stData,
+                      RTDataMgrBase* rtData, wxMenuBar* menuBar, GaugeDescManager* gauges,
+                      DialogsLayoutManager* layouts, ConfigValidatorBase* validator, int menuPos = -1);
     /// Takes itself off the parent's chain; open frames stay.
     ~UserDialogManager() override;
 

@@ -39,9 +39,11 @@ int stripWidth()
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(AIMFlagsPanel, wxPanel) EVT_PAINT(AIMFlagsPanel::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AIMFlagsPanel, wxPanel)
+    EVT_PAINT(AIMFlagsPanel::OnPaint)
+wxEND_EVENT_TABLE()
 
-    AIMFlagsPanel::AIMFlagsPanel(wxWindow* parent)
+AIMFlagsPanel::AIMFlagsPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(stripWidth(), kStripHeight),
               wxTAB_TRAVERSAL | wxNO_BORDER)
 {

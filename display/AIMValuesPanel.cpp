@@ -60,10 +60,12 @@ void drawCentred(wxAgg2& canvas, const wxString& text, double y)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(AIMValuesPanel, wxPanel) EVT_PAINT(AIMValuesPanel::OnPaint)
-    EVT_LEFT_DOWN(AIMValuesPanel::OnLeftDown) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AIMValuesPanel, wxPanel)
+    EVT_PAINT(AIMValuesPanel::OnPaint)
+    EVT_LEFT_DOWN(AIMValuesPanel::OnLeftDown)
+wxEND_EVENT_TABLE()
 
-        AIMValuesPanel::AIMValuesPanel(wxWindow* parent, int id)
+AIMValuesPanel::AIMValuesPanel(wxWindow* parent, int id)
     : wxPanel(parent, id, wxDefaultPosition, wxSize(350, 500), wxTAB_TRAVERSAL | wxNO_BORDER),
       m_topColor(kRedDigits), m_bottomColor(kGreenDigits)
 {

@@ -15,14 +15,15 @@ const int idDisableDemoMode = wxNewId();
 
 LedClickEvent::LedClickEvent(int id, wxEventType type) : wxEvent(id, type) {}
 
-wxBEGIN_EVENT_TABLE(ZeltaDemoModeLedDisplay, wxPanel) EVT_PAINT(ZeltaDemoModeLedDisplay::OnPaint)
-    EVT_LEFT_DOWN(ZeltaDemoModeLedDisplay::OnClick) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ZeltaDemoModeLedDisplay, wxPanel)
+    EVT_PAINT(ZeltaDemoModeLedDisplay::OnPaint)
+    EVT_LEFT_DOWN(ZeltaDemoModeLedDisplay::OnClick)
+wxEND_EVENT_TABLE()
 
-        namespace
-{
+namespace {
 
-    const wxColour kTransparent(0, 0, 0, 0);
-    const wxColour kRim(130, 130, 130, 255);
+const wxColour kTransparent(0, 0, 0, 0);
+const wxColour kRim(130, 130, 130, 255);
 
 } // namespace
 

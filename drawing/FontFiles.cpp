@@ -52,12 +52,18 @@ wxString matchFontconfig(const wxString& pattern)
 wxString FontFiles::SubstituteFamily(const wxString& fileName)
 {
     static const std::map<wxString, wxString> table = {
-        {"arial.ttf", "DejaVu Sans"},          {"arialbd.ttf", "DejaVu Sans:bold"},
-        {"ariali.ttf", "DejaVu Sans:oblique"}, {"arialbi.ttf", "DejaVu Sans:bold:oblique"},
-        {"cour.ttf", "DejaVu Sans Mono"},      {"courbd.ttf", "DejaVu Sans Mono:bold"},
-        {"times.ttf", "DejaVu Serif"},         {"timesbd.ttf", "DejaVu Serif:bold"},
-        {"verdana.ttf", "DejaVu Sans"},        {"verdanab.ttf", "DejaVu Sans:bold"},
-        {"tahoma.ttf", "DejaVu Sans"},         {"tahomabd.ttf", "DejaVu Sans:bold"},
+        {"arial.ttf", "DejaVu Sans"},
+        {"arialbd.ttf", "DejaVu Sans:bold"},
+        {"ariali.ttf", "DejaVu Sans:oblique"},
+        {"arialbi.ttf", "DejaVu Sans:bold:oblique"},
+        {"cour.ttf", "DejaVu Sans Mono"},
+        {"courbd.ttf", "DejaVu Sans Mono:bold"},
+        {"times.ttf", "DejaVu Serif"},
+        {"timesbd.ttf", "DejaVu Serif:bold"},
+        {"verdana.ttf", "DejaVu Sans"},
+        {"verdanab.ttf", "DejaVu Sans:bold"},
+        {"tahoma.ttf", "DejaVu Sans"},
+        {"tahomabd.ttf", "DejaVu Sans:bold"},
         // The seven-segment face of the display pictures (fonts-dseg).
         {"led.ttf", "DSEG7 Classic"},
         // The face of the map gauge's error tiles; not shipped, a plain sans stands in.

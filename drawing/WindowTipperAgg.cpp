@@ -8,18 +8,20 @@
 #include <wx/dcbuffer.h>
 #include <wx/utils.h>
 
-wxBEGIN_EVENT_TABLE(WindowTipperAgg, wxFrame) EVT_TIMER(WindowTipperAgg::m_timerId, WindowTipperAgg::OnTimer)
-    EVT_PAINT(WindowTipperAgg::OnPaint) EVT_LEAVE_WINDOW(WindowTipperAgg::OnLeave)
-        EVT_ENTER_WINDOW(WindowTipperAgg::OnLeave) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(WindowTipperAgg, wxFrame)
+    EVT_TIMER(WindowTipperAgg::m_timerId, WindowTipperAgg::OnTimer)
+    EVT_PAINT(WindowTipperAgg::OnPaint)
+    EVT_LEAVE_WINDOW(WindowTipperAgg::OnLeave)
+    EVT_ENTER_WINDOW(WindowTipperAgg::OnLeave)
+wxEND_EVENT_TABLE()
 
-            namespace
+namespace {
+const double labelFontHeight = 11.0;
+
+bool loadLabelFont(wxAgg2& canvas)
 {
-    const double labelFontHeight = 11.0;
-
-    bool loadLabelFont(wxAgg2 & canvas)
-    {
-        return canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", labelFontHeight, 0.0, 0.0);
-    }
+    return canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", labelFontHeight, 0.0, 0.0);
+}
 } // namespace
 
 WindowTipperAgg::WindowTipperAgg(wxWindow* parent, int id, const wxPoint& pos)

@@ -15,49 +15,52 @@
 
 using agg_graph_control::Point;
 
-wxBEGIN_EVENT_TABLE(AggGraphControl, wxControl) EVT_SIZE(AggGraphControl::OnSize)
-    EVT_PAINT(AggGraphControl::OnPaint) EVT_MOUSE_EVENTS(AggGraphControl::OnMouse)
-        EVT_KEY_DOWN(AggGraphControl::onKeyDown) EVT_SET_FOCUS(AggGraphControl::onSetFocus)
-            EVT_KILL_FOCUS(AggGraphControl::onKillFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AggGraphControl, wxControl)
+    EVT_SIZE(AggGraphControl::OnSize)
+    EVT_PAINT(AggGraphControl::OnPaint)
+    EVT_MOUSE_EVENTS(AggGraphControl::OnMouse)
+    EVT_KEY_DOWN(AggGraphControl::onKeyDown)
+    EVT_SET_FOCUS(AggGraphControl::onSetFocus)
+    EVT_KILL_FOCUS(AggGraphControl::onKillFocus)
+wxEND_EVENT_TABLE()
 
-                namespace
+namespace {
+
+const wxColour Black(0, 0, 0, 255);
+const wxColour GridGreen(0, 255, 0, 255);
+const wxColour White(255, 255, 255, 255);
+const wxColour PointRed(255, 0, 0, 255);
+const wxColour MarkerYellow(255, 255, 0, 255);
+const wxColour CrosshairYellow(255, 255, 128, 255);
+constexpr int SolidStyle = 100;
+
+/// The whole number nearest to v, a half going towards plus infinity.
+double nearest(double v)
 {
+    return std::floor(v + 0.5);
+}
 
-    const wxColour Black(0, 0, 0, 255);
-    const wxColour GridGreen(0, 255, 0, 255);
-    const wxColour White(255, 255, 255, 255);
-    const wxColour PointRed(255, 0, 0, 255);
-    const wxColour MarkerYellow(255, 255, 0, 255);
-    const wxColour CrosshairYellow(255, 255, 128, 255);
-    constexpr int SolidStyle = 100;
+void usePen(wxAgg2& canvas, const wxColour& colour, double width)
+{
+    wxAggPen pen(colour, width, SolidStyle);
+    pen.SetCap(wxAGG_CAP_BUTT);
+    canvas.setPen(pen);
+    canvas.setTransparentBrush();
+}
 
-    /// The whole number nearest to v, a half going towards plus infinity.
-    double nearest(double v)
-    {
-        return std::floor(v + 0.5);
-    }
-
-    void usePen(wxAgg2 & canvas, const wxColour& colour, double width)
-    {
-        wxAggPen pen(colour, width, SolidStyle);
-        pen.SetCap(wxAGG_CAP_BUTT);
-        canvas.setPen(pen);
-        canvas.setTransparentBrush();
-    }
-
-    /// Draws on a transparent canvas over `area` only and lays it onto the DC, so a layer costs its own size
-    /// and not the control's. `draw` gets the canvas and the offset of the area.
-    void overlay(wxDC & dc, wxRect area, const std::function<void(wxAgg2&, double, double)>& draw)
-    {
-        area.Intersect(wxRect(wxPoint(0, 0), dc.GetSize()));
-        if (area.width < 1 || area.height < 1)
-            return;
-        wxAgg2 canvas(area.width, area.height, wxColour(0, 0, 0, 0));
-        draw(canvas, -area.x, -area.y);
-        std::unique_ptr<wxBitmap> bitmap(canvas.renderToBitmap(true));
-        if (bitmap)
-            dc.DrawBitmap(*bitmap, area.x, area.y, true);
-    }
+/// Draws on a transparent canvas over `area` only and lays it onto the DC, so a layer costs its own size
+/// and not the control's. `draw` gets the canvas and the offset of the area.
+void overlay(wxDC& dc, wxRect area, const std::function<void(wxAgg2&, double, double)>& draw)
+{
+    area.Intersect(wxRect(wxPoint(0, 0), dc.GetSize()));
+    if (area.width < 1 || area.height < 1)
+        return;
+    wxAgg2 canvas(area.width, area.height, wxColour(0, 0, 0, 0));
+    draw(canvas, -area.x, -area.y);
+    std::unique_ptr<wxBitmap> bitmap(canvas.renderToBitmap(true));
+    if (bitmap)
+        dc.DrawBitmap(*bitmap, area.x, area.y, true);
+}
 
 } // namespace
 

@@ -27,43 +27,44 @@ const CurveEditor::TextCtrlPos CurveEditor::INVALID_TEXT_CTRL_POS{-1, 2147483647
 
 wxIMPLEMENT_DYNAMIC_CLASS(CurveEditor, UserConfigGaugeBase);
 
-wxBEGIN_EVENT_TABLE(CurveEditor, UserConfigGaugeBase) EVT_MOUSEWHEEL(CurveEditor::OnMouseWheel)
-    EVT_RIGHT_DOWN(CurveEditor::OnMouseRightClick) EVT_TIMER(0, CurveEditor::OnEcuUpdateTimer)
-        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CurveEditor, UserConfigGaugeBase)
+    EVT_MOUSEWHEEL(CurveEditor::OnMouseWheel)
+    EVT_RIGHT_DOWN(CurveEditor::OnMouseRightClick)
+    EVT_TIMER(0, CurveEditor::OnEcuUpdateTimer)
+wxEND_EVENT_TABLE()
 
-            namespace
+namespace {
+
+/// Hands dropped files to the editor.
+class CurveFileDrop : public wxFileDropTarget
 {
-
-    /// Hands dropped files to the editor.
-    class CurveFileDrop : public wxFileDropTarget
+public:
+    explicit CurveFileDrop(CurveEditor* editor) : m_editor(editor) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
     {
-    public:
-        explicit CurveFileDrop(CurveEditor* editor) : m_editor(editor) {}
-        bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
-        {
-            return m_editor->onDropFilesResult(files);
-        }
+        return m_editor->onDropFilesResult(files);
+    }
 
-    private:
-        CurveEditor* m_editor;
+private:
+    CurveEditor* m_editor;
+};
+
+const std::vector<HotKeyBinding>& curveKeyProfile()
+{
+    // The same letters as the table editor's increments, so both editors feel alike.
+    static const std::vector<HotKeyBinding> profile = {
+        {"CURVE_EDITOR_KEY_INC_SMALL", "Increase value (small step)", 'E', 0},
+        {"CURVE_EDITOR_KEY_INC_LARGE", "Increase value (large step)", 'R', 0},
+        {"CURVE_EDITOR_KEY_DEC_SMALL", "Decrease value (small step)", 'W', 0},
+        {"CURVE_EDITOR_KEY_DEC_LARGE", "Decrease value (large step)", 'Q', 0},
     };
+    return profile;
+}
 
-    const std::vector<HotKeyBinding>& curveKeyProfile()
-    {
-        // The same letters as the table editor's increments, so both editors feel alike.
-        static const std::vector<HotKeyBinding> profile = {
-            {"CURVE_EDITOR_KEY_INC_SMALL", "Increase value (small step)", 'E', 0},
-            {"CURVE_EDITOR_KEY_INC_LARGE", "Increase value (large step)", 'R', 0},
-            {"CURVE_EDITOR_KEY_DEC_SMALL", "Decrease value (small step)", 'W', 0},
-            {"CURVE_EDITOR_KEY_DEC_LARGE", "Decrease value (large step)", 'Q', 0},
-        };
-        return profile;
-    }
-
-    void log(const wxString& text)
-    {
-        Logger::log(LOG_MESSAGE, text);
-    }
+void log(const wxString& text)
+{
+    Logger::log(LOG_MESSAGE, text);
+}
 
 } // namespace
 

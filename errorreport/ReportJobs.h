@@ -2,10 +2,10 @@
 // posted as a ProgressEvent) and the check of all stored reports' states (posted as a ReportCheckEvent).
 #pragma once
 
+#include "common/Descriptors.h"
 #include "common/GeneralEvent.h"
 #include "common/ProcessBase.h"
 #include "errorreport/ReportAnswers.h"
-#include "common/Descriptors.h"
 
 #include <wx/event.h>
 

@@ -230,8 +230,8 @@ wxArrayInt FileDialogSettings::getColumnWidths()
     ready();
     wxArrayInt widths;
     runChecked("columns", [&] {
-        wxSQLite3ResultSet rows =
-            db().ExecuteQuery("SELECT columnwidth FROM columns WHERE visible = 1 ORDER BY c_order ASC, id ASC");
+        wxSQLite3ResultSet rows = db().ExecuteQuery(
+            "SELECT columnwidth FROM columns WHERE visible = 1 ORDER BY c_order ASC, id ASC");
         while (rows.NextRow())
             widths.Add(rows.GetInt(0, 0));
     });

@@ -1,7 +1,7 @@
 #include "firstwindows/ConfigEditors.h"
 
-#include "config/ConfigBase.h"
 #include "common/ui/ProgramIcon.h"
+#include "config/ConfigBase.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -14,31 +14,31 @@ const wxWindowID ConfigEditPanel::ID_saveButton = wxWindow::NewControlId();
 const wxWindowID SessionSelectPanel::idComboBox = wxWindow::NewControlId();
 
 wxBEGIN_EVENT_TABLE(ConfigEditPanel, wxPanel)
-    EVT_BUTTON(ConfigEditPanel::ID_saveButton, ConfigEditPanel::OnSave) wxEND_EVENT_TABLE()
+    EVT_BUTTON(ConfigEditPanel::ID_saveButton, ConfigEditPanel::OnSave)
+wxEND_EVENT_TABLE()
 
-        namespace
+namespace {
+// Restores the file's current group when the editor is done with it.
+class GroupKeeper
 {
-    // Restores the file's current group when the editor is done with it.
-    class GroupKeeper
-    {
-    public:
-        explicit GroupKeeper(ConfigBase* config) : m_config(config), m_saved(config->getPath()) {}
-        ~GroupKeeper() { m_config->setPath(m_saved); }
+public:
+    explicit GroupKeeper(ConfigBase* config) : m_config(config), m_saved(config->getPath()) {}
+    ~GroupKeeper() { m_config->setPath(m_saved); }
 
-    private:
-        ConfigBase* m_config;
-        wxString m_saved;
-    };
+private:
+    ConfigBase* m_config;
+    wxString m_saved;
+};
 
-    std::vector<wxString> entriesOfCurrentGroup(ConfigBase * config)
-    {
-        std::vector<wxString> keys;
-        wxString name;
-        long index = 0;
-        for (bool more = config->getFirstEntry(name, index); more; more = config->getNextEntry(name, index))
-            keys.push_back(name);
-        return keys;
-    }
+std::vector<wxString> entriesOfCurrentGroup(ConfigBase* config)
+{
+    std::vector<wxString> keys;
+    wxString name;
+    long index = 0;
+    for (bool more = config->getFirstEntry(name, index); more; more = config->getNextEntry(name, index))
+        keys.push_back(name);
+    return keys;
+}
 } // namespace
 
 ConfigEditPanel::ConfigEditPanel(wxWindow* parent, int id, const wxString& caption, ConfigBase* config,

@@ -14,11 +14,12 @@ wxBitmapLayer::wxBitmapLayer(signed char depth, const wxString& file, const wxSt
 {
 }
 
-wxBEGIN_EVENT_TABLE(wxStaticTextEx,
-                    wxStaticText) EVT_MOUSE_EVENTS(wxStaticTextEx::OnMouse) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxStaticTextEx, wxStaticText)
+    EVT_MOUSE_EVENTS(wxStaticTextEx::OnMouse)
+wxEND_EVENT_TABLE()
 
-    wxStaticTextEx::wxStaticTextEx(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
-                                   const wxSize& size, long style, const wxString& name)
+wxStaticTextEx::wxStaticTextEx(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name)
     : wxStaticText(parent, id, label, pos, size, style, name), m_parent(parent)
 {
 }

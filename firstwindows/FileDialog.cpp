@@ -1,8 +1,8 @@
 #include "firstwindows/FileDialog.h"
 
 #include "common/DirHelper.h"
-#include "config/ErrorPresenter.h"
 #include "common/ui/ProgramIcon.h"
+#include "config/ErrorPresenter.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -19,17 +19,17 @@ const wxWindowID FileDialog::idTimer = wxWindow::NewControlId();
 
 wxBEGIN_EVENT_TABLE(FileDialog, wxDialog)
     EVT_LIST_ITEM_SELECTED(FileDialog::idListCtrl, FileDialog::OnSelected)
-        EVT_LIST_ITEM_ACTIVATED(FileDialog::idListCtrl, FileDialog::OnActivated)
-            EVT_TIMER(FileDialog::idTimer, FileDialog::OnTimer) wxEND_EVENT_TABLE()
+    EVT_LIST_ITEM_ACTIVATED(FileDialog::idListCtrl, FileDialog::OnActivated)
+    EVT_TIMER(FileDialog::idTimer, FileDialog::OnTimer)
+wxEND_EVENT_TABLE()
 
-                namespace
+namespace {
+wxString withSeparator(const wxString& folder)
 {
-    wxString withSeparator(const wxString& folder)
-    {
-        if (folder.empty() || folder.EndsWith(wxFileName::GetPathSeparator()))
-            return folder;
-        return folder + wxFileName::GetPathSeparator();
-    }
+    if (folder.empty() || folder.EndsWith(wxFileName::GetPathSeparator()))
+        return folder;
+    return folder + wxFileName::GetPathSeparator();
+}
 } // namespace
 
 FileDialog::FileDialog(wxWindow* parent, int columnMask, wxWindowID id, const wxString& title,

@@ -7,8 +7,8 @@
 #include "config/DialogFactory.h"
 #include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
-#include "firstwindows/QuorConfigPanelBase.h"
 #include "controls/wxRadioBoxEx.h"
+#include "firstwindows/QuorConfigPanelBase.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 
 #include <wx/artprov.h>
@@ -40,39 +40,39 @@
 
 wxBEGIN_EVENT_TABLE(QDPreferencesDialog, bcParentDialog)
     EVT_LISTBOOK_PAGE_CHANGED(wxID_ANY, QDPreferencesDialog::onListbook)
-        EVT_BUTTON(QDPreferencesDialog::ID_APPLY, QDPreferencesDialog::onButton)
-            EVT_BUTTON(QDPreferencesDialog::ID_OK, QDPreferencesDialog::onButton)
-                EVT_BUTTON(QDPreferencesDialog::ID_CANCEL, QDPreferencesDialog::onButton) wxEND_EVENT_TABLE()
+    EVT_BUTTON(QDPreferencesDialog::ID_APPLY, QDPreferencesDialog::onButton)
+    EVT_BUTTON(QDPreferencesDialog::ID_OK, QDPreferencesDialog::onButton)
+    EVT_BUTTON(QDPreferencesDialog::ID_CANCEL, QDPreferencesDialog::onButton)
+wxEND_EVENT_TABLE()
 
-                    namespace
+namespace {
+using Desc = PreferencesDescription;
+
+constexpr int kIconSize = 72;
+
+int toInt(long value)
 {
-    using Desc = PreferencesDescription;
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
 
-    constexpr int kIconSize = 72;
+long leadingLong(const wxString& text)
+{
+    return std::strtol(text.utf8_str(), nullptr, 10);
+}
 
-    int toInt(long value)
-    {
-        return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
-    }
+std::vector<wxXmlNode*> elementChildren(wxXmlNode* node, const wxString& name = wxEmptyString)
+{
+    std::vector<wxXmlNode*> out;
+    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && (name.empty() || child->GetName() == name))
+            out.push_back(child);
+    return out;
+}
 
-    long leadingLong(const wxString& text)
-    {
-        return std::strtol(text.utf8_str(), nullptr, 10);
-    }
-
-    std::vector<wxXmlNode*> elementChildren(wxXmlNode * node, const wxString& name = wxEmptyString)
-    {
-        std::vector<wxXmlNode*> out;
-        for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
-            if (child->GetType() == wxXML_ELEMENT_NODE && (name.empty() || child->GetName() == name))
-                out.push_back(child);
-        return out;
-    }
-
-    wxGridBagSizer* newGrid()
-    {
-        return new wxGridBagSizer(5, 5);
-    }
+wxGridBagSizer* newGrid()
+{
+    return new wxGridBagSizer(5, 5);
+}
 } // namespace
 
 QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
@@ -266,8 +266,8 @@ wxWindow* QDPreferencesDialog::getPanel(size_t n)
     // as the screen leaves room beside the list, and scrolls the rest.
     const wxRect screen = wxGetClientDisplayRect();
     const wxSize wanted = box->GetMinSize();
-    page->SetMinSize(wxSize(std::min(wanted.x + 4, screen.width - 220),
-                            std::min(wanted.y + 4, screen.height - 220)));
+    page->SetMinSize(
+        wxSize(std::min(wanted.x + 4, screen.width - 220), std::min(wanted.y + 4, screen.height - 220)));
     return page;
 }
 

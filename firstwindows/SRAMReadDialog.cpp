@@ -21,19 +21,20 @@
 
 #include <atomic>
 
-wxBEGIN_EVENT_TABLE(SRAMReadDialog, wxDialog) EVT_TIMER(SRAMReadDialog::ID_TIMER, SRAMReadDialog::OnTimer)
+wxBEGIN_EVENT_TABLE(SRAMReadDialog, wxDialog)
+    EVT_TIMER(SRAMReadDialog::ID_TIMER, SRAMReadDialog::OnTimer)
     EVT_CLOSE(SRAMReadDialog::OnClose)
-        EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, SRAMReadDialog::OnGeneralEvent)
-            EVT_COMBOBOX(SRAMReadDialog::ID_SYMBOL_COMBO, SRAMReadDialog::OnSymbolCombo)
-                EVT_BUTTON(SRAMReadDialog::ID_READ, SRAMReadDialog::OnButton)
-                    EVT_BUTTON(SRAMReadDialog::ID_STOP, SRAMReadDialog::OnButton) wxEND_EVENT_TABLE()
+    EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, SRAMReadDialog::OnGeneralEvent)
+    EVT_COMBOBOX(SRAMReadDialog::ID_SYMBOL_COMBO, SRAMReadDialog::OnSymbolCombo)
+    EVT_BUTTON(SRAMReadDialog::ID_READ, SRAMReadDialog::OnButton)
+    EVT_BUTTON(SRAMReadDialog::ID_STOP, SRAMReadDialog::OnButton)
+wxEND_EVENT_TABLE()
 
-                        namespace
-{
-    std::atomic<int> s_counter{0};
+namespace {
+std::atomic<int> s_counter{0};
 
-    constexpr int kAnswerLength = 19;
-    constexpr int kCounterWrap = 10000;
+constexpr int kAnswerLength = 19;
+constexpr int kCounterWrap = 10000;
 } // namespace
 
 int SRAMReadDialog::GetCounter()

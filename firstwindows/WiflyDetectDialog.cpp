@@ -15,10 +15,12 @@
 
 wxBEGIN_EVENT_TABLE(WiflyDetectDialog, wxDialog)
     EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, WiflyDetectDialog::OnGeneralEvent)
-        EVT_BUTTON(wxID_OK, WiflyDetectDialog::OnButton) EVT_BUTTON(wxID_CANCEL, WiflyDetectDialog::OnButton)
-            EVT_LISTBOX(wxID_ANY, WiflyDetectDialog::OnDeviceSelected) wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_OK, WiflyDetectDialog::OnButton)
+    EVT_BUTTON(wxID_CANCEL, WiflyDetectDialog::OnButton)
+    EVT_LISTBOX(wxID_ANY, WiflyDetectDialog::OnDeviceSelected)
+wxEND_EVENT_TABLE()
 
-                WiflyDetectDialog::WiflyDetectDialog(wxWindow* parent, wxEvtHandler* handler)
+WiflyDetectDialog::WiflyDetectDialog(wxWindow* parent, wxEvtHandler* handler)
     : wxDialog(parent, wxID_ANY, "Detect WiFly device"), m_handler(handler)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);

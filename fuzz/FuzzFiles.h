@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <dirent.h>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>

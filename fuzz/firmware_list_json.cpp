@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of the firmware and patch list: it never crashes, refuses a text over
 // its bound, and every record it keeps is complete (a version text, a patch of a known sensor type).
-#include "fuzz/FuzzFiles.h"
 #include "firmware/config/web/FirmwareDescs.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a downloaded firmware package to its installer: it must never crash, write
 // nothing for an archive it refuses, and write every file inside the folder it unpacks to.
-#include "fuzz/FuzzFiles.h"
 #include "firmware/config/web/FirmwarePackageService.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>

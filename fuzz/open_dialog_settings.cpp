@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzfiles::put(mounts, parts[1]);
     std::set<wxString> seen;
     for (const VolumeInfo& place : VolumeLister::List(mounts))
-        if (!place.volName.StartsWith("/") || !place.volName.EndsWith("/") || !seen.insert(place.volName).second)
+        if (!place.volName.StartsWith("/") || !place.volName.EndsWith("/") ||
+            !seen.insert(place.volName).second)
             abort();
     return 0;
 }

@@ -19,7 +19,8 @@ namespace {
 class Exporter : public RTDataStatExporterBase
 {
 public:
-    Exporter(const wxString& log, int mode) : RTDataStatExporterBase(log, nullptr, nullptr, "veTable"), m_mode(mode)
+    Exporter(const wxString& log, int mode)
+        : RTDataStatExporterBase(log, nullptr, nullptr, "veTable"), m_mode(mode)
     {
     }
 

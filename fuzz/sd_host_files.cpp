@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         identity.Add(data[i] % 3 == 0 ? -data[i] : data[i] * 1000);
     SDCardSavedLogManager store(size >= 5 ? identity : wxArrayInt());
     const wxString& hash = store.getCardHash();
-    if (!(hash.empty() || (hash.length() == 32 && hash.find_first_not_of("0123456789abcdef") == wxString::npos)))
+    if (!(hash.empty() ||
+          (hash.length() == 32 && hash.find_first_not_of("0123456789abcdef") == wxString::npos)))
         abort();
     store.getSavedIds();
     store.saveFile(static_cast<int>(size));

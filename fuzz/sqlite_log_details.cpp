@@ -3,9 +3,9 @@
 // other input fills the rows of the store's own table, one field per line ("#" integer, "%" blob, "~" null,
 // anything else text). The store's reads and writes then run on it: none may crash, and figures it says it
 // wrote must read back as analysed.
+#include "filebrowser/FileAnalyzeSQL.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzStores.h"
-#include "filebrowser/FileAnalyzeSQL.h"
 
 #include <wx/filename.h>
 

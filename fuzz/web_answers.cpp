@@ -33,7 +33,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            listen(m_listen, 8) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             abort();
         m_port = ntohs(address.sin_port);
         std::thread([this] { serve(); }).detach();
@@ -94,7 +95,8 @@ size_t filesIn(const wxString& path)
     wxDir dir(path);
     wxString name;
     size_t count = 0;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
         ++count;
     return count;
 }
@@ -131,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The saved answer is a file right in the folder, under a name of its own.
         const wxString name = text.Mid(folder.length());
-        if (!text.StartsWith(folder) || name.empty() || name.find('/') != wxString::npos || !wxFileExists(text))
+        if (!text.StartsWith(folder) || name.empty() || name.find('/') != wxString::npos ||
+            !wxFileExists(text))
             abort();
         wxRemoveFile(text);
     }

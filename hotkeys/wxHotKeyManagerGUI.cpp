@@ -29,24 +29,24 @@
 
 wxBEGIN_EVENT_TABLE(wxHotKeyManagerGUI, wxFrame)
     EVT_LISTBOX(wxHotKeyManagerGUI::ID_SHORTCUTS, wxHotKeyManagerGUI::OnListBox)
-        EVT_LISTBOX(wxHotKeyManagerGUI::ID_COMMANDS, wxHotKeyManagerGUI::OnListBox)
-            EVT_BUTTON(wxID_ANY, wxHotKeyManagerGUI::OnButton)
-                EVT_COMBOBOX(wxHotKeyManagerGUI::ID_PROFILES, wxHotKeyManagerGUI::OnCombo) wxEND_EVENT_TABLE()
+    EVT_LISTBOX(wxHotKeyManagerGUI::ID_COMMANDS, wxHotKeyManagerGUI::OnListBox)
+    EVT_BUTTON(wxID_ANY, wxHotKeyManagerGUI::OnButton)
+    EVT_COMBOBOX(wxHotKeyManagerGUI::ID_PROFILES, wxHotKeyManagerGUI::OnCombo)
+wxEND_EVENT_TABLE()
 
-                    namespace
+namespace {
+// Temp files may or may not be there; the framework reports removing a missing one as an error.
+void removeTempFile(const wxString& path)
 {
-    // Temp files may or may not be there; the framework reports removing a missing one as an error.
-    void removeTempFile(const wxString& path)
-    {
-        if (wxFileExists(path))
-            wxRemoveFile(path);
-    }
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+}
 
-    wxStaticLine* line(wxWindow * parent, long style = wxLI_HORIZONTAL)
-    {
-        return new wxStaticLine(parent, wxID_ANY, wxDefaultPosition,
-                                style == wxLI_HORIZONTAL ? wxSize(-1, 2) : wxSize(2, -1), style);
-    }
+wxStaticLine* line(wxWindow* parent, long style = wxLI_HORIZONTAL)
+{
+    return new wxStaticLine(parent, wxID_ANY, wxDefaultPosition,
+                            style == wxLI_HORIZONTAL ? wxSize(-1, 2) : wxSize(2, -1), style);
+}
 } // namespace
 
 wxHotKeyManagerGUI::wxHotKeyManagerGUI(wxWindow* parent, const wxString& title)

@@ -2,12 +2,15 @@
 
 #include "hotkeys/KeyBind.h"
 
-wxBEGIN_EVENT_TABLE(wxTextCtrlHotKey, wxTextCtrl) EVT_KEY_DOWN(wxTextCtrlHotKey::OnKeyDown)
-    EVT_KEY_UP(wxTextCtrlHotKey::OnKeyUp) EVT_CHAR(wxTextCtrlHotKey::OnChar) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxTextCtrlHotKey, wxTextCtrl)
+    EVT_KEY_DOWN(wxTextCtrlHotKey::OnKeyDown)
+    EVT_KEY_UP(wxTextCtrlHotKey::OnKeyUp)
+    EVT_CHAR(wxTextCtrlHotKey::OnChar)
+wxEND_EVENT_TABLE()
 
-        wxTextCtrlHotKey::wxTextCtrlHotKey(wxWindow* parent, wxWindowID id, const wxString& value,
-                                           const wxPoint& pos, const wxSize& size, long style,
-                                           const wxValidator& validator, const wxString& name)
+wxTextCtrlHotKey::wxTextCtrlHotKey(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name)
 {
     CreateValidator(this, value, wxEmptyString, true);

@@ -2,8 +2,8 @@
 // markers and the GPS series of the log history.
 #include "loghistory/LogHistoryMgr.h"
 
-#include "loghistory/IniFileManager.h"
 #include "compiled/IniFile.h"
+#include "loghistory/IniFileManager.h"
 
 #include "comm/packets/VEZA2GPSConverter.h"
 #include "comm/packets/VEZAPacket.h"

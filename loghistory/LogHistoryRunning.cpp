@@ -58,7 +58,8 @@ bool LogHistoryMgr::planRunningItems()
     pass.generation = m_store->generation.load();
     if (!m_symbolMgr)
         return false;
-    static const wxRegEx stateful("(^|[^A-Za-z0-9_])(sum|getGpsDistance|getGpsCourse)[ \t]*\\(", wxRE_ADVANCED);
+    static const wxRegEx stateful("(^|[^A-Za-z0-9_])(sum|getGpsDistance|getGpsCourse)[ \t]*\\(",
+                                  wxRE_ADVANCED);
     RPNParser names;
     std::map<wxString, StringHashSet> reads;
     std::set<wxString> chosen;

@@ -30,8 +30,8 @@ double SteadyReplayClock::nowMs()
 bool SteadyReplayClock::waitUntil(double dueMs)
 {
     using namespace std::chrono;
-    const auto due = steady_clock::time_point(
-        duration_cast<steady_clock::duration>(duration<double, std::milli>(dueMs)));
+    const auto due =
+        steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double, std::milli>(dueMs)));
     std::unique_lock<std::mutex> lock(m_lock);
     m_wake.wait_until(lock, due, [this] { return m_interrupted; });
     return !m_interrupted;

@@ -22,7 +22,8 @@ ThreadLogPlayer::~ThreadLogPlayer()
     stopForDestruction();
 }
 
-double ThreadLogPlayer::waitAfter(const VEZAPacket& packet, double recordedDelayMs, int speed, int minIntervalMs)
+double ThreadLogPlayer::waitAfter(const VEZAPacket& packet, double recordedDelayMs, int speed,
+                                  int minIntervalMs)
 {
     if (packet.getType() != VezaTypesHelper::VEZA_READ_SENSORS)
         return OTHER_PACKET_WAIT_MS;

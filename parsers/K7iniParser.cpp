@@ -148,8 +148,7 @@ int K7iniParser::parseText(const wxString& name, const char* bytes, size_t size,
     return parseFrom(name, true, bytes, size, parseAll);
 }
 
-int K7iniParser::parseFrom(const wxString& path, bool inMemory, const char* bytes, size_t size,
-                           bool parseAll)
+int K7iniParser::parseFrom(const wxString& path, bool inMemory, const char* bytes, size_t size, bool parseAll)
 {
     const wxString full = wxFileName(path).GetFullPath();
     m_priv->m_openFiles.Add(full);

@@ -1,8 +1,8 @@
 #include "parsers/MTConfigChecker.h"
 
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "common/AtomicFile.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/filename.h>

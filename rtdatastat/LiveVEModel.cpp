@@ -228,9 +228,10 @@ bool LiveVEModel::switchOn(const RTLiveAnalyzerSettingsValues& settings, const w
                 for (const wxString& name : m_parser.getVariables(*formula))
                     if (!m_symbols->getSymbol(name))
                     {
-                        message(wxString::Format("The %s needs \"%s\", which the ECU description does not have.",
-                                                 formula == &expression ? "expression" : "filter", name),
-                                RED);
+                        message(
+                            wxString::Format("The %s needs \"%s\", which the ECU description does not have.",
+                                             formula == &expression ? "expression" : "filter", name),
+                            RED);
                         return false;
                     }
     m_expressionText = expression;

@@ -6,10 +6,10 @@
 #include "common/QuietWxLog.h"
 #include "config/SettingsText.h"
 
+#include <wx/arrstr.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/arrstr.h>
 #include <wx/sstream.h>
 
 #include <map>

@@ -156,7 +156,8 @@ protected:
     class Handler : public wxEvtHandler
     {
     public:
-        explicit Handler(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay) : m_relay(std::move(relay))
+        explicit Handler(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay)
+            : m_relay(std::move(relay))
         {
         }
         void QueueEvent(wxEvent* event) override { m_relay->queue(event); }
@@ -174,7 +175,8 @@ protected:
 class RelayedModeSelector final : private RelayEnds, public DeviceModeSelector
 {
 public:
-    RelayedModeSelector(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay, QuorDeviceControllerBase* dev)
+    RelayedModeSelector(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay,
+                        QuorDeviceControllerBase* dev)
         : RelayEnds(std::move(relay)),
           DeviceModeSelector(ends(), ends(), dev->getCommunicationBase(), dev->getSupportedBaudrates(),
                              dev->getDeviceMode(), ECUInfo::MODE_MAN, &m_selectedMode, false)

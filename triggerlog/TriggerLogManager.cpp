@@ -329,8 +329,9 @@ void TriggerLogManager::decodeLive(const unsigned char* bytes, size_t count)
         else if (!m_liveBytesFull)
         {
             m_liveBytesFull = true;
-            Logger::logf(LOG_ERROR, "The trigger log holds %zu bytes, as many as its results can take; the "
-                                    "rest of the recording goes to its file only.",
+            Logger::logf(LOG_ERROR,
+                         "The trigger log holds %zu bytes, as many as its results can take; the "
+                         "rest of the recording goes to its file only.",
                          raw.size());
         }
         if (b == TriggerLog::FRAME_END)

@@ -172,9 +172,10 @@ void QDFilesUpdater::Check(bool forced)
         // Asked by the user with no service set up: the address is not his mistake to "try again", it is a
         // setting that is missing, and he learns where it goes.
         m_isRunning = false;
-        m_ui->Message(CAPTION, "No update server is set.\nEnter its address as \"updateserver\" in the "
-                               "\"[updates]\" group (or as \"baseserver\" in the \"[webservice]\" group) of\n" +
-                                   ConfigHelper2::getConfigFile(0) + "\nand ask again.");
+        m_ui->Message(CAPTION,
+                      "No update server is set.\nEnter its address as \"updateserver\" in the "
+                      "\"[updates]\" group (or as \"baseserver\" in the \"[webservice]\" group) of\n" +
+                          ConfigHelper2::getConfigFile(0) + "\nand ask again.");
         return;
     }
     if (!HttpClient::IsSecureUrl(m_listUrl))

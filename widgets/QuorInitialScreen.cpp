@@ -1,18 +1,20 @@
 #include "widgets/QuorInitialScreen.h"
 #include "common/DirHelper.h"
 #include "common/ui/SizerHelper.h"
-#include "data/STDataMgr.h"
 #include "controls/ProgressBar.h"
+#include "data/STDataMgr.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(QuorInitialScreen, wxFrame) EVT_PAINT(QuorInitialScreen::OnPaint)
-    EVT_CLOSE(QuorInitialScreen::OnClose) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(QuorInitialScreen, wxFrame)
+    EVT_PAINT(QuorInitialScreen::OnPaint)
+    EVT_CLOSE(QuorInitialScreen::OnClose)
+wxEND_EVENT_TABLE()
 
-        wxThread::ExitCode ConfigLoaderThread::Entry()
+wxThread::ExitCode ConfigLoaderThread::Entry()
 {
     wxThread::Sleep(DelayMs);
     if (m_handler)

@@ -6,11 +6,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(TitleBarControl, wxPanel) EVT_LEFT_DOWN(TitleBarControl::OnLeftDown)
-    EVT_LEFT_UP(TitleBarControl::OnLeftUp) EVT_MOTION(TitleBarControl::OnMouseMove)
-        EVT_MOUSE_CAPTURE_LOST(TitleBarControl::OnCaptureLost) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TitleBarControl, wxPanel)
+    EVT_LEFT_DOWN(TitleBarControl::OnLeftDown)
+    EVT_LEFT_UP(TitleBarControl::OnLeftUp)
+    EVT_MOTION(TitleBarControl::OnMouseMove)
+    EVT_MOUSE_CAPTURE_LOST(TitleBarControl::OnCaptureLost)
+wxEND_EVENT_TABLE()
 
-            TitleBarControl::TitleBarControl(wxWindow* parent, int id, const wxString& text)
+TitleBarControl::TitleBarControl(wxWindow* parent, int id, const wxString& text)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE)
 {
     SetWindowStyle(0);

@@ -4,10 +4,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(WindowTipper, wxFrame) EVT_TIMER(0, WindowTipper::OnTimer) EVT_SHOW(WindowTipper::OnShow)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(WindowTipper, wxFrame)
+    EVT_TIMER(0, WindowTipper::OnTimer)
+    EVT_SHOW(WindowTipper::OnShow)
+wxEND_EVENT_TABLE()
 
-        WindowTipper::WindowTipper(wxWindow* parent, int id, const wxPoint& position)
+WindowTipper::WindowTipper(wxWindow* parent, int id, const wxPoint& position)
     : wxFrame(parent, id, wxEmptyString, position, wxDefaultSize,
               wxSIMPLE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
       m_target(parent), m_timer(this, 0)

@@ -22,13 +22,17 @@ enum
 };
 }
 
-wxBEGIN_EVENT_TABLE(FilePosSlider, bcSlider) EVT_SCROLL(FilePosSlider::OnScroll)
-    EVT_LEFT_DOWN(FilePosSlider::OnMouseDown) EVT_ENTER_WINDOW(FilePosSlider::OnMouse)
-        EVT_LEAVE_WINDOW(FilePosSlider::OnMouse) EVT_MOTION(FilePosSlider::OnMouse)
-            EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, FilePosSlider::OnGeneralEvent) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(FilePosSlider, bcSlider)
+    EVT_SCROLL(FilePosSlider::OnScroll)
+    EVT_LEFT_DOWN(FilePosSlider::OnMouseDown)
+    EVT_ENTER_WINDOW(FilePosSlider::OnMouse)
+    EVT_LEAVE_WINDOW(FilePosSlider::OnMouse)
+    EVT_MOTION(FilePosSlider::OnMouse)
+    EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, FilePosSlider::OnGeneralEvent)
+wxEND_EVENT_TABLE()
 
-                FilePosSlider::FilePosSlider(BitmapCanvasParentBase* parent, int id, int value, int minValue,
-                                             int maxValue, const wxPoint& position, const wxSize& size)
+FilePosSlider::FilePosSlider(BitmapCanvasParentBase* parent, int id, int value, int minValue, int maxValue,
+                             const wxPoint& position, const wxSize& size)
     : bcSlider(parent, id, minValue, maxValue, value, 4, position, size)
 {
 }

@@ -212,7 +212,8 @@ void TbTbDevices::OnTool(wxCommandEvent&)
     {
         m_controller->setOffline();
         DeviceEventServices::get().notify(
-            "ECU link", "The link to the ECU is switched off.<br>A click on the Devices tool switches it on again.",
+            "ECU link",
+            "The link to the ECU is switched off.<br>A click on the Devices tool switches it on again.",
             false, 5000);
         return;
     }

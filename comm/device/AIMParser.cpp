@@ -63,8 +63,9 @@ void AIMParser::sendChannel(unsigned char channel)
     if (found == m_channelValues.end())
         return;
     m_sendQueue.erase(std::remove_if(m_sendQueue.begin(), m_sendQueue.end(),
-                                     [channel](const std::unique_ptr<TxData>& queued)
-                                     { return queued->data[0] == channel; }),
+                                     [channel](const std::unique_ptr<TxData>& queued) {
+                                         return queued->data[0] == channel;
+                                     }),
                       m_sendQueue.end());
     const unsigned value = static_cast<unsigned>(found->second) & 0xFFFF;
     const unsigned char bytes[] = {channel, AIMData::AIM_CONST, static_cast<unsigned char>(value >> 8),

@@ -36,12 +36,18 @@ constexpr int baudDivisor(int rate)
 {
     switch (rate)
     {
-    case 9600: return 104;
-    case 19200: return 52;
-    case 38400: return 26;
-    case 57600: return 16;
-    case 115200: return 8;
-    default: break;
+    case 9600:
+        return 104;
+    case 19200:
+        return 52;
+    case 38400:
+        return 26;
+    case 57600:
+        return 16;
+    case 115200:
+        return 8;
+    default:
+        break;
     }
     if (rate <= 0)
         return -1;

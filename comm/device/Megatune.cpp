@@ -254,7 +254,8 @@ void Megatune::sendRealtimeRequest()
     ++m_pendingRtRequests;
     // The request, the rest of an answer still arriving and every answer owed go over the line first. A
     // request asked again after a time-out waits longer, so a silent line gets a few requests a second.
-    const int wait = m_rtTimeoutCount > 0 ? std::max(m_config.rtTimeout, ReaskIntervalMs) : m_config.rtTimeout;
+    const int wait =
+        m_rtTimeoutCount > 0 ? std::max(m_config.rtTimeout, ReaskIntervalMs) : m_config.rtTimeout;
     awaitAnswer(wait, static_cast<int>(m_command.size()) + owedRealtimeBytes());
     if (m_config.rtDelay > 0)
         m_rtDelayTimer.start(m_config.rtDelay);

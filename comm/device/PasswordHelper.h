@@ -5,8 +5,7 @@
 #include <wx/string.h>
 
 /// The lock scheme's constants; the simulated ECU of the tests uses the same ones.
-namespace PasswordScheme
-{
+namespace PasswordScheme {
 /// A valid password's high half is its low half with these bits flipped.
 constexpr unsigned Magic = 0x5A3Cu;
 /// The answer is made of the password's bits at the odd positions 1, 3, ... 31.

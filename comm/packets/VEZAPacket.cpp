@@ -35,9 +35,7 @@ VEZAPacket::VEZAPacket(VEZAPacket&& other) noexcept
     other.m_capacity = 0;
 }
 
-VEZAPacket::VEZAPacket(unsigned char* frame, StoredFrame) : m_frame(frame), m_timeout(-1), m_stored(true)
-{
-}
+VEZAPacket::VEZAPacket(unsigned char* frame, StoredFrame) : m_frame(frame), m_timeout(-1), m_stored(true) {}
 
 void VEZAPacket::release()
 {

@@ -3,8 +3,8 @@
 #include "common/Logger.h"
 
 #include <wx/artprov.h>
-#include <wx/event.h>
 #include <wx/display.h>
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
@@ -14,8 +14,7 @@ bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
 HelpUtil::ShowHelpHook HelpUtil::s_showHelpHook;
 
-namespace
-{
+namespace {
 
 // The dialog help's window is embedded in frames of our own; the main help may also open files.
 constexpr int DialogHelpStyle = wxHF_DEFAULT_STYLE | wxHF_EMBEDDED;
@@ -110,7 +109,8 @@ bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
         if (child->IsTopLevel() && child->GetLabel() == title)
         {
             child->Unbind(wxEVT_CLOSE_WINDOW, &HelpUtil::OnHelpWinClose);
-            if (dialogController().GetHelpWindow() && dialogController().GetHelpWindow()->GetParent() == child)
+            if (dialogController().GetHelpWindow() &&
+                dialogController().GetHelpWindow()->GetParent() == child)
                 dialogController().SetHelpWindow(nullptr);
             child->Destroy();
             m_helpshown = false;
@@ -198,7 +198,8 @@ wxWindow* wxHtmlHelpTools::ShowFileHelp(const wxString& url, wxWindow* parent)
     return view;
 }
 
-wxFrame* wxHtmlHelpTools::ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint&, const wxSize&)
+wxFrame* wxHtmlHelpTools::ShowFileHelpFrame(const wxString& url, wxWindow* parent, const wxPoint&,
+                                            const wxSize&)
 {
     auto* frame = new wxFrame(parent, wxID_ANY, "Help");
     ShowFileHelp(url, frame);

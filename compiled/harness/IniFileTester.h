@@ -67,7 +67,10 @@ public:
     /// Both ways' values of one record as computed once under one case: interpreted, compiled.
     using RecordValues = std::map<wxString, std::pair<double, double>>;
     /// Per case, per record, the values of each time the record was computed, in order.
-    const std::vector<std::map<unsigned, std::vector<RecordValues>>>& getValues() const { return mValuesByCase; }
+    const std::vector<std::map<unsigned, std::vector<RecordValues>>>& getValues() const
+    {
+        return mValuesByCase;
+    }
 
 private:
     void setDefines(const BoolHash& defines);

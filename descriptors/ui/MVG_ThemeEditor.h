@@ -1,6 +1,6 @@
 // The theme editor of the log graph: one row per theme property with its value as text (colours in the
-// program's colour field with its dialog); Apply shows the values on the graph at once, Save writes them to the theme store,
-// Restore goes back to the last saved values.
+// program's colour field with its dialog); Apply shows the values on the graph at once, Save writes them to
+// the theme store, Restore goes back to the last saved values.
 #pragma once
 
 #include "descriptors/MultiGraphDesc.h"

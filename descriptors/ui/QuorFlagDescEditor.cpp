@@ -133,7 +133,8 @@ bool QuorFlagDescEditor::BulidGUI()
                 ? "Not found any descriptor!\nThe flag descriptors of " + m_store->GetFilePath() +
                       " hold no flag yet."
                 : wxString("Not found any descriptor!\nYou should open a log or quorcfg, or connect an ECU.");
-        DescEditorPrompter::Get().Ask(nullptr, why, "QuorFlag descriptor editor warning", wxOK | wxICON_INFORMATION);
+        DescEditorPrompter::Get().Ask(nullptr, why, "QuorFlag descriptor editor warning",
+                                      wxOK | wxICON_INFORMATION);
         Close(true);
         return false;
     }

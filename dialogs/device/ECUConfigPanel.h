@@ -5,8 +5,8 @@
 // embeds it through its communication panel factory.
 #pragma once
 
-#include "controls/ContentValidatorContainer.h"
 #include "config/CommunicationConfig.h"
+#include "controls/ContentValidatorContainer.h"
 #include "firstwindows/QuorConfigPanelBase.h"
 
 #include <wx/dialog.h>

@@ -30,37 +30,36 @@ wxBEGIN_EVENT_TABLE(CheckBoxMatrix, wxPanel)
     EVT_BUTTON(ID_CBM_CYL_LEFT_ROTATE_BUTTON, CheckBoxMatrix::OnCylRotButton)
     EVT_BUTTON(ID_CBM_CYL_RIGHT_ROTATE_BUTTON, CheckBoxMatrix::OnCylRotButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+
+const wxString kCbmTestOn = "ON";
+const wxString kCbmTestOff = "OFF";
+
+wxBitmap cbmArrowPicture()
 {
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + "red_arrow_down.png";
+    wxBitmap picture;
+    if (wxFileName::FileExists(path))
+        picture.LoadFile(path, wxBITMAP_TYPE_PNG);
+    return picture;
+}
 
-    const wxString kCbmTestOn = "ON";
-    const wxString kCbmTestOff = "OFF";
-
-    wxBitmap cbmArrowPicture()
-    {
-        const wxString path = DirHelper::GetPath(DH_ICONS, true) + "red_arrow_down.png";
-        wxBitmap picture;
-        if (wxFileName::FileExists(path))
-            picture.LoadFile(path, wxBITMAP_TYPE_PNG);
-        return picture;
-    }
-
-    int cbmListSize(const CheckBoxMatrixDesc& desc)
-    {
-        const size_t sizes[] = {desc.m_rowLabels.size(), desc.m_rowColours.size(), desc.m_columnNames.size(),
-                                desc.m_pinNumbers.size(), desc.m_bitValues.size()};
-        const size_t shortest = *std::min_element(std::begin(sizes), std::end(sizes));
-        const size_t longest = *std::max_element(std::begin(sizes), std::end(sizes));
-        const int size = static_cast<int>(std::min<size_t>(shortest, CheckBoxMatrix::MAX_SIZE));
-        // Rows and columns index every list: a short list would be read past its end.
-        if (shortest != longest || longest > static_cast<size_t>(CheckBoxMatrix::MAX_SIZE))
-            Logger::logf(LOG_WARNING,
-                         "CheckBoxMatrix: the description \"%s\" has lists of %d to %d entries; %d used",
-                         desc.m_symbolName, static_cast<int>(shortest), static_cast<int>(longest), size);
-        return size;
-    }
+int cbmListSize(const CheckBoxMatrixDesc& desc)
+{
+    const size_t sizes[] = {desc.m_rowLabels.size(), desc.m_rowColours.size(), desc.m_columnNames.size(),
+                            desc.m_pinNumbers.size(), desc.m_bitValues.size()};
+    const size_t shortest = *std::min_element(std::begin(sizes), std::end(sizes));
+    const size_t longest = *std::max_element(std::begin(sizes), std::end(sizes));
+    const int size = static_cast<int>(std::min<size_t>(shortest, CheckBoxMatrix::MAX_SIZE));
+    // Rows and columns index every list: a short list would be read past its end.
+    if (shortest != longest || longest > static_cast<size_t>(CheckBoxMatrix::MAX_SIZE))
+        Logger::logf(LOG_WARNING,
+                     "CheckBoxMatrix: the description \"%s\" has lists of %d to %d entries; %d used",
+                     desc.m_symbolName, static_cast<int>(shortest), static_cast<int>(longest), size);
+    return size;
+}
 
 } // namespace
 

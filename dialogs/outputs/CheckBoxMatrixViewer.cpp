@@ -28,18 +28,17 @@ const int idCheckBoxMatrixTest = wxNewId();
 wxBEGIN_EVENT_TABLE(CheckBoxMatrixViewer, wxPanel)
     EVT_COMBOBOX(idCheckBoxMatrixTest, CheckBoxMatrixViewer::OnComboBox)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+
+const wxString kCbmvTestOn = "ON";
+const wxString kCbmvTestOff = "OFF";
+
+int cbmvByte(double v)
 {
-
-    const wxString kCbmvTestOn = "ON";
-    const wxString kCbmvTestOff = "OFF";
-
-    int cbmvByte(double v)
-    {
-        return static_cast<int>(std::trunc(v)) & 0xFF;
-    }
+    return static_cast<int>(std::trunc(v)) & 0xFF;
+}
 
 } // namespace
 

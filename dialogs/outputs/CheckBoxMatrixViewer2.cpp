@@ -32,8 +32,7 @@ CheckBoxMatrixViewer2::CheckBoxMatrixViewer2(wxWindow* parent, STDataMgrBase* da
                                              OutputTestGuard::EngineState engine)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       StaticViewersController(parent, "Injector outputs"), m_symbolTable(symbols), m_request(request),
-      m_firmwareVersion(version),
-      m_guard(request, std::move(engine), [this](const wxString& question) {
+      m_firmwareVersion(version), m_guard(request, std::move(engine), [this](const wxString& question) {
           return OutputPanelPrompt::ask(this, question, "Testing mode", wxYES_NO | wxICON_QUESTION) == wxYES;
       })
 {
@@ -63,8 +62,8 @@ CheckBoxMatrixViewer2::~CheckBoxMatrixViewer2()
         // Every group goes off, whatever its button shows: a group left on would outlive the dialog.
         for (unsigned g = 0; g < 8; ++g)
             if (!m_guard.switchOff(static_cast<int>(g)) && m_request)
-                m_request->request(
-                    std::make_unique<StringCommand>(OutputTestGuard::injectorGroupCommand(g, false), 0, false));
+                m_request->request(std::make_unique<StringCommand>(
+                    OutputTestGuard::injectorGroupCommand(g, false), 0, false));
         m_guard.stop();
     }
     if (m_binding)
@@ -108,7 +107,8 @@ void CheckBoxMatrixViewer2::buildGUI()
     m_cylOrderBox->Add(right, 0, wxLEFT, 5);
     main->Add(m_cylOrderBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* tableBox = new wxStaticBoxSizer(wxVERTICAL, this, "Injector group table (red arrow shows order of firing)");
+    auto* tableBox =
+        new wxStaticBoxSizer(wxVERTICAL, this, "Injector group table (red arrow shows order of firing)");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     const wxString arrowPath = DirHelper::GetPath(DH_ICONS, true) + "red_arrow_down.png";
     wxBitmap arrow;
@@ -170,7 +170,8 @@ void CheckBoxMatrixViewer2::setInjGroupValue(unsigned group, int mask)
         const bool on = (mask >> c) & 1;
         m_matrix->setCheckBox(row, c, on);
         if (on)
-            m_econosealPanel->SetPinColor(CheckBoxMatrix2::OUTPUT_PINS[c], wxColour(GROUP_COLOURS[group]), true);
+            m_econosealPanel->SetPinColor(CheckBoxMatrix2::OUTPUT_PINS[c], wxColour(GROUP_COLOURS[group]),
+                                          true);
     }
 }
 
@@ -297,8 +298,7 @@ void CheckBoxMatrixViewer2::OnCheckBoxMatrix(CheckBoxMatrixEvent& event)
         updateInjGroupValuesFromGui();
         updateStaticModel();
         break;
-    case CheckBoxMatrixEvent::KIND_ROW:
-    {
+    case CheckBoxMatrixEvent::KIND_ROW: {
         if (event.GetRow() > 7)
             break;
         const int group = m_injGroupIdx[event.GetRow()];

@@ -150,8 +150,8 @@ void IgnitionOutputPanel::buildGUI()
     table->AddGrowableCol(2);
     for (unsigned r = 0; r < 8; ++r)
     {
-        m_radios[r] = new wxRadioButton(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                        r == 0 ? wxRB_GROUP : 0);
+        m_radios[r] =
+            new wxRadioButton(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, r == 0 ? wxRB_GROUP : 0);
         m_radios[r]->SetValue(false);
         m_cylLabels[r] = new wxStaticText(this, wxID_ANY, "X");
         m_cylLabels[r]->SetName(wxString::Format("%d", r));
@@ -322,8 +322,8 @@ void IgnitionOutputPanel::refreshCylinderOrder()
     const RealCylinderOrder::Decoded decoded =
         RealCylinderOrder::decode(static_cast<unsigned char>(m_cylOrder.byteToStore()));
     const int position = m_cylOrder.isInvalid() ? 0 : decoded.position;
-    const wxString order = position > 0 && position < static_cast<int>(entries.size()) ? entries[position]
-                                                                                        : wxString();
+    const wxString order =
+        position > 0 && position < static_cast<int>(entries.size()) ? entries[position] : wxString();
     const std::vector<wxString> labels =
         RealCylinderOrder::ignitionLabels(position, order, m_cylOrder.rotation(), max);
     for (unsigned r = 0; r < 8; ++r)
@@ -387,7 +387,8 @@ void IgnitionOutputPanel::setCombos()
         combo->SetValue(row.shown);
         const bool bad = row.conflict || row.invalid;
         combo->SetForegroundColour(bad ? kIgnRed : text);
-        m_statusBitmaps[r]->SetBitmap(row.conflict && m_warningBitmap.IsOk() ? m_warningBitmap : wxNullBitmap);
+        m_statusBitmaps[r]->SetBitmap(row.conflict && m_warningBitmap.IsOk() ? m_warningBitmap
+                                                                             : wxNullBitmap);
         m_statusBitmaps[r]->SetToolTip(row.conflict ? CONFLICT_TOOLTIP : wxString());
         if (m_radios[r]->GetValue())
             showPins(r);
@@ -414,11 +415,13 @@ void IgnitionOutputPanel::showPins(unsigned row)
     if (!f->m_pin.ToLong(&firstPin))
         firstPin = 0;
     if (second >= 0)
-        if (std::unique_ptr<OutputType> s = OutputChannelSQL::getOutputType(static_cast<unsigned char>(second)))
+        if (std::unique_ptr<OutputType> s =
+                OutputChannelSQL::getOutputType(static_cast<unsigned char>(second)))
             if (!s->m_pin.ToLong(&secondPin))
                 secondPin = 0;
-    EconosealPanel* panel =
-        f->m_connectorType == 18 ? m_pinPanel18 : f->m_connectorType == 36 ? m_pinPanel36 : nullptr;
+    EconosealPanel* panel = f->m_connectorType == 18   ? m_pinPanel18
+                            : f->m_connectorType == 36 ? m_pinPanel36
+                                                       : nullptr;
     if (!panel)
         return;
     if (firstPin > 0)

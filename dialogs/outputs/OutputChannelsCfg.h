@@ -4,9 +4,9 @@
 #pragma once
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
-#include "firmware/config/rules/OutputChannelSQL.h"
 #include "dialogs/outputs/OutputLabels.h"
 #include "dialogs/outputs/OutputTestGuard.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>

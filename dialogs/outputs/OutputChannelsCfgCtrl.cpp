@@ -101,8 +101,8 @@ bool OutputChannelsCfgCtrl::importConfig(const wxString& path)
         wxString why = loader.getErrors().toString();
         why.Trim();
         Logger::log(LOG_WARNING, m_title + ": import of " + path + " refused: " + why);
-        OutputPanelPrompt::ask(m_ownerWindow, "The file " + path + " could not be imported.\n" + why, "Import",
-                               wxOK | wxICON_ERROR);
+        OutputPanelPrompt::ask(m_ownerWindow, "The file " + path + " could not be imported.\n" + why,
+                               "Import", wxOK | wxICON_ERROR);
         return false;
     }
     updateDialogFromModel(scratch);

@@ -113,8 +113,8 @@ std::vector<InjectorGroupName> injectorGroupNames(const std::function<bool(const
                 stored -= 128;
             if (stored != code)
                 continue;
-            if ((name == "iac_sol_channel" && idleListed) || (name == "camshaft_ex_channel" && exhaustListed) ||
-                (name == "vvti_channel" && intakeListed))
+            if ((name == "iac_sol_channel" && idleListed) ||
+                (name == "camshaft_ex_channel" && exhaustListed) || (name == "vvti_channel" && intakeListed))
                 continue;
             add(fullname);
         }
@@ -123,11 +123,11 @@ std::vector<InjectorGroupName> injectorGroupNames(const std::function<bool(const
 
         InjectorGroupName group;
         const bool cylinder = i <= w;
-        const bool stagingGroup =
-            !cylinder && staging && i < n && !(i == 7 && w == 4) && !(i == 7 && w == 6);
+        const bool stagingGroup = !cylinder && staging && i < n && !(i == 7 && w == 4) && !(i == 7 && w == 6);
         if (cylinder || stagingGroup)
         {
-            group.name = cylinder ? wxString::Format("Injector %d", i) : wxString::Format("Staging %d", i - w - 1);
+            group.name =
+                cylinder ? wxString::Format("Injector %d", i) : wxString::Format("Staging %d", i - w - 1);
             group.conflicted = k >= 1;
             group.conflictWith = k >= 1 ? used : wxString();
         }
@@ -207,7 +207,8 @@ void STViewerCBMatrix2::updateInjGroups()
 {
     const Symbol& symbol = find(m_symbol.getName()) ? *find(m_symbol.getName()) : m_symbol;
     for (unsigned k = 0; k < elementCount(); ++k)
-        m_panel->setInjGroupValue(k, static_cast<int>(std::trunc(m_dataMgr->getDataFromViewerModel(symbol, 0, k))));
+        m_panel->setInjGroupValue(
+            k, static_cast<int>(std::trunc(m_dataMgr->getDataFromViewerModel(symbol, 0, k))));
 }
 
 void STViewerCBMatrix2::updateRealCylinderOrder()
@@ -222,11 +223,12 @@ void STViewerCBMatrix2::updateRealCylinderOrder()
 
 void STViewerCBMatrix2::updateOutputsUsage()
 {
-    const std::vector<InjectorGroupName> names = injectorGroupNames(
-        [this](const wxString& name, double& v) { return value(name, v); }, m_outputSymbols,
-        [](const wxString& line) { Logger::log(LOG_ERROR, line); });
+    const std::vector<InjectorGroupName> names =
+        injectorGroupNames([this](const wxString& name, double& v) { return value(name, v); },
+                           m_outputSymbols, [](const wxString& line) { Logger::log(LOG_ERROR, line); });
     for (size_t i = 0; i < names.size(); ++i)
-        m_panel->setOutputName(static_cast<int>(i), names[i].name, names[i].conflicted, names[i].conflictWith);
+        m_panel->setOutputName(static_cast<int>(i), names[i].name, names[i].conflicted,
+                               names[i].conflictWith);
 }
 
 void STViewerCBMatrix2::updateSecondWBO2Enabled()

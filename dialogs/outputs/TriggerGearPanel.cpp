@@ -13,49 +13,50 @@
 #include <cmath>
 #include <vector>
 
-wxBEGIN_EVENT_TABLE(TriggerGearPanel, wxPanel) EVT_SIZE(TriggerGearPanel::OnSize)
-    EVT_PAINT(TriggerGearPanel::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TriggerGearPanel, wxPanel)
+    EVT_SIZE(TriggerGearPanel::OnSize)
+    EVT_PAINT(TriggerGearPanel::OnPaint)
+wxEND_EVENT_TABLE()
 
-        namespace
+namespace {
+
+const double kPi = M_PI;
+const wxColour kWheelGrey(110, 110, 110, 255);
+const wxColour kWhite(255, 255, 255, 255);
+const wxColour kFirstRed(255, 0, 0, 255);
+const wxColour kGhost(170, 170, 170, 130);
+const wxColour kTriggerBlue(0, 0, 180, 255);
+const wxColour kTdcGreen(0, 160, 0, 255);
+const wxColour kReference(255, 191, 149, 180);
+const wxColour kLabel(50, 50, 50, 255);
+const wxColour kArrow(160, 0, 0, 255);
+const wxColour kStockRed(255, 0, 0);
+const wxColour kStockBlack(0, 0, 0);
+const int kDottedPen = 2;
+const int kSolidPen = 0;
+
+bool contains(const std::vector<int>& list, int value)
 {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
-    const double kPi = M_PI;
-    const wxColour kWheelGrey(110, 110, 110, 255);
-    const wxColour kWhite(255, 255, 255, 255);
-    const wxColour kFirstRed(255, 0, 0, 255);
-    const wxColour kGhost(170, 170, 170, 130);
-    const wxColour kTriggerBlue(0, 0, 180, 255);
-    const wxColour kTdcGreen(0, 160, 0, 255);
-    const wxColour kReference(255, 191, 149, 180);
-    const wxColour kLabel(50, 50, 50, 255);
-    const wxColour kArrow(160, 0, 0, 255);
-    const wxColour kStockRed(255, 0, 0);
-    const wxColour kStockBlack(0, 0, 0);
-    const int kDottedPen = 2;
-    const int kSolidPen = 0;
+wxString fontFile()
+{
+    return DirHelper::GetPath(DH_FONTS, true) + "arial.ttf";
+}
 
-    bool contains(const std::vector<int>& list, int value)
-    {
-        return std::find(list.begin(), list.end(), value) != list.end();
-    }
+/// Fill and outline in one colour.
+void solid(wxAgg2& canvas, const wxColour& colour)
+{
+    canvas.setBrush(colour);
+    canvas.getBrush()->SetStyle(wxAggBrush::SOLID);
+    canvas.setPen(colour);
+}
 
-    wxString fontFile()
-    {
-        return DirHelper::GetPath(DH_FONTS, true) + "arial.ttf";
-    }
-
-    /// Fill and outline in one colour.
-    void solid(wxAgg2 & canvas, const wxColour& colour)
-    {
-        canvas.setBrush(colour);
-        canvas.getBrush()->SetStyle(wxAggBrush::SOLID);
-        canvas.setPen(colour);
-    }
-
-    wxRealPoint onCircle(double cx, double cy, double radius, double angle)
-    {
-        return wxRealPoint(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
-    }
+wxRealPoint onCircle(double cx, double cy, double radius, double angle)
+{
+    return wxRealPoint(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+}
 
 } // namespace
 

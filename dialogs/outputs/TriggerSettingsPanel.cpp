@@ -26,33 +26,32 @@
 
 wxBEGIN_EVENT_TABLE(TriggerSettingsPanel, wxPanel)
     EVT_COMMAND_SCROLL(TriggerSettingsPanel::ID_TDC_SLIDER, TriggerSettingsPanel::OnSlider)
-        EVT_COMMAND_SCROLL(TriggerSettingsPanel::ID_DISTANCE_SLIDER, TriggerSettingsPanel::OnSlider)
-            EVT_BUTTON(TriggerSettingsPanel::ID_APPLY, TriggerSettingsPanel::OnSetRefTooth)
-                wxEND_EVENT_TABLE()
+    EVT_COMMAND_SCROLL(TriggerSettingsPanel::ID_DISTANCE_SLIDER, TriggerSettingsPanel::OnSlider)
+    EVT_BUTTON(TriggerSettingsPanel::ID_APPLY, TriggerSettingsPanel::OnSetRefTooth)
+wxEND_EVENT_TABLE()
 
-                    namespace
+namespace {
+
+/// Truncated toward zero; what no int holds (NaN, huge values) counts as 0.
+int truncated(double value)
 {
+    if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0)
+        return 0;
+    return static_cast<int>(std::trunc(value));
+}
 
-    /// Truncated toward zero; what no int holds (NaN, huge values) counts as 0.
-    int truncated(double value)
-    {
-        if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0)
-            return 0;
-        return static_cast<int>(std::trunc(value));
-    }
+unsigned char lowByte(double value)
+{
+    return static_cast<unsigned char>(truncated(value) & 0xFF);
+}
 
-    unsigned char lowByte(double value)
-    {
-        return static_cast<unsigned char>(truncated(value) & 0xFF);
-    }
+int clampByte(long value)
+{
+    return static_cast<int>(std::clamp<long>(value, 0, 255));
+}
 
-    int clampByte(long value)
-    {
-        return static_cast<int>(std::clamp<long>(value, 0, 255));
-    }
-
-    const wxString kControlChanged = "CONTROL_CHG";
-    const wxString kRefToothTable = "REF_TOOTH_TABLE";
+const wxString kControlChanged = "CONTROL_CHG";
+const wxString kRefToothTable = "REF_TOOTH_TABLE";
 
 } // namespace
 

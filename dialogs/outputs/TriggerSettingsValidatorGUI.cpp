@@ -11,40 +11,40 @@
 #include <wx/listctrl.h>
 
 wxBEGIN_EVENT_TABLE(TriggerSettingsValidatorGUI, wxFrame)
-    EVT_LEFT_DOWN(TriggerSettingsValidatorGUI::OnLeftDown) wxEND_EVENT_TABLE()
+    EVT_LEFT_DOWN(TriggerSettingsValidatorGUI::OnLeftDown)
+wxEND_EVENT_TABLE()
 
-        namespace
+namespace {
+
+/// Presses this close to the right edge belong to the pane caption's own buttons.
+const int kButtonStrip = 22;
+
+/// A row icon from the icons folder at 16 x 16; a plain mark of `colour` when the file is not installed.
+wxBitmap rowIcon(const wxString& file, const wxColour& colour)
 {
-
-    /// Presses this close to the right edge belong to the pane caption's own buttons.
-    const int kButtonStrip = 22;
-
-    /// A row icon from the icons folder at 16 x 16; a plain mark of `colour` when the file is not installed.
-    wxBitmap rowIcon(const wxString& file, const wxColour& colour)
+    const wxString path = DirHelper::GetPath(DH_ICONS, true) + file;
+    if (wxFileName::FileExists(path))
     {
-        const wxString path = DirHelper::GetPath(DH_ICONS, true) + file;
-        if (wxFileName::FileExists(path))
+        wxImage image(path, wxBITMAP_TYPE_PNG);
+        if (image.IsOk())
         {
-            wxImage image(path, wxBITMAP_TYPE_PNG);
-            if (image.IsOk())
-            {
-                if (image.GetWidth() != 16 || image.GetHeight() != 16)
-                    image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
-                return wxBitmap(image);
-            }
+            if (image.GetWidth() != 16 || image.GetHeight() != 16)
+                image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
+            return wxBitmap(image);
         }
-        wxBitmap bitmap(16, 16, 24);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
-            dc.SetBrush(wxBrush(colour));
-            dc.SetPen(wxPen(colour));
-            dc.DrawCircle(8, 8, 6);
-        }
-        bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
-        return bitmap;
     }
+    wxBitmap bitmap(16, 16, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetBrush(wxBrush(colour));
+        dc.SetPen(wxPen(colour));
+        dc.DrawCircle(8, 8, 6);
+    }
+    bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
+    return bitmap;
+}
 
 } // namespace
 

@@ -94,13 +94,15 @@ wxString readableSize(const wxString& path)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(ErrorReportDialog, wxDialog) EVT_BUTTON(wxID_ANY, ErrorReportDialog::OnButton)
+wxBEGIN_EVENT_TABLE(ErrorReportDialog, wxDialog)
+    EVT_BUTTON(wxID_ANY, ErrorReportDialog::OnButton)
     EVT_RADIOBUTTON(ErrorReportDialog::ID_RADIO_CREATE, ErrorReportDialog::OnRadioButton)
-        EVT_RADIOBUTTON(ErrorReportDialog::ID_RADIO_EARLIER, ErrorReportDialog::OnRadioButton)
-            EVT_CHAR_HOOK(ErrorReportDialog::OnCharHook) EVT_CLOSE(ErrorReportDialog::OnClose)
-                wxEND_EVENT_TABLE()
+    EVT_RADIOBUTTON(ErrorReportDialog::ID_RADIO_EARLIER, ErrorReportDialog::OnRadioButton)
+    EVT_CHAR_HOOK(ErrorReportDialog::OnCharHook)
+    EVT_CLOSE(ErrorReportDialog::OnClose)
+wxEND_EVENT_TABLE()
 
-                    ErrorReportDialog::ErrorReportDialog(wxWindow* parent, int mode)
+ErrorReportDialog::ErrorReportDialog(wxWindow* parent, int mode)
     : wxDialog(parent, -1, ReportDialogDesc::GetModeValues(mode)[ReportDialogDesc::KeyTitle].MakeString()),
       m_mode(mode)
 {

@@ -48,10 +48,10 @@ wxString countText(long now, long stored)
 } // namespace
 
 wxBEGIN_EVENT_TABLE(ErrorReportListDialog, bcParentDialog)
-    EVT_BUTTON(kRefreshId, ErrorReportListDialog::OnButton) wxEND_EVENT_TABLE()
+    EVT_BUTTON(kRefreshId, ErrorReportListDialog::OnButton)
+wxEND_EVENT_TABLE()
 
-        ErrorReportListDialog::ErrorReportListDialog(wxWindow* parent, ErrorReportManagerIF* store,
-                                                     bool onlyChanged)
+ErrorReportListDialog::ErrorReportListDialog(wxWindow* parent, ErrorReportManagerIF* store, bool onlyChanged)
     : bcParentDialog(parent, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                      wxDEFAULT_DIALOG_STYLE | wxWANTS_CHARS, "dialogBox"),
       m_store(store), m_onlyChanged(onlyChanged)

@@ -117,4 +117,3 @@ public:
 protected:
     wxString m_firmwareVersion;
 };
-

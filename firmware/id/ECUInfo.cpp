@@ -4,14 +4,22 @@ wxString ECUInfo::getStateAsString(int mode)
 {
     switch (mode)
     {
-    case MODE_BOOT: return "Boot";
-    case MODE_MEGATUNE: return "Megatune";
-    case MODE_MAN: return "Man";
-    case MODE_M168BLS: return "M168BLS";
-    case MODE_AIM: return "Aim";
-    case MODE_VEZA: return "VEZA";
-    case MODE_TRIGGER_FRAME: return "TRIGGER_FRAME";
-    default: return "UNKNOWN";
+    case MODE_BOOT:
+        return "Boot";
+    case MODE_MEGATUNE:
+        return "Megatune";
+    case MODE_MAN:
+        return "Man";
+    case MODE_M168BLS:
+        return "M168BLS";
+    case MODE_AIM:
+        return "Aim";
+    case MODE_VEZA:
+        return "VEZA";
+    case MODE_TRIGGER_FRAME:
+        return "TRIGGER_FRAME";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -19,11 +27,16 @@ wxString ECUInfo::getDeviceAsString(int device)
 {
     switch (device)
     {
-    case DEVICE_INIT: return "Init";
-    case DEVICE_K7: return "K7";
-    case DEVICE_ZELTA: return "Zelta";
-    case DEVICE_ARM: return "Arm";
-    default: return "UNKNOWN";
+    case DEVICE_INIT:
+        return "Init";
+    case DEVICE_K7:
+        return "K7";
+    case DEVICE_ZELTA:
+        return "Zelta";
+    case DEVICE_ARM:
+        return "Arm";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -31,17 +44,27 @@ wxString ECUInfo::getBootStateAsString(int state)
 {
     switch (state)
     {
-    case '2': return "From Fw (old)";
-    case '3': return "Bad marker (old)";
-    case '4': return "Bad marker";
+    case '2':
+        return "From Fw (old)";
+    case '3':
+        return "Bad marker (old)";
+    case '4':
+        return "Bad marker";
     case '5':
-    case '6': return "From Fw";
-    case '7': return "Loopback";
-    case '8': return "Sflood";
-    case 'P': return "Page loader";
-    case 'r': return "Old chex2";
-    case 'v': return "BOOTLOADER 2011-03-01";
-    default: return "unknown";
+    case '6':
+        return "From Fw";
+    case '7':
+        return "Loopback";
+    case '8':
+        return "Sflood";
+    case 'P':
+        return "Page loader";
+    case 'r':
+        return "Old chex2";
+    case 'v':
+        return "BOOTLOADER 2011-03-01";
+    default:
+        return "unknown";
     }
 }
 

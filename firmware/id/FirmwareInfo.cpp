@@ -13,20 +13,25 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(FirmwareInfo, wxObject);
 
-namespace
-{
+namespace {
 
 const struct
 {
     int bit;
     const char* name;
 } CompileOptionNames[] = {
-    {0x001, "PS2KEYBOARD"},        {0x002, "N2O_RETARD"},
-    {0x004, "WARNING_BEEP"},       {0x008, "EXPENSIVE_MISC1OUT"},
-    {0x010, "EXPENSIVE_MISC2OUT"}, {0x020, "INJECTOR_DEADTIME_SIMPLE"},
-    {0x040, "INJECTOR_TRIM"},      {0x080, "KNOCK_ALTERNATIVE"},
-    {0x100, "TOYOTA_1JZ_VVTI"},    {0x200, "A340E"},
-    {0x400, "ALTERNATIVE_AE_DE_FILM"}, {0x800, "WOODGAS_CONTROLLER"},
+    {0x001, "PS2KEYBOARD"},
+    {0x002, "N2O_RETARD"},
+    {0x004, "WARNING_BEEP"},
+    {0x008, "EXPENSIVE_MISC1OUT"},
+    {0x010, "EXPENSIVE_MISC2OUT"},
+    {0x020, "INJECTOR_DEADTIME_SIMPLE"},
+    {0x040, "INJECTOR_TRIM"},
+    {0x080, "KNOCK_ALTERNATIVE"},
+    {0x100, "TOYOTA_1JZ_VVTI"},
+    {0x200, "A340E"},
+    {0x400, "ALTERNATIVE_AE_DE_FILM"},
+    {0x800, "WOODGAS_CONTROLLER"},
 };
 
 wxString upToNulTrimmed(const wxString& text)
@@ -262,12 +267,30 @@ bool FirmwareInfo::signatureHasAny(std::initializer_list<const char*> markers) c
                        [this](const char* m) { return m_signature.Contains(m); });
 }
 
-bool FirmwareInfo::is12x12() const { return signatureHasAny({"12x12", "12X12"}); }
-bool FirmwareInfo::is16x14() const { return signatureHasAny({"16x14", "16X14"}); }
-bool FirmwareInfo::isKpaUnit_4() const { return signatureHasAny({"kpa=4,1", "kpa=4,2", "kpa=4,4"}); }
-bool FirmwareInfo::isHighBoost() const { return signatureHasAny({"kpa=2,2", "kpa=4,2"}); }
-bool FirmwareInfo::isNormalBoost() const { return signatureHasAny({"kpa=2,1", "kpa=4,1"}); }
-bool FirmwareInfo::isKpaConfRes_4() const { return signatureHasAny({"kpa=2,4", "kpa=4,4"}); }
+bool FirmwareInfo::is12x12() const
+{
+    return signatureHasAny({"12x12", "12X12"});
+}
+bool FirmwareInfo::is16x14() const
+{
+    return signatureHasAny({"16x14", "16X14"});
+}
+bool FirmwareInfo::isKpaUnit_4() const
+{
+    return signatureHasAny({"kpa=4,1", "kpa=4,2", "kpa=4,4"});
+}
+bool FirmwareInfo::isHighBoost() const
+{
+    return signatureHasAny({"kpa=2,2", "kpa=4,2"});
+}
+bool FirmwareInfo::isNormalBoost() const
+{
+    return signatureHasAny({"kpa=2,1", "kpa=4,1"});
+}
+bool FirmwareInfo::isKpaConfRes_4() const
+{
+    return signatureHasAny({"kpa=2,4", "kpa=4,4"});
+}
 
 bool FirmwareInfo::isPs2() const
 {
@@ -316,11 +339,16 @@ wxString FirmwareInfo::getIniFileDevicePrefix(int device)
 {
     switch (device)
     {
-    case ECUInfo::DEVICE_ZELTA: return "zelta";
-    case ECUInfo::DEVICE_ARM: return "Arm";
-    case ECUInfo::DEVICE_AIM: return "AIM";
-    case ECUInfo::DEVICE_MODBUS: return "modbus";
-    default: return "k7";
+    case ECUInfo::DEVICE_ZELTA:
+        return "zelta";
+    case ECUInfo::DEVICE_ARM:
+        return "Arm";
+    case ECUInfo::DEVICE_AIM:
+        return "AIM";
+    case ECUInfo::DEVICE_MODBUS:
+        return "modbus";
+    default:
+        return "k7";
     }
 }
 
@@ -440,8 +468,8 @@ FirmwareVersion FirmwareInfoHelper::getFirstLessExistHeader(const wxString& fold
     // Text order on purpose: firmware folders are compared as names, as they always have been.
     std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a > b; });
 
-    const wxString target = prefix + "_" + wxString::Format("%d.%d.%d", version.m_major, version.m_minor,
-                                                            version.m_patch);
+    const wxString target =
+        prefix + "_" + wxString::Format("%d.%d.%d", version.m_major, version.m_minor, version.m_patch);
     for (const wxString& candidate : names)
     {
         if (candidate > target)

@@ -3,8 +3,7 @@
 #include <cctype>
 #include <climits>
 
-namespace
-{
+namespace {
 
 // strtol-like reading of one token, without the C locale and with saturation instead of overflow.
 int readLeadingInt(const wxString& token)

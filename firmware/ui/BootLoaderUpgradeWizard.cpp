@@ -46,7 +46,8 @@ wxStaticText* welcomeLine(wxWindow* parent, wxSizer* sizer, const wxString& text
 } // namespace
 
 WelcomePage::WelcomePage(wxWizard* wizard, QuorDeviceControllerBase* controller)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_bootType(controller->getFirmwareInfo().getBootType())
+    : wxWizardPageSimple(wizard), m_controller(controller),
+      m_bootType(controller->getFirmwareInfo().getBootType())
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     welcomeLine(this, sizer, "Welcome to the BootLoader Upgrade Wizard", 14);
@@ -149,9 +150,15 @@ void BootLoaderUpgradeWizard::createBitmap(wxBitmap& bitmap)
         bitmap = *drawn;
 }
 
-void BootLoaderUpgradeWizard::OnPageChanged(wxWizardEvent& event) { event.Skip(); }
+void BootLoaderUpgradeWizard::OnPageChanged(wxWizardEvent& event)
+{
+    event.Skip();
+}
 
-void BootLoaderUpgradeWizard::OnCancel(wxWizardEvent& event) { event.Skip(); }
+void BootLoaderUpgradeWizard::OnCancel(wxWizardEvent& event)
+{
+    event.Skip();
+}
 
 void BootLoaderUpgradeWizard::OnWizardFinished(wxWizardEvent& event)
 {
@@ -160,7 +167,10 @@ void BootLoaderUpgradeWizard::OnWizardFinished(wxWizardEvent& event)
     event.Skip();
 }
 
-void BootLoaderUpgradeWizard::OnWizardHelp(wxWizardEvent&) { HelpUtil::showHelp("Bootloader Upgrade"); }
+void BootLoaderUpgradeWizard::OnWizardHelp(wxWizardEvent&)
+{
+    HelpUtil::showHelp("Bootloader Upgrade");
+}
 
 void BootLoaderUpgradeWizard::OnGeneralEvent(GeneralEvent& event)
 {

@@ -60,8 +60,8 @@ void CheckDevicePage::OnPageShown(wxWizardEvent& event)
 void CheckDevicePage::SelectManMode()
 {
     auto* selector = new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
-                                            m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                            ECUInfo::MODE_MAN, nullptr, false);
+                                            m_controller->getSupportedBaudrates(),
+                                            m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr, false);
     m_starter(selector);
 }
 
@@ -76,7 +76,10 @@ void CheckDevicePage::OnDeviceModeSelected(ECUInfo::EcuMode mode)
     m_starter(new PageLoaderCheck(this, idCheckDeviceStatus));
 }
 
-void CheckDevicePage::OnTimeout() { retry(); }
+void CheckDevicePage::OnTimeout()
+{
+    retry();
+}
 
 void CheckDevicePage::retry()
 {

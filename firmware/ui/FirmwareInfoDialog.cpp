@@ -1,8 +1,8 @@
 #include "firmware/ui/FirmwareInfoDialog.h"
 
 #include "common/Logger.h"
-#include "firmware/id/FirmwareInfo.h"
 #include "common/ui/ProgramIcon.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

@@ -64,8 +64,9 @@ FirmwareTransferDialog::FirmwareTransferDialog(wxWindow* parent, QuorDeviceContr
       m_controller(controller), m_transfer(transfer)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_status = new wxStaticText(this, wxID_ANY, transfer == FirmwareChoice::VERIFY ? "Verifying firmware..."
-                                                                                   : "Uploading firmware...");
+    m_status = new wxStaticText(this, wxID_ANY,
+                                transfer == FirmwareChoice::VERIFY ? "Verifying firmware..."
+                                                                   : "Uploading firmware...");
     sizer->Add(m_status, 0, wxALL | wxEXPAND, 5);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(360, -1));
     sizer->Add(m_gauge, 0, wxALL | wxEXPAND, 5);

@@ -384,8 +384,8 @@ void WebInterfacePanel::OnSize(wxSizeEvent&)
 void WebInterfacePanel::OnLocalItemClick(wxListEvent&)
 {
     const long row = m_localList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    const int code =
-        m_desc.m_statusChecker->StatusChecker(row < 0 ? wxString() : GetListCtrlCellText(m_localList, row, 3));
+    const int code = m_desc.m_statusChecker->StatusChecker(
+        row < 0 ? wxString() : GetListCtrlCellText(m_localList, row, 3));
     // A package whose state has no install text (a broken archive, a missing file) offers no command.
     auto label = m_desc.m_installLabels.find(code);
     if (label == m_desc.m_installLabels.end())
@@ -491,8 +491,8 @@ void WebInterfacePanel::OnTimeOutTimer(wxTimerEvent&)
     m_listProcess->kill();
     m_listTimedOut = true;
     ShowLoaderLabel(false);
-    FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
-                                             ") is timed out.",
+    FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" +
+                                             m_desc.m_serviceHandler + ") is timed out.",
                                          "Error", FirmwareUiPrompter::BOX_ERROR);
 }
 
@@ -560,7 +560,8 @@ bool WebInterfacePanel::DownloadSelectedFiles()
         base = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
         if (base.empty())
         {
-            FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
+            FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" +
+                                                     m_desc.m_serviceHandler +
                                                      ") named no usable download address.",
                                                  "Error", FirmwareUiPrompter::BOX_ERROR);
             return false;
@@ -621,7 +622,8 @@ bool WebInterfacePanel::UploadSelectedFiles()
     const wxString target = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
     if (target.empty())
     {
-        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler +
+        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" +
+                                                 m_desc.m_serviceHandler +
                                                  ") named no usable upload address: packages are sent "
                                                  "over https only.",
                                              "Error", FirmwareUiPrompter::BOX_ERROR);
@@ -824,7 +826,8 @@ WebInterfacePanel* FwWebToolHelper::OpenFwWebTool(wxWindow* parent)
         // Nothing to show without the service: the user learns which setting is missing, and no window opens.
         FirmwareUiPrompter::get().messageBox(
             "No firmware package server is set.\nEnter its address as \"baseserver\" in the \"[webservice]\" "
-            "group of\n" + ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
+            "group of\n" +
+                ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
             "Firmware packages", FirmwareUiPrompter::BOX_ERROR);
         return nullptr;
     }

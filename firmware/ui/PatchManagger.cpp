@@ -55,8 +55,8 @@ wxString PatchTempText(const PatchDesc& patch)
 void PatchUiDesc::Init(wxWindow* parent, wxGridBagSizer* grid, int row)
 {
     const wxSize size(55, -1);
-    m_tempCombo = new wxComboBox(parent, ID_PATCH_TEMP, wxString(), wxDefaultPosition, size, 0, nullptr,
-                                 wxCB_READONLY);
+    m_tempCombo =
+        new wxComboBox(parent, ID_PATCH_TEMP, wxString(), wxDefaultPosition, size, 0, nullptr, wxCB_READONLY);
     m_sensorTypeCombo = new wxComboBox(parent, ID_PATCH_SENSOR_TYPE, wxString(), wxDefaultPosition, size, 0,
                                        nullptr, wxCB_READONLY);
     m_rRefCombo = new wxComboBox(parent, ID_PATCH_RREF, wxString(), wxDefaultPosition, size, 0, nullptr,
@@ -210,7 +210,8 @@ bool PatchUiDesc::SetPatchDesc(const PatchDesc* patch)
     {
         const wxArrayString& aRefs = ntc ? ntcARefs : ptcARefs;
         const wxArrayString& rRefs = ntc ? ntcRRefs : ptcRRefs;
-        if (aRefs.Index(patch->m_aref, true) == wxNOT_FOUND || rRefs.Index(patch->m_rref, true) == wxNOT_FOUND)
+        if (aRefs.Index(patch->m_aref, true) == wxNOT_FOUND ||
+            rRefs.Index(patch->m_rref, true) == wxNOT_FOUND)
             return false;
         replaceEntries(m_aRefCombo, aRefs);
         replaceEntries(m_rRefCombo, rRefs);
@@ -327,10 +328,10 @@ void PatchManagger::SetPatch(const PatchDesc* patch)
     wxRadioButton* chosen = m_lastRadio;
     if (!last->SetPatchDesc(patch))
     {
-        FirmwareUiPrompter::get().messageBox(
-            "The selected firmware does not support this patch:\n" + PatchTempText(*patch) + ", Coec = " +
-                patch->m_kind + ", ARef = " + patch->m_aref + ", RRef = " + patch->m_rref,
-            "Warning", FirmwareUiPrompter::BOX_WARNING);
+        FirmwareUiPrompter::get().messageBox("The selected firmware does not support this patch:\n" +
+                                                 PatchTempText(*patch) + ", Coec = " + patch->m_kind +
+                                                 ", ARef = " + patch->m_aref + ", RRef = " + patch->m_rref,
+                                             "Warning", FirmwareUiPrompter::BOX_WARNING);
         chosen = m_noneRadio;
     }
     chosen->SetValue(true);

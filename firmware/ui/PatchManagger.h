@@ -90,7 +90,8 @@ public:
     /// this extension, or without a project one preset to the last used patch (none for an empty list).
     void Init(wxWindow* parent, wxGridBagSizer* grid, const PatchDescArray* patches, ProjectIF* project);
     /// Adds a patch row preset to `preset` (may be null); returns its radio button's id.
-    int AddLine(wxWindow* parent, wxGridBagSizer* grid, const PatchDescArray* patches, const PatchDesc* preset);
+    int AddLine(wxWindow* parent, wxGridBagSizer* grid, const PatchDescArray* patches,
+                const PatchDesc* preset);
     /// The listed patch remembered for a sensor type; the first listed one as fallback; null for no patches.
     const PatchDesc* GetLastUsedPatch(const wxString& sensorType) const;
     void SetRestrictState(int state);

@@ -31,8 +31,7 @@ bool selectByText(wxComboBox* combo, const wxString& text)
 
 SimpleFwPanel::SimpleFwPanel(wxWindow* parent, const FirmwareInfo& info, bool locked)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      m_info(info),
-      m_locked(locked)
+      m_info(info), m_locked(locked)
 {
     FwDesc::Init(m_info.getBootType(), m_info.getSerialNumberAsLong());
 }
@@ -100,14 +99,15 @@ void SimpleFwPanel::AddNotes()
     const bool zelta = m_info.getDevice() == ECUInfo::DEVICE_ZELTA;
     const std::vector<wxString> lines =
         zelta ? std::vector<wxString>{"Important:", "  After upgrading to a new firmware,",
-                              "  the display settings might be uninitialized,", "  and display might show blank.",
-                              "  Display settings must be configured."}
+                                      "  the display settings might be uninitialized,",
+                                      "  and display might show blank.",
+                                      "  Display settings must be configured."}
               : std::vector<wxString>{"Important:",
-                              " Turn off fuel pump, remove injector connectors,",
-                              " remove ignition coil fuses or connectors!",
-                              " Make sure supply is stable!",
-                              " After firmware upgrade, upload some config.",
-                              " Validate and review config!"};
+                                      " Turn off fuel pump, remove injector connectors,",
+                                      " remove ignition coil fuses or connectors!",
+                                      " Make sure supply is stable!",
+                                      " After firmware upgrade, upload some config.",
+                                      " Validate and review config!"};
     m_mainSizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 5);
     for (const wxString& line : lines)
     {
@@ -116,7 +116,8 @@ void SimpleFwPanel::AddNotes()
         m_mainSizer->Add(text, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     }
     m_mainSizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 5);
-    auto* newer = new wxStaticText(this, wxID_ANY, "Uploading a new firmware might require a newer QuorDesk as well!");
+    auto* newer =
+        new wxStaticText(this, wxID_ANY, "Uploading a new firmware might require a newer QuorDesk as well!");
     if (!zelta)
         newer->SetForegroundColour(*wxRED);
     m_mainSizer->Add(newer, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
@@ -143,8 +144,8 @@ void SimpleFwPanel::FillDlg(ProjectIF* project)
                       wxGBSpan(1, 2), wxALIGN_BOTTOM | wxTOP | wxLEFT, 5);
     m_airPatchMgr->Init(this, m_patchSizer, &m_airPatches, project);
     m_patchSizer->Add(new wxStaticText(this, wxID_ANY, "Coolant patch files"),
-                      wxGBPosition(m_patchSizer->GetRows(), 0), wxGBSpan(1, 2), wxALIGN_BOTTOM | wxTOP | wxLEFT,
-                      5);
+                      wxGBPosition(m_patchSizer->GetRows(), 0), wxGBSpan(1, 2),
+                      wxALIGN_BOTTOM | wxTOP | wxLEFT, 5);
     m_cltPatchMgr->Init(this, m_patchSizer, &m_cltPatches, project);
 }
 
@@ -287,10 +288,10 @@ void SimpleFwPanel::FillTableCombo(FwPath* record)
         m_tableCombo->SetSelection(0);
     if (m_cltPatchMgr)
         m_cltPatchMgr->SetRestrictState(FirmwareStore::Reaches(v, m_limits, "clt") ? RESTRICT_CELSIUS
-                                                                                  : RESTRICT_FAHRENHEIT);
+                                                                                   : RESTRICT_FAHRENHEIT);
     if (m_airPatchMgr)
         m_airPatchMgr->SetRestrictState(FirmwareStore::Reaches(v, m_limits, "air") ? RESTRICT_CELSIUS
-                                                                                  : RESTRICT_FAHRENHEIT);
+                                                                                   : RESTRICT_FAHRENHEIT);
 }
 
 void SimpleFwPanel::SetTypeCombo(const FirmwareInfo* info)

@@ -17,7 +17,9 @@ class QuorDeviceControllerBase;
 class wxStaticBitmap;
 class wxStaticText;
 
-class UploadBootLoaderPage : public ProgressWizardPage, public TimeoutListener, public FirmwareUploaderListener
+class UploadBootLoaderPage : public ProgressWizardPage,
+                             public TimeoutListener,
+                             public FirmwareUploaderListener
 {
 public:
     /// The k7's bootloader pages: the last eight of its 512 flash pages (0 to 511).

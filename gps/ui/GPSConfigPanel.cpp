@@ -158,8 +158,8 @@ void GPSConfigPanel::buildGUI()
                                         wxDefaultSize, noYes, wxCB_READONLY);
     m_enabledBox->SetSelection(m_serialConfig.enabled ? 1 : 0);
     m_enabledBox->SetStyleEx();
-    m_portBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNoPortText, wxDefaultPosition, wxDefaultSize,
-                                     ports, 0);
+    m_portBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNoPortText, wxDefaultPosition,
+                                     wxDefaultSize, ports, 0);
     m_portBox->ChangeValueEx(startPort, false);
     m_baudBox = new wxComboBoxNullEx(inBox, wxID_ANY, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
                                      m_baudChoices, wxCB_READONLY);

@@ -173,8 +173,8 @@ wxString MapDesc::GetCacheDir(const wxString& folderText)
     result = below(base, rest);
     if (result.empty())
     {
-        Logger::log(LOG_MESSAGE,
-                    wxString::Format("cache folder \"%s\" leaves its base; \"gpscache\" is used", folderText));
+        Logger::log(LOG_MESSAGE, wxString::Format("cache folder \"%s\" leaves its base; \"gpscache\" is used",
+                                                  folderText));
         return fallback;
     }
     return result;

@@ -25,9 +25,9 @@
 #include "widgets/QUORGaugeDesc.h"
 #include "widgets/WidgetFactory.h"
 
+#include <memory>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
-#include <memory>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>

@@ -71,10 +71,11 @@ wxBitmap headerIcon(const wxString& name)
 
 wxBEGIN_EVENT_TABLE(SearchResultDialog, wxFrame)
     EVT_LIST_ITEM_ACTIVATED(kListId, SearchResultDialog::OnListActivated)
-        EVT_LIST_COL_CLICK(kListId, SearchResultDialog::OnListHeaderClick) wxEND_EVENT_TABLE()
+    EVT_LIST_COL_CLICK(kListId, SearchResultDialog::OnListHeaderClick)
+wxEND_EVENT_TABLE()
 
-            SearchResultDialog::SearchResultDialog(wxWindow* parent, int id, SectionArray& sections,
-                                                   const wxString& title)
+SearchResultDialog::SearchResultDialog(wxWindow* parent, int id, SectionArray& sections,
+                                       const wxString& title)
     : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT)
 {

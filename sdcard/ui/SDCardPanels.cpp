@@ -2,8 +2,8 @@
 
 #include "comm/device/sdcard/SDCardFile.h"
 #include "common/DirHelper.h"
-#include "sdcard/SDCardSavedLogManager.h"
 #include "controls/ProgressBar.h"
+#include "sdcard/SDCardSavedLogManager.h"
 
 #include <wx/animate.h>
 #include <wx/bmpbuttn.h>
@@ -55,9 +55,8 @@ wxStaticText* boldText(wxWindow* parent, const wxString& text)
 
 ProgressBar* progressBar(wxWindow* parent)
 {
-    auto* bar =
-        new ProgressBar(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxBORDER_SUNKEN, wxDefaultValidator,
-                        "progress");
+    auto* bar = new ProgressBar(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxBORDER_SUNKEN,
+                                wxDefaultValidator, "progress");
     bar->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     bar->Update(0, false);
     return bar;

@@ -29,8 +29,8 @@ TEST_F(MainFrameStart, TheDevicesToolSaysThatItsClickStoppedTheReplayForTheEcu)
     ASSERT_TRUE(frame);
     QuorDeskController* controller = frame->GetController();
     ASSERT_TRUE(controller);
-    ASSERT_TRUE(runEventLoopUntil([&] { return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG; },
-                                  30000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG; }, 30000));
     TbTbDevices* tool = nullptr;
     for (const auto& entry : frame->GetLayoutHandler()->GetTools())
         if (auto* devices = dynamic_cast<TbTbDevices*>(entry.second))

@@ -30,8 +30,8 @@ protected:
     /// Starts offline with the settings trusting the service's certificate: reports go over https only.
     MainFrame* startTrusting(const WebTestServer& server)
     {
-        return startWith("comm_enabled=0\nport=" + temp.file("none") + "\n[webservice]\nca_file=" +
-                             server.caFile() + "\n",
+        return startWith("comm_enabled=0\nport=" + temp.file("none") +
+                             "\n[webservice]\nca_file=" + server.caFile() + "\n",
                          {"-triggerlog"});
     }
 

@@ -43,9 +43,9 @@ TEST_F(MainFrameStart, TheStartUpCheckBringsChangedDataFilesIntoTheOverlay)
     server.writeWorkFile("files/list.txt", (server.secureBase() + "/files/|T1\n").ToStdString() +
                                                FileHelper::GetMD5File(probe).ToStdString() + " fw/k7.ini\n");
     answerYesWhenAsked();
-    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") + "\n[webservice]\nbaseserver=" +
-                                     server.secureBase() + "/files\ninihandler=list.txt\nca_file=" + server.caFile() +
-                                     "\n",
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
+                                     "\n[webservice]\nbaseserver=" + server.secureBase() +
+                                     "/files\ninihandler=list.txt\nca_file=" + server.caFile() + "\n",
                                  {"-triggerlog"});
     ASSERT_TRUE(frame);
     const wxString overlay = DirHelper::GetPath(DH_DATA_OVERLAY, true) + "fw" + DirHelper::Separ() + "k7.ini";

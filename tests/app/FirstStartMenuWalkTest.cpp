@@ -166,13 +166,16 @@ std::map<wxString, wxString> filesBelow(const wxString& folder)
     for (const wxString& path : all)
     {
         const wxString name = wxFileName(path).GetFullName();
-        if (path.StartsWith(folder + "/logs/") || name.StartsWith("filelog-") || name.StartsWith("resourcelog-"))
+        if (path.StartsWith(folder + "/logs/") || name.StartsWith("filelog-") ||
+            name.StartsWith("resourcelog-"))
             continue;
         std::error_code error;
         const std::string native = path.utf8_string();
-        const auto size = std::filesystem::is_regular_file(native, error) ? std::filesystem::file_size(native, error) : 0;
+        const auto size =
+            std::filesystem::is_regular_file(native, error) ? std::filesystem::file_size(native, error) : 0;
         const auto time = std::filesystem::last_write_time(native, error).time_since_epoch().count();
-        files[path] = wxString::Format("%llu@%lld", static_cast<unsigned long long>(size), static_cast<long long>(time));
+        files[path] = wxString::Format("%llu@%lld", static_cast<unsigned long long>(size),
+                                       static_cast<long long>(time));
     }
     return files;
 }
@@ -309,7 +312,9 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
         {
             nothing.push_back(command.place);
             faults.push_back(command.place + ": shows nothing" +
-                             (presenter.lines.empty() ? wxString() : " but the Log tab's \"" + presenter.lines.front() + "\""));
+                             (presenter.lines.empty()
+                                  ? wxString()
+                                  : " but the Log tab's \"" + presenter.lines.front() + "\""));
         }
         // What the command opened is closed again as the user closes it, so the next command starts from
         // the same screen.

@@ -16,8 +16,8 @@ TEST_F(MainFrameStart, TheFirmwareWebEntryOpensThePackageWindowOnTheService)
     ASSERT_TRUE(server.ok());
     server.writeWorkFile("pkg-k7_firmware_1.2.33.zip", "PK\x05\x06" + std::string(18, '\0'));
     MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
-                                     "\n[webservice]\nbaseserver=" + server.secureBase() + "/pkgdir\nhandler=\nca_file=" +
-                                     server.caFile() + "\n",
+                                     "\n[webservice]\nbaseserver=" + server.secureBase() +
+                                     "/pkgdir\nhandler=\nca_file=" + server.caFile() + "\n",
                                  {"-triggerlog"});
     ASSERT_TRUE(frame);
     wxCommandEvent menu(wxEVT_MENU, idMenuFirmwareWeb);

@@ -344,11 +344,10 @@ TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
 
     // At start, when the preferences ask for it: only a newer release is told.
     QDPreferences::SetValue("/general/check_for_new_release", 1L);
-    MainFrame* frame =
-        startWith("comm_enabled=0\nport=" + temp.file("none") +
-                      "\n[webservice]\nreleaseserver=" + server.secureBase() +
-                      "/release/new\ntimeout_insec=15\nca_file=" + server.caFile() + "\n",
-                  {"-triggerlog"});
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
+                                     "\n[webservice]\nreleaseserver=" + server.secureBase() +
+                                     "/release/new\ntimeout_insec=15\nca_file=" + server.caFile() + "\n",
+                                 {"-triggerlog"});
     ASSERT_TRUE(frame);
     ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty(); }, 30000));
     EXPECT_EQ(notices[0].title, "New release now available!");
@@ -373,7 +372,8 @@ TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
         SCOPED_TRACE(c.name);
         notices.clear();
         boxes.texts.clear();
-        ConfigHelper2::getConfig(0)->saveValue("/webservice", "releaseserver", server.secureBase() + c.service);
+        ConfigHelper2::getConfig(0)->saveValue("/webservice", "releaseserver",
+                                               server.secureBase() + c.service);
         wxCommandEvent command(wxEVT_MENU, idMenuReleaseCheck);
         frame->ProcessWindowEvent(command);
         ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty() || !boxes.texts.empty(); }, 30000));

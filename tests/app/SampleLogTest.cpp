@@ -25,11 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <sys/wait.h>
@@ -460,8 +460,9 @@ TEST(SampleLog, TheToolWritesTheLengthAskedOrRefusesItWithAMessage)
         SCOPED_TRACE(c.seconds);
         const wxString log = dir.file(wxString::Format("asked%ld.quorlog", c.seconds));
         const wxString messages = dir.file(wxString::Format("asked%ld.txt", c.seconds));
-        const wxString command = wxString("'") + QUORDESK_SAMPLE_LOG_TOOL + "' '" + sampleDescription() + "' '" +
-                                 log + "' " + wxString::Format("%ld", c.seconds) + " 2>'" + messages + "'";
+        const wxString command = wxString("'") + QUORDESK_SAMPLE_LOG_TOOL + "' '" + sampleDescription() +
+                                 "' '" + log + "' " + wxString::Format("%ld", c.seconds) + " 2>'" + messages +
+                                 "'";
         const int status = std::system(command.utf8_str());
         ASSERT_NE(status, -1);
         if (!c.written)

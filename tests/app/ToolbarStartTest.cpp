@@ -178,7 +178,8 @@ TEST_F(ToolbarStart, TheReplayToolsAreThereAgainAfterTheDashboardsEditMode)
         {
             EXPECT_TRUE(stop->m_toolBar->GetToolEnabled(stop->m_winId));
             const int at = slider()->GetValue();
-            EXPECT_TRUE(runEventLoopUntil([&] { return slider()->GetValue() != at; }, 20000)) << "the replay goes on";
+            EXPECT_TRUE(runEventLoopUntil([&] { return slider()->GetValue() != at; }, 20000))
+                << "the replay goes on";
             click(stop);
             runEventLoopFor(50);
         }

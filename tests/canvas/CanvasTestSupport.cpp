@@ -105,15 +105,16 @@ void TestWidget::renderAlphaRow(const std::vector<unsigned char>& alpha)
     renderImage(image);
 }
 
-wxBEGIN_EVENT_TABLE(RecordingPanel, bcParentPanel) EVT_MOUSE_EVENTS(RecordingPanel::OnMouse)
-    EVT_SET_FOCUS(RecordingPanel::OnFocus) EVT_KILL_FOCUS(RecordingPanel::OnFocus)
-        EVT_KEY_DOWN(RecordingPanel::OnKey) EVT_KEY_UP(RecordingPanel::OnKey) EVT_CHAR(RecordingPanel::OnKey)
-            wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(RecordingPanel, bcParentPanel)
+    EVT_MOUSE_EVENTS(RecordingPanel::OnMouse)
+    EVT_SET_FOCUS(RecordingPanel::OnFocus)
+    EVT_KILL_FOCUS(RecordingPanel::OnFocus)
+    EVT_KEY_DOWN(RecordingPanel::OnKey)
+    EVT_KEY_UP(RecordingPanel::OnKey)
+    EVT_CHAR(RecordingPanel::OnKey)
+wxEND_EVENT_TABLE()
 
-                RecordingPanel::RecordingPanel(wxWindow* parent, EventLog* log)
-    : bcParentPanel(parent), m_log(log)
-{
-}
+RecordingPanel::RecordingPanel(wxWindow* parent, EventLog* log) : bcParentPanel(parent), m_log(log) {}
 
 void RecordingPanel::Refresh(bool eraseBackground, const wxRect* rect)
 {

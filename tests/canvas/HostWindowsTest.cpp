@@ -176,8 +176,8 @@ TEST(HostWindows, ShownPanelPaintsItsWidgetsOverItsBackground)
             f.panel->Update();
             image = readBack();
             // Every pixel looked at comes from one reading that shows the whole panel uncovered.
-            return image.GetRed(30, 20) == 200 && image.GetGreen(30, 20) == 0 && image.GetGreen(5, 5) == 128 &&
-                   image.GetRed(55, 55) == 0;
+            return image.GetRed(30, 20) == 200 && image.GetGreen(30, 20) == 0 &&
+                   image.GetGreen(5, 5) == 128 && image.GetRed(55, 55) == 0;
         },
         20000))
         << int(image.GetRed(30, 20)) << " " << int(image.GetGreen(30, 20)) << " " << int(image.GetGreen(5, 5))

@@ -165,9 +165,9 @@ TEST_F(KnobWidget, AngleOfAPoint)
         double angle;
     };
     for (const Case& c : {Case{wxPoint(50, 50), 0}, Case{wxPoint(90, 50), 0}, Case{wxPoint(50, 10), 90},
-                         Case{wxPoint(10, 50), 180}, Case{wxPoint(50, 90), 270}, Case{wxPoint(80, 20), 45},
-                         Case{wxPoint(20, 80), 225}, Case{wxPoint(80, 80), 315}, Case{wxPoint(150, 50), 0},
-                         Case{wxPoint(95, 95), 0}})
+                          Case{wxPoint(10, 50), 180}, Case{wxPoint(50, 90), 270}, Case{wxPoint(80, 20), 45},
+                          Case{wxPoint(20, 80), 225}, Case{wxPoint(80, 80), 315}, Case{wxPoint(150, 50), 0},
+                          Case{wxPoint(95, 95), 0}})
         EXPECT_NEAR(knob->SliderToClient(c.p), c.angle, 1e-9) << c.p.x << "," << c.p.y;
 }
 
@@ -288,7 +288,7 @@ TEST_F(KnobWidget, NoSizeAndNoUsableMaximum)
         const char* tip;
     };
     for (const Case& c : {Case{-100, 0, -50, "-5e+01"}, Case{-100, -10, -50, "-5e+01"},
-                         Case{0, 0.5, 0.25, "0.2"}, Case{0, 1000, 12.5, "12.5"}})
+                          Case{0, 0.5, 0.25, "0.2"}, Case{0, 1000, 12.5, "12.5"}})
     {
         knob->SetMin(-1000);
         knob->SetMax(c.max);

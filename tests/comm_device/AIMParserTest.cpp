@@ -10,7 +10,10 @@
 namespace {
 struct Recorder : wxEvtHandler
 {
-    Recorder() { Bind(wxEVT_INPUT, [this](InputEvent& event) { packets.push_back(event.GetPacket()); }); }
+    Recorder()
+    {
+        Bind(wxEVT_INPUT, [this](InputEvent& event) { packets.push_back(event.GetPacket()); });
+    }
     void drain()
     {
         while (m_pendingEvents && !m_pendingEvents->IsEmpty())
@@ -42,8 +45,10 @@ TEST(AIMParser, ReceivesRecordsByteByByteAndInChunks)
         {"bad checksum", {{0x05, 0xA3, 0x03, 0xE8, 0x94}}, {0, 2, 3, 4, 6}, 0},
         {"stray byte first", {{0x07, 0x05, 0xA3, 0x03, 0xE8, 0x93}}, {0, 0, 2, 3, 4, 5}, 1},
         {"split record", {{0x05, 0xA3}, {0x03}, {0xE8, 0x93}}, {4, 5}, 1},
-        {"sign as data, then resync", {{0x05, 0xA3, 0xA3, 0x00, 0x00, 0x05, 0xA3, 0x03, 0xE8, 0x93}},
-         {0, 2, 3, 4, 6, 0, 2, 3, 4, 5}, 1},
+        {"sign as data, then resync",
+         {{0x05, 0xA3, 0xA3, 0x00, 0x00, 0x05, 0xA3, 0x03, 0xE8, 0x93}},
+         {0, 2, 3, 4, 6, 0, 2, 3, 4, 5},
+         1},
     };
     for (const Case& c : cases)
     {

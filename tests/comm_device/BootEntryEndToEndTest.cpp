@@ -220,7 +220,10 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    bool send(const std::string& text) { return ::write(m_fd, text.data(), text.size()) == ssize_t(text.size()); }
+    bool send(const std::string& text)
+    {
+        return ::write(m_fd, text.data(), text.size()) == ssize_t(text.size());
+    }
     /// Reads until `length` bytes came or `boundMs` passed.
     std::string receive(size_t length, int boundMs)
     {

@@ -54,10 +54,12 @@ std::string hexPages(const std::vector<unsigned>& pages, unsigned pageSize, Byte
             {
                 window = address >> 16;
                 const unsigned segment = window << 12;
-                text += hexRecord(0, 2, {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)});
+                text += hexRecord(
+                    0, 2, {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)});
             }
-            text += hexRecord(address & 0xFFFF, 0,
-                              std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 16));
+            text +=
+                hexRecord(address & 0xFFFF, 0,
+                          std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 16));
         }
     }
     return text + hexRecord(0, 1, {});
@@ -80,8 +82,9 @@ inline std::string smallFirmwareHex()
             bytes[0x40 + banner.size()] = 0;
         }
         for (unsigned offset = 0; offset < 256; offset += 32)
-            text += hexRecord(page * 256 + offset, 0,
-                              std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 32));
+            text +=
+                hexRecord(page * 256 + offset, 0,
+                          std::vector<unsigned char>(bytes.begin() + offset, bytes.begin() + offset + 32));
     }
     return text + hexRecord(0, 1, {});
 }

@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-// Its own namespace: the file-local names (Sink) are common ones, and a unity batch joins this file to others.
+// Its own namespace: the file-local names (Sink) are common ones, and a unity batch joins this file to
+// others.
 namespace trigger_log_reader_tests {
 
 namespace {

@@ -122,8 +122,7 @@ TEST(AIMDeviceController, RefusesALinkWithoutASerialPort)
     EXPECT_TRUE(controller.isStopped());
 }
 
-namespace
-{
+namespace {
 /// A port whose reads block while `hold` is set, and which notes whether it was destroyed while one of
 /// its reads was still running on the link's worker.
 class HeldPort : public CommunicationBase
@@ -185,7 +184,9 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
 {
     HeldPort::Shared shared;
     DeviceControllerHooks hooks;
-    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* { return new HeldPort(shared); };
+    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
+        return new HeldPort(shared);
+    };
     QuorDeviceController::setHooks(hooks);
     CommunicationConfig config;
     config.mode = "SERIAL";
@@ -198,10 +199,12 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
         wxEvtHandler sink;
         controller.setEventHandler(&sink);
         controller.start(config, 0);
-        ASSERT_TRUE(runEventLoopUntil([&] {
-            std::lock_guard<std::mutex> guard(shared.lock);
-            return shared.reading > 0;
-        }, 30000));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.reading > 0;
+            },
+            30000));
         // The read is let go once a port has been destroyed, or after a second if none is.
         std::thread release([&] {
             std::unique_lock<std::mutex> guard(shared.lock);

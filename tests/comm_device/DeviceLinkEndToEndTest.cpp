@@ -503,9 +503,11 @@ TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumedAndReadsThePagesAgain)
     EXPECT_TRUE(m_controller->isConnected());
     const auto pagesSince = [&] {
         return std::count_if(m_app.packets.begin() + static_cast<long>(packetsBefore), m_app.packets.end(),
-                             [](int type) { return type == VezaTypesHelper::VEZA_GET_TABLEDATA ||
-                                                   type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
-                                                   type == VezaTypesHelper::VEZA_GET_CONFIG_2; });
+                             [](int type) {
+                                 return type == VezaTypesHelper::VEZA_GET_TABLEDATA ||
+                                        type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
+                                        type == VezaTypesHelper::VEZA_GET_CONFIG_2;
+                             });
     };
     EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.pageReads() > readsBefore && pagesSince() > 0; }, 20000))
         << "the pages were not read after the resume";

@@ -86,8 +86,8 @@ public:
                 if (m_device && m_clock && (delay > 0 || !m_late.empty()))
                 {
                     const int64_t due = m_clock->now() + delay;
-                    m_late.push_back({m_late.empty() ? due : std::max(due, m_late.back().first),
-                                      m_device(written)});
+                    m_late.push_back(
+                        {m_late.empty() ? due : std::max(due, m_late.back().first), m_device(written)});
                 }
                 else if (m_device)
                     inject(m_device(written));

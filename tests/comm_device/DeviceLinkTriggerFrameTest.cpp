@@ -72,7 +72,8 @@ TEST_F(TriggerFrameDevice, APageTheEcuRefusesEndsTheConnectStepInsteadOfWaitingF
     const auto disconnected = std::find(app.events.begin(), app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED);
     ASSERT_NE(disconnected, app.events.end()) << "the failed step was not reported";
     EXPECT_LT(disconnected - app.events.begin(),
-              std::find(app.events.begin(), app.events.end(), QDC_EVENT_DEVICE_CONNECTED) - app.events.begin());
+              std::find(app.events.begin(), app.events.end(), QDC_EVENT_DEVICE_CONNECTED) -
+                  app.events.begin());
     EXPECT_TRUE(controller->isConnected());
     EXPECT_GE(ecu.countRequests(0xF4), 4u);
 }

@@ -90,7 +90,9 @@ TEST(FirmwareImageCheck, TheFirmwareIsOneBlockFromAPageStart)
         {"a page missing", ECUInfo::DEVICE_K7, {{0, 256}, {512, 256}}, "00100 to 001FF (page 1)"},
         {"a record missing", ECUInfo::DEVICE_K7, {{0, 16}, {32, 16}}, "00010 to 0001F (page 0)"},
         {"the first record missing", ECUInfo::DEVICE_K7, {{16, 240}}, "00000 to 0000F (page 0)"},
-        {"the display has no marker page", ECUInfo::DEVICE_ZELTA, {{0, 128}, {503 * 128, 2}},
+        {"the display has no marker page",
+         ECUInfo::DEVICE_ZELTA,
+         {{0, 128}, {503 * 128, 2}},
          "00080 to 0FB7F (page 1)"},
     };
     for (const Case& c : cases)

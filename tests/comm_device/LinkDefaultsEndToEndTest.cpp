@@ -293,7 +293,8 @@ struct PauseCase
     int lateMs;
 };
 
-class LinkDefaultsPause : public LinkDefaults, public ::testing::WithParamInterface<std::tuple<PauseCase, bool>>
+class LinkDefaultsPause : public LinkDefaults,
+                          public ::testing::WithParamInterface<std::tuple<PauseCase, bool>>
 {
 };
 } // namespace
@@ -338,7 +339,10 @@ TEST_P(LinkDefaultsPause, ALatePauseKeepsTheLinkAndSilencePastTheBoundEndsItOnce
     m_ecu.faults().lateRecords = pause.lateRecords;
     // The pause, then a second of records at the line rate.
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return (m_ecu.faults().lateRecords == 0 && m_sink.records() >= recordsBefore + 150) || drops() > 0; },
+        [&] {
+            return (m_ecu.faults().lateRecords == 0 && m_sink.records() >= recordsBefore + 150) ||
+                   drops() > 0;
+        },
         60000));
     EXPECT_EQ(drops(), 0);
     EXPECT_TRUE(m_controller->isConnected());

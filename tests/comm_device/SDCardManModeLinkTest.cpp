@@ -380,7 +380,10 @@ TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)
         SDStaticInfo::setDirty(true);
         quiet.controller->search();
         ASSERT_TRUE(runEventLoopUntil(
-            [&] { return quiet.sink.has(SDCardEvent::TIMEOUT) || quiet.sink.has(SDCardEvent::SEARCHING_FINISHED); },
+            [&] {
+                return quiet.sink.has(SDCardEvent::TIMEOUT) ||
+                       quiet.sink.has(SDCardEvent::SEARCHING_FINISHED);
+            },
             60000));
         EXPECT_TRUE(quiet.sink.has(SDCardEvent::TIMEOUT));
         EXPECT_FALSE(quiet.sink.has(SDCardEvent::SEARCHING_FINISHED));

@@ -3,8 +3,8 @@
 // events a failed switch posts. The callbacks are called here as the worker would call them.
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/device/SDCardControllerManMode.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"

@@ -1,7 +1,7 @@
 // The SRAM controller against a scripted ECU: the clients it hands to the link are run here against a
 // 64 KiB memory answering with the simulated ECU's own framing; mode switches are recorded, not run.
-#include "comm/device/tframe/EepromCfgHelper.h"
 #include "comm/device/tframe/SRAMTriggerFrameController.h"
+#include "comm/device/tframe/EepromCfgHelper.h"
 #include "comm/device/tframe/TriggerFrameReaderClient.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
@@ -243,9 +243,10 @@ TEST_F(SramTfFixture, WriteSymbolRanges)
         unsigned address;
         Bytes written;
     };
-    const Case cases[] = {
-        {6, 5, 0x206, {16, 17}}, {0, 0, 0x200, {10, 11, 12, 13, 14, 15, 16, 17}}, {2, 3, 0x202, {12, 13, 14}},
-        {1, -1, 0x201, {11, 12, 13, 14, 15, 16, 17}}};
+    const Case cases[] = {{6, 5, 0x206, {16, 17}},
+                          {0, 0, 0x200, {10, 11, 12, 13, 14, 15, 16, 17}},
+                          {2, 3, 0x202, {12, 13, 14}},
+                          {1, -1, 0x201, {11, 12, 13, 14, 15, 16, 17}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.start);

@@ -141,7 +141,8 @@ std::vector<std::string> namesIn(const wxString& folder)
     std::vector<std::string> names;
     wxDir dir(folder);
     wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
         names.push_back(name.ToStdString());
     std::sort(names.begin(), names.end());
     return names;

@@ -372,8 +372,9 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-wxBEGIN_EVENT_TABLE(TableSink, wxEvtHandler) EVT_QUOR(wxEVT_GENERAL, 4, GeneralEvent, TableSink::OnGeneral)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TableSink, wxEvtHandler)
+    EVT_QUOR(wxEVT_GENERAL, 4, GeneralEvent, TableSink::OnGeneral)
+wxEND_EVENT_TABLE()
 } // namespace
 
 TEST(EventShape, StaticTablesAndRunTimeConnections)

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 struct R
 {
     double x, y, w, h;
@@ -120,7 +119,7 @@ TEST(Geometry, ContainsIsClosedAndWidenedByTheTolerance)
 {
     const wxRealRect r(0, 0, 10, 10);
     const std::pair<wxRealPoint, bool> cases[] = {
-        {{10, 10}, true},    {{0, 0}, true},       {{10.0005, 5}, true}, {{10.002, 5}, false},
+        {{10, 10}, true},     {{0, 0}, true},       {{10.0005, 5}, true}, {{10.002, 5}, false},
         {{-0.002, 5}, false}, {{5, -0.0005}, true}, {{5, 10.002}, false},
     };
     for (const auto& c : cases)
@@ -194,11 +193,8 @@ TEST(Geometry, InflateNormalizeAndOffset)
 TEST(Geometry, SubPixelNormalizeAndIntegerBoxes)
 {
     const std::pair<double, R> snaps[] = {
-        {1, {2.5, 3.5, 5, 5}},
-        {2, {2, 3, 5, 5}},
-        {1.9, {2.5, 3.5, 5, 5}},
-        {-1, {1.5, 2.5, 5, 5}},
-        {3, {2.5, 3.5, 5, 5}},
+        {1, {2.5, 3.5, 5, 5}},  {2, {2, 3, 5, 5}},     {1.9, {2.5, 3.5, 5, 5}},
+        {-1, {1.5, 2.5, 5, 5}}, {3, {2.5, 3.5, 5, 5}},
     };
     for (const auto& s : snaps)
     {

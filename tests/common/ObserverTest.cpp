@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 class RecordingObserver : public ObserverBase
 {
@@ -102,8 +101,7 @@ TEST(Observable, NotifiesEveryObserverInOrderOfAddingAndOnlyThroughOverriddenOpe
     EXPECT_EQ(log, std::vector<std::string>{"a: int 1"});
 }
 
-namespace
-{
+namespace {
 
 // Records which handler received which posted copy, in the order the event loop delivered them.
 struct Delivery
@@ -172,8 +170,7 @@ TEST(EventHandlerContainer, PostsOneCopyPerDistinctHandlerInAddressOrder)
         EXPECT_NE(d.handler, handlers[0].get());
 }
 
-namespace
-{
+namespace {
 
 // Stands in for a window: counts repaints and remembers how it was asked.
 struct FakeWindow

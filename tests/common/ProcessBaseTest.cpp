@@ -1,7 +1,7 @@
 // Worker-thread base: lifecycle and hook order, the bounded cooperative stop, pause, the step-running
 // templates, and results crossing to the main thread as deep-copied event clones.
-#include "common/Logger.h"
 #include "common/ProcessBase.h"
+#include "common/Logger.h"
 #include "common/ThreadProcess.h"
 #include "common/wxVariantHash.h"
 #include "tests/support/EventLoop.h"
@@ -21,8 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr auto Patience = std::chrono::seconds(10);
 
@@ -66,9 +65,8 @@ public:
     bool waitFor(const std::string& entry, int times = 1)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, Patience, [&] {
-            return std::count(m_entries.begin(), m_entries.end(), entry) >= times;
-        });
+        return m_changed.wait_for(
+            guard, Patience, [&] { return std::count(m_entries.begin(), m_entries.end(), entry) >= times; });
     }
 
 private:
@@ -143,8 +141,14 @@ TEST(ProcessBase, StartRunsOneThreadAndTheLogCountsRunningWorkers)
     LogFile log;
     Journal journal1, journal2;
     Gate gate;
-    Job job1(journal1, [&](Job&) { gate.wait(); return true; });
-    Job job2(journal2, [&](Job&) { gate.wait(); return true; });
+    Job job1(journal1, [&](Job&) {
+        gate.wait();
+        return true;
+    });
+    Job job2(journal2, [&](Job&) {
+        gate.wait();
+        return true;
+    });
 
     job1.start(50);
     job1.start(50); // already running: nothing
@@ -297,8 +301,7 @@ TEST(ProcessBase, AStopDuringTheTeardownReturnsOnlyAfterFinished)
     EXPECT_TRUE(job.done);
 }
 
-namespace
-{
+namespace {
 
 // A job whose step waits at a gate; its state tells how far the worker got.
 class GatedJob : public ProcessBase
@@ -366,8 +369,7 @@ TEST(ProcessBase, AJobMayDeleteItselfFromFinished)
     EXPECT_EQ(ProcessBase::s_threadCount, 0);
 }
 
-namespace
-{
+namespace {
 
 class StepOwner
 {
@@ -383,8 +385,7 @@ public:
     std::vector<long> m_seen;
 };
 
-template <class JobType>
-void runToEnd(JobType& job, int priority = 50)
+template <class JobType> void runToEnd(JobType& job, int priority = 50)
 {
     job.start(priority);
     for (int i = 0; i < 2000 && job.isRunning(); ++i)
@@ -430,8 +431,7 @@ TEST(Interruptable, ResetClearsAnAbortAndResumeChangesNothing)
     EXPECT_FALSE(loop.IsAborted());
 }
 
-namespace
-{
+namespace {
 
 // A result event whose clone carries its own deep copy of the bag, as every cross-thread event must.
 class BagEvent : public wxEvent

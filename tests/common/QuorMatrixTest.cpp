@@ -5,8 +5,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 using Rows = std::vector<std::vector<double>>;
 using Flags = std::vector<std::vector<int>>;
 

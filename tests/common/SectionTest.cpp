@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 wxSection seg(double x1, double y1, double x2, double y2)
 {
     return wxSection(wxRealPointEx(x1, y1), wxRealPointEx(x2, y2));
@@ -56,12 +55,9 @@ TEST(Section, ContainsPointsOnTheSegmentOnly)
         bool inside;
     };
     const Case cases[] = {
-        {seg(0, 0, 10, 10), {5, 5}, true},
-        {seg(0, 0, 10, 10), {10, 10}, true},
-        {seg(0, 0, 10, 10), {5, 5.001}, false},
-        {seg(0, 0, 10, 10), {10.5, 10.5}, false},
-        {seg(2, 0, 2, 10), {2, 5}, true},
-        {seg(2, 0, 2, 10), {2.0000001, 5}, false},
+        {seg(0, 0, 10, 10), {5, 5}, true},      {seg(0, 0, 10, 10), {10, 10}, true},
+        {seg(0, 0, 10, 10), {5, 5.001}, false}, {seg(0, 0, 10, 10), {10.5, 10.5}, false},
+        {seg(2, 0, 2, 10), {2, 5}, true},       {seg(2, 0, 2, 10), {2.0000001, 5}, false},
         {seg(2, 0, 2, 10), {2, 11}, false},
     };
     for (const Case& c : cases)

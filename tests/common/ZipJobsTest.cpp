@@ -85,7 +85,6 @@ bool has(const wxVariantHash& bag, const char* key)
     return bag.find(key) != bag.end();
 }
 
-
 // Relative path -> digest of every file below a folder.
 std::map<wxString, wxString> treeDigests(const wxString& folder)
 {
@@ -420,7 +419,9 @@ TEST(ZipJobs, AnArchiveListingItsEntriesInAnEmptyDirectoryIsRefusedWhole)
     EXPECT_EQ(in.TellI(), 0);
     wxString error;
     int called = 0;
-    EXPECT_EQ(ExtractZipStream(in, target.path() + "/", [&](const ZipExtractedFile&) { ++called; }, &error), 0);
+    EXPECT_EQ(ExtractZipStream(
+                  in, target.path() + "/", [&](const ZipExtractedFile&) { ++called; }, &error),
+              0);
     EXPECT_EQ(called, 0);
     EXPECT_EQ(error, "its central directory is empty although it holds entries");
     EXPECT_TRUE(treeDigests(target.path()).empty());

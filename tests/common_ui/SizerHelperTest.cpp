@@ -25,7 +25,7 @@ TEST(wxSizerHelper, DeleteRowMovesTheRowsBelowUp)
     EXPECT_EQ(sizer->FindItem(cells[1][1]), nullptr);
     EXPECT_EQ(sizer->GetItemPosition(cells[0][0]), wxGBPosition(0, 0));
     EXPECT_EQ(sizer->GetItemPosition(cells[2][1]), wxGBPosition(1, 1));
-    EXPECT_NE(sizer->FindItemAtPosition(wxGBPosition(2, 0)), nullptr);  // the spacer moved up too
+    EXPECT_NE(sizer->FindItemAtPosition(wxGBPosition(2, 0)), nullptr); // the spacer moved up too
 
     EXPECT_FALSE(wxSizerHelper::DeleteRow(sizer, cells[1][0], false));
     EXPECT_TRUE(wxSizerHelper::DeleteRow(sizer, 0, true));

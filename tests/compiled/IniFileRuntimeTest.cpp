@@ -362,7 +362,7 @@ TEST(CompiledRuntime, EachGpsCallSiteKeepsItsOwnFix)
     EXPECT_NEAR(f.file->getGpsCourse(1, fixAt), 33.79, 0.01);
     EXPECT_EQ(f.file->sum(2, [&] { return f.file->getGpsDistance(0, fixAt); }), d);
     EXPECT_EQ(f.file->sum(2, [&] { return f.file->getGpsDistance(0, fixAt); }), d); // once per record
-    EXPECT_EQ(f.file->getGpsDistance(3, laterFixAt), 0.0); // that site's first fix
+    EXPECT_EQ(f.file->getGpsDistance(3, laterFixAt), 0.0);                          // that site's first fix
     f.file->reset();
     ASSERT_TRUE(f.file->init(2));
     EXPECT_GT(f.file->getGpsDistance(0, fixAt), 70.0);
@@ -409,8 +409,8 @@ TEST(CompiledRuntime, SitesWithStateGiveEachRecordWhatOnePassInRecordOrderGives)
     };
     const auto distanceAt = [&] { return f.file->getGpsDistance(0, fixAt); };
     // Backwards, from the middle, and each order twice: a record gives the same values every time.
-    for (const std::vector<int>& order : {std::vector<int>{6, 5, 4, 3, 2, 1, 0, 6, 0},
-                                          std::vector<int>{3, 1, 5, 3, 0, 2, 6, 4, 1}})
+    for (const std::vector<int>& order :
+         {std::vector<int>{6, 5, 4, 3, 2, 1, 0, 6, 0}, std::vector<int>{3, 1, 5, 3, 0, 2, 6, 4, 1}})
         for (int r : order)
         {
             ASSERT_TRUE(f.file->init(static_cast<unsigned>(r)));

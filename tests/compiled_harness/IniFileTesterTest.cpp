@@ -106,8 +106,8 @@ TEST(IniFileTester, RecordsAskedOutOfOrderAndTwiceGiveWhatTheyGiveInOrderOnBothW
                     const auto& expected = inOrder.at(name);
                     ++compared;
                     EXPECT_TRUE(IniFileTester::same(pair.first, expected.first))
-                        << "case " << c << " record " << record << " " << name << " interpreted " << pair.first
-                        << " in order " << expected.first;
+                        << "case " << c << " record " << record << " " << name << " interpreted "
+                        << pair.first << " in order " << expected.first;
                     EXPECT_TRUE(IniFileTester::same(pair.second, expected.second))
                         << "case " << c << " record " << record << " " << name << " compiled " << pair.second
                         << " in order " << expected.second;

@@ -289,7 +289,8 @@ TEST(ConfigFile, AFileOfGarbageIsSetAsideWholeAndTheFirstStartsTextTakesItsPlace
     } cases[] = {
         {"random bytes", random, true},
         {"a first line the reader stops at", std::string("\x00\x07\nport=COM3\n[a]\nx=1\n", 21), true},
-        {"one damaged line among settings", std::string("port=COM3\n\x01\x02\x03garbage\xFF\nx=1\n", 26), false},
+        {"one damaged line among settings", std::string("port=COM3\n\x01\x02\x03garbage\xFF\nx=1\n", 26),
+         false},
         {"a NUL byte after settings", std::string("port=COM3\n[a]\nwidth=1\x00\x07\nheight=2\n", 31), false},
     };
     const std::string fresh = "comm_enabled=0\n[devices/k7]\ngroupFile=groups.db\n";

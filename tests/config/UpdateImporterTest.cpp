@@ -238,7 +238,8 @@ TEST_F(UpdateImporterTest, TheBackupCarryingTheEcuPasswordsIsReadableByItsOwnerO
     EXPECT_EQ(ziplisting::memberText(backup(), "password.txt"), "current password");
     // The user learns what the archive holds.
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].Contains("holds your ECU passwords (password.txt); only your user can read it"))
+    EXPECT_TRUE(
+        ui.messages[0].Contains("holds your ECU passwords (password.txt); only your user can read it"))
         << ui.messages[0];
 
     ASSERT_TRUE(importer().ApplyUpdate());

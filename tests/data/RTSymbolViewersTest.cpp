@@ -2,8 +2,8 @@
 // a switch, and the continuity of the seconds counter.
 #include "data/RTSymbolViewers.h"
 #include "data/symbols/SymbolMgr.h"
-#include "tests/support/RecordingSink.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

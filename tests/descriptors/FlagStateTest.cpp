@@ -9,7 +9,6 @@
 
 #include <wx/wxsqlite3.h>
 
-
 namespace {
 
 wxString FixtureFlags(const TempDir& dir)

@@ -44,7 +44,8 @@ TEST_F(FlagStore, LoadsFlagsStatesAndGroupsFromTheFile)
          "insert into flags (name, title) values ('defaults', 'Defaults')",
          "insert into states (flag_id, value, text, fgcolor, bgcolor, bgcolor2, flash_time_ms) values "
          "(10, 0, 'off', '#FFFFFF', '#000000', NULL, 0), (10, 1, 'on', 'black', 'rgb(0,255,0)', '#FF0000', "
-         "250), (10, 1, 'ON', 'black', 'rgba(0, 128, 0, 255)', NULL, 0), (11, 2, NULL, NULL, NULL, NULL, NULL)"});
+         "250), (10, 1, 'ON', 'black', 'rgba(0, 128, 0, 255)', NULL, 0), (11, 2, NULL, NULL, NULL, NULL, "
+         "NULL)"});
     ASSERT_TRUE(store.LoadDescriptorFromFile(file));
     EXPECT_EQ(file, store.GetFilePath());
 
@@ -89,9 +90,11 @@ TEST_F(FlagStore, LoadsFlagsStatesAndGroupsFromTheFile)
 TEST_F(FlagStore, FlashingStatesTakeTheirInterval)
 {
     const wxString file = MakeFlagFile(
-        "flash.db", {"insert into groups values (1, 'G')", "insert into flags (id, name, title) values (1, 'knock', 'Knock')",
-                     "insert into states (flag_id, value, text, fgcolor2, flash_time_ms) values (1, 1, 'KNOCK', "
-                     "'#FF0000', 250), (1, 3, 'x', NULL, NULL)"});
+        "flash.db",
+        {"insert into groups values (1, 'G')",
+         "insert into flags (id, name, title) values (1, 'knock', 'Knock')",
+         "insert into states (flag_id, value, text, fgcolor2, flash_time_ms) values (1, 1, 'KNOCK', "
+         "'#FF0000', 250), (1, 3, 'x', NULL, NULL)"});
     ASSERT_TRUE(store.LoadDescriptorFromFile(file));
     const QuorFlagStateDescHash& states = store.GetQuorFlagDescStates("knock");
     EXPECT_TRUE(states.at(1).IsFlash());
@@ -128,9 +131,10 @@ TEST_F(FlagStore, ANewFileGetsTheDeclaredTablesAndNoFlags)
 
 TEST_F(FlagStore, RefusedFilesKeepTheFlagsLoadedBefore)
 {
-    const wxString good = MakeFlagFile("good.db", {"insert into groups values (1, 'G')",
-                                                   "insert into flags (id, name, title) values (5, 'fan', 'Fan')",
-                                                   "insert into states (flag_id, value, text) values (5, 1, 'on')"});
+    const wxString good =
+        MakeFlagFile("good.db", {"insert into groups values (1, 'G')",
+                                 "insert into flags (id, name, title) values (5, 'fan', 'Fan')",
+                                 "insert into states (flag_id, value, text) values (5, 1, 'on')"});
     ASSERT_TRUE(store.LoadDescriptorFromFile(good));
 
     const wxString garbage = dir.write("garbage.db", std::string(4096, 'x'));
@@ -147,8 +151,9 @@ TEST_F(FlagStore, RefusedFilesKeepTheFlagsLoadedBefore)
     EXPECT_FALSE(wxFileExists(dir.file("missing/folder/flags.db")));
 
     // A good second file replaces everything.
-    const wxString other = MakeFlagFile("other.db", {"insert into groups values (1, 'H')",
-                                                     "insert into flags (id, name, title) values (6, 'pump', 'Pump')"});
+    const wxString other =
+        MakeFlagFile("other.db", {"insert into groups values (1, 'H')",
+                                  "insert into flags (id, name, title) values (6, 'pump', 'Pump')"});
     ASSERT_TRUE(store.LoadDescriptorFromFile(other));
     EXPECT_EQ("nulldesc", store.GetQuorFlagDesc("fan")->GetText("name"));
     EXPECT_EQ(6, store.GetQuorFlagDesc("pump")->GetLong("id"));
@@ -161,8 +166,9 @@ TEST_F(FlagStore, TheDescriptorStoreOwnsAndFillsItsFlagStore)
     EXPECT_EQ(nullptr, fixture.store->m_flagDescs);
     fixture.store->Init();
     ASSERT_NE(nullptr, fixture.store->m_flagDescs);
-    const wxString file = MakeFlagFile("k7flags.db", {"insert into groups values (1, 'G')",
-                                                      "insert into flags (id, name, title) values (7, 'fan', 'Fan')"});
+    const wxString file =
+        MakeFlagFile("k7flags.db", {"insert into groups values (1, 'G')",
+                                    "insert into flags (id, name, title) values (7, 'fan', 'Fan')"});
     ASSERT_TRUE(fixture.store->m_flagDescs->LoadDescriptorFromFile(file));
     EXPECT_EQ(7, fixture.store->m_flagDescs->GetQuorFlagDesc("fan")->GetLong("id"));
 }

@@ -33,7 +33,10 @@ protected:
     void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "form"); }
     void TearDown() override { frame->Destroy(); }
 
-    wxTextCtrlNullEx* Text(const wxString& value) { return new wxTextCtrlNullEx(frame, wxID_ANY, value, "<none>"); }
+    wxTextCtrlNullEx* Text(const wxString& value)
+    {
+        return new wxTextCtrlNullEx(frame, wxID_ANY, value, "<none>");
+    }
 
     // What the control does when the user types: the text changes and the toolkit's text event follows.
     static void UserTypes(wxTextCtrl* control, const wxString& text)

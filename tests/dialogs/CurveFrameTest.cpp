@@ -1,8 +1,8 @@
 // The frame of a curve: the standard creator of the kind "curve" builds the curve editor, which becomes
 // the frame's controller with its full button row, and shows the frame under the curve's title.
 #include "dialogs/UserDialogFrame.h"
-#include "widgets/table/StaticViewersController.h"
 #include "tests/editors/CurveRig.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <wx/app.h>
 

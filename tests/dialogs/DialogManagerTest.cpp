@@ -161,8 +161,8 @@ TEST(UserMenuRefresher, EveryChangeOfTheConfigurationReevaluatesTheMenuCondition
         {
             rig.mgr.setModelData(rig.symbol("injMode"), 0, 0, value);
             rig.mgr.updateRegisteredViewers();
-            EXPECT_TRUE(runEventLoopUntil([&] { return rig.bar->FindItem(boost)->IsEnabled() == (value == 1); },
-                                          10000))
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] { return rig.bar->FindItem(boost)->IsEnabled() == (value == 1); }, 10000))
                 << value;
         }
     }
@@ -420,14 +420,14 @@ TEST(UserDialogFrame, DefinitionsWithoutAWindowOpenNoFrame)
     for (const char* name : {"ghostST", "zeltaMainDisplay", "aCurve"})
         rig.d.data.m_userMenus->addUserMenuItem("Extra", name, name, 0, "");
     int created = 0;
-    UserDialogFrame::registerCreator("curve", [&](UserDialogFrame& frame, wxObject* definition,
-                                                  const UserDialogFrame::Sources& sources) {
-        EXPECT_EQ(definition, curve);
-        EXPECT_EQ(sources.stData, &rig.mgr);
-        ++created;
-        frame.setLayout("A curve");
-        return true;
-    });
+    UserDialogFrame::registerCreator(
+        "curve", [&](UserDialogFrame& frame, wxObject* definition, const UserDialogFrame::Sources& sources) {
+            EXPECT_EQ(definition, curve);
+            EXPECT_EQ(sources.stData, &rig.mgr);
+            ++created;
+            frame.setLayout("A curve");
+            return true;
+        });
     LogCapture log;
     UserDialogManager& m = rig.start();
     m.showDialog(m.menuIdOf("ghostST"));
@@ -577,7 +577,8 @@ TEST(UserDialogManager, TheInjectorMatrixIsBuiltForTheFirmwareVersionTheManagerW
     rig.d.data.registerEditor("injOutVisual", "dialog", new StringObject("injOutVisual"));
     rig.d.data.m_userMenus->addUserMenuItem("Extra", "injOutVisual", "Injector outputs", 0, "");
     UserDialogManager& m = rig.start();
-    for (const Case& c : {Case{"1.2.13", true}, Case{"1.2.12", false}, Case{"1.3.0", true}, Case{"1.1.90", false}})
+    for (const Case& c :
+         {Case{"1.2.13", true}, Case{"1.2.12", false}, Case{"1.3.0", true}, Case{"1.1.90", false}})
     {
         // As the main window's rebuild hands over the version of a newly connected ECU.
         m.closeAllDialog();

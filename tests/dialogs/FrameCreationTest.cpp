@@ -1,11 +1,11 @@
 // The frames of tables, super tables and table mappers on a real configuration-data manager: the editor
 // becomes the frame's controller, the button row follows the definition, the frame shows under the title.
 #include "dialogs/UserDialogFrame.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tableeditor/TableRig.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/SuperTable.h"
 #include "widgets/table/TableMapper.h"
-#include "tests/support/LogCapture.h"
-#include "tests/tableeditor/TableRig.h"
 
 #include <wx/app.h>
 

@@ -5,9 +5,9 @@
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/UserDialogBase.h"
-#include "widgets/table/StaticViewersController.h"
 #include "tests/dialogs_core/ViewerRig.h"
 #include "tests/support/TempDir.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <wx/gbsizer.h>
 #include <wx/stattext.h>

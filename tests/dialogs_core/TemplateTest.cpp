@@ -13,10 +13,10 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/settings.h>
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>

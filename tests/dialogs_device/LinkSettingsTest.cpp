@@ -5,9 +5,10 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
-#include "controls/ControlNullEx.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
+#include "controls/ControlNullEx.h"
+#include "controls/ProgressBar.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/ECULinkHost.h"
 #include "firstwindows/WiflyDetectDialog.h"
@@ -15,7 +16,6 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
-#include "controls/ProgressBar.h"
 
 #include <gtest/gtest.h>
 

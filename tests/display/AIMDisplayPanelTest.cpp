@@ -130,7 +130,8 @@ TEST(ZeltaReadouts, AimValuesAndEgt)
 TEST(AIMRecordForwarder, PassesEveryChannelWhileNoneIsNamedAndOnlyTheNamedOnesOtherwise)
 {
     auto record = [](int channel, int value) {
-        const unsigned char hi = static_cast<unsigned char>(value >> 8), lo = static_cast<unsigned char>(value);
+        const unsigned char hi = static_cast<unsigned char>(value >> 8),
+                            lo = static_cast<unsigned char>(value);
         return AIMRecordForwarder::Record{static_cast<unsigned char>(channel), 0xA3, hi, lo,
                                           static_cast<unsigned char>(channel + 0xA3 + hi + lo)};
     };

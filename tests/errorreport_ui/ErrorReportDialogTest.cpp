@@ -233,7 +233,8 @@ TEST(ErrorReportDialog, CreateAndSendUploadsTheReportAndRecordsTheServicesLink)
     EXPECT_EQ(prompter.messages[1], "The report is successfully uploaded.\nFollow the state of the report:");
     EXPECT_EQ(prompter.extraLabels[1], "Show previously sent reports|");
     // The service names the report at the address it was asked on.
-    EXPECT_TRUE(prompter.links[1].StartsWith("http" + world.server.secureBase().Mid(5) + "/quordesk/bugreports/report/K"))
+    EXPECT_TRUE(prompter.links[1].StartsWith("http" + world.server.secureBase().Mid(5) +
+                                             "/quordesk/bugreports/report/K"))
         << prompter.links[1];
     EXPECT_FALSE(prompter.links[1].EndsWith("\n"));
 

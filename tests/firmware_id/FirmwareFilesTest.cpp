@@ -10,8 +10,7 @@
 
 #include <initializer_list>
 
-namespace
-{
+namespace {
 
 class FirmwareFiles : public ::testing::Test
 {
@@ -58,7 +57,8 @@ TEST_F(FirmwareFiles, DescriptionIsExactOrNearestLowerOfTheSameMinor)
         std::initializer_list<const char*> files;
         const char* expected;
     } cases[] = {
-        {{"quorDesk-k7-1.2.20.ini", "quorDesk-k7-1.2.22.ini", "quorDesk-k7-1.3.1.ini"}, "quorDesk-k7-1.2.22.ini"},
+        {{"quorDesk-k7-1.2.20.ini", "quorDesk-k7-1.2.22.ini", "quorDesk-k7-1.3.1.ini"},
+         "quorDesk-k7-1.2.22.ini"},
         {{"quorDesk-k7-1.2.23.ini", "quorDesk-k7-1.2.22.ini"}, "quorDesk-k7-1.2.23.ini"},
         {{"quorDesk-k7-1.1.50.ini"}, ""},
         {{"quorDesk-k7-0.2.5.ini"}, "quorDesk-k7-0.2.5.ini"},
@@ -121,11 +121,13 @@ TEST_F(FirmwareFiles, EqualFallbackVersionsFavourTheProjectsFolder)
     ASSERT_TRUE(FirmwareInfoHelper::getFirstLessHeader(path, FirmwareVersion(1, 2, 23), ECUInfo::DEVICE_K7));
     EXPECT_EQ(path, DirHelper::GetPath(DH_PROJECTS, true) + "firmware_1.2.20/global.h");
 
-    ASSERT_TRUE(FirmwareInfoHelper::getFirstLessHeader(path, FirmwareVersion(1, 2, 23), ECUInfo::DEVICE_ZELTA));
+    ASSERT_TRUE(
+        FirmwareInfoHelper::getFirstLessHeader(path, FirmwareVersion(1, 2, 23), ECUInfo::DEVICE_ZELTA));
     EXPECT_EQ(path, DirHelper::GetPath(DH_FW_DESC, true) + "zelta_1.2.22/global.h");
 
     wxString untouched = "keep";
-    EXPECT_FALSE(FirmwareInfoHelper::getFirstLessHeader(untouched, FirmwareVersion(1, 2, 1), ECUInfo::DEVICE_K7));
+    EXPECT_FALSE(
+        FirmwareInfoHelper::getFirstLessHeader(untouched, FirmwareVersion(1, 2, 1), ECUInfo::DEVICE_K7));
     EXPECT_EQ(untouched, "keep");
 }
 

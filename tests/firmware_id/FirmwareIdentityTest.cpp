@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // The flag stored under a name; fails the test when the name is missing.
 bool flag(const BoolHash& params, const char* name)
@@ -26,7 +25,7 @@ TEST(FirmwareVersion, ParsesLikeTheDeviceTexts)
         const char* text;
         int major, minor, patch;
     } cases[] = {
-        {"1.2.23", 1, 2, 23}, {"1.2", 1, 2, 0},        {"1..3", 1, 0, 3},      {"1.2.23.4", 1, 2, 23},
+        {"1.2.23", 1, 2, 23}, {"1.2", 1, 2, 0},          {"1..3", 1, 0, 3},     {"1.2.23.4", 1, 2, 23},
         {"", 0, 0, 0},        {"1.2.23-beta", 1, 2, 23}, {" 12.3.4", 12, 3, 4}, {"a.b.c", 0, 0, 0},
         {"1.2.", 1, 2, 0},    {"-1.2.3", -1, 2, 3},
     };
@@ -85,9 +84,18 @@ TEST(FirmwareInfo, ZeltaSerialNumberFromItsAnswer)
 {
     // "r2.1" then NUL padding, then the big-endian number 0x01010100 + 3100 in bytes 8..11.
     const unsigned int coded = 0x01010100u + 3100u;
-    unsigned char bytes[12] = {'r', '2', '.', '1', 0, 0, 0, 0,
-                               static_cast<unsigned char>(coded >> 24), static_cast<unsigned char>(coded >> 16),
-                               static_cast<unsigned char>(coded >> 8), static_cast<unsigned char>(coded)};
+    unsigned char bytes[12] = {'r',
+                               '2',
+                               '.',
+                               '1',
+                               0,
+                               0,
+                               0,
+                               0,
+                               static_cast<unsigned char>(coded >> 24),
+                               static_cast<unsigned char>(coded >> 16),
+                               static_cast<unsigned char>(coded >> 8),
+                               static_cast<unsigned char>(coded)};
     TxData reply(bytes, sizeof bytes);
     FirmwareInfo info;
     info.setZeltaSerialNumber(&reply);

@@ -3,8 +3,8 @@
 // the side picture.
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 
-#include "comm/device/ModeSelectors.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/PageLoaderCheck.h"
 #include "common/DirHelper.h"
@@ -96,7 +96,8 @@ TEST(BootLoaderUpgradeWizard, TheWelcomePageTellsTheBootloaderKindAndSetsTheButt
         const char* cancelLabel;
     };
     const Case cases[] = {
-        {ECUInfo::BOOT_UHEX, "You have universal bootloader.\nYou don't need bootloader upgrade.", false, "Finish"},
+        {ECUInfo::BOOT_UHEX, "You have universal bootloader.\nYou don't need bootloader upgrade.", false,
+         "Finish"},
         {ECUInfo::BOOT_HEX, "You have old bootloader.\nYou need bootloader upgrade.", true, "Cancel"},
         {ECUInfo::BOOT_SHEX, "You have net bootloader.\nYou could upgrade bootloader.", true, "Cancel"},
     };
@@ -145,7 +146,8 @@ struct CheckFixture : WizardFixture
 {
     CheckFixture() : WizardFixture(ECUInfo::BOOT_HEX)
     {
-        checkPage()->setClientStarter([this](CommunicationControllerClient* client) { clients.emplace_back(client); });
+        checkPage()->setClientStarter(
+            [this](CommunicationControllerClient* client) { clients.emplace_back(client); });
     }
     size_t selectors() const
     {
@@ -224,7 +226,8 @@ TEST(BootLoaderUpgradeWizard, TheDeviceCheckAnswerDecidesTheWayOn)
         EXPECT_EQ(c.status, status->GetLabel()) << c.result;
         EXPECT_EQ(c.next, f.button(wxID_FORWARD)->IsEnabled()) << c.result;
         EXPECT_EQ(c.cancelLabel, f.button(wxID_CANCEL)->GetLabelText()) << c.result;
-        EXPECT_EQ(c.advice, pageShows(f.checkPage(), "You have to download newer firmware via web tool\nand go back again."))
+        EXPECT_EQ(c.advice, pageShows(f.checkPage(),
+                                      "You have to download newer firmware via web tool\nand go back again."))
             << c.result;
         if (f.button(wxID_CANCEL)->IsEnabled())
         {
@@ -242,7 +245,8 @@ struct PixelBox
     void add(int x, int y)
     {
         ++count;
-        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x),
+        maxY = std::max(maxY, y);
     }
 };
 
@@ -255,7 +259,8 @@ bool near(const wxImage& image, int x, int y, int r, int g, int b, int tolerance
 TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
 {
     const wxString systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    ASSERT_TRUE(wxFileName::FileExists(systemFont)) << "the title needs a TrueType face to stand in for the program's";
+    ASSERT_TRUE(wxFileName::FileExists(systemFont))
+        << "the title needs a TrueType face to stand in for the program's";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     const int width = 164, height = 312;

@@ -53,10 +53,11 @@ TEST(FirmwareInfoDialog, TheWebToolTakesTheServiceFromTheSettings)
     EXPECT_EQ(windows, wxTopLevelWindows.GetCount());
     ASSERT_EQ(1u, prompter.boxes.size());
     // The box names the setting and the file it goes into.
-    EXPECT_EQ("No firmware package server is set.\nEnter its address as \"baseserver\" in the \"[webservice]\" "
-              "group of\n" +
-                  ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
-              prompter.boxes[0].text);
+    EXPECT_EQ(
+        "No firmware package server is set.\nEnter its address as \"baseserver\" in the \"[webservice]\" "
+        "group of\n" +
+            ConfigHelper2::getConfigFile(0) + "\nand open the tool again.",
+        prompter.boxes[0].text);
 
     // A descriptor a caller got wrong is told as such, without an empty window behind the box.
     auto* wrong =

@@ -317,8 +317,8 @@ TEST_F(PackageWindow, ASortedRowKeepsItsSelection)
     ASSERT_NE(nullptr, panel);
     wxListCtrl* remote = panel->remoteList();
     ASSERT_EQ(remote->GetItemCount(), 3);
-    remote->SetItemState(WebInterfacePanel::SearchCell(remote, 0, "k7_firmware_1.1.90.zip"), wxLIST_STATE_SELECTED,
-                         wxLIST_STATE_SELECTED);
+    remote->SetItemState(WebInterfacePanel::SearchCell(remote, 0, "k7_firmware_1.1.90.zip"),
+                         wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     auto chosen = [&] {
         std::vector<wxString> names;
         for (long row = remote->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
@@ -329,7 +329,8 @@ TEST_F(PackageWindow, ASortedRowKeepsItsSelection)
     for (int column : {1, 0, 2, 1})
     {
         clickHeading(panel, WebInterfacePanel::ID_REMOTE_LIST, column);
-        EXPECT_EQ(chosen(), std::vector<wxString>{"k7_firmware_1.1.90.zip"}) << "after a sort by column " << column;
+        EXPECT_EQ(chosen(), std::vector<wxString>{"k7_firmware_1.1.90.zip"})
+            << "after a sort by column " << column;
     }
     delete panel;
 }
@@ -346,7 +347,8 @@ TEST_F(PackageWindow, AServiceThatNeverAnswersTimesOutAndOneThatIsAwayOffersAnot
     panel->Init(desc);
     EXPECT_TRUE(panel->isLoading());
     ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.boxes.empty(); }, 20000));
-    EXPECT_EQ("The server (" + server.secureBase() + "/pkgstall//) is timed out.", setup.prompter.boxes[0].text);
+    EXPECT_EQ("The server (" + server.secureBase() + "/pkgstall//) is timed out.",
+              setup.prompter.boxes[0].text);
     EXPECT_FALSE(panel->isLoading());
     EXPECT_EQ(0, panel->remoteList()->GetItemCount());
     // The connection's own failure later says nothing new.
@@ -404,9 +406,11 @@ TEST_F(PackageWindow, AServiceOverPlainHttpOpensNoWindowAndTheBoxNamesTheSetting
     server.writeWorkFile("pkg-list.txt", "k7_firmware_1.2.9.zip|10|2014-01-01 00:00:00\n");
     EXPECT_EQ(nullptr, FwWebToolHelper::OpenFwWebTool(nullptr));
     ASSERT_EQ(1u, setup.prompter.boxes.size());
-    for (const wxString& part : {wxString("https only"), wxString("\"baseserver\" in the \"webservice\" group"),
-                                 server.base() + "/pkg"})
-        EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find(part)) << part << " in " << setup.prompter.boxes[0].text;
+    for (const wxString& part :
+         {wxString("https only"), wxString("\"baseserver\" in the \"webservice\" group"),
+          server.base() + "/pkg"})
+        EXPECT_NE(wxNOT_FOUND, setup.prompter.boxes[0].text.Find(part))
+            << part << " in " << setup.prompter.boxes[0].text;
     URLDesc log;
     log.m_host = server.base() + "/_log";
     EXPECT_EQ(wxNOT_FOUND, WebHelper::DownloadPageWithcURL(log, wxConvUTF8).Find("/pkg")) << "never asked";

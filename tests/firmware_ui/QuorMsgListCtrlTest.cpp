@@ -142,7 +142,8 @@ TEST(MessageList, LayoutIsKeptAcrossWindowsUnlessClosedMinimized)
     EXPECT_GE(window->GetSize().x, std::min(QuorMsgListCtrl::MinWidth, screen.width));
     EXPECT_GE(window->GetSize().y, std::min(QuorMsgListCtrl::MinHeight, screen.height));
     EXPECT_TRUE(screen.Contains(window->GetRect())) << window->GetRect().x << "," << window->GetRect().y;
-    EXPECT_NEAR(window->GetRect().GetLeft() - screen.GetLeft(), screen.GetRight() - window->GetRect().GetRight(), 2);
+    EXPECT_NEAR(window->GetRect().GetLeft() - screen.GetLeft(),
+                screen.GetRight() - window->GetRect().GetRight(), 2);
     window->SetSize(120, 130, 700, 400);
     delete window;
     EXPECT_EQ("120", stored("x"));
@@ -166,7 +167,8 @@ TEST(MessageList, LayoutIsKeptAcrossWindowsUnlessClosedMinimized)
 
     // A place stored too small (the old 50 x 50 default) or beyond the screen opens at its least size on
     // the screen.
-    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "x", wxString::Format("%d", screen.GetRight() + 500));
+    ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "x",
+                                           wxString::Format("%d", screen.GetRight() + 500));
     ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "y", "-400");
     ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "width", "50");
     ConfigHelper2::getConfig(1)->saveValue("/layout/quormsgctrl", "height", "50");

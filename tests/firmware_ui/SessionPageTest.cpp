@@ -42,7 +42,8 @@ public:
 
 bool sessionShows(wxWindow* window, const wxString& text)
 {
-    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->IsShown() && label->GetLabel() == text)
+    if (auto* label = dynamic_cast<wxStaticText*>(window);
+        label && label->IsShown() && label->GetLabel() == text)
         return true;
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && sessionShows(child, text))
@@ -89,10 +90,12 @@ struct SessionFixture
     wxButton* button(int id) const { return dynamic_cast<wxButton*>(wizard->FindWindow(id)); }
     bool waitForOutcome()
     {
-        return runEventLoopUntil([&] {
-            return sessionShows(page, "Downloading bootloader succeeded.") ||
-                   sessionShows(page, "Downloading bootloader failed.");
-        }, 30000);
+        return runEventLoopUntil(
+            [&] {
+                return sessionShows(page, "Downloading bootloader succeeded.") ||
+                       sessionShows(page, "Downloading bootloader failed.");
+            },
+            30000);
     }
 
     /// What the server was asked so far.

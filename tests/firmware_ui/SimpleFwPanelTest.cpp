@@ -6,8 +6,8 @@
 
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
-#include "firmware/ui/FirmwareChoice.h"
 #include "firmware/id/ECUInfo.h"
+#include "firmware/ui/FirmwareChoice.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
 #include "tests/support/EventLoop.h"
 
@@ -30,8 +30,8 @@ protected:
         DirHelper::SetPath(DH_PROJECTS, root.file("projects"));
         DirHelper::SetPath(DH_PROGRAM, root.file("program"));
         wxFileName::Mkdir(root.file("projects"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        for (const char* release : {"firmware_1.1.40", "firmware_1.1.60", "firmware_1.2.9", "firmware_1.2.31",
-                                    "zelta_1.0.5"})
+        for (const char* release :
+             {"firmware_1.1.40", "firmware_1.1.60", "firmware_1.2.9", "firmware_1.2.31", "zelta_1.0.5"})
             wxFileName::Mkdir(root.file(wxString("projects/") + release), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         touch("projects/firmware_1.1.40/my_make.16x14/quor.hex");
         touch("projects/firmware_1.1.60/my_make.16x14/quor.hex");
@@ -39,8 +39,8 @@ protected:
         for (const char* patch :
              {"matfactor/airXfactor_2252_256_Celsius.air", "matfactor/airXfactorptc_aref260_425_Celsius.air",
               "matfactor/airXfactor_2252_300.air", "coolantfactor/cltfactor_2252_256_Celsius.clt",
-              "coolantfactor/cltfactor_3000_256_Celsius.clt", "coolantfactor/cltfactorptc_aref260_425_Celsius.clt",
-              "coolantfactor/cltfactor_2252_256.clt"})
+              "coolantfactor/cltfactor_3000_256_Celsius.clt",
+              "coolantfactor/cltfactorptc_aref260_425_Celsius.clt", "coolantfactor/cltfactor_2252_256.clt"})
             touch(wxString("program/") + patch);
     }
     ~SimpleFwPanelTest() override
@@ -103,8 +103,10 @@ TEST_F(SimpleFwPanelTest, DialogModes)
         const char* title;
         bool locked;
     };
-    const Case cases[] = {{0, "Firmware verify", false}, {1, "Firmware upload", false},
-                          {3, "Firmware patch upload", true}, {7, "", false}};
+    const Case cases[] = {{0, "Firmware verify", false},
+                          {1, "Firmware upload", false},
+                          {3, "Firmware patch upload", true},
+                          {7, "", false}};
     const FirmwareInfo k7 = device(ECUInfo::DEVICE_K7, "1.2.31");
     for (const Case& c : cases)
     {
@@ -210,8 +212,10 @@ TEST_F(SimpleFwPanelTest, VersionDecidesTheTemperatureUnitOfEachChooser)
     for (const Case& c : cases)
     {
         choose(panel->versionCombo(), c.version);
-        EXPECT_EQ(std::vector<wxString>{c.clt}, entries(lastRow(panel->cltPatchMgr())->tempCombo())) << c.version;
-        EXPECT_EQ(std::vector<wxString>{c.air}, entries(lastRow(panel->airPatchMgr())->tempCombo())) << c.version;
+        EXPECT_EQ(std::vector<wxString>{c.clt}, entries(lastRow(panel->cltPatchMgr())->tempCombo()))
+            << c.version;
+        EXPECT_EQ(std::vector<wxString>{c.air}, entries(lastRow(panel->airPatchMgr())->tempCombo()))
+            << c.version;
     }
 }
 
@@ -299,7 +303,8 @@ TEST_F(SimpleFwPanelTest, PatchChoosersPresetCascadeAndRemember)
     panel->SetPatchDesc(&foreign);
     ASSERT_EQ(1u, prompter.boxes.size());
     EXPECT_EQ("Warning", prompter.boxes[0].caption);
-    EXPECT_EQ("The selected firmware does not support this patch:\n" + kC + ", Coec = NTC, ARef = 999, RRef = 425",
+    EXPECT_EQ("The selected firmware does not support this patch:\n" + kC +
+                  ", Coec = NTC, ARef = 999, RRef = 425",
               prompter.boxes[0].text);
     ASSERT_TRUE(runEventLoopUntil([&] { return clt->GetPatch() == nullptr; }));
     EXPECT_TRUE(clt->noneRadio()->GetValue());
@@ -445,13 +450,14 @@ TEST_F(SimpleFwPanelTest, TheTransfersAskForTheReleaseInTheirModeAndGiveTheLinkB
         ChoiceAnswer answer(c.end);
         FirmwareConfigItemArray items;
         FirmwareConfigItemOwner owner;
-        const bool chosen = FirmwareChoice::chooseForTransfer(frame, link, c.transfer, c.withProject ? &project : nullptr,
-                                                              items, owner);
+        const bool chosen = FirmwareChoice::chooseForTransfer(
+            frame, link, c.transfer, c.withProject ? &project : nullptr, items, owner);
         EXPECT_EQ(c.title, answer.title);
         EXPECT_EQ(c.preselected, answer.version);
         EXPECT_EQ(c.locked, answer.locked);
         EXPECT_EQ(c.base != nullptr, chosen);
-        EXPECT_EQ(c.base ? 0 : 1, link.resumes) << "the link goes back to detection only when nothing follows";
+        EXPECT_EQ(c.base ? 0 : 1, link.resumes)
+            << "the link goes back to detection only when nothing follows";
         // A confirmed choice of nothing says why nothing follows; a cancel is its own answer.
         const bool toldNothing = !prompter.boxes.empty() && prompter.boxes.back().text.StartsWith(
                                                                 "No firmware release was chosen: nothing is");

@@ -34,17 +34,20 @@ void RunSql(const wxString& file, std::initializer_list<const char*> statements)
 // "mine" is in use.
 void MakeHotKeyStore(const wxString& folder, const char* profileFile = "graph_mine.db")
 {
-    RunSql(folder + "targets.db",
-           {"create table targets (id integer primary key, title text, class_symbol text, symboltablefile text)",
-            "insert into targets values (3, 'Graph', 'QuorGraphWidgetAgg', 'graph_events.db')"});
-    RunSql(folder + "graph_events.db",
-           {"create table hotkeyevent (event_id integer primary key, symbol text, title text)",
-            "insert into hotkeyevent values (1, 'TOGGLE_HELP', 'Show help'), (2, 'TOGGLE_LINES', 'Grid lines'), "
-            "(3, 'TOGGLE_MARKER', 'Marker')"});
-    RunSql(folder + "profiles.db",
-           {"create table profiles (id integer primary key, target_id integer, title text, filename text, isuse "
-            "integer)",
-            "insert into profiles values (1, 3, 'default', 'graph_default.db', 0)"});
+    RunSql(
+        folder + "targets.db",
+        {"create table targets (id integer primary key, title text, class_symbol text, symboltablefile text)",
+         "insert into targets values (3, 'Graph', 'QuorGraphWidgetAgg', 'graph_events.db')"});
+    RunSql(
+        folder + "graph_events.db",
+        {"create table hotkeyevent (event_id integer primary key, symbol text, title text)",
+         "insert into hotkeyevent values (1, 'TOGGLE_HELP', 'Show help'), (2, 'TOGGLE_LINES', 'Grid lines'), "
+         "(3, 'TOGGLE_MARKER', 'Marker')"});
+    RunSql(
+        folder + "profiles.db",
+        {"create table profiles (id integer primary key, target_id integer, title text, filename text, isuse "
+         "integer)",
+         "insert into profiles values (1, 3, 'default', 'graph_default.db', 0)"});
     wxSQLite3Database db;
     db.Open(folder + "profiles.db");
     wxSQLite3Statement insert = db.PrepareStatement("insert into profiles values (2, 3, 'mine', ?, 1)");
@@ -90,8 +93,7 @@ protected:
 TEST_F(HotKeyProfile, TheGraphRunsTheKeysOfTheStoredProfileInUse)
 {
     MakeHotKeyStore(folder);
-    auto* graph =
-        page.make<QuorGraphWidgetAgg>(GaugeType::Graph, "map", wxRect(0, 0, 350, 200), 7);
+    auto* graph = page.make<QuorGraphWidgetAgg>(GaugeType::Graph, "map", wxRect(0, 0, 350, 200), 7);
     ASSERT_NE(graph, nullptr);
     graph->SetNewTheme(&theme);
 

@@ -82,9 +82,12 @@ TEST_F(NeedleGaugeTest, NeedleFollowsTheGeneratedValuesAlongTheScale)
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, "0"},          {4000, 4000, "4000"}, {8000, 8000, "8000"},
-        {9000, 8000, "9000"}, {-1e6, 0, "N/A"}, // no value: the text says so while the needle goes to the
-                                                // scale's start
+        {0, 0, "0"},
+        {4000, 4000, "4000"},
+        {8000, 8000, "8000"},
+        {9000, 8000, "9000"},
+        {-1e6, 0, "N/A"}, // no value: the text says so while the needle goes to the
+                          // scale's start
         {2000, 2000, "2000"},
     };
     for (const Case& c : cases)

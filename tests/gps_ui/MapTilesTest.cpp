@@ -278,7 +278,8 @@ TEST(TileImageTest, OnlyBoundedImagesOfTheLayersTypeDecode)
         for (int x = 0; x < 3; ++x)
         {
             const unsigned char* c = palette[(x + y) % 4];
-            ASSERT_EQ(wxColour(out.GetRed(x, y), out.GetGreen(x, y), out.GetBlue(x, y)), wxColour(c[0], c[1], c[2]))
+            ASSERT_EQ(wxColour(out.GetRed(x, y), out.GetGreen(x, y), out.GetBlue(x, y)),
+                      wxColour(c[0], c[1], c[2]))
                 << x << "," << y;
         }
 }

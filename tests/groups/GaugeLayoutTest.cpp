@@ -16,8 +16,10 @@ TEST(GaugeLayout, ANewGaugeTakesTheFreePlaceNearestToTheOneAskedFor)
     };
     const Case cases[] = {
         {"a free place is kept", wxPoint(600, 50), wxSize(100, 100), wxSize(1000, 800), wxPoint(600, 50)},
-        {"over the first gauge: beside it", wxPoint(5, 5), wxSize(100, 100), wxSize(1000, 800), wxPoint(0, 300)},
-        {"over the second: below it", wxPoint(320, 10), wxSize(100, 80), wxSize(1000, 800), wxPoint(320, 100)},
+        {"over the first gauge: beside it", wxPoint(5, 5), wxSize(100, 100), wxSize(1000, 800),
+         wxPoint(0, 300)},
+        {"over the second: below it", wxPoint(320, 10), wxSize(100, 80), wxSize(1000, 800),
+         wxPoint(320, 100)},
         {"a page with no room: below everything", wxPoint(0, 0), wxSize(100, 100), wxSize(350, 300),
          wxPoint(0, 310)},
         {"left of and above the page: moved onto it", wxPoint(-40, -30), wxSize(100, 100), wxSize(1000, 800),

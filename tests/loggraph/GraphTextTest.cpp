@@ -13,7 +13,8 @@ using loggraph::GraphText;
 namespace {
 
 // Pixels within `tolerance` of the colour, inside and outside a rectangle.
-std::pair<int, int> ColouredPixels(const wxImage& image, const wxColour& c, const wxRect& inside, int tolerance)
+std::pair<int, int> ColouredPixels(const wxImage& image, const wxColour& c, const wxRect& inside,
+                                   int tolerance)
 {
     int in = 0, out = 0;
     for (int y = 0; y < image.GetHeight(); ++y)

@@ -1,7 +1,7 @@
 #include "loghistory/graph/LogGraphStatistics.h"
 #include "common/GeneralEvent.h"
-#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -329,8 +329,8 @@ TEST(ReplayPause, APausedReplayGoesOnWhereItStoppedAtItsPace)
     EXPECT_TRUE(r.commander.isPaused());
     const int looksBefore = r.play.looks;
     r.commander.Play();
-    ASSERT_TRUE(runEventLoopUntil([&] { return r.play.looks > looksBefore && !r.commander.IsPlaying(); },
-                                  kBoundMs));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return r.play.looks > looksBefore && !r.commander.IsPlaying(); }, kBoundMs));
     // Every packet once, in order, the replay going on from the packet after the pause.
     ASSERT_EQ(r.target.packets.size(), r.packets);
     int expected = 0;

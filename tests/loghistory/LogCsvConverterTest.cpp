@@ -2,13 +2,13 @@
 // golden file (its digest from the system's md5sum), naming, refusals that leave files alone, and a batch
 // on its worker with its end report and stop.
 #include "loghistory/LogCsvConverter.h"
-#include "tests/loghistory/CsvLogFixture.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/GeneralEvent.h"
 #include "data/QuorLogGenerator.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "tests/loghistory/CsvLogFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ struct Events : wxEvtHandler
         std::unique_lock<std::mutex> guard(lock);
         auto end = [this]() -> GeneralEvent* {
             for (auto& e : events)
-                if (auto* g = dynamic_cast<GeneralEvent*>(e.get()); g && g->GetString() == "LogCsvBatchFinished")
+                if (auto* g = dynamic_cast<GeneralEvent*>(e.get());
+                    g && g->GetString() == "LogCsvBatchFinished")
                     return g;
             return nullptr;
         };

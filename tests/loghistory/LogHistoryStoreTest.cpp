@@ -230,9 +230,10 @@ TEST(LogHistoryStoreTest, OnlineTheOldestQuarterGoesAtTheBoundAndTheRestKeepTime
     for (int i = 0; i < fed; ++i)
     {
         const unsigned ms = 5000u + 10u * static_cast<unsigned>(i);
-        history.process(packetOf(147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                                       static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)}),
-                        -1);
+        history.process(
+            packetOf(147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                           static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)}),
+            -1);
         history.process(w.record({{"rpm", double(i)}}), -1);
     }
     const unsigned held = history.getHistoryCount(LOG_CLASS_REALTIME);

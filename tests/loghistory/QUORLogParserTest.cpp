@@ -130,11 +130,24 @@ TEST(QUORLogParserTest, TextWithCodesThatAreNoCharactersGetsTheReadersErrorNotAn
         std::string bytes;
         const char* error; // nullptr: sound text
     } cases[] = {
-        {"UTF-32 big-endian beyond U+10FFFF", std::string("\0\0\xFE\xFF\0\0\0\n\x7F\xFF\xFF\xFF", 12), "Line 2 of "},
+        {"UTF-32 big-endian beyond U+10FFFF", std::string("\0\0\xFE\xFF\0\0\0\n\x7F\xFF\xFF\xFF", 12),
+         "Line 2 of "},
         {"UTF-32 little-endian beyond U+10FFFF", std::string("\xFF\xFE\0\0\n\0\0\0\xFF\xFF\xFF\x7F", 12),
          "Line 2 of "},
-        {"UTF-16 half a surrogate pair", std::string("\xFF\xFE" "a\0\n\0" "\x00\xD8" "1\0\n\0", 12), "Line 1 of "},
-        {"UTF-16 big-endian half a pair", std::string("\xFE\xFF" "\0a\0\n" "\xD8\x00" "\0" "1\0\n", 12),
+        {"UTF-16 half a surrogate pair",
+         std::string("\xFF\xFE"
+                     "a\0\n\0"
+                     "\x00\xD8"
+                     "1\0\n\0",
+                     12),
+         "Line 1 of "},
+        {"UTF-16 big-endian half a pair",
+         std::string("\xFE\xFF"
+                     "\0a\0\n"
+                     "\xD8\x00"
+                     "\0"
+                     "1\0\n",
+                     12),
          "Line 1 of "},
         {"UTF-32 sound text", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n", 12), nullptr},
         {"bytes that are no UTF-8", std::string("a\n\xC3\x28\x80\xFF\t1\n2\t3", 12), nullptr},

@@ -3,8 +3,8 @@
 // are named, and a runner destroyed mid-run joins its job.
 #include "loghistory/ui/QuickAnalyzeRunner.h"
 
-#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

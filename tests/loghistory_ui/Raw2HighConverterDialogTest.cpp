@@ -77,7 +77,10 @@ protected:
         event.SetInt(on ? 1 : 0);
         window->GetEventHandler()->ProcessEvent(event);
     }
-    wxString stored(const char* key) { return ConfigHelper2::getConfig(0)->getValue("/quorlog_converter", key, "?"); }
+    wxString stored(const char* key)
+    {
+        return ConfigHelper2::getConfig(0)->getValue("/quorlog_converter", key, "?");
+    }
     void open(LogCsvConverter::DescriptionLookup how)
     {
         window = new Raw2HighConverterDialog(nullptr, nullptr, how);
@@ -128,7 +131,8 @@ TEST_F(Raw2HighConverterDialogTest, BatchConvertsWhatItCanAndEndsIdle)
     EXPECT_TRUE(wxFileExists(out.file("first.tsv")));
     EXPECT_TRUE(wxFileExists(out.file("a.b.tsv")));
     EXPECT_FALSE(wxFileExists(out.file("damaged.tsv")));
-    EXPECT_EQ(TempDir::read(out.file("first.tsv")).rfind("#QuorDesk\n#Converted from: first.quorlog\n", 0), 0u);
+    EXPECT_EQ(TempDir::read(out.file("first.tsv")).rfind("#QuorDesk\n#Converted from: first.quorlog\n", 0),
+              0u);
     ASSERT_EQ(shown.lines.size(), 3u);
     EXPECT_EQ(shown.lines[0].first, UL_INFO);
     EXPECT_EQ(shown.lines[1].first, UL_ERROR);

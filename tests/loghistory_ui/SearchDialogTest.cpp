@@ -4,8 +4,8 @@
 #include "loghistory/ui/SearchDialog.h"
 
 #include "loghistory/LogHistoryProcessFilterThread.h"
-#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

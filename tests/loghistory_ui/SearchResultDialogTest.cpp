@@ -5,8 +5,8 @@
 
 #include "common/GeneralEvent.h"
 #include "loghistory/LogHistorySearch.h"
-#include "tests/support/LogWorld.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogWorld.h"
 
 #include <gtest/gtest.h>
 

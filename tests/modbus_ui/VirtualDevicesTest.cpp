@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/filename.h>
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -146,8 +146,9 @@ TEST(VirtualDrivesWindow, WithoutDrivesItNamesItsBusAndFileAndOpensWholeOnTheScr
     TempDir temp;
     SimPty pty;
     ASSERT_TRUE(pty.ok());
-    const wxString path = temp.write("virtual_devices.cfg", "[VirtualDevices/communication/serial]\nPort=" +
-                                                                pty.slavePath() + "\nBaudrate=19200\n");
+    const wxString path =
+        temp.write("virtual_devices.cfg",
+                   "[VirtualDevices/communication/serial]\nPort=" + pty.slavePath() + "\nBaudrate=19200\n");
     auto* parent = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(100, 100), wxSize(800, 600));
     parent->Show();
     auto* window = new VirtualDevices(parent, path);

@@ -1,27 +1,27 @@
 // The ignition output panel as a real window under Xvfb over a real configuration-data manager and an
 // output database built from SQL text: rows in firing order, choices written at once, CONFLICT rows kept,
 // the firing order reset with the output count, pins of the chosen row and the guarded test pulses.
+#include "dialogs/outputs/IgnitionOutputPanel.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/DirHelper.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/outputs/EconosealPanel.h"
-#include "dialogs/outputs/IgnitionOutputPanel.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelRig.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
-#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/sizer.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -61,19 +61,20 @@ const wxString kIgn2 = "Ign 2 (0.1A) logic, EC36 pin 27";
 struct IgnPanelRig : OutputPanelRig
 {
     IgnPanelRig()
-        : OutputPanelRig(kIgnitionDb,
-                         [](Symbols& s) {
-                             s.scalar("ign_out_dual", kPage, 0);
-                             s.scalar("ignchmax", kPage, 1);
-                             s.scalar("real_cylinder_order", kPage, 2);
-                             s.scalar("fan_channel", kPage, 3);
-                             for (int i = 0; i < 8; ++i)
-                             {
-                                 s.scalar(wxString::Format("h2%d", i), kPage, 8 + i);
-                                 s.scalar(wxString::Format("h2d%d", i), kPage, 16 + i);
-                             }
-                         },
-                         "Ignition outputs")
+        : OutputPanelRig(
+              kIgnitionDb,
+              [](Symbols& s) {
+                  s.scalar("ign_out_dual", kPage, 0);
+                  s.scalar("ignchmax", kPage, 1);
+                  s.scalar("real_cylinder_order", kPage, 2);
+                  s.scalar("fan_channel", kPage, 3);
+                  for (int i = 0; i < 8; ++i)
+                  {
+                      s.scalar(wxString::Format("h2%d", i), kPage, 8 + i);
+                      s.scalar(wxString::Format("h2d%d", i), kPage, 16 + i);
+                  }
+              },
+              "Ignition outputs")
     {
         panel = new IgnitionOutputPanel(frame, &mgr, &symbols.table, &commands, engine());
         show(panel);
@@ -243,7 +244,8 @@ TEST(IgnitionOutputPanel, TestPulsesNeedTestingModeAConnectionAndAStoppedEngine)
         double rpm;
         int answer;
         bool on;
-    } cases[] = {{false, 0, wxYES, false}, {true, 1200, wxYES, false}, {true, 0, wxNO, false}, {true, 0, wxYES, true}};
+    } cases[] = {
+        {false, 0, wxYES, false}, {true, 1200, wxYES, false}, {true, 0, wxNO, false}, {true, 0, wxYES, true}};
     for (const Case& c : cases)
     {
         IgnPanelRig rig;
@@ -266,7 +268,8 @@ TEST(IgnitionOutputPanel, TestPulsesNeedTestingModeAConnectionAndAStoppedEngine)
         rig.fire(rig.panel->testButton(0), wxEVT_BUTTON);
         EXPECT_EQ(rig.sent().size(), 3u);
         ASSERT_FALSE(rig.answers.asked.empty());
-        EXPECT_EQ(rig.answers.asked.back(), OutputTestGuard::describe(OutputTestGuard::Refusal::EngineRunning));
+        EXPECT_EQ(rig.answers.asked.back(),
+                  OutputTestGuard::describe(OutputTestGuard::Refusal::EngineRunning));
         rig.loseLink();
         EXPECT_FALSE(rig.panel->testButton(0)->IsShown());
         EXPECT_EQ(rig.panel->testingCombo()->GetValue(), "OFF");
@@ -328,8 +331,9 @@ TEST(IgnitionOutputPanel, ClosingThePanelWhileTestingClosesItsDialogUnlessTheDia
 TEST(IgnitionOutputPanel, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
 {
     IgnPanelRig rig;
-    std::vector<wxString> layout = {"ign_out_dual", "ignchmax", "real_cylinder_order", "fan_channel",
-                                    "spare4",       "spare5",   "spare6",              "spare7"};
+    std::vector<wxString> layout = {"ign_out_dual", "ignchmax", "real_cylinder_order",
+                                    "fan_channel",  "spare4",   "spare5",
+                                    "spare6",       "spare7"};
     for (const char* table : {"h2%d", "h2d%d"})
         for (int i = 0; i < 8; ++i)
             layout.push_back(wxString::Format(table, i));

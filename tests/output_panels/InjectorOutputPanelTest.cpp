@@ -14,9 +14,9 @@
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "dialogs/outputs/STViewerCBMatrix2.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelRig.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
-#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -80,33 +80,35 @@ bool nearColour(const wxColour& a, const wxColour& b)
            std::abs(a.Blue() - b.Blue()) <= 40;
 }
 
-const char* kInjDb = "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
-                     " s_order INTEGER);"
-                     "CREATE TABLE output_types (types_id INTEGER, name TEXT, title TEXT, type TEXT, \"current\" TEXT,"
-                     " connector_type INTEGER);"
-                     "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
-                     "INSERT INTO symbols VALUES ('fan_channel', 'Fan', '', 0);"
-                     "INSERT INTO symbols VALUES ('pump_channel', 'Pump', '', 1);";
+const char* kInjDb =
+    "CREATE TABLE symbols (name VARCHAR(50), fullname VARCHAR(100), dualsymbol VARCHAR(50) DEFAULT '',"
+    " s_order INTEGER);"
+    "CREATE TABLE output_types (types_id INTEGER, name TEXT, title TEXT, type TEXT, \"current\" TEXT,"
+    " connector_type INTEGER);"
+    "CREATE TABLE output_channels (type_id INTEGER, channel_id INTEGER, pin TEXT);"
+    "INSERT INTO symbols VALUES ('fan_channel', 'Fan', '', 0);"
+    "INSERT INTO symbols VALUES ('pump_channel', 'Pump', '', 1);";
 
 /// Offsets: alternateCyl 0, ignchmax 1, real_cylinder_order 2, fan_channel 3, pump_channel 4,
 /// wbo2_2_enable 5, inj_stage2_start_tps 6, ego_inj0-7 8-15, h0 16-23.
 struct InjRig : OutputPanelRig
 {
     explicit InjRig(const FirmwareVersion& version = FirmwareVersion(1, 2, 13))
-        : OutputPanelRig(kInjDb,
-                         [](Symbols& s) {
-                             s.scalar("alternateCyl", kPage, 0);
-                             s.scalar("ignchmax", kPage, 1);
-                             s.scalar("real_cylinder_order", kPage, 2);
-                             s.scalar("fan_channel", kPage, 3);
-                             s.scalar("pump_channel", kPage, 4);
-                             s.scalar("wbo2_2_enable", kPage, 5);
-                             s.scalar("inj_stage2_start_tps", kPage, 6);
-                             for (int i = 0; i < 8; ++i)
-                                 s.scalar(wxString::Format("ego_inj%d", i), kPage, 8 + i);
-                             s.array("h0", kPage, 16, 8, 1);
-                         },
-                         "Injector outputs")
+        : OutputPanelRig(
+              kInjDb,
+              [](Symbols& s) {
+                  s.scalar("alternateCyl", kPage, 0);
+                  s.scalar("ignchmax", kPage, 1);
+                  s.scalar("real_cylinder_order", kPage, 2);
+                  s.scalar("fan_channel", kPage, 3);
+                  s.scalar("pump_channel", kPage, 4);
+                  s.scalar("wbo2_2_enable", kPage, 5);
+                  s.scalar("inj_stage2_start_tps", kPage, 6);
+                  for (int i = 0; i < 8; ++i)
+                      s.scalar(wxString::Format("ego_inj%d", i), kPage, 8 + i);
+                  s.array("h0", kPage, 16, 8, 1);
+              },
+              "Injector outputs")
     {
         poke({{0, 3}, {1, 3}, {2, 255}, {3, 0xFF}, {4, 0xFF}, {6, 100}});
         panel = new CheckBoxMatrixViewer2(frame, &mgr, &symbols.table, &commands, version, engine());
@@ -296,7 +298,8 @@ TEST(InjectorOutputPanel, GroupNamesAndConflicts)
     const Case cases[] = {
         {"4 cylinders, staging on",
          {{"alternateCyl", 3}, {"inj_stage2_start_tps", 50}},
-         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Staging 0", "Staging 1", "Staging 2", "Staging 3"},
+         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Staging 0", "Staging 1", "Staging 2",
+          "Staging 3"},
          {},
          {}},
         {"4 cylinders, staging off",
@@ -306,18 +309,24 @@ TEST(InjectorOutputPanel, GroupNamesAndConflicts)
          {}},
         {"5 cylinders, staging on",
          {{"alternateCyl", 4}, {"inj_stage2_start_tps", 10}},
-         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Injector 4", "Staging 0", "Staging 1", "(none)"},
+         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Injector 4", "Staging 0", "Staging 1",
+          "(none)"},
          {},
          {}},
         {"7 cylinders, a function on group 7",
          {{"alternateCyl", 6}, {"inj_stage2_start_tps", 10}, {"fan_channel", 112}},
-         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Injector 4", "Injector 5", "Injector 6", "Fan"},
+         {"Injector 0", "Injector 1", "Injector 2", "Injector 3", "Injector 4", "Injector 5", "Injector 6",
+          "Fan"},
          {},
          {}},
         {"idle solenoid pair on groups 2 and 3",
-         {{"alternateCyl", 1}, {"iac_dualsol", 1}, {"iac_sol_channel_names", 0}, {"iac_sol_channel_bits_dual", 2},
+         {{"alternateCyl", 1},
+          {"iac_dualsol", 1},
+          {"iac_sol_channel_names", 0},
+          {"iac_sol_channel_bits_dual", 2},
           {"iac_sol_channel", 32}},
-         {"Injector 0", "Injector 1", "Idle solenoid", "Idle solenoid (dual)", "(none)", "(none)", "(none)", "(none)"},
+         {"Injector 0", "Injector 1", "Idle solenoid", "Idle solenoid (dual)", "(none)", "(none)", "(none)",
+          "(none)"},
          {},
          {}},
         {"two functions on a free group, one on a cylinder group (bit 7 ignored)",
@@ -326,8 +335,10 @@ TEST(InjectorOutputPanel, GroupNamesAndConflicts)
          {false, true, false, false, false, true, false, false},
          {"", "VVTi", "", "", "", "Fan, Pump", "", ""}},
     };
-    const OutputFunctionList functions = {
-        {"fan_channel", "Fan"}, {"pump_channel", "Pump"}, {"iac_sol_channel", "Idle valve"}, {"vvti_channel", "VVTi"}};
+    const OutputFunctionList functions = {{"fan_channel", "Fan"},
+                                          {"pump_channel", "Pump"},
+                                          {"iac_sol_channel", "Idle valve"},
+                                          {"vvti_channel", "VVTi"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -358,7 +369,8 @@ TEST(InjectorOutputPanel, GroupNamesAndConflicts)
         },
         functions, [&logged](const wxString& line) { logged.push_back(line); });
     EXPECT_EQ(logged, (std::vector<wxString>{"Error: iac_sol_channel_names symbol not found!"}));
-    EXPECT_TRUE(injectorGroupNames([](const wxString&, double&) { return false; }, functions, nullptr).empty());
+    EXPECT_TRUE(
+        injectorGroupNames([](const wxString&, double&) { return false; }, functions, nullptr).empty());
 }
 
 TEST(InjectorOutputPanel, WboChannelsNeedTheSecondSensorAndFirmware1213)

@@ -3,21 +3,21 @@
 // testing mode's commands and interlocks, driven by synthesized control events.
 #include "comm/packets/VEZADescriptor.h"
 #include "common/DirHelper.h"
+#include "common/QuorContext.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/outputs/EconosealPanel.h"
 #include "dialogs/outputs/OutputChannelsCfg.h"
 #include "dialogs/outputs/OutputChannelsCfgCtrl.h"
-#include "common/QuorContext.h"
+#include "dialogs/outputs/OutputPanelPrompt.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "dialogs/outputs/OutputPanelPrompt.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputPanelRig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
-#include "tests/output_panels/OutputPanelRig.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -57,15 +57,16 @@ const char* kOutputDb =
 struct PanelRig : OutputPanelRig
 {
     PanelRig()
-        : OutputPanelRig(kOutputDb,
-                         [](Symbols& s) {
-                             s.scalar("vvti_channel", kPage, 0);
-                             s.scalar("fan_channel", kPage, 1);
-                             s.scalar("pump_channel", kPage, 2);
-                             s.scalar("audi_hall_scope", kPage, 3);
-                             s.scalar("isAudiHallScopeActive", kPage, 4);
-                         },
-                         "Output channels")
+        : OutputPanelRig(
+              kOutputDb,
+              [](Symbols& s) {
+                  s.scalar("vvti_channel", kPage, 0);
+                  s.scalar("fan_channel", kPage, 1);
+                  s.scalar("pump_channel", kPage, 2);
+                  s.scalar("audi_hall_scope", kPage, 3);
+                  s.scalar("isAudiHallScopeActive", kPage, 4);
+              },
+              "Output channels")
     {
         wxArrayString highlight;
         highlight.Add("fan_channel");
@@ -338,9 +339,10 @@ namespace {
 struct ImportRig : PanelRig
 {
     explicit ImportRig(bool deviceHeader)
-        : firmwareOnDisk(*this, deviceHeader ? std::vector<wxString>{"vvti_channel", "fan_channel", "pump_channel",
-                                                             "audi_hall_scope", "isAudiHallScopeActive"}
-                                     : std::vector<wxString>{})
+        : firmwareOnDisk(*this, deviceHeader
+                                    ? std::vector<wxString>{"vvti_channel", "fan_channel", "pump_channel",
+                                                            "audi_hall_scope", "isAudiHallScopeActive"}
+                                    : std::vector<wxString>{})
     {
         load(0x11, 0x12, 0x21);
         mgr.m_writingQueue.clear();
@@ -382,10 +384,7 @@ TEST(OutputChannelsImport, OnlyOneExistingConfigurationFileIsTakenAndNothingElse
         std::vector<wxString> names;
         bool taken;
     } cases[] = {
-        {{a, b}, false},
-        {{rig.dir.file("missing.quorcfg")}, false},
-        {{}, false},
-        {{upper}, true},
+        {{a, b}, false}, {{rig.dir.file("missing.quorcfg")}, false}, {{}, false}, {{upper}, true},
         {{msq}, true},
     };
     for (const Case& c : cases)
@@ -393,7 +392,8 @@ TEST(OutputChannelsImport, OnlyOneExistingConfigurationFileIsTakenAndNothingElse
         wxArrayString names;
         for (const wxString& n : c.names)
             names.Add(n);
-        EXPECT_EQ(rig.panel->controller()->dropFiles(names), c.taken) << (names.empty() ? wxString() : names[0]);
+        EXPECT_EQ(rig.panel->controller()->dropFiles(names), c.taken)
+            << (names.empty() ? wxString() : names[0]);
         rig.expectUnchanged();
     }
     EXPECT_TRUE(rig.warnings.empty());
@@ -436,7 +436,8 @@ TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
 {
     ImportRig rig(true);
     // Codes in the file's hex; the pump's line is missing, so the pump keeps its output.
-    const wxString file = rig.dir.write("outputs.quorcfg", "#Version: 1.4.0\nvvti_channel=22\nfan_channel=91\n");
+    const wxString file =
+        rig.dir.write("outputs.quorcfg", "#Version: 1.4.0\nvvti_channel=22\nfan_channel=91\n");
     wxArrayString names;
     names.Add(file);
     ASSERT_TRUE(rig.panel->controller()->dropFiles(names));

@@ -6,15 +6,15 @@
 
 #include "comm/packets/VEZADescriptor.h"
 #include "common/DirHelper.h"
+#include "common/QuorContext.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "dialogs/outputs/OutputTestGuard.h"
-#include "common/QuorContext.h"
+#include "firmware/config/rules/OutputChannelSQL.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "firmware/config/rules/OutputChannelSQL.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
@@ -27,8 +27,8 @@
 #include <wx/sizer.h>
 
 #include <functional>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -37,10 +37,11 @@ class PanelAnswers
 {
 public:
     PanelAnswers()
-        : m_previous(OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
-              asked.push_back(message);
-              return answer;
-          }))
+        : m_previous(
+              OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
+                  asked.push_back(message);
+                  return answer;
+              }))
     {
     }
     ~PanelAnswers() { OutputPanelPrompt::install(m_previous); }
@@ -182,8 +183,9 @@ struct DeviceFirmware
                 header += "    uint8_t " + name + ";\n";
             rig.dir.write("projects/firmware_1.4.0/global.h", (header + "};\n").ToStdString());
         }
-        rig.dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
-                                               "j = array, U08, 0, [4x4], \"%\", 1, 0, 0, 255, 0\n");
+        rig.dir.write("quorDesk-k7-1.4.0.ini",
+                      "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                      "j = array, U08, 0, [4x4], \"%\", 1, 0, 0, 255, 0\n");
         DirHelper::SetPath(DH_PROJECTS, projects);
         DirHelper::SetPath(DH_FW_DESC, projects);
         firmware.setSerialNumber("v1_77");

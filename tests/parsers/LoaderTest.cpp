@@ -222,8 +222,8 @@ TEST_F(LoaderFixture, AQuoteOrBracketThatNeverClosesRefusesTheWholeDescription)
         data.m_valid = true;
         EXPECT_FALSE(MTConfigHelper::parseMTConfigData(k7("1.2.3"), &data, true, options));
         EXPECT_FALSE(data.m_valid);
-        const wxString expected = wxString::Format("Syntax error: %s in quorDesk-k7-1.2.3.ini, line %d",
-                                                   c.opener, int(broken));
+        const wxString expected =
+            wxString::Format("Syntax error: %s in quorDesk-k7-1.2.3.ini, line %d", c.opener, int(broken));
         EXPECT_NE(data.m_problems.Index(expected), wxNOT_FOUND)
             << expected << " / " << (data.m_problems.IsEmpty() ? wxString() : data.m_problems.Last());
         EXPECT_TRUE(data.getSymbolTable().empty()) << "nothing of it is decoded with";
@@ -307,11 +307,11 @@ TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoadsUnlessItLeavesAQuoteOrBracket
         dir.write("quorDesk-k7-1.2.3.ini", text);
         const bool loaded = MTConfigHelper::parseMTConfigData(k7("1.2.3"), &data, true, options);
         // A cut inside a quoted text or a bracket leaves it open: that line cannot be read as meant.
-        const wxString last = lines < source.GetLineCount() ? source[lines].Left(source[lines].length() / 2)
-                                                            : wxString();
+        const wxString last =
+            lines < source.GetLineCount() ? source[lines].Left(source[lines].length() / 2) : wxString();
         const wxString live = wxString(last).Trim(false).StartsWith("#") ? wxString() : last.BeforeFirst(';');
-        const bool open = live.Freq('"') % 2 == 1 || live.Freq('[') > live.Freq(']') ||
-                          live.Freq('{') > live.Freq('}');
+        const bool open =
+            live.Freq('"') % 2 == 1 || live.Freq('[') > live.Freq(']') || live.Freq('{') > live.Freq('}');
         if (open)
         {
             EXPECT_FALSE(loaded) << lines;

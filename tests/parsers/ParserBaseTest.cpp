@@ -95,7 +95,12 @@ TEST(ParserBase, TextFromMemoryReadsAsTheSameFile)
         {"\n", {""}},
         {"a b\tc\r\nx=1\ry\n\nlast", {"a b\tc", "x=1", "y", "", "last"}},
         {"caf\xC3\xA9 \x7F\x01", {wxString::FromUTF8("caf\xC3\xA9 \x7F\x01")}},
-        {"Gr\xFC\xDF" "e\nok", {wxString("Gr\xFC\xDF" "e", wxConvISO8859_1), "ok"}},
+        {"Gr\xFC\xDF"
+         "e\nok",
+         {wxString("Gr\xFC\xDF"
+                   "e",
+                   wxConvISO8859_1),
+          "ok"}},
         {std::string("a\0b\nc", 5), {wxString::FromUTF8("a\0b", 3), "c"}},
         {"\xEF\xBB\xBFhead\n", {"head"}},
         {std::string("\xFF\xFEh\0i\0\n\0j\0", 10), {"hi", "j"}},

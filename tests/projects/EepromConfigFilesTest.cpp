@@ -287,8 +287,8 @@ TEST(RawEepromDump, TheDumpReadsBackAndBrokenDumpsAreRefusedWithTheirLine)
     EXPECT_TRUE(name == EepromCfgHelper::dumpFileName(&info, before) ||
                 name == EepromCfgHelper::dumpFileName(&info, wxDateTime::Now()))
         << name;
-    EXPECT_TRUE(std::regex_match(name.ToStdString(),
-                                 std::regex(R"(v1\.2_u4711-\d{4}-\d{2}-\d{2}-\d{2}\.\d{2}\.\d{2}\.raweeprom)")))
+    EXPECT_TRUE(std::regex_match(
+        name.ToStdString(), std::regex(R"(v1\.2_u4711-\d{4}-\d{2}-\d{2}-\d{2}\.\d{2}\.\d{2}\.raweeprom)")))
         << name;
     EXPECT_EQ(EepromCfgHelper::dumpFileName(nullptr, wxDateTime(13, wxDateTime::Mar, 2015, 14, 5, 9)),
               "unknown-2015-03-13-14.05.09.raweeprom");

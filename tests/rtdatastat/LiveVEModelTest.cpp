@@ -335,8 +335,8 @@ wxString shipped(bool expression, const wxString& name)
         return wxString();
     ExpressionSQL::setDbFileName(copy);
     wxString found;
-    for (StringHash entry : expression ? ExpressionSQL::getExpressions(true, "ve")
-                                       : ExpressionSQL::getFilters(true, "ve"))
+    for (StringHash entry :
+         expression ? ExpressionSQL::getExpressions(true, "ve") : ExpressionSQL::getFilters(true, "ve"))
         if (entry["name"] == name)
             found = entry["expr"];
     ExpressionSQL::setDbFileName(wxString());

@@ -5,7 +5,6 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
-
 bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
     // One loop for the whole test process: a worker thread that wakes the loop just as a test

@@ -839,7 +839,8 @@ void SimK7Ecu::processTriggerFrame(unsigned char byte, std::vector<unsigned char
         banner(out);
         return;
     }
-    const unsigned short crc = static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
+    const unsigned short crc =
+        static_cast<unsigned short>(body[body.size() - 2] | body[body.size() - 1] << 8);
     body.resize(body.size() - 2);
     if (crc != crc16(body, body.size()))
     {

@@ -24,8 +24,8 @@ public:
     /// The CA that signed the TLS server's certificate, and one that did not.
     const wxString& caFile() const { return m_caFile; }
     const wxString& otherCaFile() const { return m_otherCaFile; }
-    /// A file in the server's work folder (release answers are read from "release-<name>.json"; "/served/<name>"
-    /// answers the file "served-<name>" under that name).
+    /// A file in the server's work folder (release answers are read from "release-<name>.json";
+    /// "/served/<name>" answers the file "served-<name>" under that name).
     wxString workFile(const wxString& name) const { return m_work.file(name); }
     void writeWorkFile(const wxString& name, const std::string& bytes) const { m_work.write(name, bytes); }
 

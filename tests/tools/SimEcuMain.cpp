@@ -65,10 +65,10 @@ int main(int argc, char** argv)
         ecu.setRealtimeByte(offset, (value >> 8) & 0xFF);
         ecu.setRealtimeByte(offset + 1, value & 0xFF);
     };
-    ecu.setRealtimeByte(6, 100 + 35);  // intake air
-    ecu.setRealtimeByte(7, 100 + 86);  // coolant
+    ecu.setRealtimeByte(6, 100 + 35);      // intake air
+    ecu.setRealtimeByte(7, 100 + 86);      // coolant
     ecu.setRealtimeByte(9, 14 * 255 / 30); // 14 V
-    ecu.setRealtimeByte(2, 1);             // the engine runs (bit 0 of its status byte), as on the sample drive
+    ecu.setRealtimeByte(2, 1); // the engine runs (bit 0 of its status byte), as on the sample drive
     const auto start = std::chrono::steady_clock::now();
     int silenceSeen = 0;
     while (!stopRequested)

@@ -303,7 +303,8 @@ TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
               log.body.find(
                   "GET http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list | Basic YWxpY2U6czNjcmV0"))
         << log.body;
-    EXPECT_NE(std::string::npos, log.body.find("| QuorDesk 1.5.24 (2014-01-06) ")) << "the user agent is sent";
+    EXPECT_NE(std::string::npos, log.body.find("| QuorDesk 1.5.24 (2014-01-06) "))
+        << "the user agent is sent";
 }
 
 TEST(WebFetch, StalledAnswersFail)

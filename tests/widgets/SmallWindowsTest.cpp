@@ -1,10 +1,10 @@
 // The small arranging windows: the font size panel over a gauge's size table, the numeric keypad, the
 // file selector and the initial screen with its loader thread.
+#include "controls/ProgressBar.h"
 #include "data/STDataMgr.h"
 #include "tests/support/EventLoop.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 #include "widgets/FontSizePanel.h"
-#include "controls/ProgressBar.h"
 #include "widgets/QuorFileSelector.h"
 #include "widgets/QuorInitialScreen.h"
 #include "widgets/QuorNumPad.h"

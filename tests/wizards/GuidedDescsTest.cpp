@@ -88,7 +88,8 @@ TEST(GuidedList, KeysAreReadEachOnItsOwn)
         {R"({"firmwares":[{"version":"1.2.31","my_make.16x14":true}],"coolants":["cltfactor_2252_256_Celsius"]})",
          "1.2.31", "", "cltfactor_2252_256_Celsius"},
         {R"({"firmwares":3,"matfactors":["airXfactor_1_2"],"coolants":{"a":1}})", "", "airXfactor_1_2", ""},
-        {"// the list\n{\"firmwares\":[{\"version\":\"1.1.49\"}], /* none */ \"matfactors\":[]}", "1.1.49", "", ""},
+        {"// the list\n{\"firmwares\":[{\"version\":\"1.1.49\"}], /* none */ \"matfactors\":[]}", "1.1.49",
+         "", ""},
         {R"({"firmwares":[{"version":7},{"version":"1.2.9","my_make.16x14":"yes"},{"version":""},
             "1.2.30",{"version":"1.2.31"}],"matfactors":["airXfactor_1_2_Celsius",7,"air_1",null]})",
          "1.2.31", "airXfactor_1_2_Celsius", ""},
@@ -125,7 +126,8 @@ TEST(GuidedList, TheTableFlagAndDeviceOfAFirmware)
 
 TEST(GuidedList, BadTextsAreRefusedWholeAndWhatWasLoadedStays)
 {
-    const std::string big = "{\"firmwares\":[" + std::string(FirmwareDescJSONLoader::MAX_LIST_BYTES, ' ') + "]}";
+    const std::string big =
+        "{\"firmwares\":[" + std::string(FirmwareDescJSONLoader::MAX_LIST_BYTES, ' ') + "]}";
     const std::string cases[] = {
         "",
         "not json",
@@ -165,7 +167,8 @@ TEST(GuidedList, SkippedEntriesAreLoggedAndLoadsAppendUntilCleared)
 {
     LogCapture log;
     FirmwaresAndPatchesDescs descs;
-    const wxString text = R"({"firmwares":[{"version":"1.2.31"},{"version":1}],"matfactors":["a_1_2",false]})";
+    const wxString text =
+        R"({"firmwares":[{"version":"1.2.31"},{"version":1}],"matfactors":["a_1_2",false]})";
     ASSERT_TRUE(FirmwareDescJSONLoader::load(text, descs));
     EXPECT_EQ(1, log.count("a firmware entry without a version text"));
     EXPECT_EQ(1, log.count("\"matfactors\" is not a name, skipped"));

@@ -34,10 +34,10 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
-#include <wx/filefn.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -82,8 +82,12 @@ public:
     bool isConnected() const override { return true; }
     void changeBaudRate(unsigned int) override {}
     void request(std::unique_ptr<QuorCommand>) override {}
-    /// Waits until the link's worker has let go of its last client, so no client calls a listener that is gone.
-    bool idle() { return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000); }
+    /// Waits until the link's worker has let go of its last client, so no client calls a listener that is
+    /// gone.
+    bool idle()
+    {
+        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
+    }
 
     std::vector<int> starts;
     std::vector<int> stops;
@@ -107,7 +111,8 @@ public:
 
 bool guidedEndShows(wxWindow* window, const wxString& text)
 {
-    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->IsShown() && label->GetLabel() == text)
+    if (auto* label = dynamic_cast<wxStaticText*>(window);
+        label && label->IsShown() && label->GetLabel() == text)
         return true;
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && guidedEndShows(child, text))
@@ -182,9 +187,8 @@ struct GuidedEndFixture
     {
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
-        const std::string service =
-            serviceDown ? std::string(GUIDED_END_NO_SERVICE)
-                        : std::string(server.secureBase().utf8_str()) + "/fwsvc";
+        const std::string service = serviceDown ? std::string(GUIDED_END_NO_SERVICE)
+                                                : std::string(server.secureBase().utf8_str()) + "/fwsvc";
         settings.writeConfigFile("k7update.ini", "firmware=" + service + "\n");
         ecu.setBaudRate(115200);
         ecu.setMode(SimK7Ecu::MEGATUNE);
@@ -205,15 +209,20 @@ struct GuidedEndFixture
         runEventLoopFor(0);
     }
     wxButton* button(int id) const { return dynamic_cast<wxButton*>(wizard->FindWindow(id)); }
-    template <typename Page> Page* page(unsigned index) const { return dynamic_cast<Page*>(wizard->GetPage(index)); }
+    template <typename Page> Page* page(unsigned index) const
+    {
+        return dynamic_cast<Page*>(wizard->GetPage(index));
+    }
     bool waitFor(wxWindow* window, std::initializer_list<const char*> texts)
     {
-        return runEventLoopUntil([&] {
-            for (const char* text : texts)
-                if (guidedEndShows(window, text))
-                    return true;
-            return false;
-        }, 60000);
+        return runEventLoopUntil(
+            [&] {
+                for (const char* text : texts)
+                    if (guidedEndShows(window, text))
+                        return true;
+                return false;
+            },
+            60000);
     }
     /// The user presses Next (or "Try again") on the current page.
     void next()
@@ -228,7 +237,8 @@ struct GuidedEndFixture
         auto* selectPage = page<FUWSelectFirmwarePage>(2);
         if (wizard->GetCurrentPage() != selectPage || !selectPage->selector())
             return false;
-        for (PatchManager* kind : {selectPage->selector()->airPatchMgr(), selectPage->selector()->cltPatchMgr()})
+        for (PatchManager* kind :
+             {selectPage->selector()->airPatchMgr(), selectPage->selector()->cltPatchMgr()})
         {
             kind->patchButton()->SetValue(true);
             wxCommandEvent click(wxEVT_RADIOBUTTON, kind->patchButton()->GetId());
@@ -249,9 +259,12 @@ struct GuidedEndFixture
             return nullptr;
         next();
         auto* downloadPage = page<FUWDownloadFirmwarePage>(3);
-        if (!runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
-                                            downloadPage->manualPanel()->IsShown(); },
-                               60000) ||
+        if (!runEventLoopUntil(
+                [&] {
+                    return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                           downloadPage->manualPanel()->IsShown();
+                },
+                60000) ||
             !downloadPage->isReady())
             return nullptr;
         next();
@@ -311,9 +324,12 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     f.next();
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
-    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
-                                               downloadPage->manualPanel()->IsShown(); },
-                                  60000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                   downloadPage->manualPanel()->IsShown();
+        },
+        60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ(f.settings.folder() + "k7_firmware_1.2.31/quor.hex", f.wizard->firmwareFile());
@@ -370,7 +386,8 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
     ASSERT_TRUE(f.waitFor(downloadPage, {"The firmware package cannot be used."}));
-    EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("quor.hex")) << downloadPage->stateLine()->GetLabel();
+    EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("quor.hex"))
+        << downloadPage->stateLine()->GetLabel();
     EXPECT_TRUE(downloadPage->manualPanel()->IsShown());
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
     EXPECT_TRUE(f.wizard->firmwareFile().empty());
@@ -383,7 +400,8 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     wxCommandEvent open(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(open);
     EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
-    EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("not a zip")) << downloadPage->stateLine()->GetLabel();
+    EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("not a zip"))
+        << downloadPage->stateLine()->GetLabel();
     EXPECT_FALSE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode());
 
@@ -437,7 +455,8 @@ TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
          "does not fit the device's flash"},
         {"another firmware", guidedEndHex(pages, "1.2.9"), "is firmware 1.2.9, not the chosen 1.2.31"},
         {"no identity", guidedEndHex(pages, ""), "carries no firmware identity"},
-        {"a damaged start code", guidedEndHex(pages).replace(guidedEndLineStart(guidedEndHex(pages), 7), 1, ";"),
+        {"a damaged start code",
+         guidedEndHex(pages).replace(guidedEndLineStart(guidedEndHex(pages), 7), 1, ";"),
          "not a record (no \":\" start code) in line 8"},
         {"no end-of-file record", guidedEndHex(pages).substr(0, guidedEndHex(pages).rfind(":00000001FF")),
          "has no end-of-file record"},
@@ -502,9 +521,12 @@ TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
     ASSERT_TRUE(f.choosePatches());
     f.next();
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
-    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
-                                               downloadPage->manualPanel()->IsShown(); },
-                                  60000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                   downloadPage->manualPanel()->IsShown();
+        },
+        60000));
     ASSERT_TRUE(downloadPage->isReady());
     ASSERT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     // Between the two pages the image on disk becomes another firmware's.
@@ -552,8 +574,8 @@ TEST(GuidedEndToEnd, AFirmwareServiceOverPlainHttpIsRefusedWithTheSettingToChang
     f.wizard->ShowPage(f.wizard->GetPage(0));
     f.next();
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
-    ASSERT_TRUE(f.waitFor(listPage, {"Downloading list of available firmwares failed.",
-                                     "Checking firmware list succeeded."}));
+    ASSERT_TRUE(f.waitFor(
+        listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
     EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
     ASSERT_EQ(1u, presenter.boxes.size());
     const wxString& box = presenter.boxes[0];
@@ -618,7 +640,9 @@ TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)
 
 namespace {
 /// Plays detection after the wizard: leaves boot mode over the link and reads the running firmware's version.
-class GuidedEndVersionReader : public wxEvtHandler, public FirmwareVersionFetcherListener, public TimeoutListener
+class GuidedEndVersionReader : public wxEvtHandler,
+                               public FirmwareVersionFetcherListener,
+                               public TimeoutListener
 {
 public:
     explicit GuidedEndVersionReader(QuorDeviceControllerBase* link) : m_link(link), m_selector(this, 1, link)
@@ -694,8 +718,8 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     ASSERT_TRUE(f.wizard->ShowPage(f.wizard->GetPage(0)));
     f.next();
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
-    ASSERT_TRUE(f.waitFor(listPage, {"Downloading list of available firmwares failed.",
-                                     "Checking firmware list succeeded."}));
+    ASSERT_TRUE(f.waitFor(
+        listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
     ASSERT_TRUE(listPage->manualPanel()->IsShown());
     EXPECT_EQ(WebUpdates::GetResponseStatusText(1), listPage->stateLine()->GetLabel());
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
@@ -711,16 +735,16 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     f.next();
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
-    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->manualPanel()->IsShown() || downloadPage->isReady(); },
-                                  60000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return downloadPage->manualPanel()->IsShown() || downloadPage->isReady(); }, 60000));
     EXPECT_TRUE(guidedEndShows(downloadPage, "Downloading firmware failed."));
     EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode()) << "a failed download leaves the ECU as it was";
 
     downloadPage->setFileChooser([&](wxWindow*) { return package; });
     wxCommandEvent openPackage(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(openPackage);
-    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); },
-                                  60000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ(f.settings.folder() + "k7_firmware_1.2.31/quor.hex", f.wizard->firmwareFile());
@@ -762,8 +786,8 @@ TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
     f.ecu.faults().silent = false;
     f.next();
     EXPECT_EQ(downloadPage, f.wizard->GetCurrentPage()) << "Try again stays on the page";
-    ASSERT_TRUE(runEventLoopUntil([&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); },
-                                  60000));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ("Next", f.button(wxID_FORWARD)->GetLabel());

@@ -1,7 +1,7 @@
 // The firmware package service: packages chosen by name and number, unpacked only with a firmware image,
 // downloaded from the test server's package service into the cache without ever leaving a partial file.
-#include "web/DownloadProcess.h"
 #include "firmware/config/web/FirmwarePackageService.h"
+#include "web/DownloadProcess.h"
 
 #include "common/DirHelper.h"
 #include "common/ZipJobs.h"
@@ -137,10 +137,11 @@ TEST(GuidedPackageChoice, NewestByNumberFirstOfEqualsBareNamesOfTheDevice)
          "k7_firmware_1.2.31.zip"},
         {guidedItems({"k7_firmware_1.2.31.zip", "k7_firmware_1.2.031.zip"}), "k7", "k7_firmware_1.2.31.zip"},
         {guidedItems({"k7_firmware_1.2.031.zip", "k7_firmware_1.2.31.zip"}), "k7", "k7_firmware_1.2.031.zip"},
-        {guidedItems({"sub/k7_firmware_1.9.9.zip", "a\\k7_firmware_1.9.8.zip", "k7_firmware_1.0.0.zip"}), "k7",
-         "k7_firmware_1.0.0.zip"},
+        {guidedItems({"sub/k7_firmware_1.9.9.zip", "a\\k7_firmware_1.9.8.zip", "k7_firmware_1.0.0.zip"}),
+         "k7", "k7_firmware_1.0.0.zip"},
         {guidedItems({"zelta_firmware_2.0.0.zip", "k7_firmware_1.2.3.zip"}), "k7", "k7_firmware_1.2.3.zip"},
-        {guidedItems({"zelta_firmware_2.0.0.zip", "k7_firmware_1.2.3.zip"}), "zelta", "zelta_firmware_2.0.0.zip"},
+        {guidedItems({"zelta_firmware_2.0.0.zip", "k7_firmware_1.2.3.zip"}), "zelta",
+         "zelta_firmware_2.0.0.zip"},
         {guidedItems({"K7_firmware_1.2.40.zip", "k7_firmware_1.2.40.zip.bak", "xk7_firmware_1.2.41.zip",
                       "k7_firmware_12.2.41.zip"}),
          "k7", ""},
@@ -178,10 +179,11 @@ TEST(GuidedPackageUnpack, OnlyAnArchiveWithAFirmwareImageIsUnpacked)
         const char* hexEntry;
     };
     const Case cases[] = {
-        {"image at the top", guidedZipBytes({{"quor.hex", ":00000001FF\n"}, {"notes.txt", "n"}}), true, "quor.hex"},
+        {"image at the top", guidedZipBytes({{"quor.hex", ":00000001FF\n"}, {"notes.txt", "n"}}), true,
+         "quor.hex"},
         {"image in the release folder",
-         guidedZipBytes({{"firmware_1.2.31/readme", "r"}, {"firmware_1.2.31/quor.hex", ":00000001FF\n"}}), true,
-         "firmware_1.2.31/quor.hex"},
+         guidedZipBytes({{"firmware_1.2.31/readme", "r"}, {"firmware_1.2.31/quor.hex", ":00000001FF\n"}}),
+         true, "firmware_1.2.31/quor.hex"},
         {"no image", guidedZipBytes({{"firmware_1.2.31/readme", "r"}, {"quor.hex.txt", "x"}}), false, ""},
         {"image only outside", guidedZipBytes({{"../quor.hex", ":00000001FF\n"}}), false, ""},
         {"not a zip", "this is no archive at all", false, ""},
@@ -195,7 +197,8 @@ TEST(GuidedPackageUnpack, OnlyAnArchiveWithAFirmwareImageIsUnpacked)
         TempDir temp;
         temp.write("package.zip", c.bytes);
         const wxString target = temp.file("deep/er/target/");
-        const FirmwareUnpackResult result = FirmwareInstallService::UnpackFirmwareZip(temp.file("package.zip"), target);
+        const FirmwareUnpackResult result =
+            FirmwareInstallService::UnpackFirmwareZip(temp.file("package.zip"), target);
         EXPECT_EQ(c.ok, result.ok);
         if (c.ok)
         {
@@ -222,8 +225,8 @@ TEST(GuidedPackageInstall, StatusFollowsTheInstallAndARefusedPackageWritesNothin
     FirmwarePackChecker checker;
     FirmwareInstallService installer;
 
-    guidedWriteZip(setup.cache() + "k7_firmware_1.2.31.zip",
-                   {{"firmware_1.2.31/quor.hex", ":00000001FF\n"}, {"firmware_1.2.31/quor.h", "#define X 1\n"}});
+    guidedWriteZip(setup.cache() + "k7_firmware_1.2.31.zip", {{"firmware_1.2.31/quor.hex", ":00000001FF\n"},
+                                                              {"firmware_1.2.31/quor.h", "#define X 1\n"}});
     guidedWriteZip(setup.cache() + "k7_firmware_1.2.32.zip", {{"firmware_1.2.32/readme", "no image"}});
     setup.settings.temp().write("webcache/fw/k7_firmware_1.2.33.zip", "garbage");
 

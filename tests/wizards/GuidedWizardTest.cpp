@@ -42,7 +42,8 @@ public:
 
 bool guidedShows(wxWindow* window, const wxString& text)
 {
-    if (auto* label = dynamic_cast<wxStaticText*>(window); label && label->IsShown() && label->GetLabel() == text)
+    if (auto* label = dynamic_cast<wxStaticText*>(window);
+        label && label->IsShown() && label->GetLabel() == text)
         return true;
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && guidedShows(child, text))
@@ -71,9 +72,10 @@ struct GuidedFixture
     {
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, settings.folder().BeforeLast('/'));
-        settings.writeConfigFile("k7update.ini",
-                                 "firmware=" + std::string((service.empty() ? server.secureBase() + "/fwsvc" : service).utf8_str()) +
-                                     "\n");
+        settings.writeConfigFile(
+            "k7update.ini",
+            "firmware=" +
+                std::string((service.empty() ? server.secureBase() + "/fwsvc" : service).utf8_str()) + "\n");
         frame = new GuidedMainWindow();
         wizard = new FirmwareUpgradeWizard(frame, &link);
         wizard->Show();
@@ -91,10 +93,12 @@ struct GuidedFixture
     {
         if (!wizard->ShowPage(listPage))
             return false;
-        return runEventLoopUntil([&] {
-            return guidedShows(listPage, "Downloading list of available firmwares succeeded.") ||
-                   guidedShows(listPage, "Downloading list of available firmwares failed.");
-        }, 30000);
+        return runEventLoopUntil(
+            [&] {
+                return guidedShows(listPage, "Downloading list of available firmwares succeeded.") ||
+                       guidedShows(listPage, "Downloading list of available firmwares failed.");
+            },
+            30000);
     }
     void open(const wxString& path)
     {
@@ -185,8 +189,9 @@ TEST(GuidedWizard, AFailedRequestOffersASavedListReadWholeAndBounded)
     GuidedFixture f("http://127.0.0.1:1/none");
     ASSERT_TRUE(f.showList());
     EXPECT_TRUE(guidedShows(f.listPage, "Downloading list of available firmwares failed."));
-    EXPECT_TRUE(guidedShows(f.listPage, "No response from the server. Maybe you are not connected to the internet "
-                                        "or the server is not available."));
+    EXPECT_TRUE(guidedShows(f.listPage,
+                            "No response from the server. Maybe you are not connected to the internet "
+                            "or the server is not available."));
     EXPECT_TRUE(guidedShows(f.listPage, "http://127.0.0.1:1/none/k7update/fwupdate.php?cmd=list&file"));
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
 
@@ -203,7 +208,8 @@ TEST(GuidedWizard, AFailedRequestOffersASavedListReadWholeAndBounded)
         {"declined", "", nullptr, 0},
         {"too long", tooLong, nullptr, 0},
         {"no firmware", "{}", "No firmware is available.", 0},
-        {"over several lines", "{\n  \"firmwares\": [\n    {\"version\": \"1.2.31\"},\n    {\"version\": \"1.2.9\"}\n  ]\n}\n",
+        {"over several lines",
+         "{\n  \"firmwares\": [\n    {\"version\": \"1.2.31\"},\n    {\"version\": \"1.2.9\"}\n  ]\n}\n",
          "Opening and Checking firmware list succeeded.", 2},
         {"one line again", GUIDED_LIST, "Opening and Checking firmware list succeeded.", 2},
     };

@@ -83,8 +83,8 @@ TEST(QuickConfigDownloadDirector, TheWholeDumpIsSavedOrNothing)
 
         ASSERT_TRUE(director.saveDeviceConfig(false, false));
         ASSERT_TRUE(runEventLoopUntil([&] { return listener.ended(); }, 60000));
-        const int lines = int(std::count(listener.types.begin(), listener.types.end(),
-                                         int(VezaTypesHelper::VEZA_CONFIG_LINE)));
+        const int lines = int(
+            std::count(listener.types.begin(), listener.types.end(), int(VezaTypesHelper::VEZA_CONFIG_LINE)));
         if (c.stallAfter < 0)
         {
             EXPECT_TRUE(listener.failures.empty());
@@ -161,7 +161,8 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
     const Case cases[] = {
         {"nothing remembered, cancelled", "", deviceFolder, deviceFolder, ""},
         {"a folder chosen", chosen, deviceFolder, chosen + DirHelper::Separ(), chosen + DirHelper::Separ()},
-        {"cancelled after a choice", "", chosen + DirHelper::Separ(), deviceFolder, chosen + DirHelper::Separ()},
+        {"cancelled after a choice", "", chosen + DirHelper::Separ(), deviceFolder,
+         chosen + DirHelper::Separ()},
     };
     for (const Case& c : cases)
     {

@@ -275,7 +275,8 @@ protected:
         if (controller)
         {
             controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-            // The link's worker may be inside a step (probing a silent ECU): the controller goes only after it.
+            // The link's worker may be inside a step (probing a silent ECU): the controller goes only after
+            // it.
             CommunicationController2* worker = controller->m_commController;
             runEventLoopUntil([&] { return !worker || worker->hasEnded(); }, 60000);
         }
@@ -456,7 +457,9 @@ TEST_F(QuickEndToEnd, SevenStepsBringTheEcuToTheNewestFirmwareWithItsOwnConfigur
             return dialog->IsFinished();
         },
         300000))
-        << summary(4) << "\n" << summary(5) << "\n" << summary(6);
+        << summary(4) << "\n"
+        << summary(5) << "\n"
+        << summary(6);
     EXPECT_TRUE(pulsed);
     EXPECT_FALSE(back->GetGauge()->IsPulsing());
     EXPECT_TRUE(questions.empty());
@@ -560,11 +563,10 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
 // Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 6 are written.
 INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
-    ::testing::Values(
-        QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
-        QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
-                      "Communication Error: Firmware upload has been cancelled."},
-        QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
+    ::testing::Values(QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
+                      QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
+                                    "Communication Error: Firmware upload has been cancelled."},
+                      QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
 
 namespace {

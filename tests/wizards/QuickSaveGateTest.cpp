@@ -109,10 +109,14 @@ TEST(QuickSaveGate, ASavedConfigurationOpensTheFlashAStalledSaveNeedsTheUsersYes
         };
         QuickDeviceSource source(ECUInfo::DEVICE_K7, ECUInfo::MODE_MAN);
         std::vector<wxString> boxes;
-        auto previousBoxes = FirmwareDirector::SetNotifier(
-            [&](const wxString& text, const wxString& caption, long) { boxes.push_back(caption + ": " + text); });
-        auto previousCfgBoxes = ConfigDownloadDirector::SetNotifier(
-            [&](const wxString& text, const wxString& caption, long) { boxes.push_back(caption + ": " + text); });
+        auto previousBoxes =
+            FirmwareDirector::SetNotifier([&](const wxString& text, const wxString& caption, long) {
+                boxes.push_back(caption + ": " + text);
+            });
+        auto previousCfgBoxes =
+            ConfigDownloadDirector::SetNotifier([&](const wxString& text, const wxString& caption, long) {
+                boxes.push_back(caption + ": " + text);
+            });
         int questions = 0;
         QuickFirmwareUpgradeDialog::SetAsker([&](const wxString&, const wxString&, long) {
             // The menu hung in its dump; by the time the user answers, the ECU listens again.

@@ -51,10 +51,14 @@ protected:
         for (const char* folder : {"/projects/firmware_1.2.31", "/program", "/cache/fw", "/work"})
             wxFileName::Mkdir(root.path() + folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         previousPrompter = FirmwareUiPrompter::install(&prompter);
-        previousBoxes = FirmwareDirector::SetNotifier(
-            [this](const wxString& text, const wxString& caption, long) { boxes.push_back(caption + ": " + text); });
-        previousConfigBoxes = ConfigDownloadDirector::SetNotifier(
-            [this](const wxString& text, const wxString& caption, long) { boxes.push_back(caption + ": " + text); });
+        previousBoxes =
+            FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+                boxes.push_back(caption + ": " + text);
+            });
+        previousConfigBoxes =
+            ConfigDownloadDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+                boxes.push_back(caption + ": " + text);
+            });
         bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
     }
     ~QuickUpgradeDialog() override
@@ -73,7 +77,10 @@ protected:
     wxString caption() const { return dialog->GetCaptionLabel()->GetLabel(0); }
     int stateOf(const wxString& className) { return dialog->GetSummary(className).m_state; }
     /// Waits until the step `index` is shown.
-    bool reach(int index) { return runEventLoopUntil([&] { return dialog->GetSelectedPageIdx() == index; }, 120000); }
+    bool reach(int index)
+    {
+        return runEventLoopUntil([&] { return dialog->GetSelectedPageIdx() == index; }, 120000);
+    }
 
     TempDir root;
     wxFrame* frame;
@@ -95,11 +102,14 @@ TEST_F(QuickUpgradeDialog, AK7EcuGetsSevenStepsWithThePatchCheckFirstAnyOtherDev
     };
     const std::vector<Case> cases = {
         {ECUInfo::DEVICE_K7,
-         {"Fw patch check", "Web check", "Config download", "Select firmware", "Firmware upload", "Firmware verify",
-          "Config upload"}},
+         {"Fw patch check", "Web check", "Config download", "Select firmware", "Firmware upload",
+          "Firmware verify", "Config upload"}},
         {ECUInfo::DEVICE_ZELTA,
-         {"Web check", "Config download", "Select firmware", "Firmware upload", "Firmware verify", "Config upload"}},
-        {-1, {"Web check", "Config download", "Select firmware", "Firmware upload", "Firmware verify", "Config upload"}},
+         {"Web check", "Config download", "Select firmware", "Firmware upload", "Firmware verify",
+          "Config upload"}},
+        {-1,
+         {"Web check", "Config download", "Select firmware", "Firmware upload", "Firmware verify",
+          "Config upload"}},
     };
     for (const Case& c : cases)
     {
@@ -114,7 +124,8 @@ TEST_F(QuickUpgradeDialog, AK7EcuGetsSevenStepsWithThePatchCheckFirstAnyOtherDev
         for (size_t i = 0; i < c.steps.size(); ++i)
             EXPECT_EQ(dialog->GetPage(unsigned(i))->GetDesc().GetListText(), c.steps[i]);
         EXPECT_EQ(dialog->GetStateListView()->GetCount(), c.steps.size());
-        // The configuration upload listens to the device controller from the start, and only as long as it lives.
+        // The configuration upload listens to the device controller from the start, and only as long as it
+        // lives.
         EXPECT_EQ(events.count(), 1u);
         dialog->Destroy();
         wxTheApp->ProcessIdle();

@@ -34,11 +34,14 @@ const char* const SerialFailure = "AIMTestFrame::OnTimer() - Serial Exception!!!
 
 const char* const AIMTestFrame::DefaultPort = "/dev/ttyUSB0";
 
-wxBEGIN_EVENT_TABLE(AIMTestFrame, wxFrame) EVT_BUTTON(wxID_ANY, AIMTestFrame::OnButton)
-    EVT_COMMAND_SCROLL(wxID_ANY, AIMTestFrame::OnChValueChanged) EVT_TIMER(idSendTimer, AIMTestFrame::OnTimer)
-        EVT_TIMER(idStepTimer, AIMTestFrame::OnChannelStep) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(AIMTestFrame, wxFrame)
+    EVT_BUTTON(wxID_ANY, AIMTestFrame::OnButton)
+    EVT_COMMAND_SCROLL(wxID_ANY, AIMTestFrame::OnChValueChanged)
+    EVT_TIMER(idSendTimer, AIMTestFrame::OnTimer)
+    EVT_TIMER(idStepTimer, AIMTestFrame::OnChannelStep)
+wxEND_EVENT_TABLE()
 
-            const std::vector<AIMTestFrame::Channel>& AIMTestFrame::Channels()
+const std::vector<AIMTestFrame::Channel>& AIMTestFrame::Channels()
 {
     static const std::vector<Channel> channels = {
         {1, "RPM (1/min)", 0, 16000, Channel::RAW},
@@ -99,7 +102,8 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     // The fourteen rows of labelled sliders are taller than many screens: they scroll above the port
     // row, which always stays in view.
-    auto* channels = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
+    auto* channels =
+        new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
     auto* rows = new wxBoxSizer(wxVERTICAL);
     for (const Channel& row : Channels())
     {

@@ -8,10 +8,10 @@
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
 #include "common/GeneralEvent.h"
-#include "common/ui/WindowPlace.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
 #include "controls/InfoWindow.h"
@@ -128,9 +128,9 @@ wxBEGIN_EVENT_TABLE(TriggerLogGraph, wxFrame)
     EVT_CLOSE(TriggerLogGraph::OnClose)
     EVT_QUOR(wxEVT_GENERAL, wxID_ANY, GeneralEvent, TriggerLogGraph::OnGeneralEvent)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    std::function<long(const wxStopWatch&)>& TriggerLogGraph::keyClock()
+std::function<long(const wxStopWatch&)>& TriggerLogGraph::keyClock()
 {
     static std::function<long(const wxStopWatch&)> clock = [](const wxStopWatch& watch) {
         return watch.Time();

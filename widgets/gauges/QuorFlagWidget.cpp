@@ -121,7 +121,8 @@ void QuorFlagWidget::SetValue(double value)
         // since (the device's flag file loads after the toolbars are made), and the gauge shows its text.
         const QuorFlagStateDescHash& states = flags()->GetQuorFlagDescStates(m_gaugeProperties.m_symbolName);
         const auto found = states.find(v);
-        const QuorFlagStateDesc& next = found != states.end() ? found->second : flags()->DefaultQuorFlagStateDesc();
+        const QuorFlagStateDesc& next =
+            found != states.end() ? found->second : flags()->DefaultQuorFlagStateDesc();
         if (found == states.end() && v != m_lastValue)
             Logger::log(LOG_MESSAGE, "Not found descriptor");
         if (v == m_lastValue && m_state && m_state->GetText() == next.GetText() &&

@@ -5,8 +5,8 @@
 
 #include "common/Containers.h"
 #include "common/LayoutUpdaterBase.h"
-#include "widgets/QuorWidgetBase.h"
 #include "descriptors/FlagDescStore.h"
+#include "widgets/QuorWidgetBase.h"
 
 #include <wx/timer.h>
 

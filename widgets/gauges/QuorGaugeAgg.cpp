@@ -240,11 +240,14 @@ QuorGaugeAgg::FaceKey QuorGaugeAgg::faceKey(const wxDC& dc)
     key.title = GetSymbolTitle();
     if (m_desc)
     {
-        key.scale = {m_desc->GetStartAngleRad(), m_desc->GetGaugeAngleRad(),
+        key.scale = {m_desc->GetStartAngleRad(),
+                     m_desc->GetGaugeAngleRad(),
                      static_cast<double>(m_desc->GetMajorDivisions()),
                      static_cast<double>(m_desc->GetUnitsScaleFactor()),
-                     static_cast<double>(m_desc->GetUnitAngle()), static_cast<double>(m_desc->GetUnitPos()),
-                     static_cast<double>(m_desc->GetTitleAngle()), static_cast<double>(m_desc->GetTitlePos()),
+                     static_cast<double>(m_desc->GetUnitAngle()),
+                     static_cast<double>(m_desc->GetUnitPos()),
+                     static_cast<double>(m_desc->GetTitleAngle()),
+                     static_cast<double>(m_desc->GetTitlePos()),
                      static_cast<double>(m_desc->GetGaugeAngle())};
         key.unit = m_desc->GetUnit();
         key.numbers.assign(m_desc->m_gaugeNumbers.begin(), m_desc->m_gaugeNumbers.end());
@@ -575,7 +578,8 @@ void QuorGaugeAgg::drawValueText(wxDC& dc)
     font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
     dc.SetFont(font);
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
-    gaugetext::DrawText(dc, text, placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
+    gaugetext::DrawText(dc, text,
+                        placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
     dc.SetFont(m_titleFont);
 }
 

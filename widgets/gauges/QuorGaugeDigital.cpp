@@ -259,7 +259,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
     dc.SetTextForeground(m_theme ? m_theme->suffixText : *wxWHITE);
     if (!unit.empty())
         gaugetext::DrawText(dc, unit, static_cast<int>(size.x - uw - 1.2 * m_unit),
-                    static_cast<int>(size.y - 1.5 * m_unit - uh));
+                            static_cast<int>(size.y - 1.5 * m_unit - uh));
 
     const wxString value = m_valueValid ? m_valueText : wxString("N/A ");
     wxFont valueFont = m_valueFont;
@@ -284,7 +284,7 @@ void QuorGaugeDigital::PaintTo(wxDC& dc)
         gap = gapAt(p);
     }
     gaugetext::DrawText(dc, value, size.x - valueExtent.x - uw - gap,
-                static_cast<int>(size.y - 1.14 * p - 1.5 * m_unit - 0.05 * size.y));
+                        static_cast<int>(size.y - 1.14 * p - 1.5 * m_unit - 0.05 * size.y));
     DrawExtraLayer(dc);
 }
 

@@ -76,12 +76,12 @@ BackgroundImageDialog::Prompts defaultPrompts()
 
 wxBEGIN_EVENT_TABLE(BackgroundImageDialog, wxDialog)
     EVT_BUTTON(BackgroundImageDialog::ID_BROWSE, BackgroundImageDialog::OnButton)
-        EVT_BUTTON(wxID_OK, BackgroundImageDialog::OnButton)
-            EVT_BUTTON(BackgroundImageDialog::ID_DELETE, BackgroundImageDialog::OnButton)
-                EVT_COMBOBOX(BackgroundImageDialog::ID_POSITION, BackgroundImageDialog::OnCombo)
-                    wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_OK, BackgroundImageDialog::OnButton)
+    EVT_BUTTON(BackgroundImageDialog::ID_DELETE, BackgroundImageDialog::OnButton)
+    EVT_COMBOBOX(BackgroundImageDialog::ID_POSITION, BackgroundImageDialog::OnCombo)
+wxEND_EVENT_TABLE()
 
-                        BackgroundImageDialog::Prompts& BackgroundImageDialog::Prompter()
+BackgroundImageDialog::Prompts& BackgroundImageDialog::Prompter()
 {
     static Prompts prompts = defaultPrompts();
     return prompts;

@@ -61,11 +61,10 @@ wxBEGIN_EVENT_TABLE(GaugeCarrierFrame, wxFrame)
     EVT_ACTIVATE(GaugeCarrierFrame::OnActivate)
     EVT_KEY_DOWN(GaugeCarrierFrame::OnChar)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    GaugeCarrierFrame::GaugeCarrierFrame(wxWindow* parent, int id, const wxString& title,
-                                         QuorContext* context, const wxPoint& pos, const wxSize& size,
-                                         long style)
+GaugeCarrierFrame::GaugeCarrierFrame(wxWindow* parent, int id, const wxString& title, QuorContext* context,
+                                     const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style), GaugeCarrierBase(parent, context)
 {
     InitWindow(this);

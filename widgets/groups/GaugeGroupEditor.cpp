@@ -41,9 +41,9 @@ wxBEGIN_EVENT_TABLE(GaugeGroupEditor, wxFrame)
     EVT_BUTTON(GaugeGroupEditor::ID_SHOW, GaugeGroupEditor::OnButton)
     EVT_BUTTON(GaugeGroupEditor::ID_DUPLICATE, GaugeGroupEditor::OnButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    GaugeGroupEditor::GaugeGroupEditor(wxWindow* parent, GaugeGroupManager* manager)
+GaugeGroupEditor::GaugeGroupEditor(wxWindow* parent, GaugeGroupManager* manager)
     : wxFrame(parent, wxID_ANY, "GaugeGroups Editor", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       m_manager(manager)

@@ -683,7 +683,8 @@ void GaugeGroupManagerSQL::DoAddGauge(GaugeProperties record)
         symbol = GaugeType::GetDefault("symbol", typeName).GetString();
     // A compass, route or differential gauge bound to a value the loaded description does not have would wait
     // for a value that never comes: it gets no symbol and says that it has none.
-    const bool needsSymbol = type == GaugeType::Compass || type == GaugeType::GpsRoute || type == GaugeType::Differ;
+    const bool needsSymbol =
+        type == GaugeType::Compass || type == GaugeType::GpsRoute || type == GaugeType::Differ;
     if (needsSymbol && m_mtConfigData && !symbol.empty() && !m_mtConfigData->getSymbol(symbol))
         symbol.clear();
 

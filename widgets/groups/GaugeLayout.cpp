@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-namespace GaugeLayout
-{
-namespace
-{
+namespace GaugeLayout {
+namespace {
 bool isFree(const std::vector<wxRect>& taken, const wxRect& rect)
 {
-    return std::none_of(taken.begin(), taken.end(), [&](const wxRect& other) { return other.Intersects(rect); });
+    return std::none_of(taken.begin(), taken.end(),
+                        [&](const wxRect& other) { return other.Intersects(rect); });
 }
 } // namespace
 

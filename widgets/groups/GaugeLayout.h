@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace GaugeLayout
-{
+namespace GaugeLayout {
 /// The top-left corner for an item of `size` that overlaps none of `taken`: `wanted` itself when that is
 /// free, else the free point on a 10-pixel grid nearest to it inside `area` (the page's visible part, from
 /// its corner), else the left edge below every item. Points are the page's client coordinates.

@@ -24,31 +24,32 @@ wxIMPLEMENT_DYNAMIC_CLASS(ColumnsGauge, QuorWidgetBase);
 
 const int ColumnsGauge::ID_TEST_FEED = wxNewId();
 
-wxBEGIN_EVENT_TABLE(ColumnsGauge, QuorWidgetBase) EVT_PAINT(ColumnsGauge::OnPaint) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ColumnsGauge, QuorWidgetBase)
+    EVT_PAINT(ColumnsGauge::OnPaint)
+wxEND_EVENT_TABLE()
 
-    namespace
+namespace {
+constexpr int TestTimerId = 4;
+
+wxColour namedColour(WidgetThemeTable* theme, const wxString& name)
 {
-    constexpr int TestTimerId = 4;
+    if (!theme)
+        return wxColour();
+    return theme->definedColors[name];
+}
 
-    wxColour namedColour(WidgetThemeTable * theme, const wxString& name)
-    {
-        if (!theme)
-            return wxColour();
-        return theme->definedColors[name];
-    }
+wxString asText(const wxVariantIntHash& props, int key)
+{
+    const auto it = props.find(key);
+    if (it == props.end() || it->second.IsNull())
+        return wxString();
+    return it->second.MakeString();
+}
 
-    wxString asText(const wxVariantIntHash& props, int key)
-    {
-        const auto it = props.find(key);
-        if (it == props.end() || it->second.IsNull())
-            return wxString();
-        return it->second.MakeString();
-    }
-
-    int shadowOffset(double fontHeight)
-    {
-        return std::clamp(static_cast<int>(std::floor(fontHeight / 10)), 1, 4);
-    }
+int shadowOffset(double fontHeight)
+{
+    return std::clamp(static_cast<int>(std::floor(fontHeight / 10)), 1, 4);
+}
 } // namespace
 
 ColumnsGauge::ColumnsGauge() : m_testTimer(this, TestTimerId)

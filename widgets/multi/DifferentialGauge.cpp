@@ -3,10 +3,10 @@
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "descriptors/MultiSymbolGaugeDesc.h"
 #include "drawing/DrawHelper.h"
-#include "parsers/MTConfigData.h"
-#include "parsers/MTConfigHelper.h"
 #include "drawing/wxAgg2.h"
 #include "hotkeys/HotKeyManager.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "widgets/multi/MultiGaugeShared.h"
 
 #include <wx/dcbuffer.h>

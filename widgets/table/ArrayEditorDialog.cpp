@@ -11,14 +11,14 @@
 #include <cstdlib>
 
 wxBEGIN_EVENT_TABLE(ArrayEditorDialog, wxDialog)
-    EVT_COMBOBOX(ArrayEditorDialog::RowComboId, ArrayEditorDialog::OnComboBoxSelected) wxEND_EVENT_TABLE()
+    EVT_COMBOBOX(ArrayEditorDialog::RowComboId, ArrayEditorDialog::OnComboBoxSelected)
+wxEND_EVENT_TABLE()
 
-        namespace
-{
-    // wx 3.2 refuses alignment beside wxEXPAND and in a box sizer's own direction, so the centring is kept
-    // only where it means something.
-    constexpr int ExpandAll = wxEXPAND | wxALL;
-    constexpr int CentreAll = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL;
+namespace {
+// wx 3.2 refuses alignment beside wxEXPAND and in a box sizer's own direction, so the centring is kept
+// only where it means something.
+constexpr int ExpandAll = wxEXPAND | wxALL;
+constexpr int CentreAll = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL;
 } // namespace
 
 ArrayEditorDialog::ArrayEditorDialog(IntArray* array, wxWindow* parent, int id)

@@ -13,24 +13,24 @@ const int FilteredTableEditor::IdMenuHideUnusedRows = wxNewId();
 
 wxIMPLEMENT_DYNAMIC_CLASS(FilteredTableEditor, TableEditorControlBase);
 
-wxBEGIN_EVENT_TABLE(FilteredTableEditor, TableEditorControlBase) EVT_SIZE(FilteredTableEditor::OnSize)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(FilteredTableEditor, TableEditorControlBase)
+    EVT_SIZE(FilteredTableEditor::OnSize)
+wxEND_EVENT_TABLE()
 
-        namespace
+namespace {
+int clampCount(int n)
 {
-    int clampCount(int n)
-    {
-        return std::clamp(n, 1, 32);
-    }
+    return std::clamp(n, 1, 32);
+}
 
-    /// Labels typed into the view arrive as doubles; the model keeps their whole part.
-    int truncateLabel(double value)
-    {
-        return static_cast<int>(value);
-    }
+/// Labels typed into the view arrive as doubles; the model keeps their whole part.
+int truncateLabel(double value)
+{
+    return static_cast<int>(value);
+}
 
-    constexpr int RowLabelBatch = 4;
-    constexpr int ColLabelBatch = 8;
+constexpr int RowLabelBatch = 4;
+constexpr int ColLabelBatch = 8;
 } // namespace
 
 int FilteredTableEditor::RoundLabel(double value)

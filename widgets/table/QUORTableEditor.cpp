@@ -17,16 +17,20 @@ WX_DEFINE_OBJARRAY(PointArray);
 
 wxIMPLEMENT_DYNAMIC_CLASS(QUORTableEditor, wxControl);
 
-wxBEGIN_EVENT_TABLE(QUORTableEditor, TableEditorControlBase) EVT_PAINT(QUORTableEditor::OnPaint)
-    EVT_ERASE_BACKGROUND(QUORTableEditor::OnEraseBackground) EVT_KEY_DOWN(QUORTableEditor::OnKeyDown)
-        EVT_LEFT_DOWN(QUORTableEditor::OnMouseLeftClick)
-            EVT_LEFT_DCLICK(QUORTableEditor::OnMouseLeftDoubleClick)
-                EVT_RIGHT_DOWN(QUORTableEditor::OnMouseRightClick) EVT_SET_FOCUS(QUORTableEditor::OnSetFocus)
-                    EVT_KILL_FOCUS(QUORTableEditor::OnKillFocus)
-                        EVT_MENU_RANGE(2000, 2017, QUORTableEditor::OnPopupMenu)
-                            EVT_SIZE(QUORTableEditor::OnSize) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(QUORTableEditor, TableEditorControlBase)
+    EVT_PAINT(QUORTableEditor::OnPaint)
+    EVT_ERASE_BACKGROUND(QUORTableEditor::OnEraseBackground)
+    EVT_KEY_DOWN(QUORTableEditor::OnKeyDown)
+    EVT_LEFT_DOWN(QUORTableEditor::OnMouseLeftClick)
+    EVT_LEFT_DCLICK(QUORTableEditor::OnMouseLeftDoubleClick)
+    EVT_RIGHT_DOWN(QUORTableEditor::OnMouseRightClick)
+    EVT_SET_FOCUS(QUORTableEditor::OnSetFocus)
+    EVT_KILL_FOCUS(QUORTableEditor::OnKillFocus)
+    EVT_MENU_RANGE(2000, 2017, QUORTableEditor::OnPopupMenu)
+    EVT_SIZE(QUORTableEditor::OnSize)
+wxEND_EVENT_TABLE()
 
-                                const std::vector<HotKeyBinding>& QUORTableEditor::DefaultKeyProfile()
+const std::vector<HotKeyBinding>& QUORTableEditor::DefaultKeyProfile()
 {
     static const std::vector<HotKeyBinding> profile = {
         {"QUOR_TABLE_EDITOR_KEY_INC_SMALL", "Increase value (small step)", 'E', 0},

@@ -517,12 +517,12 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
 }
 
 wxBEGIN_EVENT_TABLE(QUORCellEditorDialog, wxDialog)
-    EVT_BUTTON(QUORCellEditorDialog::OkId, QUORCellEditorDialog::OnButton) wxEND_EVENT_TABLE()
+    EVT_BUTTON(QUORCellEditorDialog::OkId, QUORCellEditorDialog::OnButton)
+wxEND_EVENT_TABLE()
 
-        QUORCellEditorDialog::QUORCellEditorDialog(wxWindow* parent, double value, double minimum,
-                                                   double maximum, const wxRect& cellRect, const wxFont& font,
-                                                   const wxColour& colour, const wxString& format,
-                                                   const wxString& typed)
+QUORCellEditorDialog::QUORCellEditorDialog(wxWindow* parent, double value, double minimum, double maximum,
+                                           const wxRect& cellRect, const wxFont& font, const wxColour& colour,
+                                           const wxString& format, const wxString& typed)
     : wxDialog(parent, wxID_ANY, wxString(), cellRect.GetPosition(), cellRect.GetSize(),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_minimum(minimum), m_maximum(maximum)

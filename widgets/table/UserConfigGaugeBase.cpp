@@ -12,18 +12,20 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(UserConfigGaugeBase, wxPanel);
 
-wxBEGIN_EVENT_TABLE(UserConfigGaugeBase, wxPanel) EVT_KEY_DOWN(UserConfigGaugeBase::OnKeyDown)
-    EVT_LEFT_DOWN(UserConfigGaugeBase::OnMouseLeftClick) EVT_LEFT_UP(UserConfigGaugeBase::OnMouseLeftUp)
-        EVT_MOTION(UserConfigGaugeBase::OnMouseMove) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(UserConfigGaugeBase, wxPanel)
+    EVT_KEY_DOWN(UserConfigGaugeBase::OnKeyDown)
+    EVT_LEFT_DOWN(UserConfigGaugeBase::OnMouseLeftClick)
+    EVT_LEFT_UP(UserConfigGaugeBase::OnMouseLeftUp)
+    EVT_MOTION(UserConfigGaugeBase::OnMouseMove)
+wxEND_EVENT_TABLE()
 
-            namespace
+namespace {
+bool flag(const wxVariantHash& properties, const char* key)
 {
-    bool flag(const wxVariantHash& properties, const char* key)
-    {
-        const auto it = properties.find(key);
-        return it != properties.end() && !it->second.IsNull() && it->second.GetType() == "bool" &&
-               it->second.GetBool();
-    }
+    const auto it = properties.find(key);
+    return it != properties.end() && !it->second.IsNull() && it->second.GetType() == "bool" &&
+           it->second.GetBool();
+}
 } // namespace
 
 UserConfigGaugeBase::UserConfigGaugeBase() : StaticViewersController(nullptr, wxString()) {}

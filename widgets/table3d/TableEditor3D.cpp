@@ -15,12 +15,16 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(TableEditor3D, wxControl);
 
-wxBEGIN_EVENT_TABLE(TableEditor3D, TableEditorControlBase) EVT_PAINT(TableEditor3D::OnPaint)
-    EVT_SIZE(TableEditor3D::OnSize) EVT_KEY_DOWN(TableEditor3D::OnKeyDown)
-        EVT_RIGHT_DOWN(TableEditor3D::OnMouseRightClick) EVT_SET_FOCUS(TableEditor3D::OnSetFocus)
-            EVT_KILL_FOCUS(TableEditor3D::OnKillFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TableEditor3D, TableEditorControlBase)
+    EVT_PAINT(TableEditor3D::OnPaint)
+    EVT_SIZE(TableEditor3D::OnSize)
+    EVT_KEY_DOWN(TableEditor3D::OnKeyDown)
+    EVT_RIGHT_DOWN(TableEditor3D::OnMouseRightClick)
+    EVT_SET_FOCUS(TableEditor3D::OnSetFocus)
+    EVT_KILL_FOCUS(TableEditor3D::OnKillFocus)
+wxEND_EVENT_TABLE()
 
-                TableEditor3D::TableEditor3D()
+TableEditor3D::TableEditor3D()
 {
     Init();
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/GeneralEvent.h"
-#include "firmware/ui/ProgressWizardPage.h"
 #include "firmware/config/web/FirmwareDescs.h"
+#include "firmware/ui/ProgressWizardPage.h"
 
 #include <functional>
 #include <memory>

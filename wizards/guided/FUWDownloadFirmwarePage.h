@@ -1,7 +1,7 @@
-// The guided upgrade's image page: fetches the chosen firmware package from the firmware service (or opens one
-// from disk), unpacks it, and only with "quor.hex" written and checked whole switches the ECU into boot mode
-// for the upload. A failed download, a package without an image or an image that fails its check leaves the
-// ECU as it was.
+// The guided upgrade's image page: fetches the chosen firmware package from the firmware service (or opens
+// one from disk), unpacks it, and only with "quor.hex" written and checked whole switches the ECU into boot
+// mode for the upload. A failed download, a package without an image or an image that fails its check leaves
+// the ECU as it was.
 #pragma once
 
 #include "common/GeneralEvent.h"

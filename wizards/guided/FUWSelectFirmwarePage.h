@@ -13,8 +13,8 @@ class QuorDeviceControllerBase;
 class FUWSelectFirmwarePage : public wxWizardPageSimple
 {
 public:
-    FUWSelectFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, FirmwaresAndPatchesDescs& descs,
-                          wxVariantHash& selectedParams);
+    FUWSelectFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                          FirmwaresAndPatchesDescs& descs, wxVariantHash& selectedParams);
     ~FUWSelectFirmwarePage() override;
 
     /// The selector shown; null before the page was first shown.

@@ -147,8 +147,9 @@ bool PatchUI::SetValues(const FirmwarePatchDesc& patch)
 {
     if (!m_patches)
         return false;
-    const auto found = std::find_if(m_patches->begin(), m_patches->end(),
-                                    [&patch](const std::unique_ptr<FirmwarePatchDesc>& p) { return *p == patch; });
+    const auto found =
+        std::find_if(m_patches->begin(), m_patches->end(),
+                     [&patch](const std::unique_ptr<FirmwarePatchDesc>& p) { return *p == patch; });
     if (found == m_patches->end())
         return false;
     const FirmwarePatchDesc& listed = **found;
@@ -177,8 +178,8 @@ const FirmwarePatchDesc* PatchUI::GetPatch() const
 {
     if (!m_enabled || !m_patches)
         return nullptr;
-    const FirmwarePatchDesc chosen(m_tempCombo->GetValue(), m_sensorTypeCombo->GetValue(), m_aRefCombo->GetValue(),
-                                   m_rRefCombo->GetValue());
+    const FirmwarePatchDesc chosen(m_tempCombo->GetValue(), m_sensorTypeCombo->GetValue(),
+                                   m_aRefCombo->GetValue(), m_rRefCombo->GetValue());
     for (const auto& patch : *m_patches)
         if (*patch == chosen)
             return patch.get();
@@ -287,8 +288,8 @@ void FirmwareAndPatchSelectorPanel::AddFirmwareSelector()
     grid->AddGrowableCol(1, 1);
     m_versionCombo = new wxComboBox(this, idVersionCombo, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                     nullptr, wxCB_READONLY);
-    m_typeCombo =
-        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_typeCombo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                 wxCB_READONLY);
     grid->Add(new wxStaticText(this, wxID_ANY, "Version:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     grid->Add(m_versionCombo, 1, wxALL | wxEXPAND, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
@@ -356,8 +357,10 @@ void FirmwareAndPatchSelectorPanel::FillTypeCombo()
     }
     m_typeCombo->Show();
     guidedSelectFirst(m_typeCombo);
-    m_cltPatchMgr->SetRestrictState(version >= m_versionLimits["clt"] ? RESTRICT_CELSIUS : RESTRICT_FAHRENHEIT);
-    m_airPatchMgr->SetRestrictState(version >= m_versionLimits["air"] ? RESTRICT_CELSIUS : RESTRICT_FAHRENHEIT);
+    m_cltPatchMgr->SetRestrictState(version >= m_versionLimits["clt"] ? RESTRICT_CELSIUS
+                                                                      : RESTRICT_FAHRENHEIT);
+    m_airPatchMgr->SetRestrictState(version >= m_versionLimits["air"] ? RESTRICT_CELSIUS
+                                                                      : RESTRICT_FAHRENHEIT);
 }
 
 void FirmwareAndPatchSelectorPanel::OnComboBox(wxCommandEvent&)

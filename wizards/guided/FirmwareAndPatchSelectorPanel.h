@@ -3,9 +3,9 @@
 #pragma once
 
 #include "common/wxVariantHash.h"
+#include "firmware/config/web/FirmwareDescs.h"
 #include "firmware/id/FirmwareVersion.h"
 #include "firmware/ui/PatchManagger.h"
-#include "firmware/config/web/FirmwareDescs.h"
 
 #include <wx/event.h>
 #include <wx/panel.h>

@@ -49,7 +49,8 @@ public:
     /// Asks for the package file names.
     virtual void requestList(ListDone done) = 0;
     /// Downloads the package `name` into `target` (complete or not at all).
-    virtual void download(const wxString& name, const wxString& target, Progress progress, DownloadDone done) = 0;
+    virtual void download(const wxString& name, const wxString& target, Progress progress,
+                          DownloadDone done) = 0;
     /// Stops the running request; its callbacks are not called any more.
     virtual void cancel() = 0;
     /// Whether the package of that name is unpacked into the projects folder.

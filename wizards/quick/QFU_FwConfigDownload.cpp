@@ -2,9 +2,9 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/LinkEvents.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "projects/QuorCfgHelper.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/ConfigDownloadDirector.h"
-#include "projects/QuorCfgHelper.h"
 #include "wizards/quick/QFU_Steps.h"
 
 #include <wx/filename.h>
@@ -132,7 +132,8 @@ void QFU_FwConfigDownload::onInputEvent(InputEvent& event)
         wxVariantHash values;
         values["saved_quorcfg_file"] = file;
         endDownload(StateWizardStepResult(
-            3, "Config successfully saved from ECU.\nFile: " + wxFileName(file).GetFullName(), false, values));
+            3, "Config successfully saved from ECU.\nFile: " + wxFileName(file).GetFullName(), false,
+            values));
     }
 }
 
@@ -141,7 +142,8 @@ void QFU_FwConfigDownload::onCommunicationEvent(CommunicationEvent& event)
     event.Skip();
     if (!m_downloading)
         return;
-    endDownload(StateWizardStepResult(6, "Config download failed: " + CommunicationEvent::toString(event.GetId())));
+    endDownload(
+        StateWizardStepResult(6, "Config download failed: " + CommunicationEvent::toString(event.GetId())));
 }
 
 void QFU_FwConfigDownload::onBound(wxTimerEvent&)
@@ -149,7 +151,8 @@ void QFU_FwConfigDownload::onBound(wxTimerEvent&)
     if (!m_downloading)
         return;
     m_director->stopDownload();
-    endDownload(StateWizardStepResult(6, "Config download failed: the ECU sent no complete configuration in time."));
+    endDownload(
+        StateWizardStepResult(6, "Config download failed: the ECU sent no complete configuration in time."));
 }
 
 StateWizardStepResult QFU_FwConfigDownload::OnStepLeave()

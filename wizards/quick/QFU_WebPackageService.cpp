@@ -4,9 +4,9 @@
 #include "common/Logger.h"
 #include "common/Observable.h"
 #include "config/ErrorPresenter.h"
+#include "firmware/config/web/FirmwarePackageService.h"
 #include "firmware/config/web/FirmwareWebList.h"
 #include "web/DownloadProcess.h"
-#include "firmware/config/web/FirmwarePackageService.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -176,8 +176,7 @@ void QuickPackageServiceAdapter::requestList(ListDone done)
 void QuickPackageServiceAdapter::download(const wxString& name, const wxString& target, Progress progress,
                                           DownloadDone done)
 {
-    if (!m_desc.IsOk(true) || name.empty() || name.Contains("/") ||
-        name.Contains("\\"))
+    if (!m_desc.IsOk(true) || name.empty() || name.Contains("/") || name.Contains("\\"))
     {
         done(false, target);
         return;

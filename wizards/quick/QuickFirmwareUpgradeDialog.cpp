@@ -39,7 +39,8 @@ QuickFirmwareUpgradeDialog::QuickFirmwareUpgradeDialog(wxWindow* parent, QFU_Des
     if (info && info->getDevice() == ECUInfo::DEVICE_K7)
         AddPage(new QFU_PatchFilesCheck(this, desc.m_firmwareDirector));
     AddPage(new QFU_WebCheckPage(this, desc.m_controller, desc.m_packageService, desc.m_packageCacheDir));
-    AddPage(new QFU_FwConfigDownload(this, desc.m_controller, desc.m_stDataMgr, desc.m_configDownloadDirector));
+    AddPage(
+        new QFU_FwConfigDownload(this, desc.m_controller, desc.m_stDataMgr, desc.m_configDownloadDirector));
     AddPage(new QFU_FirmwareUploadSettings(this, desc.m_controller));
     AddPage(new QFU_FirmwareUpload(this, desc.m_firmwareDirector));
     AddPage(new QFU_FirmwareVerify(this, desc.m_firmwareDirector));

@@ -98,13 +98,12 @@ bool AnalogInputCalibrationCalculator::calculate(double x1, double y1, double x2
 
 wxBEGIN_EVENT_TABLE(AnalogInputCalibrationWizard, wxFrame)
     EVT_BUTTON(AnalogInputCalibrationWizard::ID_CALCULATE, AnalogInputCalibrationWizard::OnCalculateButton)
-        EVT_BUTTON(AnalogInputCalibrationWizard::ID_WRITE, AnalogInputCalibrationWizard::OnWriteButton)
-            EVT_BUTTON(AnalogInputCalibrationWizard::ID_BURN, AnalogInputCalibrationWizard::OnBurnButton)
-                wxEND_EVENT_TABLE()
+    EVT_BUTTON(AnalogInputCalibrationWizard::ID_WRITE, AnalogInputCalibrationWizard::OnWriteButton)
+    EVT_BUTTON(AnalogInputCalibrationWizard::ID_BURN, AnalogInputCalibrationWizard::OnBurnButton)
+wxEND_EVENT_TABLE()
 
-                    AnalogInputCalibrationWizard::AnalogInputCalibrationWizard(wxWindow* parent,
-                                                                               STDataMgrBase* dataMgr,
-                                                                               SymbolTable* symbols)
+AnalogInputCalibrationWizard::AnalogInputCalibrationWizard(wxWindow* parent, STDataMgrBase* dataMgr,
+                                                           SymbolTable* symbols)
     : wxFrame(parent, wxID_ANY, "AnalogInputCalibrationWizard", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       m_symbols(symbols), m_dataMgr(dataMgr)

@@ -98,8 +98,8 @@ bool FirmwareImageCheck::CoversOneBlock(const std::vector<IHexParser::Span>& spa
     {
         const uint64_t start = ranges.front().first;
         error = wxString::Format("the flash from %05llX to %05llX (page %llu) is missing",
-                                 (unsigned long long)(start - start % pageSize), (unsigned long long)start - 1,
-                                 (unsigned long long)(start / pageSize));
+                                 (unsigned long long)(start - start % pageSize),
+                                 (unsigned long long)start - 1, (unsigned long long)(start / pageSize));
         return false;
     }
     return true;
@@ -113,9 +113,9 @@ std::unique_ptr<FirmwareData> FirmwareImageCheck::Read(const wxString& path, ECU
     return Check(reader, read, wxFileName(path).GetFullName(), chosenVersion, error);
 }
 
-std::unique_ptr<FirmwareData> FirmwareImageCheck::ReadBytes(const wxString& name, const char* bytes, size_t size,
-                                                            ECUInfo::Device device, const wxString& chosenVersion,
-                                                            wxString& error)
+std::unique_ptr<FirmwareData> FirmwareImageCheck::ReadBytes(const wxString& name, const char* bytes,
+                                                            size_t size, ECUInfo::Device device,
+                                                            const wxString& chosenVersion, wxString& error)
 {
     IHexParser reader(device);
     const int read = reader.parseBytes(name, bytes, size);

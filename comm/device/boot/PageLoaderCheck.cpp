@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-PageLoaderCheck::PageLoaderCheck(wxEvtHandler* handler, int eventId) : m_handler(handler), m_eventId(eventId) {}
+PageLoaderCheck::PageLoaderCheck(wxEvtHandler* handler, int eventId) : m_handler(handler), m_eventId(eventId)
+{
+}
 
 void PageLoaderCheck::write(unsigned char* buffer, int& length)
 {
@@ -92,16 +94,25 @@ unsigned PageLoaderCheck::owedBytes() const
     return m_queries * m_bannerLength + (m_bannerLength == 7 ? 5 : 0);
 }
 
-bool PageLoaderCheck::isFinished() { return m_step == DONE; }
+bool PageLoaderCheck::isFinished()
+{
+    return m_step == DONE;
+}
 
-void PageLoaderCheck::finish() { post(m_result); }
+void PageLoaderCheck::finish()
+{
+    post(m_result);
+}
 
 void PageLoaderCheck::OnBootStateDetected(const FirmwareInfo& info)
 {
     m_result = info.getBootState() == DeviceLink::PageLoaderBootState ? ResultOk : ResultError;
 }
 
-void PageLoaderCheck::OnTimeout() { m_result = ResultTimeout; }
+void PageLoaderCheck::OnTimeout()
+{
+    m_result = ResultTimeout;
+}
 
 void PageLoaderCheck::post(const char* result)
 {

@@ -133,7 +133,8 @@ void SRAMTriggerFrameController::OnDeviceModeSelected(ECUInfo::EcuMode)
 
 void SRAMTriggerFrameController::OnTimeout()
 {
-    logRed(wxString::Format("SRAM operation %d abandoned: the ECU did not reach the mode in time", m_operation));
+    logRed(
+        wxString::Format("SRAM operation %d abandoned: the ECU did not reach the mode in time", m_operation));
     m_operation = OP_NONE;
 }
 
@@ -172,8 +173,8 @@ CommunicationControllerClient* SRAMTriggerFrameController::nextScatteredRun()
         ++m_nextRun;
     }
     const unsigned size = unsigned(data->size());
-    return new TriggerFrameWriterClient(std::move(data), size, uint16_t(first), TriggerFrameEx::SRAM_WRITE_REQUEST,
-                                        this);
+    return new TriggerFrameWriterClient(std::move(data), size, uint16_t(first),
+                                        TriggerFrameEx::SRAM_WRITE_REQUEST, this);
 }
 
 void SRAMTriggerFrameController::createAndRunClient()

@@ -22,7 +22,9 @@ class STDataModelBase;
 class TriggerFrameReaderEvent;
 class TriggerFrameWriterEvent;
 
-class SRAMTriggerFrameController : public wxEvtHandler, public DeviceModeSelectorListener, public TimeoutListener
+class SRAMTriggerFrameController : public wxEvtHandler,
+                                   public DeviceModeSelectorListener,
+                                   public TimeoutListener
 {
 public:
     enum Operation

@@ -2,8 +2,8 @@
 
 #include "comm/link/CommunicationControllerClient.h"
 
-TriggerFrameAnswerStep feedTriggerFrameAnswer(TriggerFrameFSMCRC& parser, const unsigned char* data, int length,
-                                              uint32_t& idleCount, uint32_t maxIdle)
+TriggerFrameAnswerStep feedTriggerFrameAnswer(TriggerFrameFSMCRC& parser, const unsigned char* data,
+                                              int length, uint32_t& idleCount, uint32_t maxIdle)
 {
     if (length <= 0)
     {

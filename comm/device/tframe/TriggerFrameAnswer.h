@@ -15,5 +15,5 @@ enum class TriggerFrameAnswerStep
 
 /// Feeds the first of `length` bytes to `parser`; an empty pass counts as idle (with a short pause) and
 /// `maxIdle` idle passes in a row, or a CRC-error limit reached, end in TIMED_OUT.
-TriggerFrameAnswerStep feedTriggerFrameAnswer(TriggerFrameFSMCRC& parser, const unsigned char* data, int length,
-                                              uint32_t& idleCount, uint32_t maxIdle);
+TriggerFrameAnswerStep feedTriggerFrameAnswer(TriggerFrameFSMCRC& parser, const unsigned char* data,
+                                              int length, uint32_t& idleCount, uint32_t maxIdle);

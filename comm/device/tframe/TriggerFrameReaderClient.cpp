@@ -40,9 +40,14 @@ void TriggerFrameReaderClient::read(unsigned char* data, int length)
         return;
     switch (feedTriggerFrameAnswer(m_frameParser, data, length, m_idleCount, MaxIdleCycles))
     {
-    case TriggerFrameAnswerStep::COMPLETE: checkAnswer(); break;
-    case TriggerFrameAnswerStep::TIMED_OUT: m_state = TIMED_OUT; break;
-    case TriggerFrameAnswerStep::WAITING: break;
+    case TriggerFrameAnswerStep::COMPLETE:
+        checkAnswer();
+        break;
+    case TriggerFrameAnswerStep::TIMED_OUT:
+        m_state = TIMED_OUT;
+        break;
+    case TriggerFrameAnswerStep::WAITING:
+        break;
     }
 }
 

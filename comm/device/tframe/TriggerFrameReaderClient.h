@@ -30,7 +30,8 @@ public:
     static constexpr unsigned ChunkBytes = 128;
     static constexpr unsigned MaxIdleCycles = 1000;
 
-    TriggerFrameReaderClient(unsigned int address, unsigned char frameType, wxEvtHandler* handler, int length);
+    TriggerFrameReaderClient(unsigned int address, unsigned char frameType, wxEvtHandler* handler,
+                             int length);
 
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;

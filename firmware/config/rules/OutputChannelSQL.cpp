@@ -1,8 +1,8 @@
 #include "firmware/config/rules/OutputChannelSQL.h"
 
-#include "config/wxSqliteHelper.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "config/wxSqliteHelper.h"
 
 #include <wx/filefn.h>
 #include <wx/wxsqlite3.h>

@@ -27,14 +27,16 @@ void guidedReadPatches(const nlohmann::json& root, const char* key, FirmwarePatc
     {
         if (!entry.is_string())
         {
-            Logger::log(LOG_WARNING, wxString("Firmware list: an entry of \"") + key + "\" is not a name, skipped");
+            Logger::log(LOG_WARNING,
+                        wxString("Firmware list: an entry of \"") + key + "\" is not a name, skipped");
             continue;
         }
         const wxString name = wxString::FromUTF8(entry.get<std::string>());
         std::unique_ptr<FirmwarePatchDesc> patch = FirmwareDescJSONLoader::ParseFileNameStr(name);
         if (!patch)
         {
-            Logger::log(LOG_WARNING, "Firmware list: patch name " + name + " has fewer than three fields, skipped");
+            Logger::log(LOG_WARNING,
+                        "Firmware list: patch name " + name + " has fewer than three fields, skipped");
             continue;
         }
         into.push_back(std::move(patch));
@@ -72,7 +74,8 @@ bool FirmwareDescJSONLoader::load(const wxString& json, FirmwaresAndPatchesDescs
     return loadUtf8(std::string(bytes.data(), bytes.length()), descs, error);
 }
 
-bool FirmwareDescJSONLoader::loadUtf8(const std::string& json, FirmwaresAndPatchesDescs& descs, wxString* error)
+bool FirmwareDescJSONLoader::loadUtf8(const std::string& json, FirmwaresAndPatchesDescs& descs,
+                                      wxString* error)
 {
     auto fail = [error](const wxString& why) {
         Logger::log(LOG_ERROR, "Firmware list refused: " + why);
@@ -81,7 +84,8 @@ bool FirmwareDescJSONLoader::loadUtf8(const std::string& json, FirmwaresAndPatch
         return false;
     };
     if (json.size() > MAX_LIST_BYTES)
-        return fail(wxString::Format("the list is larger than %u bytes", static_cast<unsigned>(MAX_LIST_BYTES)));
+        return fail(
+            wxString::Format("the list is larger than %u bytes", static_cast<unsigned>(MAX_LIST_BYTES)));
     const nlohmann::json root = nlohmann::json::parse(json, nullptr, false, true);
     if (root.is_discarded())
         return fail("the list is not valid JSON");
@@ -108,8 +112,9 @@ bool FirmwareDescJSONLoader::loadUtf8(const std::string& json, FirmwaresAndPatch
             desc->m_device = "k7";
             desc->m_version = wxString::FromUTF8(version->get<std::string>());
             desc->m_hasTable16x14 = table != entry.end() && table->get<bool>();
-            Logger::log(LOG_MESSAGE, "dev: " + desc->m_device + "version: " + desc->m_version +
-                                         wxString::Format("hasTable16x14: %d", desc->m_hasTable16x14 ? 1 : 0));
+            Logger::log(LOG_MESSAGE,
+                        "dev: " + desc->m_device + "version: " + desc->m_version +
+                            wxString::Format("hasTable16x14: %d", desc->m_hasTable16x14 ? 1 : 0));
             descs.m_firmwares.push_back(std::move(desc));
         }
     }

@@ -21,7 +21,8 @@ class FirmwarePatchDesc
 public:
     FirmwarePatchDesc() = default;
     /// A patch described by a selection: "C°" (exactly) means Celsius; the file name stays empty.
-    FirmwarePatchDesc(const wxString& temp, const wxString& sensorType, const wxString& aRef, const wxString& rRef);
+    FirmwarePatchDesc(const wxString& temp, const wxString& sensorType, const wxString& aRef,
+                      const wxString& rRef);
 
     /// "C°" or "F°".
     wxString GetTempStr() const;

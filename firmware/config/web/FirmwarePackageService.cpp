@@ -75,7 +75,8 @@ int FirmwarePackChecker::StatusChecker(const wxString& status)
     return -1;
 }
 
-bool FirmwarePackChecker::ParsePackageName(const wxString& name, const wxString& prefix, FirmwareVersion& version)
+bool FirmwarePackChecker::ParsePackageName(const wxString& name, const wxString& prefix,
+                                           FirmwareVersion& version)
 {
     if (name.Contains("/") || name.Contains("\\"))
         return false;
@@ -136,7 +137,8 @@ wxString FirmwarePackChecker::GetLatestLocal(const wxString& folder, const wxStr
 
 // ---- installer
 
-FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& archive, const wxString& targetFolder)
+FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& archive,
+                                                               const wxString& targetFolder)
 {
     FirmwareUnpackResult result;
     std::vector<wxString> names;
@@ -156,7 +158,8 @@ FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& a
                        PACKAGE_HEX_NAME + ").";
         return result;
     }
-    if (!wxFileName::Mkdir(targetFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && !wxFileName::DirExists(targetFolder))
+    if (!wxFileName::Mkdir(targetFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) &&
+        !wxFileName::DirExists(targetFolder))
     {
         result.error = "Cannot create the folder " + targetFolder + ".";
         return result;
@@ -175,8 +178,8 @@ FirmwareUnpackResult FirmwareInstallService::UnpackFirmwareZip(const wxString& a
     });
     result.ok = !result.hexFile.empty();
     if (!result.ok)
-        result.error = "The firmware image (" + PACKAGE_HEX_NAME + ") of " + wxFileName(archive).GetFullName() +
-                       " could not be written.";
+        result.error = "The firmware image (" + PACKAGE_HEX_NAME + ") of " +
+                       wxFileName(archive).GetFullName() + " could not be written.";
     return result;
 }
 
@@ -192,8 +195,8 @@ int FirmwareInstallService::DoInstall(const wxString& name, WIPDesc* desc, wxStr
     {
         // Only a package that holds a firmware image is unpacked: anything else under a package's name
         // would fill the projects folder with files no firmware selection can use.
-        const FirmwareUnpackResult unpacked = UnpackFirmwareZip(FirmwarePackageService::GetCacheFolder(*desc) + name,
-                                                                DirHelper::GetPath(DH_PROJECTS, true));
+        const FirmwareUnpackResult unpacked = UnpackFirmwareZip(
+            FirmwarePackageService::GetCacheFolder(*desc) + name, DirHelper::GetPath(DH_PROJECTS, true));
         if (unpacked.ok)
             answer = 1;
         else
@@ -238,17 +241,20 @@ wxString FirmwarePackageService::GetListAddress(const WIPDesc& desc, const wxStr
 {
     if (desc.m_serviceHandler.empty())
         return packageServer(desc);
-    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=list&type=" + desc.GetServiceType(device);
+    return packageServer(desc) + "/" + desc.m_serviceHandler +
+           "?command=list&type=" + desc.GetServiceType(device);
 }
 
 wxString FirmwarePackageService::GetUrlAddress(const WIPDesc& desc, const wxString& device)
 {
     if (desc.m_serviceHandler.empty())
         return wxString();
-    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=url&type=" + desc.GetServiceType(device);
+    return packageServer(desc) + "/" + desc.m_serviceHandler +
+           "?command=url&type=" + desc.GetServiceType(device);
 }
 
 wxString FirmwarePackageService::GetPathAddress(const WIPDesc& desc, const wxString& device)
 {
-    return packageServer(desc) + "/" + desc.m_serviceHandler + "?command=path&type=" + desc.GetServiceType(device);
+    return packageServer(desc) + "/" + desc.m_serviceHandler +
+           "?command=path&type=" + desc.GetServiceType(device);
 }

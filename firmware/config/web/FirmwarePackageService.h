@@ -4,11 +4,10 @@
 #pragma once
 
 #include "firmware/config/web/FirmwareWebList.h"
-#include "firmware/id/FirmwareVersion.h"
 #include "firmware/config/web/WIPDesc.h"
+#include "firmware/id/FirmwareVersion.h"
 
 #include <wx/string.h>
-
 
 /// What unpacking a firmware archive gave.
 struct FirmwareUnpackResult

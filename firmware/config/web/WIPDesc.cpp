@@ -9,7 +9,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-
 // Searched within the name: the window lists a saved copy such as "old_k7_firmware_1.2.3.zip" as the
 // package it is. Names with a folder part never reach it (the listing refuses them first).
 const char* const WIPDescHelper::FIRMWARE_PACKAGE_PATTERN =
