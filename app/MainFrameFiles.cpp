@@ -1112,7 +1112,8 @@ void MainFrame::OnTestingIniFiles(wxCommandEvent&)
                                cases)
             : wxString::Format("%d of %d define cases differ on the first record.", tester.getMissedTests(),
                                cases);
-    box(outcome + "\nThe result is in " + tester.getResultPath(), "Testing IniFiles", wxOK | wxICON_INFORMATION);
+    box(outcome + "\nThe result is in " + tester.getResultPath(), "Testing IniFiles",
+        wxOK | wxICON_INFORMATION);
 }
 
 void MainFrame::OnConfigCheckerTest(wxCommandEvent&)

@@ -121,7 +121,8 @@ wxString LogCsvConverter::labelLine(const DataLogEntryArray& entries, const Symb
         // 100}, "C", ""`); the others carry theirs.
         wxString unit;
         if (symbol)
-            unit = symbol->m_units.empty() && !symbol->m_expr.empty() ? symbol->m_channelText1 : symbol->m_units;
+            unit =
+                symbol->m_units.empty() && !symbol->m_expr.empty() ? symbol->m_channelText1 : symbol->m_units;
         unit.Trim().Trim(false);
         labels << entry->m_label;
         if (!unit.empty())

@@ -277,7 +277,8 @@ TEST_F(BadFileStart, SettingsRebuiltFromGarbageAreTheFirstStartsAndShowTheCoolan
             return coolant && coolant->IsValueValid() && coolant->FormatValue() != "N/A";
         },
         30000))
-        << (coolant ? "the coolant's text gauge shows " + coolant->FormatValue() : wxString("no coolant gauge"));
+        << (coolant ? "the coolant's text gauge shows " + coolant->FormatValue()
+                    : wxString("no coolant gauge"));
     replay->Stop();
     double shown = 0;
     ASSERT_TRUE(coolant->FormatValue().ToCDouble(&shown)) << coolant->FormatValue();

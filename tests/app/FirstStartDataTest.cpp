@@ -205,7 +205,8 @@ TEST_F(FirstStartData, TheFlagsToolbarPaintsTheEnginesStateDuringTheReplayAndARi
         30000))
         << "green " << green << ", dark " << dark << " of " << engine->GetClientSize().x << " x "
         << engine->GetClientSize().y << ", state "
-        << (engine->GetCurrentState() ? std::string(engine->GetCurrentState()->GetText().utf8_str()) : "none");
+        << (engine->GetCurrentState() ? std::string(engine->GetCurrentState()->GetText().utf8_str())
+                                      : "none");
     replay->Stop();
 
     // A right click on it, as the user gives it, opens its menu with "Add a new flag".
@@ -222,7 +223,8 @@ TEST_F(FirstStartData, TheFlagsToolbarPaintsTheEnginesStateDuringTheReplayAndARi
     DisplayInputLock turn;
     frame->Raise();
     wxUIActionSimulator sim;
-    const wxPoint inside = engine->ClientToScreen(wxPoint(engine->GetClientSize().x / 2, engine->GetClientSize().y / 2));
+    const wxPoint inside =
+        engine->ClientToScreen(wxPoint(engine->GetClientSize().x / 2, engine->GetClientSize().y / 2));
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
             if (labels.IsEmpty())

@@ -538,7 +538,8 @@ TEST_F(OnlineFrame, GaugesAndTheFlowFigureSayWhenTheLiveDataStopsAndComeBackWith
         return std::none_of(gauges.begin(), gauges.end(),
                             [](QuorWidgetBase* g) { return g->IsValueValid(); }) &&
                text->FormatValue() == "N/A" && needle->getValueString() == "N/A" &&
-               arcBar->GetValueText() == ArcBarGauge::NotLiveText && (flow().EndsWith("N/A") || flow().EndsWith(" 0 Hz"));
+               arcBar->GetValueText() == ArcBarGauge::NotLiveText &&
+               (flow().EndsWith("N/A") || flow().EndsWith(" 0 Hz"));
     };
     ASSERT_TRUE(runEventLoopUntil(allLive, 30000)) << "flow: " << flow();
     EXPECT_TRUE(frame->IsRealtimeLive());
