@@ -1203,10 +1203,16 @@ void MainFrame::OnTestingIniFiles(wxCommandEvent&)
         box(tester.getError(), "Testing IniFiles", wxOK | wxICON_ERROR);
         return;
     }
-    box(wxString::Format("%d of %d define cases differ on the first record.\nThe result is in %s",
-                         tester.getMissedTests(), static_cast<int>(tester.getResults().size()),
-                         tester.getResultPath()),
-        "Testing IniFiles", wxOK | wxICON_INFORMATION);
+    const int cases = static_cast<int>(tester.getResults().size());
+    const wxString outcome =
+        tester.getMissedTests() == 0
+            ? wxString::Format("The compiled and the interpreted description agree on all %d define cases "
+                               "of the first record.",
+                               cases)
+            : wxString::Format("%d of %d define cases differ on the first record.", tester.getMissedTests(),
+                               cases);
+    box(outcome + "\nThe result is in " + tester.getResultPath(), "Testing IniFiles",
+        wxOK | wxICON_INFORMATION);
 }
 
 void MainFrame::OnConfigCheckerTest(wxCommandEvent&)

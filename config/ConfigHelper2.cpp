@@ -29,9 +29,11 @@ wxString ConfigHelper2::getConfigFile(char id)
 
 std::string ConfigHelper2::firstStartText(char id)
 {
-    // As scripts/first-run.sh makes a fresh root: the shipped dashboard (the k7's groups, its gauges for a
-    // 4:3, a 16:10 and a 16:9 screen, the descriptors of their scales, the log graph's lanes, the
-    // toolbars) and the link off.
+    // The same settings scripts/first-run.sh writes on a fresh root: the shipped dashboard (the k7's
+    // groups, its gauges for a 4:3, a 16:10 and a 16:9 screen, the descriptors of their scales, the log
+    // graph's lanes, the toolbars, the flags' states, the columns and differential gauges' profiles),
+    // temperatures in degrees Celsius as the shipped gauges label them, and the link off. A start that
+    // sets garbage aside must not show the same log in other units than a first start does.
     if (id != 0)
         return std::string();
     return "comm_enabled=0\n"
@@ -39,11 +41,16 @@ std::string ConfigHelper2::firstStartText(char id)
            "groupFile=groups.db\n"
            "descriptorFile=k7desc.db\n"
            "layoutFile=k7layout.db\n"
+           "flagFile=k7flags.db\n"
+           "colsGaugeFile=k7cols.db\n"
+           "diffGaugeFile=k7diff.db\n"
            "multigraphDescFile=MultiGraphDesc.db\n"
            "[devices/k7/defaultgaugesfiles]\n"
            "r_4_3=gauges-1024x768.db\n"
            "r_16_10=gauges-1280x800.db\n"
-           "r_16_9=gauges-1366x768.db\n";
+           "r_16_9=gauges-1366x768.db\n"
+           "[sessions/params]\n"
+           "CELSIUS=1\n";
 }
 
 ConfigBase* ConfigHelper2::getConfig(char id)

@@ -7,6 +7,7 @@
 #include "common/QuietWxLog.h"
 #include "data/RTDataMgr.h"
 #include "data/RawLogHelper.h"
+#include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "loghistory/LogBufferSource.h"
@@ -110,6 +111,27 @@ wxString LogCsvConverter::preamble(const wxString& input, const wxString& md5,
            "\n#Firmware version: " + firmwareVersion + "\n";
 }
 
+wxString LogCsvConverter::labelLine(const DataLogEntryArray& entries, const SymbolMgr* symbols)
+{
+    wxString labels;
+    for (const DataLogEntry* entry : entries)
+    {
+        const Symbol* symbol = symbols ? symbols->getSymbol(entry->m_name) : nullptr;
+        // A computed output channel names its unit in the first text of its line (`coolant = {cltADC -
+        // 100}, "C", ""`); the others carry theirs.
+        wxString unit;
+        if (symbol)
+            unit =
+                symbol->m_units.empty() && !symbol->m_expr.empty() ? symbol->m_channelText1 : symbol->m_units;
+        unit.Trim().Trim(false);
+        labels << entry->m_label;
+        if (!unit.empty())
+            labels << " (" << unit << ")";
+        labels << "\t";
+    }
+    return labels;
+}
+
 bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxString& message,
                               const std::atomic<bool>* abort, const std::function<void(int)>& progress)
 {
@@ -156,10 +178,7 @@ bool LogCsvConverter::convert(const wxString& input, const wxString& output, wxS
             written = false;
     };
     put(preamble(input, md5OfFile(input), firmware.getFirmwareVersionText()));
-    wxString labels;
-    for (const DataLogEntry* entry : entries)
-        labels << entry->m_label << "\t";
-    put(labels + "\n");
+    put(labelLine(entries, description.symbols) + "\n");
 
     // Only names the description knows are decoded: another name would read as 0 instead of "---".
     RTDataMgrFacade mgr(description.symbols);

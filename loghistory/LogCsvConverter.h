@@ -1,7 +1,7 @@
 // Block logs turned into tab-separated text: a preamble of "#" lines (program, source file, its MD5
-// digest, firmware version), the column labels, and one line per realtime record. Each log is loaded
-// into a store of the converter's own, so the open log and a live recording are never touched, and the
-// output is written under a temporary name and renamed when complete.
+// digest, firmware version), the column labels with their units, and one line per realtime record. Each
+// log is loaded into a store of the converter's own, so the open log and a live recording are never
+// touched, and the output is written under a temporary name and renamed when complete.
 #pragma once
 
 #include "common/Descriptors.h"
@@ -39,6 +39,9 @@ public:
     /// The file's MD5 digest as 32 lowercase hex digits; "-1" when it cannot be read.
     static wxString md5OfFile(const wxString& path);
     static wxString preamble(const wxString& input, const wxString& md5, const wxString& firmwareVersion);
+    /// The columns' titles, each followed by a tab; a column whose symbol has a unit names it after the
+    /// title ("CLT (C)"), so the numbers below say what they measure.
+    static wxString labelLine(const DataLogEntryArray& entries, const SymbolMgr* symbols);
 
     /// Converts one log. False with a one-line message when the log's header is damaged, its firmware
     /// has no description, the output would replace the input, the output cannot be written, or `abort`

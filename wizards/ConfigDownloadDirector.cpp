@@ -178,9 +178,19 @@ wxString reasonOf(const CommunicationEvent& event)
 {
     if (!event.getReason().empty())
         return event.getReason();
-    return event.GetId() == CommunicationEvent::TIMEOUT
-               ? wxString("the ECU did not answer in time")
-               : "the link to the ECU failed (" + event.toString() + ")";
+    switch (event.GetId())
+    {
+    case CommunicationEvent::TIMEOUT:
+        return "the ECU did not answer in time";
+    // The port went away under the download (a pulled cable, an unplugged adapter) or could not be opened
+    // again after it.
+    case CommunicationEvent::CANNOT_OPEN_PORT:
+    case CommunicationEvent::PORT_CLOSED:
+    case CommunicationEvent::REMOVE_USB:
+        return "the link to the ECU was lost (" + event.toString() + ")";
+    default:
+        return "the link to the ECU failed (" + event.toString() + ")";
+    }
 }
 } // namespace
 

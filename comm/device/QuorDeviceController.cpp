@@ -210,6 +210,7 @@ void QuorDeviceController::start(int flags)
     m_reportPortError = true;
     m_isFirstDetection = true;
     m_isWorking = true;
+    m_awaitingModbusAnswer = false;
     setUnknownDevice();
     m_fsm->reset();
     initCommunication();
@@ -558,8 +559,10 @@ void QuorDeviceController::connect()
             return;
         }
         m_modbusClient = hooks().modbusClient(this, m_config);
+        // Connected is told once a device has answered (its first packet), not when the polls begin: an
+        // unopenable port or a silent line has connected nothing.
+        m_awaitingModbusAnswer = true;
         registerAndStartCommunicationClient(m_modbusClient);
-        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
         m_prevDeviceInfo = m_deviceInfo;
         m_flags = 0;
         m_isFirstDetection = false;
@@ -655,6 +658,11 @@ void QuorDeviceController::applyRealtimeHold()
 
 bool QuorDeviceController::TryBefore(wxEvent& event)
 {
+    if (event.GetEventType() == wxEVT_INPUT && m_awaitingModbusAnswer && m_config.modbusEnabled)
+    {
+        m_awaitingModbusAnswer = false;
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
+    }
     if (event.GetEventType() == wxEVT_INPUT && !m_pulseTrainReaders.empty() &&
         static_cast<InputEvent&>(event).GetPacket().getType() == VEZA_PULSE_TRAIN)
     {

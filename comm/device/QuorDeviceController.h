@@ -238,6 +238,9 @@ private:
     std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
     // The Modbus device's client last started (owned by the worker's registry; only compared, never used).
     CommunicationControllerClient* m_modbusClient = nullptr;
+    /// The Modbus client runs but no device has answered it yet: the link is told as connected only
+    /// with the first answer.
+    bool m_awaitingModbusAnswer = false;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
     // The identity whose description was parsed last (m_described: whether one was).

@@ -72,7 +72,9 @@ bool CsvDescriptionCache::prepare(const wxString& log)
     if (!entry.iniFile.empty())
     {
         auto data = std::make_unique<MTConfigData>();
-        if (MTConfigHelper::parseMTConfigData(firmware, data.get(), false))
+        // With the session's parameters, as the program's own description is loaded: the numbers the
+        // file holds are in the units the program shows (degrees Celsius under CELSIUS).
+        if (MTConfigHelper::parseMTConfigData(firmware, data.get(), false, MTConfigLoadOptions::Session()))
             entry.data = std::move(data);
         else
             Logger::log(LOG_ERROR, "CsvDescriptionCache: the description does not parse: " + entry.iniFile);

@@ -920,8 +920,17 @@ RTDataStatSnapshot RTDataStat::exportSnapshot() const
 
 void RTDataStat::OnExportButton(wxCommandEvent&)
 {
-    if (!m_exporter || m_busy)
+    if (!m_exporter)
         return;
+    // An evaluation that runs, or has not run yet, has no statistics: an export then would write an empty
+    // file as if the log gave none.
+    if (m_busy || m_model.running() || !m_model.result())
+    {
+        m_messageBox("The statistics are still being evaluated; nothing was exported. Export them once the "
+                     "table shows them.",
+                     "Information", wxOK | wxICON_INFORMATION);
+        return;
+    }
     m_exporter->exportData();
     wxString error;
     const wxString path = m_exporter->writeToFile(wxString(), &error);

@@ -7,17 +7,22 @@
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/AtomicFile.h"
+#include "data/symbols/Symbol.h"
+#include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "widgets/gauges/QuorTextWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/dir.h>
 #include <wx/display.h>
+#include <wx/fileconf.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 #include <functional>
@@ -221,6 +226,101 @@ TEST_F(BadFileStart, GarbageSettingsAreKeptAsideAndTheProgramStartsAsOnAFreshRoo
     ConfigBase* config = ConfigHelper2::getConfig(0);
     EXPECT_EQ(config->getValue("/", "comm_enabled", "1"), "0");
     EXPECT_EQ(config->getValue("/devices/k7", "groupFile", ""), "groups.db");
+}
+
+TEST_F(BadFileStart, SettingsRebuiltFromGarbageAreTheFirstStartsAndShowTheCoolantInTheUnitItsLabelNames)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString settings = temp.file("config/v7azu.cfg");
+    const std::string firstStart = TempDir::read(settings);
+    std::string garbage;
+    for (int i = 0; i < 2000; ++i)
+        garbage += static_cast<char>((i * 104729 + 7) % 256);
+    ASSERT_TRUE(AtomicFile::write(settings, garbage));
+    ASSERT_TRUE(AtomicFile::write(temp.file("config/gui.cfg"), garbage + "y"));
+    // The user put a text gauge of the coolant on the first page of each screen shape's dashboard.
+    wxArrayString dashboards;
+    wxDir::GetAllFiles(temp.file("config"), &dashboards, "gauges-*.db", wxDIR_FILES);
+    ASSERT_FALSE(dashboards.empty());
+    for (const wxString& dashboard : dashboards)
+    {
+        wxSQLite3Database db;
+        db.Open(dashboard);
+        db.ExecuteUpdate("insert into gauges (group_id, name, type, x, y, width, height, descriptor) values "
+                         "(1, 'coolant', 'Text', 8, 660, 240, 60, '')");
+        db.Close();
+    }
+
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    ASSERT_GE(waitForBox("QuorDesk has started as on its first start"), 0);
+
+    // Every entry a first start writes is in the rebuilt file, with the first start's value.
+    wxMemoryInputStream stream(firstStart.data(), firstStart.size());
+    wxFileConfig written(stream);
+    ConfigBase* rebuilt = ConfigHelper2::getConfig(0);
+    std::function<void(const wxString&)> compare = [&](const wxString& group) {
+        written.SetPath(group.empty() ? wxString("/") : group);
+        wxString name;
+        long index = 0;
+        for (bool more = written.GetFirstEntry(name, index); more; more = written.GetNextEntry(name, index))
+            EXPECT_EQ(rebuilt->getValue(group.empty() ? wxString("/") : group, name, "(missing)"),
+                      written.Read(name, wxString()))
+                << group << "/" << name;
+        wxArrayString groups;
+        for (bool more = written.GetFirstGroup(name, index); more; more = written.GetNextGroup(name, index))
+            groups.Add(group + "/" + name);
+        for (const wxString& sub : groups)
+            compare(sub);
+    };
+    compare(wxString());
+
+    // The sample's coolant on a text gauge of the dashboard: the number in degrees Celsius (the warm-up
+    // runs from 55 to 85; in degrees Fahrenheit it would read 131 to 185), under the label "C", which is
+    // the unit the description gives the number.
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG &&
+                   controller->getLogHistory()->getHistoryCount(LOG_CLASS_ALL) > 0;
+        },
+        30000))
+        << "the sample never became the input";
+    // Play, as the replay tool does.
+    FilePlayCommander* replay = controller->getFilePlayCommander();
+    ASSERT_NE(replay, nullptr);
+    replay->Reset();
+    replay->enableTools(true);
+    replay->setReplaySpeed(8);
+    replay->Play();
+    QuorTextWidget* coolant = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            coolant = nullptr;
+            std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
+                auto* text = dynamic_cast<QuorTextWidget*>(window);
+                if (text && text->GetCurrSymbol() && text->GetCurrSymbol()->getName() == "coolant")
+                    coolant = text;
+                for (wxWindow* child : window->GetChildren())
+                    walk(child);
+            };
+            for (wxWindow* top : wxTopLevelWindows)
+                walk(top);
+            return coolant && coolant->IsValueValid() && coolant->FormatValue() != "N/A";
+        },
+        30000))
+        << (coolant ? "the coolant's text gauge shows " + coolant->FormatValue()
+                    : wxString("no coolant gauge"));
+    replay->Stop();
+    double shown = 0;
+    ASSERT_TRUE(coolant->FormatValue().ToCDouble(&shown)) << coolant->FormatValue();
+    EXPECT_GE(shown, 50) << coolant->FormatValue();
+    EXPECT_LE(shown, 90) << coolant->FormatValue();
+    ASSERT_TRUE(coolant->GetCurrentDesc());
+    EXPECT_EQ(coolant->GetCurrentDesc()->GetUnit(), "C");
+    // The description's unit of the computed channel: the first text of its line.
+    EXPECT_EQ(coolant->GetCurrSymbol()->m_channelText1, "C");
 }
 
 TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)

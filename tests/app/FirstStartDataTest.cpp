@@ -15,8 +15,10 @@
 #include "gps/ui/MapDesc.h"
 #include "gps/ui/MapTileManager.h"
 #include "gps/ui/TileLoaders.h"
+#include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "widgets/GaugeType.h"
@@ -29,10 +31,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/wxsqlite3.h>
 
 namespace firststart_data {
@@ -154,6 +158,93 @@ TEST_F(FirstStartData, AFlagAddedFromTheFlagsToolbarIsThereAfterARestart)
     ASSERT_EQ(flags.size(), 2u) << "the added flag is gone after the restart";
     for (QuorFlagWidget* flag : flags)
         EXPECT_EQ(flag->m_gaugeProperties.m_symbolName, "engine");
+}
+
+TEST_F(FirstStartData, TheFlagsToolbarPaintsTheEnginesStateDuringTheReplayAndARightClickReachesItsMenu)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startPlaying(sample);
+    ASSERT_TRUE(frame);
+    std::vector<QuorFlagWidget*> flags = flagsOf(frame->GetLayoutHandler());
+    ASSERT_EQ(flags.size(), 1u);
+    QuorFlagWidget* engine = flags[0];
+    FilePlayCommander* replay = frame->GetController()->getFilePlayCommander();
+    ASSERT_NE(replay, nullptr);
+    replay->Reset();
+    replay->enableTools(true);
+    replay->Play();
+
+    // What the screen shows of the toolbar's flag: the shipped "Running" state, black on green (#00C000).
+    const auto shown = [&](int& green, int& dark) {
+        green = dark = 0;
+        if (!engine->IsShownOnScreen())
+            return;
+        const wxSize size = engine->GetClientSize();
+        if (size.x < 10 || size.y < 10)
+            return;
+        engine->Update();
+        wxBitmap shot(size.x, size.y, 24);
+        {
+            wxMemoryDC memory(shot);
+            wxClientDC window(engine);
+            memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
+        }
+        const wxImage image = shot.ConvertToImage();
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+            {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                green += r < 40 && g > 160 && b < 40;
+                dark += r < 60 && g < 60 && b < 60;
+            }
+    };
+    int green = 0, dark = 0;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            shown(green, dark);
+            const int area = engine->GetClientSize().x * engine->GetClientSize().y;
+            return engine->GetCurrentState() && engine->GetCurrentState()->GetText() == "Running" &&
+                   green > area / 3 && dark > 20;
+        },
+        30000))
+        << "green " << green << ", dark " << dark << " of " << engine->GetClientSize().x << " x "
+        << engine->GetClientSize().y << ", state "
+        << (engine->GetCurrentState() ? std::string(engine->GetCurrentState()->GetText().utf8_str())
+                                      : "none");
+    replay->Stop();
+
+    // A right click on it, as the user gives it, opens its menu with "Add a new flag".
+    wxArrayString labels;
+    const auto opened = [&](wxMenuEvent& event) {
+        if (wxMenu* menu = event.GetMenu())
+            for (wxMenuItem* item : menu->GetMenuItems())
+                labels.Add(item->GetItemLabelText());
+        // The menu is closed again by the keyboard, as the user leaves it.
+        wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        event.Skip();
+    };
+    engine->Bind(wxEVT_MENU_OPEN, opened);
+    DisplayInputLock turn;
+    frame->Raise();
+    wxUIActionSimulator sim;
+    const wxPoint inside =
+        engine->ClientToScreen(wxPoint(engine->GetClientSize().x / 2, engine->GetClientSize().y / 2));
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            if (labels.IsEmpty())
+            {
+                sim.MouseMove(inside);
+                sim.MouseClick(wxMOUSE_BTN_RIGHT);
+                runEventLoopFor(200);
+            }
+            return !labels.IsEmpty();
+        },
+        30000))
+        << "no menu opened";
+    engine->Unbind(wxEVT_MENU_OPEN, opened);
+    EXPECT_NE(labels.Index("Add a new flag"), wxNOT_FOUND) << wxJoin(labels, '|');
+    EXPECT_NE(labels.Index("Select symbol"), wxNOT_FOUND) << wxJoin(labels, '|');
 }
 
 TEST_F(FirstStartData, AColumnsProfileSavedInTheEditorIsInItsDatabase)

@@ -5,6 +5,7 @@
 
 #include "app/SampleLog.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/AtomicFile.h"
 #include "data/RTDataMgr.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
@@ -206,4 +207,84 @@ TEST_F(CommandLine, ConvertOpensTheConverterWithTheLogAndItsConvertWritesTheText
     EXPECT_EQ(rows, 2u * SampleLog::PACKETS_PER_SECOND) << written.Left(400);
     if (Raw2HighConverterDialog* still = converter())
         still->Destroy();
+}
+
+TEST_F(CommandLine, TheConvertedTextHoldsTheUnitsTheProgramShowsAndItsHeaderNamesThem)
+{
+    // The first start's root: the k7's own description, whose temperatures are degrees Celsius under the
+    // CELSIUS parameter and degrees Fahrenheit without it, and the sample log over it.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString settings = temp.file("config/v7azu.cfg");
+    const std::string firstStart = TempDir::read(settings);
+    const std::string celsius = "[sessions/params]\nCELSIUS=1\n";
+    ASSERT_NE(firstStart.find(celsius), std::string::npos) << firstStart;
+    std::string fahrenheit = firstStart;
+    fahrenheit.erase(fahrenheit.find(celsius), celsius.size());
+    const struct
+    {
+        const char* what;
+        std::string settings;
+        const char* unit;
+        double low, high; // the sample's warm-up: 55 to 85 degrees Celsius, 131 to 185 Fahrenheit
+    } cases[] = {
+        {"Celsius", firstStart, "C", 50, 90},
+        {"Fahrenheit", fahrenheit, "F", 122, 194},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AtomicFile::write(settings, c.settings));
+        const wxString text = wxFileName(sample).GetPathWithSep() + wxFileName(sample).GetName() + ".csv";
+        if (wxFileExists(text))
+            wxRemoveFile(text);
+        MainFrame* frame = startAsItIs({"-convert", sample});
+        ASSERT_NE(frame, nullptr);
+        activate(frame);
+        ASSERT_TRUE(runEventLoopUntil([&] { return converter() != nullptr; }, 30000));
+        Raw2HighConverterDialog* window = converter();
+        wxCommandEvent convert(wxEVT_BUTTON, Raw2HighConverterDialog::idBtnConvert);
+        convert.SetEventObject(window->FindWindow(Raw2HighConverterDialog::idBtnConvert));
+        window->GetEventHandler()->ProcessEvent(convert);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !converter() || !converter()->isConverting(); }, 30000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return wxFileExists(text); }, 30000));
+
+        const wxArrayString lines = wxSplit(wxString::FromUTF8(TempDir::read(text)), '\n');
+        int labels = -1;
+        for (size_t i = 0; i < lines.size() && labels < 0; ++i)
+            if (!lines[i].StartsWith("#"))
+                labels = static_cast<int>(i);
+        ASSERT_GE(labels, 0);
+        const wxArrayString titles = wxSplit(lines[labels], '\t');
+        // Both temperatures name the unit, and every number below them is in it.
+        for (const wxString& title : {wxString("CLT"), wxString("MAT")})
+        {
+            const int column = titles.Index(title + " (" + c.unit + ")");
+            ASSERT_NE(column, wxNOT_FOUND) << title << " in: " << lines[labels];
+            if (title != "CLT")
+                continue;
+            int rows = 0;
+            for (size_t i = labels + 1; i < lines.size(); ++i)
+            {
+                const wxArrayString fields = wxSplit(lines[i], '\t');
+                double value = 0;
+                if (fields.size() <= static_cast<size_t>(column) || !fields[column].ToCDouble(&value))
+                    continue;
+                ++rows;
+                EXPECT_GE(value, c.low) << lines[i];
+                EXPECT_LE(value, c.high) << lines[i];
+            }
+            EXPECT_GT(rows, 0);
+        }
+        // The other columns name theirs too; one whose channel has none keeps its bare title.
+        EXPECT_NE(titles.Index("RPM (rpm)"), wxNOT_FOUND) << lines[labels];
+        EXPECT_NE(titles.Index("MAP (kPa)"), wxNOT_FOUND) << lines[labels];
+        EXPECT_NE(titles.Index("Lambda"), wxNOT_FOUND) << lines[labels];
+        if (Raw2HighConverterDialog* still = converter())
+            still->Destroy();
+        closeWindow();
+        QuorDeskController::releaseRetainedModules();
+        // The next start reads its settings file again, as a new run of the program does.
+        ConfigHelper2::cleanup();
+    }
 }

@@ -600,12 +600,16 @@ TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldOnceByNameAndTheWindowSt
         const char* version;
         const char* fileLine; ///< the file the box names
         const char* reason;   ///< the last line
+        int device = ECUInfo::DEVICE_K7;
     };
     const Case cases[] = {
         {"1.7.99", "Proper quorDesk-k7-1.7.99.ini file not found",
          "The description of firmware 1.7.99 is not installed."},
         {"1.0.12", "Proper quorDesk-k7-1.0.12.ini file not found",
          "This means that your firmware version is older than 1.0.73 or 1.1.27!"},
+        // A Modbus device has no firmware age: its description is named as missing.
+        {"0.0.0", "Proper quorDesk-modbus-0.0.0.ini file not found",
+         "The description of this device (modbus) is missing: it is not installed.", ECUInfo::DEVICE_MODBUS},
     };
     for (const Case& c : cases)
     {
@@ -613,7 +617,7 @@ TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldOnceByNameAndTheWindowSt
         boxes.texts.clear();
         boxes.styles.clear();
         FirmwareInfo info;
-        info.setDevice(ECUInfo::DEVICE_K7);
+        info.setDevice(c.device);
         info.setFirmwareVersion(c.version);
         // Every retry of the connection loads again and reports again: the user hears of it once.
         for (int attempt = 0; attempt < 3; ++attempt)

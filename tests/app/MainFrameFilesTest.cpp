@@ -644,4 +644,8 @@ TEST_F(FilesFrame, TestingIniFilesComparesBothDescriptionsOverTheChosenLog)
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_NE(boxes.texts.back().Find("The result is in " + result), wxNOT_FOUND) << boxes.texts.back();
     EXPECT_NE(TempDir::read(result).find("=== NUMBER OF TESTS: 43 ==="), std::string::npos);
+    // Both ways give the same values over this log, and the box says so rather than "0 of 43 differ".
+    EXPECT_TRUE(boxes.texts.back().StartsWith(
+        "The compiled and the interpreted description agree on all 43 define cases of the first record."))
+        << boxes.texts.back();
 }

@@ -46,6 +46,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/ArcBarGauge.h"
 #include "widgets/gauges/QuorGaugeAgg.h"
 #include "widgets/gauges/QuorGaugeDigital.h"
 #include "widgets/gauges/QuorTextWidget.h"
@@ -520,23 +521,28 @@ TEST_F(OnlineFrame, GaugesAndTheFlowFigureSayWhenTheLiveDataStopsAndComeBackWith
             gaugesOf<QuorGaugeDigital>(gauges);
             gaugesOf<QuorTextWidget>(gauges);
             gaugesOf<QuorGaugeAgg>(gauges);
-            return gauges.size() == 3;
+            // The shipped dashboard's MAP gauge is an arc bar.
+            gaugesOf<ArcBarGauge>(gauges);
+            return gauges.size() == 4;
         },
         20000));
     auto* text = dynamic_cast<QuorTextWidget*>(gauges[1]);
     auto* needle = dynamic_cast<QuorGaugeAgg*>(gauges[2]);
-    ASSERT_TRUE(text && needle);
+    auto* arcBar = dynamic_cast<ArcBarGauge*>(gauges[3]);
+    ASSERT_TRUE(text && needle && arcBar);
     const auto flow = [&] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_RT_FLOW); };
     const auto allLive = [&] {
         return std::all_of(gauges.begin(), gauges.end(),
                            [](QuorWidgetBase* g) { return g->IsValueValid(); }) &&
-               text->FormatValue() != "N/A" && needle->getValueString() != "N/A" && flow().EndsWith(" Hz") &&
+               text->FormatValue() != "N/A" && needle->getValueString() != "N/A" &&
+               arcBar->GetValueText() != ArcBarGauge::NotLiveText && flow().EndsWith(" Hz") &&
                !flow().EndsWith(" 0 Hz");
     };
     const auto noneLive = [&] {
         return std::none_of(gauges.begin(), gauges.end(),
                             [](QuorWidgetBase* g) { return g->IsValueValid(); }) &&
                text->FormatValue() == "N/A" && needle->getValueString() == "N/A" &&
+               arcBar->GetValueText() == ArcBarGauge::NotLiveText &&
                (flow().EndsWith("N/A") || flow().EndsWith(" 0 Hz"));
     };
     ASSERT_TRUE(runEventLoopUntil(allLive, 30000)) << "flow: " << flow();
@@ -544,7 +550,8 @@ TEST_F(OnlineFrame, GaugesAndTheFlowFigureSayWhenTheLiveDataStopsAndComeBackWith
 
     // The cable out: the last values stay on the gauges, marked as not live, and the flow figure goes.
     ecu.pullCable();
-    EXPECT_TRUE(runEventLoopUntil(noneLive, 30000)) << "flow: " << flow();
+    EXPECT_TRUE(runEventLoopUntil(noneLive, 30000))
+        << "flow: " << flow() << ", arc bar: " << arcBar->GetValueText() << " " << arcBar->IsValueValid();
     EXPECT_FALSE(frame->IsRealtimeLive());
     ASSERT_TRUE(ecu.plugCable());
     link();

@@ -561,6 +561,30 @@ TEST_F(TuneFilesFrame, ACommandGivenWhileTheLastDownloadsResumeRunsWaitsForItAnd
     EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 30000));
 }
 
+TEST_F(TuneFilesFrame, ACablePulledDuringTheDownloadIsToldAsTheLostLink)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    // The menu's dump hangs after its first line, so that the cable is surely pulled while it runs.
+    ecu.faults().dumpStallAfter = 1;
+    boxes.texts.clear();
+    command(frame, idMenuConfigDownload);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.mode() == SimK7Ecu::MAN; }, 60000))
+        << "the ECU never went into its menu";
+    ecu.pullCable();
+    auto failedBox = [&] {
+        for (const wxString& text : boxes.texts)
+            if (text.StartsWith("Config download failed!"))
+                return text;
+        return wxString();
+    };
+    ASSERT_TRUE(runEventLoopUntil([&] { return !failedBox().empty(); }, 60000))
+        << "no box told the failure; boxes: " << joined(boxes.texts);
+    EXPECT_TRUE(failedBox().Contains("the link to the ECU was lost")) << failedBox();
+    EXPECT_FALSE(failedBox().Contains("sent 0 lines")) << failedBox();
+    EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
+}
+
 TEST_F(TuneFilesFrame, AFailedDownloadSaysWhyReadsTheEcusPagesAgainAndWritesNothing)
 {
     MainFrame* frame = startOnline();

@@ -5,6 +5,7 @@
 
 #include "app/QuorDeskController.h"
 #include "app/WindowRegistry.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -208,6 +210,77 @@ TEST(ProgramModules, TheDeviceControllerConnectsAModbusDriveInPlaceOfTheEcu)
     EXPECT_EQ(p.data()[0], 0x21);
     EXPECT_EQ(p.data()[2], 0x02);
     EXPECT_EQ(p.data()[23], 0x0A);
+}
+
+TEST(ProgramModules, AModbusLinkIsToldAsConnectedOnlyOnceADeviceAnswered)
+{
+    InstallProgramModules();
+    const struct
+    {
+        const char* what;
+        bool answers; ///< a drive on the line answers the polls
+    } cases[] = {{"a drive answers", true}, {"nothing answers on the line", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SimPty pty;
+        ASSERT_TRUE(pty.ok());
+        std::unique_ptr<SimModbusDrive> drive;
+        if (c.answers)
+        {
+            drive = std::make_unique<SimModbusDrive>(pty.masterFd(), 1, 19200);
+            for (uint16_t r = 0; r < 11; ++r)
+                drive->setRegister(static_cast<uint16_t>(0x2100 + r), r);
+        }
+        CommunicationConfig config;
+        config.port = pty.slavePath();
+        config.serialBaudrate = 19200;
+        config.timeout = 200;
+        config.modbusEnabled = true;
+        config.rtDelay = 0;
+
+        wxEvtHandler app;
+        std::vector<int> told;
+        size_t packetsWhenConnected = 0;
+        std::vector<VEZAPacket> packets;
+        app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& e) {
+            told.push_back(e.GetId());
+            if (e.GetId() == QDC_EVENT_DEVICE_CONNECTED)
+                packetsWhenConnected = packets.size();
+        });
+        auto controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->Bind(wxEVT_INPUT, [&](InputEvent& e) {
+            packets.push_back(e.GetPacket());
+            e.Skip();
+        });
+        controller->start(config, 0);
+        const auto connected = [&] {
+            return std::find(told.begin(), told.end(), QDC_EVENT_DEVICE_CONNECTED) != told.end();
+        };
+        if (c.answers)
+        {
+            EXPECT_TRUE(runEventLoopUntil(connected, 15000)) << "the answering drive was never told connected";
+            EXPECT_GE(packetsWhenConnected, 1u) << "connected was told before the drive's first answer";
+        }
+        else
+        {
+            // Three polls went out unanswered: the link has connected nothing.
+            size_t sent = 0;
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    sent += pty.read(1, 10).size();
+                    return sent >= 3 * 8;
+                },
+                15000))
+                << "the client sent no polls";
+            runEventLoopFor(100);
+            EXPECT_FALSE(connected()) << "a line nothing answers on was told connected";
+            EXPECT_TRUE(packets.empty());
+        }
+        controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+    }
 }
 
 TEST(ProgramModules, ATableMarkedThreeDShowsTheSoftwareThreeDView)

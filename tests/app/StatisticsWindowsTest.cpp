@@ -24,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <wx/combobox.h>
+#include <wx/dir.h>
 #include <wx/textctrl.h>
 
 using namespace mainframetest;
@@ -116,12 +117,36 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
     EXPECT_FALSE(replay->IsPlaying()) << "the replay stops for the statistics";
     EXPECT_EQ(FindStatisticsWindow(StatisticsKind::Boost), window) << "VE and boost share one window";
 
-    window->m_messageBox = [](const wxString&, const wxString&, long) {};
+    // Export before the evaluation has given its statistics, and while it runs: nothing is written, and
+    // the user is told why.
+    std::vector<wxString> told;
+    window->m_messageBox = [&told](const wxString& text, const wxString&, long) { told.push_back(text); };
+    wxArrayString before;
+    wxDir::GetAllFiles(temp.path(), &before, "rts_*.json");
+    const auto pressExport = [&] {
+        wxCommandEvent press(wxEVT_BUTTON, window->m_exportButton->GetId());
+        press.SetEventObject(window->m_exportButton);
+        window->m_exportButton->GetEventHandler()->ProcessEvent(press);
+    };
+    ASSERT_TRUE(window->m_exportButton) << "the VE window has no export button";
+    if (!window->model().result())
+        pressExport();
     window->m_expressionCombo->SetValue("map");
     window->m_filterCombo->SetValue("None");
     wxCommandEvent evaluate(wxEVT_BUTTON, window->m_evalButton->GetId());
     evaluate.SetEventObject(window->m_evalButton);
     window->m_evalButton->GetEventHandler()->ProcessEvent(evaluate);
+    if (window->busy())
+        pressExport();
+    ASSERT_FALSE(told.empty()) << "the export was pressed neither before nor during the evaluation";
+    for (const wxString& text : told)
+        EXPECT_TRUE(text.StartsWith("The statistics are still being evaluated; nothing was exported."))
+            << text;
+    wxArrayString after;
+    wxDir::GetAllFiles(temp.path(), &after, "rts_*.json");
+    EXPECT_EQ(after.size(), before.size()) << "a file was written before the statistics were there";
+    told.clear();
+    window->m_messageBox = [](const wxString&, const wxString&, long) {};
     ASSERT_TRUE(runEventLoopUntil([&] { return !window->busy(); }, 60000));
     ASSERT_TRUE(window->model().result());
     const RTDataStatCells& cells = *window->model().result();
@@ -141,9 +166,7 @@ TEST_F(StatisticsStart, TheVECommandOpensTheWindowOnTheLogEvaluatesEveryRecordAn
 
     // The VE window exports what it evaluated: the button is there once the evaluation is done, and a
     // press writes the statistics file and names it.
-    ASSERT_TRUE(window->m_exportButton) << "the VE window has no export button";
     EXPECT_TRUE(window->m_exportButton->IsEnabled());
-    std::vector<wxString> told;
     window->m_messageBox = [&told](const wxString& text, const wxString&, long) { told.push_back(text); };
     wxCommandEvent press(wxEVT_BUTTON, window->m_exportButton->GetId());
     press.SetEventObject(window->m_exportButton);

@@ -122,6 +122,9 @@ TEST(BootConfigDownload, UnusableDumpsFail)
         DownloadRecorder recorder;
         ConfigDownloader client(&recorder, &recorder, &recorder, answersIn(ECUInfo::MODE_MAN));
         EXPECT_EQ(pass(client, c.second), "mcd");
+        // Too few lines ask the mode check whether the ECU is still there.
+        if (client.getState() == ConfigDownloader::CHECK_MODE)
+            EXPECT_EQ(pass(client, "x"), "?");
         ASSERT_TRUE(client.isFinished());
         client.finish();
         EXPECT_EQ(recorder.timeouts, 1);
@@ -133,6 +136,39 @@ TEST(BootConfigDownload, UnusableDumpsFail)
     ConfigDownloader first(&empty, &empty, &empty, nullptr);
     pass(first, "\r\nab\r\n");
     EXPECT_EQ(empty.lines, std::vector<std::string>({std::string("\0", 1), std::string("ab\0", 3)}));
+}
+
+TEST(BootConfigDownload, ADumpThatNeverComesIsToldAsTheEcuSendingNothingOrAsTheLostLink)
+{
+    // Silence after the dump command: the mode check tells an ECU that took it and sent nothing from a
+    // link that is gone (a cable pulled from the ECU), before the user is told which it was.
+    const struct
+    {
+        const char* what;
+        std::string answer;
+        ECUInfo::EcuMode check;
+        const char* reason;
+    } cases[] = {
+        {"the ECU still answers", "", ECUInfo::MODE_MAN, "the ECU sent 0 lines"},
+        {"nothing answers any more", "", ECUInfo::MODE_UNKNOWN,
+         "the link to the ECU was lost: it no longer answers (0 lines of the configuration came)"},
+        {"gone after one line", "ab\r\n", ECUInfo::MODE_UNKNOWN,
+         "the link to the ECU was lost: it no longer answers (1 lines of the configuration came)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DownloadRecorder recorder;
+        ConfigDownloader client(&recorder, &recorder, &recorder, answersIn(c.check));
+        EXPECT_EQ(pass(client, c.answer), "mcd");
+        ASSERT_EQ(client.getState(), ConfigDownloader::CHECK_MODE);
+        EXPECT_EQ(pass(client, "x"), "?");
+        ASSERT_TRUE(client.isFinished());
+        client.finish();
+        EXPECT_EQ(client.getFailReason(), c.reason);
+        EXPECT_EQ(recorder.timeouts, 1);
+        EXPECT_EQ(recorder.downloaded, 0);
+    }
 }
 
 namespace {

@@ -89,12 +89,12 @@ TEST_F(ArcBarGaugeTest, SameStepRepaintsTheTextOnly)
 {
     auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 100));
     ASSERT_TRUE(g);
-    g->SetValue(4000);
+    world.feed({{"rpm", 4000}});
     const unsigned long full = g->GetFullRepaints();
-    g->SetValue(4060); // still 26 segments
+    world.feed({{"rpm", 4060}}); // still 26 segments
     EXPECT_EQ(full, g->GetFullRepaints());
     EXPECT_EQ("4060", g->GetValueText());
-    g->SetValue(4200); // 27
+    world.feed({{"rpm", 4200}}); // 27
     EXPECT_EQ(full + 1, g->GetFullRepaints());
 }
 

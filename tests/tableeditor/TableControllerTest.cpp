@@ -474,3 +474,41 @@ TEST(TableController, TheCursorsCellIsAlwaysShownInAGridItsWindowCutsAndTheValue
     g->RequestValueForCursorCell("");
     EXPECT_EQ(title, "VE: 0 and 200");
 }
+
+TEST(TableController, CellsKeepTheDescriptionsDigitsUnlessTheEditorNamesAPrecision)
+{
+    TableRig rig;
+    Symbol* cells = rig.desc.getSymbolMgr().getSymbol("veTable");
+    ASSERT_NE(cells, nullptr);
+    const struct
+    {
+        const char* what;
+        int digits;          ///< of the cells' symbol in the description
+        int numberPrecision; ///< the editor's own, 0 when it names none
+        int decimals;        ///< the grid's
+        const char* text;    ///< of a cell holding 10
+    } cases[] = {
+        {"the description's three digits", 3, 0, 3, "10.000"},
+        {"the editor's own precision", 3, 1, 1, "10.0"},
+        {"whole numbers", 0, 0, 0, "10"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cells->m_digits = c.digits;
+        auto* table = new QuorTableDesc(*rig.desc.m_tableEditors["ve"]);
+        table->name = wxString::Format("case%d", n++);
+        table->numberPrecision = c.numberPrecision;
+        rig.desc.m_tableEditors[table->name] = table;
+        rig.editor->GetController()->changeToTable(table->name);
+        QUORTableEditor* g = rig.grid();
+        ASSERT_NE(g, nullptr);
+        int decimals = -1;
+        g->GetValuePrecision(nullptr, &decimals);
+        EXPECT_EQ(decimals, c.decimals);
+        ASSERT_EQ(g->GetCellValue(N - 1, 0), 10);
+        EXPECT_EQ(wxString::Format(g->GetValueFormatMask(), g->GetCellValue(N - 1, 0)).Strip(wxString::both),
+                  c.text);
+    }
+}

@@ -8,7 +8,6 @@
 #include "widgets/gauges/SevenSegmentFont.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/dcmemory.h>
 
 #include <algorithm>
 #include <cmath>
@@ -283,7 +282,11 @@ void ArcBarGauge::SetValue(double value)
 {
     if (!m_desc)
     {
-        Logger::logf(LOG_MESSAGE, "m_gd is NULL !!");
+        // No scale for the bar, but the number (or that it is not live) is still told once the gauge has
+        // been laid out; the constructor's first value waits for the layout's font.
+        m_value = value;
+        if (m_anchorY > 0)
+            UpdateGaugeValue();
         return;
     }
     m_clamped = value;
@@ -312,7 +315,10 @@ void ArcBarGauge::UpdateGaugeValue()
     if (m_segments.empty())
         return;
     const wxRect old = m_valueRect;
-    const wxString text = gaugetext::FormatValue(m_desc, m_value);
+    // Stopped data keeps the bar where it froze, but the number says it is not live, as on the other kinds.
+    // Dashes, which the digits' font has: letters it lacks would bring in a fallback font, whose taller
+    // line moves the number when it comes back.
+    const wxString text = m_valueValid ? gaugetext::FormatValue(m_desc, m_value) : wxString(NotLiveText);
     // The same text at the same place: nothing to measure and nothing to repaint.
     if (text == m_valueText && m_valueAnchor == wxPoint(m_anchorX, m_anchorY) &&
         m_valueFontSize == m_valueFont.GetPointSize() && !old.IsEmpty())

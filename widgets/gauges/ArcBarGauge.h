@@ -36,6 +36,9 @@ public:
 class ArcBarGauge : public QuorWidgetBase
 {
 public:
+    /// The value text while the data is not live.
+    static constexpr const char* NotLiveText = "----";
+
     ArcBarGauge(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
                 GaugeProperties& record);
     ~ArcBarGauge() override;

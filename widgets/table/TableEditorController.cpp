@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -164,7 +165,10 @@ void TableEditorController::Init(const wxString& name)
     grid->SetColNumberDigits(unsigned(xs->m_digits));
     grid->SetTableNumberDigits(unsigned(zs->m_digits));
     grid->UseTargetMarker(m_hasZRT);
-    grid->SetValuePrecision(desc->numberWidth, desc->numberPrecision);
+    // The cells keep the digits the description gives their values unless the editor names a precision
+    // of its own: a lambda table of 1.000 and 0.850 read "1" and "1" under the default of none.
+    grid->SetValuePrecision(desc->numberWidth,
+                            desc->numberPrecision > 0 ? desc->numberPrecision : std::max(0, zs->m_digits));
     grid->SetSmallStepValue(desc->smallCellStep);
     grid->SetLargeStepValue(desc->largeCellStep);
 

@@ -94,7 +94,21 @@ void ConfigDownloader::read(unsigned char* data, int length)
     if (!m_silenceTimer.isExpired())
         return;
     if (m_lineCount < MinLines)
-        fail(wxString::Format("the ECU sent %u lines", m_lineCount));
+    {
+        // Silence instead of the dump: an ECU that takes the command and sends nothing still answers the
+        // mode check, a link that is gone (a cable pulled from the ECU) does not; which it was is asked
+        // before the user is told.
+        if (!m_modeCheckFactory)
+        {
+            fail(wxString::Format("the ECU sent %u lines", m_lineCount));
+            return;
+        }
+        m_silentDump = true;
+        m_modeCheck = m_modeCheckFactory(this);
+        m_modeCheck->setTimeout(m_timeout);
+        m_modeCheck->setInterWriteDelay(m_interWriteDelay);
+        m_state = CHECK_MODE;
+    }
     else if (m_firstPass)
     {
         m_firstPass = false;
@@ -115,7 +129,9 @@ void ConfigDownloader::read(unsigned char* data, int length)
 
 void ConfigDownloader::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode mode)
 {
-    if (mode == ECUInfo::MODE_MAN)
+    if (m_silentDump)
+        fail(wxString::Format("the ECU sent %u lines", m_lineCount));
+    else if (mode == ECUInfo::MODE_MAN)
         m_state = FINISHED;
     else
         fail("the ECU left its menu during the dump");
@@ -123,7 +139,12 @@ void ConfigDownloader::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode mode)
 
 void ConfigDownloader::OnDeviceNotFound()
 {
-    fail("the ECU no longer answered after the dump");
+    if (m_silentDump)
+        fail(wxString::Format("the link to the ECU was lost: it no longer answers (%u lines of the "
+                              "configuration came)",
+                              m_lineCount));
+    else
+        fail("the ECU no longer answered after the dump");
 }
 
 bool ConfigDownloader::isFinished()

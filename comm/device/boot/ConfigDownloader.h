@@ -68,6 +68,8 @@ private:
     unsigned m_lineCount = 0;
     unsigned m_emptyLineCount = 0;
     bool m_firstPass = true;
+    /// The dump brought no lines; the mode check tells an ECU that sent nothing from a lost link.
+    bool m_silentDump = false;
     std::unique_ptr<CommunicationControllerClient> m_modeCheck;
     wxString m_failReason;
 };
