@@ -92,15 +92,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     m_badPanel = bad;
     grid->AddStretchSpacer();
     grid->Add(bad, 0);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid);
 }
 
 SessionPage::~SessionPage()

@@ -92,15 +92,7 @@ FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceCon
     m_manualPanel = manual.panel;
     grid->AddStretchSpacer();
     grid->Add(manual.panel, 1, wxALL | wxEXPAND, 5);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid);
 }
 
 FUWDownloadFirmwarePage::~FUWDownloadFirmwarePage()

@@ -98,14 +98,7 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     m_reason = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_reason->Hide();
     grid->Add(m_reason, 1, wxEXPAND);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid);
 }
 
 FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
