@@ -16,7 +16,6 @@ wxEND_EVENT_TABLE()
 
     namespace
 {
-    const wxColour kBoxCleared(0, 0, 0, 0);
     constexpr int kBoxPenSolid = 0;
     constexpr int kBoxPenTransparent = 1;
 
@@ -92,7 +91,7 @@ bool bcCheckBox::loadFont(wxAgg2& canvas)
 
 wxSize bcCheckBox::GetFitSize()
 {
-    wxAgg2 scratch(10, 10, kBoxCleared);
+    wxAgg2 scratch(10, 10, bcMarkedFace::cleared);
     if (!loadFont(scratch))
         return wxDefaultSize;
     wxRealRectArray glyphs;
@@ -108,31 +107,17 @@ wxSize bcCheckBox::GetFitSize()
     const double h = side + 7;
     const wxRealRect box(0, 0, h, h);
     text.x = h + 4;
-    wxRealRect all = box;
-    if (text.width > 0 && text.height > 0)
-    {
-        all = text;
-        all.Union(box);
-    }
-    return wxSize(int(std::ceil(all.width)), int(std::ceil(all.height)));
+    return bcMarkedFace::fitOf(box, text);
 }
 
 void bcCheckBox::DrawWidget()
 {
     const long style = GetStyle();
-    wxRealSize size = GetSize();
-    if (style & BCCB_FITSIZE)
-    {
-        if (m_parent)
-            m_parent->AddRefreshRect(GetRect());
-        const wxSize fit = GetFitSize();
-        size = wxRealSize(fit.x, fit.y);
-        SetProperty(BCW_SIZE, size, false);
-    }
+    const wxRealSize size = bcMarkedFace::drawnSize(*this, style & BCCB_FITSIZE);
     // Below one pixel there is nothing to show; the widget keeps what it showed last.
     if (!(size.width >= 1 && size.height >= 1))
         return;
-    wxAgg2 canvas(unsigned(std::ceil(size.width)), unsigned(std::ceil(size.height)), kBoxCleared);
+    wxAgg2 canvas = bcMarkedFace::canvasOf(size);
     // Without its font the box keeps its previous look rather than showing a box without a label.
     if (!canvas.IsCreated() || !loadFont(canvas))
         return;

@@ -8,7 +8,45 @@
 #include "drawing/wxAgg2.h"
 #include "drawing/wxAggBrush.h"
 
+#include <cmath>
+
 namespace bcMarkedFace {
+
+/// The fully transparent colour both widgets start their drawing from.
+inline const wxColour cleared{0, 0, 0, 0};
+
+/// The size that holds both the marker's shape `mark` and the label's bounds `text`, whole pixels up; the
+/// mark alone when the label has no extent.
+inline wxSize fitOf(const wxRealRect& mark, const wxRealRect& text)
+{
+    wxRealRect all = mark;
+    if (text.width > 0 && text.height > 0)
+    {
+        all = text;
+        all.Union(mark);
+    }
+    return wxSize(int(std::ceil(all.width)), int(std::ceil(all.height)));
+}
+
+/// The size `widget` draws at: with `fit` its fit size, which becomes its size (the place it held before
+/// marked for refresh on the host); else its size.
+template <class Widget> wxRealSize drawnSize(Widget& widget, bool fit)
+{
+    if (!fit)
+        return widget.GetSize();
+    if (widget.GetParent())
+        widget.GetParent()->AddRefreshRect(widget.GetRect());
+    const wxSize size = widget.GetFitSize();
+    const wxRealSize drawn(size.x, size.y);
+    widget.SetProperty(BCW_SIZE, drawn, false);
+    return drawn;
+}
+
+/// A cleared canvas of `size` in whole pixels up (a size of one pixel or more either way).
+inline wxAgg2 canvasOf(const wxRealSize& size)
+{
+    return wxAgg2(unsigned(std::ceil(size.width)), unsigned(std::ceil(size.height)), cleared);
+}
 
 /// The look's label font (2009 in the fonts folder, size 2010); false when it does not load.
 inline bool loadFont(wxAgg2& canvas, const BitmapCanvasWidgetBase& widget)

@@ -16,7 +16,6 @@ wxEND_EVENT_TABLE()
 
     namespace
 {
-    const wxColour kRadioCleared(0, 0, 0, 0);
     constexpr int kRadioPenSolid = 0;
     constexpr int kRadioPenTransparent = 1;
 
@@ -106,37 +105,23 @@ bool bcRadioButton::loadFont(wxAgg2& canvas)
 
 wxSize bcRadioButton::GetFitSize()
 {
-    wxAgg2 scratch(10, 10, kRadioCleared);
+    wxAgg2 scratch(10, 10, bcMarkedFace::cleared);
     if (!loadFont(scratch))
         return wxDefaultSize;
     const wxRealSize size = GetSize();
     const wxRealRect circle(0, 0, size.height, size.height);
     const wxRealRect text = scratch.getTTFTextBound(m_label, size.height + 6, 0, 0);
-    wxRealRect all = circle;
-    if (text.width > 0 && text.height > 0)
-    {
-        all = text;
-        all.Union(circle);
-    }
-    return wxSize(int(std::ceil(all.width)), int(std::ceil(all.height)));
+    return bcMarkedFace::fitOf(circle, text);
 }
 
 void bcRadioButton::DrawWidget()
 {
     const long style = GetStyle();
-    wxRealSize size = GetSize();
-    if (style & BCRB_FITSIZE)
-    {
-        if (m_parent)
-            m_parent->AddRefreshRect(GetRect());
-        const wxSize fit = GetFitSize();
-        size = wxRealSize(fit.x, fit.y);
-        SetProperty(BCW_SIZE, size, false);
-    }
+    const wxRealSize size = bcMarkedFace::drawnSize(*this, style & BCRB_FITSIZE);
     // Below one pixel there is nothing to show; the widget keeps what it showed last.
     if (!(size.width >= 1 && size.height >= 1))
         return;
-    wxAgg2 canvas(unsigned(std::ceil(size.width)), unsigned(std::ceil(size.height)), kRadioCleared);
+    wxAgg2 canvas = bcMarkedFace::canvasOf(size);
     if (!canvas.IsCreated())
         return;
 

@@ -83,6 +83,36 @@ wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, 
     }
 }
 
+wxString StringHelper::HtmlEscaped(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length() + 16);
+    for (const wxUniChar c : text)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 wxString StringHelper::FormatTime(long ms, bool withMillis)
 {
     const long hours = ms / 3600000;

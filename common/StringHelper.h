@@ -26,6 +26,8 @@ public:
                                   const wxString& filler);
     /// A duration as [h:]mm:ss, with ".mmm" below two seconds when `withMillis`.
     static wxString FormatTime(long ms, bool withMillis);
+    /// `text` safe inside HTML text and quoted attribute values: & < > " and ' as entities.
+    static wxString HtmlEscaped(const wxString& text);
     static wxString stdString2wxString(const std::string& s);
     /// One byte per character: its low 8 bits (exact up to U+00FF).
     static std::string wxString2stdString(const wxString& text);

@@ -3,6 +3,7 @@
 #include "config/UserLog.h"
 
 #include "common/Logger.h"
+#include "common/StringHelper.h"
 
 #include <deque>
 #include <mutex>
@@ -174,26 +175,9 @@ UserLogType UserLog::typeOf(const QuorMessage& message)
 
 wxString UserLog::escapeHtml(const wxString& text)
 {
-    wxString out;
-    out.reserve(text.length() + 16);
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '\'')
-            out += "&#39;";
-        else if (c == '\n')
-            out += "<br>";
-        else if (c != '\r')
-            out += c;
-    }
+    wxString out = StringHelper::HtmlEscaped(text);
+    out.Replace("\r", "");
+    out.Replace("\n", "<br>");
     return out;
 }
 

@@ -95,26 +95,22 @@ std::unique_ptr<FirmwareData> directorReadImageToFlash(ECUInfo::Device device, F
 
 FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller)
     : m_parent(parent), m_controller(controller),
-      m_verifyController(std::make_unique<FirmwareVerifyController>(controller, this)), m_workerTimer(this)
+      m_verifyController(std::make_unique<FirmwareVerifyController>(controller, this))
 {
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareDirector::OnFirmwareUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareDirector::OnFirmwareVerify, this);
     Bind(wxEVT_COMMUNICATION, &FirmwareDirector::OnCommunication, this);
-    Bind(wxEVT_TIMER, &FirmwareDirector::OnWorkerTimer, this);
 }
 
 FirmwareDirector::~FirmwareDirector()
 {
-    m_workerTimer.Stop();
+    m_workerWait.cancel();
     closeProgress();
     if (m_resumeAfterWorker)
     {
         // Gone before the aborted client left the worker (its window closed at once): the link is still
         // given back, after the worker has let go, so the device is not left stopped.
-        CommunicationController2* worker = m_controller->m_commController;
-        const wxLongLong start = wxGetLocalTimeMillis();
-        while (worker && !worker->hasEnded() && (wxGetLocalTimeMillis() - start).ToLong() < WorkerEndBoundMs)
-            wxMilliSleep(10);
+        WorkerWait::blockUntilEnded(m_controller);
         m_controller->resume(0);
     }
 }
@@ -485,17 +481,11 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
 
 void FirmwareDirector::afterWorker()
 {
-    m_workerWaitStart = wxGetLocalTimeMillis();
-    m_workerTimer.Start(20);
+    m_workerWait.start(m_controller, [this](bool) { OnWorkerFree(); });
 }
 
-void FirmwareDirector::OnWorkerTimer(wxTimerEvent&)
+void FirmwareDirector::OnWorkerFree()
 {
-    CommunicationController2* worker = m_controller->m_commController;
-    const bool ended = !worker || worker->hasEnded();
-    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
-        return;
-    m_workerTimer.Stop();
     if (m_resumeAfterWorker)
     {
         m_resumeAfterWorker = false;
@@ -594,7 +584,7 @@ void FirmwareDirector::abort()
     m_operation = OP_NONE;
     m_markerPending = false;
     m_verifyAfterUpload = false;
-    m_workerTimer.Stop();
+    m_workerWait.cancel();
     closeProgress();
     m_verifyController->abort();
     if (upload)
@@ -674,7 +664,7 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
     m_markerPending = false;
     m_verifyAfterUpload = false;
     m_resumeAfterWorker = false;
-    m_workerTimer.Stop();
+    m_workerWait.cancel();
     closeProgress();
     SendEvent(notice);
     finish();

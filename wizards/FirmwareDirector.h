@@ -10,6 +10,7 @@
 // parent hears each transfer start (UPLOADING_STARTED, VERIFYING_STARTED).
 #pragma once
 
+#include "comm/device/boot/WorkerWait.h"
 #include "common/EventHandlerContainer.h"
 #include <set>
 
@@ -41,7 +42,7 @@ public:
         OP_PATCH_CHECK
     };
     /// How long the link's worker may take to finish the upload's client before the next transfer starts.
-    static constexpr int WorkerEndBoundMs = 20000;
+    static constexpr int WorkerEndBoundMs = WorkerWait::BoundMs;
     /// Least time between two page read-outs of the verification in the progress window.
     static constexpr int ProgressIntervalMs = 100;
 
@@ -114,9 +115,10 @@ private:
     void OnFirmwareUpload(FirmwareUploadEvent& event);
     void OnFirmwareVerify(FirmwareVerifyEvent& event);
     void OnCommunication(CommunicationEvent& event);
-    void OnWorkerTimer(wxTimerEvent& event);
     /// The next transfer starts once the link's worker has let go of the client before.
     void afterWorker();
+    /// What follows the wait of afterWorker: the link given back, or the next transfer.
+    void OnWorkerFree();
     void startUpload(FirmwareData* image);
     void startVerify();
     /// Opens the progress window (dialogs on only) for `maximum` pages.
@@ -165,6 +167,5 @@ private:
     bool m_leftInBootMode = false;
     bool m_imageRefused = false;
     bool m_reachedBoot = false;
-    wxTimer m_workerTimer;
-    wxLongLong m_workerWaitStart;
+    WorkerWait m_workerWait;
 };

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 ProgressWizardPage::ProgressWizardPage(wxWizard* wizard) : wxWizardPageSimple(wizard) {}
 
@@ -20,6 +21,19 @@ void ProgressWizardPage::addProgressBar(wxSizer* sizer, int barBorder)
     barSizer->Add(m_bar->W(), 1, barBorder > 0 ? wxEXPAND | wxALL : wxEXPAND, barBorder);
     m_barPanel->SetSizer(barSizer);
     sizer->Add(m_barPanel, 0, wxALL | wxEXPAND, 3);
+}
+
+wxStaticText* ProgressWizardPage::finishLayout(wxSizer* sizer, wxSizer* grid, int barBorder)
+{
+    sizer->Add(grid, 0, wxEXPAND);
+    sizer->Add(10, 10);
+    addProgressBar(sizer, barBorder);
+    sizer->AddStretchSpacer();
+    auto* hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    hint->Hide();
+    sizer->Add(hint, 0, wxALL | wxEXPAND, 3);
+    SetSizerAndFit(sizer);
+    return hint;
 }
 
 void ProgressWizardPage::startBar()

@@ -8,6 +8,7 @@
 class bcParentPanel;
 class bcProgressBar;
 class wxSizer;
+class wxStaticText;
 
 class ProgressWizardPage : public wxWizardPageSimple
 {
@@ -20,6 +21,10 @@ public:
 protected:
     /// Puts the bar's panel into `sizer`; `barBorder` is the blank around the bar inside its panel.
     void addProgressBar(wxSizer* sizer, int barBorder = 0);
+    /// Ends the page's layout: `grid` (the page's lines) into `sizer`, ten pixels, the progress bar
+    /// (addProgressBar), then at the foot a hidden line for hints; the page takes `sizer` at its fitting
+    /// size. The hint line, for the page to fill.
+    wxStaticText* finishLayout(wxSizer* sizer, wxSizer* grid, int barBorder = 0);
     /// Shows the bar's panel and runs the bar.
     void startBar();
     /// Stops the bar and hides its panel.

@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/config/web/BootloaderWebUpdater.h"
+#include "firmware/ui/ManualDownloadPanel.h"
 #include "web/WebHelper.h"
 
 #include <wx/button.h>
@@ -55,26 +56,15 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     m_downloadLine->Hide();
     grid->Add(m_downloadLine, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    auto* manual = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    auto* manualSizer = new wxBoxSizer(wxVERTICAL);
-    m_manualStatus = new wxStaticText(manual, wxID_ANY, wxEmptyString);
-    manualSizer->Add(m_manualStatus, 0, wxALL | wxEXPAND, 3);
-    manualSizer->Add(new wxStaticText(manual, wxID_ANY, "You can download the new bootloader manually with this link."),
-                     0, wxALL | wxEXPAND, 3);
-    m_urlLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
-    manualSizer->Add(m_urlLine, 0, wxALL | wxEXPAND, 3);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(manual, idCopyUrl, "Copy URL to clipboard"), 0, wxALL, 3);
-    row->Add(new wxButton(manual, idOpen, "Open"), 0, wxALL, 3);
-    manualSizer->Add(row, 0, wxALL | wxEXPAND, 3);
-    m_fileLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
+    const ManualDownloadPanel manual(this, idCopyUrl, idOpen, 0, 3);
+    m_manualStatus = manual.status;
+    m_urlLine = manual.url;
+    m_fileLine = new wxStaticText(manual.panel, wxID_ANY, wxEmptyString);
     m_fileLine->Hide();
-    manualSizer->Add(m_fileLine, 0, wxALL | wxEXPAND, 3);
-    manual->SetSizer(manualSizer);
-    manual->Hide();
-    m_manualPanel = manual;
+    manual.sizer->Add(m_fileLine, 0, wxALL | wxEXPAND, 3);
+    m_manualPanel = manual.panel;
     grid->AddStretchSpacer();
-    grid->Add(manual, 1, wxALL | wxEXPAND, 5);
+    grid->Add(manual.panel, 1, wxALL | wxEXPAND, 5);
 
     auto* next = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     auto* nextSizer = new wxBoxSizer(wxVERTICAL);
@@ -102,15 +92,7 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     m_badPanel = bad;
     grid->AddStretchSpacer();
     grid->Add(bad, 0);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid);
 }
 
 SessionPage::~SessionPage()

@@ -42,14 +42,7 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
     grid->Add(m_statusImage, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_status = new wxStaticText(this, wxID_ANY, "Uploading bootloader");
     grid->Add(m_status, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-    addProgressBar(sizer, 5);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid, 5);
 }
 
 UploadBootLoaderPage::~UploadBootLoaderPage()

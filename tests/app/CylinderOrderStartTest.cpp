@@ -58,10 +58,9 @@ protected:
 
 TEST_F(CylinderOrderStart, TheConfigurationsCylinderCountReachesTheKnockToolsAndFollowsAnEdit)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, 0, 5));
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(untilOnlineWith(frame, 0, 0, 5));
     EXPECT_TRUE(runEventLoopUntil([] { return CylinderOrders::getCylinderCount() == 6; }, 20000))
         << "cylinders: " << CylinderOrders::getCylinderCount();
     EXPECT_TRUE(CylinderOrders::isCylinderOrderSelected());

@@ -44,15 +44,9 @@ protected:
 TEST_F(EcuSwapOnline, AFailedConnectionToAnEcuOfOtherFirmwareLeavesTheDescriptionTheWindowsShow)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_online; });
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_online;
-        },
-        60000));
     ASSERT_EQ(loadedVersion(), "1.2.23");
     const wxString title = frame->GetTitle();
 

@@ -148,10 +148,9 @@ protected:
 
 TEST_F(KnockTuneOnline, EvaluateOnTheLiveLogAndAcceptWriteTheGainsAndTheCellsNoiseIntoTheEcusRamUnburnt)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, KnockCell, Background));
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(untilOnlineWith(frame, 0, KnockCell, Background));
     // The firing order the configuration gives is known, and the program's log holds live records.
     ASSERT_TRUE(runEventLoopUntil(
         [&] {

@@ -85,10 +85,9 @@ protected:
 
 TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWindowSaysWhyItCannotRun)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, TunedOffset, 50));
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(untilOnlineWith(frame, 0, TunedOffset, 50));
 
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);
@@ -146,16 +145,9 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
 // both boxes are locked, and switched off they take a new formula again.
 TEST_F(LiveAnalyzerOnline, PointerTheFormulasTypedIntoTheNewWindowAreTheOnesItTunesWith)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, TunedOffset, 50));
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_deviceModel &&
-                   st->m_deviceModel->getRawData(0, TunedOffset) == 50;
-        },
-        60000));
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);
     auto* analyzer = dynamic_cast<RTLiveAnalyzer*>(wxWindow::FindWindowByName(RTLiveAnalyzer::TITLE));

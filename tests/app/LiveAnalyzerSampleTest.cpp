@@ -55,9 +55,8 @@ protected:
 
 TEST_F(LiveAnalyzerOnTheSample, TheShippedFormulasTuneAWarmEngineAndSkipAHeatingSensor)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(2, SampleCell, 53));
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(untilOnlineWith(frame, 2, SampleCell, 53));
 
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);

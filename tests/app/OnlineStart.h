@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 namespace mainframetest {
@@ -81,18 +82,45 @@ protected:
                          {});
     }
 
-    /// Waits (60 s at most) until the program is online and the ECU's configuration it read holds `value`
-    /// at `offset` of page `page`; whether it came to that.
-    static bool untilOnlineWith(MainFrame* frame, int page, int offset, int value)
+    /// Waits (60 s at most) until the program is online and `ready` holds of the configuration manager that
+    /// read the ECU; whether it came to that.
+    static bool untilOnline(MainFrame* frame, const std::function<bool(STDataMgrFacade&)>& ready)
     {
         QuorDeskController* controller = frame->GetController();
         return runEventLoopUntil(
             [&] {
                 STDataMgrFacade* st = controller->getSTDataMgr();
-                return controller->isK7Online() && st && st->m_deviceModel &&
-                       st->m_deviceModel->getRawData(page, offset) == value;
+                return controller->isK7Online() && st && ready(*st);
             },
             60000);
+    }
+
+    /// The configuration the program read from the ECU holds `value` at `offset` of page `page`.
+    static std::function<bool(STDataMgrFacade&)> holding(int page, int offset, int value)
+    {
+        return [=](STDataMgrFacade& st) {
+            return st.m_deviceModel && st.m_deviceModel->getRawData(page, offset) == value;
+        };
+    }
+
+    /// Waits (60 s at most) until the program is online and the ECU's configuration it read holds `value`
+    /// at `offset` of page `page`; whether it came to that.
+    static bool untilOnlineWith(MainFrame* frame, int page, int offset, int value)
+    {
+        return untilOnline(frame, holding(page, offset, value));
+    }
+
+    /// Starts the program on the ECU (startOnline) and waits as untilOnline does; the window, or null (with
+    /// a failure) when it did not start or did not come online so.
+    MainFrame* startUntilOnline(const std::function<bool(STDataMgrFacade&)>& ready)
+    {
+        MainFrame* frame = startOnline();
+        if (frame && !untilOnline(frame, ready))
+        {
+            ADD_FAILURE() << "the program did not come online on the simulated ECU within 60 s";
+            return nullptr;
+        }
+        return frame;
     }
 
     /// Presses a toggle button as a click does.

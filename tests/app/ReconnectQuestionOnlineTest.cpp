@@ -75,10 +75,9 @@ TEST_F(ReconnectQuestionOnline, AWriteAnsweredAfterTheLinkWentAgainKeepsTheEditU
     };
     DeviceEventServices::Scope scope(services);
 
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, 5, 40));
     ASSERT_NE(frame, nullptr);
     controller = frame->GetController();
-    ASSERT_TRUE(untilOnlineWith(frame, 0, 5, 40));
     STDataMgrFacade* st = controller->getSTDataMgr();
     // The description is read again on each connection: the symbol is looked up where it is used.
     auto veTable = [] { return MTConfigHelper::getMTConfigData()->getSymbolMgr().getSymbol("veTable"); };
@@ -120,9 +119,8 @@ TEST_F(ReconnectQuestionOnline, AWriteAnsweredAfterTheLinkWentAgainKeepsTheEditU
 
 TEST_F(ReconnectQuestionOnline, ClosingWithAnEditUnsentAsksAndTheBoxsYesCloses)
 {
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline(holding(0, 5, 40));
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(untilOnlineWith(frame, 0, 5, 40));
     STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
     st->setModelData(*MTConfigHelper::getMTConfigData()->getSymbolMgr().getSymbol("veTable"), 1, 1, 77);
     ASSERT_EQ(st->m_writingQueue.count("veTable"), 1u);

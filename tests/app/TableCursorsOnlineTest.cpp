@@ -63,15 +63,9 @@ protected:
 TEST_F(TableCursorsOnline, ACopyOrABurnInOneEditorMovesNoCursorOfEitherEditorOfTheTable)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            STDataMgrFacade* st = controller->getSTDataMgr();
-            return controller->isK7Online() && st && st->m_deviceModel && st->m_online;
-        },
-        60000));
 
     // The shipped dashboard, whose Main page holds the VE table, then the frame of the description's menu.
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();

@@ -14,17 +14,13 @@ namespace {
 struct SettingsFolder
 {
     TempDir dir;
-    wxString old = DirHelper::GetPath(DH_CONFIG, false);
+    DirHelper::Scope folders;
     SettingsFolder()
     {
         FileDialogSettings::close();
         DirHelper::SetPath(DH_CONFIG, dir.path());
     }
-    ~SettingsFolder()
-    {
-        FileDialogSettings::close();
-        DirHelper::SetPath(DH_CONFIG, old);
-    }
+    ~SettingsFolder() { FileDialogSettings::close(); }
 };
 } // namespace
 

@@ -38,8 +38,7 @@ struct Folders
 {
     TempDir config;
     TempDir logs;
-    wxString oldConfig = DirHelper::GetPath(DH_CONFIG, false);
-    wxString oldIcons = DirHelper::GetPath(DH_ICONS, false);
+    DirHelper::Scope folders;
     Folders()
     {
         FileDialogSettings::close();
@@ -50,12 +49,7 @@ struct Folders
         logs.write("c.quorcfg", "Version: 1.0.73\n");
         wxMkdir(logs.file("zz-folder"));
     }
-    ~Folders()
-    {
-        FileDialogSettings::close();
-        DirHelper::SetPath(DH_CONFIG, oldConfig);
-        DirHelper::SetPath(DH_ICONS, oldIcons);
-    }
+    ~Folders() { FileDialogSettings::close(); }
     wxString folder() const { return logs.path() + "/"; }
 };
 

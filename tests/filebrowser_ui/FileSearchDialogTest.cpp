@@ -44,8 +44,7 @@ TEST(FileSearchDialogTest, TheFieldsMakeTheCriteria)
 TEST(FileSearchDialogTest, AResultSetListsWithFullPathsAndOpensByItsPath)
 {
     TempDir base, config;
-    const wxString oldBase = DirHelper::GetPath(DH_WORKDIR_BASE, false);
-    const wxString oldConfig = DirHelper::GetPath(DH_CONFIG, false);
+    DirHelper::Scope folders;
     DirHelper::SetPath(DH_WORKDIR_BASE, base.path());
     DirHelper::SetPath(DH_CONFIG, config.path());
     FileDialogSettings::close();
@@ -74,8 +73,6 @@ TEST(FileSearchDialogTest, AResultSetListsWithFullPathsAndOpensByItsPath)
     EXPECT_EQ(dialog.GetFileName(true), base.file("k7/fast.quorlog"));
     EXPECT_EQ(dialog.GetFileName(false), "fast.quorlog");
     FileDialogSettings::close();
-    DirHelper::SetPath(DH_WORKDIR_BASE, oldBase);
-    DirHelper::SetPath(DH_CONFIG, oldConfig);
 }
 
 namespace {
@@ -113,8 +110,7 @@ int toolByHelp(wxToolBar* bar, const wxString& help)
 TEST(FileSearchDialogTest, SearchingAgainKeepsOneSearchResultItemInTheFolderBox)
 {
     TempDir base, config;
-    const wxString oldBase = DirHelper::GetPath(DH_WORKDIR_BASE, false);
-    const wxString oldConfig = DirHelper::GetPath(DH_CONFIG, false);
+    DirHelper::Scope folders;
     DirHelper::SetPath(DH_WORKDIR_BASE, base.path());
     DirHelper::SetPath(DH_CONFIG, config.path());
     FileDialogSettings::close();
@@ -151,6 +147,4 @@ TEST(FileSearchDialogTest, SearchingAgainKeepsOneSearchResultItemInTheFolderBox)
         }
     }
     FileDialogSettings::close();
-    DirHelper::SetPath(DH_WORKDIR_BASE, oldBase);
-    DirHelper::SetPath(DH_CONFIG, oldConfig);
 }

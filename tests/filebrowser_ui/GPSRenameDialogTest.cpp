@@ -55,9 +55,8 @@ struct CardFolder
 {
     TempDir dir;
     TempDir config;
-    wxString oldConfig = DirHelper::GetPath(DH_CONFIG, false);
+    DirHelper::Scope folders;
     CardFolder() { DirHelper::SetPath(DH_CONFIG, config.path()); }
-    ~CardFolder() { DirHelper::SetPath(DH_CONFIG, oldConfig); }
     void recent(const wxString& path)
     {
         wxSQLite3Database db;

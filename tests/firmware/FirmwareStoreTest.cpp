@@ -40,6 +40,7 @@ protected:
         wxFileName::Mkdir(root.file(relative), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     }
 
+    DirHelper::Scope folders;
     TempDir root;
 };
 

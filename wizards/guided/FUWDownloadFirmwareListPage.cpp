@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
+#include "firmware/ui/ManualDownloadPanel.h"
 #include "web/WebHelper.h"
 
 #include <wx/button.h>
@@ -93,32 +94,13 @@ FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorD
     m_checkLine->Hide();
     grid->Add(m_checkLine, 0, wxALL | wxEXPAND, 3);
 
-    auto* manual = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    auto* manualSizer = new wxBoxSizer(wxVERTICAL);
-    m_stateLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
-    manualSizer->Add(m_stateLine, 1, wxALL | wxEXPAND, 5);
-    manualSizer->Add(new wxStaticText(manual, wxID_ANY, "You can download the new bootloader manually with this link."),
-                     1, wxALL | wxEXPAND, 5);
-    m_urlLine = new wxStaticText(manual, wxID_ANY, wxEmptyString);
-    manualSizer->Add(m_urlLine, 1, wxALL | wxEXPAND, 5);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(manual, idCopyToClipboardButtonFLP, "Copy URL to clipboard"), 0, wxALL, 3);
-    row->Add(new wxButton(manual, idBrowseButtonFLP, "Open"), 0, wxALL, 3);
-    manualSizer->Add(row, 1, wxALL | wxEXPAND, 5);
-    manual->SetSizer(manualSizer);
-    manual->Hide();
-    m_manualPanel = manual;
+    const ManualDownloadPanel manual(this, idCopyToClipboardButtonFLP, idBrowseButtonFLP, 1, 5);
+    m_stateLine = manual.status;
+    m_urlLine = manual.url;
+    m_manualPanel = manual.panel;
     grid->AddStretchSpacer();
-    grid->Add(manual, 0, wxALL | wxEXPAND, 5);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    grid->Add(manual.panel, 0, wxALL | wxEXPAND, 5);
+    m_hint = finishLayout(sizer, grid);
 }
 
 FUWDownloadFirmwareListPage::~FUWDownloadFirmwareListPage()

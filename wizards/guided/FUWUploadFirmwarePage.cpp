@@ -63,9 +63,8 @@ private:
 
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
-    : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile), m_relay(new Relay(this)),
-      m_workerTimer(this),
-      m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
+    : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
+      m_relay(new Relay(this)), m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, nullptr);
@@ -79,7 +78,6 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FUWUploadFirmwarePage::OnFirmwareVerifyEvt, this);
     Bind(wxEVT_COMMUNICATION, &FUWUploadFirmwarePage::OnCommunicationEvent, this);
-    Bind(wxEVT_TIMER, &FUWUploadFirmwarePage::OnWorkerTimer, this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Uploading progress");
@@ -100,19 +98,12 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     m_reason = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_reason->Hide();
     grid->Add(m_reason, 1, wxEXPAND);
-    sizer->Add(grid, 0, wxEXPAND);
-    sizer->Add(10, 10);
-    addProgressBar(sizer);
-    sizer->AddStretchSpacer();
-    m_hint = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    m_hint->Hide();
-    sizer->Add(m_hint, 0, wxALL | wxEXPAND, 3);
-    SetSizerAndFit(sizer);
+    m_hint = finishLayout(sizer, grid);
 }
 
 FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
 {
-    m_workerTimer.Stop();
+    m_workerWait.cancel();
     m_relay->detach();
     if (!m_clientStarted)
     {
@@ -199,17 +190,11 @@ void FUWUploadFirmwarePage::OnUploadSucceeded()
     Layout();
     // A verifier registered while the worker still finishes the uploader loses its first answers and times
     // out: it starts once the worker has let go.
-    m_workerWaitStart = wxGetLocalTimeMillis();
-    m_workerTimer.Start(20);
+    m_workerWait.start(m_controller, [this](bool) { OnWorkerFree(); });
 }
 
-void FUWUploadFirmwarePage::OnWorkerTimer(wxTimerEvent&)
+void FUWUploadFirmwarePage::OnWorkerFree()
 {
-    CommunicationController2* worker = m_controller->m_commController;
-    const bool ended = !worker || worker->hasEnded();
-    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
-        return;
-    m_workerTimer.Stop();
     if (!m_ended)
         m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
 }

@@ -3,6 +3,7 @@
 // Only a verified upload marks the wizard's firmware as uploaded; any other end resumes device detection.
 #pragma once
 
+#include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
 
@@ -23,7 +24,7 @@ class FUWUploadFirmwarePage : public ProgressWizardPage
 {
 public:
     /// How long the link's worker may take to let go of the uploader before the verification starts.
-    static constexpr int WorkerEndBoundMs = 20000;
+    static constexpr int WorkerEndBoundMs = WorkerWait::BoundMs;
 
     FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
     ~FUWUploadFirmwarePage() override;
@@ -50,7 +51,8 @@ private:
 
     void uploadFirmware();
     void OnUploadSucceeded();
-    void OnWorkerTimer(wxTimerEvent& event);
+    /// Starts the verification once the link's worker has let go of the uploader (or the bound passed).
+    void OnWorkerFree();
     void showSucceeded();
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
@@ -69,8 +71,7 @@ private:
     bool m_running = false;
     bool m_verifying = false;
     bool m_ended = false;
-    wxTimer m_workerTimer;
-    wxLongLong m_workerWaitStart;
+    WorkerWait m_workerWait;
 
     wxBitmap m_okImage;
     wxBitmap m_errorImage;

@@ -32,21 +32,13 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
 }
 } // namespace
 
-LinkTakeover::LinkTakeover()
-{
-    Bind(wxEVT_TIMER, &LinkTakeover::OnWorkerTimer, this);
-}
+LinkTakeover::LinkTakeover() = default;
 
-LinkTakeover::~LinkTakeover()
-{
-    m_workerTimer.Stop();
-}
+LinkTakeover::~LinkTakeover() = default;
 
 void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void()> then)
 {
-    m_controller = controller;
-    m_then = std::move(then);
-    m_workerTimer.Stop();
+    m_wait.cancel();
     // A resume of the link still under way after the transfer before (or a detection) would start the
     // controller's own client beside the operation's when its next report came: the link is taken from
     // it first, and the operation's client runs once the worker has let go of the client it runs now.
@@ -56,34 +48,21 @@ void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void
         worker->stop();
     if (!worker || worker->hasEnded())
     {
-        std::function<void()> next = std::move(m_then);
-        m_then = nullptr;
-        next();
+        then();
         return;
     }
-    m_workerWaitStart = wxGetLocalTimeMillis();
-    m_workerTimer.Start(20);
+    m_wait.start(controller, [then = std::move(then)](bool ended) {
+        if (!ended)
+            LOG_HERE(
+                "the link's worker did not let go of its client in time; the operation starts all the same");
+        if (then)
+            then();
+    });
 }
 
 void LinkTakeover::cancel()
 {
-    m_workerTimer.Stop();
-    m_then = nullptr;
-}
-
-void LinkTakeover::OnWorkerTimer(wxTimerEvent&)
-{
-    CommunicationController2* worker = m_controller ? m_controller->m_commController : nullptr;
-    const bool ended = !worker || worker->hasEnded();
-    if (!ended && (wxGetLocalTimeMillis() - m_workerWaitStart).ToLong() < WorkerEndBoundMs)
-        return;
-    m_workerTimer.Stop();
-    if (!ended)
-        LOG_HERE("the link's worker did not let go of its client in time; the operation starts all the same");
-    std::function<void()> next = std::move(m_then);
-    m_then = nullptr;
-    if (next)
-        next();
+    m_wait.cancel();
 }
 
 FirmwareVerifyController::FirmwareVerifyController() = default;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm/device/boot/FirmwareData.h"
+#include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationControllerClient.h"
 
 #include <wx/event.h>
@@ -22,7 +23,7 @@ class LinkTakeover : public wxEvtHandler
 {
 public:
     /// How long an operation waits for the link's worker to let go of the device controller's client.
-    static constexpr int WorkerEndBoundMs = 20000;
+    static constexpr int WorkerEndBoundMs = WorkerWait::BoundMs;
 
     LinkTakeover();
     ~LinkTakeover() override;
@@ -34,12 +35,7 @@ public:
     void cancel();
 
 private:
-    void OnWorkerTimer(wxTimerEvent& event);
-
-    QuorDeviceControllerBase* m_controller = nullptr;
-    std::function<void()> m_then;
-    wxTimer m_workerTimer{this};
-    wxLongLong m_workerWaitStart;
+    WorkerWait m_wait;
 };
 
 /// Each operation takes the link from the device controller first (LinkTakeover); a device whose mode the

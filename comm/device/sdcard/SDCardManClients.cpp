@@ -474,41 +474,39 @@ void SDCardFileSearch::read(unsigned char* data, int length)
     setSleepTime(2);
     if (!drain(length))
         return;
-    switch (m_state)
+    if (m_state == CHECK_STATUS_BEFORE_GET)
     {
-    case CHECK_STATUS_BEFORE_GET:
         checkStatusBeforeGet(data, length);
-        break;
-    case CHECK_DISABLE:
+        return;
+    }
+    if (m_state == CHECK_DISABLE)
+    {
         sleepMs(1000);
         m_state = GET_STATUS_BEFORE_GET;
-        break;
-    case CHECK_LAST_START_IDX:
+        return;
+    }
+    // The states that wait for a sector: what reads it once it is in whole, and the state that asks for it
+    // again when the card stays silent.
+    static const struct
+    {
+        int waiting;
+        void (SDCardFileSearch::*check)();
+        int asking;
+    } sectorAnswers[] = {
+        {CHECK_LAST_START_IDX, &SDCardFileSearch::checkLastStartIdx, GET_LAST_START_IDX},
+        {CHECK_STOP_IDX, &SDCardFileSearch::checkStopIdx, GET_STOP_IDX},
+        {CHECK_DATA_SIZE, &SDCardFileSearch::checkDataSize, GET_DATA_SIZE},
+        {CHECK_INODE, &SDCardFileSearch::checkInode, GET_INODE},
+    };
+    for (const auto& answer : sectorAnswers)
+    {
+        if (m_state != answer.waiting)
+            continue;
         if (collect(data, length))
-            checkLastStartIdx();
+            (this->*answer.check)();
         else if (m_silentReads > AnswerReads)
-            unanswered(GET_LAST_START_IDX);
-        break;
-    case CHECK_STOP_IDX:
-        if (collect(data, length))
-            checkStopIdx();
-        else if (m_silentReads > AnswerReads)
-            unanswered(GET_STOP_IDX);
-        break;
-    case CHECK_DATA_SIZE:
-        if (collect(data, length))
-            checkDataSize();
-        else if (m_silentReads > AnswerReads)
-            unanswered(GET_DATA_SIZE);
-        break;
-    case CHECK_INODE:
-        if (collect(data, length))
-            checkInode();
-        else if (m_silentReads > AnswerReads)
-            unanswered(GET_INODE);
-        break;
-    default:
-        break;
+            unanswered(answer.asking);
+        return;
     }
 }
 

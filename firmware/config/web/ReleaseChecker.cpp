@@ -1,6 +1,7 @@
 #include "firmware/config/web/ReleaseChecker.h"
 
 #include "common/GeneralEvent.h"
+#include "common/StringHelper.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -68,26 +69,6 @@ bool readReleaseEntry(const nlohmann::json& list, const char* key, ReleaseEntry&
     return true;
 }
 
-wxString htmlEscaped(const wxString& text)
-{
-    wxString out;
-    for (const wxUniChar c : text)
-    {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '\'')
-            out += "&#39;";
-        else
-            out += c;
-    }
-    return out;
-}
 } // namespace
 
 ReleaseChecker::ReleaseChecker(wxEvtHandler* handler, int id, bool reportUpToDate)
@@ -169,7 +150,7 @@ ReleaseDecision ReleaseChecker::Decide(const std::string& json, long build, bool
 
 wxString ReleaseChecker::GetLinkHtml(const wxString& address)
 {
-    const wxString escaped = htmlEscaped(address);
+    const wxString escaped = StringHelper::HtmlEscaped(address);
     return "Click on this link to download:<br><a href=\"" + escaped + "\">" + escaped + "</a>";
 }
 

@@ -1,0 +1,23 @@
+#include "firmware/ui/ManualDownloadPanel.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+ManualDownloadPanel::ManualDownloadPanel(wxWindow* parent, int copyId, int openId, int proportion, int border)
+{
+    panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    sizer = new wxBoxSizer(wxVERTICAL);
+    status = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    sizer->Add(status, proportion, wxALL | wxEXPAND, border);
+    sizer->Add(
+        new wxStaticText(panel, wxID_ANY, "You can download the new bootloader manually with this link."),
+        proportion, wxALL | wxEXPAND, border);
+    url = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    sizer->Add(url, proportion, wxALL | wxEXPAND, border);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(panel, copyId, "Copy URL to clipboard"), 0, wxALL, 3);
+    row->Add(new wxButton(panel, openId, "Open"), 0, wxALL, 3);
+    sizer->Add(row, proportion, wxALL | wxEXPAND, border);
+    panel->SetSizer(sizer);
+    panel->Hide();
+}
