@@ -128,6 +128,23 @@ void CentreOnParent(wxTopLevelWindow* window, wxWindow* parent)
     settleWhenShown(window);
 }
 
+void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner)
+{
+    if (!window || window->IsBeingDeleted())
+        return;
+    if (!watched().count(window) && !window->IsMaximized() && !window->IsFullScreen())
+    {
+        const wxPoint at = window->GetPosition();
+        const wxRect area = ScreenArea(window);
+        wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
+        if (around == window)
+            around = nullptr;
+        if ((at == wxPoint(0, 0) || at == area.GetTopLeft()) && around && around->IsShownOnScreen())
+            CentreOnParent(window, around);
+    }
+    Settle(window);
+}
+
 void KeepOnScreen(wxTopLevelWindow* window)
 {
     if (!window)

@@ -28,4 +28,8 @@ void KeepOnScreen(wxTopLevelWindow* window);
 /// Brings a window that is showing wholly onto the screen, now and in its first moments on the screen
 /// while the window manager puts its frame around it; the program calls it for every window it shows.
 void Settle(wxTopLevelWindow* window);
+
+/// As Settle, and first centres on `owner` a window that shows for the first time at the screen's top-left
+/// corner: there the framework leaves a window that nothing placed (no remembered or described place).
+void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner);
 } // namespace WindowPlace
