@@ -18,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -462,4 +465,133 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
                 << items[i]->GetClassInfo()->GetClassName() << " at " << items[i]->GetRect().y << "+"
                 << items[i]->GetRect().height << " over " << items[j]->GetClassInfo()->GetClassName() << " at "
                 << items[j]->GetRect().y;
+}
+
+namespace {
+/// Every command of the menus with its place ("Tools > Lambda table").
+void collectCommands(wxMenu* menu, const wxString& place, std::vector<std::pair<int, wxString>>& out)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = place + " > " + item->GetItemLabelText();
+        if (item->GetSubMenu())
+            collectCommands(item->GetSubMenu(), label, out);
+        else
+            out.push_back({item->GetId(), label});
+    }
+}
+
+/// The window a shown window belongs over: its parent's window, the main window for one without.
+wxWindow* ownerOf(wxWindow* window, wxWindow* mainWindow)
+{
+    wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
+    return owner && owner->IsShownOnScreen() ? owner : mainWindow;
+}
+
+/// Lets each modal dialog show, notes where it showed and then ends it with Cancel, as the user's Cancel.
+class ModalPlaces : public wxModalDialogHook
+{
+public:
+    explicit ModalPlaces(wxWindow* mainWindow) : m_main(mainWindow) { Register(); }
+    ~ModalPlaces() override { Unregister(); }
+    /// "title: why" of each dialog off its place.
+    std::vector<wxString> offPlaces;
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle());
+        // The framework's file and message dialogs are placed by the desktop: answered before they show.
+        if (!dialog->GetSizer())
+            return wxID_CANCEL;
+        wxWeakRef<wxDialog> shown(dialog);
+        dialog->CallAfter([this, shown] {
+            if (!shown || !shown->IsModal())
+                return;
+            const wxString why = offPlace(shown, ownerOf(shown, m_main));
+            if (!why.empty())
+                offPlaces.push_back("dialog \"" + shown->GetTitle() + "\": " + why);
+            shown->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWindow* m_main;
+};
+} // namespace
+
+// Disabled until the windows that still place themselves are mended: those opened at the settings'
+// default place (50,50: the csv converter, Trigger play, the trigger frame, the table tests), the hot-key
+// editors, Spark Tester, and the dialogs centred on the screen rather than on the main window.
+TEST_F(MainFrameStart, DISABLED_EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheScreen)
+{
+    // On a fresh root no window has a kept place: each one the menus open shows over the window it belongs
+    // to, never at the screen's corner over the main window's menus.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    boxes.answer(wxID_CANCEL);
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    // A main window off the screen's corner, where a window nobody placed would show.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    if (screen.width > 1100)
+        frame->SetSize(screen.x + 60, screen.y + 40, screen.width * 3 / 4, screen.height * 3 / 4);
+    runEventLoopFor(200);
+    ModalPlaces modals(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    std::vector<std::pair<int, wxString>> commands;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collectCommands(bar->GetMenu(i), bar->GetMenuLabelText(i), commands);
+    ASSERT_GT(commands.size(), 50u);
+    // Commands that end the program, give the window to the whole screen or rebuild its layout.
+    const std::set<wxString> skipped = {"Exit", "Quit", "Full screen"};
+    std::vector<wxString> faults;
+    int windows = 0;
+    for (const auto& [id, place] : commands)
+    {
+        const wxString label = place.AfterLast('>').Trim(false);
+        if (std::any_of(skipped.begin(), skipped.end(), [&](const wxString& s) { return label.StartsWith(s); }))
+            continue;
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(id, &menu);
+        if (!item || !menu || !item->IsEnabled() || item->IsCheckable())
+            continue;
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        modals.offPlaces.clear();
+        menu->SendEvent(id);
+        std::vector<wxTopLevelWindow*> opened;
+        auto look = [&] {
+            opened.clear();
+            for (wxWindow* top : wxTopLevelWindows)
+                if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
+                    if (auto* window = dynamic_cast<wxTopLevelWindow*>(top))
+                        opened.push_back(window);
+            return !opened.empty();
+        };
+        runEventLoopUntil(look, 250);
+        // The settling of a new window takes its first moments on the screen.
+        runEventLoopFor(opened.empty() ? 20 : 150);
+        look();
+        for (const wxString& why : modals.offPlaces)
+            faults.push_back(place + ": " + why);
+        for (wxTopLevelWindow* window : opened)
+        {
+            ++windows;
+            const wxString why = offPlace(window, ownerOf(window, frame));
+            if (!why.empty())
+                faults.push_back(place + ": window \"" + window->GetTitle() + "\" " + why);
+        }
+        for (wxTopLevelWindow* window : opened)
+            window->Close(true);
+        runEventLoopFor(20);
+    }
+    EXPECT_GE(windows + int(modals.titles.size()), 20) << "the menus opened too few windows to judge";
+    for (const wxString& fault : faults)
+        ADD_FAILURE() << fault;
 }
