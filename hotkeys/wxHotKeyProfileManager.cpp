@@ -53,6 +53,7 @@ void wxHotKeyProfileManager::OnMenu(wxCommandEvent& event)
     }
     Logger::logf(0, "%s", "wxHotKeyProfileManager::OnMenu str=" + found->second);
     auto* editor = new wxHotKeyManagerGUI(m_parent, "HotKey manager GUI");
-    editor->Show();
+    // Filled first: the window takes its size from the target's keys, and is placed at that size.
     editor->LoadTarget(found->second);
+    editor->Show();
 }

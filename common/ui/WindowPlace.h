@@ -29,7 +29,9 @@ void KeepOnScreen(wxTopLevelWindow* window);
 /// while the window manager puts its frame around it; the program calls it for every window it shows.
 void Settle(wxTopLevelWindow* window);
 
-/// As Settle, and first centres on `owner` a window that shows for the first time at the screen's top-left
-/// corner: there the framework leaves a window that nothing placed (no remembered or described place).
-void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner);
+/// As Settle, and first centres on `owner` a window that shows for the first time where the framework
+/// leaves one that nothing placed (no remembered or described place): at the screen's top-left corner, or,
+/// with `screenCentreIsUnplaced`, in the middle of the screen, where the framework's dialogs centre
+/// themselves whatever window they belong to.
+void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentreIsUnplaced = true);
 } // namespace WindowPlace

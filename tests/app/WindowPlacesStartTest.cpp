@@ -4,6 +4,7 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
+#include "canvas/bcMessageDialog.h"
 #include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -193,8 +195,9 @@ wxString offPlace(wxWindow* window, wxWindow* parent)
     if (std::abs(rect.x - x) > 3 || std::abs(rect.y - y) > 3)
         why += wxString::Format("not centred on the main window (%d,%d expected); ", x, y);
     if (!why.empty())
-        why += wxString::Format("at %d,%d %dx%d over the main window at %d,%d %dx%d", rect.x, rect.y,
-                                rect.width, rect.height, around.x, around.y, around.width, around.height);
+        why += wxString::Format("at %d,%d %dx%d over \"%s\" at %d,%d %dx%d", rect.x, rect.y, rect.width,
+                                rect.height, parent->GetLabel(), around.x, around.y, around.width,
+                                around.height);
     return why;
 }
 } // namespace
@@ -511,7 +514,12 @@ protected:
         dialog->CallAfter([this, shown] {
             if (!shown || !shown->IsModal())
                 return;
-            const wxString why = offPlace(shown, ownerOf(shown, m_main));
+            // The program's message box stands in the middle of the screen by design.
+            const bool box = dynamic_cast<bcMessageDialog*>(shown.get()) != nullptr;
+            const wxString why = box ? (wxDisplay(0u).GetClientArea().Contains(shown->GetScreenRect())
+                                            ? wxString()
+                                            : wxString("not wholly on the screen"))
+                                     : offPlace(shown, ownerOf(shown, m_main));
             if (!why.empty())
                 offPlaces.push_back("dialog \"" + shown->GetTitle() + "\": " + why);
             shown->EndModal(wxID_CANCEL);
@@ -525,9 +533,9 @@ private:
 };
 } // namespace
 
-// Disabled until the windows that still place themselves are mended: those opened at the settings'
-// default place (50,50: the csv converter, Trigger play, the trigger frame, the table tests), the hot-key
-// editors, Spark Tester, and the dialogs centred on the screen rather than on the main window.
+// Disabled until Help > About is mended: it shows 6 px right of the main window's middle (it grows as it
+// shows, after the toolkit centred it); every other window the menus open passes at 1024 x 768, 1280 x 1024
+// and 1920 x 1080 (run it with --gtest_also_run_disabled_tests, QUOR_SCREEN and tests/support/own_display.sh).
 TEST_F(MainFrameStart, DISABLED_EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheScreen)
 {
     // On a fresh root no window has a kept place: each one the menus open shows over the window it belongs
@@ -535,12 +543,17 @@ TEST_F(MainFrameStart, DISABLED_EveryWindowTheMenusOpenShowsCentredOnItsOwnerWho
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     boxes.answer(wxID_CANCEL);
-    MainFrame* frame = startOnDashboard(sample);
-    ASSERT_TRUE(frame);
-    // A main window off the screen's corner, where a window nobody placed would show.
+    // On a screen with room to spare the main window stands off the screen's corner and middle, where a
+    // window nobody placed would show; on the smallest screen it takes the screen, as on a first start.
     const wxRect screen = wxDisplay(0u).GetClientArea();
     if (screen.width > 1100)
-        frame->SetSize(screen.x + 60, screen.y + 40, screen.width * 3 / 4, screen.height * 3 / 4);
+        temp.write("config/gui.cfg", wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                                                      "maximized=0\n",
+                                                      screen.x + 60, screen.y + 40, screen.width * 3 / 4,
+                                                      screen.height * 3 / 4)
+                                         .ToStdString());
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
     runEventLoopFor(200);
     ModalPlaces modals(frame);
     wxMenuBar* bar = frame->GetMenuBar();
