@@ -53,7 +53,6 @@ void wxHotKeyProfileManager::OnMenu(wxCommandEvent& event)
     }
     Logger::logf(0, "%s", "wxHotKeyProfileManager::OnMenu str=" + found->second);
     auto* editor = new wxHotKeyManagerGUI(m_parent, "HotKey manager GUI");
-    // Filled first: the window takes its size from the target's keys, and is placed at that size.
-    editor->LoadTarget(found->second);
     editor->Show();
+    editor->LoadTarget(found->second);
 }
