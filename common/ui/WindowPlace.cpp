@@ -141,7 +141,8 @@ void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentr
         wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
         if (around == window)
             around = nullptr;
-        const wxPoint screenCentre(area.x + (area.width - rect.width) / 2, area.y + (area.height - rect.height) / 2);
+        const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
+                                   area.y + (area.height - rect.height) / 2);
         const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
         const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
                              std::abs(rect.y - screenCentre.y) <= 1;
@@ -151,15 +152,15 @@ void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentr
             // A window that lays itself out again once it shows (a list filled, a text wrapped) changes its
             // size in its first moments: it stays centred on its owner at the new size.
             const wxLongLong shownAt = wxGetLocalTimeMillis();
-            wxWeakRef<wxWindow> owner(around);
-            window->Bind(wxEVT_SIZE, [window, owner, shownAt](wxSizeEvent& event) {
+            wxWeakRef<wxWindow> ownerRef(around);
+            window->Bind(wxEVT_SIZE, [window, ownerRef, shownAt](wxSizeEvent& event) {
                 event.Skip();
                 if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
                     return;
-                window->CallAfter([window, owner] {
-                    if (!owner || !owner->IsShownOnScreen())
+                window->CallAfter([window, ownerRef] {
+                    if (!ownerRef || !ownerRef->IsShownOnScreen())
                         return;
-                    const wxRect around = owner->GetScreenRect();
+                    const wxRect around = ownerRef->GetScreenRect();
                     const wxRect rect = window->GetRect();
                     const wxRect centred = FitInside(wxRect(around.x + (around.width - rect.width) / 2,
                                                             around.y + (around.height - rect.height) / 2,
