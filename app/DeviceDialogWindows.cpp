@@ -1,5 +1,6 @@
 #include "app/DeviceDialogWindows.h"
 
+#include "common/ui/HelpUtil.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/WindowRegistry.h"
@@ -116,7 +117,9 @@ void RegisterDeviceDialogWindows()
     });
     // The block log viewer, a new window each time.
     WindowRegistry::RegisterWindow("QuorLogViewer", [](wxWindow* parent, const wxVariantHash&) {
-        (new QuorLogViewer(parent))->Show();
+        auto* viewer = new QuorLogViewer(parent);
+        HelpUtil::bindHelpKey(viewer, "Log viewers");
+        viewer->Show();
         return true;
     });
     CommsDialogFactory::SetPanelMaker("ECUCommunicationDialog", [](wxWindow* parent, wxObject* controller) {

@@ -78,6 +78,7 @@ void MainFrame::ShowPrefDialog(wxVariantHash options)
     DialogFactoryManager factories;
     factories.SetFactory("Communications", &communications, true);
     dialog.m_factoryManager = &factories;
+    HelpUtil::bindHelpKey(&dialog, "Preferences");
     // A description file that cannot be used is reported by Build; such a dialog is not shown.
     if (dialog.Build(options))
         dialog.ShowModal();

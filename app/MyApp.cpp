@@ -358,12 +358,19 @@ void MyApp::keepFramePlace(const wxRect& place)
 int MyApp::FilterEvent(wxEvent& event)
 {
     // Every window the program shows lies wholly on the screen, whoever made it and wherever it asked to
-    // be; the main window keeps the place the user gave it (it is checked once at the start), and a
-    // notification slides in from the screen's edge by design.
+    // be, and one that nothing placed opens centred on its owner (the main window for one without or with
+    // a hidden one), not over the main window's menus at the screen's corner; a message box stays in the
+    // middle of the screen, where it is put by design. The main window keeps the place the user gave it
+    // (it is checked once at the start), and a notification slides in from the screen's edge by design.
     if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
         if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
             if (window != m_mainFrame && !dynamic_cast<InfoWindow*>(window))
-                WindowPlace::Settle(window);
+            {
+                wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
+                if (!owner || !owner->IsShownOnScreen())
+                    owner = m_mainFrame;
+                WindowPlace::SettleFirstShow(window, owner, !dynamic_cast<bcMessageDialog*>(window));
+            }
     HotKeyEvent e;
     wxWindow* focus = wxWindow::FindFocus();
     e.hasFocus = focus != nullptr;

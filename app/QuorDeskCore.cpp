@@ -1,5 +1,6 @@
 #include "app/QuorDeskCore.h"
 
+#include "common/ui/HelpUtil.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/QuorContext.h"
@@ -116,6 +117,7 @@ bool QuorDeskCore::Init()
 
     m_frame = new LogFrame(parent, m_logFile, this);
     m_frame->Bind(wxEVT_DESTROY, &QuorDeskCore::onFrameDestroy, this);
+    HelpUtil::bindHelpKey(m_frame, "Log viewers");
     auto* menuBar = new wxMenuBar;
     m_frame->SetMenuBar(menuBar);
     m_frame->CreateStatusBar(3);

@@ -23,13 +23,13 @@ void RegisterToolWindows()
         return true;
     });
     WindowRegistry::RegisterWindow("Races Analyzer Test", [](wxWindow* parent, const wxVariantHash& args) {
-        (new QUORRacesFrame(parent, "Races Analyzer Test", wxPoint(50, 50), wxSize(450, 340),
+        (new QUORRacesFrame(parent, "Races Analyzer Test", wxDefaultPosition, wxSize(450, 340),
                             folderArg(args)))
             ->Show();
         return true;
     });
     WindowRegistry::RegisterWindow("Mixture Table View Test", [](wxWindow*, const wxVariantHash& args) {
-        (new QUORMixtureViewFrame("Mixture Table View Test", wxPoint(50, 50), wxSize(450, 340),
+        (new QUORMixtureViewFrame("Mixture Table View Test", wxDefaultPosition, wxSize(450, 340),
                                   folderArg(args)))
             ->Show();
         return true;

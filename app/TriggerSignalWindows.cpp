@@ -82,7 +82,7 @@ void RegisterTriggerSignalWindows()
 
     // A new live trigger play frame each time; several may play at once, each with its own controller.
     WindowRegistry::RegisterWindow("Trigger play", [](wxWindow* parent, const wxVariantHash&) {
-        (new SoundFrame(parent, L"Trigger play", 50, 50))->Show(true);
+        (new SoundFrame(parent, L"Trigger play", wxDefaultCoord, wxDefaultCoord))->Show(true);
         return true;
     });
 

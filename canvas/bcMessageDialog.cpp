@@ -6,6 +6,7 @@
 #include "canvas/bcStaticBitmap.h"
 #include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
+#include "common/ui/AccessibleText.h"
 #include "drawing/DrawHelper.h"
 
 #include <wx/arrstr.h>
@@ -193,7 +194,10 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     {
         auto* button = new bcButton(this, int(spec.id), spec.label, wxDefaultPosition, wxDefaultSize, 0x405);
         if (first)
+        {
             button->SetFocus();
+            m_defaultId = spec.id;
+        }
         first = false;
         button->SetStyleFlag(0x3000);
         buttonSizer->Add(button->W(), 0, 0, 0);
@@ -207,6 +211,73 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     mainSizer->Fit(this);
     m_built = true;
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+
+    // The buttons are drawn, not native: the box holds no native window the display could give the
+    // keyboard to. A pixel-sized one takes the focus for them, and its keys come up to the box's key hook
+    // before anything else sees them.
+    m_keySink = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
+    m_keySink->SetBackgroundColour(GetBackgroundColour());
+    Bind(wxEVT_CHAR_HOOK, &bcMessageDialog::OnCharHook, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] {
+                if (m_keySink)
+                    m_keySink->SetFocus();
+            });
+    });
+    // The message is drawn on the canvas, where screen readers cannot see it: the box itself tells it.
+    AccessibleText::SetName(this, GetTitle());
+    AccessibleText::SetDescription(this, (m_html ? m_html->ToText() : m_message.m_text).Strip(wxString::both));
+}
+
+bcButton* bcMessageDialog::FocusedButton() const
+{
+    if (auto* button = dynamic_cast<bcButton*>(GetFocusedWidget()))
+        if (button->IsEnabled() && button->IsShown())
+            return button;
+    return nullptr;
+}
+
+bcButton* bcMessageDialog::ButtonOf(long id) const
+{
+    return dynamic_cast<bcButton*>(SearchWidget(int(id)));
+}
+
+void bcMessageDialog::Press(bcButton* button)
+{
+    button->DoPress(false);
+    button->DoPress(true);
+}
+
+void bcMessageDialog::OnCharHook(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_ESCAPE:
+        // The cancelling button where there is one; a box without (an information, a plain question) is
+        // closed as by its close box.
+        if (bcButton* cancel = ButtonOf(wxCANCEL))
+            Press(cancel);
+        else
+            Close(false);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_SPACE:
+        // The focused button: the default one until Tab moves on.
+        if (bcButton* button = FocusedButton())
+            Press(button);
+        else if (event.GetKeyCode() != WXK_SPACE && m_defaultId != wxID_NONE)
+            if (bcButton* fallback = ButtonOf(m_defaultId))
+                Press(fallback);
+        return;
+    case WXK_TAB:
+        SlideWidgetFocus(event.ShiftDown() ? 0 : 1);
+        return;
+    default:
+        event.Skip();
+    }
 }
 
 void bcMessageDialog::OnButton(wxCommandEvent& event)

@@ -1,7 +1,7 @@
 // The program's own message box: an icon, the message (a canvas label, or HTML on request), an optional
 // web link, the buttons chosen by the framework's message-box flags and any extra buttons of the caller.
 // The result is the pressed button's id: wxYES 2, wxOK 4, wxNO 8, wxCANCEL 16 or an extra id; the close
-// box and Escape give wxID_CANCEL.
+// box gives wxID_CANCEL, and so does Escape in a box without a Cancel button. The keyboard answers it too.
 #pragma once
 
 #include "canvas/bcEvents.h"
@@ -9,6 +9,7 @@
 #include "common/Descriptors.h"
 #include "drawing/TextDesc.h"
 
+class bcButton;
 class wxHtmlLinkEvent;
 class wxHtmlWindow;
 
@@ -42,6 +43,9 @@ public:
 
     void OnButton(wxCommandEvent& event);
     void OnButtonKeyUp(wxKeyEvent& event);
+    /// Return and Keypad Enter press the focused button (the first, default one until Tab moves on), Space
+    /// the focused one, Escape the Cancel button (or closes a box without one), Tab moves between buttons.
+    void OnCharHook(wxKeyEvent& event);
     void OnLinkClicked(wxHtmlLinkEvent& event);
 
     /// The HTML window of an HTML message, null otherwise.
@@ -52,6 +56,12 @@ private:
     bcLinkInfo m_link;
     bool m_built = false;
     wxHtmlWindow* m_html = nullptr;
+    long m_defaultId = wxID_NONE;
+    wxWindow* m_keySink = nullptr;
+
+    bcButton* FocusedButton() const;
+    bcButton* ButtonOf(long id) const;
+    static void Press(bcButton* button);
 };
 
 int bcMessageBox(const wxString& message, const wxString& caption, long style,

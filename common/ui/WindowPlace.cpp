@@ -3,8 +3,10 @@
 #include <wx/display.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace WindowPlace
@@ -126,6 +128,51 @@ void CentreOnParent(wxTopLevelWindow* window, wxWindow* parent)
                       size.y);
     window->SetSize(FitInside(rect, area));
     settleWhenShown(window);
+}
+
+void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentreIsUnplaced)
+{
+    if (!window || window->IsBeingDeleted())
+        return;
+    if (!watched().count(window) && !window->IsMaximized() && !window->IsFullScreen())
+    {
+        const wxRect rect = window->GetRect();
+        const wxRect area = ScreenArea(window);
+        wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
+        if (around == window)
+            around = nullptr;
+        const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
+                                   area.y + (area.height - rect.height) / 2);
+        const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
+        const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
+                             std::abs(rect.y - screenCentre.y) <= 1;
+        if ((corner || centred) && around && around->IsShownOnScreen())
+        {
+            CentreOnParent(window, around);
+            // A window that lays itself out again once it shows (a list filled, a text wrapped) changes its
+            // size in its first moments: it stays centred on its owner at the new size.
+            const wxLongLong shownAt = wxGetLocalTimeMillis();
+            wxWeakRef<wxWindow> ownerRef(around);
+            window->Bind(wxEVT_SIZE, [window, ownerRef, shownAt](wxSizeEvent& event) {
+                event.Skip();
+                if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
+                    return;
+                window->CallAfter([window, ownerRef] {
+                    if (!ownerRef || !ownerRef->IsShownOnScreen())
+                        return;
+                    const wxRect around = ownerRef->GetScreenRect();
+                    const wxRect rect = window->GetRect();
+                    const wxRect centred = FitInside(wxRect(around.x + (around.width - rect.width) / 2,
+                                                            around.y + (around.height - rect.height) / 2,
+                                                            rect.width, rect.height),
+                                                     ScreenArea(window));
+                    if (centred.GetPosition() != rect.GetPosition())
+                        window->Move(centred.GetPosition());
+                });
+            });
+        }
+    }
+    Settle(window);
 }
 
 void KeepOnScreen(wxTopLevelWindow* window)

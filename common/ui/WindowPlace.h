@@ -28,4 +28,10 @@ void KeepOnScreen(wxTopLevelWindow* window);
 /// Brings a window that is showing wholly onto the screen, now and in its first moments on the screen
 /// while the window manager puts its frame around it; the program calls it for every window it shows.
 void Settle(wxTopLevelWindow* window);
+
+/// As Settle, and first centres on `owner` a window that shows for the first time where the framework
+/// leaves one that nothing placed (no remembered or described place): at the screen's top-left corner, or,
+/// with `screenCentreIsUnplaced`, in the middle of the screen, where the framework's dialogs centre
+/// themselves whatever window they belong to.
+void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentreIsUnplaced = true);
 } // namespace WindowPlace

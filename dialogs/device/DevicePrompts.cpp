@@ -79,7 +79,8 @@ ChoicePromptDialog::ChoicePromptDialog(wxWindow* parent, int id, const wxString&
                                        const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
-    // A choice is only made with a button: the close box and Escape give no choice.
+    // The close box gives no choice; Escape presses the Cancel choice where there is one, as its button
+    // would, and gives no choice otherwise.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
         if (IsModal())
             EndModal(wxID_CANCEL);
@@ -88,7 +89,7 @@ ChoicePromptDialog::ChoicePromptDialog(wxWindow* parent, int id, const wxString&
     });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && IsModal())
-            EndModal(wxID_CANCEL);
+            EndModal(m_cancelId);
         else
             event.Skip();
     });
@@ -125,7 +126,10 @@ void ChoicePromptDialog::build(const std::vector<wxWindow*>& messageRows, const 
     for (const Choice& choice : choices)
     {
         if (choice.label == "Cancel")
+        {
             buttons->AddStretchSpacer(1);
+            m_cancelId = choice.id;
+        }
         buttons->Add(new wxButton(this, choice.id, choice.label), 0, wxALL, 5);
         Bind(wxEVT_BUTTON, &ChoicePromptDialog::OnButton, this, choice.id);
     }

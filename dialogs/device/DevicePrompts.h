@@ -33,6 +33,9 @@ protected:
 
 private:
     void OnButton(wxCommandEvent& event);
+
+    /// What Escape gives: the Cancel choice's id, wxID_CANCEL (no choice) without one.
+    int m_cancelId = wxID_CANCEL;
 };
 
 /// "Open QuorCfg": what to do with a configuration file opened while a device is connected. Bits of

@@ -13,6 +13,7 @@
 #include "common/Logger.h"
 #include "controls/ControlNullEx.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ConfigHelper2.h"
 #include "config/OperationLogger.h"
 #include "dialogs/device/DeviceBoxes.h"
@@ -26,10 +27,13 @@
 #include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace {
 const char* const kNullText = "NULL";
@@ -883,8 +887,22 @@ ECUConfigDialog::ECUConfigDialog(wxWindow* parent, std::shared_ptr<ECULinkHost> 
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_panel = new ECUConfigPanel(this, std::move(host), true);
-    sizer->Add(m_panel, 1, wxEXPAND);
+    // The settings scroll inside the window: on a small screen the window is shrunk to it, and the rows
+    // below (the serial page's last ones, the detection) stay within reach; Save and Close stay in view.
+    auto* scroller = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxHSCROLL | wxVSCROLL);
+    m_panel = new ECUConfigPanel(scroller, std::move(host), true);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(m_panel, 1, wxEXPAND);
+    scroller->SetSizer(inner);
+    scroller->SetScrollRate(10, 10);
+    // Its whole size where the screen has room; on a smaller screen as much as fits, and it scrolls.
+    const wxSize whole = m_panel->GetBestSize();
+    const wxRect area = WindowPlace::ScreenArea(parent);
+    // Room for the frame's title bar and borders and the Save and Close row.
+    constexpr int kFrameAndButtons = 110;
+    scroller->SetMinSize(wxSize(std::min(whole.x, area.width - 40), std::min(whole.y, area.height - kFrameAndButtons)));
+    sizer->Add(scroller, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_CLOSE, "Close"), 0, wxALL, 5);

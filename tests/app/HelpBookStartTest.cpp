@@ -1,6 +1,7 @@
 // The help book in the started program: the build puts it beside the program, Help > Help Topics opens it
 // with its contents listed and its first page shown, and F1 in the window of a table opens the page of the
 // table editor's keys beside that window.
+#include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/WindowRegistry.h"
 #include "common/ui/HelpUtil.h"
@@ -333,7 +334,18 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
         {"VE Tune by statistics", menu(idMenuToolsVETune), "Log statistics"},
         {"the ECU setup wizard", window("ECU Setup Wizard"), "Engine setup"},
         {"the ECU link settings", window("ECU Communication"), "ECU Communication Dialog"},
+        {"the preferences", menu(idMenuPreferencesDlg), "Preferences"},
+        {"the block log viewer", menu(idQuorLogViewer), "Log viewers"},
+        {"a log in a frame of its own", menu(MENU_ID_OPEN_QUORLOG_SEPARATED), "Log viewers"},
     };
+    // File > Open Log file to separated frame opens the sample, as the user picks it in the file dialog.
+    FileCommandServices services;
+    services.chooseFile = [&sample](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                    const wxString&, bool, wxString& path) {
+        path = sample;
+        return true;
+    };
+    FileCommandServices::Scope chosen(services);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
+#include "canvas/bcMessageDialog.h"
 #include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -18,12 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -190,8 +195,9 @@ wxString offPlace(wxWindow* window, wxWindow* parent)
     if (std::abs(rect.x - x) > 3 || std::abs(rect.y - y) > 3)
         why += wxString::Format("not centred on the main window (%d,%d expected); ", x, y);
     if (!why.empty())
-        why += wxString::Format("at %d,%d %dx%d over the main window at %d,%d %dx%d", rect.x, rect.y,
-                                rect.width, rect.height, around.x, around.y, around.width, around.height);
+        why += wxString::Format("at %d,%d %dx%d over \"%s\" at %d,%d %dx%d", rect.x, rect.y, rect.width,
+                                rect.height, parent->GetLabel(), around.x, around.y, around.width,
+                                around.height);
     return why;
 }
 } // namespace
@@ -462,4 +468,154 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
                 << items[i]->GetClassInfo()->GetClassName() << " at " << items[i]->GetRect().y << "+"
                 << items[i]->GetRect().height << " over " << items[j]->GetClassInfo()->GetClassName() << " at "
                 << items[j]->GetRect().y;
+}
+
+namespace {
+/// Every command of the menus with its place ("Tools > Lambda table").
+void collectCommands(wxMenu* menu, const wxString& place, std::vector<std::pair<int, wxString>>& out)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = place + " > " + item->GetItemLabelText();
+        if (item->GetSubMenu())
+            collectCommands(item->GetSubMenu(), label, out);
+        else
+            out.push_back({item->GetId(), label});
+    }
+}
+
+/// The window a shown window belongs over: its parent's window, the main window for one without.
+wxWindow* ownerOf(wxWindow* window, wxWindow* mainWindow)
+{
+    wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
+    return owner && owner->IsShownOnScreen() ? owner : mainWindow;
+}
+
+/// Lets each modal dialog show, notes where it showed and then ends it with Cancel, as the user's Cancel.
+class ModalPlaces : public wxModalDialogHook
+{
+public:
+    explicit ModalPlaces(wxWindow* mainWindow) : m_main(mainWindow) { Register(); }
+    ~ModalPlaces() override { Unregister(); }
+    /// "title: why" of each dialog off its place.
+    std::vector<wxString> offPlaces;
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle());
+        // The framework's file and message dialogs are placed by the desktop: answered before they show.
+        if (!dialog->GetSizer())
+            return wxID_CANCEL;
+        wxWeakRef<wxDialog> shown(dialog);
+        check(shown, wxStopWatch());
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    /// Looks at the shown dialog from within its loop until it stands where it belongs or its first
+    /// moments on the screen (when it may still lay itself out and be placed again) are well over.
+    void check(wxWeakRef<wxDialog> shown, wxStopWatch clock)
+    {
+        wxTheApp->CallAfter([this, shown, clock] {
+            if (!shown || !shown->IsModal())
+                return;
+            // The program's message box stands in the middle of the screen by design.
+            const bool box = dynamic_cast<bcMessageDialog*>(shown.get()) != nullptr;
+            const wxString why = box ? (wxDisplay(0u).GetClientArea().Contains(shown->GetScreenRect())
+                                            ? wxString()
+                                            : wxString("not wholly on the screen"))
+                                     : offPlace(shown, ownerOf(shown, m_main));
+            if (!why.empty() && clock.Time() < 5000)
+            {
+                check(shown, clock);
+                return;
+            }
+            if (!why.empty())
+                offPlaces.push_back("dialog \"" + shown->GetTitle() + "\": " + why);
+            shown->EndModal(wxID_CANCEL);
+        });
+    }
+
+    wxWindow* m_main;
+};
+} // namespace
+
+TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheScreen)
+{
+    // The suite runs this at 1280 x 1024; CTest runs it again on a 1024 x 768 and a 1920 x 1080 screen of
+    // their own (tests/CMakeLists.txt). On a fresh root no window has a kept place: each one the menus open shows over the window it belongs
+    // to, never at the screen's corner over the main window's menus.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    boxes.answer(wxID_CANCEL);
+    // On a screen with room to spare the main window stands off the screen's corner and middle, where a
+    // window nobody placed would show; on the smallest screen it takes the screen, as on a first start.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    if (screen.width > 1100)
+        temp.write("config/gui.cfg", wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                                                      "maximized=0\n",
+                                                      screen.x + 60, screen.y + 40, screen.width * 3 / 4,
+                                                      screen.height * 3 / 4)
+                                         .ToStdString());
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    ModalPlaces modals(frame);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    std::vector<std::pair<int, wxString>> commands;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collectCommands(bar->GetMenu(i), bar->GetMenuLabelText(i), commands);
+    ASSERT_GT(commands.size(), 50u);
+    // Commands that end the program, give the window to the whole screen or rebuild its layout.
+    const std::set<wxString> skipped = {"Exit", "Quit", "Full screen"};
+    std::vector<wxString> faults;
+    int windows = 0;
+    for (const auto& [id, place] : commands)
+    {
+        const wxString label = place.AfterLast('>').Trim(false);
+        if (std::any_of(skipped.begin(), skipped.end(), [&](const wxString& s) { return label.StartsWith(s); }))
+            continue;
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(id, &menu);
+        if (!item || !menu || !item->IsEnabled() || item->IsCheckable())
+            continue;
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        modals.offPlaces.clear();
+        menu->SendEvent(id);
+        std::vector<wxTopLevelWindow*> opened;
+        auto look = [&] {
+            opened.clear();
+            for (wxWindow* top : wxTopLevelWindows)
+                if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
+                    if (auto* window = dynamic_cast<wxTopLevelWindow*>(top))
+                        opened.push_back(window);
+            return !opened.empty();
+        };
+        runEventLoopUntil(look, 250);
+        runEventLoopFor(20);
+        look();
+        for (const wxString& why : modals.offPlaces)
+            faults.push_back(place + ": " + why);
+        for (wxTopLevelWindow* window : opened)
+        {
+            ++windows;
+            // A window may lay itself out again in its first moments and be placed again with it.
+            runEventLoopUntil([&] { return offPlace(window, ownerOf(window, frame)).empty(); }, 5000);
+            const wxString why = offPlace(window, ownerOf(window, frame));
+            if (!why.empty())
+                faults.push_back(place + ": window \"" + window->GetTitle() + "\" " + why);
+        }
+        for (wxTopLevelWindow* window : opened)
+            window->Close(true);
+        runEventLoopFor(20);
+    }
+    EXPECT_GE(windows + int(modals.titles.size()), 20) << "the menus opened too few windows to judge";
+    for (const wxString& fault : faults)
+        ADD_FAILURE() << fault;
 }

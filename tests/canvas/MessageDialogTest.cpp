@@ -8,12 +8,14 @@
 #include "canvas/bcStaticBitmap.h"
 #include "canvas/bcStdDialogButtonSizer.h"
 #include "canvas/bcWrapper.h"
+#include "common/ui/AccessibleText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/stopwatch.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <functional>
@@ -314,6 +316,99 @@ TEST_F(Dialogs, MessageBoxReturnsThePressedButtonOrCancel)
     });
     EXPECT_EQ(bcMessageBox("Message", "Caption", wxOK, MsgDlgExtraButtonsObjArray(), "missing-icon.png"),
               wxOK);
+}
+
+
+TEST_F(Dialogs, TheKeyboardAnswersAMessageBox)
+{
+    struct Key
+    {
+        int code;
+        bool shift;
+    };
+    const struct Case
+    {
+        const char* what;
+        long style;
+        std::vector<Key> keys;
+        int result;
+    } cases[] = {
+        {"Return presses the default button", wxYES | wxNO | wxICON_QUESTION, {{WXK_RETURN, false}}, wxYES},
+        {"Keypad Enter presses the default button", wxOK | wxCANCEL, {{WXK_NUMPAD_ENTER, false}}, wxOK},
+        {"Tab moves on, Return presses the focused button",
+         wxYES | wxNO,
+         {{WXK_TAB, false}, {WXK_RETURN, false}},
+         wxNO},
+        {"Space presses the focused button", wxOK | wxCANCEL, {{WXK_TAB, false}, {WXK_SPACE, false}}, wxCANCEL},
+        {"Shift+Tab goes back round to the last button",
+         wxYES | wxNO | wxCANCEL,
+         {{WXK_TAB, true}, {WXK_RETURN, false}},
+         wxCANCEL},
+        {"Escape presses Cancel", wxYES | wxNO | wxCANCEL | wxICON_EXCLAMATION, {{WXK_ESCAPE, false}}, wxCANCEL},
+        {"Escape closes an information box", wxOK | wxICON_INFORMATION, {{WXK_ESCAPE, false}}, wxID_CANCEL},
+        {"Escape closes a question without Cancel", wxYES | wxNO, {{WXK_ESCAPE, false}}, wxID_CANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool typed = false;
+        wxStopWatch clock;
+        // Once the box shows and holds the keyboard focus, each key goes to the focused window as the
+        // window system hands it on (the key hook first, going up to the box); a box that the keys did not
+        // end is ended after a generous wait, so that the failure is told instead of hanging the run.
+        std::function<void(bcMessageDialog&)> act = [&](bcMessageDialog& dialog) {
+            wxWindow* focus = wxWindow::FindFocus();
+            const bool ready = dialog.IsShownOnScreen() && focus && wxGetTopLevelParent(focus) == &dialog;
+            if (!typed && ready)
+            {
+                typed = true;
+                clock.Start();
+                for (const Key& key : c.keys)
+                {
+                    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+                    hook.m_keyCode = key.code;
+                    hook.m_shiftDown = key.shift;
+                    hook.SetEventObject(focus);
+                    focus->GetEventHandler()->ProcessEvent(hook);
+                }
+            }
+            if (clock.Time() > 20000)
+            {
+                ADD_FAILURE() << (typed ? "the keys did not answer the box" : "the box never took the focus");
+                dialog.EndModal(-1);
+                return;
+            }
+            wxWeakRef<bcMessageDialog> still(&dialog);
+            wxTheApp->CallAfter([&act, still] {
+                if (still && still->IsModal())
+                    act(*still);
+            });
+        };
+        whenModal([&act](bcMessageDialog& dialog) { act(dialog); });
+        EXPECT_EQ(bcMessageBox("Message", "Caption", c.style, MsgDlgExtraButtonsObjArray(), frame), c.result);
+        EXPECT_TRUE(typed);
+    }
+}
+
+TEST_F(Dialogs, AMessageBoxTellsItsCaptionAndTextToTheAccessibilityBus)
+{
+    const struct
+    {
+        long style;
+        const char* message;
+        const char* read;
+    } cases[] = {
+        {wxOK, "MSQ file has been saved.", "MSQ file has been saved."},
+        {wxOK | wxICON_HAND | bcMD_HTML_MESSAGE, "Config download <b>failed</b>!", "Config download failed!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        bcMessageDialog dialog(frame, c.message, "Saved");
+        dialog.BuildDialog(c.style);
+        EXPECT_EQ(AccessibleText::GetName(&dialog), "Saved");
+        EXPECT_EQ(AccessibleText::GetDescription(&dialog), c.read);
+    }
 }
 
 } // namespace

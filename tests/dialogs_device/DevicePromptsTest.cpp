@@ -1,5 +1,5 @@
 // The device prompts as real modal windows: the buttons each shows for its flags, the result a click ends
-// the modal run with, the close box and Escape giving no choice, and the texts the boot-mode prompt
+// the modal run with, the close box giving no choice and Escape the Cancel choice, and the texts the boot-mode prompt
 // builds from the firmware information.
 #include "dialogs/device/DevicePrompts.h"
 
@@ -104,6 +104,20 @@ TEST(DevicePrompts, EachPromptShowsTheButtonsOfItsFlagsAndAClickIsTheResult)
         EXPECT_EQ(runModal(*dialog, [&] { click(*dialog, c.clicked); }), c.clicked);
         // Closing gives no choice: the framework's cancel, which no button carries.
         EXPECT_EQ(runModal(*dialog, [&] { dialog->Close(); }), wxID_CANCEL);
+        // Escape, in whichever button has the focus, is the Cancel button's choice; without one, no choice.
+        int cancel = wxID_CANCEL;
+        for (const wxString& button : c.buttons)
+            if (button.AfterFirst(':') == "Cancel")
+                button.BeforeFirst(':').ToInt(&cancel);
+        const int escaped = runModal(*dialog, [&] {
+            wxWindow* focus = dialog->FindWindow(c.clicked);
+            ASSERT_NE(focus, nullptr);
+            wxKeyEvent hook(wxEVT_CHAR_HOOK);
+            hook.m_keyCode = WXK_ESCAPE;
+            hook.SetEventObject(focus);
+            focus->GetEventHandler()->ProcessEvent(hook);
+        });
+        EXPECT_EQ(escaped, cancel);
     }
 }
 

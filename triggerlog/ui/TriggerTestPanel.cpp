@@ -294,7 +294,7 @@ TriggerTestFrame::TriggerTestFrame(wxWindow* parent, int id) : wxFrame(parent, i
 
 TriggerTestFrame* TriggerTestFrame::openWithDefaults()
 {
-    auto* frame = new TriggerTestFrame(L"Trigger frame", 50, 50);
+    auto* frame = new TriggerTestFrame(L"Trigger frame", wxDefaultCoord, wxDefaultCoord);
     wxArrayString choices;
     for (const char* choice : {"c040", "c041", "c042", "c043"})
         choices.Add(choice);

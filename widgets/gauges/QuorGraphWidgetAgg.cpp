@@ -5,6 +5,7 @@
 #include "widgets/FontSizePanel.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
 
@@ -365,9 +366,18 @@ void QuorGraphWidgetAgg::renderBackground()
     if (m_hotKeys)
     {
         const wxString hint = "Toggle help: " + m_hotKeys->GetHotKeyStringBySymbol("TOGGLE_HELP");
-        canvas.setPen(theme.titleText);
         const double tw = wxAgg2::getTextWidth(hint, 8);
-        canvas.drawText(hint, client.x - tw - 5, 12, 0, 8, 1);
+        // The title, centred above, comes first: on a narrow gauge the hint that would run into it is left
+        // out rather than printed over it.
+        wxMemoryDC measure;
+        measure.SetFont(GetFont());
+        setDcFontSize(measure, "title");
+        const int titleRight = client.x / 2 + measure.GetTextExtent(GetSymbolTitle()).x / 2;
+        if (client.x - tw - 5 > titleRight + 6)
+        {
+            canvas.setPen(theme.titleText);
+            canvas.drawText(hint, client.x - tw - 5, 12, 0, 8, 1);
+        }
     }
     m_background.reset(canvas.renderToBitmap(true));
 }
