@@ -1,6 +1,5 @@
 #include "app/DeviceDialogWindows.h"
 
-#include "common/ui/HelpUtil.h"
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/WindowRegistry.h"
@@ -10,6 +9,7 @@
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/HelpUtil.h"
 #include "config/DialogFactory.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -152,17 +152,17 @@ void RegisterDeviceDialogWindows()
     });
 
     // The communication lock of the connected ECU: "serial" is its serial number as "%06d".
-    WindowRegistry::RegisterWindow("PasswordProtectionDialog", [](wxWindow* parent,
-                                                                  const wxVariantHash& args) {
-        QuorDeskController* controller = frameController(parent);
-        MTConfigData* description = MTConfigHelper::getMTConfigData();
-        auto serial = args.find("serial");
-        if (!controller || serial == args.end())
-            return false;
-        PasswordProtectionDialog dialog(parent, controller->getSTDataMgr(),
-                                        description ? &description->getSymbolMgr() : nullptr,
-                                        serial->second.GetString());
-        dialog.ShowModal();
-        return true;
-    });
+    WindowRegistry::RegisterWindow(
+        "PasswordProtectionDialog", [](wxWindow* parent, const wxVariantHash& args) {
+            QuorDeskController* controller = frameController(parent);
+            MTConfigData* description = MTConfigHelper::getMTConfigData();
+            auto serial = args.find("serial");
+            if (!controller || serial == args.end())
+                return false;
+            PasswordProtectionDialog dialog(parent, controller->getSTDataMgr(),
+                                            description ? &description->getSymbolMgr() : nullptr,
+                                            serial->second.GetString());
+            dialog.ShowModal();
+            return true;
+        });
 }

@@ -9,8 +9,6 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskCore.h"
-#include "controls/InfoWindow.h"
-#include "firmware/config/rules/ConfigValidatorMgr.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
@@ -39,6 +37,7 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UserLog.h"
+#include "controls/InfoWindow.h"
 #include "data/ConfigFileSaver.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
@@ -49,6 +48,7 @@
 #include "firmware/config/FirmwareConfigHash.h"
 #include "firmware/config/FirmwareConfigManager.h"
 #include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/config/rules/ConfigValidatorMgr.h"
 #include "firmware/ui/ConfigValidatorHelper.h"
 #include "firmware/ui/FirmwareConfigUIManager.h"
 #include "firmware/ui/FirmwareInfoDialog.h"
@@ -1233,8 +1233,9 @@ void MainFrame::OnConfigCheckerTest(wxCommandEvent&)
         checker.check();
         report += name + ": " + checker.getLogFileName() + "\n";
     }
-    ErrorPresenter::get().showInfo("ConfigChecker test", report.empty() ? wxString("No description file to check.")
-                                                                       : "The checks are written to\n" + report);
+    ErrorPresenter::get().showInfo("ConfigChecker test", report.empty()
+                                                             ? wxString("No description file to check.")
+                                                             : "The checks are written to\n" + report);
 }
 
 // ---- firmware upload commands -------------------------------------------------------------------

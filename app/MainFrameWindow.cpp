@@ -144,7 +144,8 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
     {
         const wxString positions = m_layoutHandler->GetToolBarPositions();
         Logger::log(LOG_MESSAGE, positions);
-        ErrorPresenter::get().showInfo("Toolbar layout", positions.empty() ? wxString("No toolbar is shown.") : positions);
+        ErrorPresenter::get().showInfo("Toolbar layout",
+                                       positions.empty() ? wxString("No toolbar is shown.") : positions);
     }
     else if (event.GetId() == idMenuResetToolBarLayout)
         m_layoutHandler->ResetToolBarPositions();

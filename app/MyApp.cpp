@@ -1,7 +1,6 @@
 #include "app/MyApp.h"
 
 #include "app/GuiErrorPresenter.h"
-#include "config/LayoutRules.h"
 #include "app/MainFrame.h"
 #include "app/ProgramModules.h"
 #include "app/QuorDeskController.h"
@@ -11,25 +10,25 @@
 #include "canvas/bcMessageDialog.h"
 #include "common/AssertHandler.h"
 #include "common/AtomicFile.h"
-#include "common/ui/ModalQueue.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/SizerHelper.h"
 #include "common/ui/WindowPlace.h"
 #include "config/ConfigFile.h"
-#include "controls/InfoWindow.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
 #include "config/GuiSettings.h"
+#include "config/LayoutRules.h"
 #include "config/LogDirManager.h"
-#include "projects/ProjectManager.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UpdateImporter.h"
+#include "controls/InfoWindow.h"
 #include "drawing/DrawVariantHooks.h"
 #include "drawing/IconSetsHelper.h"
 #include "drawing/wxImageHelper.h"
@@ -37,6 +36,7 @@
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/KeyBind.h"
 #include "parsers/MTConfigHelper.h"
+#include "projects/ProjectManager.h"
 #include "tools/ui/QuorSplashScreen.h"
 
 #include <wx/clipbrd.h>
@@ -172,7 +172,8 @@ bool MyApp::Start(const wxArrayString& args)
     setlocale(LC_ALL, "C");
 
     DirHelper::SetProgramRootDir(programFolder(argument0));
-    // A write the last run was killed in left its temp file beside the settings file; the file itself is whole.
+    // A write the last run was killed in left its temp file beside the settings file; the file itself is
+    // whole.
     AtomicFile::removeLeftoversIn(DirHelper::GetPath(DH_CONFIG, true));
     openStore("store of working folders",
               [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
@@ -298,11 +299,13 @@ void MyApp::ReportSetAsideSettings()
         names += (i == 0 ? "" : i + 1 == aside.size() ? " and " : ", ") + name;
         kept += "\n" + aside[i].keptAs;
     }
-    const wxString text =
-        (aside.size() == 1 ? "The settings file " + names + " holds" : "The settings files " + names + " hold") +
-        " no settings that QuorDesk can read. Nothing of " + (aside.size() == 1 ? "it" : "them") +
-        " is lost: each is kept as it was, under the name" + kept +
-        "\n\nQuorDesk has started as on its first start: the shipped dashboard and toolbars, the ECU link off.";
+    const wxString text = (aside.size() == 1 ? "The settings file " + names + " holds"
+                                             : "The settings files " + names + " hold") +
+                          " no settings that QuorDesk can read. Nothing of " +
+                          (aside.size() == 1 ? "it" : "them") +
+                          " is lost: each is kept as it was, under the name" + kept +
+                          "\n\nQuorDesk has started as on its first start: the shipped dashboard and "
+                          "toolbars, the ECU link off.";
     Logger::log(LOG_ERROR, text);
     ShowMessageBox(text, "Settings files", wxOK | wxICON_WARNING, MsgDlgExtraButtonsObjArray());
 }

@@ -1,10 +1,10 @@
 #include "app/QuorDeskCore.h"
 
-#include "common/ui/HelpUtil.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
+#include "common/ui/HelpUtil.h"
 #include "config/UserLog.h"
 #include "data/RTDataMgr.h"
 #include "data/RawLogHelper.h"

@@ -8,8 +8,8 @@
 #include "audio/ui/SoundFrame.h"
 #include "audio/ui/SparkMyFrame.h"
 #include "common/Logger.h"
-#include "common/ui/Helper.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/Helper.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 

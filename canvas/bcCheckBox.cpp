@@ -12,24 +12,23 @@ wxBEGIN_EVENT_TABLE(bcCheckBox, BitmapCanvasWidgetBase)
     EVT_LEFT_DOWN(bcCheckBox::OnLeftDown)
     EVT_LEFT_UP(bcCheckBox::OnLeftUp)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace {
+constexpr int kBoxPenSolid = 0;
+constexpr int kBoxPenTransparent = 1;
+
+void addBoxPoint(RealPointArray& points, const wxRealRect& r, double fx, double fy)
 {
-    constexpr int kBoxPenSolid = 0;
-    constexpr int kBoxPenTransparent = 1;
+    points.Add(wxRealPoint(r.x + fx * r.width, r.y + fy * r.height));
+}
 
-    void addBoxPoint(RealPointArray & points, const wxRealRect& r, double fx, double fy)
-    {
-        points.Add(wxRealPoint(r.x + fx * r.width, r.y + fy * r.height));
-    }
-
-    // The integer inner box of the marker area, one pixel narrower and lower.
-    wxRealRect markerSquare(const wxRealRect& r)
-    {
-        const wxRect inner = r.GetInnerBox();
-        return wxRealRect(inner.x, inner.y, inner.width - 1, inner.height - 1);
-    }
+// The integer inner box of the marker area, one pixel narrower and lower.
+wxRealRect markerSquare(const wxRealRect& r)
+{
+    const wxRect inner = r.GetInnerBox();
+    return wxRealRect(inner.x, inner.y, inner.width - 1, inner.height - 1);
+}
 } // namespace
 
 bcCheckBox::bcCheckBox() = default;

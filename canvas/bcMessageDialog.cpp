@@ -228,7 +228,8 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     });
     // The message is drawn on the canvas, where screen readers cannot see it: the box itself tells it.
     AccessibleText::SetName(this, GetTitle());
-    AccessibleText::SetDescription(this, (m_html ? m_html->ToText() : m_message.m_text).Strip(wxString::both));
+    AccessibleText::SetDescription(this,
+                                   (m_html ? m_html->ToText() : m_message.m_text).Strip(wxString::both));
 }
 
 bcButton* bcMessageDialog::FocusedButton() const

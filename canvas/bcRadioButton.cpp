@@ -12,12 +12,11 @@ wxBEGIN_EVENT_TABLE(bcRadioButton, BitmapCanvasWidgetBase)
     EVT_LEFT_DOWN(bcRadioButton::OnLeftDown)
     EVT_LEFT_UP(bcRadioButton::OnLeftUp)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
-{
-    constexpr int kRadioPenSolid = 0;
-    constexpr int kRadioPenTransparent = 1;
+namespace {
+constexpr int kRadioPenSolid = 0;
+constexpr int kRadioPenTransparent = 1;
 
 } // namespace
 

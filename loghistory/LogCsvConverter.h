@@ -57,8 +57,8 @@ private:
 
 /// A batch of conversions on a worker thread, one log per step. Each log ends with an information or
 /// error line, posted to the handler as a GeneralEvent named "LogCsvFileFinished" (int 1 when converted;
-/// its variant a list of the line and the log's path); the end of the batch, stopped or not, as one named "LogCsvBatchFinished"
-/// whose int is the number of logs converted and whose double the number failed.
+/// its variant a list of the line and the log's path); the end of the batch, stopped or not, as one named
+/// "LogCsvBatchFinished" whose int is the number of logs converted and whose double the number failed.
 class LogCsvBatchJob : public ProcessBase
 {
 public:

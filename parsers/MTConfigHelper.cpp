@@ -183,8 +183,8 @@ wxString MTConfigHelper::missingIniText(const FirmwareInfo& info)
     text += "!\n";
     // Only the k7's firmware has an age: a Modbus device or another kind has a description or none.
     if (info.getDevice() != ECUInfo::DEVICE_K7)
-        return text + "The description of this device (" + FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) +
-               ") is missing: it is not installed.";
+        return text + "The description of this device (" +
+               FirmwareInfo::getIniFileDevicePrefix(info.getDevice()) + ") is missing: it is not installed.";
     // Descriptions exist from 1.0.73 on the 1.0 line and from 1.1.27 on the 1.1 line.
     const bool older =
         version.m_major < 1 || (version.m_major == 1 && ((version.m_minor == 0 && version.m_patch < 73) ||

@@ -6,10 +6,10 @@
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
-#include "config/ConfigBase.h"
-#include "config/ConfigHelper2.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "data/RawLogHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 

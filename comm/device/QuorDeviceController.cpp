@@ -154,7 +154,8 @@ void QuorDeviceController::restoreConnectedDescription()
     }
     Logger::log(LOG_MESSAGE, "the connection to " + m_describedFirmware.getFirmwareVersionText() +
                                  " failed: the description of " +
-                                 m_prevDeviceInfo.m_firmwareInfo.getFirmwareVersionText() + " is loaded again");
+                                 m_prevDeviceInfo.m_firmwareInfo.getFirmwareVersionText() +
+                                 " is loaded again");
     const FirmwareInfo& info = m_prevDeviceInfo.m_firmwareInfo;
     m_descriptor = hooks().description ? hooks().description(info) : DeviceDescription::parse(info);
     m_describedFirmware = info;

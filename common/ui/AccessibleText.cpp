@@ -6,8 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace
-{
+namespace {
 #if defined(__WXGTK__)
 // The toolkit's accessibility objects are reached through the desktop libraries the framework has already
 // loaded; their headers are not needed for four calls on opaque objects.
@@ -57,8 +56,7 @@ wxString get(wxWindow*, const char*)
 #endif
 } // namespace
 
-namespace AccessibleText
-{
+namespace AccessibleText {
 bool SetName(wxWindow* window, const wxString& name)
 {
     return set(window, "atk_object_set_name", name);

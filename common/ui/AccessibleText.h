@@ -1,13 +1,13 @@
 // The name and the description a window shows to screen readers and test tools on the desktop's
-// accessibility bus, for windows whose text the toolkit cannot see (drawn on a canvas, not in a native label).
+// accessibility bus, for windows whose text the toolkit cannot see (drawn on a canvas, not in a native
+// label).
 #pragma once
 
 #include <wx/string.h>
 
 class wxWindow;
 
-namespace AccessibleText
-{
+namespace AccessibleText {
 /// Gives the window's accessible object a name; false where the desktop has no accessibility layer.
 bool SetName(wxWindow* window, const wxString& name);
 /// Gives the window's accessible object a description (a message box: its message).

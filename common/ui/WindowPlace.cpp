@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace WindowPlace
-{
+namespace WindowPlace {
 wxRect ScreenArea(const wxWindow* window)
 {
     if (wxDisplay::GetCount() == 0)
@@ -31,8 +30,7 @@ wxRect FitInside(wxRect rect, const wxRect& area)
     return rect;
 }
 
-namespace
-{
+namespace {
 /// Shrinks a minimum size that is larger than the screen, so that the window can be made to fit.
 void limitMinimum(wxTopLevelWindow* window)
 {
@@ -94,8 +92,7 @@ void Settle(wxTopLevelWindow* window)
     });
 }
 
-namespace
-{
+namespace {
 /// Settles the window as it first shows.
 void settleWhenShown(wxTopLevelWindow* window)
 {

@@ -7,8 +7,7 @@
 class wxTopLevelWindow;
 class wxWindow;
 
-namespace WindowPlace
-{
+namespace WindowPlace {
 /// The part of the screen windows may take (the work area, without panels) of the display that holds
 /// `window`, the first display for none.
 wxRect ScreenArea(const wxWindow* window = nullptr);

@@ -191,8 +191,8 @@ AdvFirmwareUploadDialog::AdvFirmwareUploadDialog(wxWindow* parent, int id, const
 
 SaveConfigErrorDialog::SaveConfigErrorDialog(wxWindow* parent, int id, const wxString&,
                                              const wxString& firmwareVersion, bool online,
-                                             const wxString& reason, const wxPoint& pos,
-                                             const wxSize& size, long style, const wxString& name)
+                                             const wxString& reason, const wxPoint& pos, const wxSize& size,
+                                             long style, const wxString& name)
     : ChoicePromptDialog(parent, id, "Save Config Warning", pos, size, style, name)
 {
     StringHash values;

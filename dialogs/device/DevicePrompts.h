@@ -66,9 +66,9 @@ class SaveConfigErrorDialog : public ChoicePromptDialog
 {
 public:
     SaveConfigErrorDialog(wxWindow* parent, int id, const wxString& title, const wxString& firmwareVersion,
-                          bool online, const wxString& reason = wxString(), const wxPoint& pos = wxDefaultPosition,
-                          const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
-                          const wxString& name = "dialogBox");
+                          bool online, const wxString& reason = wxString(),
+                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                          long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "dialogBox");
 };
 
 /// "Boot Mode Detected": the device and why its bootloader stayed; "Stay" (0) or "Leave" (1).

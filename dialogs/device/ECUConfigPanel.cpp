@@ -11,16 +11,16 @@
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
-#include "controls/ControlNullEx.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/WindowPlace.h"
 #include "config/ConfigHelper2.h"
 #include "config/OperationLogger.h"
+#include "controls/ControlNullEx.h"
+#include "controls/ProgressBar.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/ECULinkHost.h"
 #include "firmware/id/ECUInfo.h"
 #include "firstwindows/WiflyDetectDialog.h"
-#include "controls/ProgressBar.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -62,8 +62,8 @@ wxArrayString noYes()
 
 wxComboBoxNullEx* readOnlyList(wxWindow* parent, int id, const wxArrayString& choices, int selection)
 {
-    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize, choices,
-                                      wxCB_READONLY);
+    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
+                                      choices, wxCB_READONLY);
     if (selection >= 0 && selection < int(choices.size()))
         list->SetSelection(selection);
     list->SetStyleEx();
@@ -74,8 +74,8 @@ wxComboBoxNullEx* readOnlyList(wxWindow* parent, int id, const wxArrayString& ch
 wxComboBoxNullEx* rateList(wxWindow* parent, int id, int rate, bool editable)
 {
     const wxArrayString rates = SerialPortHelper::getSerialBaudrates(true);
-    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize, rates,
-                                      editable ? long(wxTE_PROCESS_ENTER) : long(wxCB_READONLY));
+    auto* list = new wxComboBoxNullEx(parent, id, wxString(), kNullText, wxDefaultPosition, wxDefaultSize,
+                                      rates, editable ? long(wxTE_PROCESS_ENTER) : long(wxCB_READONLY));
     const int index = rates.Index(wxString::Format("%d", rate));
     if (index != wxNOT_FOUND)
         list->SetSelection(index);
@@ -325,9 +325,8 @@ void ECUConfigPanel::createDetectPage(wxSizer* sizer)
     m_detectText = new wxStaticText(box, wxID_ANY, "Click on Detect to detect ECU automatically");
     sizer->Add(m_detectText, 0, wxEXPAND | wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_progress =
-        new ProgressBar(box, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxSUNKEN_BORDER, wxDefaultValidator,
-                        "progress");
+    m_progress = new ProgressBar(box, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxSUNKEN_BORDER,
+                                 wxDefaultValidator, "progress");
     m_progress->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     m_progress->SetValueFormat("%.1f");
     m_progress->SetValueLimits(0, 100, 1);
@@ -889,8 +888,8 @@ ECUConfigDialog::ECUConfigDialog(wxWindow* parent, std::shared_ptr<ECULinkHost> 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // The settings scroll inside the window: on a small screen the window is shrunk to it, and the rows
     // below (the serial page's last ones, the detection) stay within reach; Save and Close stay in view.
-    auto* scroller = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxHSCROLL | wxVSCROLL);
+    auto* scroller =
+        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     m_panel = new ECUConfigPanel(scroller, std::move(host), true);
     auto* inner = new wxBoxSizer(wxVERTICAL);
     inner->Add(m_panel, 1, wxEXPAND);
@@ -901,7 +900,8 @@ ECUConfigDialog::ECUConfigDialog(wxWindow* parent, std::shared_ptr<ECULinkHost> 
     const wxRect area = WindowPlace::ScreenArea(parent);
     // Room for the frame's title bar and borders and the Save and Close row.
     constexpr int kFrameAndButtons = 110;
-    scroller->SetMinSize(wxSize(std::min(whole.x, area.width - 40), std::min(whole.y, area.height - kFrameAndButtons)));
+    scroller->SetMinSize(
+        wxSize(std::min(whole.x, area.width - 40), std::min(whole.y, area.height - kFrameAndButtons)));
     sizer->Add(scroller, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 5);

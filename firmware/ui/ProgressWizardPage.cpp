@@ -14,7 +14,8 @@ ProgressWizardPage::ProgressWizardPage(wxWizard* wizard) : wxWizardPageSimple(wi
 
 void ProgressWizardPage::addProgressBar(wxSizer* sizer, int barBorder)
 {
-    m_barPanel = new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
+    m_barPanel =
+        new bcParentPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxTAB_TRAVERSAL, "panel");
     m_bar = new bcProgressBar(m_barPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0x41);
     m_bar->SetProperty(BCPB_FORMAT, "%0.1f %%", false);
     auto* barSizer = new wxBoxSizer(wxVERTICAL);

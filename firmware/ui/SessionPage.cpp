@@ -28,11 +28,13 @@ wxEND_EVENT_TABLE()
 
 SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller, wxString& bootloaderPath)
     : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
-      m_updater(std::make_unique<BootloaderWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true), idWebUpdater)),
+      m_updater(
+          std::make_unique<BootloaderWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true), idWebUpdater)),
       m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
-        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_PROGRAM, false), wxEmptyString,
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_PROGRAM, false),
+                            wxEmptyString,
                             "Bootloader files (*.shex;*.lhex;*.uhex;*.vhex;*.hex;*.phex)|"
                             "*.shex;*.lhex;*.uhex;*.vhex;*.hex;*.phex|Any files (*.*)|*.*",
                             wxFD_OPEN);
@@ -66,7 +68,8 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     grid->AddStretchSpacer();
     grid->Add(manual.panel, 1, wxALL | wxEXPAND, 5);
 
-    auto* next = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* next =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     auto* nextSizer = new wxBoxSizer(wxVERTICAL);
     auto* nextText =
         new wxStaticText(next, wxID_ANY, "Next step will upload bootloader.\nPlease don't turn off the ECU.",
@@ -79,7 +82,8 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
     grid->AddStretchSpacer();
     grid->Add(next, 1, wxALL | wxEXPAND, 5);
 
-    auto* bad = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    auto* bad =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     auto* badSizer = new wxBoxSizer(wxVERTICAL);
     m_badHeading = new wxStaticText(bad, wxID_ANY, wxEmptyString);
     m_badHeading->SetFont(boldFont(12));

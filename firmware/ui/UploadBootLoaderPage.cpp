@@ -95,7 +95,10 @@ void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
     m_starter(new FirmwareUploader(this, this, m_image.get(), m_controller->getFirmwareInfo().getBootType()));
 }
 
-void UploadBootLoaderPage::OnFirmwareUploaderEvent(FirmwareUploadEvent& event) { AddPendingEvent(event); }
+void UploadBootLoaderPage::OnFirmwareUploaderEvent(FirmwareUploadEvent& event)
+{
+    AddPendingEvent(event);
+}
 
 void UploadBootLoaderPage::OnTimeout()
 {

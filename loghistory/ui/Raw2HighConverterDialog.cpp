@@ -9,11 +9,11 @@
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/UserLog.h"
+#include "controls/ProgressBar.h"
 #include "data/RawLogHelper.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
-#include "controls/ProgressBar.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -135,10 +135,12 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     m_inputList->Disable();
     inputRow->Add(m_inputList, 1, wxEXPAND | wxALL, 2);
     auto* inputButtons = new wxBoxSizer(wxVERTICAL);
-    m_browseInput = new wxButton(this, idBtnBrwInput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT);
+    m_browseInput =
+        new wxButton(this, idBtnBrwInput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT);
     inputButtons->Add(m_browseInput, 0, wxALL, 1);
-    inputButtons->Add(new wxButton(this, idBtnBrwInputDel, "clr", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT),
-                      0, wxALL, 1);
+    inputButtons->Add(
+        new wxButton(this, idBtnBrwInputDel, "clr", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT), 0,
+        wxALL, 1);
     inputRow->Add(inputButtons, 0);
     box->Add(inputRow, 1, wxEXPAND);
 
@@ -152,21 +154,23 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     box->Add(checks, 0, wxALIGN_RIGHT);
 
     auto* outputRow = new wxBoxSizer(wxHORIZONTAL);
-    outputRow->Add(new wxStaticText(this, idTextOutput, "Output extension and path", wxDefaultPosition,
-                                    wxSize(130, 15)),
-                   0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    outputRow->Add(
+        new wxStaticText(this, idTextOutput, "Output extension and path", wxDefaultPosition, wxSize(130, 15)),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_extension = new wxTextCtrl(this, idEditOutputExt, settings.extension, wxDefaultPosition, wxSize(40, 20),
                                  wxTE_RIGHT);
     outputRow->Add(m_extension, 0, wxALL, 2);
-    m_outputFolder = new wxTextCtrl(this, idEditOutputPath, wxEmptyString, wxDefaultPosition, wxSize(100, 20));
+    m_outputFolder =
+        new wxTextCtrl(this, idEditOutputPath, wxEmptyString, wxDefaultPosition, wxSize(100, 20));
     outputRow->Add(m_outputFolder, 1, wxALL, 2);
-    outputRow->Add(new wxButton(this, idBtnBrwOutput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT), 0,
-                   wxALL, 2);
+    outputRow->Add(
+        new wxButton(this, idBtnBrwOutput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT), 0, wxALL,
+        2);
     box->Add(outputRow, 0, wxEXPAND);
 
     box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(300, 2)), 0, wxEXPAND | wxALL, 2);
-    m_progress = new ProgressBarObserverWidget(this, wxID_ANY, wxDefaultPosition, wxSize(200, 20), wxBORDER_SUNKEN,
-                                               wxDefaultValidator, "progress");
+    m_progress = new ProgressBarObserverWidget(this, wxID_ANY, wxDefaultPosition, wxSize(200, 20),
+                                               wxBORDER_SUNKEN, wxDefaultValidator, "progress");
     m_progress->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     m_progress->ProgressBar::Update(0, false);
     box->Add(m_progress, 0, wxEXPAND | wxALL, 2);
@@ -186,8 +190,8 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     SetSizer(box);
     box->SetSizeHints(this);
 
-    m_fileDialog = new wxFileDialog(this, "Choose a Quor RawLog input file(s)", m_lastInputFolder, wxEmptyString,
-                                    "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
+    m_fileDialog = new wxFileDialog(this, "Choose a Quor RawLog input file(s)", m_lastInputFolder,
+                                    wxEmptyString, "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     m_dirDialog = new wxDirDialog(this);
 

@@ -141,8 +141,8 @@ TEST_F(BadFileStart, ADescriptionWithASyntaxErrorIsToldAndNeverBecomesATune)
     // Kind, file and line, as the parser found them.
     bool named = false;
     for (const auto& entry : brokenLine)
-        named = named || text.Contains(wxString::Format("in %s, line %d", wxFileName(entry.first).GetFullName(),
-                                                        entry.second));
+        named = named || text.Contains(wxString::Format("in %s, line %d",
+                                                        wxFileName(entry.first).GetFullName(), entry.second));
     EXPECT_TRUE(named) << text;
     EXPECT_TRUE(text.Contains("nothing is written or burnt")) << text;
     expectBoxFitsTheScreen(text, wxOK | wxICON_ERROR);
@@ -207,8 +207,8 @@ TEST_F(BadFileStart, GarbageSettingsAreKeptAsideAndTheProgramStartsAsOnAFreshRoo
     for (const auto& file : {std::make_pair(settings, garbage), std::make_pair(gui, garbage + "x")})
     {
         wxArrayString aside;
-        wxDir::GetAllFiles(temp.file("config"), &aside, wxFileName(file.first).GetFullName() + ".unreadable-*",
-                           wxDIR_FILES);
+        wxDir::GetAllFiles(temp.file("config"), &aside,
+                           wxFileName(file.first).GetFullName() + ".unreadable-*", wxDIR_FILES);
         ASSERT_EQ(aside.size(), 1u) << file.first;
         EXPECT_EQ(TempDir::read(aside[0]), file.second);
         EXPECT_TRUE(text.Contains(aside[0])) << text;
@@ -346,7 +346,8 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
     QUORLogBuffer* buffer = history->getLogBuffer();
     const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
     ASSERT_GT(records, 0u);
-    EXPECT_TRUE(text.Contains(wxString::Format("last whole record, at %.1f s", buffer->getPacketTime(records - 1))))
+    EXPECT_TRUE(
+        text.Contains(wxString::Format("last whole record, at %.1f s", buffer->getPacketTime(records - 1))))
         << text;
     EXPECT_LT(buffer->getCut().lastWholeEnd, static_cast<long long>(cut.size()));
     EXPECT_GT(buffer->getCut().lastWholeEnd, static_cast<long long>(cut.size()) - 4096);

@@ -9,7 +9,6 @@
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
 
-
 using namespace mainframetest;
 
 namespace {

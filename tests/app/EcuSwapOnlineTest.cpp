@@ -2,8 +2,8 @@
 // the older firmware 1.1.90 with the same serial number: that one tells its identity and then answers no
 // page. The connection fails, and the description the program holds is still the one its windows show,
 // the first ECU's.
-#include "parsers/MTConfigData.h"
 #include "comm/device/QuorDeviceController.h"
+#include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"

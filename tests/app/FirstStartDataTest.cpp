@@ -133,8 +133,10 @@ TEST_F(FirstStartData, AFlagAddedFromTheFlagsToolbarIsThereAfterARestart)
     // It shows the shipped state of the sample's running engine, not the look of a flag nobody describes.
     QuorFlagWidget* engine = flags[0];
     EXPECT_TRUE(runEventLoopUntil(
-        [&] { return engine->GetCurrentState() && engine->GetCurrentState()->GetText() == "Running"; }, 20000))
-        << (engine->GetCurrentState() ? std::string(engine->GetCurrentState()->GetText().utf8_str()) : "no state");
+        [&] { return engine->GetCurrentState() && engine->GetCurrentState()->GetText() == "Running"; },
+        20000))
+        << (engine->GetCurrentState() ? std::string(engine->GetCurrentState()->GetText().utf8_str())
+                                      : "no state");
 
     // The flag's own menu lists the shipped flags by their groups; the layout handler adds its entries.
     wxMenu menu;

@@ -70,7 +70,8 @@ TEST_F(HelpBookStart, HelpTopicsOpensTheShippedBookAndF1InATableWindowOpensTheTa
 {
     // The book as the build left it beside the program, in the program folder of this start.
     const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
-    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp")) << "the build put no help book beside the program";
+    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
+        << "the build put no help book beside the program";
     ASSERT_TRUE(copyTree(built, temp.file("help2")));
 
     const wxString log = writeSampleDrive();
@@ -93,9 +94,10 @@ TEST_F(HelpBookStart, HelpTopicsOpensTheShippedBookAndF1InATableWindowOpensTheTa
     auto* contents = findIn<wxTreeCtrl>(window);
     ASSERT_TRUE(contents) << "the help window has no contents list";
     EXPECT_GE(contents->GetCount(), 10u) << "the contents list holds no page of the program";
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return window->GetHtmlWindow()->GetOpenedPageTitle() == "QuorDesk"; }, 20000))
-        << "the help window shows \"" << window->GetHtmlWindow()->GetOpenedPageTitle() << "\", not its first page";
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return window->GetHtmlWindow()->GetOpenedPageTitle() == "QuorDesk"; }, 20000))
+        << "the help window shows \"" << window->GetHtmlWindow()->GetOpenedPageTitle()
+        << "\", not its first page";
     help.GetFrame()->Close(true);
 
     const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "VE Table");
@@ -307,7 +309,8 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
-    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp")) << "the build put no help book beside the program";
+    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
+        << "the build put no help book beside the program";
     ASSERT_TRUE(copyTree(built, temp.file("help2")));
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
@@ -353,8 +356,8 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
         withOpened(c.open, [&](wxWindow* opened) {
             wxWindow* control = innermost(opened);
             const wxString seen = pageForF1(control, c.page);
-            EXPECT_EQ(seen.ToStdString(), c.page) << "F1 in " << control->GetClassInfo()->GetClassName() << " of \""
-                                    << opened->GetLabel() << "\"";
+            EXPECT_EQ(seen.ToStdString(), c.page) << "F1 in " << control->GetClassInfo()->GetClassName()
+                                                  << " of \"" << opened->GetLabel() << "\"";
             EXPECT_TRUE(opened->IsShown()) << "F1 closed the window";
         });
     }
@@ -397,7 +400,8 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
         groups->SetEditMode(edit);
         runEventLoopFor(200);
         if (edit)
-            EXPECT_EQ(pageForF1(innermost(gauge), "Dashboard edit mode").ToStdString(), "Dashboard edit mode");
+            EXPECT_EQ(pageForF1(innermost(gauge), "Dashboard edit mode").ToStdString(),
+                      "Dashboard edit mode");
         else
         {
             pressF1(innermost(gauge));

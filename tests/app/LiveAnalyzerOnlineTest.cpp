@@ -125,7 +125,8 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     auto* knockFrame = dynamic_cast<KnockFrame*>(knockWindow);
     ASSERT_NE(knockFrame, nullptr);
     ASSERT_NE(knockFrame->history(), nullptr);
-    EXPECT_NE(knockFrame->history(), controller->getLogHistory()) << "the window evaluates the program's own log";
+    EXPECT_NE(knockFrame->history(), controller->getLogHistory())
+        << "the window evaluates the program's own log";
     // This ECU's description has no knock table: the window says so instead of offering a tuning that
     // cannot run.
     EXPECT_FALSE(knockFrame->tuner().isValid());
@@ -133,8 +134,9 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     bool told = false;
     for (wxWindow* child : knockFrame->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child))
-            told = told || text->GetLabel() ==
-                               "Knock tuning cannot run on this log:\nThe ECU description has no knock table.";
+            told =
+                told || text->GetLabel() ==
+                            "Knock tuning cannot run on this log:\nThe ECU description has no knock table.";
     EXPECT_TRUE(told) << "the window does not say why it cannot run";
     knockWindow->Close(true);
     wxTheApp->ProcessIdle();

@@ -12,7 +12,6 @@
 
 #include <wx/combobox.h>
 
-
 using namespace mainframetest;
 
 namespace {

@@ -4,6 +4,7 @@
 // converter with the log queued, and its Convert writes the text file beside the log.
 
 #include "app/SampleLog.h"
+#include "canvas/bcStatusBar.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/AtomicFile.h"
 #include "data/RTDataMgr.h"
@@ -12,7 +13,6 @@
 #include "loghistory/ui/Raw2HighConverterDialog.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
-#include "canvas/bcStatusBar.h"
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <wx/button.h>
@@ -67,7 +67,10 @@ protected:
         return log;
     }
 
-    MainFrame* startWithArgs(const std::vector<wxString>& args) { return startWith("comm_enabled=0\n", args); }
+    MainFrame* startWithArgs(const std::vector<wxString>& args)
+    {
+        return startWith("comm_enabled=0\n", args);
+    }
 
     /// The first activation of the window carries out the command line.
     static void activate(MainFrame* frame)

@@ -458,9 +458,9 @@ TEST_F(DeviceFrame, EveryClosingStepRunsInOrderEvenAfterOneThrows)
     MainFrame::SetCloseStepHook(previous);
     EXPECT_EQ(steps, (std::vector<std::string>{"enableAim", "saveSettings", "saveAllGroup", "closeAllDialog",
                                                "closeCalibrationsAndLocks", "closeParentlessFrames",
-                                               "keepUnburntRecord", "stopLinks",
-                                               "endReleaseCheck", "stopFilesUpdater", "unregisterViewers",
-                                               "writeResourceLog", "closeTabs"}));
+                                               "keepUnburntRecord", "stopLinks", "endReleaseCheck",
+                                               "stopFilesUpdater", "unregisterViewers", "writeResourceLog",
+                                               "closeTabs"}));
     EXPECT_TRUE(wxFileName::FileExists(temp.file("config/gui.cfg")));
 }
 

@@ -20,17 +20,17 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "tests/support/LogWorld.h"
 #include "tests/support/CompiledLogWriter.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/TempDir.h"
 #include "widgets/groups/GaugeGroupManager.h"
 
 #include <gtest/gtest.h>
-#include <wx/weakref.h>
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
 #include <functional>
@@ -276,8 +276,8 @@ TEST_F(FilesFrame, AnExitAskedWhileALogIsBeingOpenedComesOnceTheOpenHasReturned)
             EXPECT_TRUE(alive) << "the window went while the open still ran on it";
         };
         FileCommandServices services;
-        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                                  bool, wxString& path) {
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
             path = cut;
             if (!inTheBox)
                 closeMeanwhile();

@@ -15,8 +15,8 @@
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcStatusBar.h"
-#include "comm/device/PasswordHelper.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
 #include "config/QDPreferences.h"
@@ -861,12 +861,10 @@ TEST_F(OnlineFrame, TheIdleLoopHoldsTheTargetSpeedAndStopReleasesTheValve)
     // the throttle closed and 40 kPa in the manifold.
     auto position = [](const SimK7Ecu::RealtimeState& state) { return state.iacLock ? state.iacLock : 30; };
     // The rules run on the ECU's thread until the fixture stops it: they hold nothing of the test body.
-    ecu.setRealtimeRule(0, [position](const SimK7Ecu::RealtimeState& state) {
-        return (500 + 12 * position(state)) >> 8;
-    });
-    ecu.setRealtimeRule(1, [position](const SimK7Ecu::RealtimeState& state) {
-        return (500 + 12 * position(state)) & 0xFF;
-    });
+    ecu.setRealtimeRule(
+        0, [position](const SimK7Ecu::RealtimeState& state) { return (500 + 12 * position(state)) >> 8; });
+    ecu.setRealtimeRule(
+        1, [position](const SimK7Ecu::RealtimeState& state) { return (500 + 12 * position(state)) & 0xFF; });
     ecu.setRealtimeRule(8, position);
     ecu.setRealtimeByte(2, 0);
     ecu.setRealtimeByte(3, 160);
@@ -1201,8 +1199,10 @@ protected:
     FirmwareOnlineFrame()
         : boot(bootOptions()),
           m_previousShower(FirmwareChoice::setShower([](SimpleFwDlg&) { return wxID_OK; })),
-          m_previousNotifier(FirmwareDirector::SetNotifier(
-              [this](const wxString& text, const wxString& caption, long) { shown.push_back(caption + ": " + text); })),
+          m_previousNotifier(
+              FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+                  shown.push_back(caption + ": " + text);
+              })),
           m_services(withBootAnswer(makeServices(), &bootAsked))
     {
         ecu.setBootloader(&boot);
@@ -1342,7 +1342,8 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
         // bootloader by the cut upload is asked to leave it).
         ASSERT_TRUE(ecu.plugCable());
         link();
-        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
             << "boot mode asked " << bootAsked << " time(s)";
     }
 }

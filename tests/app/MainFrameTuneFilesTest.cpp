@@ -497,8 +497,10 @@ TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwn
         command(frame, MENU_ID_SAVE_QUORCFG);
         EXPECT_EQ(saveErrors, std::vector<wxString>{"1.1.90 online"});
         ASSERT_EQ(saveErrorReasons.size(), 1u);
-        EXPECT_TRUE(saveErrorReasons[0].StartsWith("no firmware header for 1.1.90 in ")) << saveErrorReasons[0];
-        EXPECT_TRUE(saveErrorReasons[0].Contains(DirHelper::GetPath(DH_FW_DESC, true))) << saveErrorReasons[0];
+        EXPECT_TRUE(saveErrorReasons[0].StartsWith("no firmware header for 1.1.90 in "))
+            << saveErrorReasons[0];
+        EXPECT_TRUE(saveErrorReasons[0].Contains(DirHelper::GetPath(DH_FW_DESC, true)))
+            << saveErrorReasons[0];
         const wxString msq = exportedMsq();
         EXPECT_EQ(!msq.empty(), c.exports) << joined(boxes.texts);
         if (c.exports)

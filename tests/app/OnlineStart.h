@@ -55,7 +55,10 @@ class OnlineStart : public MainFrameStart
 {
 protected:
     /// `ecuName` is what the user answers when the program asks the new ECU's name.
-    explicit OnlineStart(const wxString& ecuName) : m_services(unattended(ecuName)) { ecu.setBaudRate(57600); }
+    explicit OnlineStart(const wxString& ecuName) : m_services(unattended(ecuName))
+    {
+        ecu.setBaudRate(57600);
+    }
     ~OnlineStart() override
     {
         closeWindow();

@@ -97,11 +97,13 @@ namespace {
 std::set<wxString> namesOpenedInTheSources()
 {
     std::set<wxString> names;
-    const std::regex call(R"re((openWindowByName|WindowRegistry::Open|WindowRegistry::OpenWindow)\("([^"]+)")re");
+    const std::regex call(
+        R"re((openWindowByName|WindowRegistry::Open|WindowRegistry::OpenWindow)\("([^"]+)")re");
     wxArrayString files;
-    for (const char* folder : {"app", "dialogs", "widgets", "firstwindows", "wizards", "editors", "descriptors",
-                               "controls", "gps", "projects", "filebrowser", "sdcard", "triggerlog",
-                               "rtdatastat", "display", "hotkeys", "errorreport", "tools", "loghistory"})
+    for (const char* folder :
+         {"app", "dialogs", "widgets", "firstwindows", "wizards", "editors", "descriptors", "controls", "gps",
+          "projects", "filebrowser", "sdcard", "triggerlog", "rtdatastat", "display", "hotkeys",
+          "errorreport", "tools", "loghistory"})
         if (wxDirExists(QUOR_SOURCE_DIR "/" + wxString(folder)))
             wxDir::GetAllFiles(QUOR_SOURCE_DIR "/" + wxString(folder), &files, "*.cpp");
     for (const wxString& file : files)
@@ -122,7 +124,8 @@ TEST(ProgramModules, EveryWindowTheProgramOpensByNameIsRegisteredAtStartUp)
     const std::set<wxString> opened = namesOpenedInTheSources();
     ASSERT_GE(opened.size(), 20u) << "the sources' window names were not found";
     for (const wxString& name : opened)
-        EXPECT_TRUE(WindowRegistry::IsRegistered(name)) << "\"" << name << "\" is opened by name but nothing makes it";
+        EXPECT_TRUE(WindowRegistry::IsRegistered(name))
+            << "\"" << name << "\" is opened by name but nothing makes it";
 }
 
 TEST(ProgramModules, HelpFilesShowInTheWebEngineWhereTheProgramHasOne)
@@ -260,7 +263,8 @@ TEST(ProgramModules, AModbusLinkIsToldAsConnectedOnlyOnceADeviceAnswered)
         };
         if (c.answers)
         {
-            EXPECT_TRUE(runEventLoopUntil(connected, 15000)) << "the answering drive was never told connected";
+            EXPECT_TRUE(runEventLoopUntil(connected, 15000))
+                << "the answering drive was never told connected";
             EXPECT_GE(packetsWhenConnected, 1u) << "connected was told before the drive's first answer";
         }
         else

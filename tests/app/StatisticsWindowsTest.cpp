@@ -2,10 +2,10 @@
 // statistics window on a copy of the log the program holds, stops the replay, and an evaluation there
 // covers every record of that log.
 #include "app/StatisticsWindows.h"
-#include "app/UserLogWindow.h"
-#include "config/UserLog.h"
 #include "app/MainFrameIds.h"
 #include "app/SampleLog.h"
+#include "app/UserLogWindow.h"
+#include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "loghistory/ExpressionSQL.h"
@@ -19,10 +19,10 @@
 #include "rtdatastat/ui/RTDataStat.h"
 #include "tests/app/MainFrameTestSupport.h"
 
-#include <wx/button.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dir.h>
 #include <wx/textctrl.h>
@@ -221,8 +221,8 @@ TEST_F(StatisticsStart, OnTheSampleTheVESparkAndBoostWindowsOpenHoldingTheLogPos
             EXPECT_TRUE(closes(window, o.kind));
             EXPECT_TRUE(runEventLoopUntil([&] { return !slider.codes.empty(); }, 20000));
             runEventLoopFor(50);
-            EXPECT_EQ(slider.codes, std::vector<int>{-1}) << "closing " << o.title
-                                                          << " gives the log position back, once";
+            EXPECT_EQ(slider.codes, std::vector<int>{-1})
+                << "closing " << o.title << " gives the log position back, once";
             slider.codes.clear();
         }
     EXPECT_TRUE(boxes.texts.empty());
@@ -372,13 +372,16 @@ TEST_F(StatisticsStart, AToolTheDescriptionCannotServeTellsWhyInABoxAndTheUserLo
         Lack lack;
         const char* reason;
     } cases[] = {
-        {idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics", NoTables, "The ECU description has no table"},
-        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoTables, "The ECU description has no table"},
+        {idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics", NoTables,
+         "The ECU description has no table"},
+        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoTables,
+         "The ECU description has no table"},
         {idMenuToolsBoostRefDCTune, StatisticsKind::Boost, "Boost refDC Tune by statistics", NoTables,
          "The ECU description has no table"},
         {idMenuToolsVETune, StatisticsKind::VE, "VE Tune by statistics", NoChannels,
          "The channels noSuchChannel and"},
-        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoChannels, "The channels noSuchChannel and"},
+        {idMenuSparkStat, StatisticsKind::Spark, "Spark statistics", NoChannels,
+         "The channels noSuchChannel and"},
     };
     for (const auto& c : cases)
     {
@@ -468,7 +471,8 @@ TEST_F(StatisticsStart, AnotherLogClosesTheWindowsBuiltOnTheDescriptionBefore)
         auto* tab = dynamic_cast<UserLogWindow*>(UserLog::registeredWindow());
         ASSERT_TRUE(tab) << "the program has no Log tab";
         EXPECT_TRUE(runEventLoopUntil([&] { return !tab->updatePending(); }, 20000));
-        EXPECT_TRUE(tab->ToText().Contains(title + ": closed, it was built on the ECU description that another log"))
+        EXPECT_TRUE(
+            tab->ToText().Contains(title + ": closed, it was built on the ECU description that another log"))
             << tab->ToText();
     }
 }

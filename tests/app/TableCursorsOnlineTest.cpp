@@ -6,10 +6,10 @@
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
+#include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
-#include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <wx/button.h>
 

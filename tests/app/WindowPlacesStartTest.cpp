@@ -342,7 +342,8 @@ TEST_F(MainFrameStart, EachNewGaugeLandsOnAFreeSpotOfTheDashboard)
         const char* item;
         const char* symbol;
         bool gps; // a value of the GPS receiver, which only the first description has
-    } located[] = {{"GPS Compass", "course", true}, {"GPS route", "latitudeDec", true}, {"Differ", "lambda", false}};
+    } located[] = {
+        {"GPS Compass", "course", true}, {"GPS route", "latitudeDec", true}, {"Differ", "lambda", false}};
     for (const bool withGps : {true, false})
     {
         SCOPED_TRACE(withGps ? "a description with GPS" : "a description without GPS");
@@ -466,8 +467,8 @@ TEST_F(MainFrameStart, AFirstStartShowsTheWholeDashboardSoTheHistoryGraphEndsAtI
         for (size_t j = i + 1; j < items.size(); ++j)
             EXPECT_FALSE(items[i]->GetRect().Intersects(items[j]->GetRect()))
                 << items[i]->GetClassInfo()->GetClassName() << " at " << items[i]->GetRect().y << "+"
-                << items[i]->GetRect().height << " over " << items[j]->GetClassInfo()->GetClassName() << " at "
-                << items[j]->GetRect().y;
+                << items[i]->GetRect().height << " over " << items[j]->GetClassInfo()->GetClassName()
+                << " at " << items[j]->GetRect().y;
 }
 
 namespace {
@@ -548,8 +549,8 @@ private:
 TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheScreen)
 {
     // The suite runs this at 1280 x 1024; CTest runs it again on a 1024 x 768 and a 1920 x 1080 screen of
-    // their own (tests/CMakeLists.txt). On a fresh root no window has a kept place: each one the menus open shows over the window it belongs
-    // to, never at the screen's corner over the main window's menus.
+    // their own (tests/CMakeLists.txt). On a fresh root no window has a kept place: each one the menus open
+    // shows over the window it belongs to, never at the screen's corner over the main window's menus.
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     boxes.answer(wxID_CANCEL);
@@ -557,11 +558,11 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
     // window nobody placed would show; on the smallest screen it takes the screen, as on a first start.
     const wxRect screen = wxDisplay(0u).GetClientArea();
     if (screen.width > 1100)
-        temp.write("config/gui.cfg", wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
-                                                      "maximized=0\n",
-                                                      screen.x + 60, screen.y + 40, screen.width * 3 / 4,
-                                                      screen.height * 3 / 4)
-                                         .ToStdString());
+        temp.write("config/gui.cfg",
+                   wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                                    "maximized=0\n",
+                                    screen.x + 60, screen.y + 40, screen.width * 3 / 4, screen.height * 3 / 4)
+                       .ToStdString());
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     runEventLoopFor(200);
@@ -579,7 +580,8 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
     for (const auto& [id, place] : commands)
     {
         const wxString label = place.AfterLast('>').Trim(false);
-        if (std::any_of(skipped.begin(), skipped.end(), [&](const wxString& s) { return label.StartsWith(s); }))
+        if (std::any_of(skipped.begin(), skipped.end(),
+                        [&](const wxString& s) { return label.StartsWith(s); }))
             continue;
         wxMenu* menu = nullptr;
         wxMenuItem* item = bar->FindItem(id, &menu);
@@ -592,7 +594,8 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
         auto look = [&] {
             opened.clear();
             for (wxWindow* top : wxTopLevelWindows)
-                if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
+                if (!before.count(top) && top != frame && top->IsShown() &&
+                    !dynamic_cast<GaugeCarrierBase*>(top))
                     if (auto* window = dynamic_cast<wxTopLevelWindow*>(top))
                         opened.push_back(window);
             return !opened.empty();

@@ -318,7 +318,6 @@ TEST_F(Dialogs, MessageBoxReturnsThePressedButtonOrCancel)
               wxOK);
 }
 
-
 TEST_F(Dialogs, TheKeyboardAnswersAMessageBox)
 {
     struct Key
@@ -339,12 +338,18 @@ TEST_F(Dialogs, TheKeyboardAnswersAMessageBox)
          wxYES | wxNO,
          {{WXK_TAB, false}, {WXK_RETURN, false}},
          wxNO},
-        {"Space presses the focused button", wxOK | wxCANCEL, {{WXK_TAB, false}, {WXK_SPACE, false}}, wxCANCEL},
+        {"Space presses the focused button",
+         wxOK | wxCANCEL,
+         {{WXK_TAB, false}, {WXK_SPACE, false}},
+         wxCANCEL},
         {"Shift+Tab goes back round to the last button",
          wxYES | wxNO | wxCANCEL,
          {{WXK_TAB, true}, {WXK_RETURN, false}},
          wxCANCEL},
-        {"Escape presses Cancel", wxYES | wxNO | wxCANCEL | wxICON_EXCLAMATION, {{WXK_ESCAPE, false}}, wxCANCEL},
+        {"Escape presses Cancel",
+         wxYES | wxNO | wxCANCEL | wxICON_EXCLAMATION,
+         {{WXK_ESCAPE, false}},
+         wxCANCEL},
         {"Escape closes an information box", wxOK | wxICON_INFORMATION, {{WXK_ESCAPE, false}}, wxID_CANCEL},
         {"Escape closes a question without Cancel", wxYES | wxNO, {{WXK_ESCAPE, false}}, wxID_CANCEL},
     };

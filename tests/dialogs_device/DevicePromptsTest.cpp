@@ -1,6 +1,6 @@
 // The device prompts as real modal windows: the buttons each shows for its flags, the result a click ends
-// the modal run with, the close box giving no choice and Escape the Cancel choice, and the texts the boot-mode prompt
-// builds from the firmware information.
+// the modal run with, the close box giving no choice and Escape the Cancel choice, and the texts the
+// boot-mode prompt builds from the firmware information.
 #include "dialogs/device/DevicePrompts.h"
 
 #include "tests/support/EventLoop.h"
@@ -80,8 +80,7 @@ TEST(DevicePrompts, EachPromptShowsTheButtonsOfItsFlagsAndAClickIsTheResult)
          1},
         {"save error online",
          [] { return std::make_unique<SaveConfigErrorDialog>(nullptr, wxID_ANY, "", "1.2.23", true); },
-         {"0:Firmware web tool", "1:Config Download", "2:Config Download To ...", "4:MSQ export",
-          "3:Cancel"},
+         {"0:Firmware web tool", "1:Config Download", "2:Config Download To ...", "4:MSQ export", "3:Cancel"},
          2},
         {"save error offline",
          [] { return std::make_unique<SaveConfigErrorDialog>(nullptr, wxID_ANY, "", "1.2.23", false); },

@@ -299,7 +299,8 @@ TEST(FileOpenDlgTest, CleanUpShowsItsProgressWindowWhileTheStoreWorksAndClosesIt
         ++seen.pulses;
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* progress = dynamic_cast<wxTopLevelWindow*>(top);
-                progress && progress->GetTitle() == "Database clean up" && progress == static_cast<wxTopLevelWindow*>(dialog.cleanUpProgress()))
+                progress && progress->GetTitle() == "Database clean up" &&
+                progress == static_cast<wxTopLevelWindow*>(dialog.cleanUpProgress()))
             {
                 seen.titled = true;
                 seen.shown = progress->IsShown();

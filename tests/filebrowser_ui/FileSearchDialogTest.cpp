@@ -1,8 +1,8 @@
 // The search dialog: its fields make the criteria (leading integers, "=" buttons, one day added to the
 // last date, the GPS choice), and its result set lists in the open dialog with full paths.
 #include "filebrowser/ui/FileDialogSearchDialog.h"
-#include "filebrowser/ui/FileOpenDlg.h"
 #include "filebrowser/ui/FileOpenArtProvider.h"
+#include "filebrowser/ui/FileOpenDlg.h"
 
 #include "common/DirHelper.h"
 #include "tests/support/TempDir.h"
@@ -12,10 +12,10 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/toolbar.h>
 #include <wx/datectrl.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/wxsqlite3.h>
 
 TEST(FileSearchDialogTest, TheFieldsMakeTheCriteria)
@@ -101,7 +101,8 @@ void pressWhenModal(const wxString& label, int tries = 400)
 int toolByHelp(wxToolBar* bar, const wxString& help)
 {
     for (size_t i = 0; i < bar->GetToolsCount(); ++i)
-        if (const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i)); tool->GetShortHelp() == help)
+        if (const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            tool->GetShortHelp() == help)
             return tool->GetId();
     return wxID_NONE;
 }

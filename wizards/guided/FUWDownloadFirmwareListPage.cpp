@@ -24,7 +24,8 @@ const int idCopyToClipboardButtonFLP = wxNewId();
 const int idBrowseButtonFLP = wxNewId();
 
 wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, ProgressWizardPage)
-    EVT_QUOR(wxEVT_GENERAL, idDownloadFirmwareListFLP, GeneralEvent, FUWDownloadFirmwareListPage::OnDownloadFirmwareList)
+    EVT_QUOR(wxEVT_GENERAL, idDownloadFirmwareListFLP, GeneralEvent,
+             FUWDownloadFirmwareListPage::OnDownloadFirmwareList)
     EVT_WIZARD_PAGE_SHOWN(wxID_ANY, FUWDownloadFirmwareListPage::OnPageShown)
     EVT_WIZARD_CANCEL(wxID_ANY, FUWDownloadFirmwareListPage::OnCancel)
     EVT_BUTTON(idBrowseButtonFLP, FUWDownloadFirmwareListPage::OnOpenButton)
@@ -60,15 +61,16 @@ bool fuwlReadBounded(const wxString& path, size_t limit, std::string& bytes, wxS
 }
 } // namespace
 
-FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard,
+                                                         QuorDeviceControllerBase* controller,
                                                          FirmwaresAndPatchesDescs& descs)
     : ProgressWizardPage(wizard), m_controller(controller), m_descs(descs),
       m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
       m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
-        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false), wxEmptyString,
-                            "Any files (*.*)|*.*", wxFD_OPEN);
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false),
+                            wxEmptyString, "Any files (*.*)|*.*", wxFD_OPEN);
         if (dialog.ShowModal() != wxID_OK)
             return wxString();
         return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();

@@ -36,7 +36,8 @@ wxBEGIN_EVENT_TABLE(FUWDownloadFirmwarePage, ProgressWizardPage)
     EVT_BUTTON(idCopyToClipboardButtonFP, FUWDownloadFirmwarePage::OnCopyToClipboardButton)
 wxEND_EVENT_TABLE()
 
-/// The mode selector posts to this handler; it hands the answer to the page, or drops it once the page is gone.
+/// The mode selector posts to this handler; it hands the answer to the page, or drops it once the page is
+/// gone.
 class FUWDownloadFirmwarePage::Relay : public wxEvtHandler
 {
 public:
@@ -59,8 +60,8 @@ FUWDownloadFirmwarePage::FUWDownloadFirmwarePage(wxWizard* wizard, QuorDeviceCon
       m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_chooser = [](wxWindow* parent) -> wxString {
-        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, true), wxEmptyString,
-                            "Any files (*.*)|*.*", wxFD_OPEN);
+        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, true),
+                            wxEmptyString, "Any files (*.*)|*.*", wxFD_OPEN);
         if (dialog.ShowModal() != wxID_OK)
             return wxString();
         return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
@@ -203,8 +204,8 @@ bool FUWDownloadFirmwarePage::unzip(const wxString& archive, wxString* error)
     {
         // The image is checked whole before the ECU leaves its firmware: a damaged record, a page
         // outside the flash or another firmware than the chosen one must not cost the ECU anything.
-        usable = FirmwareImageCheck::Read(result.hexFile, m_controller->getDevice(),
-                                          chosenVersion(), why) != nullptr;
+        usable = FirmwareImageCheck::Read(result.hexFile, m_controller->getDevice(), chosenVersion(), why) !=
+                 nullptr;
     }
     m_firmwareFile = usable ? result.hexFile : wxString();
     m_imageReady = usable;

@@ -22,8 +22,8 @@
 #include <mutex>
 
 class FUWUploadFirmwarePage::Relay : public TimeoutListener,
-                                    public FirmwareUploaderListener,
-                                    public FirmwareVerifierListener
+                                     public FirmwareUploaderListener,
+                                     public FirmwareVerifierListener
 {
 public:
     explicit Relay(wxEvtHandler* page) : m_page(page) {}
@@ -224,7 +224,8 @@ void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent&)
 {
     if (m_ended)
         return;
-    showFailed(m_verifying ? "The verification timed out." : "The upload timed out; the ECU stays in boot mode.");
+    showFailed(m_verifying ? "The verification timed out."
+                           : "The upload timed out; the ECU stays in boot mode.");
 }
 
 void FUWUploadFirmwarePage::showSucceeded()

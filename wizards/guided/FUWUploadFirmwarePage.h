@@ -26,7 +26,8 @@ public:
     /// How long the link's worker may take to let go of the uploader before the verification starts.
     static constexpr int WorkerEndBoundMs = WorkerWait::BoundMs;
 
-    FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller, const wxString& firmwareFile);
+    FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
+                          const wxString& firmwareFile);
     ~FUWUploadFirmwarePage() override;
 
     /// Shows a message box (title, text); tests answer it.

@@ -3,9 +3,9 @@
 #include "comm/device/DeviceDetector.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/AtomicFile.h"
 #include "common/Logger.h"
 #include "common/wxVariantHash.h"
-#include "common/AtomicFile.h"
 #include "config/ErrorPresenter.h"
 
 #include <wx/filefn.h>

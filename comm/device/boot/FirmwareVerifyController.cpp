@@ -285,7 +285,8 @@ void ConfigDownloadController::OnTimeout()
     LOG_HERE(m_failReason);
     // The mode switch times out without a word of its own.
     postTimeoutTo(m_handler, this,
-                  m_failReason.empty() ? wxString("the ECU did not answer the switch into its menu (Man mode)")
-                                       : m_failReason);
+                  m_failReason.empty()
+                      ? wxString("the ECU did not answer the switch into its menu (Man mode)")
+                      : m_failReason);
     m_failReason.clear();
 }
