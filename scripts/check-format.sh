@@ -10,8 +10,10 @@ if [ "${1:-}" = "--fix" ]; then
     files | xargs -P "$(nproc)" -n 40 clang-format -i
     exit 0
 fi
+# A batch is checked in one run; only a batch that fails is gone through file by file to name its files.
 bad=$(files | xargs -P "$(nproc)" -n 40 sh -c \
-    'for f; do clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
+    'clang-format --dry-run -Werror "$@" >/dev/null 2>&1 ||
+     for f; do clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
 if [ -n "$bad" ]; then
     echo "check-format: these files are not as clang-format writes them (make format rewrites them):"
     echo "$bad"
