@@ -162,7 +162,7 @@ TEST_F(FirstStartData, AFlagAddedFromTheFlagsToolbarIsThereAfterARestart)
         EXPECT_EQ(flag->m_gaugeProperties.m_symbolName, "engine");
 }
 
-TEST_F(FirstStartData, TheFlagsToolbarPaintsTheEnginesStateDuringTheReplayAndARightClickReachesItsMenu)
+TEST_F(FirstStartData, PointerTheFlagsToolbarPaintsTheEnginesStateDuringTheReplayAndARightClickReachesItsMenu)
 {
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
