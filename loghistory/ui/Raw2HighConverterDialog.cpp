@@ -107,7 +107,7 @@ wxString CsvDescriptionCache::iniFile(const FirmwareInfo& firmware)
 
 Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
                                                  LogCsvConverter::DescriptionLookup lookup)
-    : wxFrame(parent, wxID_ANY, "Convert quorlog to csv!", wxDefaultPosition, wxSize(500, 350),
+    : wxFrame(parent, wxID_ANY, "Convert quorlog to csv!", wxPoint(50, 50), wxSize(500, 350),
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));

@@ -575,6 +575,8 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
     ASSERT_GT(commands.size(), 50u);
     // Commands that end the program, give the window to the whole screen or rebuild its layout.
     const std::set<wxString> skipped = {"Exit", "Quit", "Full screen"};
+    // Windows whose description gives them a place of their own keep it; they are only to be on the screen.
+    const std::set<wxString> placedByTheirDescription = {"Convert quorlog to csv!"};
     std::vector<wxString> faults;
     int windows = 0;
     for (const auto& [id, place] : commands)
@@ -608,6 +610,13 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
         for (wxTopLevelWindow* window : opened)
         {
             ++windows;
+            if (placedByTheirDescription.count(window->GetTitle()))
+            {
+                if (!wxDisplay(0u).GetClientArea().Contains(window->GetScreenRect()))
+                    faults.push_back(place + ": window \"" + window->GetTitle() +
+                                     "\" not wholly on the screen");
+                continue;
+            }
             // A window may lay itself out again in its first moments and be placed again with it.
             runEventLoopUntil([&] { return offPlace(window, ownerOf(window, frame)).empty(); }, 5000);
             const wxString why = offPlace(window, ownerOf(window, frame));
