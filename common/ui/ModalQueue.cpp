@@ -5,14 +5,19 @@
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace {
 
 struct QueueState
 {
     int open = 0;
+    // The open modal dialogs, the one on top last.
+    std::vector<wxDialog*> dialogs;
+    wxWindow* origin = nullptr;
     std::deque<std::function<void()>> waiting;
     bool drainPosted = false;
     bool draining = false;
@@ -63,6 +68,7 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         ++state().open;
+        state().dialogs.push_back(dialog);
         // The box that comes up takes the keys: a queued one appears as the one before it goes, and
         // without this the keyboard could stay with the window that was active before.
         if (dialog)
@@ -78,11 +84,14 @@ protected:
         return wxID_NONE;
     }
 
-    void Exit(wxDialog*) override
+    void Exit(wxDialog* dialog) override
     {
         QueueState& s = state();
         if (s.open > 0)
             --s.open;
+        const auto at = std::find(s.dialogs.rbegin(), s.dialogs.rend(), dialog);
+        if (at != s.dialogs.rend())
+            s.dialogs.erase(std::next(at).base());
         if (s.open == 0)
             postDrain();
     }
@@ -133,7 +142,42 @@ void ModalQueue::Later(wxEvtHandler* owner, std::function<void()> show)
     });
 }
 
+void ModalQueue::WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)> show)
+{
+    wxWindow* top = Top();
+    bool fromTop = false;
+    for (wxWindow* w = origin; w && top && !fromTop; w = w->GetParent())
+        fromTop = w == top;
+    if (fromTop)
+    {
+        show(top);
+        return;
+    }
+    WhenFree([show = std::move(show)] { show(nullptr); });
+}
+
 size_t ModalQueue::Waiting()
 {
     return state().waiting.size();
+}
+
+wxWindow* ModalQueue::Top()
+{
+    const QueueState& s = state();
+    return s.dialogs.empty() ? nullptr : s.dialogs.back();
+}
+
+ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin)
+{
+    state().origin = window;
+}
+
+ModalQueue::RaisedBy::~RaisedBy()
+{
+    state().origin = m_previous;
+}
+
+wxWindow* ModalQueue::Origin()
+{
+    return state().origin;
 }
