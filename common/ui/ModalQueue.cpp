@@ -14,9 +14,9 @@ namespace {
 
 struct QueueState
 {
-    int open = 0;
-    // The open modal dialogs, the one on top last.
-    std::vector<wxDialog*> dialogs;
+    // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
+    // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
+    std::vector<wxWeakRef<wxDialog>> dialogs;
     wxWindow* origin = nullptr;
     std::deque<std::function<void()>> waiting;
     bool drainPosted = false;
@@ -27,6 +27,16 @@ QueueState& state()
 {
     static QueueState s;
     return s;
+}
+
+/// The modal dialogs open now.
+size_t openCount()
+{
+    std::vector<wxWeakRef<wxDialog>>& dialogs = state().dialogs;
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
+                                 [](const wxWeakRef<wxDialog>& d) { return !d || !d->IsModal(); }),
+                  dialogs.end());
+    return dialogs.size();
 }
 
 void drain();
@@ -54,7 +64,7 @@ void drain()
         ~Draining() { state().draining = false; }
     } guard;
     // A box that is shown opens a dialog: the next one waits for its close, which posts the drain again.
-    while (s.open == 0 && !s.waiting.empty())
+    while (openCount() == 0 && !s.waiting.empty())
     {
         std::function<void()> show = std::move(s.waiting.front());
         s.waiting.pop_front();
@@ -67,7 +77,6 @@ class CountingHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
-        ++state().open;
         state().dialogs.push_back(dialog);
         // The box that comes up takes the keys: a queued one appears as the one before it goes, and
         // without this the keyboard could stay with the window that was active before.
@@ -87,12 +96,11 @@ protected:
     void Exit(wxDialog* dialog) override
     {
         QueueState& s = state();
-        if (s.open > 0)
-            --s.open;
-        const auto at = std::find(s.dialogs.rbegin(), s.dialogs.rend(), dialog);
+        const auto at = std::find_if(s.dialogs.rbegin(), s.dialogs.rend(),
+                                     [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
         if (at != s.dialogs.rend())
             s.dialogs.erase(std::next(at).base());
-        if (s.open == 0)
+        if (openCount() == 0)
             postDrain();
     }
 };
@@ -110,26 +118,26 @@ void ModalQueue::Install()
 
 bool ModalQueue::IsBusy()
 {
-    return state().open > 0;
+    return openCount() > 0;
 }
 
 void ModalQueue::WhenFree(std::function<void()> show)
 {
     QueueState& s = state();
-    if (s.open == 0 && s.waiting.empty())
+    if (openCount() == 0 && s.waiting.empty())
     {
         show();
         return;
     }
     s.waiting.push_back(std::move(show));
-    if (s.open == 0)
+    if (openCount() == 0)
         postDrain();
 }
 
 void ModalQueue::Later(std::function<void()> show)
 {
     state().waiting.push_back(std::move(show));
-    if (state().open == 0)
+    if (openCount() == 0)
         postDrain();
 }
 
@@ -163,8 +171,7 @@ size_t ModalQueue::Waiting()
 
 wxWindow* ModalQueue::Top()
 {
-    const QueueState& s = state();
-    return s.dialogs.empty() ? nullptr : s.dialogs.back();
+    return openCount() ? state().dialogs.back().get() : nullptr;
 }
 
 ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin)

@@ -165,6 +165,8 @@ TEST_F(MainFrameStart, TheWizardsRefusedNextShowsItsBoxOverItAtOnceAndABoxFromEl
     ErrorPresenter::Scoped presenterScope(gui);
     const MyApp::MessageBoxFn recording = MyApp::SetMessageBox({});
 
+    ASSERT_FALSE(ModalQueue::IsBusy()) << "a dialog of an earlier start is still counted open";
+    ASSERT_EQ(ModalQueue::Waiting(), 0u);
     WizardUser user(frame);
     wxCommandEvent open(wxEVT_MENU, idMenuECUSetupWizard);
     open.SetEventObject(frame);
