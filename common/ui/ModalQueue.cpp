@@ -17,7 +17,8 @@ struct QueueState
     // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
     // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
     std::vector<wxWeakRef<wxDialog>> dialogs;
-    wxWindow* origin = nullptr;
+    // Weak: a handler may destroy its own window before it raises something.
+    wxWeakRef<wxWindow> origin;
     std::deque<std::function<void()>> waiting;
     bool drainPosted = false;
     bool draining = false;
@@ -174,7 +175,7 @@ wxWindow* ModalQueue::Top()
     return openCount() ? state().dialogs.back().get() : nullptr;
 }
 
-ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin)
+ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin.get())
 {
     state().origin = window;
 }
@@ -186,5 +187,5 @@ ModalQueue::RaisedBy::~RaisedBy()
 
 wxWindow* ModalQueue::Origin()
 {
-    return state().origin;
+    return state().origin.get();
 }

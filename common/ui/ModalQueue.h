@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <functional>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 class wxEvtHandler;
 class wxWindow;
 
@@ -47,7 +50,7 @@ public:
         RaisedBy& operator=(const RaisedBy&) = delete;
 
     private:
-        wxWindow* m_previous;
+        wxWeakRef<wxWindow> m_previous;
     };
     /// The window that raises what is being raised now, null when none.
     static wxWindow* Origin();
