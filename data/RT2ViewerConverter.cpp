@@ -579,7 +579,9 @@ void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& t
                 kind = EvalEntry::PLAIN;
             else if (name != TIME && !symbol->m_expr.empty())
                 kind = name == EGO ? EvalEntry::EGO_EXPRESSION : EvalEntry::EXPRESSION;
-            m_evalList.push_back({symbol, kind, nullptr, RPNFormula(symbol->m_expr), readsGps(name)});
+            m_evalList.push_back(
+                {symbol, kind, nullptr, RPNFormula(symbol->m_expr), readsGps(name),
+                 kind == EvalEntry::PLAIN ? m_symbols->getScalarTable(symbol->m_source) : nullptr});
             if (isVirtualVariable(name))
                 m_usedVirtualNames.Add(name);
             const DoubleHash::iterator entry = table.find(name);
@@ -601,6 +603,9 @@ void RT2ViewerConverter::resolveBulkVariables()
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
 {
     copyBulkInputs(table);
+    // As one packet at a time: a packet gives the symbols of its own stream only (a GPS channel is not
+    // read from the realtime record's bytes at the channel's offset).
+    const SymbolTable* streamSymbols = m_symbols ? m_symbols->getScalarTable(stream) : nullptr;
     for (size_t step = 0; step < m_evalList.size(); ++step)
     {
         EvalEntry& entry = m_evalList[step];
@@ -610,6 +615,8 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
         switch (entry.kind)
         {
         case EvalEntry::PLAIN: {
+            if (entry.stream != streamSymbols)
+                break;
             if (stream == MEMORY_STREAM)
             {
                 const long long relative = symbol.m_offset - m_memoryAddress;

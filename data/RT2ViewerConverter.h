@@ -124,6 +124,7 @@ private:
         double* variable;
         RPNFormula formula; // the symbol's expression, evaluated without looking its text up
         bool gps;           // a GPS channel or a formula reading one: left alone for a record without a fix
+        const SymbolTable* stream; // a plain symbol's data stream: it is read from that stream's data only
     };
     /// A table entry and the evaluation step whose variable it shows.
     struct CopyEntry

@@ -68,7 +68,8 @@ TEST(IniFileTester, RecordsBeforeTheFirstFixKeepTheirGpsValuesOnBothWays)
     {
         const char* what;
         unsigned firstFix; ///< the first record with a fix; 8: none has one
-    } logs[] = {{"a fix from the first record on", 0}, {"the first fix at record 4", 4}, {"no fix at all", 8}};
+    } logs[] = {
+        {"a fix from the first record on", 0}, {"the first fix at record 4", 4}, {"no fix at all", 8}};
     for (const auto& log : logs)
     {
         SCOPED_TRACE(log.what);
