@@ -9,9 +9,10 @@
 void GuiErrorPresenter::showError(const wxString& caption, const wxString& text)
 {
     Logger::log(LOG_ERROR, caption + ": " + text);
-    // An error raised while a box or question is open is told once that one is answered.
-    ModalQueue::WhenFree([caption, text] {
-        MyApp::ShowMessageBox(text, caption, wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+    // An error of the dialog on top is told over it at once; one raised elsewhere while a box or
+    // question is open is told once that one is answered.
+    ModalQueue::WhenFree(ModalQueue::Origin(), [caption, text](wxWindow* parent) {
+        MyApp::ShowMessageBox(text, caption, wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray(), parent);
     });
 }
 

@@ -336,8 +336,11 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
         return;
     }
     const DeviceInfo& device = event.getDeviceInfo();
-    const wxString message = "ECU (" + ECUInfo::getDeviceAsString(device.getDevice()) +
-                             ") has been connected on port: " + device.m_serialConfig.getPortName();
+    // A Modbus link names the device that answered it as what it is, not as an ECU of unknown kind.
+    const wxString what = device.getDevice() == ECUInfo::DEVICE_MODBUS
+                              ? wxString("Modbus device")
+                              : "ECU (" + ECUInfo::getDeviceAsString(device.getDevice()) + ")";
+    const wxString message = what + " has been connected on port: " + device.m_serialConfig.getPortName();
     ErrorPresenter::get().userLog(ULOG_INFO, message);
     deviceNotice("Information", message, false);
     if (m_controller && m_controller->isSafetyModeActive() && !m_firmwareWizardOpen)

@@ -122,10 +122,10 @@ MyApp::MessageBoxFn MyApp::SetMessageBox(MessageBoxFn box)
 }
 
 int MyApp::ShowMessageBox(const wxString& text, const wxString& caption, long style,
-                          const MsgDlgExtraButtonsObjArray& buttons)
+                          const MsgDlgExtraButtonsObjArray& buttons, wxWindow* parent)
 {
     return messageBox() ? messageBox()(text, caption, style, buttons)
-                        : bcMessageBox(text, caption, style, buttons);
+                        : bcMessageBox(text, caption, style, buttons, parent);
 }
 
 std::function<void()> MyApp::SetExitFunction(std::function<void()> exit)
@@ -453,18 +453,35 @@ void MyApp::RunGuarded(const std::function<void()>& call) const
     }
 }
 
+namespace {
+/// The window an event happened in: the one that sent it, else the window whose handler runs; null for
+/// an event of no window (a device's, a worker's).
+wxWindow* originOf(wxEvtHandler* handler, const wxEvent& event)
+{
+    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+        return window;
+    return wxDynamicCast(handler, wxWindow);
+}
+} // namespace
+
 void MyApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
 {
+    // What a handler raises is raised by the window of its event: an error of the dialog on top is shown
+    // over it at once, others wait for their turn (ModalQueue).
+    const ModalQueue::RaisedBy origin(originOf(handler, event));
     RunGuarded([&] { wxApp::CallEventHandler(handler, functor, event); });
 }
 
 void MyApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
 {
+    const ModalQueue::RaisedBy origin(originOf(handler, event));
     RunGuarded([&] { wxApp::HandleEvent(handler, func, event); });
 }
 
 void MyApp::ProcessPendingEvents()
 {
+    // Deferred calls run without a handler dispatch, so no window is known for what they raise.
+    const ModalQueue::RaisedBy origin(nullptr);
     RunGuarded([this] { wxApp::ProcessPendingEvents(); });
 }
 

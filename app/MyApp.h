@@ -71,8 +71,9 @@ public:
     /// Installs the box (empty restores the real one) and returns the previous one.
     static MessageBoxFn SetMessageBox(MessageBoxFn box);
     /// Every message box of the program object and of its error presenter goes through here.
+    /// `parent` is the window the box belongs to (null: the framework's choice).
     static int ShowMessageBox(const wxString& text, const wxString& caption, long style,
-                              const MsgDlgExtraButtonsObjArray& buttons);
+                              const MsgDlgExtraButtonsObjArray& buttons, wxWindow* parent = nullptr);
     /// What "Abort" finally calls (the framework's exit by default).
     static std::function<void()> SetExitFunction(std::function<void()> exit);
 

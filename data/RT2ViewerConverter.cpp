@@ -12,6 +12,8 @@ namespace {
 constexpr int SRAM_PAGE = 63;
 constexpr int MEMORY_STREAM = 65;
 constexpr int MEMORY_WINDOW = 32;
+// The data stream of the GPS fixes, as the symbols' source names it.
+constexpr int GPS_SOURCE = 32;
 // A wxString, not a char pointer: comparing against a narrow literal converts it for every entry of
 // every record.
 const wxString TIME = "time";
@@ -240,7 +242,7 @@ void RT2ViewerConverter::fillDependentValues()
             continue;
         for (GraphNode* node : *set)
         {
-            if (!node || node->getName() == TIME)
+            if (!node || node->getName() == TIME || (!m_gpsFix && readsGps(node->getName())))
                 continue;
             double& slot = (*m_variables)[node->getName()];
             double value = slot;
@@ -254,7 +256,7 @@ void RT2ViewerConverter::fillTableValues(DoubleHash& table)
 {
     for (auto& entry : table)
     {
-        if (entry.first == TIME)
+        if (entry.first == TIME || (!m_gpsFix && readsGps(entry.first)))
             continue;
         double value = 0;
         if (getValue(entry.first, value))
@@ -319,9 +321,35 @@ bool RT2ViewerConverter::getValue(int size, bool isSigned, int offset, double sc
     return true;
 }
 
+bool RT2ViewerConverter::readsGps(const wxString& name)
+{
+    if (!m_symbols)
+        return false;
+    const auto known = m_readsGps.find(name);
+    if (known != m_readsGps.end())
+        return known->second == 1;
+    const Symbol* symbol = m_symbols->getSymbol(name);
+    if (!symbol)
+        return false;
+    if (symbol->m_expr.empty())
+        return (m_readsGps[name] = symbol->m_source == GPS_SOURCE) == 1;
+    // A formula that comes back to itself is taken as not reading GPS through that loop.
+    m_readsGps[name] = 2;
+    bool reads = false;
+    for (const wxString& variable : m_parser.getVariables(symbol->m_expr))
+        if (variable.Find('[') == wxNOT_FOUND && readsGps(variable))
+        {
+            reads = true;
+            break;
+        }
+    m_readsGps[name] = reads;
+    return reads;
+}
+
 void RT2ViewerConverter::refreshDependency(const DoubleHash& table)
 {
     deleteLevels(m_levels);
+    m_readsGps.clear();
     if (!m_symbols)
         return;
     GraphNodeSet wanted;
@@ -424,6 +452,7 @@ void RT2ViewerConverter::resetHash()
 void RT2ViewerConverter::initBulkOperation(DoubleHash& table)
 {
     cleanupBulkOperation();
+    m_readsGps.clear();
     extractDependenciesAndValidateSymbols(table);
     calculateDependencyTree();
     mapViewerModelToSymbolsAndRequiredSymbols(table);
@@ -550,7 +579,9 @@ void RT2ViewerConverter::mapViewerModelToSymbolsAndRequiredSymbols(DoubleHash& t
                 kind = EvalEntry::PLAIN;
             else if (name != TIME && !symbol->m_expr.empty())
                 kind = name == EGO ? EvalEntry::EGO_EXPRESSION : EvalEntry::EXPRESSION;
-            m_evalList.push_back({symbol, kind, nullptr, RPNFormula(symbol->m_expr)});
+            m_evalList.push_back(
+                {symbol, kind, nullptr, RPNFormula(symbol->m_expr), readsGps(name),
+                 kind == EvalEntry::PLAIN ? m_symbols->getScalarTable(symbol->m_source) : nullptr});
             if (isVirtualVariable(name))
                 m_usedVirtualNames.Add(name);
             const DoubleHash::iterator entry = table.find(name);
@@ -572,15 +603,20 @@ void RT2ViewerConverter::resolveBulkVariables()
 void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table)
 {
     copyBulkInputs(table);
+    // As one packet at a time: a packet gives the symbols of its own stream only (a GPS channel is not
+    // read from the realtime record's bytes at the channel's offset).
+    const SymbolTable* streamSymbols = m_symbols ? m_symbols->getScalarTable(stream) : nullptr;
     for (size_t step = 0; step < m_evalList.size(); ++step)
     {
         EvalEntry& entry = m_evalList[step];
-        if (m_deferring && m_isDeferred[step])
+        if ((m_deferring && m_isDeferred[step]) || (!m_gpsFix && entry.gps))
             continue;
         const Symbol& symbol = *entry.symbol;
         switch (entry.kind)
         {
         case EvalEntry::PLAIN: {
+            if (entry.stream != streamSymbols)
+                break;
             if (stream == MEMORY_STREAM)
             {
                 const long long relative = symbol.m_offset - m_memoryAddress;
@@ -603,7 +639,7 @@ void RT2ViewerConverter::fillValuesInBulkOperation(int stream, DoubleHash& table
         }
     }
     for (const CopyEntry& entry : m_copyList)
-        if (!m_deferring || !m_isDeferred[entry.eval])
+        if ((!m_deferring || !m_isDeferred[entry.eval]) && (m_gpsFix || !m_evalList[entry.eval].gps))
             *entry.tableEntry = *m_evalList[entry.eval].variable;
     if (m_deferring)
         for (const double* input : m_deferredInputs)
@@ -710,7 +746,8 @@ const RT2ViewerConverter::DeferredFormulas& RT2ViewerConverter::deferFormulas(co
     {
         const EvalEntry& entry = m_evalList[step];
         const wxString& name = entry.symbol->getName();
-        if (entry.kind != EvalEntry::EXPRESSION || kept.count(name) || isVirtualVariable(name))
+        // A formula reading GPS is left alone for records without a fix, which the pass apart cannot tell.
+        if (entry.kind != EvalEntry::EXPRESSION || kept.count(name) || isVirtualVariable(name) || entry.gps)
             continue;
         bool fits = isPlainArithmetic(entry.symbol->m_expr, reads[step]);
         for (const wxString& variable : reads[step])

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SymbolMgr;
@@ -51,6 +52,14 @@ public:
 
     /// Empties the variable table and the evaluator's cache.
     void resetHash();
+
+    /// Whether the record being converted has a GPS fix (the default). Without one, the GPS channels and
+    /// every formula that reads them, directly or through other formulas, are not computed: their
+    /// variables and table entries keep what they held, rather than a value made from a fix that never
+    /// came.
+    void setGpsFix(bool present) { m_gpsFix = present; }
+    /// Whether the named symbol is a GPS channel or a formula that reads one.
+    bool readsGps(const wxString& name);
 
     /// Prepares the bulk conversion for the names of `table`: every symbol and table entry is looked up
     /// here once. The same table, keeping its entries, is passed to every record until
@@ -114,6 +123,8 @@ private:
         Kind kind;
         double* variable;
         RPNFormula formula; // the symbol's expression, evaluated without looking its text up
+        bool gps;           // a GPS channel or a formula reading one: left alone for a record without a fix
+        const SymbolTable* stream; // a plain symbol's data stream: it is read from that stream's data only
     };
     /// A table entry and the evaluation step whose variable it shows.
     struct CopyEntry
@@ -160,6 +171,9 @@ private:
     // 64 bits: a 32-bit memory reply may name any address, and symbol offsets are subtracted from it.
     long long m_memoryAddress = 0;
     bool m_egoSmoothing = true;
+    bool m_gpsFix = true;
+    // readsGps of the names asked so far: 1 reads, 0 does not, 2 while its formula is being walked.
+    std::unordered_map<wxString, char, wxStringHash, wxStringEqual> m_readsGps;
     double m_egoSmoothed = 0.0;
     double m_egoState = 0.0;
 

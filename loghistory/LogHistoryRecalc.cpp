@@ -217,6 +217,14 @@ void LogHistoryMgr::calculateModel(unsigned record, DoubleHash& values, bool bul
         for (VEZAPacket* r : buffer.getSRAMReadPackets(static_cast<int>(record)))
             reads.push_back(*r);
     }
+    // A record before the log's first fix has no GPS data: what is computed from it keeps its value, as
+    // the compiled description keeps it, instead of a position or a height made from zeros.
+    struct GpsFixOfRecord
+    {
+        RT2ViewerConverter& converter;
+        ~GpsFixOfRecord() { converter.setGpsFix(true); }
+    } fixOfRecord{*m_converter};
+    m_converter->setGpsFix(hasFix);
     for (const VEZAPacket& r : reads)
         m_converter->convert(r, values);
     if (!hasPacket)

@@ -1229,7 +1229,8 @@ void QuorDeviceController::save()
 
 bool QuorDeviceController::isConnected() const
 {
-    return m_isWorking && m_fsm->isConnected();
+    // A Modbus link polls from its start, but has connected a device only once one answered.
+    return m_isWorking && m_fsm->isConnected() && !m_awaitingModbusAnswer;
 }
 
 bool QuorDeviceController::isBootMode() const

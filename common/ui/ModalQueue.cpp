@@ -5,14 +5,20 @@
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace {
 
 struct QueueState
 {
-    int open = 0;
+    // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
+    // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
+    std::vector<wxWeakRef<wxDialog>> dialogs;
+    // Weak: a handler may destroy its own window before it raises something.
+    wxWeakRef<wxWindow> origin;
     std::deque<std::function<void()>> waiting;
     bool drainPosted = false;
     bool draining = false;
@@ -22,6 +28,16 @@ QueueState& state()
 {
     static QueueState s;
     return s;
+}
+
+/// The modal dialogs open now.
+size_t openCount()
+{
+    std::vector<wxWeakRef<wxDialog>>& dialogs = state().dialogs;
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
+                                 [](const wxWeakRef<wxDialog>& d) { return !d || !d->IsModal(); }),
+                  dialogs.end());
+    return dialogs.size();
 }
 
 void drain();
@@ -49,7 +65,7 @@ void drain()
         ~Draining() { state().draining = false; }
     } guard;
     // A box that is shown opens a dialog: the next one waits for its close, which posts the drain again.
-    while (s.open == 0 && !s.waiting.empty())
+    while (openCount() == 0 && !s.waiting.empty())
     {
         std::function<void()> show = std::move(s.waiting.front());
         s.waiting.pop_front();
@@ -62,7 +78,7 @@ class CountingHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
-        ++state().open;
+        state().dialogs.push_back(dialog);
         // The box that comes up takes the keys: a queued one appears as the one before it goes, and
         // without this the keyboard could stay with the window that was active before.
         if (dialog)
@@ -78,12 +94,14 @@ protected:
         return wxID_NONE;
     }
 
-    void Exit(wxDialog*) override
+    void Exit(wxDialog* dialog) override
     {
         QueueState& s = state();
-        if (s.open > 0)
-            --s.open;
-        if (s.open == 0)
+        const auto at = std::find_if(s.dialogs.rbegin(), s.dialogs.rend(),
+                                     [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
+        if (at != s.dialogs.rend())
+            s.dialogs.erase(std::next(at).base());
+        if (openCount() == 0)
             postDrain();
     }
 };
@@ -101,26 +119,26 @@ void ModalQueue::Install()
 
 bool ModalQueue::IsBusy()
 {
-    return state().open > 0;
+    return openCount() > 0;
 }
 
 void ModalQueue::WhenFree(std::function<void()> show)
 {
     QueueState& s = state();
-    if (s.open == 0 && s.waiting.empty())
+    if (openCount() == 0 && s.waiting.empty())
     {
         show();
         return;
     }
     s.waiting.push_back(std::move(show));
-    if (s.open == 0)
+    if (openCount() == 0)
         postDrain();
 }
 
 void ModalQueue::Later(std::function<void()> show)
 {
     state().waiting.push_back(std::move(show));
-    if (state().open == 0)
+    if (openCount() == 0)
         postDrain();
 }
 
@@ -133,7 +151,41 @@ void ModalQueue::Later(wxEvtHandler* owner, std::function<void()> show)
     });
 }
 
+void ModalQueue::WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)> show)
+{
+    wxWindow* top = Top();
+    bool fromTop = false;
+    for (wxWindow* w = origin; w && top && !fromTop; w = w->GetParent())
+        fromTop = w == top;
+    if (fromTop)
+    {
+        show(top);
+        return;
+    }
+    WhenFree([show = std::move(show)] { show(nullptr); });
+}
+
 size_t ModalQueue::Waiting()
 {
     return state().waiting.size();
+}
+
+wxWindow* ModalQueue::Top()
+{
+    return openCount() ? state().dialogs.back().get() : nullptr;
+}
+
+ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin.get())
+{
+    state().origin = window;
+}
+
+ModalQueue::RaisedBy::~RaisedBy()
+{
+    state().origin = m_previous;
+}
+
+wxWindow* ModalQueue::Origin()
+{
+    return state().origin.get();
 }

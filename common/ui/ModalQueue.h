@@ -8,7 +8,11 @@
 #include <cstddef>
 #include <functional>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 class wxEvtHandler;
+class wxWindow;
 
 class ModalQueue
 {
@@ -26,6 +30,28 @@ public:
     static void Later(std::function<void()> show);
     /// As Later, for the window `owner`: nothing runs when the window is gone by the time the turn comes.
     static void Later(wxEvtHandler* owner, std::function<void()> show);
+    /// As WhenFree, for a box raised by `origin`: when `origin` is the modal dialog on top or lies within
+    /// it (a control of it, a window it owns), `show` runs at once with that dialog as the box's parent;
+    /// a box of any other origin (or of none) waits as with WhenFree and gets no parent.
+    static void WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)> show);
     /// The boxes and questions waiting for their turn.
     static size_t Waiting();
+    /// The modal dialog on top, null when none is open.
+    static wxWindow* Top();
+
+    /// While it lives, what is raised comes from `window` (null: from no window). The program's event
+    /// dispatch sets it around every handler, to the window the event happened in.
+    class RaisedBy
+    {
+    public:
+        explicit RaisedBy(wxWindow* window);
+        ~RaisedBy();
+        RaisedBy(const RaisedBy&) = delete;
+        RaisedBy& operator=(const RaisedBy&) = delete;
+
+    private:
+        wxWeakRef<wxWindow> m_previous;
+    };
+    /// The window that raises what is being raised now, null when none.
+    static wxWindow* Origin();
 };

@@ -3,7 +3,7 @@
 // that firmware's description for it, and its log history computes the records' values through the
 // compiled description (the values the interpreted description gives); Dev > "Testing IniFiles" on the
 // sample runs the comparison harness under every define case of the compiled description and reports
-// agreement.
+// agreement on every case.
 #include "app/MainFrame.h"
 #include "app/QuorDeskController.h"
 #include "app/SampleLog.h"
@@ -108,11 +108,10 @@ TEST_F(FirstStartCompiled, TheSampleReplaysThroughTheCompiledDescriptionAndTheHa
     EXPECT_TRUE(told.Contains(result)) << told;
     const std::string text = TempDir::read(result);
     EXPECT_NE(text.find("=== NUMBER OF TESTS: 43 ==="), std::string::npos) << text.substr(0, 400);
-    // Both ways agree on every value of every case but one: the sample carries no GPS fix, and where the
-    // interpreted description computes the fix's height from the missing field (-1000 m), the compiled one
-    // leaves the value it cannot compute as it was (0). No other name may differ.
+    // Both ways give the same value of every name in every case. The sample carries no GPS fix: neither
+    // way computes the fix's values (its height is not made -1000 m from a missing field), both keep them.
     wxArrayString lines = wxSplit(wxString::FromUTF8(text), '\n');
-    int cases = 0, missed = 0;
+    int cases = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         if (!lines[i].StartsWith("===TEST CASE NO.("))
@@ -122,19 +121,14 @@ TEST_F(FirstStartCompiled, TheSampleReplaysThroughTheCompiledDescriptionAndTheHa
         while (at < lines.size() && !lines[at].StartsWith("\tNumber of value differences: "))
             ++at;
         ASSERT_LT(at, lines.size()) << lines[i];
-        long count = -1;
-        lines[at].AfterLast(' ').ToLong(&count);
-        EXPECT_LE(count, 1) << lines[i];
-        missed += count > 0 ? 1 : 0;
-        for (long n = 1; n <= count && at + n < lines.size(); ++n)
-            EXPECT_EQ(lines[at + n].Strip(wxString::both), "height") << lines[i];
+        EXPECT_EQ(lines[at], "\tNumber of value differences: 0")
+            << lines[i] << (at + 1 < lines.size() ? lines[at + 1] : wxString());
     }
     EXPECT_EQ(cases, 43);
-    EXPECT_TRUE(
-        told.StartsWith(wxString::Format("%d of 43 define cases differ on the first record.", missed)))
+    EXPECT_TRUE(told.StartsWith(
+        "The compiled and the interpreted description agree on all 43 define cases of the first record."))
         << told;
-    EXPECT_NE(text.find(wxString::Format("=== NUMBER OF MISSED TESTS: %d ===", missed).ToStdString()),
-              std::string::npos);
+    EXPECT_NE(text.find("=== NUMBER OF MISSED TESTS: 0 ==="), std::string::npos);
 }
 
 } // namespace

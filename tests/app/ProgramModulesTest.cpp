@@ -266,6 +266,7 @@ TEST(ProgramModules, AModbusLinkIsToldAsConnectedOnlyOnceADeviceAnswered)
             EXPECT_TRUE(runEventLoopUntil(connected, 15000))
                 << "the answering drive was never told connected";
             EXPECT_GE(packetsWhenConnected, 1u) << "connected was told before the drive's first answer";
+            EXPECT_TRUE(controller->isConnected());
         }
         else
         {
@@ -280,11 +281,36 @@ TEST(ProgramModules, AModbusLinkIsToldAsConnectedOnlyOnceADeviceAnswered)
                 << "the client sent no polls";
             runEventLoopFor(100);
             EXPECT_FALSE(connected()) << "a line nothing answers on was told connected";
+            EXPECT_FALSE(controller->isConnected()) << "the controller holds a silent line for connected";
             EXPECT_TRUE(packets.empty());
         }
         controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
     }
+}
+
+TEST(ProgramModules, AModbusPortThatCannotOpenConnectsNothing)
+{
+    InstallProgramModules();
+    TempDir dir;
+    CommunicationConfig config;
+    config.port = dir.file("no-such-port");
+    config.serialBaudrate = 19200;
+    config.timeout = 200;
+    config.modbusEnabled = true;
+    config.rtDelay = 0;
+    wxEvtHandler app;
+    std::vector<int> told;
+    app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& e) { told.push_back(e.GetId()); });
+    auto controller = std::make_unique<QuorDeviceController>(config);
+    controller->setEventHandler(&app);
+    controller->start(config, 0);
+    // Polling begins at the start; connected it is not, now nor while the link goes on trying the port.
+    EXPECT_FALSE(controller->isConnected());
+    runEventLoopFor(500);
+    EXPECT_FALSE(controller->isConnected());
+    EXPECT_EQ(std::find(told.begin(), told.end(), QDC_EVENT_DEVICE_CONNECTED), told.end());
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
 }
 
 TEST(ProgramModules, ATableMarkedThreeDShowsTheSoftwareThreeDView)

@@ -60,6 +60,48 @@ TEST(IniFileTester, BothWaysAgreeOnEveryValueOfEveryCase)
     EXPECT_NE(text.find("=== NUMBER OF MISSED TESTS: "), std::string::npos);
 }
 
+TEST(IniFileTester, RecordsBeforeTheFirstFixKeepTheirGpsValuesOnBothWays)
+{
+    // A record without a fix has no GPS data: neither way computes a position or a height from it (the
+    // interpreted one made the height -1000 m of a missing field), both keep what the value set held.
+    const struct
+    {
+        const char* what;
+        unsigned firstFix; ///< the first record with a fix; 8: none has one
+    } logs[] = {
+        {"a fix from the first record on", 0}, {"the first fix at record 4", 4}, {"no fix at all", 8}};
+    for (const auto& log : logs)
+    {
+        SCOPED_TRACE(log.what);
+        Root root;
+        ASSERT_TRUE(CompiledLogWriter().firstFixAt(log.firstFix).write(root.log, 8));
+        IniFileTester tester(root.log, root.result);
+        ASSERT_TRUE(tester.test(8)) << tester.getError();
+        ASSERT_EQ(tester.getResults().size(), 43u);
+        EXPECT_EQ(tester.getMissedTests(), 0);
+        for (size_t i = 0; i < tester.getResults().size(); ++i)
+            for (const wxString& line : tester.getResults()[i].lines)
+                ADD_FAILURE() << "case " << i << ": " << line;
+        const auto& values = tester.getValues().at(0);
+        for (unsigned record = 0; record < 8; ++record)
+        {
+            SCOPED_TRACE(record);
+            const IniFileTester::RecordValues& v = values.at(record).front();
+            if (record < log.firstFix)
+                for (const char* name : {"height", "rawHeight", "latitude", "gpsSpeed"})
+                {
+                    EXPECT_EQ(v.at(name).first, 0.0) << name;
+                    EXPECT_EQ(v.at(name).second, 0.0) << name;
+                }
+            else
+            {
+                EXPECT_NEAR(v.at("latitude").first, 48.3012, 0.001);
+                EXPECT_EQ(v.at("height").first, (v.at("rawHeight").first - 10000) / 10);
+            }
+        }
+    }
+}
+
 TEST(IniFileTester, AValueChangedOnOneSideIsReportedForTheNamesUsingIt)
 {
     Root root;

@@ -342,3 +342,66 @@ TEST(LogHistoryRecalcTest, ThreadedPassGivesWhatOneThreadGivesWithTheSameLogLine
     // The values themselves, for a formula computed apart.
     EXPECT_EQ(seriesMany["p_twice"][3], (21 - 1) * 2.0);
 }
+
+TEST(LogHistoryRecalcTest, ARecordBeforeTheFirstFixKeepsItsGpsValuesOnEveryWay)
+{
+    LogWorld w;
+    // A GPS channel and a formula over it, as the description declares them.
+    auto* raw = new Symbol;
+    raw->setBasic("rawHeight", "", false, 0, 11);
+    raw->setType(false, 3, false);
+    raw->setFormat(1, 0, 0, 0, 0);
+    raw->m_source = 32;
+    w.registry.addSymbol(raw);
+    const Formula formulas[] = {{"height", "(rawHeight - 10000) / 10", {"rawHeight"}}};
+    addFormulas(w, formulas);
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    w.watch({"rpm", "height"});
+    // Three records, a fix at 1234 m, three records more.
+    unsigned char fix[21] = {0, 0, 32};
+    const uint32_t lat = 48301200, lon = 16000000, height = 10000 + 12340;
+    for (int i = 0; i < 4; ++i)
+    {
+        fix[3 + i] = static_cast<unsigned char>(lat >> (24 - 8 * i));
+        fix[7 + i] = static_cast<unsigned char>(lon >> (24 - 8 * i));
+    }
+    fix[11] = static_cast<unsigned char>(height >> 16);
+    fix[12] = static_cast<unsigned char>(height >> 8);
+    fix[13] = static_cast<unsigned char>(height);
+    for (int r = 0; r < 6; ++r)
+    {
+        if (r == 3)
+            history.process(VEZAPacket(0x4B, 7, sizeof fix, fix, 0), -1);
+        history.process(w.record({{"rpm", 1000.0 + r}}), -1);
+    }
+    ASSERT_EQ(history.getHistoryCount(1), 6u);
+    ASSERT_EQ(history.getHistoryCount(2), 1u) << "the fix was not kept";
+
+    // One record at a time: before the fix the values stay as the caller had them, not -1000 m.
+    for (unsigned record = 0; record < 6; ++record)
+    {
+        SCOPED_TRACE(record);
+        DoubleHash v;
+        v["rpm"] = 0;
+        v["height"] = 7;
+        v["rawHeight"] = 7;
+        history.calculateModelAtIdx(record, v);
+        EXPECT_EQ(v["rpm"], 1000.0 + record);
+        EXPECT_EQ(v["height"], record < 3 ? 7 : 1234);
+        EXPECT_EQ(v["rawHeight"], record < 3 ? 7 : height);
+    }
+    // The whole range at once (the log graph's way): the records before the fix keep what the value set
+    // began with (the values shown now), those after it have the fix's height, not one read from the
+    // realtime record's bytes.
+    const double shown = w.rt.getValueTable()["height"];
+    ASSERT_NE(shown, -1000);
+    wxString2Int2DoubleHash series;
+    wxVariantHashHash extra;
+    history.getHistoryOptimized(0, 5, series, extra);
+    ASSERT_EQ(series["height"].size(), 6u);
+    for (int record = 0; record < 6; ++record)
+    {
+        EXPECT_EQ(series["rpm"][record], 1000.0 + record) << record;
+        EXPECT_EQ(series["height"][record], record < 3 ? shown : 1234) << record;
+    }
+}

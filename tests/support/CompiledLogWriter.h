@@ -1,7 +1,8 @@
 // CompiledLogWriter: writes a block log of firmware 1.2.23 for the compiled description's tests: seeded
 // realtime records and configuration pages (pages 5 and 9 and every table page) that mix uniform bytes with
 // the edge bytes 0, 1, 0x7F, 0x80, 0xFE and 0xFF, a second configuration snapshot midway, records 0.1 s apart
-// with one long gap, and a GPS fix before every other record.
+// with one long gap, and a GPS fix before every other record (from a chosen record on: the ones before have
+// none).
 #pragma once
 
 #include "comm/packets/VEZAFileLogger.h"
@@ -16,6 +17,13 @@ class CompiledLogWriter
 {
 public:
     explicit CompiledLogWriter(unsigned seed = 7) : m_random(seed) {}
+
+    /// The first fix comes before record `record` (at or after it: the log has no fix at all).
+    CompiledLogWriter& firstFixAt(unsigned record)
+    {
+        m_firstFix = record;
+        return *this;
+    }
 
     /// Writes `records` records; false when the file cannot be written.
     bool write(const wxString& path, unsigned records)
@@ -32,7 +40,7 @@ public:
         {
             if (r == records / 2)
                 ok = logger.process(config()) && tables(logger);
-            if (r % 2 == 0)
+            if (r % 2 == 0 && r >= m_firstFix)
             {
                 lat += 37;
                 lon += 53;
@@ -107,4 +115,5 @@ private:
     }
 
     std::mt19937 m_random;
+    unsigned m_firstFix = 0;
 };
