@@ -218,6 +218,9 @@ QuorDeskController::QuorDeskController(wxEvtHandler* handler) : m_modules(std::m
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceResumed, this, QDC_EVENT_RESUMED);
     Bind(wxEVT_COMMUNICATION, &QuorDeskController::OnCommunicationError, this);
     Bind(wxEVT_GENERAL, &QuorDeskController::OnGeneralEvent, this);
+    m_unburntRecordTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { keepUnburntRecord(); }, m_unburntRecordTimer.GetId());
 
     m_mtConfigData = MTConfigHelper::createMTConfigData();
     m_logHost = std::make_unique<LogHost>(*this);
@@ -235,7 +238,11 @@ QuorDeskController::~QuorDeskController()
     // Nor into the stopped link: a write still unconfirmed would have its page read back by the data
     // manager's timer, through a link whose description may be gone by then.
     if (m_stController)
+    {
         m_stController->setInput(nullptr);
+        m_stController->setFlashBytesListener({});
+    }
+    m_unburntRecordTimer.Stop();
     // The GPS link reports to this object: it goes with it (its end posts nothing).
     m_modules->gps.reset();
     m_gpsController = nullptr;
@@ -343,6 +350,9 @@ void QuorDeskController::initSTModule()
     m_stController->setDeviceModel(m_modules->deviceModel.get());
     m_modules->stIO = std::make_unique<STDataIOSIPR>(m_deviceController, &m_mtConfigData->getSymbolTable());
     m_stController->setInput(m_modules->stIO.get());
+    // The record of the unburnt bytes follows every change of them, not only the close: a program that
+    // is killed, crashes or loses its power leaves the next start knowing what the flash does not hold.
+    m_stController->setFlashBytesListener([this] { scheduleUnburntRecord(); });
     m_modules->publish("STDataMgrBase", m_stController);
 }
 
@@ -701,8 +711,15 @@ void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
     m_deviceController->enableRealtime();
 }
 
+void QuorDeskController::scheduleUnburntRecord()
+{
+    if (!m_unburntRecordTimer.IsRunning())
+        m_unburntRecordTimer.StartOnce(UnburntRecordDelayMs);
+}
+
 void QuorDeskController::keepUnburntRecord()
 {
+    m_unburntRecordTimer.Stop();
     if (!m_stController || !m_copiesEcu.isValid())
         return;
     wxString error;
@@ -718,6 +735,8 @@ void QuorDeskController::takeUnburntRecord()
     if (unburnt > 0)
         wxLogMessage("QuorDeskController: %u byte(s) of the ECU's RAM are not burnt into its flash",
                      static_cast<unsigned>(unburnt));
+    // Positions whose RAM holds the flash's byte again leave the record.
+    scheduleUnburntRecord();
 }
 
 void QuorDeskController::OnDeviceReconnected(QuorDeviceControllerEvent&)

@@ -10,6 +10,7 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -143,6 +144,9 @@ public:
     /// Keeps what is known of the unburnt bytes of the ECU the copies were filled from in its record, so a
     /// later start or a return from a log shows them unburnt (an empty knowledge removes the record).
     void keepUnburntRecord();
+    /// How long a change of what is known of the flash waits before the record takes it: the changes of
+    /// a Send or a typed run are written once, and a program killed a moment later leaves them recorded.
+    static constexpr int UnburntRecordDelayMs = 250;
     STDataMgrFacade* getSTDataMgr() { return m_stController; }
     FilePlayCommander* getFilePlayCommander() { return m_filePlayCommander.get(); }
     GPSCommunicationControllerIF* getGPSController() { return m_gpsController; }
@@ -237,6 +241,9 @@ private:
     /// The ECU whose bytes the configuration copies hold (empty: none, or a log's).
     /// Takes the connected ECU's unburnt record into the copies just filled from it.
     void takeUnburntRecord();
+    /// Keeps the record once the changes of the next moment are in (one write for all of them).
+    void scheduleUnburntRecord();
+    wxTimer m_unburntRecordTimer;
     FirmwareInfo m_copiesEcu;
     GPSCommunicationControllerIF* m_gpsController = nullptr;
     QuorDeviceController* m_deviceController = nullptr;

@@ -325,10 +325,13 @@ void STDataMgrFacade::clear()
     m_filter.clear();
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
+    const bool knewFlash = !m_flashBytes.empty();
     m_flashBytes.clear();
     m_userEdits.clear();
     clearFormulaCache();
     resumeRefresh();
+    if (knewFlash)
+        flashBytesChanged();
 }
 
 ModelFilter STDataMgrFacade::onlineShield() const
@@ -366,7 +369,10 @@ void STDataMgrFacade::refreshViewerModel()
 void STDataMgrFacade::takeAnotherEcu()
 {
     refreshViewerModel();
+    if (m_flashBytes.empty())
+        return;
     m_flashBytes.clear();
+    flashBytesChanged();
 }
 
 void STDataMgrFacade::takeDevicePagesKeepingUserEdits()
@@ -408,8 +414,17 @@ size_t STDataMgrFacade::restoreFlashBytes(const std::map<std::pair<int, int>, un
         ++taken;
     }
     if (taken > 0)
+    {
         sendEvent();
+        flashBytesChanged();
+    }
     return taken;
+}
+
+void STDataMgrFacade::flashBytesChanged()
+{
+    if (m_flashBytesListener)
+        m_flashBytesListener();
 }
 
 void STDataMgrFacade::process(const VEZAPacket& packet)
@@ -744,15 +759,18 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
 void STDataMgrFacade::storeSent(const std::vector<std::pair<int, int>>& positions,
                                 const std::vector<unsigned char>& bytes)
 {
+    bool added = false;
     for (size_t i = 0; i < positions.size() && i < bytes.size(); ++i)
     {
         const int page = positions[i].first;
         const int offset = positions[i].second;
         if (!m_deviceModel->isPageValid(page) || offset < 0 || offset >= m_deviceModel->getPageSize(page))
             continue;
-        m_flashBytes.emplace(positions[i], m_deviceModel->getRawData(page, offset));
+        added = m_flashBytes.emplace(positions[i], m_deviceModel->getRawData(page, offset)).second || added;
         m_deviceModel->setRawData(bytes[i], page, offset, ECU);
     }
+    if (added)
+        flashBytesChanged();
 }
 
 double STDataMgrFacade::getDataFromBurntModel(const Symbol& symbol, unsigned row, unsigned col)
@@ -845,7 +863,10 @@ void STDataMgrFacade::requestBurn()
     {
         m_input->burnData();
         clearBurningQueue();
+        const bool knewFlash = !m_flashBytes.empty();
         m_flashBytes.clear();
+        if (knewFlash)
+            flashBytesChanged();
         if (m_burnListener)
             m_burnListener->onBurn();
     }

@@ -12,6 +12,7 @@
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,6 +212,10 @@ public:
     /// the recorded flash byte is shown unburnt again and waits for a burn; the others are burnt.
     /// Returns how many positions were taken.
     size_t restoreFlashBytes(const std::map<std::pair<int, int>, unsigned char>& flash);
+    /// Called each time what is known of the flash changes (the first write of a byte since the last
+    /// burn, a burn, a record taken back, the copies emptied or given to another ECU), so its keeper can
+    /// write it down while the program runs: a program that ends without closing leaves it current.
+    void setFlashBytesListener(std::function<void()> listener) { m_flashBytesListener = std::move(listener); }
     void setBurnListener(onBurnListenerIF* listener) { m_burnListener = listener; }
     /// Sets the link flags; any change of link ends a page refresh left without its end marker.
     void setLinkState(bool connected, bool online);
@@ -300,6 +305,7 @@ private:
     /// write after a burn.
     void storeSent(const std::vector<std::pair<int, int>>& positions,
                    const std::vector<unsigned char>& bytes);
+    void flashBytesChanged();
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
 
@@ -315,6 +321,7 @@ private:
     /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
     /// whose device byte equals its flash byte is burnt again.
     std::map<std::pair<int, int>, unsigned char> m_flashBytes;
+    std::function<void()> m_flashBytesListener;
     std::set<std::pair<int, int>> m_userEdits;
     wxTimer m_timer;
 

@@ -905,3 +905,110 @@ TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentO
     program.stop();
     ecu.stop();
 }
+
+namespace {
+
+/// How many times the program's log tells that it connected to the ECU.
+size_t connectionsIn(const wxString& root)
+{
+    const std::string log = programLogOf(root);
+    size_t count = 0;
+    for (size_t at = log.find("DEVICE CONNECTED SUCCESSFULLY"); at != std::string::npos;
+         at = log.find("DEVICE CONNECTED SUCCESSFULLY", at + 1))
+        ++count;
+    return count;
+}
+
+/// The text of the record of the ECU's unburnt bytes the program keeps in its root; empty when there is
+/// none.
+std::string unburntRecordIn(const wxString& root)
+{
+    wxArrayString files;
+    if (wxDir::Exists(root))
+        wxDir::GetAllFiles(root, &files, "unburnt-*.txt", wxDIR_FILES | wxDIR_DIRS);
+    return files.empty() ? std::string() : fileText(files[0]);
+}
+
+} // namespace
+
+// A program that ends without closing (killed, crashed, its power lost) while the ECU's RAM holds an edit
+// that is not burnt: the next start still shows the cell unburnt, as the flash does not hold it. The
+// record the program keeps of the unburnt bytes follows the edit while it runs, not only at its close.
+TEST(OnlineProgram, PointerAnEditNotBurntIsShownUnburntAfterTheProgramWasKilled)
+{
+    ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
+    ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0) << "openbox is needed (scripts/install-deps.sh)";
+    TempDir work;
+    const wxString repo = QUOR_SOURCE_DIR;
+    const wxString root = work.path() + "/root";
+    const wxString app = installProgram(work.path());
+    ASSERT_FALSE(app.empty());
+
+    SimK7Ecu ecu;
+    loadSamplePages(ecu);
+    ecu.setOwnProcessor(true);
+    ASSERT_TRUE(ecu.startPty());
+    const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
+                                      root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, ecu.slavePath()});
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    ASSERT_TRUE(nameTheEcu(root));
+
+    DisplayInputLock turn;
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.started());
+    const wxString shotFile = work.path() + "/shot.ppm";
+    const unsigned char was = samplePage(SamplePages[0])[HomeCellOffset];
+    Geometry table;
+    auto markingNow = [&] {
+        Shot shot;
+        return shot.take(shotFile) ? markingOf(shot, table) : Marking::Burnt;
+    };
+    {
+        RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_TRUE(untilConnected(root)) << withLogTail(root, "the program never connected");
+        ASSERT_TRUE(untilDashboardSettles(root)) << withLogTail(root, "the dashboard never settled");
+        table = focusTable(program.pid(), shotFile);
+        ASSERT_GT(table.width, 0) << withLogTail(root, "no VE table in the main window");
+
+        // The edit goes into the ECU's RAM at once and waits there, unburnt.
+        ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "150", "e"}).status, 0);
+        ASSERT_TRUE(pollUntil([&] { return ecu.pageRam(0)[HomeCellOffset] == was + 1; }, 60000))
+            << withLogTail(root, "the edit never reached the ECU");
+        const auto written = std::chrono::steady_clock::now();
+        ASSERT_TRUE(pollUntil([&] { return markingNow() == Marking::Unburnt; }, 60000))
+            << withLogTail(root, "the edit is not shown unburnt");
+
+        // While the program runs, its record names the cell's flash byte ("page offset byte").
+        const std::string line = " " + std::to_string(HomeCellOffset) + " " + std::to_string(int(was)) + "\n";
+        ASSERT_TRUE(pollUntil([&] { return unburntRecordIn(root).find(line) != std::string::npos; }, 30000))
+            << withLogTail(root,
+                           "no record of the unburnt cell while the program runs:\n" + unburntRecordIn(root));
+        std::cout << "the record named the cell "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count()
+                  << " s after the ECU took the edit\n";
+
+        // Killed: no close, no question, nothing written on the way out.
+        ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+        ASSERT_TRUE(pollUntil([&] { return !program.running(); }, 20000));
+    }
+    EXPECT_EQ(ecu.pageRam(0)[HomeCellOffset], was + 1);
+    EXPECT_EQ(ecu.pageFlash(0)[HomeCellOffset], was) << "nothing was burnt";
+
+    // The next start shows the cell as the ECU holds it: in RAM, not burnt.
+    const size_t connectionsBefore = connectionsIn(root);
+    RunningProgram again(app + "/quordesk", root, work.path(), work.path() + "/again.txt");
+    ASSERT_GT(again.pid(), 0);
+    ASSERT_TRUE(pollUntil([&] { return connectionsIn(root) > connectionsBefore; }, 60000))
+        << withLogTail(root, "the second start never connected");
+    ASSERT_TRUE(untilDashboardSettles(root)) << withLogTail(root, "the dashboard never settled");
+    table = focusTable(again.pid(), shotFile);
+    ASSERT_GT(table.width, 0) << withLogTail(root, "no VE table after the second start");
+    Marking seen = Marking::Burnt;
+    EXPECT_TRUE(pollUntil([&] { return (seen = markingNow()) == Marking::Unburnt; }, 60000))
+        << withLogTail(root, std::string("the cell the flash does not hold is shown ") + nameOf(seen));
+    EXPECT_TRUE(again.running());
+
+    again.stop();
+    ecu.stop();
+}

@@ -6,6 +6,7 @@
 // not offered for writing on the way back to the ECU.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "app/UnburntRecord.h"
 #include "data/ConfigFileSaver.h"
 #include "data/STDataMgr.h"
 #include "dialogs/core/UserDialogFrameBase.h"
@@ -18,6 +19,7 @@
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 
+#include <wx/filename.h>
 #include <wx/menu.h>
 
 #include <functional>
@@ -357,6 +359,36 @@ TEST_P(TuneStateOnline, ExitWithChangesInRamAsksAndTheNextStartShowsThemUnburnt)
     exitButtons.clear();
     EXPECT_TRUE(exitAnswering(frame, "Cancel")) << "nothing unburnt, nothing to ask";
     EXPECT_TRUE(exitButtons.empty());
+}
+
+// The record of the unburnt bytes follows the tune while the program runs: an edit written to the ECU's
+// RAM is in it within moments (a program killed then still leaves it), a burn that leaves nothing
+// unburnt removes it.
+TEST_P(TuneStateOnline, TheRecordOfTheUnburntBytesFollowsEditsAndBurnsWhileTheProgramRuns)
+{
+    ASSERT_FALSE(prepareRoot().empty());
+    MainFrame* frame = startAndWait();
+    ASSERT_NE(frame, nullptr);
+    const FirmwareInfo ecuIdentity = *frame->GetController()->getFirmwareInfo();
+    const wxString record = UnburntRecord::fileFor(ecuIdentity);
+    ASSERT_FALSE(record.empty());
+    EXPECT_FALSE(wxFileName::FileExists(record));
+    const int burnt = veRam(CellOffset);
+    const UnburntRecord::FlashBytes cellOnly = {{{VePage, CellOffset}, static_cast<unsigned char>(burnt)}};
+
+    ASSERT_TRUE(editCell(frame, burnt + 1));
+    EXPECT_TRUE(runEventLoopUntil([&] { return UnburntRecord::load(ecuIdentity) == cellOnly; }, 20000))
+        << "the edit in RAM is not recorded while the program runs";
+    // Edited again, the cell's flash byte is still the burnt one.
+    ASSERT_TRUE(editCell(frame, burnt + 2));
+    runEventLoopFor(2 * QuorDeskController::UnburntRecordDelayMs);
+    EXPECT_EQ(UnburntRecord::load(ecuIdentity), cellOnly);
+
+    ASSERT_TRUE(burn(frame));
+    EXPECT_TRUE(runEventLoopUntil([&] { return !wxFileName::FileExists(record); }, 20000))
+        << "the burn left the record";
+    exitButtons.clear();
+    EXPECT_TRUE(exitAnswering(frame, "Cancel")) << "nothing unburnt, nothing to ask";
 }
 
 TEST_P(TuneStateOnline, ALogViewedOnlineIsNotOfferedForWritingOnTheWayBackToTheEcu)

@@ -10,6 +10,7 @@
 #include "tests/support/RecordingSink.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -118,6 +119,52 @@ TEST_F(STDataMgrTest, OnlineWriteSendsEachByteThenOneBurn)
     EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
     EXPECT_TRUE(mgr.m_burningQueue.empty());
     EXPECT_EQ(burns.burns, 1);
+}
+
+// What is known of the flash is told to its keeper each time it changes, and only then: the first write
+// of a byte since the last burn, a burn of written bytes, a record taken back, the copies emptied. A byte
+// written again, a burn with nothing written and an empty record change nothing.
+TEST_F(STDataMgrTest, TheFlashBytesListenerHearsEachChangeOfWhatIsKnownOfTheFlash)
+{
+    int heard = 0;
+    mgr.setFlashBytesListener([&] { ++heard; });
+    mgr.setLinkState(true, true);
+    const auto write = [&](const Symbol& symbol, double value) {
+        mgr.setModelData(symbol, 0, 0, value);
+        mgr.requestWrite(symbol, 0, 0);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int heard;
+        size_t known;
+    };
+    const Step steps[] = {
+        {"a first write", [&] { write(*wide, 0x0102); }, 1, 2},
+        {"the same bytes written again", [&] { write(*wide, 0x0304); }, 0, 2},
+        {"a write of another byte", [&] { write(*table, 7); }, 1, 3},
+        {"a burn", [&] { mgr.requestBurn(); }, 1, 0},
+        {"a burn with nothing written", [&] { mgr.requestBurn(); }, 0, 0},
+        {"a record taken back",
+         [&] {
+             EXPECT_EQ(mgr.restoreFlashBytes({{{1, 20}, 0x55}}), 1u);
+         },
+         1, 1},
+        {"an empty record", [&] { EXPECT_EQ(mgr.restoreFlashBytes({}), 0u); }, 0, 1},
+        {"another ECU", [&] { mgr.takeAnotherEcu(); }, 1, 0},
+        {"a write after it", [&] { write(*wide, 0x0506); }, 1, 2},
+        {"the copies emptied", [&] { mgr.clear(); }, 1, 0},
+        {"emptied again", [&] { mgr.clear(); }, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        heard = 0;
+        step.act();
+        EXPECT_EQ(heard, step.heard) << step.what;
+        EXPECT_EQ(mgr.getFlashBytes().size(), step.known) << step.what;
+    }
+    mgr.setFlashBytesListener({});
 }
 
 // A raw 16-bit value goes to the ECU as both its bytes; one its element cannot hold is refused and never

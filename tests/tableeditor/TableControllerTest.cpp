@@ -14,6 +14,7 @@
 
 #include <wx/button.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -511,4 +512,66 @@ TEST(TableController, CellsKeepTheDescriptionsDigitsUnlessTheEditorNamesAPrecisi
         EXPECT_EQ(wxString::Format(g->GetValueFormatMask(), g->GetCellValue(N - 1, 0)).Strip(wxString::both),
                   c.text);
     }
+}
+
+// The cells' limits, and with them the span of their colours, are the values the cells can take: the
+// description's limits within what the cells' bytes hold. A lambda table whose description gives the
+// bytes' raw bounds (0 and 255) grades its 0.85 to 1.00 over 0.285 to 1.281, not as all one low value.
+TEST(TableController, CellsAreGradedAndHeldOverTheValuesTheirBytesCanTake)
+{
+    TableRig rig;
+    Symbol* cells = rig.desc.getSymbolMgr().getSymbol("veTable");
+    ASSERT_NE(cells, nullptr);
+    const double lambdaStep = 0.00390625;
+    const struct
+    {
+        const char* what;
+        double scale, trans, lo, hi; ///< the description's
+        double min, max;             ///< the grid's
+    } cases[] = {
+        {"limits within the bytes' values", 1, 0, 0, 200, 0, 200},
+        {"a lambda table given the bytes' raw bounds", lambdaStep, 73, 0, 255, 73 * lambdaStep,
+         328 * lambdaStep},
+        {"limits past the bytes' values on one side", 0.5, 0, 10, 1000, 10, 127.5},
+        {"limits that leave no value of the bytes stay as given", 1, 0, 300, 400, 300, 400},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cells->setFormat(c.scale, c.trans, c.lo, c.hi, 3);
+        auto* table = new QuorTableDesc(*rig.desc.m_tableEditors["ve"]);
+        table->name = wxString::Format("limits%d", n++);
+        rig.desc.m_tableEditors[table->name] = table;
+        rig.editor->GetController()->changeToTable(table->name);
+        QUORTableEditor* g = rig.grid();
+        ASSERT_NE(g, nullptr);
+        EXPECT_DOUBLE_EQ(g->GetCellsMinValue(), c.min);
+        EXPECT_DOUBLE_EQ(g->GetCellsMaxValue(), c.max);
+    }
+
+    // A flat lambda table, 0.852 to 1.000: its leanest and richest cells differ in colour, and neither
+    // takes the colour of the scale's low end.
+    cells->setFormat(lambdaStep, 73, 0, 255, 3);
+    for (unsigned char* page : {rig.device.getRawBuffer(1), rig.edited.getRawBuffer(1)})
+        for (int i = 0; i < N * N; ++i)
+            page[i] = static_cast<unsigned char>(145 + (183 - 145) * i / (N * N - 1));
+    auto* lambda = new QuorTableDesc(*rig.desc.m_tableEditors["ve"]);
+    lambda->name = "lambda";
+    rig.desc.m_tableEditors[lambda->name] = lambda;
+    rig.editor->GetController()->changeToTable(lambda->name);
+    QUORTableEditor* g = rig.grid();
+    ASSERT_NE(g, nullptr);
+    const wxPoint rich(N - 1, 0), lean(0, N - 1); // data row 0 is the bottom row
+    ASSERT_NEAR(g->GetCellValue(rich.x, rich.y), 0.852, 0.0005);
+    ASSERT_NEAR(g->GetCellValue(lean.x, lean.y), 1.0, 0.0005);
+    const wxColour low = g->CalculateCellBgColor(rich);
+    const wxColour high = g->CalculateCellBgColor(lean);
+    const auto distance = [](const wxColour& a, const wxColour& b) {
+        return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) + std::abs(a.Blue() - b.Blue());
+    };
+    EXPECT_GT(distance(low, high), 60) << low.GetAsString() << " and " << high.GetAsString();
+    wxColour scaleLow;
+    g->GetCellBackgroundColorGradient(&scaleLow, nullptr);
+    EXPECT_GT(distance(low, scaleLow), 60) << low.GetAsString();
 }

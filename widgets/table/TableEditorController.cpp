@@ -19,7 +19,9 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 TableEditorController::Grid3DCreator& grid3DCreator()
@@ -32,6 +34,25 @@ TableEditorController::Table3DFrameOpener& table3DFrameOpener()
 {
     static TableEditorController::Table3DFrameOpener opener;
     return opener;
+}
+
+/// The limits of a table's values: the description's, within the values the cells' bytes can hold. A
+/// description may give the bytes' raw bounds as the limits (0 and 255 for a lambda table whose bytes
+/// hold 0.285 to 1.281); the cells' colours then graded a table of 0.85 to 1.00 as all one low value,
+/// and a typed 5 passed for a value no byte holds. Limits that leave no value of the bytes stay as given.
+std::pair<double, double> valueLimits(const Symbol& cells)
+{
+    const std::pair<double, double> given(cells.m_lo, cells.m_hi);
+    double rawLo = 0, rawHi = 0;
+    if (!cells.rawRange(rawLo, rawHi))
+        return given;
+    const double first = cells.rawToValue(rawLo);
+    const double last = cells.rawToValue(rawHi);
+    if (!std::isfinite(first) || !std::isfinite(last))
+        return given;
+    const double lo = std::max(given.first, std::min(first, last));
+    const double hi = std::min(given.second, std::max(first, last));
+    return lo <= hi ? std::make_pair(lo, hi) : given;
 }
 
 QuorTableDesc* tableDescOf(MTConfigData* description, const wxString& name)
@@ -196,8 +217,9 @@ void TableEditorController::Init(const wxString& name)
     if (STDataMgrBase* mgr = dataMgr())
         mgr->RegisterTableViewer(m_cellViewer);
 
-    grid->SetCellsMinValue(zs->m_lo);
-    grid->SetCellsMaxValue(zs->m_hi);
+    const std::pair<double, double> limits = valueLimits(*zs);
+    grid->SetCellsMinValue(limits.first);
+    grid->SetCellsMaxValue(limits.second);
     grid->SetValueName(desc->title);
     grid->SetRowHeaderMinValue(ys->m_lo);
     grid->SetRowHeaderMaxValue(ys->m_hi);
