@@ -65,6 +65,63 @@ TEST_F(MainFrameStart, TheMainWindowOpensAtThePlaceAndSizeKeptInTheGuiSettings)
     EXPECT_EQ(frame->GetSize(), wxSize(900, 600));
 }
 
+TEST_F(MainFrameStart, TheMainWindowComesBackAfterARestartWhereItWasClosed)
+{
+    // The suite runs this at 1280 x 1024; CTest runs it again on a 1920 x 1080 screen with a window manager,
+    // whose frame and title bar the saved place and size must count as the restored ones do.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const struct
+    {
+        const char* what;
+        wxString kept; // the main window's place in the gui settings before the first start
+    } cases[] = {
+        {"a first start", ""},
+        {"a place of the user's", wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                                                   "maximized=0\n",
+                                                   area.x + 100, area.y + 80, area.width / 2, area.height / 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxRemoveFile(temp.file("config/gui.cfg"));
+        if (!c.kept.empty())
+            temp.write("config/gui.cfg", c.kept.ToStdString());
+        MainFrame* frame = startOnDashboard(sample);
+        ASSERT_TRUE(frame);
+        // The window manager puts its frame around the window in its first moments: the place counts once
+        // it has stood still for half a second.
+        wxRect closed = frame->GetRect();
+        wxStopWatch still;
+        runEventLoopUntil(
+            [&] {
+                if (frame->GetRect() != closed)
+                {
+                    closed = frame->GetRect();
+                    still.Start();
+                }
+                return still.Time() > 500;
+            },
+            10000);
+        closed = frame->GetRect();
+        closeWindow();
+        for (int restart = 1; restart <= 2; ++restart)
+        {
+            SCOPED_TRACE(restart);
+            frame = startOnDashboard(sample);
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetRect() == closed; }, 5000))
+                << "at " << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width
+                << "x" << frame->GetRect().height << ", closed at " << closed.x << "," << closed.y << " "
+                << closed.width << "x" << closed.height << "; saved: " << TempDir::read(temp.file("config/gui.cfg"));
+            runEventLoopFor(500);
+            EXPECT_EQ(frame->GetRect(), closed) << "it moved in its first moments";
+            closeWindow();
+        }
+    }
+}
+
 TEST_F(MainFrameStart, AWindowShownPartlyBeyondTheScreenIsBroughtWhollyOntoIt)
 {
     MainFrame* frame = start();
