@@ -368,8 +368,8 @@ bool FrameLayoutHandler::applyPerspective(const wxString& perspective)
             size = entry.second->m_toolBar->GetBestSize();
         fixes[entry.first] = {size, entry.second->m_paneInfo.dock_direction};
     }
-    const wxString corrected = LayoutRules::CorrectPerspective(perspective, fixes,
-                                                               DisplayHelper::GetDisplaySize(0).x, &logPanePiece);
+    const wxString corrected = LayoutRules::CorrectPerspective(
+        perspective, fixes, DisplayHelper::GetDisplaySize(0).x, &logPanePiece);
     if (!LayoutRules::IsSoundPerspective(corrected))
         return false;
     m_auiManager->LoadPerspective(corrected, false);

@@ -463,8 +463,8 @@ TEST_F(FirstStartData, ResetToolbarLayoutBringsEveryShippedToolbarBackWithItsToo
         EXPECT_EQ(after.at(name).direction, place.direction);
         EXPECT_EQ(after.at(name).row, place.row);
         EXPECT_EQ(after.at(name).rect, place.rect)
-            << after.at(name).rect.x << "," << after.at(name).rect.y << " " << after.at(name).rect.width << "x"
-            << after.at(name).rect.height << " where the first start had " << place.rect.x << ","
+            << after.at(name).rect.x << "," << after.at(name).rect.y << " " << after.at(name).rect.width
+            << "x" << after.at(name).rect.height << " where the first start had " << place.rect.x << ","
             << place.rect.y << " " << place.rect.width << "x" << place.rect.height;
     }
     const std::vector<QuorFlagWidget*> flags = flagsOf(handler);

@@ -78,9 +78,10 @@ TEST_F(MainFrameStart, TheMainWindowComesBackAfterARestartWhereItWasClosed)
         wxString kept; // the main window's place in the gui settings before the first start
     } cases[] = {
         {"a first start", ""},
-        {"a place of the user's", wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
-                                                   "maximized=0\n",
-                                                   area.x + 100, area.y + 80, area.width / 2, area.height / 2)},
+        {"a place of the user's",
+         wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                          "maximized=0\n",
+                          area.x + 100, area.y + 80, area.width / 2, area.height / 2)},
     };
     for (const auto& c : cases)
     {
@@ -114,7 +115,8 @@ TEST_F(MainFrameStart, TheMainWindowComesBackAfterARestartWhereItWasClosed)
             EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetRect() == closed; }, 5000))
                 << "at " << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width
                 << "x" << frame->GetRect().height << ", closed at " << closed.x << "," << closed.y << " "
-                << closed.width << "x" << closed.height << "; saved: " << TempDir::read(temp.file("config/gui.cfg"));
+                << closed.width << "x" << closed.height
+                << "; saved: " << TempDir::read(temp.file("config/gui.cfg"));
             runEventLoopFor(500);
             EXPECT_EQ(frame->GetRect(), closed) << "it moved in its first moments";
             closeWindow();
@@ -758,11 +760,11 @@ wxString outOfReach(wxWindow* leaf, wxTopLevelWindow* top)
             reach = parent->GetSize();
         if (rect.x < -kSlack || rect.y < -kSlack || rect.GetRight() + 1 > reach.x + kSlack ||
             rect.GetBottom() + 1 > reach.y + kSlack)
-            return wxString::Format("%sat %d,%d %dx%d beyond the %dx%d of its %s%s",
-                                    window == leaf ? "" : "inside a " + wxString(window->GetClassInfo()->GetClassName()) + " ",
-                                    rect.x, rect.y, rect.width, rect.height, reach.x, reach.y,
-                                    parent->GetClassInfo()->GetClassName(),
-                                    scrollingItsChildren(parent) ? " (scrolled)" : "");
+            return wxString::Format(
+                "%sat %d,%d %dx%d beyond the %dx%d of its %s%s",
+                window == leaf ? "" : "inside a " + wxString(window->GetClassInfo()->GetClassName()) + " ",
+                rect.x, rect.y, rect.width, rect.height, reach.x, reach.y,
+                parent->GetClassInfo()->GetClassName(), scrollingItsChildren(parent) ? " (scrolled)" : "");
     }
     return wxString();
 }

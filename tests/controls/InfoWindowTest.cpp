@@ -86,10 +86,7 @@ TEST(InfoWindowSteps, OpacityAndPositionFollowTheirCurves)
         {"a column further left once one is full", {corner, above}, size, left},
         {"into the place a closed window left", {above}, size, corner},
         {"below a higher one where it fits", {above}, wxSize(200, 100), wxRect(820, 664, 200, 100)},
-        {"over the others when every column is full",
-         {wxRect(0, 0, 1024, 768)},
-         size,
-         corner},
+        {"over the others when every column is full", {wxRect(0, 0, 1024, 768)}, size, corner},
         {"no larger than the area", {}, wxSize(2000, 1000), wxRect(0, 0, 1024, 768)},
     };
     for (const auto& c : places)
@@ -139,8 +136,8 @@ TEST_F(InfoWindows, NotificationsStackUpwardWhollyInsideTheWorkArea)
     std::vector<InfoWindow*> windows;
     for (const wxString& message : messages)
     {
-        InfoWindow::Display(nullptr, "Warning", message, INFOWINDOW_FADE | INFOWINDOW_SLIDE | INFOWINDOW_WARNING,
-                            60000, 1);
+        InfoWindow::Display(nullptr, "Warning", message,
+                            INFOWINDOW_FADE | INFOWINDOW_SLIDE | INFOWINDOW_WARNING, 60000, 1);
         windows.push_back(InfoWindow::FindShown(message));
         ASSERT_NE(nullptr, windows.back());
     }
@@ -153,9 +150,9 @@ TEST_F(InfoWindows, NotificationsStackUpwardWhollyInsideTheWorkArea)
     for (size_t i = 0; i < windows.size(); ++i)
     {
         const wxRect rect = windows[i]->GetScreenRect();
-        EXPECT_TRUE(work.Contains(rect)) << windows[i]->GetTitleText() << " " << i << " at " << rect.x << ","
-                                         << rect.y << " " << rect.width << "x" << rect.height << " in "
-                                         << work.width << "x" << work.height;
+        EXPECT_TRUE(work.Contains(rect))
+            << windows[i]->GetTitleText() << " " << i << " at " << rect.x << "," << rect.y << " "
+            << rect.width << "x" << rect.height << " in " << work.width << "x" << work.height;
         for (size_t j = 0; j < i; ++j)
             EXPECT_FALSE(rect.Intersects(windows[j]->GetScreenRect())) << i << " over " << j;
     }
@@ -166,7 +163,8 @@ TEST_F(InfoWindows, NotificationsStackUpwardWhollyInsideTheWorkArea)
     // The lowest closes: the next one takes its place rather than a higher one.
     const wxPoint freed = windows[0]->GetRestingPosition();
     windows[0]->Destroy();
-    ASSERT_TRUE(runEventLoopUntil([] { return InfoWindow::FindShown("Device Disconnected!") == nullptr; }, 10000));
+    ASSERT_TRUE(
+        runEventLoopUntil([] { return InfoWindow::FindShown("Device Disconnected!") == nullptr; }, 10000));
     InfoWindow::Display(nullptr, "Warning", "Device Disconnected!", INFOWINDOW_WARNING, 60000, 1);
     InfoWindow* again = InfoWindow::FindShown("Device Disconnected!");
     ASSERT_NE(nullptr, again);
