@@ -25,16 +25,6 @@ const unsigned kToolBarPaneState = wxAuiPaneInfo::optionTopDockable | wxAuiPaneI
                                    wxAuiPaneInfo::optionGripper | wxAuiPaneInfo::optionToolbar |
                                    wxAuiPaneInfo::buttonClose;
 
-struct DefaultPlace
-{
-    const char* name;
-    int row;
-    int position;
-};
-const DefaultPlace kDefaultPlaces[] = {{"Main", 0, 0},         {"Static Control", 0, 1},
-                                       {"Gauge Groups", 0, 2}, {"Replay on log", 0, 3},
-                                       {"Edit mode", 0, 4},    {"Flags", 1, 0}};
-
 void logPanePiece(const wxString& line)
 {
     Logger::log(LOG_MESSAGE, line);
@@ -183,6 +173,10 @@ bool FrameLayoutHandler::Init(const wxString& perspective, const wxString& layou
     if (!LoadFromSQL())
         return false;
     m_auiManager->SetDockSizeConstraint(1.0, 1.0);
+    // The toolbars as they stand without a saved layout, as the first start shows them: where Reset
+    // Toolbar Layout brings them back.
+    m_auiManager->Update();
+    m_shippedPerspective = m_auiManager->SavePerspective();
     LoadLayout();
     m_auiManager->Update();
     return true;
@@ -353,6 +347,18 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
 
 void FrameLayoutHandler::LoadLayout()
 {
+    if (!applyPerspective(m_perspective) && !m_perspective.empty())
+        LOG_HERE("the saved perspective is corrupt; the toolbars stay at their default places");
+    for (const auto& entry : m_toolBars)
+    {
+        const wxAuiPaneInfo& pane = m_auiManager->GetPane(entry.second->m_toolBar);
+        if (pane.IsOk() && m_toolBarMenu)
+            checkMenuItem(m_toolBarMenu, pane.caption, pane.IsShown());
+    }
+}
+
+bool FrameLayoutHandler::applyPerspective(const wxString& perspective)
+{
     LayoutPaneFixes fixes;
     for (const auto& entry : m_toolBars)
     {
@@ -363,17 +369,11 @@ void FrameLayoutHandler::LoadLayout()
         fixes[entry.first] = {size, entry.second->m_paneInfo.dock_direction};
     }
     const wxString corrected = LayoutRules::CorrectPerspective(
-        m_perspective, fixes, DisplayHelper::GetDisplaySize(0).x, &logPanePiece);
-    if (LayoutRules::IsSoundPerspective(corrected))
-        m_auiManager->LoadPerspective(corrected, false);
-    else if (!m_perspective.empty())
-        LOG_HERE("the saved perspective is corrupt; the toolbars stay at their default places");
-    for (const auto& entry : m_toolBars)
-    {
-        const wxAuiPaneInfo& pane = m_auiManager->GetPane(entry.second->m_toolBar);
-        if (pane.IsOk() && m_toolBarMenu)
-            checkMenuItem(m_toolBarMenu, pane.caption, pane.IsShown());
-    }
+        perspective, fixes, DisplayHelper::GetDisplaySize(0).x, &logPanePiece);
+    if (!LayoutRules::IsSoundPerspective(corrected))
+        return false;
+    m_auiManager->LoadPerspective(corrected, false);
+    return true;
 }
 
 void FrameLayoutHandler::checkMenuItem(wxMenu* menu, const wxString& label, bool check)
@@ -418,13 +418,13 @@ wxString FrameLayoutHandler::GetToolBarPositions()
 
 void FrameLayoutHandler::ResetToolBarPositions()
 {
-    for (const DefaultPlace& place : kDefaultPlaces)
+    // Every toolbar back where the first start shows it, each shown, at the size its tools now need.
+    applyPerspective(m_shippedPerspective);
+    for (const auto& entry : m_toolBars)
     {
-        const auto found = m_toolBars.find(place.name);
-        if (found == m_toolBars.end())
-            continue;
-        wxAuiPaneInfo& pane = m_auiManager->GetPane(found->second->m_toolBar);
-        pane.Show().Row(place.row).Position(place.position);
+        m_auiManager->GetPane(entry.second->m_toolBar).Show();
+        if (m_toolBarMenu)
+            checkMenuItem(m_toolBarMenu, entry.first, true);
     }
     m_auiManager->Update();
 }

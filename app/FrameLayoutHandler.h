@@ -204,6 +204,8 @@ protected:
     wxWindow* m_welcomeScreen = nullptr;
     QuorAuiManager* m_auiManager = nullptr;
     wxString m_perspective;
+    /// The toolbars' places as they stand without a saved layout.
+    wxString m_shippedPerspective;
     AuiPaneToolBarHash m_toolBars;
     wxWindow* m_logPanel = nullptr;
     wxString m_layoutFile;
@@ -212,6 +214,9 @@ protected:
 private:
     /// Builds the toolbars of the layout file's rows.
     bool loadToolBars(const std::vector<LayoutStore::ToolBar>& bars);
+    /// Lays the toolbars out as `perspective` says, with the sizes their tools now need; false, with
+    /// nothing changed, for an unsound one.
+    bool applyPerspective(const wxString& perspective);
     void checkMenuItem(wxMenu* menu, const wxString& label, bool check);
     void addFlagBeside(QuorWidgetBase* flag);
     void removeFlag(QuorWidgetBase* flag);

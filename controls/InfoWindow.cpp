@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::list<int> InfoWindow::m_stacker;
+std::list<wxRect> InfoWindow::m_places;
 std::list<wxString> InfoWindow::m_active_messages;
 int InfoWindow::m_screenWidth = -1;
 int InfoWindow::m_screenHeight = -1;
@@ -81,10 +81,41 @@ InfoWindow* InfoWindow::FindShown(const wxString& message)
     return nullptr;
 }
 
-int InfoWindow::StackValue(const std::list<int>& stacker, int clientWidth)
+wxRect InfoWindow::RestingPlace(const std::list<wxRect>& taken, const wxSize& size, const wxRect& work)
 {
-    const int largest = stacker.empty() ? 0 : *std::max_element(stacker.begin(), stacker.end());
-    return clientWidth + largest + 3;
+    // The gaps to the work area's right and bottom edges and between the windows.
+    constexpr int kRight = 3, kBottom = 4, kGap = 3;
+    wxRect place(work.GetRight() - kRight - size.x, work.GetBottom() + 1 - kBottom - size.y, size.x, size.y);
+    while (place.x >= work.x)
+    {
+        // Up past every window of the column it meets; each step moves it higher, so this ends.
+        for (bool moved = true; moved;)
+        {
+            moved = false;
+            for (const wxRect& other : taken)
+                if (other.Intersects(place))
+                {
+                    place.y = other.y - kGap - place.height;
+                    moved = true;
+                }
+        }
+        if (place.y >= work.y)
+            return place;
+        // The column is full: the next one stands left of the windows of this one.
+        int left = place.x;
+        for (const wxRect& other : taken)
+            if (other.GetRight() >= place.x && other.x <= place.GetRight())
+                left = std::min(left, other.x);
+        place.x = left - kGap - size.x;
+        place.y = work.GetBottom() + 1 - kBottom - size.y;
+    }
+    // No room left: at the corner, over the others, yet on the screen.
+    wxRect corner(work.GetRight() - kRight - size.x, work.GetBottom() + 1 - kBottom - size.y, size.x, size.y);
+    corner.width = std::min(corner.width, work.width);
+    corner.height = std::min(corner.height, work.height);
+    corner.x = std::max(corner.x, work.x);
+    corner.y = std::max(corner.y, work.y);
+    return corner;
 }
 
 int InfoWindow::AppearAlpha(int alpha)
@@ -195,10 +226,6 @@ InfoWindow::InfoWindow(wxWindow* parent, const wxString& title, const wxString& 
         icon->m_bottomColour = m_backgroundColour;
     }
 
-    const wxSize client = GetClientSize();
-    m_stackValue = StackValue(m_stacker, client.x);
-    m_stacker.push_back(m_stackValue);
-
     if (m_screenWidth == -1 || m_screenHeight == -1)
     {
         m_screenWidth = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
@@ -207,9 +234,11 @@ InfoWindow::InfoWindow(wxWindow* parent, const wxString& title, const wxString& 
     wxRect work = wxDisplay::GetCount() > 0 ? wxDisplay(0u).GetClientArea() : wxRect();
     if (work.IsEmpty())
         work = wxRect(0, 0, m_screenWidth, m_screenHeight);
-    // The work area's right edge exclusive, as the placement counts it.
-    m_posX = work.x + work.width - 1 - m_stackValue;
-    m_targetY = work.y + work.height - client.y - 4;
+    // The whole window with its border, so that all of it rests inside the work area.
+    const wxRect place = RestingPlace(m_places, GetSize(), work);
+    m_place = m_places.insert(m_places.end(), place);
+    m_posX = place.x;
+    m_targetY = place.y;
     m_posY = m_screenHeight;
     Move(m_posX, m_posY);
 
@@ -221,9 +250,7 @@ InfoWindow::InfoWindow(wxWindow* parent, const wxString& title, const wxString& 
 InfoWindow::~InfoWindow()
 {
     m_timer.Stop();
-    const auto stacked = std::find(m_stacker.begin(), m_stacker.end(), m_stackValue);
-    if (stacked != m_stacker.end())
-        m_stacker.erase(stacked);
+    m_places.erase(m_place);
     m_active_messages.erase(m_messageIt);
 }
 

@@ -1,6 +1,7 @@
 // Pop-up notifications: a small stay-on-top frame that rises at the lower right of the desktop's work
 // area with a coloured title band over an HTML message, rests for a while and sinks (or fades) away.
-// Several stand side by side from right to left; a message already on screen is not shown twice.
+// Several stack upward from the work area's lower right corner, a further column to the left when one is
+// full, each wholly inside the work area; a message already on screen is not shown twice.
 #pragma once
 
 #include <wx/control.h>
@@ -41,9 +42,10 @@ public:
     static InfoWindow* FindShown(const wxString& message);
     static const std::list<wxString>& ActiveMessages() { return m_active_messages; }
 
-    /// The left edge's distance from the work area's right edge for a new window of `clientWidth`:
-    /// left of the leftmost live window (`stacker`), or at the right edge when none lives.
-    static int StackValue(const std::list<int>& stacker, int clientWidth);
+    /// Where a new window of `size` rests in the work area `work`: at its lower right corner, above the
+    /// live windows' places (`taken`) of that column, in a further column to their left when the column is
+    /// full; always wholly inside `work` (over the others when every column is full).
+    static wxRect RestingPlace(const std::list<wxRect>& taken, const wxSize& size, const wxRect& work);
     /// One step of the opacity while appearing and while hiding.
     static int AppearAlpha(int alpha);
     static int HideAlpha(int alpha);
@@ -79,7 +81,7 @@ private:
     void OnHtmlCellClicked(wxHtmlCellEvent& event);
     void applyAlpha();
 
-    static std::list<int> m_stacker;
+    static std::list<wxRect> m_places;
     static std::list<wxString> m_active_messages;
     static int m_screenWidth;
     static int m_screenHeight;
@@ -95,7 +97,7 @@ private:
     int m_posX = 0;
     int m_posY = 0;
     int m_targetY = 0;
-    int m_stackValue = 0;
+    std::list<wxRect>::iterator m_place;
     int m_state = STATE_STARTING;
     unsigned m_showTime = 0;
     std::list<wxString>::iterator m_messageIt;

@@ -70,7 +70,10 @@ bool KnockTuner::prepare(SymbolMgr* symbols, STDataMgrBase* logConfig, QuorTable
     if (!tableDesc)
     {
         Logger::logf(LOG_ERROR, "KnockTuner::prepare() in line:%d tableDesc is NULL!", __LINE__);
-        return fail("The ECU description has no knock table.", false);
+        return fail("The ECU description has no knock table to tune: a table \"knockTblMAP\", or\n"
+                    "\"knockTblTPS\" on an alpha-N setup. This firmware build's description has none;\n"
+                    "Knock Tune runs with a firmware whose description has one.",
+                    false);
     }
     if (!validate(symbols, tableDesc))
         return false;

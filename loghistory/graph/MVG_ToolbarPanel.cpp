@@ -33,8 +33,14 @@ MVG_ToolbarPanel::MVG_ToolbarPanel(MultiValueGraph* graph)
     for (auto type : {wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DOWN})
         Bind(type, &MVG_ToolbarPanel::OnMouse, this);
     CreateBcParent(this);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-
+    // The graph's tools on the left, the zoom on the right: in one row where the graph is wide enough,
+    // the zoom in a second row below where it is not (on the small screen's dashboard it was cut off).
+    m_tools = new wxBoxSizer(wxHORIZONTAL);
+    m_zoom = new wxBoxSizer(wxHORIZONTAL);
+    m_firstRow = new wxBoxSizer(wxHORIZONTAL);
+    m_secondRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer = m_tools;
     auto native = [this](int id, const char* file, const char* tip) {
         auto* button = new wxBitmapButton(this, id, DrawHelper::GetBitmap(file));
         button->SetToolTip(tip);
@@ -63,9 +69,9 @@ MVG_ToolbarPanel::MVG_ToolbarPanel(MultiValueGraph* graph)
         button->SetToolTip(tip, false);
         return button;
     };
-    auto separator = [this, sizer] {
-        sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2), wxLI_VERTICAL), 0,
-                   wxEXPAND | wxALL, 2);
+    auto separator = [this](wxSizer* row) {
+        row->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2), wxLI_VERTICAL), 0,
+                 wxEXPAND | wxALL, 2);
     };
     bcButton* markers =
         image(ID_MARKERS, DrawHelper::GetIconImg("drawingpin-16.png"), "Open markers settings dialog");
@@ -86,23 +92,32 @@ MVG_ToolbarPanel::MVG_ToolbarPanel(MultiValueGraph* graph)
     bcButton* save = image(ID_SAVE_SELECTED, DrawHelper::GetIconImg("ul-down-m.png"), "Save Selected Area");
 
     sizer->Add(m_refreshButton->W(), 0, wxALL, 2);
-    separator();
+    separator(sizer);
     sizer->Add(markers->W(), 0, wxALL, 2);
     sizer->Add(update->W(), 0, wxALL, 2);
-    separator();
+    separator(sizer);
     sizer->Add(profiles->W(), 0, wxALL, 2);
     sizer->Add(descs->W(), 0, wxALL, 2);
     sizer->Add(themes->W(), 0, wxALL, 2);
-    separator();
+    separator(sizer);
     sizer->Add(search->W(), 0, wxALL, 2);
-    separator();
+    separator(sizer);
     sizer->Add(save->W(), 0, wxALL, 2);
-    sizer->AddStretchSpacer(1);
-    separator();
+    separator(m_zoom);
     for (wxWindow* button : {m_zoomInButton, m_zoomOutButton, m_zoomOriginalButton, m_zoomSelectionButton})
-        sizer->Add(button, 0, wxALL, 2);
-    sizer->Add(m_zoomBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    SetSizer(sizer);
+        m_zoom->Add(button, 0, wxALL, 2);
+    m_zoom->Add(m_zoomBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    m_firstRow->Add(m_tools, 0);
+    m_firstRow->AddStretchSpacer(1);
+    m_firstRow->Add(m_zoom, 0, wxEXPAND);
+    m_secondRow->AddStretchSpacer(1);
+    rows->Add(m_firstRow, 0, wxEXPAND);
+    rows->Add(m_secondRow, 0, wxEXPAND);
+    SetSizer(rows);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Arrange(event.GetSize().x);
+        event.Skip();
+    });
 
     Bind(wxEVT_TEXT, &MVG_ToolbarPanel::OnText, this, ID_ZOOM_BOX);
     Bind(wxEVT_COMBOBOX, &MVG_ToolbarPanel::OnText, this, ID_ZOOM_BOX);
@@ -180,6 +195,29 @@ std::vector<wxString> MVG_ToolbarPanel::ZoomEntries() const
     for (unsigned i = 0; i < m_zoomBox->GetCount(); ++i)
         entries.push_back(m_zoomBox->GetString(i));
     return entries;
+}
+
+int MVG_ToolbarPanel::RowsFor(int width) const
+{
+    return width >= m_tools->GetMinSize().x + m_zoom->GetMinSize().x ? 1 : 2;
+}
+
+void MVG_ToolbarPanel::Arrange(int width)
+{
+    const bool oneRow = RowsFor(width) == 1;
+    if (oneRow == (m_firstRow->GetItem(m_zoom) != nullptr))
+        return;
+    if (oneRow)
+    {
+        m_secondRow->Detach(m_zoom);
+        m_firstRow->Add(m_zoom, 0, wxEXPAND);
+    }
+    else
+    {
+        m_firstRow->Detach(m_zoom);
+        m_secondRow->Add(m_zoom, 0, wxEXPAND);
+    }
+    Layout();
 }
 
 void MVG_ToolbarPanel::UpdateSize(const wxSize& size)

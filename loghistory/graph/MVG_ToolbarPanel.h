@@ -15,6 +15,7 @@
 class bcButton;
 class MultiValueGraph;
 class wxBitmapButton;
+class wxBoxSizer;
 class wxComboBox;
 
 class MVG_ToolbarPanel : public wxPanel, public BitmapCanvasParentBase
@@ -46,6 +47,9 @@ public:
     /// "refreshgauges": the switch's state as a bool; any other name a long 0.
     wxVariant GetValue(const wxString& name) const;
     void UpdateSize(const wxSize& size);
+    /// The rows the strip takes at `width`: one where the tools and the zoom fit side by side, two (the
+    /// zoom below, at the right) where they do not.
+    int RowsFor(int width) const;
 
     bool RefreshGauges() const;
     /// The zoom box's selected entry (empty when none) and its entries.
@@ -60,6 +64,8 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void FocusGraph();
+    /// Puts the zoom beside the tools or below them, as RowsFor says for `width`.
+    void Arrange(int width);
 
     wxBitmapButton* m_zoomInButton = nullptr;
     wxBitmapButton* m_zoomOutButton = nullptr;
@@ -67,5 +73,9 @@ private:
     wxBitmapButton* m_zoomSelectionButton = nullptr;
     bcButton* m_refreshButton = nullptr;
     wxComboBox* m_zoomBox = nullptr;
+    wxBoxSizer* m_tools = nullptr;
+    wxBoxSizer* m_zoom = nullptr;
+    wxBoxSizer* m_firstRow = nullptr;
+    wxBoxSizer* m_secondRow = nullptr;
     MultiValueGraph* m_graph;
 };

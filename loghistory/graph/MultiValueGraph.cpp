@@ -737,7 +737,12 @@ void MultiValueGraph::Init()
 
 int MultiValueGraph::GetHeaderSize() const
 {
-    return m_timeRulerSize + m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
+    return m_timeRulerSize + m_captionSize + ToolbarHeight();
+}
+
+int MultiValueGraph::ToolbarHeight() const
+{
+    return m_toolbar->IsShown() ? kToolbarHeight * m_toolbar->RowsFor(GetClientSize().x) : 0;
 }
 
 int MultiValueGraph::GetFooterSize() const
@@ -758,7 +763,7 @@ void MultiValueGraph::RefreshGUILayout()
     m_lanesArea = wxRect(0, header, c.x, std::max(0, c.y - header - GetFooterSize() - m_cellSeparator));
     // The toolbar lies below the caption across the whole width.
     if (m_toolbar->IsShown())
-        m_toolbar->SetSize(0, m_captionSize, c.x, kToolbarHeight);
+        m_toolbar->SetSize(0, m_captionSize, c.x, ToolbarHeight());
     if (m_scrollBarPos == 1)
         m_scrollBar->SetSize(0, c.y - m_statusBarSize - m_scrollBarSize, c.x, m_scrollBarSize);
     else
@@ -2356,7 +2361,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     }
     if (!m_lanes.Columns().empty())
     {
-        const int rulerY = m_captionSize + (m_toolbar->IsShown() ? kToolbarHeight : 0);
+        const int rulerY = m_captionSize + ToolbarHeight();
         dc.SetPen(wxPen(fg));
         for (const loggraph::RulerTick& tick : loggraph::LayoutRulerTicks(
                  times, m_lanes.Columns().front()->x, c.x, theme.GetInt("timeruler_majordiv", 5)))

@@ -129,6 +129,8 @@ public:
 
     // Layout.
     int GetHeaderSize() const;
+    /// The height of the toolbar strip at the graph's width: a row, or two where the zoom goes below.
+    int ToolbarHeight() const;
     int GetFooterSize() const;
     wxRect GetLanesArea() const { return m_lanesArea; }
     wxRect GetSummaryBarRect() const;

@@ -6,6 +6,7 @@
 // dialogs the program draws itself.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
 #include "comm/packets/QUORLogBuffer.h"
 #include "data/STDataMgr.h"
@@ -38,6 +39,8 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/wxsqlite3.h>
+
+#include <map>
 
 namespace firststart_data {
 
@@ -412,3 +415,60 @@ TEST_F(FirstStartData, TheSampleDriveStaysInsideTheLoadAxesOfItsVEAndLambdaTable
 }
 
 } // namespace firststart_data
+
+TEST_F(FirstStartData, ResetToolbarLayoutBringsEveryShippedToolbarBackWithItsToolsAndTheFlagsWithTheirFlag)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startPlaying(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(300);
+    FrameLayoutHandler* handler = frame->GetLayoutHandler();
+    wxAuiManager* aui = handler->GetAuiManager();
+    // The shipped layout as the first start shows it: each toolbar's row, place and size.
+    struct Place
+    {
+        bool shown;
+        int direction, row;
+        wxRect rect;
+    };
+    const auto places = [&] {
+        std::map<wxString, Place> out;
+        for (const auto& entry : handler->GetToolBars())
+        {
+            const wxAuiPaneInfo& pane = aui->GetPane(entry.second->m_toolBar);
+            out[entry.first] = {pane.IsOk() && pane.IsShown() && entry.second->m_toolBar->IsShownOnScreen(),
+                                pane.dock_direction, pane.dock_row, entry.second->m_toolBar->GetScreenRect()};
+        }
+        return out;
+    };
+    const std::map<wxString, Place> shipped = places();
+    ASSERT_TRUE(shipped.count("Flags"));
+    ASSERT_TRUE(shipped.at("Flags").shown) << "the first start shows no Flags toolbar";
+    ASSERT_EQ(flagsOf(handler).size(), 1u);
+
+    // Toolbars moved and one hidden, as a user leaves them; then View > Reset Toolbar Layout.
+    aui->GetPane(handler->GetToolBars().find("Flags")->second->m_toolBar).Hide();
+    aui->GetPane(handler->GetToolBars().find("Main")->second->m_toolBar).Row(3).Position(2);
+    aui->Update();
+    wxCommandEvent reset(wxEVT_MENU, idMenuResetToolBarLayout);
+    frame->ProcessWindowEvent(reset);
+    runEventLoopFor(300);
+    const std::map<wxString, Place> after = places();
+    for (const auto& [name, place] : shipped)
+    {
+        SCOPED_TRACE(name.ToStdString());
+        ASSERT_TRUE(after.count(name));
+        EXPECT_EQ(after.at(name).shown, place.shown);
+        EXPECT_EQ(after.at(name).direction, place.direction);
+        EXPECT_EQ(after.at(name).row, place.row);
+        EXPECT_EQ(after.at(name).rect, place.rect)
+            << after.at(name).rect.x << "," << after.at(name).rect.y << " " << after.at(name).rect.width
+            << "x" << after.at(name).rect.height << " where the first start had " << place.rect.x << ","
+            << place.rect.y << " " << place.rect.width << "x" << place.rect.height;
+    }
+    const std::vector<QuorFlagWidget*> flags = flagsOf(handler);
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_TRUE(flags[0]->IsShownOnScreen());
+    EXPECT_GT(flags[0]->GetSize().x, 10);
+}

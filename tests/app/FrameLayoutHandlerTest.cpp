@@ -17,6 +17,8 @@
 #include <wx/menu.h>
 #include <wx/wxsqlite3.h>
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace frame_layout_tests {
@@ -358,6 +360,10 @@ TEST_F(LayoutHandler, CorruptLayoutAndResetPlaces)
     ASSERT_TRUE(handler->Init("", database({"schema.sql", "offline.sql"})));
     layOut();
     EXPECT_FALSE(handler->IsCorruptedToolbarLayout());
+    // The places without a saved layout, where a reset brings the toolbars back.
+    std::map<wxString, std::tuple<int, int, wxRect>> shipped;
+    for (const char* name : {"Main", "Flags", "Replay on log"})
+        shipped[name] = {pane(name).dock_direction, pane(name).dock_row, pane(name).rect};
     const wxSize display = DisplayHelper::GetDisplaySize(0);
     struct Case
     {
@@ -377,13 +383,15 @@ TEST_F(LayoutHandler, CorruptLayoutAndResetPlaces)
     pane("Flags").Row(0).Position(7);
     pane("Replay on log").Row(5).Position(6);
     handler->ResetToolBarPositions();
+    layOut();
     EXPECT_TRUE(pane("Main").IsShown());
-    // The manager lays toolbar docks out by pixels, so only rows and sides are checked after the update.
-    EXPECT_EQ(pane("Main").dock_row, 0);
-    EXPECT_EQ(pane("Flags").dock_row, 1);
+    for (const auto& [name, place] : shipped)
+    {
+        EXPECT_EQ(pane(name).dock_direction, std::get<0>(place)) << name;
+        EXPECT_EQ(pane(name).dock_row, std::get<1>(place)) << name;
+        EXPECT_EQ(pane(name).rect, std::get<2>(place)) << name;
+    }
     EXPECT_EQ(pane("Flags").dock_direction, wxAUI_DOCK_LEFT);
-    EXPECT_EQ(pane("Replay on log").dock_row, 0);
-    EXPECT_LT(pane("Main").rect.x, pane("Replay on log").rect.x);
 
     handler->ShowToolBars(false);
     EXPECT_FALSE(pane("Main").IsShown());

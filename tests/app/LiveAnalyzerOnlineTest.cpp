@@ -130,13 +130,14 @@ TEST_F(LiveAnalyzerOnline, AutoTuneWritesTheTunedCellIntoTheEcusRamAndTheKnockWi
     // This ECU's description has no knock table: the window says so instead of offering a tuning that
     // cannot run.
     EXPECT_FALSE(knockFrame->tuner().isValid());
-    EXPECT_EQ(knockFrame->tuner().lastError(), "The ECU description has no knock table.");
+    const wxString why = "The ECU description has no knock table to tune: a table \"knockTblMAP\", or\n"
+                         "\"knockTblTPS\" on an alpha-N setup. This firmware build's description has none;\n"
+                         "Knock Tune runs with a firmware whose description has one.";
+    EXPECT_EQ(knockFrame->tuner().lastError(), why);
     bool told = false;
     for (wxWindow* child : knockFrame->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child))
-            told =
-                told || text->GetLabel() ==
-                            "Knock tuning cannot run on this log:\nThe ECU description has no knock table.";
+            told = told || text->GetLabel() == "Knock tuning cannot run on this log:\n" + why;
     EXPECT_TRUE(told) << "the window does not say why it cannot run";
     knockWindow->Close(true);
     wxTheApp->ProcessIdle();

@@ -7,6 +7,7 @@
 #include "canvas/bcMessageDialog.h"
 #include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
+#include "controls/InfoWindow.h"
 #include "data/symbols/SymbolMgr.h"
 #include "gps/ui/GPSCompassGauge.h"
 #include "gps/ui/GPSRouteGauge.h"
@@ -18,16 +19,24 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/anybutton.h>
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -54,6 +63,65 @@ TEST_F(MainFrameStart, TheMainWindowOpensAtThePlaceAndSizeKeptInTheGuiSettings)
     EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetPosition() == wxPoint(300, 150); }, 1500))
         << frame->GetPosition().x << "," << frame->GetPosition().y;
     EXPECT_EQ(frame->GetSize(), wxSize(900, 600));
+}
+
+TEST_F(MainFrameStart, TheMainWindowComesBackAfterARestartWhereItWasClosed)
+{
+    // The suite runs this at 1280 x 1024; CTest runs it again on a 1920 x 1080 screen with a window manager,
+    // whose frame and title bar the saved place and size must count as the restored ones do.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const struct
+    {
+        const char* what;
+        wxString kept; // the main window's place in the gui settings before the first start
+    } cases[] = {
+        {"a first start", ""},
+        {"a place of the user's",
+         wxString::Format("[layout/maingui]\nx=%d\ny=%d\nwidth=%d\nheight=%d\n"
+                          "maximized=0\n",
+                          area.x + 100, area.y + 80, area.width / 2, area.height / 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxRemoveFile(temp.file("config/gui.cfg"));
+        if (!c.kept.empty())
+            temp.write("config/gui.cfg", c.kept.ToStdString());
+        MainFrame* frame = startOnDashboard(sample);
+        ASSERT_TRUE(frame);
+        // The window manager puts its frame around the window in its first moments: the place counts once
+        // it has stood still for half a second.
+        wxRect closed = frame->GetRect();
+        wxStopWatch still;
+        runEventLoopUntil(
+            [&] {
+                if (frame->GetRect() != closed)
+                {
+                    closed = frame->GetRect();
+                    still.Start();
+                }
+                return still.Time() > 500;
+            },
+            10000);
+        closed = frame->GetRect();
+        closeWindow();
+        for (int restart = 1; restart <= 2; ++restart)
+        {
+            SCOPED_TRACE(restart);
+            frame = startOnDashboard(sample);
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetRect() == closed; }, 5000))
+                << "at " << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width
+                << "x" << frame->GetRect().height << ", closed at " << closed.x << "," << closed.y << " "
+                << closed.width << "x" << closed.height
+                << "; saved: " << TempDir::read(temp.file("config/gui.cfg"));
+            runEventLoopFor(500);
+            EXPECT_EQ(frame->GetRect(), closed) << "it moved in its first moments";
+            closeWindow();
+        }
+    }
 }
 
 TEST_F(MainFrameStart, AWindowShownPartlyBeyondTheScreenIsBroughtWhollyOntoIt)
@@ -494,14 +562,18 @@ wxWindow* ownerOf(wxWindow* window, wxWindow* mainWindow)
     return owner && owner->IsShownOnScreen() ? owner : mainWindow;
 }
 
-/// Lets each modal dialog show, notes where it showed and then ends it with Cancel, as the user's Cancel.
-class ModalPlaces : public wxModalDialogHook
+/// Why a shown window is at fault; empty when it is not.
+using WindowJudge = std::function<wxString(wxTopLevelWindow* window)>;
+
+/// Lets each modal dialog show, judges it from within its loop and then ends it with Cancel, as the user's
+/// Cancel.
+class ModalJudge : public wxModalDialogHook
 {
 public:
-    explicit ModalPlaces(wxWindow* mainWindow) : m_main(mainWindow) { Register(); }
-    ~ModalPlaces() override { Unregister(); }
-    /// "title: why" of each dialog off its place.
-    std::vector<wxString> offPlaces;
+    explicit ModalJudge(WindowJudge judge) : m_judge(std::move(judge)) { Register(); }
+    ~ModalJudge() override { Unregister(); }
+    /// "title: why" of each dialog at fault.
+    std::vector<wxString> faults;
     std::vector<wxString> titles;
 
 protected:
@@ -518,32 +590,96 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
-    /// Looks at the shown dialog from within its loop until it stands where it belongs or its first
-    /// moments on the screen (when it may still lay itself out and be placed again) are well over.
+    /// Looks at the shown dialog from within its loop until it is as it should be or its first moments
+    /// on the screen (when it may still lay itself out and be placed again) are well over.
     void check(wxWeakRef<wxDialog> shown, wxStopWatch clock)
     {
         wxTheApp->CallAfter([this, shown, clock] {
             if (!shown || !shown->IsModal())
                 return;
-            // The program's message box stands in the middle of the screen by design.
-            const bool box = dynamic_cast<bcMessageDialog*>(shown.get()) != nullptr;
-            const wxString why = box ? (wxDisplay(0u).GetClientArea().Contains(shown->GetScreenRect())
-                                            ? wxString()
-                                            : wxString("not wholly on the screen"))
-                                     : offPlace(shown, ownerOf(shown, m_main));
+            const wxString why = m_judge(shown.get());
             if (!why.empty() && clock.Time() < 5000)
             {
                 check(shown, clock);
                 return;
             }
             if (!why.empty())
-                offPlaces.push_back("dialog \"" + shown->GetTitle() + "\": " + why);
+                faults.push_back("dialog \"" + shown->GetTitle() + "\": " + why);
             shown->EndModal(wxID_CANCEL);
         });
     }
 
-    wxWindow* m_main;
+    WindowJudge m_judge;
 };
+
+/// What a walk through the menus found.
+struct MenuWalk
+{
+    std::vector<wxString> faults; ///< "Menu > Item: why" of each window at fault
+    int windows = 0;              ///< the windows and dialogs judged
+};
+
+/// Activates every enabled command of the main window's menus in turn, from a started program, and judges
+/// each window it opens (a modal dialog from within its loop), then closes it. A window may lay itself out
+/// again in its first moments, so a fault counts only when it lasts.
+MenuWalk walkTheMenus(MainFrame* frame, const WindowJudge& judge)
+{
+    MenuWalk walk;
+    ModalJudge modals(judge);
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_TRUE(bar);
+    if (!bar)
+        return walk;
+    std::vector<std::pair<int, wxString>> commands;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collectCommands(bar->GetMenu(i), bar->GetMenuLabelText(i), commands);
+    EXPECT_GT(commands.size(), 50u);
+    // Commands that end the program, give the window to the whole screen or rebuild its layout.
+    const std::set<wxString> skipped = {"Exit", "Quit", "Full screen"};
+    for (const auto& [id, place] : commands)
+    {
+        const wxString label = place.AfterLast('>').Trim(false);
+        if (std::any_of(skipped.begin(), skipped.end(),
+                        [&](const wxString& s) { return label.StartsWith(s); }))
+            continue;
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(id, &menu);
+        if (!item || !menu || !item->IsEnabled() || item->IsCheckable())
+            continue;
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        modals.faults.clear();
+        const size_t dialogsBefore = modals.titles.size();
+        menu->SendEvent(id);
+        std::vector<wxTopLevelWindow*> opened;
+        auto look = [&] {
+            opened.clear();
+            for (wxWindow* top : wxTopLevelWindows)
+                if (!before.count(top) && top != frame && top->IsShown() &&
+                    !dynamic_cast<GaugeCarrierBase*>(top) && !dynamic_cast<InfoWindow*>(top))
+                    if (auto* window = dynamic_cast<wxTopLevelWindow*>(top))
+                        opened.push_back(window);
+            return !opened.empty();
+        };
+        runEventLoopUntil(look, 250);
+        runEventLoopFor(20);
+        look();
+        walk.windows += int(modals.titles.size() - dialogsBefore);
+        for (const wxString& why : modals.faults)
+            walk.faults.push_back(place + ": " + why);
+        for (wxTopLevelWindow* window : opened)
+        {
+            ++walk.windows;
+            runEventLoopUntil([&] { return judge(window).empty(); }, 5000);
+            const wxString why = judge(window);
+            if (!why.empty())
+                walk.faults.push_back(place + ": window \"" + window->GetTitle() + "\" " + why);
+        }
+        for (wxTopLevelWindow* window : opened)
+            window->Close(true);
+        runEventLoopFor(20);
+    }
+    return walk;
+}
 } // namespace
 
 TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheScreen)
@@ -566,68 +702,155 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     runEventLoopFor(200);
-    ModalPlaces modals(frame);
-    wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_TRUE(bar);
-    std::vector<std::pair<int, wxString>> commands;
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-        collectCommands(bar->GetMenu(i), bar->GetMenuLabelText(i), commands);
-    ASSERT_GT(commands.size(), 50u);
-    // Commands that end the program, give the window to the whole screen or rebuild its layout.
-    const std::set<wxString> skipped = {"Exit", "Quit", "Full screen"};
     // Windows whose description gives them a place of their own keep it; they are only to be on the screen.
     const std::set<wxString> placedByTheirDescription = {"Convert quorlog to csv!"};
-    std::vector<wxString> faults;
-    int windows = 0;
-    for (const auto& [id, place] : commands)
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const MenuWalk walk = walkTheMenus(frame, [&](wxTopLevelWindow* window) -> wxString {
+        // The program's message box stands in the middle of the screen by design.
+        if (placedByTheirDescription.count(window->GetTitle()) || dynamic_cast<bcMessageDialog*>(window))
+            return area.Contains(window->GetScreenRect()) ? wxString() : wxString("not wholly on the screen");
+        return offPlace(window, ownerOf(window, frame));
+    });
+    EXPECT_GE(walk.windows, 20) << "the menus opened too few windows to judge";
+    for (const wxString& fault : walk.faults)
+        ADD_FAILURE() << fault;
+}
+
+namespace {
+/// The scroll helper that scrolls `window`'s own children, or null.
+wxScrollHelperBase* scrollingItsChildren(wxWindow* window)
+{
+    auto* helper = dynamic_cast<wxScrollHelperBase*>(window);
+    return helper && helper->GetTargetWindow() == window ? helper : nullptr;
+}
+
+/// Why `leaf` cannot be reached inside `top`: at each step up to the window, its rectangle must lie in its
+/// parent's client area, or, in a scrolled window, within the size the window scrolls to. Empty when it can.
+wxString outOfReach(wxWindow* leaf, wxTopLevelWindow* top)
+{
+    constexpr int kSlack = 1; // a border's pixel
+    for (wxWindow* window = leaf; window && window != top; window = window->GetParent())
     {
-        const wxString label = place.AfterLast('>').Trim(false);
-        if (std::any_of(skipped.begin(), skipped.end(),
-                        [&](const wxString& s) { return label.StartsWith(s); }))
-            continue;
-        wxMenu* menu = nullptr;
-        wxMenuItem* item = bar->FindItem(id, &menu);
-        if (!item || !menu || !item->IsEnabled() || item->IsCheckable())
-            continue;
-        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
-        modals.offPlaces.clear();
-        menu->SendEvent(id);
-        std::vector<wxTopLevelWindow*> opened;
-        auto look = [&] {
-            opened.clear();
-            for (wxWindow* top : wxTopLevelWindows)
-                if (!before.count(top) && top != frame && top->IsShown() &&
-                    !dynamic_cast<GaugeCarrierBase*>(top))
-                    if (auto* window = dynamic_cast<wxTopLevelWindow*>(top))
-                        opened.push_back(window);
-            return !opened.empty();
-        };
-        runEventLoopUntil(look, 250);
-        runEventLoopFor(20);
-        look();
-        for (const wxString& why : modals.offPlaces)
-            faults.push_back(place + ": " + why);
-        for (wxTopLevelWindow* window : opened)
+        wxWindow* parent = window->GetParent();
+        if (!parent)
+            break;
+        wxRect rect = window->GetRect();
+        wxSize reach = parent->GetClientSize();
+        auto* frame = dynamic_cast<wxFrame*>(parent);
+        if (frame && (window == frame->GetStatusBar() || window == frame->GetToolBar()))
         {
-            ++windows;
-            if (placedByTheirDescription.count(window->GetTitle()))
-            {
-                if (!wxDisplay(0u).GetClientArea().Contains(window->GetScreenRect()))
-                    faults.push_back(place + ": window \"" + window->GetTitle() +
-                                     "\" not wholly on the screen");
-                continue;
-            }
-            // A window may lay itself out again in its first moments and be placed again with it.
-            runEventLoopUntil([&] { return offPlace(window, ownerOf(window, frame)).empty(); }, 5000);
-            const wxString why = offPlace(window, ownerOf(window, frame));
-            if (!why.empty())
-                faults.push_back(place + ": window \"" + window->GetTitle() + "\" " + why);
+            // The frame's own bars lie outside its client area, inside the window.
+            rect = window->GetScreenRect();
+            rect.SetPosition(rect.GetPosition() - frame->GetScreenPosition());
+            reach = frame->GetSize();
         }
-        for (wxTopLevelWindow* window : opened)
-            window->Close(true);
-        runEventLoopFor(20);
+        else if (dynamic_cast<wxBookCtrlBase*>(parent))
+            // The toolkit tells a notebook page's place in the coordinates of the notebook's parent; the
+            // page fills the book's page area, and only its size tells.
+            rect = wxRect(wxPoint(0, 0), window->GetSize());
+        else if (wxScrollHelperBase* scroller = scrollingItsChildren(parent))
+        {
+            int startX = 0, startY = 0, unitX = 0, unitY = 0;
+            scroller->GetViewStart(&startX, &startY);
+            scroller->GetScrollPixelsPerUnit(&unitX, &unitY);
+            rect.Offset(startX * unitX, startY * unitY);
+            reach.IncTo(parent->GetVirtualSize());
+        }
+        else if (dynamic_cast<wxStaticBox*>(parent))
+            reach = parent->GetSize();
+        if (rect.x < -kSlack || rect.y < -kSlack || rect.GetRight() + 1 > reach.x + kSlack ||
+            rect.GetBottom() + 1 > reach.y + kSlack)
+            return wxString::Format(
+                "%sat %d,%d %dx%d beyond the %dx%d of its %s%s",
+                window == leaf ? "" : "inside a " + wxString(window->GetClassInfo()->GetClassName()) + " ",
+                rect.x, rect.y, rect.width, rect.height, reach.x, reach.y,
+                parent->GetClassInfo()->GetClassName(), scrollingItsChildren(parent) ? " (scrolled)" : "");
     }
-    EXPECT_GE(windows + int(modals.titles.size()), 20) << "the menus opened too few windows to judge";
-    for (const wxString& fault : faults)
+    return wxString();
+}
+
+/// Whether `control` is squeezed below the size it needs: lower than it needs, or, for a control whose
+/// label is its content, narrower (an entry field may be narrower than its nominal width and still work).
+bool squeezed(wxWindow* control)
+{
+    if (!dynamic_cast<wxControl*>(control))
+        return false;
+    const wxSize need = control->GetEffectiveMinSize();
+    const wxSize size = control->GetSize();
+    const bool labelled = dynamic_cast<wxAnyButton*>(control) || dynamic_cast<wxCheckBox*>(control) ||
+                          dynamic_cast<wxRadioButton*>(control) || dynamic_cast<wxStaticText*>(control);
+    return size.y + 2 < need.y || (labelled && size.x + 2 < need.x);
+}
+
+/// The controls of `window` a user sees: shown (of a book, the page shown: the toolkit places the others
+/// only as they come up), no top-level window below it; a control's own parts are its own.
+void collectControls(wxWindow* window, std::vector<wxWindow*>& out)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel())
+            continue;
+        if (!child->IsShownOnScreen())
+            continue;
+        const bool container = !dynamic_cast<wxControl*>(child) || dynamic_cast<wxBookCtrlBase*>(child) ||
+                               dynamic_cast<wxStaticBox*>(child);
+        const size_t before = out.size();
+        if (container)
+            collectControls(child, out);
+        if (!container || (out.size() == before && child->GetChildren().empty()))
+            out.push_back(child);
+    }
+}
+
+/// What of `window`'s controls the user cannot reach: beyond the screen, outside the client area, or
+/// outside what their scrolled window scrolls to; or squeezed below the size they need.
+wxString unreachableControls(wxTopLevelWindow* window)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    if (!area.Contains(window->GetScreenRect()))
+        return "not wholly on the screen";
+    std::vector<wxWindow*> controls;
+    collectControls(window, controls);
+    wxString why;
+    int faults = 0;
+    for (wxWindow* control : controls)
+    {
+        wxString fault = outOfReach(control, window);
+        if (fault.empty() && squeezed(control))
+            fault = wxString::Format("squeezed to %dx%d of the %dx%d it needs", control->GetSize().x,
+                                     control->GetSize().y, control->GetEffectiveMinSize().x,
+                                     control->GetEffectiveMinSize().y);
+        if (fault.empty())
+            continue;
+        // The first few name the window's trouble well enough.
+        if (++faults <= 4)
+        {
+            const wxString label = control->GetLabel().Left(30);
+            why += wxString::Format("%s \"%s\" %s; ", control->GetClassInfo()->GetClassName(), label, fault);
+        }
+    }
+    if (faults > 4)
+        why += wxString::Format("and %d more", faults - 4);
+    if (!why.empty())
+        why += wxString::Format(" (window %dx%d, client %dx%d)", window->GetSize().x, window->GetSize().y,
+                                window->GetClientSize().x, window->GetClientSize().y);
+    return why;
+}
+} // namespace
+
+TEST_F(MainFrameStart, EveryControlOfEveryWindowTheMenusOpenCanBeReachedOnTheScreen)
+{
+    // CTest runs this on a 1024 x 768 screen of its own (tests/CMakeLists.txt), where the tallest windows
+    // are shrunk to the screen: each one either holds all its controls in its client area or scrolls them
+    // into view, never cuts them off.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    boxes.answer(wxID_CANCEL);
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    const MenuWalk walk = walkTheMenus(frame, unreachableControls);
+    EXPECT_GE(walk.windows, 20) << "the menus opened too few windows to judge";
+    for (const wxString& fault : walk.faults)
         ADD_FAILURE() << fault;
 }

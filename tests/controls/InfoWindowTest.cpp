@@ -1,4 +1,4 @@
-// Notification windows under the virtual X server: one window per message, the row from right to left,
+// Notification windows under the virtual X server: one window per message, stacked up inside the work area,
 // the opacity and position steps, the whole life of a window, clicks and links.
 #include "controls/InfoWindow.h"
 
@@ -10,6 +10,8 @@
 #include <wx/html/htmlwin.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+#include <list>
 #include <vector>
 
 namespace {
@@ -67,9 +69,33 @@ TEST(InfoWindowSteps, OpacityAndPositionFollowTheirCurves)
     EXPECT_EQ(912 + 12, InfoWindow::HideY(912, 1024)); // ceil(112 / 10)
     EXPECT_EQ(1024, InfoWindow::HideY(1023, 1024));
 
-    EXPECT_EQ(203, InfoWindow::StackValue({}, 200));
-    EXPECT_EQ(150 + 403 + 3, InfoWindow::StackValue({203, 403}, 150));
-    EXPECT_EQ(150 + 403 + 3, InfoWindow::StackValue({403}, 150)) << "a closed window's place stays empty";
+    // Resting places in a work area from 0,0 to 1023,767: up from the lower right corner, then a column
+    // further left, always inside the area.
+    const wxRect work(0, 0, 1024, 768);
+    const wxSize size(200, 300);
+    const wxRect corner(820, 464, 200, 300), above(820, 161, 200, 300), left(617, 464, 200, 300);
+    const struct
+    {
+        const char* what;
+        std::list<wxRect> taken;
+        wxSize size;
+        wxRect place;
+    } places[] = {
+        {"the first", {}, size, corner},
+        {"above the first", {corner}, size, above},
+        {"a column further left once one is full", {corner, above}, size, left},
+        {"into the place a closed window left", {above}, size, corner},
+        {"below a higher one where it fits", {above}, wxSize(200, 100), wxRect(820, 664, 200, 100)},
+        {"over the others when every column is full", {wxRect(0, 0, 1024, 768)}, size, corner},
+        {"no larger than the area", {}, wxSize(2000, 1000), wxRect(0, 0, 1024, 768)},
+    };
+    for (const auto& c : places)
+    {
+        const wxRect place = InfoWindow::RestingPlace(c.taken, c.size, work);
+        EXPECT_EQ(c.place, place) << c.what << ": " << place.x << "," << place.y << " " << place.width << "x"
+                                  << place.height;
+        EXPECT_TRUE(work.Contains(place)) << c.what;
+    }
 
     const struct
     {
@@ -99,34 +125,50 @@ TEST_F(InfoWindows, AMessageOnScreenIsNotShownTwice)
     EXPECT_EQ("Again", InfoWindow::FindShown("Device connected")->GetTitleText());
 }
 
-TEST_F(InfoWindows, ThreeNotificationsStandSideBySideFromRightToLeft)
+TEST_F(InfoWindows, NotificationsStackUpwardWhollyInsideTheWorkArea)
 {
+    // A pulled cable's warnings, then more than a column holds: each one rests wholly inside the work
+    // area, none over another. CTest runs this again on a 1024 x 768 screen (tests/CMakeLists.txt).
     const wxRect work = wxDisplay(0u).GetClientArea();
-    const char* messages[] = {"first", "the second, longer message", "third"};
+    std::vector<wxString> messages = {"Device Disconnected!", "Cannot Open Port!"};
+    for (int n = 0; n < 12; ++n)
+        messages.push_back(wxString::Format("notice %d,\nof two lines", n));
     std::vector<InfoWindow*> windows;
-    for (const char* message : messages)
+    for (const wxString& message : messages)
     {
-        InfoWindow::Display(nullptr, "Info", message, 0, 60000, 1);
+        InfoWindow::Display(nullptr, "Warning", message,
+                            INFOWINDOW_FADE | INFOWINDOW_SLIDE | INFOWINDOW_WARNING, 60000, 1);
         windows.push_back(InfoWindow::FindShown(message));
         ASSERT_NE(nullptr, windows.back());
     }
-    int right = work.x + work.width - 1;
-    for (InfoWindow* window : windows)
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::all_of(windows.begin(), windows.end(),
+                               [](InfoWindow* w) { return w->GetState() == InfoWindow::STATE_SHOWN; });
+        },
+        30000));
+    for (size_t i = 0; i < windows.size(); ++i)
     {
-        const int left = window->GetRestingPosition().x;
-        EXPECT_EQ(right - window->GetClientSize().x - 3, left);
-        EXPECT_EQ(work.y + work.height - window->GetClientSize().y - 4, window->GetRestingPosition().y);
-        right = left;
+        const wxRect rect = windows[i]->GetScreenRect();
+        EXPECT_TRUE(work.Contains(rect))
+            << windows[i]->GetTitleText() << " " << i << " at " << rect.x << "," << rect.y << " "
+            << rect.width << "x" << rect.height << " in " << work.width << "x" << work.height;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(rect.Intersects(windows[j]->GetScreenRect())) << i << " over " << j;
     }
-    // The rightmost closes: the next one still goes left of the leftmost live one.
+    // The first two stand in the lower right corner, the second above the first.
+    EXPECT_LT(windows[1]->GetScreenRect().GetBottom(), windows[0]->GetScreenRect().y);
+    EXPECT_EQ(windows[1]->GetScreenRect().GetRight(), windows[0]->GetScreenRect().GetRight());
+
+    // The lowest closes: the next one takes its place rather than a higher one.
+    const wxPoint freed = windows[0]->GetRestingPosition();
     windows[0]->Destroy();
-    ASSERT_TRUE(runEventLoopUntil([] { return InfoWindow::FindShown("first") == nullptr; }, 10000));
-    ASSERT_EQ(2u, InfoWindow::ActiveMessages().size());
-    InfoWindow::Display(nullptr, "Info", "fourth", 0, 60000, 1);
-    InfoWindow* fourth = InfoWindow::FindShown("fourth");
-    ASSERT_NE(nullptr, fourth);
-    EXPECT_EQ(windows[2]->GetRestingPosition().x - fourth->GetClientSize().x - 3,
-              fourth->GetRestingPosition().x);
+    ASSERT_TRUE(
+        runEventLoopUntil([] { return InfoWindow::FindShown("Device Disconnected!") == nullptr; }, 10000));
+    InfoWindow::Display(nullptr, "Warning", "Device Disconnected!", INFOWINDOW_WARNING, 60000, 1);
+    InfoWindow* again = InfoWindow::FindShown("Device Disconnected!");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(freed, again->GetRestingPosition());
 }
 
 TEST_F(InfoWindows, AWindowRisesRestsSinksAndClosesByItself)

@@ -1572,3 +1572,40 @@ TEST(MultiValueGraph, StatusBarBubblesShowTheSelectedSpan)
                      wxColour(128, 128, 128), 30));
     world.remove(g);
 }
+
+TEST(MultiValueGraph, EveryToolbarButtonStaysWithinTheGraphWhateverItsWidth)
+{
+    // As wide as the dashboard's graph at 1024 x 768 (400 px), where the zoom once ran off the right, and
+    // wider; the zoom goes below the tools where the row is too short and the lanes move down with it.
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    MVG_ToolbarPanel& bar = g->Toolbar();
+    for (int width : {1000, 600, 400, 330})
+    {
+        SCOPED_TRACE(width);
+        g->SetSize(width, 400);
+        wxTheApp->ProcessIdle();
+        const int rows = bar.RowsFor(width);
+        EXPECT_EQ(bar.GetRect(), wxRect(0, 20, g->GetClientSize().x, MultiValueGraph::kToolbarHeight * rows));
+        EXPECT_EQ(g->GetLanesArea().y, 20 + 20 + MultiValueGraph::kToolbarHeight * rows);
+        const wxRect inside(wxPoint(0, 0), bar.GetClientSize());
+        int buttons = 0;
+        for (wxWindow* child : bar.GetChildren())
+        {
+            if (!child->IsShown() || child->GetSize().x <= 2)
+                continue; // the separators' lines
+            ++buttons;
+            EXPECT_TRUE(inside.Contains(child->GetRect()))
+                << child->GetClassInfo()->GetClassName() << " at " << child->GetRect().x << ","
+                << child->GetRect().y << " " << child->GetRect().width << "x" << child->GetRect().height
+                << " in a strip of " << inside.width << "x" << inside.height;
+        }
+        EXPECT_GE(buttons, 5); // the zoom's four buttons and its box, at least
+        const wxRect box = bar.GetZoomBox()->GetRect();
+        EXPECT_NEAR(box.GetRight(), inside.GetRight(), 4) << "the zoom stands at the right";
+    }
+    EXPECT_EQ(bar.RowsFor(1000), 1);
+    EXPECT_EQ(bar.RowsFor(400), 2);
+    world.remove(g);
+}
