@@ -68,6 +68,7 @@ public:
     int GetArcWidth() const { return m_arcWidth; }
     const wxString& GetValueText() const { return m_valueText; }
     wxRect GetValueTextRect() const { return m_valueRect; }
+    const wxFont& GetValueFont() const { return m_valueFont; }
     unsigned long GetFullRepaints() const { return m_fullRepaints; }
 
     /// Everything a paint draws, on any device context (the paint handler gives it its buffered one).
