@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <wx/dcclient.h>
 
+#include <cstdlib>
+
 #include <mutex>
 #include <vector>
 
@@ -32,6 +34,16 @@ void keepFreedHeapForRendering()
     static std::once_flag done;
     std::call_once(done, [] { mallopt(M_TRIM_THRESHOLD, 32 << 20); });
 }
+
+// Without a graphics processor Mesa renders in software, by default handing every frame to one rasterizer
+// thread per processor and waiting on them all at the swap. The program's canvases are small (a graph of
+// 240 x 160 is a dozen tiles), so a frame took longer in waking and waiting for those threads than in
+// drawing, the more so on a busy machine where each of them must be scheduled first: a graph of a 20-gauge
+// page at the wire rate took 4.1 ms of the GUI thread a frame that way, 2.5 ms drawing in it. The pictures
+// are the same either way. Mesa reads the setting once, when the toolkit first opens the display (before the
+// first canvas), so it is set as the program loads; a value the user set stays as it is, and a hardware
+// driver never reads it.
+const bool kSoftwareFramesInThisThread = (setenv("LP_NUM_THREADS", "0", 0), true);
 } // namespace
 
 GLCanvasBase::GLCanvasBase(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,

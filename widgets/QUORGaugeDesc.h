@@ -47,33 +47,35 @@ public:
     wxVariantHash& Properties() { return *this; }
     const wxVariantHash& Properties() const { return *this; }
 
-    wxString GetType() const { return GetText("type"); }
-    wxString GetName() const { return GetText("name"); }
-    wxString GetUnit() const { return GetText("unit"); }
-    wxString GetGaugeNumberFormat() const { return GetText("numformat"); }
+    // The getters name their keys in wide literals: a narrow one went through the C library's multibyte
+    // conversion on every call, and a needle reads its scale several times for every value.
+    wxString GetType() const { return GetText(L"type"); }
+    wxString GetName() const { return GetText(L"name"); }
+    wxString GetUnit() const { return GetText(L"unit"); }
+    wxString GetGaugeNumberFormat() const { return GetText(L"numformat"); }
     void SetType(const wxString& value) { (*this)["type"] = value; }
     void SetName(const wxString& value) { (*this)["name"] = value; }
     void SetUnit(const wxString& value) { (*this)["unit"] = value; }
     void SetGaugeNumberFormat(const wxString& value) { (*this)["numformat"] = value; }
 
-    double GetMinValue() const { return GetReal("Lo"); }
-    double GetMaxValue() const { return GetReal("Hi"); }
+    double GetMinValue() const { return GetReal(L"Lo"); }
+    double GetMaxValue() const { return GetReal(L"Hi"); }
     void SetMinValue(double value) { (*this)["Lo"] = value; }
     void SetMaxValue(double value) { (*this)["Hi"] = value; }
 
-    long GetMajorDivisions() const { return GetLong("MajorDiv"); }
-    long GetMinorDivisions() const { return GetLong("MinorDiv"); }
-    long GetUnitsScaleFactor() const { return GetLong("scale"); }
-    long GetStartAngle() const { return GetLong("StartAngle"); }
-    long GetEndAngle() const { return GetLong("EndAngle"); }
-    long GetVDecimals() const { return GetLong("VD"); }
-    long GetLDecimals() const { return GetLong("LD"); }
-    long GetTitleAngle() const { return GetLong("TitleAngle"); }
-    long GetTitlePos() const { return GetLong("TitlePos"); }
-    long GetUnitAngle() const { return GetLong("UnitAngle"); }
-    long GetUnitPos() const { return GetLong("UnitPos"); }
-    long GetValAngle() const { return GetLong("ValueAngle"); }
-    long GetValPos() const { return GetLong("ValuePos"); }
+    long GetMajorDivisions() const { return GetLong(L"MajorDiv"); }
+    long GetMinorDivisions() const { return GetLong(L"MinorDiv"); }
+    long GetUnitsScaleFactor() const { return GetLong(L"scale"); }
+    long GetStartAngle() const { return GetLong(L"StartAngle"); }
+    long GetEndAngle() const { return GetLong(L"EndAngle"); }
+    long GetVDecimals() const { return GetLong(L"VD"); }
+    long GetLDecimals() const { return GetLong(L"LD"); }
+    long GetTitleAngle() const { return GetLong(L"TitleAngle"); }
+    long GetTitlePos() const { return GetLong(L"TitlePos"); }
+    long GetUnitAngle() const { return GetLong(L"UnitAngle"); }
+    long GetUnitPos() const { return GetLong(L"UnitPos"); }
+    long GetValAngle() const { return GetLong(L"ValueAngle"); }
+    long GetValPos() const { return GetLong(L"ValuePos"); }
     void SetMajorDivisions(long value) { (*this)["MajorDiv"] = value; }
     void SetMinorDivisions(long value) { (*this)["MinorDiv"] = value; }
     void SetUnitsScaleFactor(long value) { (*this)["scale"] = value; }

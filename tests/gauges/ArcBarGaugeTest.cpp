@@ -98,6 +98,27 @@ TEST_F(ArcBarGaugeTest, SameStepRepaintsTheTextOnly)
     EXPECT_EQ(full + 1, g->GetFullRepaints());
 }
 
+TEST_F(ArcBarGaugeTest, ValueTextComesBackToItsPlaceAndIsMeasuredAnewInANewSize)
+{
+    auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 100));
+    ASSERT_TRUE(g);
+    const auto placeOf = [&](double rpm) {
+        world.feed({{"rpm", rpm}});
+        return g->GetValueTextRect();
+    };
+    const wxRect four = placeOf(8000), three = placeOf(800);
+    // Texts that come back take the place they were measured to the first time.
+    EXPECT_EQ(four, placeOf(8000));
+    EXPECT_EQ(three, placeOf(800));
+
+    g->SetSize(600, 200);
+    g->UpdateSize();
+    const wxRect larger = placeOf(8000);
+    EXPECT_GT(larger.GetHeight(), four.GetHeight()) << "measured in the larger font, not kept from before";
+    placeOf(800);
+    EXPECT_EQ(larger, placeOf(8000));
+}
+
 TEST_F(ArcBarGaugeTest, GeometryAndDegenerateDescriptors)
 {
     auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 150));

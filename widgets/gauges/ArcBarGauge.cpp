@@ -326,8 +326,19 @@ void ArcBarGauge::UpdateGaugeValue()
     m_valueText = text;
     m_valueAnchor = wxPoint(m_anchorX, m_anchorY);
     m_valueFontSize = m_valueFont.GetPointSize();
-    wxCoord w = 0, h = 0;
-    GetTextExtent(m_valueText, &w, &h, nullptr, nullptr, &m_valueFont);
+    if (m_measuredFontSize != m_valueFontSize || m_measured.size() >= kMeasuredKept)
+    {
+        m_measured.clear();
+        m_measuredFontSize = m_valueFontSize;
+    }
+    auto measured = m_measured.find(m_valueText);
+    if (measured == m_measured.end())
+    {
+        wxCoord w = 0, h = 0;
+        GetTextExtent(m_valueText, &w, &h, nullptr, nullptr, &m_valueFont);
+        measured = m_measured.emplace(m_valueText, wxSize(w, h)).first;
+    }
+    const int w = measured->second.x, h = measured->second.y;
     m_valueRect = wxRect(m_anchorX - w / 2, m_anchorY - h, w, h);
     RefreshRect(old.IsEmpty() ? m_valueRect : m_valueRect.Union(old), false);
 }

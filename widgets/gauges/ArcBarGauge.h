@@ -9,6 +9,7 @@
 
 #include <wx/timer.h>
 
+#include <unordered_map>
 #include <vector>
 
 class SegmentDesc
@@ -67,6 +68,7 @@ public:
     int GetArcWidth() const { return m_arcWidth; }
     const wxString& GetValueText() const { return m_valueText; }
     wxRect GetValueTextRect() const { return m_valueRect; }
+    const wxFont& GetValueFont() const { return m_valueFont; }
     unsigned long GetFullRepaints() const { return m_fullRepaints; }
 
     /// Everything a paint draws, on any device context (the paint handler gives it its buffered one).
@@ -103,6 +105,12 @@ private:
     // Where and how large the value text was measured, so that an unchanged text costs nothing.
     wxPoint m_valueAnchor;
     int m_valueFontSize = 0;
+    // The extents of the value texts measured in the value font at m_measuredFontSize: a value's texts come
+    // back as it moves over its range, and measuring one through the text layout costs more than the rest
+    // of a value's update. Emptied when the size changes, and when it holds kMeasuredKept texts.
+    static constexpr size_t kMeasuredKept = 512;
+    std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> m_measured;
+    int m_measuredFontSize = 0;
     int m_segmentCount = 53;
     double m_angleStep = 1.0;
     std::vector<SegmentDesc*> m_segments;
