@@ -5,9 +5,9 @@
 #include "firmware/ui/SessionPage.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
@@ -26,17 +26,11 @@
 
 namespace {
 
-class SessionLink : public QuorDeviceControllerBase
+class SessionLink : public BareDeviceController
 {
 public:
     SessionLink() { m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX); }
-    void start(int) override {}
-    void stop(int) override {}
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     int resumes = 0;
 };
 

@@ -9,7 +9,6 @@
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/FirmwareFetchers.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/DeviceEvents.h"
@@ -17,6 +16,7 @@
 #include "common/ZipJobs.h"
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -51,52 +51,21 @@
 
 namespace {
 /// The device controller's base over the ECU's pty; what the wizard asks of the link is recorded.
-class GuidedEcuLink : public QuorDeviceControllerBase
+class GuidedEcuLink : public PtyWorkerLink
 {
 public:
-    explicit GuidedEcuLink(const std::string& path)
+    // Generous: the machine may be loaded, and a slow answer is no fault of the wizard.
+    explicit GuidedEcuLink(const std::string& path) : PtyWorkerLink(path, ECUInfo::MODE_MEGATUNE, 3000)
     {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        // Generous: the machine may be loaded, and a slow answer is no fault of the wizard.
-        m_timeout = 3000;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
         m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
-    }
-    ~GuidedEcuLink() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
     }
     void start(int flags) override { starts.push_back(flags); }
     void stop(int flags) override { stops.push_back(flags); }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-    /// Waits until the link's worker has let go of its last client, so no client calls a listener that is
-    /// gone.
-    bool idle()
-    {
-        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
-    }
 
     std::vector<int> starts;
     std::vector<int> stops;
     int resumes = 0;
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
 };
 
 class GuidedEndMainWindow : public wxFrame

@@ -4,8 +4,8 @@
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DeviceEvents.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
@@ -24,17 +24,13 @@
 #include <memory>
 
 namespace {
-class GuidedLink : public QuorDeviceControllerBase
+class GuidedLink : public BareDeviceController
 {
 public:
     GuidedLink() { m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_UHEX); }
     void start(int flags) override { starts.push_back(flags); }
     void stop(int flags) override { stops.push_back(flags); }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     std::vector<int> starts;
     std::vector<int> stops;
     int resumes = 0;
