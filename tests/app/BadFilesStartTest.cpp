@@ -364,15 +364,13 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
 {
     const CutLogStart start = startWithACutLog();
     ASSERT_GE(start.box, 0);
-    MainFrame* frame = start.frame;
-    const wxString& sample = start.sample;
     const wxString& cutPath = start.path;
     const std::string& cut = start.cut;
     const wxString text = boxes.texts[start.box];
     EXPECT_TRUE(text.Contains(cutPath)) << text;
     EXPECT_TRUE(text.Contains(wxString::Format("at byte %d", static_cast<int>(cut.size())))) << text;
     // From where: the last whole record's time, which is the end of what the replay shows.
-    LogHistoryBase* history = frame->GetController()->getLogHistory();
+    LogHistoryBase* history = start.frame->GetController()->getLogHistory();
     ASSERT_TRUE(history);
     QUORLogBuffer* buffer = history->getLogBuffer();
     const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
@@ -386,7 +384,7 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
 
     // The whole sample opens without the word.
     boxes.texts.clear();
-    openLog(frame, sample);
+    openLog(start.frame, start.sample);
     runEventLoopFor(300);
     EXPECT_TRUE(boxesWith("ends early").empty());
     closeWindow();
