@@ -18,6 +18,7 @@
 #include "config/SerialConfig.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownLabel.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/WebTestServer.h"
@@ -77,17 +78,6 @@ public:
     }
     int uploaded = 0;
 };
-
-bool guidedEndShows(wxWindow* window, const wxString& text)
-{
-    if (auto* label = dynamic_cast<wxStaticText*>(window);
-        label && label->IsShown() && label->GetLabel() == text)
-        return true;
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && guidedEndShows(child, text))
-            return true;
-    return false;
-}
 
 /// One Intel HEX data record of 16 bytes at a 16-bit address.
 std::string guidedEndRecord(unsigned address, const unsigned char* bytes)
@@ -187,7 +177,7 @@ struct GuidedEndFixture
         return runEventLoopUntil(
             [&] {
                 for (const char* text : texts)
-                    if (guidedEndShows(window, text))
+                    if (showsLabel(window, text))
                         return true;
                 return false;
             },
@@ -230,7 +220,7 @@ struct GuidedEndFixture
         auto* downloadPage = page<FUWDownloadFirmwarePage>(3);
         if (!runEventLoopUntil(
                 [&] {
-                    return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                    return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                            downloadPage->manualPanel()->IsShown();
                 },
                 60000) ||
@@ -274,7 +264,7 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(listPage, {"Checking firmware list succeeded.", "No firmware is available.",
                                      "Downloading list of available firmwares failed."}));
-    ASSERT_TRUE(guidedEndShows(listPage, "Checking firmware list succeeded."));
+    ASSERT_TRUE(showsLabel(listPage, "Checking firmware list succeeded."));
 
     f.next();
     auto* selectPage = f.page<FUWSelectFirmwarePage>(2);
@@ -295,7 +285,7 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+            return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                    downloadPage->manualPanel()->IsShown();
         },
         60000));
@@ -368,7 +358,7 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     downloadPage->setFileChooser([&](wxWindow*) { return f.server.workFile("fwsvc-1.2.9.zip"); });
     wxCommandEvent open(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
+    EXPECT_TRUE(showsLabel(downloadPage, "The firmware package cannot be used."));
     EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("not a zip"))
         << downloadPage->stateLine()->GetLabel();
     EXPECT_FALSE(downloadPage->isReady());
@@ -459,7 +449,7 @@ TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
         ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
         ASSERT_TRUE(
             f.waitFor(downloadPage, {"The firmware package cannot be used.", "Click Next to continue"}));
-        EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
+        EXPECT_TRUE(showsLabel(downloadPage, "The firmware package cannot be used."));
         EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains(c.reason))
             << downloadPage->stateLine()->GetLabel();
         EXPECT_FALSE(downloadPage->isReady());
@@ -492,7 +482,7 @@ TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+            return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                    downloadPage->manualPanel()->IsShown();
         },
         60000));
@@ -545,7 +535,7 @@ TEST(GuidedEndToEnd, AFirmwareServiceOverPlainHttpIsRefusedWithTheSettingToChang
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(
         listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
-    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    EXPECT_TRUE(showsLabel(listPage, "Downloading list of available firmwares failed."));
     ASSERT_EQ(1u, presenter.boxes.size());
     const wxString& box = presenter.boxes[0];
     for (const char* part : {"Firmware service|", "https only", "\"firmware\"", "k7update.ini"})
@@ -572,7 +562,7 @@ TEST(GuidedEndToEnd, NoFirmwareServiceSetTellsTheKeyAndTheFileItGoesIn)
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(
         listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
-    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    EXPECT_TRUE(showsLabel(listPage, "Downloading list of available firmwares failed."));
     ASSERT_EQ(1u, presenter.boxes.size());
     const wxString& box = presenter.boxes[0];
     for (const char* part : {"Firmware service|No firmware service is set.", "\"firmware\"", "k7update.ini"})
@@ -695,7 +685,7 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     listPage->setFileChooser([&](wxWindow*) { return list; });
     wxCommandEvent openList(wxEVT_BUTTON, idBrowseButtonFLP);
     listPage->GetEventHandler()->ProcessEvent(openList);
-    EXPECT_TRUE(guidedEndShows(listPage, "Opening and Checking firmware list succeeded."));
+    EXPECT_TRUE(showsLabel(listPage, "Opening and Checking firmware list succeeded."));
     ASSERT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
 
     f.next();
@@ -706,14 +696,14 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return downloadPage->manualPanel()->IsShown() || downloadPage->isReady(); }, 60000));
-    EXPECT_TRUE(guidedEndShows(downloadPage, "Downloading firmware failed."));
+    EXPECT_TRUE(showsLabel(downloadPage, "Downloading firmware failed."));
     EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode()) << "a failed download leaves the ECU as it was";
 
     downloadPage->setFileChooser([&](wxWindow*) { return package; });
     wxCommandEvent openPackage(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(openPackage);
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
+        [&] { return downloadPage->isReady() || showsLabel(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ(f.settings.folder() + "k7_firmware_1.2.31/quor.hex", f.wizard->firmwareFile());
@@ -756,7 +746,7 @@ TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
     f.next();
     EXPECT_EQ(downloadPage, f.wizard->GetCurrentPage()) << "Try again stays on the page";
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
+        [&] { return downloadPage->isReady() || showsLabel(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ("Next", f.button(wxID_FORWARD)->GetLabel());
@@ -781,7 +771,7 @@ TEST(GuidedEndToEnd, AFlashTheVerificationFindsDifferentEndsAsFailed)
     ASSERT_NE(nullptr, uploadPage);
     ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
     EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
-    EXPECT_TRUE(guidedEndShows(uploadPage, "The firmware in the ECU differs from the file."));
+    EXPECT_TRUE(showsLabel(uploadPage, "The firmware in the ECU differs from the file."));
     const std::vector<unsigned> written = f.boot.writtenPages();
     EXPECT_NE(written.end(), std::find(written.begin(), written.end(), 6u)) << "every page was written";
     EXPECT_FALSE(f.wizard->firmwareUploaded());
