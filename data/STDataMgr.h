@@ -92,6 +92,13 @@ public:
     virtual void requestWriteDifferences(const IntToIntSetHash& list) = 0;
     virtual void requestWrite(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) = 0;
+    /// The user's edit of one element, in one call: the edited copy takes the value, and on line it goes
+    /// to the ECU at once (a value the ECU holds already only leaves the writing queue).
+    void editData(const Symbol& symbol, unsigned row, unsigned col, double value)
+    {
+        setModelData(symbol, row, col, value);
+        requestWrite(symbol, row, col);
+    }
     /// The element's whole raw number, as STDataModelBase takes it; false when the model refused it.
     virtual bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) = 0;
     virtual int64_t getRawModelData(const Symbol& symbol, unsigned row, unsigned col) = 0;

@@ -39,8 +39,7 @@ void CurveEditor::updateECU(const TextCtrlPos& cell)
         !m_columnDescs[cell.col].editable || cell.row >= m_points.size())
         return;
     const Symbol& symbol = *columnSymbol(cell.col);
-    st->setModelData(symbol, 0, cell.row, getViewerValue(cell));
-    st->requestWrite(symbol, 0, cell.row);
+    st->editData(symbol, 0, cell.row, getViewerValue(cell));
 }
 
 void CurveEditor::updateModel()

@@ -31,6 +31,15 @@ inline void quietStart()
     Logger::setSilent(true);
 }
 
+/// quietStart, with the window library's log below a fatal error and its assertions silenced too: for the
+/// readers whose checks of bad input would otherwise stop the run.
+inline void silentStart()
+{
+    quietStart();
+    wxLog::SetLogLevel(wxLOG_FatalError);
+    wxTheAssertHandler = nullptr;
+}
+
 /// The input cut at each line "=====" into at most `count` parts; missing parts are empty.
 inline std::vector<std::string> split(const uint8_t* data, size_t size, size_t count)
 {

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the colour text reader; every colour it gives must be written and read back
 // to the same four channels.
 #include "drawing/DrawHelper.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -11,10 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary gauge texts to the custom-value checker, then renders every text it accepts with NaN,
 // infinities and huge values: no text may crash, and no rendering may grow without bound.
+#include "fuzz/FuzzFiles.h"
 #include "widgets/multi/CustomValueText.h"
 
 #include <wx/init.h>
@@ -13,10 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -105,9 +105,7 @@ BareCarrier* g_carrier = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzfiles::quietStart();
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::silentStart();
     g_store = new RecordingStore;
     g_carrier = new BareCarrier;
     g_store->m_groupCarriers["fuzz"] = new GaugeCarrierBaseArray;

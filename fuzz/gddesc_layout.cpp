@@ -4,6 +4,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "descriptors/GaugeDescManagerSQL.h"
+#include "fuzz/FuzzFiles.h"
 #include "widgets/GaugeType.h"
 
 #include <wx/colour.h>
@@ -22,11 +23,7 @@ std::unique_ptr<GaugeDescManagerSQL> g_store;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
-    Logger::setSilent(true);
+    fuzzfiles::silentStart();
     const wxString dir = wxFileName::CreateTempFileName("gddfuzz");
     wxRemoveFile(dir);
     wxMkdir(dir);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the trigger-log graph's colour settings reader: it never crashes, reads
 // nothing past the bytes, and never changes the display order.
 #include "common/Logger.h"
+#include "fuzz/FuzzFiles.h"
 #include "triggerlog/ui/TriggerLogSettingsHelper.h"
 
 #include <wx/init.h>
@@ -12,11 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
-    Logger::setSilent(true);
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the map description reader: it never crashes, a refused file leaves the list
 // it was given untouched, and every accepted layer is valid and numbered from 1.
+#include "fuzz/FuzzFiles.h"
 #include "gps/ui/MapDesc.h"
 
 #include <wx/init.h>
@@ -11,10 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // format a double without reading a missing argument (the sanitizers see one) and into a short text.
 #include "common/LabelFormat.h"
 #include "common/Logger.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -12,11 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
-    Logger::setSilent(true);
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -4,7 +4,6 @@
 // of the Man-mode card controller as the SD-card window asks it, over a device link at the card's rate in
 // Man mode (or, by the first byte, in MegaTune mode, so that the mode switch runs first): the clients it
 // registers run one after the other on the same bytes, and the events go through it to the window.
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/link/CommunicationBase.h"
@@ -12,6 +11,7 @@
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "fuzz/FuzzFiles.h"
+#include "tests/support/BareDeviceController.h"
 
 #include <wx/event.h>
 
@@ -42,7 +42,7 @@ private:
 };
 
 /// The device link under the card controller: a K7 at the card's rate, without a worker of its own.
-class Link : public QuorDeviceControllerBase
+class Link : public BareDeviceController
 {
 public:
     explicit Link(ECUInfo::EcuMode mode) : m_port(SDCardControllerManMode::configBaudRate())
@@ -52,18 +52,6 @@ public:
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         SetDeviceMode(mode);
     }
-    ~Link() override
-    {
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
 private:
     RatePort m_port;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the tile image checks as PNG, JPEG and GIF: they never crash, and whatever
 // decodes stays within the tile bounds.
+#include "fuzz/FuzzFiles.h"
 #include "gps/ui/TileLoaders.h"
 
 #include <wx/image.h>
@@ -12,10 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+    fuzzfiles::silentStart();
     wxInitAllImageHandlers();
     return 0;
 }

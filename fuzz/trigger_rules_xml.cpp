@@ -2,6 +2,7 @@
 // never crashes, keeps no rule without a check, and every failed rule it reports carries a message.
 #include "common/Logger.h"
 #include "dialogs/outputs/TriggerSettingsValidator.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -12,11 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer initializer;
-    wxLog::EnableLogging(false);
-    wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
-    Logger::setSilent(true);
+    fuzzfiles::silentStart();
     return 0;
 }
 

@@ -414,8 +414,7 @@ bool LiveVEModel::writable(int row, int column, double value, wxString* why) con
 
 void LiveVEModel::write(int row, int column, double value)
 {
-    m_config->setModelData(*m_veTableSymbol, m_rows - 1 - unsigned(row), unsigned(column), value);
-    m_config->requestWrite(*m_veTableSymbol, m_rows - 1 - unsigned(row), unsigned(column));
+    m_config->editData(*m_veTableSymbol, m_rows - 1 - unsigned(row), unsigned(column), value);
 }
 
 void LiveVEModel::updateMatrix(int column, int row, double value)

@@ -57,6 +57,43 @@ protected:
         return shown ? static_cast<int>(boxesWith(part).front()) : -1;
     }
 
+    /// A start with the sample log cut in half, as a copy broken off leaves it.
+    struct CutLogStart
+    {
+        wxString sample;
+        wxString path;
+        std::string cut;
+        MainFrame* frame = nullptr;
+        /// The box that tells the log ends early, or -1 (with a failure).
+        int box = -1;
+    };
+    CutLogStart startWithACutLog()
+    {
+        CutLogStart start;
+        start.sample = fillFirstRunRoot();
+        if (start.sample.empty())
+        {
+            ADD_FAILURE() << "no sample log";
+            return start;
+        }
+        const std::string whole = TempDir::read(start.sample);
+        start.path = temp.file("QUOR_Files/cut.quorlog");
+        start.cut = whole.substr(0, whole.size() / 2 + 7);
+        if (!AtomicFile::write(start.path, start.cut))
+        {
+            ADD_FAILURE() << "cannot write " << start.path;
+            return start;
+        }
+        start.frame = startAsItIs({"-play", start.path});
+        if (!start.frame)
+        {
+            ADD_FAILURE() << "the program did not start";
+            return start;
+        }
+        start.box = waitForBox("ends early");
+        return start;
+    }
+
     /// The labels of every item of the main menus, submenus included.
     static wxArrayString menuLabels(wxMenuBar* bar)
     {
@@ -325,23 +362,15 @@ TEST_F(BadFileStart, SettingsRebuiltFromGarbageAreTheFirstStartsAndShowTheCoolan
 
 TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
 {
-    const wxString sample = fillFirstRunRoot();
-    ASSERT_FALSE(sample.empty());
-    // The sample cut in half, as a copy broken off leaves it.
-    const std::string whole = TempDir::read(sample);
-    const wxString cutPath = temp.file("QUOR_Files/cut.quorlog");
-    const std::string cut = whole.substr(0, whole.size() / 2 + 7);
-    ASSERT_TRUE(AtomicFile::write(cutPath, cut));
-
-    MainFrame* frame = startAsItIs({"-play", cutPath});
-    ASSERT_TRUE(frame);
-    const int shown = waitForBox("ends early");
-    ASSERT_GE(shown, 0);
-    const wxString text = boxes.texts[shown];
+    const CutLogStart start = startWithACutLog();
+    ASSERT_GE(start.box, 0);
+    const wxString& cutPath = start.path;
+    const std::string& cut = start.cut;
+    const wxString text = boxes.texts[start.box];
     EXPECT_TRUE(text.Contains(cutPath)) << text;
     EXPECT_TRUE(text.Contains(wxString::Format("at byte %d", static_cast<int>(cut.size())))) << text;
     // From where: the last whole record's time, which is the end of what the replay shows.
-    LogHistoryBase* history = frame->GetController()->getLogHistory();
+    LogHistoryBase* history = start.frame->GetController()->getLogHistory();
     ASSERT_TRUE(history);
     QUORLogBuffer* buffer = history->getLogBuffer();
     const unsigned records = buffer->getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
@@ -355,7 +384,7 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
 
     // The whole sample opens without the word.
     boxes.texts.clear();
-    openLog(frame, sample);
+    openLog(start.frame, start.sample);
     runEventLoopFor(300);
     EXPECT_TRUE(boxesWith("ends early").empty());
     closeWindow();
@@ -364,19 +393,14 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
 
 TEST_F(BadFileStart, ACutLogIsToldTheSameWhicheverWayItIsOpened)
 {
-    const wxString sample = fillFirstRunRoot();
-    ASSERT_FALSE(sample.empty());
-    const std::string whole = TempDir::read(sample);
-    const wxString cutPath = temp.file("QUOR_Files/cut.quorlog");
-    const std::string cut = whole.substr(0, whole.size() / 2 + 7);
-    ASSERT_TRUE(AtomicFile::write(cutPath, cut));
-
     // What the start tells of it is the text every other way must tell.
-    MainFrame* frame = startAsItIs({"-play", cutPath});
-    ASSERT_TRUE(frame);
-    const int atStart = waitForBox("ends early");
-    ASSERT_GE(atStart, 0);
-    const wxString told = boxes.texts[atStart];
+    const CutLogStart start = startWithACutLog();
+    ASSERT_GE(start.box, 0);
+    MainFrame* frame = start.frame;
+    const wxString& sample = start.sample;
+    const wxString& cutPath = start.path;
+    const std::string& cut = start.cut;
+    const wxString told = boxes.texts[start.box];
     EXPECT_TRUE(told.Contains(wxString::Format("at byte %d", static_cast<int>(cut.size())))) << told;
 
     struct Way

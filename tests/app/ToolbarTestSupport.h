@@ -73,7 +73,6 @@ protected:
         BitmapCanvasSystemSettings::Init(-1);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        m_oldIcons = DirHelper::GetPath(DH_ICONS, false);
         DirHelper::SetPath(DH_ICONS, icons.path());
         pictures = WriteToolIcons(icons.path() + "/");
         frame = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1000, 600));
@@ -93,7 +92,6 @@ protected:
         if (frame)
             frame->Close(true);
         runEventLoopFor(0);
-        DirHelper::SetPath(DH_ICONS, m_oldIcons);
     }
 
     template <class T> T* find(int skip = 0)
@@ -136,7 +134,7 @@ protected:
         return icon ? pictureOf(icon->ConvertToImage()) : wxString("(none)");
     }
 
-    wxString m_oldIcons;
+    DirHelper::Scope dirs;
     TempDir temp;
     TempDir icons;
     std::map<wxString, wxString> pictures;

@@ -1,7 +1,6 @@
 // The operation controllers on a device controller whose worker runs over a pty against the simulated
 // bootloader: verify and upload in boot mode, the boot type handed on, and the time-out that every
 // failed mode switch posts.
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/link/CommunicationController2.h"
@@ -11,6 +10,7 @@
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
 #include "config/SerialConfig.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimBootloader.h"
@@ -30,24 +30,6 @@ PtyDeviceController bootDevice(SimPty& pty)
 {
     return PtyDeviceController(pty.slavePath(), ECUInfo::MODE_BOOT, nullptr, 300, ECUInfo::BOOT_UNKNOWN, {});
 }
-
-/// The device controller's base without a worker: clients are registered by whoever calls.
-class BareDeviceController : public QuorDeviceControllerBase
-{
-public:
-    ~BareDeviceController() override
-    {
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-};
 
 /// The dialog's side: every event the controller posts, in order.
 class EventSink : public wxEvtHandler

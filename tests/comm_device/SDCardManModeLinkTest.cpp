@@ -1,12 +1,12 @@
 // The Man-mode SD-card controller on a real worker over a pty against the simulated ECU: the mode switch
 // really runs, its report starts the card client, and a silent ECU ends the operation with a time-out.
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimSdCard.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-class PtyController : public QuorDeviceControllerBase
+class PtyController : public BareDeviceController
 {
 public:
     explicit PtyController(const std::string& path)
@@ -44,13 +44,6 @@ public:
         registerClient(nullptr);
         deleteRetiredClients();
     }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
 private:
     std::unique_ptr<SerialPortHandlerSFile> m_port;

@@ -2,12 +2,12 @@
 // registers at each baud rate and mode, what the switch and rate-change reports lead to, and the
 // events a failed switch posts. The callbacks are called here as the worker would call them.
 #include "comm/device/ModeSelectors.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/sdcard/SDCardManClients.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -35,7 +35,7 @@ struct SettingsScope
 };
 
 /// The device controller's base over a port that only keeps its rate.
-class FakeController : public QuorDeviceControllerBase
+class FakeController : public BareDeviceController
 {
 public:
     FakeController(int portRate, ECUInfo::EcuMode mode) : m_port(portRate)
@@ -45,18 +45,6 @@ public:
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         SetDeviceMode(mode);
     }
-    ~FakeController() override
-    {
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
     template <class T> T* client() const { return dynamic_cast<T*>(getClient()); }
 

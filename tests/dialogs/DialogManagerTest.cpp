@@ -81,6 +81,7 @@ struct ManagerRig
         return out;
     }
 
+    DirHelper::Scope dirs;
     ParsedDialogs d;
     STDataModelSerial edited;
     STDataModelSerial device;
@@ -565,6 +566,7 @@ TEST(UserDialogFrame, TableButtonRowsFollowTheDefinition)
 
 TEST(UserDialogManager, TheInjectorMatrixIsBuiltForTheFirmwareVersionTheManagerWasLastGiven)
 {
+    DirHelper::Scope dirs;
     TempDir dir;
     ASSERT_TRUE(buildEmptyOutputChannelDb(dir));
     // The second sensor's channels need firmware 1.2.13 or later.

@@ -23,6 +23,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/UserDialogs.h"
 #include "tests/output_panels/OutputPanelLinkSupport.h"
+#include "tests/output_panels/PanelEvents.h"
 #include "tests/support/DialogLinkRig.h"
 
 #include <gtest/gtest.h>
@@ -131,35 +132,10 @@ template <class Panel> Panel* oplPanelOf(wxWindow* window)
     return nullptr;
 }
 
-void oplFire(wxWindow* control, wxEventType type, int value = 1)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
 void oplChoose(wxComboBox* box, const wxString& text)
 {
     box->SetValue(text);
-    oplFire(box, wxEVT_COMBOBOX);
-}
-
-/// The colour painted at a pin's centre (the numbers printed over the centres are hidden first).
-wxColour oplPinColour(EconosealPanel* panel, unsigned pin)
-{
-    panel->ShowPinNumbers(false);
-    const wxSize size = panel->GetSize();
-    wxBitmap target(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(target);
-        panel->Draw(dc);
-    }
-    const wxImage image = target.ConvertToImage();
-    const wxRealPoint at = panel->GetPinCentre(pin);
-    const int x = static_cast<int>(at.x);
-    const int y = static_cast<int>(at.y);
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    outputpanel::fire(box, wxEVT_COMBOBOX);
 }
 
 bool oplNear(const wxColour& a, const wxColour& b)
@@ -348,13 +324,13 @@ TEST_F(OutputChannelsOverTheLink, AHandTestReachesTheEcuAndEndsWithTheOutputOffA
     // Test on the fan's row hands the output to the menu commands (0xFF); Signal switches it on.
     wxCheckBox* test = panel->testBox(kFan);
     test->SetValue(true);
-    oplFire(test, wxEVT_CHECKBOX);
+    outputpanel::fire(test, wxEVT_CHECKBOX);
     ASSERT_TRUE(ramBecomes(kFan, 0xFF));
     ASSERT_TRUE(confirmed("fan_channel"));
     wxToggleButton* signal = panel->signalButton(kFan);
     ASSERT_TRUE(signal->IsEnabled());
     signal->SetValue(true);
-    oplFire(signal, wxEVT_TOGGLEBUTTON);
+    outputpanel::fire(signal, wxEVT_TOGGLEBUTTON);
     ASSERT_TRUE(testsReach(1));
     EXPECT_EQ(ecu.outputTests(), std::vector<std::string>{"ha2"}) << "Highside 2 with its inversion flipped";
 
@@ -403,13 +379,13 @@ TEST_F(OutputChannelsOverTheLink, TestingIsRefusedWhileTheEcuReportsTheEngineTur
     ASSERT_TRUE(panel->isTesting());
     wxCheckBox* test = panel->testBox(kFan);
     test->SetValue(true);
-    oplFire(test, wxEVT_CHECKBOX);
+    outputpanel::fire(test, wxEVT_CHECKBOX);
     ASSERT_TRUE(ramBecomes(kFan, 0xFF));
     ASSERT_TRUE(confirmed("fan_channel"));
     engineTurns();
     wxToggleButton* signal = panel->signalButton(kFan);
     signal->SetValue(true);
-    oplFire(signal, wxEVT_TOGGLEBUTTON);
+    outputpanel::fire(signal, wxEVT_TOGGLEBUTTON);
     EXPECT_FALSE(signal->GetValue());
     letTheLinkRun();
     EXPECT_TRUE(ecu.outputTests().empty()) << "no output was switched on with the engine turning";
@@ -489,18 +465,18 @@ protected:
     {
         wxCheckBox* box = panel->matrix()->checkBox(row, col);
         box->SetValue(!box->GetValue());
-        oplFire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
+        outputpanel::fire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
     }
     void toggle(unsigned row)
     {
         wxToggleButton* button = panel->matrix()->testButton(row);
         button->SetValue(!button->GetValue());
-        oplFire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
+        outputpanel::fire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
     }
     void testing(const wxString& mode)
     {
         panel->testModeCombo()->SetValue(mode);
-        oplFire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
+        outputpanel::fire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
     }
 
     UserDialogFrame* frame = nullptr;
@@ -518,8 +494,8 @@ TEST_F(InjectorOutputsOverTheLink, MasksComeFromTheEcuAndAClickReachesItsRamWith
     EXPECT_TRUE(matrix->getCheckBox(3, 2));
     EXPECT_FALSE(matrix->getCheckBox(3, 1));
     EXPECT_TRUE(matrix->getCheckBox(2, 3));
-    EXPECT_TRUE(oplNear(oplPinColour(panel->pins(), 7), wxColour("#00FF00")));
-    EXPECT_TRUE(oplNear(oplPinColour(panel->pins(), 8), wxColour("#00FF00")));
+    EXPECT_TRUE(oplNear(outputpanel::pinColour(panel->pins(), 7), wxColour("#00FF00")));
+    EXPECT_TRUE(oplNear(outputpanel::pinColour(panel->pins(), 8), wxColour("#00FF00")));
 
     // Output 4 for group 0 leaves group 2: one output, one group, both masks on the ECU.
     click(0, 3);
@@ -527,7 +503,7 @@ TEST_F(InjectorOutputsOverTheLink, MasksComeFromTheEcuAndAClickReachesItsRamWith
     ASSERT_TRUE(ramBecomes(kMasks + 2, 0));
     EXPECT_EQ(ram(kMasks + 1), 5);
     EXPECT_FALSE(matrix->getCheckBox(2, 3));
-    EXPECT_TRUE(oplNear(oplPinColour(panel->pins(), 20), wxColour("#FF0000")));
+    EXPECT_TRUE(oplNear(outputpanel::pinColour(panel->pins(), 20), wxColour("#FF0000")));
     EXPECT_EQ(ram(2), 255) << "an unset firing order stays unset";
     EXPECT_TRUE(ecu.outputTests().empty());
 }
@@ -595,7 +571,7 @@ protected:
     void select(wxComboBox* combo, int index)
     {
         combo->SetSelection(index);
-        oplFire(combo, wxEVT_COMBOBOX);
+        outputpanel::fire(combo, wxEVT_COMBOBOX);
     }
 
     UserDialogFrame* frame = nullptr;
@@ -609,7 +585,7 @@ TEST_F(IgnitionOutputsOverTheLink, ShiftTurnsTheOutputsInUseOnTheEcu)
     open();
     wxWindow* up = panel->FindWindow(IgnitionOutputPanel::ID_SHIFT_UP);
     ASSERT_NE(up, nullptr);
-    oplFire(up, wxEVT_BUTTON);
+    outputpanel::fire(up, wxEVT_BUTTON);
     // Rows in firing order are h20, h27 .. h21: the four in use, h20, h23, h22, h21, move by one.
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return ram(kH2 + 0) == 3 && ram(kH2 + 3) == 2 && ram(kH2 + 2) == 1 && ram(kH2 + 1) == 0; },
@@ -714,7 +690,7 @@ TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothT
 
     // Six cylinders: the edit lands in the edited copy, with the derived distance; the ECU keeps four.
     editor->m_cylindersCombo->SetSelection(5);
-    oplFire(editor->m_cylindersCombo, wxEVT_COMBOBOX);
+    outputpanel::fire(editor->m_cylindersCombo, wxEVT_COMBOBOX);
     ASSERT_TRUE(runEventLoopUntil([&] { return editedByte(kCylinders) == 5; }, 20000));
     EXPECT_EQ(editedByte(7), 20) << "another_trigger_tooth follows the changed wheel";
     EXPECT_EQ(editedByte(8), 6) << "so does the tooth width";
@@ -725,7 +701,7 @@ TEST_F(TriggerSettingsOverTheLink, AChangeIsStoredForSendAndApplyWritesTheToothT
     letTheLinkRun();
     EXPECT_EQ(ram(kCylinders), 3) << "nothing reaches the ECU before Send";
 
-    oplFire(editor->m_applyButton, wxEVT_BUTTON);
+    outputpanel::fire(editor->m_applyButton, wxEVT_BUTTON);
     const int table[] = {0, 40, 20, 0, 40, 20};
     ASSERT_TRUE(runEventLoopUntil(
         [&] {

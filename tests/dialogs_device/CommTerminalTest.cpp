@@ -10,6 +10,7 @@
 #include "common/DirHelper.h"
 #include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SimK7Ecu.h"
@@ -52,16 +53,10 @@ public:
 };
 
 /// A controller over a QuietPort that records the commands it is asked to carry out.
-class RecordingController : public QuorDeviceControllerBase
+class RecordingController : public BareDeviceController
 {
 public:
     RecordingController() : port(std::make_unique<QuietPort>()) { m_commBase = port.get(); }
-    void start(int) override {}
-    void stop(int) override {}
-    void resume(int) override {}
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
     void request(std::unique_ptr<QuorCommand> command) override
     {
         if (auto* raw = dynamic_cast<RawCommand*>(command.get()))

@@ -3,7 +3,6 @@
 // loader; the simulated menu starts it, starts another boot state, or ignores the request.
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/DeviceLinkConstants.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "config/SerialConfig.h"
@@ -11,6 +10,7 @@
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/UploadBootLoaderPage.h"
 #include "tests/firmware_ui/IntelHexPages.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -30,44 +30,19 @@
 namespace {
 
 // The device controller's base with a real worker over the ECU's pty.
-class CheckLinkController : public QuorDeviceControllerBase
+class CheckLinkController : public PtyWorkerLink
 {
 public:
     explicit CheckLinkController(const std::string& path, ECUInfo::EcuMode mode = ECUInfo::MODE_MEGATUNE)
+        : PtyWorkerLink(path, mode, 300)
     {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        m_timeout = 300;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(mode);
         m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX);
     }
-    ~CheckLinkController() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
-    }
-    void start(int) override {}
     void stop(int) override { ++stops; }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
     std::atomic<int> stops{0};
     std::atomic<int> resumes{0};
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
 };
 
 TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)

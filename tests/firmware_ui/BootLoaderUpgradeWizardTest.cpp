@@ -5,10 +5,10 @@
 
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/ModeSelectors.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/PageLoaderCheck.h"
 #include "common/DirHelper.h"
 #include "firmware/ui/CheckDevicePage.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -30,7 +30,7 @@
 namespace {
 
 // Records what the wizard and its pages ask of the link.
-class LinkRecorder : public QuorDeviceControllerBase
+class LinkRecorder : public BareDeviceController
 {
 public:
     explicit LinkRecorder(int bootType)
@@ -41,10 +41,6 @@ public:
     void start(int flags) override { calls.push_back("start " + std::to_string(flags)); }
     void stop(int flags) override { calls.push_back("stop " + std::to_string(flags)); }
     void resume(int flags) override { calls.push_back("resume " + std::to_string(flags)); }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
     std::vector<std::string> calls;
 };

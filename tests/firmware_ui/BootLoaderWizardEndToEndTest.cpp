@@ -15,6 +15,7 @@
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownLabel.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/WebTestServer.h"
@@ -45,17 +46,6 @@ std::string wizardImageHex(unsigned first, unsigned last)
     for (unsigned page = first; page <= last; ++page)
         pages.push_back(page);
     return intelHexPages(pages);
-}
-
-bool wizardShows(wxWindow* window, const wxString& text)
-{
-    if (auto* label = dynamic_cast<wxStaticText*>(window);
-        label && label->IsShown() && label->GetLabel() == text)
-        return true;
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && wizardShows(child, text))
-            return true;
-    return false;
 }
 
 /// The main window's side of the link: the controller's notices in arrival order.
@@ -172,7 +162,7 @@ protected:
 
         // Welcome: the old bootloader is told; Next leads on, Back is off.
         EXPECT_TRUE(
-            wizardShows(m_wizard->GetPage(0), "You have old bootloader.\nYou need bootloader upgrade."));
+            showsLabel(m_wizard->GetPage(0), "You have old bootloader.\nYou need bootloader upgrade."));
         EXPECT_FALSE(button(wxID_BACKWARD)->IsEnabled());
         press(wxID_FORWARD);
         ASSERT_TRUE(onPage(1));
@@ -190,11 +180,11 @@ protected:
         // Download: the image comes from the service into the web cache.
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
-                return wizardShows(m_wizard->GetPage(2), "Downloading bootloader succeeded.") ||
-                       wizardShows(m_wizard->GetPage(2), "Downloading bootloader failed.");
+                return showsLabel(m_wizard->GetPage(2), "Downloading bootloader succeeded.") ||
+                       showsLabel(m_wizard->GetPage(2), "Downloading bootloader failed.");
             },
             60000));
-        ASSERT_TRUE(wizardShows(m_wizard->GetPage(2), "Downloading bootloader succeeded."));
+        ASSERT_TRUE(showsLabel(m_wizard->GetPage(2), "Downloading bootloader succeeded."));
         EXPECT_EQ(m_settings.folder() + "k7boot.hex", m_wizard->bootloaderPath());
         EXPECT_TRUE(wxFileName::FileExists(m_wizard->bootloaderPath()));
         press(wxID_FORWARD);
@@ -233,7 +223,7 @@ TEST_F(BootLoaderWizardEndToEnd, EveryPageInTurnThenFinishFindsTheEcuAgain)
     walkToUploadOutcome();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(wizardShows(m_wizard->GetPage(3), "Upload Bootloader succeeded."));
+    EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Upload Bootloader succeeded."));
     std::vector<unsigned> lastFirst;
     for (unsigned page = kLastBootPage + 1; page-- > kFirstBootPage;)
         lastFirst.push_back(page);
@@ -262,8 +252,8 @@ TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackTo
     walkToUploadOutcome();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(wizardShows(m_wizard->GetPage(3), "Upload Bootloader failed."));
-    EXPECT_TRUE(wizardShows(m_wizard->GetPage(3), "Click Finish to exit"));
+    EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Upload Bootloader failed."));
+    EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Click Finish to exit"));
     EXPECT_EQ((std::vector<unsigned>{511, 510, 509}), m_boot.writtenPages());
     EXPECT_FALSE(m_wizard->restartAfterFinish());
     EXPECT_FALSE(button(wxID_FORWARD)->IsEnabled());

@@ -5,7 +5,6 @@
 #include "firmware/ui/FirmwareTransferDialog.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/device/boot/IHexParser.h"
 #include "comm/link/CommunicationController2.h"
@@ -16,6 +15,7 @@
 #include "firmware/id/ECUInfo.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
 #include "tests/firmware_ui/IntelHexPages.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -35,22 +35,12 @@
 namespace {
 
 // The device controller's base with a real worker over the pty of an ECU waiting in its bootloader.
-class TransferLink : public QuorDeviceControllerBase
+class TransferLink : public PtyWorkerLink
 {
 public:
-    explicit TransferLink(const std::string& path)
+    // Generous: on a loaded machine the simulator may be late, and silence reads as a lost link.
+    explicit TransferLink(const std::string& path) : PtyWorkerLink(path, ECUInfo::MODE_BOOT, 2000)
     {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        // Generous: on a loaded machine the simulator may be late, and silence reads as a lost link.
-        m_timeout = 2000;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(ECUInfo::MODE_BOOT);
         m_deviceInfo.m_firmwareInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.m_firmwareInfo.setFirmwareVersion("1.1.60");
         m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX);
@@ -64,21 +54,11 @@ public:
         registerClient(nullptr);
         deleteRetiredClients();
     }
-    void start(int) override {}
     void stop(int) override { ++stops; }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
 
     std::atomic<int> stops{0};
     std::atomic<int> resumes{0};
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
 };
 
 // The verification as the window's job: the image of the chosen items against the device's flash.

@@ -5,10 +5,11 @@
 #include "firmware/ui/SessionPage.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownLabel.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
 #include "web/HttpClient.h"
@@ -26,30 +27,13 @@
 
 namespace {
 
-class SessionLink : public QuorDeviceControllerBase
+class SessionLink : public BareDeviceController
 {
 public:
     SessionLink() { m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_HEX); }
-    void start(int) override {}
-    void stop(int) override {}
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     int resumes = 0;
 };
-
-bool sessionShows(wxWindow* window, const wxString& text)
-{
-    if (auto* label = dynamic_cast<wxStaticText*>(window);
-        label && label->IsShown() && label->GetLabel() == text)
-        return true;
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && sessionShows(child, text))
-            return true;
-    return false;
-}
 
 /// Records the boxes the program shows.
 struct SessionPresenter : public ErrorPresenterIF
@@ -92,8 +76,8 @@ struct SessionFixture
     {
         return runEventLoopUntil(
             [&] {
-                return sessionShows(page, "Downloading bootloader succeeded.") ||
-                       sessionShows(page, "Downloading bootloader failed.");
+                return showsLabel(page, "Downloading bootloader succeeded.") ||
+                       showsLabel(page, "Downloading bootloader failed.");
             },
             30000);
     }
@@ -142,29 +126,29 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
         ASSERT_TRUE(f.wizard->ShowPage(f.page));
         EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled());
         ASSERT_TRUE(f.waitForOutcome());
-        EXPECT_TRUE(sessionShows(f.page, c.line));
+        EXPECT_TRUE(showsLabel(f.page, c.line));
         EXPECT_EQ(c.next, f.button(wxID_FORWARD)->IsEnabled());
         EXPECT_EQ(c.cancelLabel, f.button(wxID_CANCEL)->GetLabelText());
         if (c.next)
         {
             EXPECT_EQ(f.settings.folder() + "bl.hex", f.wizard->bootloaderPath());
             EXPECT_TRUE(wxFileName::FileExists(f.wizard->bootloaderPath()));
-            EXPECT_TRUE(sessionShows(f.page, "Click Next to continue"));
+            EXPECT_TRUE(showsLabel(f.page, "Click Next to continue"));
         }
         if (c.details)
         {
-            EXPECT_TRUE(sessionShows(f.page, "Bad response from the server."));
+            EXPECT_TRUE(showsLabel(f.page, "Bad response from the server."));
             if (*c.details)
             {
-                EXPECT_TRUE(sessionShows(f.page, c.details));
+                EXPECT_TRUE(showsLabel(f.page, c.details));
             }
-            EXPECT_TRUE(sessionShows(f.page, "Click Finish to exit"));
+            EXPECT_TRUE(showsLabel(f.page, "Click Finish to exit"));
         }
         if (!*c.scenario)
         {
             // Unreachable: the bare service address is shown; "Open" with a declined dialog changes
             // nothing, a chosen file makes the page ready.
-            EXPECT_TRUE(sessionShows(f.page, wxString(service)));
+            EXPECT_TRUE(showsLabel(f.page, wxString(service)));
             wxCommandEvent copy(wxEVT_BUTTON, SessionPage::idCopyUrl);
             f.page->GetEventHandler()->ProcessEvent(copy);
             wxTextDataObject copied;
@@ -182,8 +166,8 @@ TEST(SessionPage, TheDownloadOutcomeDecidesTheWayOn)
             f.page->GetEventHandler()->ProcessEvent(open);
             EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
             EXPECT_EQ("/tmp/own.hex", f.wizard->bootloaderPath());
-            EXPECT_TRUE(sessionShows(f.page, "You have a valid bootloader."));
-            EXPECT_TRUE(sessionShows(f.page, "Downloading bootloader failed.")) << "the failure stays told";
+            EXPECT_TRUE(showsLabel(f.page, "You have a valid bootloader."));
+            EXPECT_TRUE(showsLabel(f.page, "Downloading bootloader failed.")) << "the failure stays told";
         }
     }
 }
@@ -215,7 +199,7 @@ TEST(SessionPage, AServiceOverPlainHttpOrARedirectToItSavesNothingAndAPlainAddre
         }
         ASSERT_TRUE(f.wizard->ShowPage(f.page));
         ASSERT_TRUE(f.waitForOutcome());
-        EXPECT_TRUE(sessionShows(f.page, "Downloading bootloader failed."));
+        EXPECT_TRUE(showsLabel(f.page, "Downloading bootloader failed."));
         EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
         EXPECT_TRUE(f.wizard->bootloaderPath().empty());
         EXPECT_FALSE(wxFileName::FileExists(f.settings.folder() + "bl.hex"));

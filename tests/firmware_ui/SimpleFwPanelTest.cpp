@@ -4,11 +4,11 @@
 // the dialog as the firmware transfers and the project wizard run it.
 #include "firmware/ui/SimpleFwPanel.h"
 
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DirHelper.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/ui/FirmwareChoice.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 
 #include <wx/combobox.h>
@@ -360,17 +360,11 @@ TEST_F(SimpleFwPanelTest, AnEmptyPatchFolderGivesNoPatchRow)
 }
 
 // The connected device as the transfers see it; counts how often the link is handed back to detection.
-class ChoiceLink : public QuorDeviceControllerBase
+class ChoiceLink : public BareDeviceController
 {
 public:
     explicit ChoiceLink(const FirmwareInfo& info) { m_deviceInfo.m_firmwareInfo = info; }
-    void start(int) override {}
-    void stop(int) override {}
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     int resumes = 0;
 };
 

@@ -4,11 +4,11 @@
 #include "firmware/ui/UploadBootLoaderPage.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "common/DeviceEvents.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "tests/firmware_ui/IntelHexPages.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-class UploadLink : public QuorDeviceControllerBase
+class UploadLink : public BareDeviceController
 {
 public:
     UploadLink()
@@ -34,10 +34,6 @@ public:
     void start(int flags) override { calls.push_back("start " + std::to_string(flags)); }
     void stop(int flags) override { calls.push_back("stop " + std::to_string(flags)); }
     void resume(int flags) override { calls.push_back("resume " + std::to_string(flags)); }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     std::vector<std::string> calls;
 };
 

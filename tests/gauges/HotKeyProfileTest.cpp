@@ -76,14 +76,7 @@ protected:
         DirHelper::SetPath(DH_HOTKEYS, made);
         folder = DirHelper::GetPath(DH_HOTKEYS, true);
     }
-    ~HotKeyProfile() override
-    {
-        wxSQLite3DbManager::cleanUp();
-        if (!saved.empty())
-            DirHelper::SetPath(DH_HOTKEYS, saved);
-    }
-
-    const wxString saved = DirHelper::GetPath(DH_HOTKEYS, false);
+    ~HotKeyProfile() override { wxSQLite3DbManager::cleanUp(); }
 
     WidgetThemeTable theme = fixtureTheme();
     GaugePage page;

@@ -18,6 +18,9 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/OutputLinkTest.h"
+#include "tests/output_panels/OutputPanelRig.h"
+#include "tests/output_panels/PanelEvents.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/SimK7Ecu.h"
@@ -38,56 +41,6 @@
 #include <algorithm>
 
 namespace {
-
-class CbmvAnswers
-{
-public:
-    CbmvAnswers()
-        : m_previous(
-              OutputPanelPrompt::install([this](wxWindow*, const wxString& message, const wxString&, long) {
-                  asked.push_back(message);
-                  return answer;
-              }))
-    {
-    }
-    ~CbmvAnswers() { OutputPanelPrompt::install(m_previous); }
-    std::vector<wxString> asked;
-    int answer = wxYES;
-
-private:
-    OutputPanelPrompt::Asker m_previous;
-};
-
-void cbmvFire(wxWindow* control, wxEventType type, int value)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void cbmvDeliver()
-{
-    deliverPendingEvents();
-    wxTheApp->ProcessIdle();
-    deliverPendingEvents();
-}
-
-wxColour cbmvPin(EconosealPanel* panel, unsigned pin)
-{
-    // The pin numbers are printed over the pins' centres.
-    panel->ShowPinNumbers(false);
-    const wxSize size = panel->GetSize();
-    wxBitmap target(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(target);
-        panel->Draw(dc);
-    }
-    const wxImage image = target.ConvertToImage();
-    const wxRealPoint at = panel->GetPinCentre(pin);
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
 
 bool cbmvNear(const wxColour& a, const wxColour& b)
 {
@@ -188,19 +141,19 @@ struct CbmvRig
     {
         wxCheckBox* box = panel->matrix()->getObject(row, column);
         box->SetValue(!box->GetValue());
-        cbmvFire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
-        cbmvDeliver();
+        outputpanel::fire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
+        outputpanel::deliver();
     }
     void toggle(int row)
     {
         wxToggleButton* button = panel->matrix()->testButton(row);
         button->SetValue(!button->GetValue());
-        cbmvFire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
+        outputpanel::fire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
     }
     void testing(const wxString& mode)
     {
         panel->testModeCombo()->SetValue(mode);
-        cbmvFire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
+        outputpanel::fire(panel->testModeCombo(), wxEVT_COMBOBOX, mode == "ON" ? 1 : 0);
     }
     std::vector<wxString> sent() const
     {
@@ -209,7 +162,7 @@ struct CbmvRig
             out.push_back(c->text);
         return out;
     }
-    wxColour pin(unsigned number) { return cbmvPin(panel->pins(), number); }
+    wxColour pin(unsigned number) { return outputpanel::pinColour(panel->pins(), number); }
 
     DirHelper::Scope scope;
     TempDir dir;
@@ -222,7 +175,7 @@ struct CbmvRig
     STDataIOSIPR io;
     STDataMgrFacade mgr;
     RecordingSink commands;
-    CbmvAnswers answers;
+    PanelAnswers answers;
     bool connected = true;
     double rpm = 0;
     wxFrame* frame;
@@ -326,7 +279,7 @@ TEST(CheckBoxMatrixViewer, TheRealCylinderOrderIsShownWhenOutputsMatchCylindersA
     matrix->GetEventHandler()->ProcessEvent(right);
     EXPECT_EQ(rig.value("real_cylinder_order"), 0x22);
     EXPECT_TRUE(rig.mgr.m_writingQueue.count("real_cylinder_order"));
-    cbmvDeliver();
+    outputpanel::deliver();
     EXPECT_EQ(matrix->cylRotate(), 2) << "the refresh brings the stored turn back";
     EXPECT_EQ(matrix->cylinderText(0)->GetLabel(), "3");
 
@@ -463,7 +416,7 @@ TEST(CheckBoxMatrixViewerImport, ADroppedFileFillsTheEditedCopyAndNothingIsSentB
     EXPECT_TRUE(rig.sink.commands.empty()) << "the import sends nothing";
     EXPECT_TRUE(rig.mgr.m_writingQueue.count("h0")) << "the imported groups wait for Send";
     EXPECT_TRUE(rig.answers.asked.empty());
-    cbmvDeliver();
+    outputpanel::deliver();
     EXPECT_EQ(rig.panel->matrix()->getValue(7), 128) << "the refresh shows the imported groups";
     EXPECT_TRUE(rig.panel->matrix()->getObject(2, 3)->GetValue());
     EXPECT_TRUE(rig.sink.commands.empty());
@@ -510,7 +463,7 @@ TEST(CheckBoxMatrixViewerImport, FilesThatCannotBeUsedAreReportedOrIgnoredAndCha
             names.Add(n);
         EXPECT_EQ(rig.panel->dropFiles(names), c.taken);
         EXPECT_EQ(rig.answers.asked.size(), c.reported ? 1u : 0u);
-        cbmvDeliver();
+        outputpanel::deliver();
         rig.expectUnchanged();
     }
 }
@@ -518,64 +471,8 @@ TEST(CheckBoxMatrixViewerImport, FilesThatCannotBeUsedAreReportedOrIgnoredAndCha
 namespace {
 
 /// The real device controller on a pty to the simulated ECU.
-class CbmvLink : public ::testing::Test
+class CbmvLink : public OutputLinkTest
 {
-protected:
-    CbmvLink()
-    {
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
-        addTestPages(m_ecu);
-        m_config.mode = "SERIAL";
-        m_config.port = m_dir.file("ecu");
-        m_config.serialBaudrate = 9600;
-        m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
-        m_config.rterrorcount = 3;
-        m_sink.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
-    }
-    ~CbmvLink() override
-    {
-        if (m_controller)
-            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        m_controller.reset();
-        m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
-    }
-    void connect()
-    {
-        m_ecu.setBaudRate(9600);
-        ASSERT_TRUE(m_ecu.startPty());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
-        m_controller = std::make_unique<QuorDeviceController>(m_config);
-        m_controller->setEventHandler(&m_sink);
-        m_controller->start(m_config, 0);
-        ASSERT_TRUE(runEventLoopUntil(
-            [this] {
-                return std::find(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) !=
-                       m_events.end();
-            },
-            30000));
-    }
-    bool ecuRecorded(size_t count)
-    {
-        return runEventLoopUntil([&] { return m_ecu.outputTests().size() >= count; }, 20000);
-    }
-
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu m_ecu;
-    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
-    CommunicationConfig m_config;
-    wxEvtHandler m_sink;
-    std::vector<int> m_events;
-    std::unique_ptr<QuorDeviceController> m_controller;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "dialogs/outputs/OutputPanelPrompt.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/output_panels/OutputPanelRig.h"
+#include "tests/output_panels/PanelEvents.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -102,19 +103,8 @@ struct IgnPanelRig : OutputPanelRig
 /// Whether the pin of the drawing is painted red (the fill read back from the painted pixels).
 bool pinIsRed(EconosealPanel* panel, unsigned pin)
 {
-    // The pin numbers are printed over the pins' centres.
-    panel->ShowPinNumbers(false);
-    const wxSize size = panel->GetSize();
-    wxBitmap target(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(target);
-        panel->Draw(dc);
-    }
-    const wxImage image = target.ConvertToImage();
-    const wxRealPoint at = panel->GetPinCentre(pin);
-    const int x = static_cast<int>(at.x);
-    const int y = static_cast<int>(at.y);
-    return image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+    const wxColour painted = outputpanel::pinColour(panel, pin);
+    return painted.Red() > 200 && painted.Green() < 60 && painted.Blue() < 60;
 }
 
 } // namespace

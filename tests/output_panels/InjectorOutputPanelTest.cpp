@@ -15,6 +15,7 @@
 #include "dialogs/outputs/STViewerCBMatrix2.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/output_panels/OutputPanelRig.h"
+#include "tests/output_panels/PanelEvents.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -41,38 +42,6 @@ struct MatrixEvents : wxPanel
     }
     std::vector<CheckBoxMatrixEvent> events;
 };
-
-void injFire(wxWindow* control, wxEventType type, int value)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void injDeliver()
-{
-    deliverPendingEvents();
-    wxTheApp->ProcessIdle();
-    deliverPendingEvents();
-}
-
-wxColour pinColour(EconosealPanel* panel, unsigned pin)
-{
-    // The pin numbers are printed over the pins' centres.
-    panel->ShowPinNumbers(false);
-    const wxSize size = panel->GetSize();
-    wxBitmap target(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(target);
-        panel->Draw(dc);
-    }
-    const wxImage image = target.ConvertToImage();
-    const wxRealPoint at = panel->GetPinCentre(pin);
-    return wxColour(image.GetRed(static_cast<int>(at.x), static_cast<int>(at.y)),
-                    image.GetGreen(static_cast<int>(at.x), static_cast<int>(at.y)),
-                    image.GetBlue(static_cast<int>(at.x), static_cast<int>(at.y)));
-}
 
 bool nearColour(const wxColour& a, const wxColour& b)
 {
@@ -125,14 +94,14 @@ struct InjRig : OutputPanelRig
         wxCheckBox* box = panel->matrix()->checkBox(row, col);
         box->SetValue(!box->GetValue());
         fire(box, wxEVT_CHECKBOX, box->GetValue() ? 1 : 0);
-        injDeliver();
+        outputpanel::deliver();
     }
     void toggle(unsigned row)
     {
         wxToggleButton* button = panel->matrix()->testButton(row);
         button->SetValue(!button->GetValue());
         fire(button, wxEVT_TOGGLEBUTTON, button->GetValue() ? 1 : 0);
-        injDeliver();
+        outputpanel::deliver();
     }
     void testing(const wxString& mode)
     {
@@ -155,21 +124,21 @@ TEST(CheckBoxMatrix2, SettersRaiseNothingAndClicksPostOneEventEach)
     EXPECT_TRUE(matrix->getCheckBox(2, 3));
     EXPECT_FALSE(matrix->getCheckBox(0, 8));
     matrix->setCheckBox(8, 0, true);
-    injDeliver();
+    outputpanel::deliver();
     EXPECT_TRUE(owner->events.empty());
 
     wxCheckBox* box = matrix->checkBox(4, 6);
     box->SetValue(true);
-    injFire(box, wxEVT_CHECKBOX, 1);
+    outputpanel::fire(box, wxEVT_CHECKBOX, 1);
     wxToggleButton* button = matrix->testButton(1);
     button->SetValue(true);
-    injFire(button, wxEVT_TOGGLEBUTTON, 1);
+    outputpanel::fire(button, wxEVT_TOGGLEBUTTON, 1);
     EXPECT_EQ(button->GetLabel(), "ON");
     matrix->showWBO2Channels(12);
     matrix->wbo2Combo(7)->SetSelection(1);
-    injFire(matrix->wbo2Combo(7), wxEVT_COMBOBOX, 1);
+    outputpanel::fire(matrix->wbo2Combo(7), wxEVT_COMBOBOX, 1);
     EXPECT_TRUE(owner->events.empty()) << "events are posted, not sent";
-    injDeliver();
+    outputpanel::deliver();
     ASSERT_EQ(owner->events.size(), 3u);
     EXPECT_EQ(owner->events[0].GetKind(), CheckBoxMatrixEvent::KIND_CELL);
     EXPECT_EQ(owner->events[0].GetRow(), 4u);
@@ -183,7 +152,7 @@ TEST(CheckBoxMatrix2, SettersRaiseNothingAndClicksPostOneEventEach)
     EXPECT_EQ(owner->events[2].GetValue(), 1);
 
     button->SetValue(false);
-    injFire(button, wxEVT_TOGGLEBUTTON, 0);
+    outputpanel::fire(button, wxEVT_TOGGLEBUTTON, 0);
     EXPECT_EQ(button->GetLabel(), "OFF");
 
     // Channels, lines, function texts and the test buttons' visibility.
@@ -266,8 +235,8 @@ TEST(InjectorOutputPanel, MasksComeFromTheConfigurationAndEditsGoBackAtOnce)
     EXPECT_TRUE(matrix->getCheckBox(3, 0));
     EXPECT_TRUE(matrix->getCheckBox(3, 2));
     EXPECT_FALSE(matrix->getCheckBox(3, 1));
-    EXPECT_TRUE(nearColour(pinColour(rig.panel->pins(), 7), wxColour("#00FF00")));
-    EXPECT_TRUE(nearColour(pinColour(rig.panel->pins(), 8), wxColour("#00FF00")));
+    EXPECT_TRUE(nearColour(outputpanel::pinColour(rig.panel->pins(), 7), wxColour("#00FF00")));
+    EXPECT_TRUE(nearColour(outputpanel::pinColour(rig.panel->pins(), 8), wxColour("#00FF00")));
 
     // Output 4 checked for group 0 leaves group 2 (GUI row 2): one output, one group.
     rig.click(0, 3);
@@ -276,11 +245,11 @@ TEST(InjectorOutputPanel, MasksComeFromTheConfigurationAndEditsGoBackAtOnce)
     EXPECT_EQ(rig.mask(2), 0);
     EXPECT_EQ(rig.mask(1), 5);
     EXPECT_TRUE(rig.mgr.m_writingQueue.count("h0"));
-    EXPECT_TRUE(nearColour(pinColour(rig.panel->pins(), 20), wxColour("#FF0000")));
+    EXPECT_TRUE(nearColour(outputpanel::pinColour(rig.panel->pins(), 20), wxColour("#FF0000")));
 
     rig.click(0, 3);
     EXPECT_EQ(rig.mask(0), 0);
-    EXPECT_TRUE(nearColour(pinColour(rig.panel->pins(), 20), wxColour("#FFFFFF")));
+    EXPECT_TRUE(nearColour(outputpanel::pinColour(rig.panel->pins(), 20), wxColour("#FFFFFF")));
     EXPECT_EQ(rig.value("real_cylinder_order"), 255) << "an unset order stays unset";
 }
 
@@ -389,8 +358,8 @@ TEST(InjectorOutputPanel, WboChannelsNeedTheSecondSensorAndFirmware1213)
         EXPECT_EQ(rig.panel->matrix()->wbo2Combo(2)->GetValue(), "SECOND") << "group 2 sits in row 2 of four";
         wxComboBox* combo = rig.panel->matrix()->wbo2Combo(1);
         combo->SetSelection(1);
-        injFire(combo, wxEVT_COMBOBOX, 1);
-        injDeliver();
+        outputpanel::fire(combo, wxEVT_COMBOBOX, 1);
+        outputpanel::deliver();
         EXPECT_EQ(rig.panel->getWBO2Channel(3), 1) << "row 1 shows group 3";
         EXPECT_EQ(rig.value("ego_inj3"), 1);
         EXPECT_TRUE(rig.mgr.m_writingQueue.count("ego_inj3"));

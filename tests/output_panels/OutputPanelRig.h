@@ -16,6 +16,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/output_panels/PanelEvents.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
@@ -108,10 +109,7 @@ struct OutputPanelRig
     }
     static void fire(wxWindow* control, wxEventType type, int value = 1)
     {
-        wxCommandEvent event(type, control->GetId());
-        event.SetEventObject(control);
-        event.SetInt(value);
-        control->GetEventHandler()->ProcessEvent(event);
+        outputpanel::fire(control, type, value);
     }
     /// The manual-mode command texts sent so far.
     std::vector<wxString> sent() const

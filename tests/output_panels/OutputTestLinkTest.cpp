@@ -6,6 +6,7 @@
 #include "common/DirHelper.h"
 #include "dialogs/outputs/OutputTestGuard.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/output_panels/OutputLinkTest.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -18,68 +19,14 @@
 
 namespace {
 
-class OutputTestLink : public ::testing::Test
+class OutputTestLink : public OutputLinkTest
 {
 protected:
-    OutputTestLink()
-    {
-        DirHelper::SetPath(DH_CONFIG, m_dir.path());
-        DeviceControllerHooks hooks;
-        VEZADescriptor* descriptor = m_descriptor.get();
-        hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
-        QuorDeviceController::setHooks(hooks);
-        addTestPages(m_ecu);
-        m_config.mode = "SERIAL";
-        m_config.port = m_dir.file("ecu");
-        m_config.serialBaudrate = 9600;
-        m_config.preferredBaudrate = 57600;
-        m_config.timeout = 100;
-        m_config.rterrorcount = 3;
-        m_sink.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
-    }
-    ~OutputTestLink() override
-    {
-        if (m_controller)
-            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        m_controller.reset();
-        m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
-    }
-    void connect()
-    {
-        m_ecu.setBaudRate(9600);
-        ASSERT_TRUE(m_ecu.startPty());
-        const wxString path = m_dir.file("ecu");
-        ::unlink(path.c_str());
-        ASSERT_EQ(::symlink(m_ecu.slavePath().c_str(), path.c_str()), 0);
-        m_controller = std::make_unique<QuorDeviceController>(m_config);
-        m_controller->setEventHandler(&m_sink);
-        m_controller->start(m_config, 0);
-        ASSERT_TRUE(runEventLoopUntil(
-            [this] {
-                return std::find(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) !=
-                       m_events.end();
-            },
-            30000));
-    }
     OutputTestGuard::EngineState state()
     {
         return {[this] { return m_controller && m_controller->isConnected(); }, [this] { return m_rpm; }};
     }
-    bool ecuRecorded(size_t count)
-    {
-        return runEventLoopUntil([&] { return m_ecu.outputTests().size() >= count; }, 20000);
-    }
 
-    DirHelper::Scope m_scope;
-    TempDir m_dir;
-    SimK7Ecu m_ecu;
-    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
-    CommunicationConfig m_config;
-    wxEvtHandler m_sink;
-    std::vector<int> m_events;
-    std::unique_ptr<QuorDeviceController> m_controller;
     double m_rpm = 0;
 };
 

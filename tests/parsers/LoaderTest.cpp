@@ -47,7 +47,7 @@ struct LoaderFixture : public ::testing::Test
         options.firmwareSourceRoot = testData("teszt");
     }
     TempDir logs;
-    ScopedDirPath config, projects, descs, logsPath;
+    ScopedFolder config, projects, descs, logsPath;
     MTConfigLoadOptions options;
 };
 } // namespace
@@ -205,7 +205,7 @@ TEST_F(LoaderFixture, AQuoteOrBracketThatNeverClosesRefusesTheWholeDescription)
     {
         SCOPED_TRACE(c.brokenAs);
         TempDir dir;
-        ScopedDirPath cut(DH_CONFIG, dir.path());
+        ScopedFolder cut(DH_CONFIG, dir.path());
         wxCopyFile(testData("config/k7-include.ini"), dir.file("k7-include.ini"));
         std::string text;
         size_t broken = 0;
@@ -239,7 +239,7 @@ TEST_F(LoaderFixture, ARefusedDescriptionNamesEveryBrokenLineAndNoNotes)
     wxTextFile source(testData("config/quorDesk-k7-1.2.3.ini"));
     ASSERT_TRUE(source.Open());
     TempDir dir;
-    ScopedDirPath folder(DH_CONFIG, dir.path());
+    ScopedFolder folder(DH_CONFIG, dir.path());
     wxCopyFile(testData("config/k7-include.ini"), dir.file("k7-include.ini"));
     const std::map<wxString, wxString> breaks = {
         {"[Constants]", "[Constants"}, {"[TableEditor]", "[TableEditor"}, {"[Menu]", "[Menu"}};
@@ -284,7 +284,7 @@ TEST_F(LoaderFixture, EveryCutOfTheDescriptionLoadsUnlessItLeavesAQuoteOrBracket
     wxTextFile source(testData("config/quorDesk-k7-1.2.3.ini"));
     ASSERT_TRUE(source.Open());
     TempDir dir;
-    ScopedDirPath cut(DH_CONFIG, dir.path());
+    ScopedFolder cut(DH_CONFIG, dir.path());
     wxCopyFile(testData("config/k7-include.ini"), dir.file("k7-include.ini"));
     MTConfigData data;
     size_t ifLine = 0, endifLine = 0;
@@ -383,9 +383,9 @@ TEST(SourceReaders, EveryCutOfTheSourcesReads)
 TEST(MTConfigHelper, FilesAreFoundExactlyThenWithoutRegardToCase)
 {
     TempDir config, projects;
-    ScopedDirPath configPath(DH_CONFIG, config.path());
-    ScopedDirPath projectsPath(DH_PROJECTS, projects.path());
-    ScopedDirPath descPath(DH_FW_DESC, projects.path());
+    ScopedFolder configPath(DH_CONFIG, config.path());
+    ScopedFolder projectsPath(DH_PROJECTS, projects.path());
+    ScopedFolder descPath(DH_FW_DESC, projects.path());
     wxCopyFile(testData("config/k7-include.ini"), config.file("QUORDESK-K7-1.4.2.ini"));
     EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.2")), config.file("QUORDESK-K7-1.4.2.ini"));
     EXPECT_EQ(MTConfigHelper::findIniFile(k7("1.4.9")), config.file("QUORDESK-K7-1.4.2.ini"));

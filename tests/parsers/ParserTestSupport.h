@@ -5,28 +5,10 @@
 #include "common/DirHelper.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
+#include "tests/support/ScopedFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <string>
-
-/// Points a DirHelper folder kind at another folder and restores the old one.
-class ScopedDirPath
-{
-public:
-    ScopedDirPath(int kind, const wxString& folder) : m_kind(kind), m_old(DirHelper::GetPath(kind, false))
-    {
-        DirHelper::SetPath(kind, folder);
-    }
-    ~ScopedDirPath()
-    {
-        if (!m_old.empty())
-            DirHelper::SetPath(m_kind, m_old);
-    }
-
-private:
-    int m_kind;
-    wxString m_old;
-};
 
 inline wxString testData(const wxString& relative)
 {

@@ -78,7 +78,7 @@ TEST(RTLiveAnalyzer, OpensOffWithWhiteValuesAndTheScalesOfItsTables)
 
 TEST(RTLiveAnalyzer, ThePagesCarryTheirIconsAndTheGaugeCarrierStandsBackWithoutADifferentialGauge)
 {
-    const wxString icons = DirHelper::GetPath(DH_ICONS, false);
+    DirHelper::Scope dirs;
     DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");
     {
         Window w;
@@ -95,7 +95,6 @@ TEST(RTLiveAnalyzer, ThePagesCarryTheirIconsAndTheGaugeCarrierStandsBackWithoutA
         // No gauge of the differential type is made yet: the carrier takes no room.
         EXPECT_FALSE(w.frame->m_differentialGauge->IsShown());
     }
-    DirHelper::SetPath(DH_ICONS, icons);
 }
 
 TEST(RTLiveAnalyzer, SkippedCellsStaySkippedThroughAResetAndShowTheirValueWhenEnabled)

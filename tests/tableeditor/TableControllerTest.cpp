@@ -224,6 +224,45 @@ TEST(TableController, SingleChangeIsQueuedOfflineAndSentOnline)
     }
 }
 
+TEST(TableController, AnEditMadeWhileARefreshIsQueuedReachesTheEcuWithTheValueItsEventCarries)
+{
+    // A page the ECU answers with queues a refresh of every viewer; an edit made before the event loop
+    // delivers it is refreshed out of the grid before its own event arrives, and only the event still
+    // knows the value.
+    struct Case
+    {
+        const char* name;
+        std::function<void(QUORTableEditor*)> edit;
+        Symbol* TableRig::*symbol;
+        unsigned element;
+        double value;
+        unsigned offset;
+        unsigned char raw;
+    } cases[] = {
+        {"cell", [](QUORTableEditor* g) { g->RunKeyFunction(1); }, &TableRig::z, (N - 1) * N, 27, 12, 27},
+        {"row label", [](QUORTableEditor* g) { g->ApplyRowHeader(2011, N - 1, 30.4); }, &TableRig::y, 0, 30,
+         20, 30},
+        {"column label", [](QUORTableEditor* g) { g->ApplyColHeader(2011, 0, 1500.7); }, &TableRig::x, 0,
+         1500, 16, 15},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TableRig rig;
+        rig.mgr.updateRegisteredViewers();
+        c.edit(rig.grid());
+        rig.settle();
+        const Symbol& symbol = *(rig.*c.symbol);
+        const unsigned row = c.symbol == &TableRig::z ? c.element / N : 0;
+        const unsigned col = c.symbol == &TableRig::z ? c.element % N : c.element;
+        EXPECT_DOUBLE_EQ(rig.mgr.getDataFromViewerModel(symbol, row, col), c.value);
+        const auto writes = rig.sink.all<WritePageCommand>();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0]->offset, c.offset);
+        EXPECT_EQ(writes[0]->value, c.raw);
+    }
+}
+
 TEST(TableController, BlockWritesNothingUntilSendAndBurnsOnlyOnRequest)
 {
     TableRig rig;

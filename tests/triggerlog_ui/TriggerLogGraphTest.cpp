@@ -98,6 +98,7 @@ struct PlotterRig
         return base - top;
     }
 
+    DirHelper::Scope dirs;
     wxBitmap bitmap;
     wxMemoryDC dc;
     TriggerLogPlotter plotter;
@@ -291,6 +292,7 @@ protected:
     /// The first tooth: the wheel's stamps start well after tick 0.
     double t0() const { return graph->times().find(1)->second[0]; }
 
+    DirHelper::Scope dirs;
     TempDir dir;
     SimTriggerWheel wheel;
     TriggerLogGraph* graph = nullptr;
@@ -603,6 +605,7 @@ TEST(TriggerLogGraphStatistics, TextsOfTheFrameCounts)
 
 TEST(TriggerLogGraphSettings, ApplyWritesEveryRowAndCancelKeepsTheStore)
 {
+    DirHelper::Scope dirs;
     TempDir dir;
     DirHelper::SetPath(DH_CONFIG, dir.path());
     TriggerLogSettingsHelper::setDefaults();

@@ -9,7 +9,6 @@
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/FirmwareFetchers.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/DeviceEvents.h"
@@ -17,7 +16,9 @@
 #include "common/ZipJobs.h"
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownLabel.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/WebTestServer.h"
@@ -51,52 +52,21 @@
 
 namespace {
 /// The device controller's base over the ECU's pty; what the wizard asks of the link is recorded.
-class GuidedEcuLink : public QuorDeviceControllerBase
+class GuidedEcuLink : public PtyWorkerLink
 {
 public:
-    explicit GuidedEcuLink(const std::string& path)
+    // Generous: the machine may be loaded, and a slow answer is no fault of the wizard.
+    explicit GuidedEcuLink(const std::string& path) : PtyWorkerLink(path, ECUInfo::MODE_MEGATUNE, 3000)
     {
-        m_config.setPortName(path);
-        m_config.setBaudRate(115200);
-        m_port = std::make_unique<SerialPortHandlerSFile>(&m_config);
-        m_commBase = m_port.get();
-        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, m_port.get());
-        m_commController = m_worker.get();
-        // Generous: the machine may be loaded, and a slow answer is no fault of the wizard.
-        m_timeout = 3000;
-        m_supportedBaudrates = {115200};
-        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
-        m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
         m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
-    }
-    ~GuidedEcuLink() override
-    {
-        m_worker->stop();
-        registerClient(nullptr);
-        deleteRetiredClients();
     }
     void start(int flags) override { starts.push_back(flags); }
     void stop(int flags) override { stops.push_back(flags); }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
-    /// Waits until the link's worker has let go of its last client, so no client calls a listener that is
-    /// gone.
-    bool idle()
-    {
-        return runEventLoopUntil([&] { return m_worker->hasEnded(); }, 20000);
-    }
 
     std::vector<int> starts;
     std::vector<int> stops;
     int resumes = 0;
-
-private:
-    SerialConfig m_config;
-    std::unique_ptr<SerialPortHandlerSFile> m_port;
-    std::unique_ptr<CommunicationController2> m_worker;
 };
 
 class GuidedEndMainWindow : public wxFrame
@@ -108,17 +78,6 @@ public:
     }
     int uploaded = 0;
 };
-
-bool guidedEndShows(wxWindow* window, const wxString& text)
-{
-    if (auto* label = dynamic_cast<wxStaticText*>(window);
-        label && label->IsShown() && label->GetLabel() == text)
-        return true;
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && guidedEndShows(child, text))
-            return true;
-    return false;
-}
 
 /// One Intel HEX data record of 16 bytes at a 16-bit address.
 std::string guidedEndRecord(unsigned address, const unsigned char* bytes)
@@ -218,7 +177,7 @@ struct GuidedEndFixture
         return runEventLoopUntil(
             [&] {
                 for (const char* text : texts)
-                    if (guidedEndShows(window, text))
+                    if (showsLabel(window, text))
                         return true;
                 return false;
             },
@@ -261,7 +220,7 @@ struct GuidedEndFixture
         auto* downloadPage = page<FUWDownloadFirmwarePage>(3);
         if (!runEventLoopUntil(
                 [&] {
-                    return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+                    return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                            downloadPage->manualPanel()->IsShown();
                 },
                 60000) ||
@@ -305,7 +264,7 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(listPage, {"Checking firmware list succeeded.", "No firmware is available.",
                                      "Downloading list of available firmwares failed."}));
-    ASSERT_TRUE(guidedEndShows(listPage, "Checking firmware list succeeded."));
+    ASSERT_TRUE(showsLabel(listPage, "Checking firmware list succeeded."));
 
     f.next();
     auto* selectPage = f.page<FUWSelectFirmwarePage>(2);
@@ -326,7 +285,7 @@ TEST(GuidedEndToEnd, ChosenFirmwareWithBothPatchesIsUnpackedUploadedAndVerified)
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+            return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                    downloadPage->manualPanel()->IsShown();
         },
         60000));
@@ -399,7 +358,7 @@ TEST(GuidedEndToEnd, APackageWithoutAnImageNeverSwitchesTheEcu)
     downloadPage->setFileChooser([&](wxWindow*) { return f.server.workFile("fwsvc-1.2.9.zip"); });
     wxCommandEvent open(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
+    EXPECT_TRUE(showsLabel(downloadPage, "The firmware package cannot be used."));
     EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains("not a zip"))
         << downloadPage->stateLine()->GetLabel();
     EXPECT_FALSE(downloadPage->isReady());
@@ -490,7 +449,7 @@ TEST(GuidedEndToEnd, AnImageThatFailsItsCheckIsRefusedBeforeTheEcuIsTouched)
         ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
         ASSERT_TRUE(
             f.waitFor(downloadPage, {"The firmware package cannot be used.", "Click Next to continue"}));
-        EXPECT_TRUE(guidedEndShows(downloadPage, "The firmware package cannot be used."));
+        EXPECT_TRUE(showsLabel(downloadPage, "The firmware package cannot be used."));
         EXPECT_TRUE(downloadPage->stateLine()->GetLabel().Contains(c.reason))
             << downloadPage->stateLine()->GetLabel();
         EXPECT_FALSE(downloadPage->isReady());
@@ -523,7 +482,7 @@ TEST(GuidedEndToEnd, AnImageChangedAfterItsCheckIsRefusedBeforeAnythingIsErased)
     auto* downloadPage = f.page<FUWDownloadFirmwarePage>(3);
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error.") ||
+            return downloadPage->isReady() || showsLabel(downloadPage, "Comm error.") ||
                    downloadPage->manualPanel()->IsShown();
         },
         60000));
@@ -576,7 +535,7 @@ TEST(GuidedEndToEnd, AFirmwareServiceOverPlainHttpIsRefusedWithTheSettingToChang
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(
         listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
-    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    EXPECT_TRUE(showsLabel(listPage, "Downloading list of available firmwares failed."));
     ASSERT_EQ(1u, presenter.boxes.size());
     const wxString& box = presenter.boxes[0];
     for (const char* part : {"Firmware service|", "https only", "\"firmware\"", "k7update.ini"})
@@ -603,7 +562,7 @@ TEST(GuidedEndToEnd, NoFirmwareServiceSetTellsTheKeyAndTheFileItGoesIn)
     auto* listPage = f.page<FUWDownloadFirmwareListPage>(1);
     ASSERT_TRUE(f.waitFor(
         listPage, {"Downloading list of available firmwares failed.", "Checking firmware list succeeded."}));
-    EXPECT_TRUE(guidedEndShows(listPage, "Downloading list of available firmwares failed."));
+    EXPECT_TRUE(showsLabel(listPage, "Downloading list of available firmwares failed."));
     ASSERT_EQ(1u, presenter.boxes.size());
     const wxString& box = presenter.boxes[0];
     for (const char* part : {"Firmware service|No firmware service is set.", "\"firmware\"", "k7update.ini"})
@@ -726,7 +685,7 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     listPage->setFileChooser([&](wxWindow*) { return list; });
     wxCommandEvent openList(wxEVT_BUTTON, idBrowseButtonFLP);
     listPage->GetEventHandler()->ProcessEvent(openList);
-    EXPECT_TRUE(guidedEndShows(listPage, "Opening and Checking firmware list succeeded."));
+    EXPECT_TRUE(showsLabel(listPage, "Opening and Checking firmware list succeeded."));
     ASSERT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
 
     f.next();
@@ -737,14 +696,14 @@ TEST(GuidedEndToEnd, WithTheServiceDownASavedListAndPackageAreOpenedInstead)
     ASSERT_EQ(downloadPage, f.wizard->GetCurrentPage());
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return downloadPage->manualPanel()->IsShown() || downloadPage->isReady(); }, 60000));
-    EXPECT_TRUE(guidedEndShows(downloadPage, "Downloading firmware failed."));
+    EXPECT_TRUE(showsLabel(downloadPage, "Downloading firmware failed."));
     EXPECT_EQ(SimK7Ecu::MEGATUNE, f.ecu.mode()) << "a failed download leaves the ECU as it was";
 
     downloadPage->setFileChooser([&](wxWindow*) { return package; });
     wxCommandEvent openPackage(wxEVT_BUTTON, idBrowseButtonFP);
     downloadPage->GetEventHandler()->ProcessEvent(openPackage);
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
+        [&] { return downloadPage->isReady() || showsLabel(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ(f.settings.folder() + "k7_firmware_1.2.31/quor.hex", f.wizard->firmwareFile());
@@ -787,7 +746,7 @@ TEST(GuidedEndToEnd, BootModeRefusedIsTriedAgain)
     f.next();
     EXPECT_EQ(downloadPage, f.wizard->GetCurrentPage()) << "Try again stays on the page";
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return downloadPage->isReady() || guidedEndShows(downloadPage, "Comm error."); }, 60000));
+        [&] { return downloadPage->isReady() || showsLabel(downloadPage, "Comm error."); }, 60000));
     ASSERT_TRUE(downloadPage->isReady());
     EXPECT_EQ(SimK7Ecu::BOOT, f.ecu.mode());
     EXPECT_EQ("Next", f.button(wxID_FORWARD)->GetLabel());
@@ -812,7 +771,7 @@ TEST(GuidedEndToEnd, AFlashTheVerificationFindsDifferentEndsAsFailed)
     ASSERT_NE(nullptr, uploadPage);
     ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000));
     EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
-    EXPECT_TRUE(guidedEndShows(uploadPage, "The firmware in the ECU differs from the file."));
+    EXPECT_TRUE(showsLabel(uploadPage, "The firmware in the ECU differs from the file."));
     const std::vector<unsigned> written = f.boot.writtenPages();
     EXPECT_NE(written.end(), std::find(written.begin(), written.end(), 6u)) << "every page was written";
     EXPECT_FALSE(f.wizard->firmwareUploaded());

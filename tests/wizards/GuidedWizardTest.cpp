@@ -4,9 +4,10 @@
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
-#include "comm/device/QuorDeviceControllerBase.h"
 #include "common/DeviceEvents.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownLabel.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
 #include "wizards/guided/FUWDownloadFirmwareListPage.h"
@@ -24,32 +25,17 @@
 #include <memory>
 
 namespace {
-class GuidedLink : public QuorDeviceControllerBase
+class GuidedLink : public BareDeviceController
 {
 public:
     GuidedLink() { m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_UHEX); }
     void start(int flags) override { starts.push_back(flags); }
     void stop(int flags) override { stops.push_back(flags); }
     void resume(int) override { ++resumes; }
-    void resumeToMode(ECUInfo::EcuMode, int) override {}
-    bool isConnected() const override { return true; }
-    void changeBaudRate(unsigned int) override {}
-    void request(std::unique_ptr<QuorCommand>) override {}
     std::vector<int> starts;
     std::vector<int> stops;
     int resumes = 0;
 };
-
-bool guidedShows(wxWindow* window, const wxString& text)
-{
-    if (auto* label = dynamic_cast<wxStaticText*>(window);
-        label && label->IsShown() && label->GetLabel() == text)
-        return true;
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && guidedShows(child, text))
-            return true;
-    return false;
-}
 
 class GuidedMainWindow : public wxFrame
 {
@@ -95,8 +81,8 @@ struct GuidedFixture
             return false;
         return runEventLoopUntil(
             [&] {
-                return guidedShows(listPage, "Downloading list of available firmwares succeeded.") ||
-                       guidedShows(listPage, "Downloading list of available firmwares failed.");
+                return showsLabel(listPage, "Downloading list of available firmwares succeeded.") ||
+                       showsLabel(listPage, "Downloading list of available firmwares failed.");
             },
             30000);
     }
@@ -132,8 +118,8 @@ TEST(GuidedWizard, TheListedChoiceReachesTheSelectedParameters)
     ASSERT_TRUE(f.server.ok());
     f.server.writeWorkFile("fwsvc-list.json", GUIDED_LIST);
     ASSERT_TRUE(f.showList());
-    EXPECT_TRUE(guidedShows(f.listPage, "Checking firmware list succeeded."));
-    EXPECT_TRUE(guidedShows(f.listPage, "Click Next to continue"));
+    EXPECT_TRUE(showsLabel(f.listPage, "Checking firmware list succeeded."));
+    EXPECT_TRUE(showsLabel(f.listPage, "Click Next to continue"));
     EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled());
     EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled());
     EXPECT_EQ(2u, f.wizard->fwDescs().m_firmwares.size());
@@ -172,8 +158,8 @@ TEST(GuidedWizard, AListWithoutFirmwareLeavesOnlyFinish)
     GuidedFixture f;
     f.server.writeWorkFile("fwsvc-list.json", "{}");
     ASSERT_TRUE(f.showList());
-    EXPECT_TRUE(guidedShows(f.listPage, "No firmware is available."));
-    EXPECT_TRUE(guidedShows(f.listPage, "Click Finish"));
+    EXPECT_TRUE(showsLabel(f.listPage, "No firmware is available."));
+    EXPECT_TRUE(showsLabel(f.listPage, "Click Finish"));
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
     EXPECT_EQ("Finish", f.button(wxID_CANCEL)->GetLabelText());
     EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled());
@@ -188,11 +174,11 @@ TEST(GuidedWizard, AFailedRequestOffersASavedListReadWholeAndBounded)
 {
     GuidedFixture f("http://127.0.0.1:1/none");
     ASSERT_TRUE(f.showList());
-    EXPECT_TRUE(guidedShows(f.listPage, "Downloading list of available firmwares failed."));
-    EXPECT_TRUE(guidedShows(f.listPage,
-                            "No response from the server. Maybe you are not connected to the internet "
-                            "or the server is not available."));
-    EXPECT_TRUE(guidedShows(f.listPage, "http://127.0.0.1:1/none/k7update/fwupdate.php?cmd=list&file"));
+    EXPECT_TRUE(showsLabel(f.listPage, "Downloading list of available firmwares failed."));
+    EXPECT_TRUE(showsLabel(f.listPage,
+                           "No response from the server. Maybe you are not connected to the internet "
+                           "or the server is not available."));
+    EXPECT_TRUE(showsLabel(f.listPage, "http://127.0.0.1:1/none/k7update/fwupdate.php?cmd=list&file"));
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
 
     struct Case
@@ -227,12 +213,12 @@ TEST(GuidedWizard, AFailedRequestOffersASavedListReadWholeAndBounded)
             EXPECT_TRUE(f.listPage->manualPanel()->IsShown());
             continue;
         }
-        EXPECT_TRUE(guidedShows(f.listPage, c.checkLine));
+        EXPECT_TRUE(showsLabel(f.listPage, c.checkLine));
         EXPECT_EQ(c.firmwares, f.wizard->fwDescs().m_firmwares.size());
         EXPECT_EQ(c.firmwares > 0, f.button(wxID_FORWARD)->IsEnabled());
         EXPECT_EQ(c.firmwares > 0 ? "Cancel" : "Finish", f.button(wxID_CANCEL)->GetLabelText());
         EXPECT_EQ(c.firmwares == 0, f.listPage->manualPanel()->IsShown());
-        EXPECT_TRUE(guidedShows(f.listPage, "Downloading list of available firmwares failed."));
+        EXPECT_TRUE(showsLabel(f.listPage, "Downloading list of available firmwares failed."));
     }
 }
 

@@ -88,6 +88,7 @@ TEST(QuickSaveGate, ASavedConfigurationOpensTheFlashAStalledSaveNeedsTheUsersYes
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        DirHelper::Scope dirs;
         TempDir dir;
         DirHelper::SetPath(DH_WORKDIR, dir.path());
         const std::vector<unsigned> pages = {4, 5};

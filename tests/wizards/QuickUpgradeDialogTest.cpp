@@ -82,6 +82,7 @@ protected:
         return runEventLoopUntil([&] { return dialog->GetSelectedPageIdx() == index; }, 120000);
     }
 
+    DirHelper::Scope dirs;
     TempDir root;
     wxFrame* frame;
     QuickFirmwareUpgradeDialog* dialog = nullptr;

@@ -326,7 +326,9 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
         SetCellValue(m_cursorRow, m_cursorCol, value);
         if (!CellChangedFrom(m_cursorRow, m_cursorCol, before))
             return;
-        Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol, value);
+        // The event carries the value as the grid keeps it (cut to the decimals it shows).
+        Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
+             GetCellValue(m_cursorRow, m_cursorCol));
     }
     ResetHighlightOrigin();
     UnhighlightAllCells();

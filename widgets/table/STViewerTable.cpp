@@ -134,14 +134,14 @@ void STViewerTable::updateModel()
         }
 }
 
-void STViewerTable::requestWriteSingleData(int row, int col)
+void STViewerTable::editCell(int row, int col, double value)
 {
     if (!m_grid || !m_dataMgr)
         return;
     const int rows = m_grid->GetNumberRows();
     if (row < 0 || row >= rows || col < 0 || col >= m_grid->GetNumberCols())
         return;
-    m_dataMgr->requestWrite(m_symbol, unsigned(rows - 1 - row), unsigned(col));
+    m_dataMgr->editData(m_symbol, unsigned(rows - 1 - row), unsigned(col), value);
 }
 
 void STViewerTable::requestWrite()
@@ -187,6 +187,20 @@ void STViewerTableHeaderBase::requestWrite()
         m_dataMgr->requestWrite(m_symbol, 0, unsigned(i));
 }
 
+void STViewerTableHeaderBase::takeLabel(int position, double value)
+{
+    if (!m_grid || !m_dataMgr || position < 0 || position >= count())
+        return;
+    m_dataMgr->setModelData(m_symbol, 0, unsigned(element(position)), double(labelOf(value)));
+}
+
+void STViewerTableHeaderBase::editLabel(int position, double value)
+{
+    if (!m_grid || !m_dataMgr || position < 0 || position >= count())
+        return;
+    m_dataMgr->editData(m_symbol, 0, unsigned(element(position)), double(labelOf(value)));
+}
+
 int STViewerTableRowHeader::count() const
 {
     return m_grid ? m_grid->GetNumberRows() : 0;
@@ -218,20 +232,6 @@ void STViewerTableRowHeader::update()
         }
     }
     m_grid->Refresh();
-}
-
-void STViewerTableRowHeader::updateSingleData(int row)
-{
-    if (!m_grid || !m_dataMgr || row < 0 || row >= count())
-        return;
-    m_dataMgr->setModelData(m_symbol, 0, unsigned(element(row)), double(m_grid->GetRowLabelValue(row)));
-}
-
-void STViewerTableRowHeader::requestWriteSingleData(int row)
-{
-    if (!m_grid || !m_dataMgr || row < 0 || row >= count())
-        return;
-    m_dataMgr->requestWrite(m_symbol, 0, unsigned(element(row)));
 }
 
 wxString STViewerTableRowHeader::toString()
@@ -273,20 +273,6 @@ void STViewerTableColHeader::update()
         }
     }
     m_grid->Refresh();
-}
-
-void STViewerTableColHeader::updateSingleData(int col)
-{
-    if (!m_grid || !m_dataMgr || col < 0 || col >= count())
-        return;
-    m_dataMgr->setModelData(m_symbol, 0, unsigned(col), double(m_grid->GetColLabelValue(col)));
-}
-
-void STViewerTableColHeader::requestWriteSingleData(int col)
-{
-    if (!m_grid || !m_dataMgr || col < 0 || col >= count())
-        return;
-    m_dataMgr->requestWrite(m_symbol, 0, unsigned(col));
 }
 
 wxString STViewerTableColHeader::toString()

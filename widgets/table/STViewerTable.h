@@ -30,8 +30,11 @@ public:
     void requestWrite() override;
     wxString toString() override;
 
+    /// Copies the value the grid shows at a shown position into the edited copy (an undo's cells).
     void updateSingleData(int row, int col);
-    void requestWriteSingleData(int row, int col);
+    /// The user's edit of a shown cell: the value the grid's event carries goes into the edited copy
+    /// and, on line, to the ECU, in one call to the manager.
+    void editCell(int row, int col, double value);
 
     /// Cells whose configuration value the grid refused at the last update (shown positions).
     bool wasRefused(int row, int col) const;
@@ -56,6 +59,10 @@ public:
     /// show it, so no bin is rounded behind the user's back.
     void updateModel() override;
     void requestWrite() override;
+    /// A label the grid's event carries, as the grid keeps it (a whole number), into the edited copy.
+    void takeLabel(int position, double value);
+    /// The user's edit of a label: as takeLabel, and on line the label goes to the ECU at once.
+    void editLabel(int position, double value);
 
     TableEditorControlBase* m_grid;
     Symbol m_symbol;
@@ -75,8 +82,6 @@ public:
 
     void update() override;
     wxString toString() override;
-    void updateSingleData(int row);
-    void requestWriteSingleData(int row);
 
 protected:
     int count() const override;
@@ -92,8 +97,6 @@ public:
 
     void update() override;
     wxString toString() override;
-    void updateSingleData(int col);
-    void requestWriteSingleData(int col);
 
 protected:
     int count() const override;

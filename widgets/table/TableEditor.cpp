@@ -260,7 +260,7 @@ void TableEditor::OnTableEditorEvent(TableEditorEvent& event)
         m_controller->ProcessEvent(event);
         return;
     }
-    m_controller->HandleTableEvent(event.GetId(), event.GetRow(), event.GetCol());
+    m_controller->HandleTableEvent(event.GetId(), event.GetRow(), event.GetCol(), event.GetValue());
 }
 
 void TableEditor::OnSize(wxSizeEvent& event)

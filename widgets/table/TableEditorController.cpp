@@ -360,24 +360,22 @@ void TableEditorController::undoAll()
     mgr->updateFromBurntModel(colsSymbol);
 }
 
-void TableEditorController::HandleTableEvent(int kind, int row, int col)
+void TableEditorController::HandleTableEvent(int kind, int row, int col, double value)
 {
     if (!m_grid || !m_cellViewer)
         return;
     switch (kind)
     {
     case TableEditorEvent::CELL_CHANGED:
-        m_cellViewer->updateSingleData(row, col);
-        m_cellViewer->requestWriteSingleData(row, col);
+        m_cellViewer->editCell(row, col, value);
         refreshViewers();
         break;
     case TableEditorEvent::ROW_AXIS_EDITED:
-        m_rowViewer->updateSingleData(row);
-        m_rowViewer->requestWriteSingleData(row);
+        m_rowViewer->editLabel(row, value);
         refreshViewers();
         break;
     case TableEditorEvent::ROW_AXIS_MOVED:
-        m_rowViewer->updateSingleData(row);
+        m_rowViewer->takeLabel(row, value);
         m_cellViewer->updateModel();
         refreshViewers();
         break;
@@ -387,12 +385,11 @@ void TableEditorController::HandleTableEvent(int kind, int row, int col)
         refreshViewers();
         break;
     case TableEditorEvent::COL_AXIS_EDITED:
-        m_colViewer->updateSingleData(col);
-        m_colViewer->requestWriteSingleData(col);
+        m_colViewer->editLabel(col, value);
         refreshViewers();
         break;
     case TableEditorEvent::COL_AXIS_MOVED:
-        m_colViewer->updateSingleData(col);
+        m_colViewer->takeLabel(col, value);
         m_cellViewer->updateModel();
         refreshViewers();
         break;
@@ -445,7 +442,7 @@ void TableEditorController::OnTableEditorEvent(TableEditorEvent& event)
         return;
     if (event.GetId() != TableEditorEvent::IMPORT_REQUESTED)
     {
-        HandleTableEvent(event.GetId(), event.GetRow(), event.GetCol());
+        HandleTableEvent(event.GetId(), event.GetRow(), event.GetCol(), event.GetValue());
         return;
     }
     wxFileDialog dialog(m_owner, "Choose a file", DirHelper::GetPath(1, true), wxString(),

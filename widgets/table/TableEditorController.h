@@ -72,8 +72,9 @@ public:
 
     void OnUpdateValue(UpdateViewerEvent& event);
     void OnTableEditorEvent(TableEditorEvent& event);
-    /// The event's work without the import dialog, for callers that already hold the event.
-    void HandleTableEvent(int kind, int row, int col);
+    /// The event's work without the import dialog, for callers that already hold the event. `value` is
+    /// the event's: the new value of an edited cell, or of an edited or moved label.
+    void HandleTableEvent(int kind, int row, int col, double value = 0.0);
 
     /// Opens the 3-D view of this 2-D table in a frame of its own; nothing for a 3-D table, a table
     /// without a 3-D view, or before the frame's module is installed. The frame, or null.
