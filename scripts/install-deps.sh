@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld clang-format
     # GUI toolkit and its parts
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxsqlite3-3.2-dev
+    # the accessibility toolkit's headers, for the accessible objects of the buttons drawn on canvases
+    libatk1.0-dev
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation
