@@ -24,6 +24,9 @@ PACKAGES=(
     # the end-to-end tests read the screen and close windows as a window manager would, and run the
     # program under a real window manager
     python3-xlib openbox
+    # the accessibility bus (its daemons, a session bus to carry it, a client), on which a test reads the
+    # program as a screen reader does
+    at-spi2-core dbus-daemon dbus-bin python3-dbus
     # a bytecode formula evaluator of another make, which the evaluator's benchmark compares against
     libmuparser-dev
     # a Modbus ASCII peer of another make for the Modbus link's end-to-end tests
