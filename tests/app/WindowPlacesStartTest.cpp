@@ -5,6 +5,7 @@
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "canvas/bcMessageDialog.h"
+#include "common/ui/HelpUtil.h"
 #include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -22,6 +23,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/html/helpctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
@@ -615,6 +617,19 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
                 if (!wxDisplay(0u).GetClientArea().Contains(window->GetScreenRect()))
                     faults.push_back(place + ": window \"" + window->GetTitle() +
                                      "\" not wholly on the screen");
+                continue;
+            }
+            // The main help opens beside the main window, or where there is no room below its menus and
+            // toolbars, wholly on the screen.
+            if (window == HelpUtil::mainController().GetFrame())
+            {
+                const wxRect rect = window->GetScreenRect();
+                const wxRect main = frame->GetScreenRect();
+                const bool beside = rect.x >= main.GetRight() || rect.GetRight() <= main.x;
+                if (!wxDisplay(0u).GetClientArea().Contains(rect))
+                    faults.push_back(place + ": the help is not wholly on the screen");
+                if (!beside && rect.y < frame->ClientToScreen(wxPoint(0, 0)).y)
+                    faults.push_back(place + ": the help lies over the main window's menus");
                 continue;
             }
             // A window may lay itself out again in its first moments and be placed again with it.
