@@ -76,7 +76,12 @@ bcMessageDialog::bcMessageDialog(wxWindow* parent, const TextDesc& message, cons
 {
 }
 
-bcMessageDialog::~bcMessageDialog() = default;
+bcMessageDialog::~bcMessageDialog()
+{
+    // The bus's buttons press and place the drawn ones: they go first.
+    if (m_accessibleButtons)
+        m_accessibleButtons->Destroy();
+}
 
 wxString bcMessageDialog::IconFileFor(long style)
 {
@@ -226,6 +231,29 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
                     m_keySink->SetFocus();
             });
     });
+    // The buttons are drawn too: the bus lists them as push buttons of their labels, which its action
+    // presses as a click does.
+    std::vector<AccessibleText::PushButton> accessible;
+    for (const ButtonSpec& spec : specs)
+    {
+        const long id = spec.id;
+        accessible.push_back({spec.label,
+                              [this, id] {
+                                  if (bcButton* button = ButtonOf(id))
+                                      Press(button);
+                              },
+                              [this, id] {
+                                  bcButton* button = ButtonOf(id);
+                                  wxRect rect = button ? button->W()->GetRect() : wxRect();
+                                  rect.SetPosition(ClientToScreen(rect.GetPosition()));
+                                  return rect;
+                              },
+                              [this, id] {
+                                  bcButton* button = FocusedButton();
+                                  return button && button == ButtonOf(id);
+                              }});
+    }
+    m_accessibleButtons = AccessibleText::AddPushButtons(this, std::move(accessible));
     // The message is drawn on the canvas, where screen readers cannot see it: the box itself tells it.
     AccessibleText::SetName(this, GetTitle());
     AccessibleText::SetDescription(this,
@@ -275,6 +303,7 @@ void bcMessageDialog::OnCharHook(wxKeyEvent& event)
         return;
     case WXK_TAB:
         SlideWidgetFocus(event.ShiftDown() ? 0 : 1);
+        AccessibleText::FocusMoved(m_accessibleButtons);
         return;
     default:
         event.Skip();

@@ -1,7 +1,8 @@
 // The program's own message box: an icon, the message (a canvas label, or HTML on request), an optional
 // web link, the buttons chosen by the framework's message-box flags and any extra buttons of the caller.
 // The result is the pressed button's id: wxYES 2, wxOK 4, wxNO 8, wxCANCEL 16 or an extra id; the close
-// box gives wxID_CANCEL, and so does Escape in a box without a Cancel button. The keyboard answers it too.
+// box gives wxID_CANCEL, and so does Escape in a box without a Cancel button. The keyboard answers it too,
+// and a screen reader or a test tool reads its caption, its message and its buttons and presses them.
 #pragma once
 
 #include "canvas/bcEvents.h"
@@ -58,6 +59,8 @@ private:
     wxHtmlWindow* m_html = nullptr;
     long m_defaultId = wxID_NONE;
     wxWindow* m_keySink = nullptr;
+    /// The drawn buttons as the accessibility bus lists them.
+    wxWindow* m_accessibleButtons = nullptr;
 
     bcButton* FocusedButton() const;
     bcButton* ButtonOf(long id) const;

@@ -44,6 +44,9 @@ find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
+# The accessibility objects of the buttons drawn on canvases (the toolkit under the window library makes
+# those of its own widgets with it).
+pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk)
 # Sound output of the trigger-signal generator: PortAudio with its class binding.
 pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp portaudio-2.0)
 

@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld clang-format
     # GUI toolkit and its parts
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxsqlite3-3.2-dev
+    # the accessibility toolkit's headers, for the accessible objects of the buttons drawn on canvases
+    libatk1.0-dev
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation
@@ -22,6 +24,9 @@ PACKAGES=(
     # the end-to-end tests read the screen and close windows as a window manager would, and run the
     # program under a real window manager
     python3-xlib openbox
+    # the accessibility bus (its daemons, a session bus to carry it, a client), on which a test reads the
+    # program as a screen reader does
+    at-spi2-core dbus-daemon dbus-bin python3-dbus
     # a bytecode formula evaluator of another make, which the evaluator's benchmark compares against
     libmuparser-dev
     # a Modbus ASCII peer of another make for the Modbus link's end-to-end tests

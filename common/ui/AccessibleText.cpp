@@ -1,79 +1,453 @@
 #include "common/ui/AccessibleText.h"
 
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #if defined(__WXGTK__)
+#include <atk/atk.h>
 #include <dlfcn.h>
+#include <wx/nativewin.h>
 #endif
 
 namespace {
 #if defined(__WXGTK__)
-// The toolkit's accessibility objects are reached through the desktop libraries the framework has already
-// loaded; their headers are not needed for four calls on opaque objects.
-using AccessibleOf = void* (*)(void* widget);
-using SetText = void (*)(void* object, const char* text);
-using GetText = const char* (*)(void* object);
-
-template <typename F> F symbol(const char* name)
+// The toolkit's side of its accessible objects (a widget's object, the widget behind an object, the class
+// of object a widget class makes) is reached through the toolkit library the framework has already loaded;
+// its headers are not needed for five calls on opaque objects. The objects themselves are the
+// accessibility toolkit's, used through its headers.
+template <typename F> F toolkit(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
 
-void* accessibleOf(wxWindow* window)
+AtkObject* accessibleOfWidget(void* widget)
 {
-    static const auto get = symbol<AccessibleOf>("gtk_widget_get_accessible");
-    if (!get || !window || !window->GetHandle())
-        return nullptr;
-    return get(static_cast<void*>(window->GetHandle()));
+    static const auto get = toolkit<AtkObject* (*)(void*)>("gtk_widget_get_accessible");
+    return get && widget ? get(widget) : nullptr;
 }
 
-bool set(wxWindow* window, const char* setter, const wxString& text)
+AtkObject* accessibleOf(wxWindow* window)
 {
-    const auto fn = symbol<SetText>(setter);
-    void* object = accessibleOf(window);
-    if (!fn || !object)
+    return window ? accessibleOfWidget(static_cast<void*>(window->GetHandle())) : nullptr;
+}
+
+bool set(wxWindow* window, void (*fn)(AtkObject*, const gchar*), const wxString& text)
+{
+    AtkObject* object = accessibleOf(window);
+    if (!object)
         return false;
     fn(object, text.utf8_str());
     return true;
 }
 
-wxString get(wxWindow* window, const char* getter)
+wxString get(wxWindow* window, const gchar* (*fn)(AtkObject*))
 {
-    const auto fn = symbol<GetText>(getter);
-    void* object = accessibleOf(window);
-    const char* text = fn && object ? fn(object) : nullptr;
+    AtkObject* object = accessibleOf(window);
+    const char* text = object ? fn(object) : nullptr;
     return text ? wxString::FromUTF8(text) : wxString();
 }
-#else
-bool set(wxWindow*, const char*, const wxString&)
+
+// A drawn push button on the bus. Its window may go while a screen reader still holds the object: the
+// object is then defunct and does nothing.
+struct Entry
 {
+    AccessibleText::PushButton button;
+    wxWeakRef<wxWindow> host;
+    int index = 0;
+};
+
+struct ButtonObject
+{
+    AtkObject parent;
+    Entry* entry;
+};
+
+struct ButtonObjectClass
+{
+    AtkObjectClass parent;
+};
+
+gpointer buttonParentClass = nullptr;
+
+Entry* entryOf(gpointer object)
+{
+    Entry* entry = reinterpret_cast<ButtonObject*>(object)->entry;
+    return entry && entry->host ? entry : nullptr;
+}
+
+gboolean doAction(AtkAction* action, gint i)
+{
+    Entry* entry = entryOf(action);
+    if (i != 0 || !entry || !entry->button.press)
+        return FALSE;
+    // The bus waits for the answer: the press (which may end a modal loop) comes after it.
+    const std::function<void()> press = entry->button.press;
+    entry->host->CallAfter([press] { press(); });
+    return TRUE;
+}
+
+gint actionCount(AtkAction*)
+{
+    return 1;
+}
+
+const gchar* actionName(AtkAction*, gint i)
+{
+    return i == 0 ? "press" : nullptr;
+}
+
+void extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords)
+{
+    wxRect rect;
+    if (Entry* entry = entryOf(component); entry && entry->button.screenRect)
+    {
+        rect = entry->button.screenRect();
+        // Window coordinates count from the top-level window, parent ones from the buttons' window.
+        wxWindow* origin = coords == ATK_XY_WINDOW   ? wxGetTopLevelParent(entry->host)
+                           : coords == ATK_XY_SCREEN ? nullptr
+                                                     : entry->host.get();
+        if (origin)
+            rect.Offset(-origin->ClientToScreen(wxPoint(0, 0)));
+    }
+    *x = rect.x;
+    *y = rect.y;
+    *width = rect.width;
+    *height = rect.height;
+}
+
+AtkStateSet* buttonStates(AtkObject* object)
+{
+    AtkStateSet* states = ATK_OBJECT_CLASS(buttonParentClass)->ref_state_set(object);
+    Entry* entry = entryOf(object);
+    if (!entry)
+    {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
+    for (AtkStateType state :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_FOCUSABLE})
+        atk_state_set_add_state(states, state);
+    if (entry->host->IsShownOnScreen())
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    if (entry->button.focused && entry->button.focused())
+        atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    return states;
+}
+
+gint buttonIndex(AtkObject* object)
+{
+    Entry* entry = entryOf(object);
+    return entry ? entry->index : -1;
+}
+
+void buttonFinalize(GObject* object)
+{
+    delete reinterpret_cast<ButtonObject*>(object)->entry;
+    G_OBJECT_CLASS(buttonParentClass)->finalize(object);
+}
+
+void buttonClassInit(gpointer klass, gpointer)
+{
+    buttonParentClass = g_type_class_peek_parent(klass);
+    ATK_OBJECT_CLASS(klass)->ref_state_set = buttonStates;
+    ATK_OBJECT_CLASS(klass)->get_index_in_parent = buttonIndex;
+    G_OBJECT_CLASS(klass)->finalize = buttonFinalize;
+}
+
+void actionInit(gpointer iface, gpointer)
+{
+    auto* action = static_cast<AtkActionIface*>(iface);
+    action->do_action = doAction;
+    action->get_n_actions = actionCount;
+    action->get_name = actionName;
+}
+
+void componentInit(gpointer iface, gpointer)
+{
+    static_cast<AtkComponentIface*>(iface)->get_extents = extents;
+}
+
+GType buttonType()
+{
+    static const GType type = [] {
+        const GType t =
+            g_type_register_static_simple(ATK_TYPE_OBJECT, "QuorDrawnPushButton", sizeof(ButtonObjectClass),
+                                          buttonClassInit, sizeof(ButtonObject), nullptr, GTypeFlags(0));
+        const GInterfaceInfo action = {actionInit, nullptr, nullptr};
+        g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
+        const GInterfaceInfo component = {componentInit, nullptr, nullptr};
+        g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
+        return t;
+    }();
+    return type;
+}
+
+// The buttons' window: a widget of no size of its own whose accessible object lists the drawn buttons as
+// its children. Both its class and its object's class derive from the toolkit's at run time.
+constexpr const char* kButtonsKey = "quor-drawn-push-buttons";
+
+struct ButtonList
+{
+    std::vector<AtkObject*> objects;
+    ~ButtonList()
+    {
+        for (AtkObject* object : objects)
+            g_object_unref(object);
+    }
+};
+
+ButtonList* buttonsOfWidget(void* widget)
+{
+    return widget ? static_cast<ButtonList*>(g_object_get_data(G_OBJECT(widget), kButtonsKey)) : nullptr;
+}
+
+ButtonList* buttonsOfAccessible(AtkObject* accessible)
+{
+    static const auto widgetOf = toolkit<void* (*)(void*)>("gtk_accessible_get_widget");
+    return widgetOf ? buttonsOfWidget(widgetOf(accessible)) : nullptr;
+}
+
+gint listCount(AtkObject* accessible)
+{
+    ButtonList* list = buttonsOfAccessible(accessible);
+    return list ? gint(list->objects.size()) : 0;
+}
+
+AtkObject* listChild(AtkObject* accessible, gint i)
+{
+    ButtonList* list = buttonsOfAccessible(accessible);
+    if (!list || i < 0 || size_t(i) >= list->objects.size())
+        return nullptr;
+    return ATK_OBJECT(g_object_ref(list->objects[size_t(i)]));
+}
+
+AtkRole listRole(AtkObject*)
+{
+    return ATK_ROLE_PANEL;
+}
+
+GType derived(const char* parentGetter, const char* name, GClassInitFunc init)
+{
+    const auto parentType = toolkit<GType (*)()>(parentGetter);
+    if (!parentType)
+        return 0;
+    GTypeQuery query;
+    g_type_query(parentType(), &query);
+    if (query.type == 0)
+        return 0;
+    return g_type_register_static_simple(query.type, name, query.class_size, init, query.instance_size,
+                                         nullptr, GTypeFlags(0));
+}
+
+GType listAccessibleType()
+{
+    static const GType type = derived("gtk_widget_accessible_get_type", "QuorDrawnControlsAccessible",
+                                      [](gpointer klass, gpointer) {
+                                          ATK_OBJECT_CLASS(klass)->get_n_children = listCount;
+                                          ATK_OBJECT_CLASS(klass)->ref_child = listChild;
+                                          ATK_OBJECT_CLASS(klass)->get_role = listRole;
+                                      });
+    return type;
+}
+
+GType listWidgetType()
+{
+    static const GType type = [] {
+        using SetType = void (*)(gpointer, GType);
+        static const auto setAccessibleType = toolkit<SetType>("gtk_widget_class_set_accessible_type");
+        if (!setAccessibleType || !listAccessibleType())
+            return GType(0);
+        return derived("gtk_drawing_area_get_type", "QuorDrawnControls",
+                       [](gpointer klass, gpointer) { setAccessibleType(klass, listAccessibleType()); });
+    }();
+    return type;
+}
+
+/// Calls `visit` on every object of the accessible tree below `object` (itself first) until it says stop.
+bool walk(AtkObject* object, const std::function<bool(AtkObject*)>& visit, int depth = 0)
+{
+    if (!object || depth > 64)
+        return false;
+    if (visit(object))
+        return true;
+    const gint count = atk_object_get_n_accessible_children(object);
+    for (gint i = 0; i < count; ++i)
+    {
+        AtkObject* child = atk_object_ref_accessible_child(object, i);
+        const bool stop = walk(child, visit, depth + 1);
+        if (child)
+            g_object_unref(child);
+        if (stop)
+            return true;
+    }
     return false;
 }
-wxString get(wxWindow*, const char*)
+
+bool isPushButton(AtkObject* object, const wxString& name)
 {
-    return wxString();
+    if (atk_object_get_role(object) != ATK_ROLE_PUSH_BUTTON)
+        return false;
+    const gchar* own = atk_object_get_name(object);
+    return own && wxString::FromUTF8(own) == name;
 }
 #endif
 } // namespace
 
 namespace AccessibleText {
+#if defined(__WXGTK__)
 bool SetName(wxWindow* window, const wxString& name)
 {
-    return set(window, "atk_object_set_name", name);
+    return set(window, atk_object_set_name, name);
 }
 
 bool SetDescription(wxWindow* window, const wxString& description)
 {
-    return set(window, "atk_object_set_description", description);
+    return set(window, atk_object_set_description, description);
 }
 
 wxString GetName(wxWindow* window)
 {
-    return get(window, "atk_object_get_name");
+    return get(window, atk_object_get_name);
 }
 
 wxString GetDescription(wxWindow* window)
 {
-    return get(window, "atk_object_get_description");
+    return get(window, atk_object_get_description);
 }
+
+wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons)
+{
+    static const auto show = toolkit<void (*)(void*)>("gtk_widget_show");
+    const GType type = listWidgetType();
+    if (!canvas || !canvas->GetHandle() || !type || !show)
+        return nullptr;
+    void* widget = g_object_new(type, nullptr);
+    show(widget);
+    auto* list = new ButtonList;
+    g_object_set_data_full(G_OBJECT(widget), kButtonsKey, list,
+                           [](gpointer data) { delete static_cast<ButtonList*>(data); });
+    auto* host = new wxNativeWindow(canvas, wxID_ANY, static_cast<wxNativeWindowHandle>(widget));
+    host->SetSize(0, 0, 1, 1);
+    AtkObject* parent = accessibleOfWidget(widget);
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        auto* object = static_cast<ButtonObject*>(g_object_new(buttonType(), nullptr));
+        object->entry = new Entry{std::move(buttons[i]), host, int(i)};
+        AtkObject* atk = ATK_OBJECT(object);
+        atk_object_set_role(atk, ATK_ROLE_PUSH_BUTTON);
+        atk_object_set_name(atk, object->entry->button.name.utf8_str());
+        atk_object_set_parent(atk, parent);
+        list->objects.push_back(atk);
+    }
+    return host;
+}
+
+void FocusMoved(wxWindow* buttons)
+{
+    ButtonList* list = buttons ? buttonsOfWidget(static_cast<void*>(buttons->GetHandle())) : nullptr;
+    if (!list)
+        return;
+    for (AtkObject* object : list->objects)
+        if (Entry* entry = entryOf(object); entry && entry->button.focused)
+            atk_object_notify_state_change(object, ATK_STATE_FOCUSED, entry->button.focused());
+}
+
+std::vector<wxString> PushButtonNames(wxWindow* window)
+{
+    std::vector<wxString> names;
+    walk(accessibleOf(window), [&names](AtkObject* object) {
+        if (atk_object_get_role(object) == ATK_ROLE_PUSH_BUTTON)
+        {
+            const gchar* name = atk_object_get_name(object);
+            names.push_back(name ? wxString::FromUTF8(name) : wxString());
+        }
+        return false;
+    });
+    return names;
+}
+
+wxString PressPushButton(wxWindow* window, const wxString& name)
+{
+    wxString action;
+    walk(accessibleOf(window), [&](AtkObject* object) {
+        if (!isPushButton(object, name) || !ATK_IS_ACTION(object))
+            return false;
+        AtkAction* actions = ATK_ACTION(object);
+        if (atk_action_get_n_actions(actions) < 1 || !atk_action_do_action(actions, 0))
+            return false;
+        const gchar* own = atk_action_get_name(actions, 0);
+        action = own ? wxString::FromUTF8(own) : wxString();
+        return true;
+    });
+    return action;
+}
+
+wxString FocusedPushButton(wxWindow* window)
+{
+    wxString focused;
+    walk(accessibleOf(window), [&focused](AtkObject* object) {
+        if (atk_object_get_role(object) != ATK_ROLE_PUSH_BUTTON)
+            return false;
+        AtkStateSet* states = atk_object_ref_state_set(object);
+        const bool has = states && atk_state_set_contains_state(states, ATK_STATE_FOCUSED);
+        if (states)
+            g_object_unref(states);
+        if (has)
+            focused = wxString::FromUTF8(atk_object_get_name(object));
+        return has;
+    });
+    return focused;
+}
+
+wxRect PushButtonScreenRect(wxWindow* window, const wxString& name)
+{
+    wxRect rect;
+    walk(accessibleOf(window), [&](AtkObject* object) {
+        if (!isPushButton(object, name) || !ATK_IS_COMPONENT(object))
+            return false;
+        atk_component_get_extents(ATK_COMPONENT(object), &rect.x, &rect.y, &rect.width, &rect.height,
+                                  ATK_XY_SCREEN);
+        return true;
+    });
+    return rect;
+}
+#else
+bool SetName(wxWindow*, const wxString&)
+{
+    return false;
+}
+bool SetDescription(wxWindow*, const wxString&)
+{
+    return false;
+}
+wxString GetName(wxWindow*)
+{
+    return wxString();
+}
+wxString GetDescription(wxWindow*)
+{
+    return wxString();
+}
+wxWindow* AddPushButtons(wxWindow*, std::vector<PushButton>)
+{
+    return nullptr;
+}
+void FocusMoved(wxWindow*) {}
+std::vector<wxString> PushButtonNames(wxWindow*)
+{
+    return {};
+}
+wxString PressPushButton(wxWindow*, const wxString&)
+{
+    return wxString();
+}
+wxString FocusedPushButton(wxWindow*)
+{
+    return wxString();
+}
+wxRect PushButtonScreenRect(wxWindow*, const wxString&)
+{
+    return wxRect();
+}
+#endif
 } // namespace AccessibleText

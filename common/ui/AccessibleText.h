@@ -1,9 +1,13 @@
 // The name and the description a window shows to screen readers and test tools on the desktop's
 // accessibility bus, for windows whose text the toolkit cannot see (drawn on a canvas, not in a native
-// label).
+// label), and the push buttons drawn on such a window, which the bus lists and presses as native ones.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include <functional>
+#include <vector>
 
 class wxWindow;
 
@@ -15,4 +19,35 @@ bool SetDescription(wxWindow* window, const wxString& description);
 /// What the accessibility bus reads for the window; empty without an accessibility layer.
 wxString GetName(wxWindow* window);
 wxString GetDescription(wxWindow* window);
+
+/// A button drawn on a canvas as the bus shows it: a push button named by its label, whose one action,
+/// "press", presses it as a click does.
+struct PushButton
+{
+    wxString name;
+    /// Presses the drawn button; run from the event loop after the bus asked, never inside its call.
+    std::function<void()> press;
+    /// Where the button is drawn, in screen coordinates.
+    std::function<wxRect()> screenRect;
+    /// Whether the button holds the canvas's keyboard focus.
+    std::function<bool()> focused;
+};
+
+/// Lists the buttons drawn on `canvas` on the accessibility bus, in this order, in a window of no size of
+/// their own that it adds to `canvas`; the caller destroys that window before the buttons go. Null where
+/// the desktop has no accessibility layer.
+wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons);
+/// Tells the bus that the keyboard focus moved between the buttons of `AddPushButtons`' window.
+void FocusMoved(wxWindow* buttons);
+
+/// What a screen reader or a test tool finds below `window` on the bus: the names of the push buttons, in
+/// the order of the accessible tree.
+std::vector<wxString> PushButtonNames(wxWindow* window);
+/// Runs the first action of the push button named `name` below `window`, as a screen reader does; gives
+/// the action's name, empty where no such button or action is found.
+wxString PressPushButton(wxWindow* window, const wxString& name);
+/// The focused push button's name below `window`, as the bus states it; empty where none is focused.
+wxString FocusedPushButton(wxWindow* window);
+/// Where the bus says the named push button lies on the screen; empty where it finds none.
+wxRect PushButtonScreenRect(wxWindow* window, const wxString& name);
 } // namespace AccessibleText

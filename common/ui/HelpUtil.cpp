@@ -1,14 +1,21 @@
 #include "common/ui/HelpUtil.h"
 
 #include "common/Logger.h"
+#include "common/ui/WindowPlace.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/aui/framemanager.h>
 #include <wx/display.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+
+#include <algorithm>
 
 bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
@@ -20,11 +27,74 @@ namespace {
 constexpr int DialogHelpStyle = wxHF_DEFAULT_STYLE | wxHF_EMBEDDED;
 constexpr int MainHelpStyle = wxHF_DEFAULT_STYLE | wxHF_OPEN_FILES;
 
+// The screen row where the menus and the toolbars docked at the top of `frame` end.
+int belowMenusAndToolbars(wxWindow* frame)
+{
+    int below = frame->ClientToScreen(wxPoint(0, 0)).y;
+    if (wxAuiManager* aui = wxAuiManager::GetManager(frame))
+    {
+        wxAuiPaneInfoArray& panes = aui->GetAllPanes();
+        for (size_t i = 0; i < panes.GetCount(); ++i)
+            if (panes[i].IsToolbar() && panes[i].IsShown() && panes[i].IsDocked() &&
+                panes[i].dock_direction == wxAUI_DOCK_TOP)
+                below = std::max(below, frame->ClientToScreen(wxPoint(0, panes[i].rect.GetBottom() + 1)).y);
+    }
+    return below;
+}
+
+// The main help opens beside the main window, never over its menus: it is placed as the framework
+// creates its window, before it shows.
+class MainHelpController : public wxHtmlHelpController
+{
+public:
+    MainHelpController() : wxHtmlHelpController(MainHelpStyle) {}
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        place(frame);
+        return frame;
+    }
+    wxHtmlHelpDialog* CreateHelpDialog(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpDialog* dialog = wxHtmlHelpController::CreateHelpDialog(data);
+        place(dialog);
+        return dialog;
+    }
+
+private:
+    static void place(wxTopLevelWindow* help)
+    {
+        wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (!help || !main || main == help || !main->IsShownOnScreen())
+            return;
+        help->SetSize(HelpUtil::mainHelpRect(main->GetScreenRect(), belowMenusAndToolbars(main),
+                                             help->GetSize(), WindowPlace::ScreenArea(main)));
+    }
+};
+
 } // namespace
+
+wxRect HelpUtil::mainHelpRect(const wxRect& owner, int below, const wxSize& size, const wxRect& area)
+{
+    wxSize fit(std::min(size.x, area.width), std::min(size.y, area.height));
+    const int y = std::clamp(owner.y, area.y, area.GetBottom() + 1 - fit.y);
+    if (owner.GetRight() + 1 + fit.x <= area.GetRight() + 1)
+        return wxRect(wxPoint(owner.GetRight() + 1, y), fit);
+    if (owner.x - fit.x >= area.x)
+        return wxRect(wxPoint(owner.x - fit.x, y), fit);
+    // No room beside it (a maximized window): over its right-hand side, below its menus and toolbars,
+    // as far as the screen's height allows.
+    const int top = std::clamp(below, area.y, area.GetBottom() + 1 - std::min(fit.y, area.height / 2));
+    fit.y = std::min(fit.y, area.GetBottom() + 1 - top);
+    const int x = std::max(area.x, std::min(owner.GetRight(), area.GetRight()) + 1 - fit.x);
+    return wxRect(wxPoint(x, top), fit);
+}
 
 wxHtmlHelpController& HelpUtil::mainController()
 {
-    static wxHtmlHelpController* controller = new wxHtmlHelpController(MainHelpStyle);
+    static wxHtmlHelpController* controller = new MainHelpController;
     return *controller;
 }
 

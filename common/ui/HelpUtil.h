@@ -33,6 +33,10 @@ public:
     /// What shows a topic instead of the main help; returns the one it replaces (empty: the main help).
     using ShowHelpHook = std::function<void(const wxString& topic)>;
     static ShowHelpHook setShowHelpHook(ShowHelpHook hook);
+    /// Where the main help of `size` opens on the screen area `area`: beside the main window `owner`, right
+    /// of it or else left, and where neither has room, over its right-hand side below the screen row
+    /// `below` where its menus and toolbars end; always wholly on the area.
+    static wxRect mainHelpRect(const wxRect& owner, int below, const wxSize& size, const wxRect& area);
     /// A help frame's rectangle beside a window, on the primary display.
     static wxRect calculateHelpWindowRect(const wxRect& rect);
     /// The same for a display of the given size.

@@ -5,6 +5,7 @@
 #include "canvas/bcLabel.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
@@ -711,6 +712,8 @@ void MultiValueGraph::BecomeLive()
     m_timer.Start(100);
     m_initialised = true;
     Bind(wxEVT_KEY_DOWN, &MultiValueGraph::OnKeyDown, this);
+    // The help key reaches the graph before the main window's menus take it for their Help Topics.
+    Bind(wxEVT_CHAR_HOOK, &MultiValueGraph::OnCharHook, this);
     SetFocus();
 }
 
@@ -1274,7 +1277,12 @@ bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
     else if (symbol == "MG_LOCK_UNLOCK")
         m_cursorKeysEnabled = !m_cursorKeysEnabled;
     else if (symbol == "MG_HELP")
+    {
+        // The graph's panel lists the keys as they are bound now; the book's page tells the rest.
         m_helpShown = !m_helpShown;
+        if (m_helpShown)
+            HelpUtil::showHelp(HelpPage);
+    }
     else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG")
         ;
     else
@@ -1313,6 +1321,21 @@ void MultiValueGraph::OnKeyDown(wxKeyEvent& event)
     const wxString symbol = m_hotKeys->GetEvent(event, sel);
     if (!RunHotKeySymbol(symbol, selecting))
         event.Skip();
+}
+
+void MultiValueGraph::OnCharHook(wxKeyEvent& event)
+{
+    // In edit mode the keys are the dashboard's, and so is its help page.
+    if (!m_statJob && !IsEditMode())
+    {
+        const wxString sel = m_hotKeys->GetHotKeyStringBySymbol("MG_SELECT_GLOBAL_MODIFIER");
+        if (m_hotKeys->GetEvent(event, sel) == "MG_HELP")
+        {
+            RunHotKeySymbol("MG_HELP", false);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void MultiValueGraph::OnKeyUp(wxKeyEvent& event)

@@ -62,6 +62,8 @@ public:
     static constexpr double MAGNIFY_PLUS_FAST = 2.0;
     static constexpr double MAGNIFY_MINUS_FAST = 0.5;
     static constexpr int kToolbarHeight = 28;
+    /// The graph's page in the help book.
+    static constexpr const char* HelpPage = "Log graph";
 
     enum ChangeFlags
     {
@@ -314,6 +316,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    /// The graph's help key (F1 unless the user bound another), before any menu accelerator.
+    void OnCharHook(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

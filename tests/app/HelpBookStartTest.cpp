@@ -5,7 +5,9 @@
 #include "app/MainFrameIds.h"
 #include "app/WindowRegistry.h"
 #include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "loghistory/graph/MultiValueGraph.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -302,8 +304,9 @@ void withOpened(const std::function<void()>& open, const std::function<void(wxWi
 
 } // namespace
 
-// F1 anywhere in a tool window of the started program opens that window's page of the help book, and in
-// the dashboard's edit mode the page of its keys; in view mode the dashboard leaves F1 to its gauges.
+// F1 anywhere in a tool window of the started program opens that window's page of the help book, in the
+// dashboard's log graph the graph's page, and in the dashboard's edit mode the page of its keys; in view
+// mode the dashboard leaves F1 to its gauges.
 TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
 {
     const wxString sample = fillFirstRunRoot();
@@ -384,6 +387,41 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
         look.Stop();
         EXPECT_EQ(seen.ToStdString(), "Engine setup");
     });
+
+    // The dashboard's log graph opens its own page, and the main help opens beside the main window or, where
+    // the maximized window leaves no room, below its menus and toolbars; wholly on the screen.
+    std::function<MultiValueGraph*(wxWindow*)> graphIn = [&](wxWindow* window) -> MultiValueGraph* {
+        if (auto* graph = dynamic_cast<MultiValueGraph*>(window); graph && graph->IsShownOnScreen())
+            return graph;
+        for (wxWindow* child : window->GetChildren())
+            if (MultiValueGraph* found = child->IsTopLevel() ? nullptr : graphIn(child))
+                return found;
+        return nullptr;
+    };
+    MultiValueGraph* graph = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] { return (graph = graphIn(frame)) != nullptr; }, 30000))
+        << "the shipped dashboard shows no log graph";
+    closeMainHelp();
+    const wxRect mainRect = frame->GetScreenRect();
+    const int menusEnd = frame->ClientToScreen(wxPoint(0, 0)).y;
+    wxRect helpRect;
+    wxTimer place;
+    place.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxWindow* help = mainHelpShown(); help && helpRect.IsEmpty())
+            helpRect = help->GetScreenRect();
+    });
+    place.Start(20);
+    EXPECT_EQ(pageForF1(innermost(graph), MultiValueGraph::HelpPage).ToStdString(), MultiValueGraph::HelpPage)
+        << "F1 in the log graph";
+    place.Stop();
+    ASSERT_FALSE(helpRect.IsEmpty()) << "no main help window was seen";
+    const wxRect screen = WindowPlace::ScreenArea(frame);
+    EXPECT_TRUE(screen.Contains(helpRect)) << "the help lies beyond the screen";
+    const bool beside = helpRect.x >= mainRect.GetRight() || helpRect.GetRight() <= mainRect.x;
+    EXPECT_TRUE(beside || helpRect.y >= menusEnd)
+        << "the help at " << helpRect.x << "," << helpRect.y
+        << " lies over the main window's menus (they end at " << menusEnd << ")";
+    EXPECT_TRUE(graph->IsShownOnScreen()) << "F1 closed the graph";
 
     // The dashboard: a gauge of its page in edit mode, then in view mode.
     GaugeCarrierAuiMDIChildFrame* page = mainframetest::dashboardPage(groups);

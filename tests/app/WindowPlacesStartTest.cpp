@@ -5,6 +5,7 @@
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "canvas/bcMessageDialog.h"
+#include "common/ui/HelpUtil.h"
 #include "config/DeviceConfigHelper.h"
 #include "controls/InfoPanel.h"
 #include "controls/InfoWindow.h"
@@ -26,6 +27,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/html/helpctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
@@ -709,6 +711,19 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
         // The program's message box stands in the middle of the screen by design.
         if (placedByTheirDescription.count(window->GetTitle()) || dynamic_cast<bcMessageDialog*>(window))
             return area.Contains(window->GetScreenRect()) ? wxString() : wxString("not wholly on the screen");
+        // The main help opens beside the main window, or where there is no room below its menus and
+        // toolbars, wholly on the screen.
+        if (window == HelpUtil::mainController().GetFrame())
+        {
+            const wxRect rect = window->GetScreenRect();
+            const wxRect main = frame->GetScreenRect();
+            const bool beside = rect.x >= main.GetRight() || rect.GetRight() <= main.x;
+            if (!area.Contains(rect))
+                return "the help is not wholly on the screen";
+            if (!beside && rect.y < frame->ClientToScreen(wxPoint(0, 0)).y)
+                return "the help lies over the main window's menus";
+            return wxString();
+        }
         return offPlace(window, ownerOf(window, frame));
     });
     EXPECT_GE(walk.windows, 20) << "the menus opened too few windows to judge";

@@ -1,5 +1,6 @@
 // The standard button row of canvas dialogs and the program's message box: buttons, focus, icons,
-// links, HTML messages and the results of real modal runs ended from the event loop.
+// links, HTML messages, the results of real modal runs ended from the event loop, and the box as the
+// accessibility bus shows it to a screen reader.
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
@@ -9,16 +10,20 @@
 #include "canvas/bcStdDialogButtonSizer.h"
 #include "canvas/bcWrapper.h"
 #include "common/ui/AccessibleText.h"
+#include "tests/support/DisplayInputLock.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -413,6 +418,144 @@ TEST_F(Dialogs, AMessageBoxTellsItsCaptionAndTextToTheAccessibilityBus)
         dialog.BuildDialog(c.style);
         EXPECT_EQ(AccessibleText::GetName(&dialog), "Saved");
         EXPECT_EQ(AccessibleText::GetDescription(&dialog), c.read);
+    }
+}
+
+// The drawn buttons stand on the bus as push buttons named by their labels, in their order, the focused
+// one marked; the bus's "press" answers the running box as a click does, and its place on the screen is
+// where the button is drawn.
+TEST_F(Dialogs, AMessageBoxListsAndPressesItsButtonsOnTheAccessibilityBus)
+{
+    MsgDlgExtraButtonsObjArray extras;
+    extras.Add(MsgDlgExtraButtons(100, "Retry"));
+    bcMessageDialog built(frame, "Config download failed!", "Download");
+    built.BuildDialog(wxYES | wxNO | wxCANCEL | wxICON_HAND, extras);
+    EXPECT_EQ(AccessibleText::PushButtonNames(&built),
+              (std::vector<wxString>{"Yes", "No", "Cancel", "Retry"}));
+    EXPECT_EQ(AccessibleText::FocusedPushButton(&built), "Yes");
+    // Tab moves the focus the bus tells.
+    wxKeyEvent tab(wxEVT_CHAR_HOOK);
+    tab.m_keyCode = WXK_TAB;
+    built.ProcessWindowEvent(tab);
+    EXPECT_EQ(AccessibleText::FocusedPushButton(&built), "No");
+
+    const struct
+    {
+        long style;
+        const char* press;
+        int result;
+    } cases[] = {
+        {wxOK, "OK", wxOK},
+        {wxOK | wxCANCEL | wxICON_EXCLAMATION, "Cancel", wxCANCEL},
+        {wxYES | wxNO | wxICON_QUESTION, "No", wxNO},
+        {wxOK | wxCANCEL, "Retry", 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.press);
+        wxString action;
+        bool inside = false;
+        whenModal([&](bcMessageDialog& dialog) {
+            // Once the box is on the screen its buttons are placed.
+            auto act = std::make_shared<std::function<void()>>();
+            wxWeakRef<bcMessageDialog> still(&dialog);
+            wxStopWatch clock;
+            *act = [&, act, still, clock] {
+                if (!still)
+                    return;
+                if (!still->IsShownOnScreen() && clock.Time() < 20000)
+                {
+                    wxTheApp->CallAfter([act] { (*act)(); });
+                    return;
+                }
+                auto* drawn = dynamic_cast<bcButton*>(still->SearchWidget(c.result));
+                const wxRect rect = AccessibleText::PushButtonScreenRect(still, c.press);
+                inside =
+                    drawn && !rect.IsEmpty() && still->GetScreenRect().Contains(rect) &&
+                    rect == wxRect(still->ClientToScreen(drawn->W()->GetPosition()), drawn->W()->GetSize());
+                action = AccessibleText::PressPushButton(still, c.press);
+                if (action.empty())
+                    still->EndModal(-1);
+            };
+            (*act)();
+        });
+        EXPECT_EQ(bcMessageBox("Message", "Caption", c.style, extras, frame), c.result);
+        EXPECT_EQ(action, "press");
+        EXPECT_TRUE(inside) << "the bus places the button elsewhere than it is drawn";
+    }
+}
+
+// The keys typed on the display's keyboard (XTest), as the user types them, reach the box once it holds
+// the keyboard and answer it.
+TEST_F(Dialogs, PointerKeysTypedOnTheDisplayAnswerAMessageBox)
+{
+    DisplayInputLock turn;
+    frame->SetSize(100, 100, 400, 300);
+    frame->Show();
+    struct Key
+    {
+        int code;
+        int modifiers;
+    };
+    const struct Case
+    {
+        const char* what;
+        long style;
+        std::vector<Key> keys;
+        int result;
+    } cases[] = {
+        {"Return presses the default button", wxYES | wxNO | wxICON_QUESTION, {{WXK_RETURN, 0}}, wxYES},
+        {"Keypad Enter presses the default button", wxOK | wxCANCEL, {{WXK_NUMPAD_ENTER, 0}}, wxOK},
+        {"Tab moves on, Return presses the focused button",
+         wxYES | wxNO,
+         {{WXK_TAB, 0}, {WXK_RETURN, 0}},
+         wxNO},
+        {"Space presses the focused button", wxOK | wxCANCEL, {{WXK_TAB, 0}, {WXK_SPACE, 0}}, wxCANCEL},
+        {"Shift+Tab goes back round to the last button",
+         wxYES | wxNO | wxCANCEL,
+         {{WXK_TAB, wxMOD_SHIFT}, {WXK_RETURN, 0}},
+         wxCANCEL},
+        {"Escape presses Cancel", wxYES | wxNO | wxCANCEL | wxICON_EXCLAMATION, {{WXK_ESCAPE, 0}}, wxCANCEL},
+        {"Escape closes an information box", wxOK | wxICON_INFORMATION, {{WXK_ESCAPE, 0}}, wxID_CANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool typed = false;
+        wxStopWatch clock;
+        // The box is looked at from a timer of its modal loop, so that the toolkit reads the display's
+        // events between two looks (a loop of calls queued one after the other would starve it, and no
+        // typed key would ever come in). Once the box holds the keyboard the keys are typed; a box the
+        // keys did not end is ended after a generous wait, so that the failure is told instead of hanging
+        // the run.
+        wxTimer look;
+        wxWeakRef<bcMessageDialog> box;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!box || !box->IsModal())
+                return;
+            wxWindow* focus = wxWindow::FindFocus();
+            const bool ready =
+                box->IsShownOnScreen() && box->IsActive() && focus && wxGetTopLevelParent(focus) == box;
+            if (!typed && ready)
+            {
+                typed = true;
+                clock.Start();
+                wxUIActionSimulator keyboard;
+                for (const Key& key : c.keys)
+                    keyboard.Char(key.code, key.modifiers);
+            }
+            if (clock.Time() > 20000)
+            {
+                ADD_FAILURE() << (typed ? "the typed keys did not answer the box"
+                                        : "the box never took the keyboard");
+                box->EndModal(-1);
+            }
+        });
+        look.Start(50);
+        whenModal([&box](bcMessageDialog& dialog) { box = &dialog; });
+        EXPECT_EQ(bcMessageBox("Message", "Caption", c.style, MsgDlgExtraButtonsObjArray(), frame), c.result);
+        look.Stop();
+        EXPECT_TRUE(typed);
     }
 }
 

@@ -23,6 +23,52 @@ TEST(HelpUtil, HelpWindowRectangleBesideTheWindow)
             << c.window.x << "," << c.window.y;
 }
 
+// The main help opens right of the main window where that has room, else left of it, else over the main
+// window's right-hand side below its menus and toolbars; always wholly on the screen.
+TEST(HelpUtil, MainHelpOpensBesideTheMainWindowNeverOverItsMenus)
+{
+    const wxSize help(700, 480);
+    const struct
+    {
+        const char* what;
+        wxRect area;
+        wxRect owner;
+        int below;
+        wxRect expected;
+    } cases[] = {
+        {"room on the right", {0, 0, 1920, 1080}, {100, 100, 1000, 700}, 180, {1100, 100, 700, 480}},
+        {"room on the left only", {0, 0, 1920, 1080}, {800, 50, 1000, 700}, 130, {100, 50, 700, 480}},
+        {"beside it, held on the screen's height",
+         {0, 0, 1920, 1080},
+         {100, 900, 1000, 170},
+         950,
+         {1100, 600, 700, 480}},
+        {"maximized at 1024x768: below the menus and toolbars",
+         {0, 0, 1024, 768},
+         {0, 0, 1024, 768},
+         105,
+         {324, 105, 700, 480}},
+        {"maximized with a panel on top",
+         {0, 30, 1920, 1050},
+         {0, 30, 1920, 1050},
+         140,
+         {1220, 140, 700, 480}},
+        {"a short screen: shortened below the toolbars",
+         {0, 0, 1024, 600},
+         {0, 0, 1024, 600},
+         200,
+         {324, 200, 700, 400}},
+        {"a screen smaller than the help", {0, 0, 640, 400}, {0, 0, 640, 400}, 60, {0, 60, 640, 340}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxRect rect = HelpUtil::mainHelpRect(c.owner, c.below, help, c.area);
+        EXPECT_EQ(rect, c.expected) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+        EXPECT_TRUE(c.area.Contains(rect));
+    }
+}
+
 TEST(HelpUtil, DialogHelpOpensThenClosesBesideItsWindow)
 {
     auto* dialog = new wxFrame(nullptr, wxID_ANY, "Injection", wxPoint(50, 50), wxSize(300, 200));
