@@ -666,6 +666,10 @@ FirmwareConfigUIManager* MainFrame::getFirmwareConfigUIManager()
                                                                           st ? st->m_deviceModel : nullptr);
         m_firmwareConfigUIManager = std::make_shared<FirmwareConfigUIManager>(m_firmwareConfigManager.get(),
                                                                               UserLog::GetObserver(), this);
+        // The edit road as it is when an upload starts.
+        m_firmwareConfigUIManager->setEditRoad([this]() -> STDataMgrFacade* {
+            return m_controllerReady ? m_controller->getSTDataMgr() : nullptr;
+        });
     }
     return m_firmwareConfigUIManager.get();
 }

@@ -53,6 +53,10 @@ enum class Road
 {
     /// File > Save Config file, then File > Open Config file, "Go offline".
     ConfigFile,
+    /// File > Save Config file, then File > Open Config file, "Config upload" online.
+    ConfigUpload,
+    /// The same, with an edit typed and not sent when the file is uploaded.
+    ConfigUploadOverAnUnsentEdit,
     /// Tools > MSQ export, then File > Open Config file, online.
     MsqOpen,
     /// Tools > MSQ export, then the VE table window's Import and Send.
@@ -128,7 +132,7 @@ struct HeaderQuestions : FirmwareUiPrompter
     bool askYesNo(const wxString& text, const wxString&) override
     {
         texts.push_back(text);
-        return true;
+        return yes;
     }
     bool askRetry(const wxString& text, const wxString&) override
     {
@@ -136,6 +140,7 @@ struct HeaderQuestions : FirmwareUiPrompter
         return false;
     }
     std::vector<wxString> versions, texts;
+    bool yes = true;
 };
 
 class TuneRoundTrip : public OnlineStart, public ::testing::WithParamInterface<Case>
@@ -268,6 +273,8 @@ private:
 const Case Cases[] = {
     {&FirstStart, Road::ConfigFile, "ConfigFile_1_2_23"},
     {&Sample, Road::ConfigFile, "ConfigFileWithoutHeader_1_1_90"},
+    {&FirstStart, Road::ConfigUpload, "ConfigUpload_1_2_23"},
+    {&FirstStart, Road::ConfigUploadOverAnUnsentEdit, "ConfigUploadOverAnUnsentEdit_1_2_23"},
     {&FirstStart, Road::MsqOpen, "MsqOpen_1_2_23"},
     {&Sample, Road::MsqOpen, "MsqOpen_1_1_90"},
     {&FirstStart, Road::MsqTableImport, "MsqTableImport_1_2_23"},
@@ -291,6 +298,8 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     switch (GetParam().road)
     {
     case Road::ConfigFile:
+    case Road::ConfigUpload:
+    case Road::ConfigUploadOverAnUnsentEdit:
         chosen = temp.file("work/tune.quorcfg");
         menu(MENU_ID_SAVE_QUORCFG);
         if (!firmware().headers)
@@ -336,6 +345,67 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
             [&] { return frame->GetController()->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG; },
             30000));
         st = frame->GetController()->getSTDataMgr();
+        EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        break;
+    }
+    case Road::ConfigUpload:
+    case Road::ConfigUploadOverAnUnsentEdit: {
+        // Uploaded online: the ECU's RAM takes the file, the verify says so truthfully, and nothing the
+        // edit road wrote before, or holds unsent, is written over the file afterwards.
+        const bool unsent = GetParam().road == Road::ConfigUploadOverAnUnsentEdit;
+        chosen = file;
+        promptAnswer = 0; // "Config upload"
+        if (unsent)
+        {
+            // Asked whether the edit may go, the user says no: nothing is uploaded, the edit stays unsent.
+            const int typed = tune.at({VePage, 2}) + 5;
+            edit(0, 2, typed, false);
+            ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+            const int writes = ecu.writesApplied();
+            headers.yes = false;
+            const size_t asked = headers.texts.size();
+            menu(MENU_ID_OPEN_QUORCFG);
+            headers.yes = true;
+            ASSERT_GT(headers.texts.size(), asked);
+            EXPECT_TRUE(headers.texts.back().Contains("not sent")) << headers.texts.back();
+            runEventLoopFor(1000);
+            EXPECT_EQ(writes, ecu.writesApplied()) << "uploaded though the user said no";
+            EXPECT_EQ(typed, st->m_model->getRawData(VePage, 2));
+            EXPECT_FALSE(st->wasDataWritten(*ve, 0, 2));
+        }
+        const size_t before = headers.texts.size();
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        wxString verify;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = before; i < headers.texts.size() && verify.empty(); ++i)
+                    if (headers.texts[i].StartsWith("Verify config"))
+                        verify = headers.texts[i];
+                return !verify.empty();
+            },
+            120000))
+            << (headers.texts.size() > before ? headers.texts.back() : wxString("no box"));
+        if (unsent)
+        {
+            // The user was asked before anything was sent, and the table with the unsent edit was named.
+            bool asked = false;
+            for (size_t i = before; i < headers.texts.size(); ++i)
+                asked =
+                    asked || (headers.texts[i].Contains("not sent") && headers.texts[i].Contains("veTable"));
+            EXPECT_TRUE(asked) << "the unsent edit was dropped without a word";
+        }
+        EXPECT_TRUE(verify.StartsWith("Verify config was successful!")) << verify;
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
+        // The edit road settles: its writes confirmed, a whole read of the ECU after them; nothing is
+        // written meanwhile, and the ECU, the program's copy of it and the edited copy all hold the file.
+        const int writes = ecu.writesApplied();
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+        const unsigned reads = st->getReadEnds();
+        st->requestReadAllPage();
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getReadEnds() > reads; }, 60000));
+        EXPECT_EQ(writes, ecu.writesApplied()) << "an edit was written over the uploaded file";
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM lost the file's VE page";
+        EXPECT_EQ(differences(tune, bytesOf(st->m_deviceModel)), "");
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
         break;
     }
