@@ -387,6 +387,13 @@ void STDataMgrFacade::handOverToUpload()
     sendEvent();
 }
 
+void STDataMgrFacade::takeRamAsBurnt()
+{
+    clearBurningQueue();
+    m_flashBytes.clear();
+    sendEvent();
+}
+
 void STDataMgrFacade::takeAnotherEcu()
 {
     refreshViewerModel();

@@ -208,6 +208,9 @@ public:
     /// edited copy takes the device copy, and the pages the upload's read-back brings are taken whole, by
     /// the device copy as the ECU holds them and by the edited copy alike.
     void handOverToUpload();
+    /// The ECU stored its RAM into its flash by a command of its own (an upload's store): nothing it holds
+    /// is unburnt any more.
+    void takeRamAsBurnt();
     /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
     /// source (the ECU, a log, a file); what is offered for writing is decided on them.
     const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }

@@ -407,6 +407,8 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM lost the file's VE page";
         EXPECT_EQ(differences(tune, bytesOf(st->m_deviceModel)), "");
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        // The upload stored the RAM into the flash: nothing is left unburnt to ask about on exit.
+        EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " bytes shown unburnt";
         break;
     }
     case Road::MsqOpen: {
