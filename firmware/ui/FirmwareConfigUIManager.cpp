@@ -66,7 +66,9 @@ bool FirmwareConfigUIManager::getConfigFile(wxString& file)
 {
     return FirmwareUiPrompter::get().chooseFile(
         "Select a config file", DirHelper::GetPath(DH_WORKDIR, true),
-        "Quor config file (*.quorcfg)|*.quorcfg|razare (*.txt)|*.txt|All files (*.*)|*.*", file);
+        "Quor config file (*.quorcfg)|*.quorcfg|MSQ tune file (*.msq)|*.msq|razare (*.txt)|*.txt|All files "
+        "(*.*)|*.*",
+        file);
 }
 
 bool FirmwareConfigUIManager::getFilterFile(wxString& file)

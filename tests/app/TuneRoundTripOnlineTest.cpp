@@ -61,6 +61,8 @@ enum class Road
     MsqOpen,
     /// Tools > MSQ export, then the VE table window's Import and Send.
     MsqTableImport,
+    /// Tools > MSQ export, then the upload manager's Config upload and Verify, each with its own chooser.
+    MsqUpload,
 };
 
 struct Case
@@ -139,8 +141,15 @@ struct HeaderQuestions : FirmwareUiPrompter
         texts.push_back(text);
         return false;
     }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    {
+        path = chosen;
+        return !path.empty();
+    }
     std::vector<wxString> versions, texts;
     bool yes = true;
+    /// What the upload manager's own file chooser gives.
+    wxString chosen;
 };
 
 class TuneRoundTrip : public OnlineStart, public ::testing::WithParamInterface<Case>
@@ -244,6 +253,25 @@ protected:
             60000);
     }
 
+    /// Runs the menu command inside the program's event loop (the upload's progress dialog lives in it)
+    /// and waits for the verify's box; its text, empty with a failure when none came.
+    wxString verifyBoxAfter(int command)
+    {
+        const size_t before = headers.texts.size();
+        frame->CallAfter([this, command] { menu(command); });
+        wxString verify;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = before; i < headers.texts.size() && verify.empty(); ++i)
+                    if (headers.texts[i].StartsWith("Verify config"))
+                        verify = headers.texts[i];
+                return !verify.empty();
+            },
+            120000))
+            << (headers.texts.size() > before ? headers.texts.back() : wxString("no box"));
+        return verify;
+    }
+
     /// Tools > MSQ export; the written file's path from the box that says where, empty with a failure.
     wxString exportMsq()
     {
@@ -279,6 +307,7 @@ const Case Cases[] = {
     {&Sample, Road::MsqOpen, "MsqOpen_1_1_90"},
     {&FirstStart, Road::MsqTableImport, "MsqTableImport_1_2_23"},
     {&Sample, Road::MsqTableImport, "MsqTableImport_1_1_90"},
+    {&FirstStart, Road::MsqUpload, "MsqUpload_1_2_23"},
 };
 
 } // namespace
@@ -323,6 +352,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         break;
     case Road::MsqOpen:
     case Road::MsqTableImport:
+    case Road::MsqUpload:
         file = exportMsq();
         ASSERT_FALSE(file.empty());
         break;
@@ -374,17 +404,8 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
             EXPECT_FALSE(st->wasDataWritten(*ve, 0, 2));
         }
         const size_t before = headers.texts.size();
-        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
-        wxString verify;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                for (size_t i = before; i < headers.texts.size() && verify.empty(); ++i)
-                    if (headers.texts[i].StartsWith("Verify config"))
-                        verify = headers.texts[i];
-                return !verify.empty();
-            },
-            120000))
-            << (headers.texts.size() > before ? headers.texts.back() : wxString("no box"));
+        const wxString verify = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ASSERT_FALSE(verify.empty());
         if (unsent)
         {
             // The user was asked before anything was sent, and the table with the unsent edit was named.
@@ -425,6 +446,34 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_TRUE(
             runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); }, 60000))
             << differences(tune, bytesOf(st->m_deviceModel));
+        break;
+    }
+    case Road::MsqUpload: {
+        // The upload manager reads the MSQ file by name as File > Open Config file does: every constant
+        // reaches the ECU's RAM, the verify says so, and the file's own verify agrees; a cell the ECU then
+        // changes fails the verify by name.
+        headers.chosen = file;
+        const wxString uploaded = verifyBoxAfter(idMenuConfigUpload);
+        EXPECT_TRUE(uploaded.StartsWith("Verify config was successful!")) << uploaded;
+        EXPECT_FALSE(uploaded.Contains("cannot")) << uploaded;
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
+        EXPECT_EQ(differences(tune, bytesOf(st->m_deviceModel)), "");
+        const wxString verified = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+        edit(0, 0, tune.at({VePage, 0}) + 1, true);
+        const wxString changed = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(changed.StartsWith("Verify config failed!")) << changed;
+        EXPECT_TRUE(changed.Contains("veTable")) << changed;
+        // A constant the description has not is named, and the verify cannot pass over it.
+        std::string text = TempDir::read(file);
+        const size_t end = text.rfind("</page>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, "<constant name=\"otherFirmwaresTable\">1 2</constant>\n");
+        headers.chosen = temp.write("work/other.msq", text);
+        const wxString other = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(other.StartsWith("Verify config failed!")) << other;
+        EXPECT_TRUE(other.Contains("otherFirmwaresTable: not a constant")) << other;
         break;
     }
     case Road::MsqTableImport: {
