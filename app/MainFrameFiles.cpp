@@ -666,6 +666,10 @@ FirmwareConfigUIManager* MainFrame::getFirmwareConfigUIManager()
                                                                           st ? st->m_deviceModel : nullptr);
         m_firmwareConfigUIManager = std::make_shared<FirmwareConfigUIManager>(m_firmwareConfigManager.get(),
                                                                               UserLog::GetObserver(), this);
+        // The edit road as it is when an upload starts.
+        m_firmwareConfigUIManager->setEditRoad([this]() -> STDataMgrFacade* {
+            return m_controllerReady ? m_controller->getSTDataMgr() : nullptr;
+        });
     }
     return m_firmwareConfigUIManager.get();
 }
@@ -994,6 +998,10 @@ void MainFrame::validateConfig()
 
 void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
 {
+    // The upload ended with the ECU storing its RAM (and loading its active table back): flash and RAM
+    // agree, and nothing is shown or asked about as unburnt.
+    if (m_controllerReady && m_controller->getSTDataMgr())
+        m_controller->getSTDataMgr()->takeRamAsBurnt();
     if (m_controllerReady && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0 && !m_firmwareJustUploaded)
         validateConfig();

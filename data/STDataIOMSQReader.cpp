@@ -2,6 +2,7 @@
 #include "data/STDataIOMSQReader.h"
 #include "common/Logger.h"
 #include "data/STDataMgr.h"
+#include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 
 #include <wx/filename.h>
@@ -159,7 +160,8 @@ wxString STDataIOMSQReader::misfit(const Symbol& symbol, const std::vector<doubl
     return wxString();
 }
 
-STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const
+STDataIOMSQReader::Applied STDataIOMSQReader::apply(
+    SymbolMgr& symbols, const std::function<void(const Symbol&, unsigned, unsigned, double, bool)>& set) const
 {
     Applied applied;
     std::set<wxString> inFile;
@@ -191,18 +193,48 @@ STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STData
             {
                 const double value = values->get(r, c);
                 // A whole raw number goes in as it is, so the bytes are the ones the file was written from.
-                if (isBits(*symbol) || symbol->m_float)
-                    manager.setModelData(*symbol, r, c, value);
-                else
-                    manager.setRawModelData(*symbol, r, c,
-                                            static_cast<int64_t>(std::llround(symbol->valueToRaw(value))));
+                set(*symbol, r, c, value, !isBits(*symbol) && !symbol->m_float);
             }
         applied.symbols.push_back(symbol);
     }
+    applied.notApplied = applied.leftOut.size();
     for (const Symbol* symbol : pageConstants(symbols))
         if (!inFile.count(symbol->getName()))
             applied.leftOut.Add(symbol->getName() + ": not in the file");
     Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::applyTo() %zu applied, %zu left out",
                  applied.symbols.size(), applied.leftOut.size());
+    return applied;
+}
+
+STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const
+{
+    return apply(symbols, [&manager](const Symbol& symbol, unsigned r, unsigned c, double value, bool raw) {
+        if (raw)
+            manager.setRawModelData(symbol, r, c,
+                                    static_cast<int64_t>(std::llround(symbol.valueToRaw(value))));
+        else
+            manager.setModelData(symbol, r, c, value);
+    });
+}
+
+STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataModelBase& model) const
+{
+    Applied applied = apply(symbols, [&model](const Symbol& symbol, unsigned r, unsigned c, double value,
+                                              bool raw) {
+        if (raw)
+            model.setRawModelData(symbol, r, c, static_cast<int64_t>(std::llround(symbol.valueToRaw(value))));
+        else
+            model.setModelData(symbol, r, c, value);
+    });
+    // Bytes that already held the file's value count as given by the file all the same.
+    for (const Symbol* symbol : applied.symbols)
+    {
+        const int count = symbol->m_order != 0 ? std::max(1, symbol->m_shape[0]) *
+                                                     std::max(1, symbol->m_shape[1]) * symbol->elementSize()
+                                               : std::max(1, std::min(4, symbol->m_sizeOf));
+        for (int i = 0; i < count; ++i)
+            model.setRawData(model.getRawData(symbol->m_pageNo, symbol->m_offset + i), symbol->m_pageNo,
+                             symbol->m_offset + i, USER_FORCE_WRITE);
+    }
     return applied;
 }

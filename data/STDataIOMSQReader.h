@@ -6,10 +6,12 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class STDataMgrBase;
+class STDataModelBase;
 class Symbol;
 class SymbolMgr;
 
@@ -47,17 +49,28 @@ public:
         /// One line per constant left out, "name: why": the file's constants this description has not or
         /// cannot take, then the description's constants the file does not hold.
         wxArrayString leftOut;
+        /// The file's constants among them that were not applied (the first lines of leftOut); the rest
+        /// are the description's constants the file does not hold.
+        size_t notApplied = 0;
     };
     /// Writes every constant of the file that names a constant of `symbols` and whose every value the
     /// constant holds into the edited copy of `manager`; a constant with one value it cannot hold is left
     /// out whole.
     Applied applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const;
+    /// The same into a configuration image: every byte of an applied constant is marked as set by the
+    /// file (dirty), whether or not it changed.
+    Applied applyTo(SymbolMgr& symbols, STDataModelBase& model) const;
 
     /// Empty when every number (in the symbol's units) fits the symbol's element, else why the first that
     /// does not fails.
     static wxString misfit(const Symbol& symbol, const std::vector<double>& numbers);
 
 private:
+    /// Applies through `set` (symbol, row, column, value in the symbol's units, whether the raw number
+    /// is to be taken whole).
+    Applied apply(SymbolMgr& symbols,
+                  const std::function<void(const Symbol&, unsigned, unsigned, double, bool)>& set) const;
+
     std::vector<MsqConstant> m_constants;
     wxString m_error;
 };

@@ -366,6 +366,37 @@ void STDataMgrFacade::refreshViewerModel()
     m_userEdits.clear();
 }
 
+wxArrayString STDataMgrFacade::getUnsentSymbols() const
+{
+    wxArrayString names;
+    for (const auto& entry : m_writingQueue)
+        if (!entry.first.empty() && !entry.second.empty())
+            names.Add(entry.first);
+    names.Sort();
+    return names;
+}
+
+void STDataMgrFacade::handOverToUpload()
+{
+    // Left in place, an unconfirmed write would put its bytes back into the device copy when the
+    // upload's read-back shows the ECU holding the file's, and the upload would verify against them.
+    if (!m_pendingWrites.empty())
+        Logger::logf(LOG_MESSAGE, "STDataMgrFacade - %d unconfirmed writes superseded by an upload",
+                     static_cast<int>(m_pendingWrites.size()));
+    m_pendingWrites.clear();
+    m_unconfirmedQueue.clear();
+    refreshViewerModel();
+    updateTimer();
+    sendEvent();
+}
+
+void STDataMgrFacade::takeRamAsBurnt()
+{
+    clearBurningQueue();
+    m_flashBytes.clear();
+    sendEvent();
+}
+
 void STDataMgrFacade::takeAnotherEcu()
 {
     refreshViewerModel();

@@ -209,6 +209,16 @@ public:
     /// The edited copy takes the device copy's bytes except where the user changed one: a configuration
     /// that came from elsewhere (a log's, a file's) is no edit of the user's and is not offered for writing.
     void takeDevicePagesKeepingUserEdits();
+    /// The symbols with edits the user made and has not sent to the ECU, sorted by name.
+    wxArrayString getUnsentSymbols() const;
+    /// An upload writes a whole tune into the ECU's RAM: the writes sent and not yet confirmed are
+    /// superseded by its bytes, which follow them on the line, and no edit is left to send over it. The
+    /// edited copy takes the device copy, and the pages the upload's read-back brings are taken whole, by
+    /// the device copy as the ECU holds them and by the edited copy alike.
+    void handOverToUpload();
+    /// The ECU stored its RAM into its flash by a command of its own (an upload's store): nothing it holds
+    /// is unburnt any more.
+    void takeRamAsBurnt();
     /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
     /// source (the ECU, a log, a file); what is offered for writing is decided on them.
     const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }

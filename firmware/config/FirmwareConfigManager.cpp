@@ -14,6 +14,9 @@
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+#include <wx/filename.h>
 
 #include <chrono>
 
@@ -115,6 +118,8 @@ void FirmwareConfigManager::reset()
     m_failureReason.clear();
     m_refusal.clear();
     m_mismatchLines.Clear();
+    m_msq.reset();
+    m_msqApplied = STDataIOMSQReader::Applied();
     disconnectEventHandlers();
 }
 
@@ -166,14 +171,63 @@ wxString FirmwareConfigManager::getRuleQuestion() const
 
 void FirmwareConfigManager::createUploadConfig(const wxString& file)
 {
-    m_configFiles.Add(file);
-    m_configCreated = m_creator->createUploadConfig(m_configFiles);
+    createUploadConfig(wxArrayString(1, &file));
 }
 
 void FirmwareConfigManager::createUploadConfig(const wxArrayString& files)
 {
     m_configFiles = files;
+    if (!files.empty() && wxFileName(files[0]).GetExt().Lower() == "msq")
+    {
+        if (files.size() > 1)
+            m_refusal = "an MSQ file is uploaded on its own, not with other files";
+        else
+            m_configCreated = readMsq(files[0]);
+        return;
+    }
     m_configCreated = m_creator->createUploadConfig(m_configFiles);
+}
+
+MTConfigData* FirmwareConfigManager::namingDescription() const
+{
+    if (!m_msq)
+        return m_creator->getDescription();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    return description && description->m_valid ? description : nullptr;
+}
+
+bool FirmwareConfigManager::readMsq(const wxString& file)
+{
+    m_msq = std::make_unique<STDataIOMSQReader>();
+    if (!m_msq->read(file))
+    {
+        m_refusal = m_msq->getError();
+        return false;
+    }
+    MTConfigData* description = namingDescription();
+    if (!description || !m_deviceModel)
+    {
+        m_refusal = "an MSQ file names no firmware, and no description of the ECU's firmware is loaded";
+        return false;
+    }
+    if (description->m_iniVersion != m_deviceInfo.m_firmwareInfo.getFirmwareVersionText())
+    {
+        // The names are read with the description the program holds; one of another firmware would lay
+        // them out otherwise than the ECU does.
+        m_refusal = "the description loaded is of firmware " + description->m_iniVersion + ", the ECU runs " +
+                    m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
+        return false;
+    }
+    buildMsqImage();
+    return m_msqApplied.notApplied == 0;
+}
+
+void FirmwareConfigManager::buildMsqImage()
+{
+    STDataModelSerial& image = m_creator->m_model;
+    image.clear();
+    m_deviceModel->copyTo(&image);
+    m_msqApplied = m_msq->applyTo(namingDescription()->getSymbolMgr(), image);
 }
 
 bool FirmwareConfigManager::parseConfigFilterFile(const wxString& path, StringSet& keys)
@@ -253,7 +307,9 @@ bool FirmwareConfigManager::createUploadConfigData()
     m_uploadData.clear();
     m_expectedAckCount = 0;
     m_loadCmd.reset();
-    if (isConfigRefused() || !m_creator->updateModel())
+    if (m_msq && !isConfigRefused())
+        buildMsqImage();
+    else if (isConfigRefused() || !m_creator->updateModel())
     {
         Logger::log(LOG_ERROR, "upload data not built: " + getRefusalReason());
         return false;
@@ -528,7 +584,7 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
     // ECU holds otherwise now, or one the ECU changed meanwhile, is a difference all the same.
     ConfigDataPosArray mismatched;
     m_differingValues.Clear();
-    MTConfigData* description = m_creator->getDescription();
+    MTConfigData* description = namingDescription();
     for (const ConfigDataPos& pos : m_definedData)
     {
         const unsigned char uploaded = m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset);
@@ -584,6 +640,12 @@ void FirmwareConfigManager::verifyUploadedData()
 wxArrayString FirmwareConfigManager::getLeftOutItems() const
 {
     wxArrayString items;
+    if (m_msq)
+    {
+        for (size_t i = 0; i < m_msqApplied.notApplied && i < m_msqApplied.leftOut.size(); ++i)
+            items.Add(m_msqApplied.leftOut[i]);
+        return items;
+    }
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraScalars)
         items.Add(name);
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
@@ -593,6 +655,14 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
 
 void FirmwareConfigManager::compareConfigs()
 {
+    if (m_msq)
+    {
+        // The file's constants laid over the pages just read back: every byte they give is compared.
+        buildMsqImage();
+        createUploadData();
+        m_verifyResult = compareDefinedData().empty() && getLeftOutItems().empty();
+        return;
+    }
     delete m_differences;
     m_differences = m_creator->compareConfig(m_deviceModel);
     m_verifyResult = m_differences->isEmpty();
@@ -688,6 +758,26 @@ void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
 
 wxString FirmwareConfigManager::getCreateConfigResult()
 {
+    if (m_msq)
+    {
+        const MTConfigData* description = namingDescription();
+        wxString text = "Config creation summary:\n\n";
+        text += wxString::Format("%zu constant(s) of the MSQ file %s go by name into firmware %s.\n\n",
+                                 m_msqApplied.symbols.size(), wxFileName(m_configFiles[0]).GetFullName(),
+                                 description ? description->m_iniVersion : wxString("(none)"));
+        if (!m_msqApplied.leftOut.empty())
+        {
+            text += "Not uploaded:\n";
+            for (size_t i = 0; i < m_msqApplied.leftOut.size() && i < 20; ++i)
+                text += "    " + m_msqApplied.leftOut[i] + "\n";
+            if (m_msqApplied.leftOut.size() > 20)
+                text += wxString::Format("    ... and %zu more\n", m_msqApplied.leftOut.size() - 20);
+            text += "\n";
+        }
+        if (isConfigRefused())
+            text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
+        return text;
+    }
     switch (m_deviceInfo.m_firmwareInfo.getDevice())
     {
     case ECUInfo::DEVICE_K7:
@@ -823,6 +913,12 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
                     listed(leftOut);
         // What the file does not give is not verified either: the ECU keeps its own values there.
         wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
+        if (m_msq)
+        {
+            notInFile.Clear();
+            for (size_t i = m_msqApplied.notApplied; i < m_msqApplied.leftOut.size(); ++i)
+                notInFile.Add(m_msqApplied.leftOut[i].BeforeLast(':'));
+        }
         notInFile.Sort();
         if (!notInFile.empty())
             text += wxString::Format(
@@ -836,6 +932,18 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
+    if (m_msq)
+    {
+        if (!m_differingValues.empty())
+            text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
+                                     static_cast<unsigned>(m_differingValues.size())) +
+                    listed(m_differingValues);
+        const wxArrayString leftOut = getLeftOutItems();
+        if (!leftOut.empty())
+            text += wxString::Format("%u constant(s) of the file cannot be compared:\n",
+                                     static_cast<unsigned>(leftOut.size())) +
+                    listed(leftOut);
+    }
     if (m_differences)
     {
         text += m_differences->summary("\n");

@@ -11,6 +11,7 @@
 #include "comm/device/DeviceInfo.h"
 #include "common/Containers.h"
 #include "common/EventHandlerContainer.h"
+#include "data/STDataIOMSQReader.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
@@ -24,6 +25,7 @@ class CommunicationEvent;
 class FirmwareConfigCreator;
 class FirmwareConfigDifferences;
 class InputEvent;
+class MTConfigData;
 class QuorCommand;
 class QuorDeviceControllerBase;
 class QuorDeviceControllerEvent;
@@ -210,6 +212,15 @@ private:
     /// The upload's read-back compared with what the file gives over every defined byte; the mismatched
     /// positions, with m_differingValues filled.
     ConfigDataPosArray compareDefinedData();
+    /// An MSQ file names the description's constants: it is read whole, and its constants go by name
+    /// into the image of the ECU's pages, as File > Open Config file takes it. False, with the reason in
+    /// m_refusal, when the file cannot be read or no description of the ECU is loaded.
+    bool readMsq(const wxString& file);
+    /// The image the MSQ file gives: the ECU's pages as the program holds them, with every constant of
+    /// the file it names written over them and marked as defined by the file.
+    void buildMsqImage();
+    /// The description the names of the file are read with, and the ECU's cells are named by.
+    MTConfigData* namingDescription() const;
     void requestLoadCommand();
 
     FirmwareConfigCreator* m_creator;
@@ -245,6 +256,9 @@ private:
     wxString m_failureReason;
     wxString m_refusal;
     wxArrayString m_mismatchLines;
+    /// The MSQ file being uploaded or verified, with what applying it did; empty for a configuration text.
+    std::unique_ptr<STDataIOMSQReader> m_msq;
+    STDataIOMSQReader::Applied m_msqApplied;
     int m_stageTimeoutMs = 30000;
     /// When the running stage fails unless the device is heard from (steady clock, ms).
     long long m_watchDeadline = 0;

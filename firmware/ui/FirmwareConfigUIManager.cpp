@@ -6,6 +6,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/Observable.h"
+#include "data/STDataMgr.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/config/FirmwareConfigManager.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -65,7 +66,9 @@ bool FirmwareConfigUIManager::getConfigFile(wxString& file)
 {
     return FirmwareUiPrompter::get().chooseFile(
         "Select a config file", DirHelper::GetPath(DH_WORKDIR, true),
-        "Quor config file (*.quorcfg)|*.quorcfg|razare (*.txt)|*.txt|All files (*.*)|*.*", file);
+        "Quor config file (*.quorcfg)|*.quorcfg|MSQ tune file (*.msq)|*.msq|razare (*.txt)|*.txt|All files "
+        "(*.*)|*.*",
+        file);
 }
 
 bool FirmwareConfigUIManager::getFilterFile(wxString& file)
@@ -130,6 +133,35 @@ bool FirmwareConfigUIManager::refuseWhenRefused(const wxString& caption)
     return true;
 }
 
+bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
+{
+    STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
+    if (!road)
+        return true;
+    const wxArrayString unsent = road->getUnsentSymbols();
+    if (!unsent.empty())
+    {
+        wxString text = wxString::Format("%u item(s) hold changes you made that are not sent to the ECU:\n",
+                                         static_cast<unsigned>(unsent.size()));
+        for (size_t i = 0; i < unsent.size() && i < 20; ++i)
+            text += "  " + unsent[i] + "\n";
+        if (unsent.size() > 20)
+            text += wxString::Format("  ... and %u more\n", static_cast<unsigned>(unsent.size() - 20));
+        text += "\nThe upload replaces the ECU's tune with the file's: these changes are dropped, and the "
+                "windows show what the ECU holds after the upload.\n\nUpload anyway? (No: nothing is "
+                "uploaded, and the changes stay unsent.)";
+        if (!FirmwareUiPrompter::get().askYesNo(text, caption))
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled over unsent changes");
+            return false;
+        }
+        Logger::log(LOG_MESSAGE,
+                    "FirmwareConfigUIManager: unsent changes dropped for the upload: " + wxJoin(unsent, ','));
+    }
+    road->handOverToUpload();
+    return true;
+}
+
 void FirmwareConfigUIManager::startUpload()
 {
     if (m_observer)
@@ -146,7 +178,14 @@ void FirmwareConfigUIManager::startUpload()
     }
     FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
                                          FirmwareUiPrompter::BOX_PLAIN);
-    if (m_configManager->createUploadConfigData())
+    const bool anyWrite = m_configManager->createUploadConfigData();
+    if (!handOverEdits("Upload config"))
+    {
+        m_configManager->RemoveEvtHandler(this);
+        m_configManager->reset();
+        return;
+    }
+    if (anyWrite)
         createProgressDialog("Config Upload", "Write config in progress...");
     else
         createProgressDialog("Config Upload", "Burning config in progress...");
@@ -252,6 +291,12 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
     {
         m_configManager->RemoveEvtHandler(this);
         prompter.messageBox("Configs are identical!", "Upload config", FirmwareUiPrompter::BOX_PLAIN);
+        return;
+    }
+    if (!handOverEdits("Filtered Upload Config"))
+    {
+        m_configManager->RemoveEvtHandler(this);
+        m_configManager->reset();
         return;
     }
     createProgressDialog("Config Upload", "Write config in progress...");

@@ -7,11 +7,14 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class CommunicationEvent;
 class FirmwareConfigManager;
 class ObserverBase;
 class ProjectIF;
 class QuorDeviceControllerEvent;
+class STDataMgrFacade;
 class wxGenericProgressDialog;
 class wxWindow;
 
@@ -27,6 +30,9 @@ public:
 
     /// The project whose configuration files the project commands offer (not owned; may be null).
     void setProject(ProjectIF* project) { m_project = project; }
+    /// The program's edit road with the ECU at the time of an upload (may give null): an upload asks
+    /// before it replaces edits the user has not sent, and takes over the writes still unconfirmed.
+    void setEditRoad(std::function<STDataMgrFacade*()> editRoad) { m_editRoad = std::move(editRoad); }
 
     // Entry operations; the integers are the current and the upload configuration type of the manager.
     void easyUploadConfig(int currentConfigType, int uploadConfigType);
@@ -68,6 +74,9 @@ private:
     void startUpload();
     /// Stops before anything is sent when the built configuration must not reach the ECU.
     bool refuseWhenRefused(const wxString& caption);
+    /// Right before the upload's bytes are sent: asks whether edits not sent yet may be dropped (false,
+    /// with nothing sent and the edits kept, when the user says no), then hands the edit road over.
+    bool handOverEdits(const wxString& caption);
     bool chooseProjectFiles(const wxString& type, const wxString& title, const wxString& okLabel,
                             wxArrayString& files);
     /// Closes the running operation after link trouble.
@@ -78,5 +87,6 @@ private:
     ObserverBase* m_observer;
     wxWindow* m_parent;
     ProjectIF* m_project = nullptr;
+    std::function<STDataMgrFacade*()> m_editRoad;
     bool m_connected = false;
 };

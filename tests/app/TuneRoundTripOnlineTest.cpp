@@ -53,10 +53,16 @@ enum class Road
 {
     /// File > Save Config file, then File > Open Config file, "Go offline".
     ConfigFile,
+    /// File > Save Config file, then File > Open Config file, "Config upload" online.
+    ConfigUpload,
+    /// The same, with an edit typed and not sent when the file is uploaded.
+    ConfigUploadOverAnUnsentEdit,
     /// Tools > MSQ export, then File > Open Config file, online.
     MsqOpen,
     /// Tools > MSQ export, then the VE table window's Import and Send.
     MsqTableImport,
+    /// Tools > MSQ export, then the upload manager's Config upload and Verify, each with its own chooser.
+    MsqUpload,
 };
 
 struct Case
@@ -128,14 +134,22 @@ struct HeaderQuestions : FirmwareUiPrompter
     bool askYesNo(const wxString& text, const wxString&) override
     {
         texts.push_back(text);
-        return true;
+        return yes;
     }
     bool askRetry(const wxString& text, const wxString&) override
     {
         texts.push_back(text);
         return false;
     }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    {
+        path = chosen;
+        return !path.empty();
+    }
     std::vector<wxString> versions, texts;
+    bool yes = true;
+    /// What the upload manager's own file chooser gives.
+    wxString chosen;
 };
 
 class TuneRoundTrip : public OnlineStart, public ::testing::WithParamInterface<Case>
@@ -239,6 +253,25 @@ protected:
             60000);
     }
 
+    /// Runs the menu command inside the program's event loop (the upload's progress dialog lives in it)
+    /// and waits for the verify's box; its text, empty with a failure when none came.
+    wxString verifyBoxAfter(int command)
+    {
+        const size_t before = headers.texts.size();
+        frame->CallAfter([this, command] { menu(command); });
+        wxString verify;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = before; i < headers.texts.size() && verify.empty(); ++i)
+                    if (headers.texts[i].StartsWith("Verify config"))
+                        verify = headers.texts[i];
+                return !verify.empty();
+            },
+            120000))
+            << (headers.texts.size() > before ? headers.texts.back() : wxString("no box"));
+        return verify;
+    }
+
     /// Tools > MSQ export; the written file's path from the box that says where, empty with a failure.
     wxString exportMsq()
     {
@@ -268,10 +301,13 @@ private:
 const Case Cases[] = {
     {&FirstStart, Road::ConfigFile, "ConfigFile_1_2_23"},
     {&Sample, Road::ConfigFile, "ConfigFileWithoutHeader_1_1_90"},
+    {&FirstStart, Road::ConfigUpload, "ConfigUpload_1_2_23"},
+    {&FirstStart, Road::ConfigUploadOverAnUnsentEdit, "ConfigUploadOverAnUnsentEdit_1_2_23"},
     {&FirstStart, Road::MsqOpen, "MsqOpen_1_2_23"},
     {&Sample, Road::MsqOpen, "MsqOpen_1_1_90"},
     {&FirstStart, Road::MsqTableImport, "MsqTableImport_1_2_23"},
     {&Sample, Road::MsqTableImport, "MsqTableImport_1_1_90"},
+    {&FirstStart, Road::MsqUpload, "MsqUpload_1_2_23"},
 };
 
 } // namespace
@@ -291,6 +327,8 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     switch (GetParam().road)
     {
     case Road::ConfigFile:
+    case Road::ConfigUpload:
+    case Road::ConfigUploadOverAnUnsentEdit:
         chosen = temp.file("work/tune.quorcfg");
         menu(MENU_ID_SAVE_QUORCFG);
         if (!firmware().headers)
@@ -314,6 +352,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         break;
     case Road::MsqOpen:
     case Road::MsqTableImport:
+    case Road::MsqUpload:
         file = exportMsq();
         ASSERT_FALSE(file.empty());
         break;
@@ -339,6 +378,60 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
         break;
     }
+    case Road::ConfigUpload:
+    case Road::ConfigUploadOverAnUnsentEdit: {
+        // Uploaded online: the ECU's RAM takes the file, the verify says so truthfully, and nothing the
+        // edit road wrote before, or holds unsent, is written over the file afterwards.
+        const bool unsent = GetParam().road == Road::ConfigUploadOverAnUnsentEdit;
+        chosen = file;
+        promptAnswer = 0; // "Config upload"
+        if (unsent)
+        {
+            // Asked whether the edit may go, the user says no: nothing is uploaded, the edit stays unsent.
+            const int typed = tune.at({VePage, 2}) + 5;
+            edit(0, 2, typed, false);
+            ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+            const int writes = ecu.writesApplied();
+            headers.yes = false;
+            const size_t asked = headers.texts.size();
+            menu(MENU_ID_OPEN_QUORCFG);
+            headers.yes = true;
+            ASSERT_GT(headers.texts.size(), asked);
+            EXPECT_TRUE(headers.texts.back().Contains("not sent")) << headers.texts.back();
+            runEventLoopFor(1000);
+            EXPECT_EQ(writes, ecu.writesApplied()) << "uploaded though the user said no";
+            EXPECT_EQ(typed, st->m_model->getRawData(VePage, 2));
+            EXPECT_FALSE(st->wasDataWritten(*ve, 0, 2));
+        }
+        const size_t before = headers.texts.size();
+        const wxString verify = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ASSERT_FALSE(verify.empty());
+        if (unsent)
+        {
+            // The user was asked before anything was sent, and the table with the unsent edit was named.
+            bool asked = false;
+            for (size_t i = before; i < headers.texts.size(); ++i)
+                asked =
+                    asked || (headers.texts[i].Contains("not sent") && headers.texts[i].Contains("veTable"));
+            EXPECT_TRUE(asked) << "the unsent edit was dropped without a word";
+        }
+        EXPECT_TRUE(verify.StartsWith("Verify config was successful!")) << verify;
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
+        // The edit road settles: its writes confirmed, a whole read of the ECU after them; nothing is
+        // written meanwhile, and the ECU, the program's copy of it and the edited copy all hold the file.
+        const int writes = ecu.writesApplied();
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+        const unsigned reads = st->getReadEnds();
+        st->requestReadAllPage();
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getReadEnds() > reads; }, 60000));
+        EXPECT_EQ(writes, ecu.writesApplied()) << "an edit was written over the uploaded file";
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM lost the file's VE page";
+        EXPECT_EQ(differences(tune, bytesOf(st->m_deviceModel)), "");
+        EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        // The upload stored the RAM into the flash: nothing is left unburnt to ask about on exit.
+        EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " bytes shown unburnt";
+        break;
+    }
     case Road::MsqOpen: {
         // Opened online: every constant goes into the program by name and on to the ECU's RAM.
         chosen = file;
@@ -353,6 +446,34 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_TRUE(
             runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); }, 60000))
             << differences(tune, bytesOf(st->m_deviceModel));
+        break;
+    }
+    case Road::MsqUpload: {
+        // The upload manager reads the MSQ file by name as File > Open Config file does: every constant
+        // reaches the ECU's RAM, the verify says so, and the file's own verify agrees; a cell the ECU then
+        // changes fails the verify by name.
+        headers.chosen = file;
+        const wxString uploaded = verifyBoxAfter(idMenuConfigUpload);
+        EXPECT_TRUE(uploaded.StartsWith("Verify config was successful!")) << uploaded;
+        EXPECT_FALSE(uploaded.Contains("cannot")) << uploaded;
+        EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
+        EXPECT_EQ(differences(tune, bytesOf(st->m_deviceModel)), "");
+        const wxString verified = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+        edit(0, 0, tune.at({VePage, 0}) + 1, true);
+        const wxString changed = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(changed.StartsWith("Verify config failed!")) << changed;
+        EXPECT_TRUE(changed.Contains("veTable")) << changed;
+        // A constant the description has not is named, and the verify cannot pass over it.
+        std::string text = TempDir::read(file);
+        const size_t end = text.rfind("</page>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, "<constant name=\"otherFirmwaresTable\">1 2</constant>\n");
+        headers.chosen = temp.write("work/other.msq", text);
+        const wxString other = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(other.StartsWith("Verify config failed!")) << other;
+        EXPECT_TRUE(other.Contains("otherFirmwaresTable: not a constant")) << other;
         break;
     }
     case Road::MsqTableImport: {
