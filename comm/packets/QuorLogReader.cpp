@@ -454,6 +454,19 @@ void QuorLogReader::SetFilePos(double fraction)
     m_atEnd = false;
 }
 
+void QuorLogReader::seekToBlockOf(wxFileOffset offset)
+{
+    if (!m_headerParsed || m_blockSize <= 0)
+        return;
+    m_rtPending = false;
+    m_atEnd = false;
+    m_seekBlock = offset < QuorLogHeaderParser::HEADER_SIZE
+                      ? 1
+                      : (offset - QuorLogHeaderParser::HEADER_SIZE) / m_blockSize + 1;
+    m_seekPending = true;
+    m_pos = m_blockFill;
+}
+
 wxString QuorLogReader::getHeaderValue(const wxString& key) const
 {
     const StringHash::const_iterator it = m_header.find(key);

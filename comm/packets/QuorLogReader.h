@@ -95,6 +95,9 @@ public:
     /// Arms a seek to the block at this fraction of the file for the next block load (never the
     /// header block).
     void SetFilePos(double fraction);
+    /// Goes on from the start of the data block that holds the byte at `offset` (the first data block for
+    /// an offset in the header block).
+    void seekToBlockOf(wxFileOffset offset);
 
     wxString getHeaderValue(const wxString& key) const;
     const StringHash& getHeader() const { return m_header; }

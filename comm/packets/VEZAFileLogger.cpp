@@ -127,6 +127,13 @@ bool VEZAFileLogger::place(const VEZAPacket& packet)
     return true;
 }
 
+bool VEZAFileLogger::flushFilled()
+{
+    if (!m_logging || m_fd < 0)
+        return false;
+    return m_fill == 0 || Flush();
+}
+
 bool VEZAFileLogger::writeHeader()
 {
     if (m_fd >= 0)
