@@ -145,9 +145,9 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
         const unsigned records = buffer.getHistoryCount(LOG_CLASS_REALTIME);
         const int result = buffer.addPacket(packet);
         if (buffer.getHistoryCount(LOG_CLASS_REALTIME) > records)
-            archive.noteRecord(archive.dropped() + records, before);
+            archive.noteRecord(archive.dropped() + records, packet, before);
         else
-            archive.notePacket(before);
+            archive.notePacket(packet, before);
         return result;
     };
     RTDataMgrFacade* rt = rtFacade(m_rtDataMgr);

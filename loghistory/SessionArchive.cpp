@@ -4,6 +4,8 @@
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacketHelper.h"
 
+#include <wx/thread.h>
+
 #include <algorithm>
 
 namespace {
@@ -34,7 +36,7 @@ bool isPage(int type)
 }
 } // namespace
 
-void SessionArchive::notePacket(const QUORLogBuffer::TimeState& before)
+void SessionArchive::notePacket(const VEZAPacket& packet, const QUORLogBuffer::TimeState& before)
 {
     if (!m_writer)
         return;
@@ -42,31 +44,40 @@ void SessionArchive::notePacket(const QUORLogBuffer::TimeState& before)
     if (path != m_lastPath)
     {
         m_lastPath = path;
-        m_lastRecordBlock = -1;
         m_afterRecord = true;
         m_haveCandidate = false;
+        m_lastOffset = -1;
     }
-    if (path.empty() || !m_afterRecord)
+    if (path.empty())
+        return;
+    const long long offset = m_writer->fillingBlockOffset();
+    const unsigned frames = m_writer->framesInFillingBlock();
+    const bool written = frames > 0 && (offset != m_lastOffset || frames != m_lastFrames);
+    m_lastOffset = offset;
+    m_lastFrames = frames;
+    if (!m_afterRecord)
         return;
     m_afterRecord = false;
-    const long long offset = m_writer->fillingBlockOffset();
-    if (offset != m_lastRecordBlock)
-    {
-        m_haveCandidate = true;
-        m_candidateOffset = offset;
-        m_candidateTime = before;
-    }
+    if (!written)
+        return;
+    m_haveCandidate = true;
+    m_candidate.offset = offset;
+    m_candidate.framesBefore = frames - 1;
+    m_candidate.type = static_cast<unsigned char>(packet.getType());
+    m_candidate.size = static_cast<unsigned char>(packet.size());
+    m_candidate.crc = packet.getCRC();
+    m_candidateTime = before;
 }
 
-void SessionArchive::noteRecord(unsigned long session, const QUORLogBuffer::TimeState& before)
+void SessionArchive::noteRecord(unsigned long session, const VEZAPacket& packet,
+                                const QUORLogBuffer::TimeState& before)
 {
     if (!m_writer)
         return;
-    // The record itself may be what begins the new block.
-    notePacket(before);
+    // The record itself may be the first packet after the one before.
+    notePacket(packet, before);
     if (m_lastPath.empty())
         return;
-    const long long offset = m_writer->fillingBlockOffset();
     const bool current =
         !m_segments.empty() && m_segments.back().path == m_lastPath && m_segments.back().end == session;
     if (!current)
@@ -78,18 +89,18 @@ void SessionArchive::noteRecord(unsigned long session, const QUORLogBuffer::Time
             for (Segment& earlier : m_segments)
                 if (earlier.path == m_lastPath)
                     earlier.end = earlier.first;
-            m_segments.push_back({m_lastPath, session, session});
-            m_checkpoints.push_back({static_cast<unsigned>(m_segments.size() - 1), m_candidateOffset, session,
-                                     m_candidateTime});
+            m_segments.push_back({m_lastPath, session, session + 1});
+            m_checkpoints.push_back(
+                {static_cast<unsigned>(m_segments.size() - 1), m_candidate, session, m_candidateTime});
         }
     }
-    else if (m_haveCandidate && session - m_checkpoints.back().session >= CheckpointEvery)
-        m_checkpoints.push_back(
-            {static_cast<unsigned>(m_segments.size() - 1), m_candidateOffset, session, m_candidateTime});
-    if (!m_segments.empty() && m_segments.back().path == m_lastPath &&
-        (m_segments.back().end == session || m_segments.back().first == session))
+    else
+    {
+        if (m_haveCandidate && session - m_checkpoints.back().session >= CheckpointEvery)
+            m_checkpoints.push_back(
+                {static_cast<unsigned>(m_segments.size() - 1), m_candidate, session, m_candidateTime});
         m_segments.back().end = session + 1;
-    m_lastRecordBlock = offset;
+    }
     m_afterRecord = true;
     m_haveCandidate = false;
 }
@@ -121,7 +132,9 @@ unsigned long SessionArchive::firstReadable() const
     unsigned long first = m_dropped;
     for (auto it = m_segments.rbegin(); it != m_segments.rend(); ++it)
     {
-        if (it->end < first)
+        // The few records between two files (a log going on in a new one after a reconnection) are no
+        // stretch of the session left out; a pause of logging is.
+        if (it->end + SmallGap < first)
             break;
         first = std::min(first, it->first);
     }
@@ -163,17 +176,31 @@ bool SessionArchive::load(unsigned long first, unsigned long last, QUORLogBuffer
     }
     const Segment& segment = m_segments[from->segment];
     last = std::min({last, segment.end - 1, from->session + ReadChunkLimit - 1});
-    // The blocks asked for are on disk: the writer gives the one it is filling when it is among them.
-    if (m_writer && m_writer->writingFile() == segment.path && last + 1 >= segment.end)
+    // The blocks asked for are on disk: the writer gives the one it is filling when it is among them
+    // (it writes on the GUI thread; a job reading elsewhere finds the whole blocks only).
+    if (m_writer && wxIsMainThread() && m_writer->writingFile() == segment.path && last + 1 >= segment.end)
         m_writer->flushFilled();
     QuorLogReader reader;
+    // Far-apart records are read a few blocks each; a long run goes on chunk by chunk.
+    reader.setChunkBytes(last - first < CheckpointEvery * 4 ? 16 * 1024 : 256 * 1024);
     reader.SetInputFile(segment.path);
     if (reader.ParseHeader() != QuorLogReader::HEADER_OK)
     {
         why = "the log file " + segment.path + " cannot be read";
         return false;
     }
-    reader.seekToBlockOf(from->offset);
+    reader.seekToBlockOf(from->place.offset);
+    VEZAPacket packet;
+    for (unsigned skipped = 0; skipped < from->place.framesBefore; ++skipped)
+        if (reader.getNext(packet) != QuorLogReader::NEXT_OK)
+            break;
+    // The first packet read is the one noted there, or the file is not the one written.
+    if (reader.getNext(packet) != QuorLogReader::NEXT_OK || packet.getType() != from->place.type ||
+        packet.size() != from->place.size || packet.getCRC() != from->place.crc)
+    {
+        why = "the log file " + segment.path + " does not hold what was written to it";
+        return false;
+    }
     into.continueTimesFrom(from->time);
     // The configuration in effect: the newest page of each kind kept from before the first record.
     size_t nextPage = 0;
@@ -192,9 +219,9 @@ bool SessionArchive::load(unsigned long first, unsigned long last, QUORLogBuffer
         for (const Page* page : newest)
             into.addPacket(page->packet);
     }
-    VEZAPacket packet;
     unsigned long next = from->session;
-    while (next <= last && reader.getNext(packet) == QuorLogReader::NEXT_OK)
+    for (bool first = true; next <= last && (first || reader.getNext(packet) == QuorLogReader::NEXT_OK);
+         first = false)
     {
         if (!storedLive(packet.getType()))
             continue;
@@ -222,8 +249,8 @@ void SessionArchive::clear()
     m_segments.clear();
     m_checkpoints.clear();
     m_pages.clear();
-    m_lastRecordBlock = -1;
     m_afterRecord = true;
     m_haveCandidate = false;
     m_lastPath.clear();
+    m_lastOffset = -1;
 }

@@ -23,6 +23,8 @@ public:
     static constexpr unsigned long CheckpointEvery = 128;
     /// One read takes at most this many records from the file (about 90 seconds at 115200 baud).
     static constexpr unsigned long ReadChunkLimit = 16384;
+    /// Records missing between two log files that still count as one logged stretch (a few seconds).
+    static constexpr unsigned long SmallGap = 1024;
 
     /// The writer of the ECU log (not owned; null: none). Its file is asked for at every packet.
     void setWriter(VEZAFileLogger* writer) { m_writer = writer; }
@@ -30,10 +32,10 @@ public:
 
     /// A live packet that is not a realtime record was stored; `before` is the store's time state before
     /// it (it matters for an RT_TIME packet).
-    void notePacket(const QUORLogBuffer::TimeState& before);
+    void notePacket(const VEZAPacket& packet, const QUORLogBuffer::TimeState& before);
     /// The live realtime record `session` (its place among all records of the session) was stored;
     /// `before` as above.
-    void noteRecord(unsigned long session, const QUORLogBuffer::TimeState& before);
+    void noteRecord(unsigned long session, const VEZAPacket& packet, const QUORLogBuffer::TimeState& before);
     /// A configuration packet of the part dropped from memory, which stood before record `session`.
     void keepPage(unsigned long session, const VEZAPacket& page);
 
@@ -67,10 +69,20 @@ private:
         /// One past the last record written to it.
         unsigned long end = 0;
     };
+    /// Where the first packet stored after a record lies in the file: its block, the frames before it
+    /// there, and what it is (so that a file that differs is told, not misread).
+    struct Place
+    {
+        long long offset = 0;
+        unsigned framesBefore = 0;
+        unsigned char type = 0;
+        unsigned char size = 0;
+        unsigned short crc = 0;
+    };
     struct Checkpoint
     {
         unsigned segment = 0;
-        long long offset = 0;
+        Place place;
         unsigned long session = 0;
         QUORLogBuffer::TimeState time;
     };
@@ -88,12 +100,14 @@ private:
     std::vector<Segment> m_segments;
     std::vector<Checkpoint> m_checkpoints;
     std::vector<Page> m_pages;
-    // Since the last record: the block of the last record, and the first packet after it when it began a
-    // new block (everything from it to the next record lies in that block or later).
-    long long m_lastRecordBlock = -1;
+    // The first packet stored after the last record, when the writer wrote it, with the time state
+    // before it: where the next checkpoint reads from.
     bool m_afterRecord = true;
     bool m_haveCandidate = false;
-    long long m_candidateOffset = 0;
+    Place m_candidate;
     QUORLogBuffer::TimeState m_candidateTime;
     wxString m_lastPath;
+    // The writer's place after the last packet noted: a packet that leaves it unchanged was not written.
+    long long m_lastOffset = -1;
+    unsigned m_lastFrames = 0;
 };

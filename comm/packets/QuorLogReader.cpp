@@ -206,7 +206,9 @@ int QuorLogReader::ParseHeader()
     }
 
     m_headerParsed = true;
-    m_chunk.assign(static_cast<size_t>(std::max(kChunkBytes / m_blockSize, 1)) * m_blockSize, 0);
+    const int wanted =
+        m_chunkWanted ? static_cast<int>(std::min<size_t>(m_chunkWanted, kChunkBytes)) : kChunkBytes;
+    m_chunk.assign(static_cast<size_t>(std::max(wanted / m_blockSize, 1)) * m_blockSize, 0);
     seekTo(QuorLogHeaderParser::HEADER_SIZE);
     m_pos = 0;
     if (loadNextBlock() != 0)

@@ -23,7 +23,7 @@ VEZAPacket livePacket(unsigned char type, std::vector<unsigned char> payload)
 VEZAPacket ecuTimeOf(unsigned ms)
 {
     return livePacket(147, {static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                          static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
+                            static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)});
 }
 
 /// A live session: the writer and a history with a small bound fed packet by packet, and a history
@@ -57,7 +57,7 @@ struct LiveSession
         for (int i = from; i < to; ++i)
         {
             const unsigned ms = restart >= 0 && i >= restart ? 10u * static_cast<unsigned>(i - restart)
-                                                            : 5000u + 10u * static_cast<unsigned>(i);
+                                                             : 5000u + 10u * static_cast<unsigned>(i);
             feed(ecuTimeOf(ms));
             feed(w.record({{"rpm", double(i)}, {"map", double(i % 200)}}));
         }
@@ -97,6 +97,8 @@ TEST(LogHistoryReadBackTest, RecordsMemoryDroppedAreReadBackFromTheLogExactlyAsT
     ASSERT_GE(dropped, 1600u);
     ASSERT_LE(s.history.getHistoryCount(LOG_CLASS_REALTIME), 400u);
     EXPECT_EQ(s.history.getFirstReadableRecord(), 0u);
+    // A record is found from a checkpoint near it, not from the file's start.
+    EXPECT_GE(s.history.getStore()->archive.checkpointCount(), fed / SessionArchive::CheckpointEvery - 1);
     EXPECT_EQ(s.reference.getHistoryCount(LOG_CLASS_REALTIME), static_cast<unsigned>(fed));
 
     // Every dropped record, oldest first, as a reader of the oldest part asks for it.
@@ -130,7 +132,8 @@ TEST(LogHistoryReadBackTest, RecordsMemoryDroppedAreReadBackFromTheLogExactlyAsT
     {
         std::unique_ptr<DoubleHash> got(some[k]);
         EXPECT_EQ((*got)["rpm"], static_cast<double>(scattered[k])) << scattered[k];
-        EXPECT_EQ((*got)["time"], referenceValues(s.reference, static_cast<int>(scattered[k])).find("time")->second);
+        EXPECT_EQ((*got)["time"],
+                  referenceValues(s.reference, static_cast<int>(scattered[k])).find("time")->second);
     }
     s.logger.enableLog(false);
 }
