@@ -315,6 +315,8 @@ void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleH
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return records[a] < records[b]; });
     std::vector<DoubleHash*> sets(records.size(), nullptr);
+    // One store for every run read, its memory kept from one to the next.
+    auto store = std::make_shared<LogStore>();
     ReadLock lock(m_store->lock);
     const SessionArchive& archive = m_store->archive;
     for (size_t i = 0; i < order.size();)
@@ -334,7 +336,7 @@ void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleH
                records[order[end]] - records[order[end - 1]] <= SessionArchive::CheckpointEvery &&
                records[order[end]] - first < SessionArchive::ReadChunkLimit / 2)
             ++end;
-        auto store = std::make_shared<LogStore>();
+        ++store->generation;
         unsigned long loadedFrom = 0;
         wxString reason;
         if (!archive.load(first, records[order[end - 1]], store->buffer, loadedFrom, reason))

@@ -163,7 +163,7 @@ const SessionArchive::Checkpoint* SessionArchive::checkpointFor(unsigned long se
 bool SessionArchive::load(unsigned long first, unsigned long last, QUORLogBuffer& into,
                           unsigned long& firstLoaded, wxString& why) const
 {
-    into.clearBuffer();
+    into.emptyKeepingMemory();
     // From a record before the first one asked where there is one, so that its rates have the record
     // before it.
     const Checkpoint* from = first > 0 ? checkpointFor(first - 1) : nullptr;

@@ -90,6 +90,12 @@ void QUORLogBuffer::clearBuffer()
     m_cut = Cut();
 }
 
+void QUORLogBuffer::emptyKeepingMemory()
+{
+    resetFields(true);
+    m_cut = Cut();
+}
+
 void QUORLogBuffer::resetFields(bool keepMemory)
 {
     m_lastLatitude = 0;

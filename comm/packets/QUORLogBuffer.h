@@ -37,6 +37,9 @@ public:
     QUORLogBuffer& operator=(const QUORLogBuffer&) = delete;
 
     void clearBuffer();
+    /// Empties the store as clearBuffer does but keeps its memory for the packets stored next (a store
+    /// filled again and again, a little each time).
+    void emptyKeepingMemory();
     /// Stores and indexes a packet; returns its class position (for seconds-counter realtime packets
     /// the index of its seconds time), 0 for a packet of no class and for a rejected GPS fix.
     int addPacket(const VEZAPacket& packet);
