@@ -1,8 +1,9 @@
 // SessionArchive: where the records of a live session that memory no longer holds are found again - in
 // the ECU log being written at the time - and how they are read back from it. While a log is written,
-// every realtime record the history takes is noted with the writer's block position now and then (a
-// checkpoint each 128 records or so, about 40 bytes), and the configuration pages of the part dropped
-// from memory are kept (each only when it changed). A read takes the records from the checkpoint before
+// every 128th realtime record the history takes gets a checkpoint (about 50 bytes): where in the file
+// the first packet after the record before lies (its block and the frames before it there), what that
+// packet is, and the time state it was worked out from. The configuration pages of the part dropped from
+// memory are kept (each only when it changed). A read takes the records from the checkpoint before
 // the first one asked to the last one asked, with the program's own log reader, into a store of their
 // own that gives them the times and configuration they had live.
 #pragma once
