@@ -28,6 +28,7 @@
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "gps/GPSCommunicationControllerIF.h"
 #include "loghistory/FilePlayCommander.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/PredefinedSymbolHelper.h"
@@ -248,6 +249,8 @@ QuorDeskController::~QuorDeskController()
     m_gpsController = nullptr;
     if (m_rtDataMgr && m_modules->checker)
         m_rtDataMgr->UnRegisterViewer(m_modules->checker.get());
+    if (auto* history = dynamic_cast<LogHistoryMgr*>(m_logHistory))
+        history->setSessionLogWriter(nullptr);
     m_ecuLog.reset();
 
     if (QuorContextHelper::getContext())
@@ -383,6 +386,9 @@ void QuorDeskController::initQuorLogModule()
     if (!m_logHistory)
         return;
     m_modules->publish("LogHistoryBase", m_logHistory);
+    // Online, records memory drops are read back from the ECU log while it is written.
+    if (auto* history = dynamic_cast<LogHistoryMgr*>(m_logHistory))
+        history->setSessionLogWriter(&m_ecuLog->getFileLogger());
     wxLogMessage("QuorDeskController::init() - LogHistory created");
     if (hooks().multigraph)
         m_modules->multigraph = hooks().multigraph(m_logHistory);

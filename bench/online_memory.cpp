@@ -1,7 +1,8 @@
 // What an online session keeps in memory: four hours of realtime records at 115200 baud (153.6 a second,
 // about 2.2 million), each with its time packet, through the path the program's controller gives every
 // packet of the link: the log writer (a block log on disk), the history with its realtime data manager.
-// Reports the heap and the resident memory the session added, and per record; the log writer alone too.
+// Reports the heap and the resident memory the session added, and per record; the log writer alone too;
+// and how long reading back from the log what memory dropped takes.
 #include <benchmark/benchmark.h>
 
 #include "comm/packets/VEZAFileLogger.h"
@@ -56,6 +57,9 @@ void BM_FourHoursOnline(benchmark::State& state)
     logger.setFile(world.dir.file("session.quorlog"));
     logger.setHeader(RawLogHelper::getQuorlogHeader(world.info, 2, false));
     logger.enableLog(true);
+    // The history notes where the log has its records, so that those it drops can be read back.
+    if (withHistory)
+        history.setSessionLogWriter(&logger);
     // A k7 record: the head bytes, 75 bytes of channels and their CRC; its time 6.5 ms after the last.
     std::vector<unsigned char> payload(78, 0);
     payload[2] = 1;
@@ -101,9 +105,41 @@ void BM_FourHoursOnline(benchmark::State& state)
             peakResident = std::max(peakResident, residentMB());
         }
     }
-    logger.enableLog(false);
     const double heapGrowth = heapMB() - heapBefore;
     const double residentGrowth = residentMB() - residentBefore;
+    // Reading back what memory dropped, while the log is still written: the oldest minute (what a graph
+    // scrolled to the session's start shows), and one record for each of 1000 columns spread over the
+    // whole session (a graph zoomed out to the four hours).
+    double oldestMinuteMs = 0, spreadScreenMs = 0, readBackRight = 0;
+    if (withHistory && history.getDroppedLiveRecords() > 0)
+    {
+        world.watch({"rpm"});
+        std::vector<unsigned long> minute;
+        for (unsigned long r = 0; r < 9216; ++r)
+            minute.push_back(r);
+        std::vector<unsigned long> spread;
+        for (unsigned long c = 0; c < 1000; ++c)
+            spread.push_back(c * history.getDroppedLiveRecords() / 1000);
+        const auto timed = [&history](const std::vector<unsigned long>& records, double& right) {
+            DoubleHashArray out;
+            const auto start = std::chrono::steady_clock::now();
+            history.readOlder(records, out);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            for (size_t k = 0; k < out.size(); ++k)
+            {
+                const auto idx = out[k]->find(strLogIdxPos);
+                right += idx != out[k]->end() && idx->second == static_cast<double>(records[k]) ? 1 : 0;
+                delete out[k];
+            }
+            return ms;
+        };
+        oldestMinuteMs = timed(minute, readBackRight);
+        spreadScreenMs = timed(spread, readBackRight);
+        readBackRight /= static_cast<double>(minute.size() + spread.size());
+    }
+    logger.enableLog(false);
+    history.setSessionLogWriter(nullptr);
     state.counters["records"] = static_cast<double>(records);
     state.counters["heapGrowthMB"] = heapGrowth;
     state.counters["residentGrowthMB"] = residentGrowth;
@@ -111,6 +147,12 @@ void BM_FourHoursOnline(benchmark::State& state)
     state.counters["heapBytesPerRecord"] = heapGrowth * 1024 * 1024 / (records - warm);
     state.counters["historyRecords"] = history.getHistoryCount(LOG_CLASS_REALTIME);
     state.counters["slowestRecordMs"] = slowest;
+    if (withHistory)
+    {
+        state.counters["readOldestMinuteMs"] = oldestMinuteMs;
+        state.counters["read1000SpreadMs"] = spreadScreenMs;
+        state.counters["readBackFound"] = readBackRight;
+    }
 }
 } // namespace
 

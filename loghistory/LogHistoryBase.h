@@ -97,6 +97,9 @@ public:
     /// After a new ECU description: forgets the computed values and marks the configuration symbols the
     /// formulas use (the descriptor itself is not needed).
     virtual void initST(const VEZADescriptor& descriptor) {}
+    /// Where the records before the first one this history gives went, when that is not plain (online,
+    /// memory dropped them and no log file has them); empty otherwise.
+    virtual wxString olderRecordsNote() { return wxString(); }
 
     /// A new value set of one record that the caller owns, or null when the record does not exist.
     DoubleHash* getData(unsigned record);

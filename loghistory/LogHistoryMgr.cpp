@@ -136,7 +136,19 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
 {
     auto append = [&]() -> int {
         WriteLock lock(m_store->lock);
-        return m_store->buffer.addPacket(packet);
+        QUORLogBuffer& buffer = m_store->buffer;
+        SessionArchive& archive = m_store->archive;
+        if (!archive.writer())
+            return buffer.addPacket(packet);
+        // Where the ECU log has the packet, for reading it back once memory has dropped it.
+        const QUORLogBuffer::TimeState before = buffer.timeState();
+        const unsigned records = buffer.getHistoryCount(LOG_CLASS_REALTIME);
+        const int result = buffer.addPacket(packet);
+        if (buffer.getHistoryCount(LOG_CLASS_REALTIME) > records)
+            archive.noteRecord(archive.dropped() + records, packet, before);
+        else
+            archive.notePacket(packet, before);
+        return result;
     };
     RTDataMgrFacade* rt = rtFacade(m_rtDataMgr);
     switch (packet.getType())
@@ -229,6 +241,18 @@ void LogHistoryMgr::trimLiveHistory()
         buffer.getSTData(firstKept, pages);
         for (VEZAPacket* page : pages)
             kept->addPacket(*page);
+        // The pages of the part dropped stay known (each only once), with the record they came before:
+        // a record read back from the log file gets the configuration it was made with.
+        SessionArchive& archive = m_store->archive;
+        unsigned recordsBefore = 0;
+        int nextRecord = buffer.getIdxByDIdx(0, LOG_CLASS_REALTIME);
+        for (unsigned i = 0; i < static_cast<unsigned>(cut); ++i)
+        {
+            if (static_cast<int>(i) == nextRecord)
+                nextRecord = buffer.getIdxByDIdx(++recordsBefore, LOG_CLASS_REALTIME);
+            else if (VEZAPacket* packet = buffer.getPacket(i))
+                archive.keepPage(archive.dropped() + recordsBefore, *packet);
+        }
         const unsigned count = buffer.getHistoryCount(QUORLogBuffer::CLASS_ALL);
         for (unsigned i = static_cast<unsigned>(cut); i < count; ++i)
             if (VEZAPacket* packet = buffer.getPacket(i))
@@ -241,10 +265,16 @@ void LogHistoryMgr::trimLiveHistory()
             if (VEZAPacket* packet = kept->getPacket(i))
                 buffer.addPacket(*packet);
         dropped = records - buffer.getHistoryCount(LOG_CLASS_REALTIME);
+        archive.addDropped(dropped);
     }
-    m_droppedLiveRecords += dropped;
     Logger::logf(LOG_MESSAGE, "live history: %lu oldest records dropped from memory", dropped);
     // Every cached position and result described the packets as they were.
+    forgetPositions();
+    notifyPositions();
+}
+
+void LogHistoryMgr::forgetPositions()
+{
     purgeCache();
     m_gpsDistances.clear();
     m_gpsDistancesDone = false;
@@ -253,7 +283,106 @@ void LogHistoryMgr::trimLiveHistory()
     m_lastSTIdx = -1;
     m_lastModelSTIdx = -1;
     m_lastPosition = -1;
-    notifyPositions();
+    m_handCoded.reset();
+    m_handCodedReady = false;
+}
+
+unsigned long LogHistoryMgr::getDroppedLiveRecords() const
+{
+    ReadLock lock(m_store->lock);
+    return m_store->archive.dropped();
+}
+
+unsigned long LogHistoryMgr::getFirstReadableRecord() const
+{
+    ReadLock lock(m_store->lock);
+    return m_store->archive.firstReadable();
+}
+
+void LogHistoryMgr::setSessionLogWriter(VEZAFileLogger* writer)
+{
+    WriteLock lock(m_store->lock);
+    m_store->archive.setWriter(writer);
+}
+
+void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleHashArray& out, wxString* why)
+{
+    // A reader of its own: this history's names and configuration model over a store of the records read.
+    LogHistoryMgr reader(*this);
+    reader.m_logMode = true;
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return records[a] < records[b]; });
+    std::vector<DoubleHash*> sets(records.size(), nullptr);
+    // One store for every run read, its memory kept from one to the next.
+    auto store = std::make_shared<LogStore>();
+    ReadLock lock(m_store->lock);
+    const SessionArchive& archive = m_store->archive;
+    for (size_t i = 0; i < order.size();)
+    {
+        const unsigned long first = records[order[i]];
+        if (first >= archive.dropped() || !archive.readable(first))
+        {
+            if (why && why->empty())
+                *why = first >= archive.dropped() ? "record in memory" : "not written to a log file";
+            ++i;
+            continue;
+        }
+        // A run of records close to each other is read at once; far apart ones each alone, so a screen
+        // of records spread over hours reads a little at each, not the hours between.
+        size_t end = i + 1;
+        while (end < order.size() && records[order[end]] < archive.dropped() &&
+               records[order[end]] - records[order[end - 1]] <= SessionArchive::CheckpointEvery &&
+               records[order[end]] - first < SessionArchive::ReadChunkLimit / 2)
+            ++end;
+        ++store->generation;
+        unsigned long loadedFrom = 0;
+        wxString reason;
+        if (!archive.load(first, records[order[end - 1]], store->buffer, loadedFrom, reason))
+        {
+            if (why && why->empty())
+                *why = reason;
+            i = end;
+            continue;
+        }
+        reader.m_store = store;
+        reader.forgetPositions();
+        reader.updateIniFileManager();
+        const unsigned loaded = store->buffer.getHistoryCount(LOG_CLASS_REALTIME);
+        IntArray wanted;
+        std::vector<size_t> places;
+        for (size_t k = i; k < end; ++k)
+        {
+            const unsigned long record = records[order[k]];
+            if (record < loadedFrom || record - loadedFrom >= loaded)
+                continue;
+            wanted.push_back(static_cast<int>(record - loadedFrom));
+            places.push_back(order[k]);
+        }
+        DoubleHashArray fetched;
+        reader.getHistory(wanted, fetched, false);
+        for (size_t k = 0; k < places.size() && k < fetched.size(); ++k)
+        {
+            (*fetched[k])[strLogIdxPos] = static_cast<double>(records[places[k]]);
+            sets[places[k]] = fetched[k];
+        }
+        i = end;
+    }
+    lock.unlock();
+    reader.m_store = std::make_shared<LogStore>();
+    reader.forgetPositions();
+    reader.updateIniFileManager();
+    for (DoubleHash*& set : sets)
+    {
+        if (!set)
+        {
+            set = new DoubleHash();
+            if (why && why->empty())
+                *why = "not read";
+        }
+        out.Add(set);
+    }
 }
 
 void LogHistoryMgr::processModbusRead(const VEZAPacket& packet)
@@ -296,7 +425,10 @@ bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
         loaded = m_store->buffer.loadLogFromFile(path, m_headerHash, m_logVersion);
     }
     m_logMode = true;
-    m_droppedLiveRecords = 0;
+    {
+        WriteLock lock(m_store->lock);
+        m_store->archive.clear();
+    }
     m_logFileName = path;
     m_hasLogFile = true;
     m_lastSTIdx = -1;
@@ -325,8 +457,8 @@ void LogHistoryMgr::emptyHistory()
         WriteLock lock(m_store->lock);
         ++m_store->generation;
         m_store->buffer.clearBuffer();
+        m_store->archive.clear();
     }
-    m_droppedLiveRecords = 0;
     m_converter = makeConverter(m_symbolMgr, &m_values);
     m_logMode = false;
     m_logFileName = "";

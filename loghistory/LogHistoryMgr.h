@@ -20,6 +20,7 @@
 
 class IniFileManager;
 class RTDataInputVEZA;
+class VEZAFileLogger;
 namespace inifiles {
 class IniFile;
 }
@@ -31,8 +32,8 @@ public:
     static const wxString TimeName;
     static const wxString DistanceName;
     /// Online, the history holds at most this many realtime records (20 minutes at 115200 baud, about
-    /// 36 MB); at the bound the oldest quarter is dropped. The whole session is in the ECU log on disk,
-    /// from which it is read back when opened.
+    /// 36 MB); at the bound the oldest quarter is dropped. While the ECU log is written the dropped
+    /// records are read back from it when asked for (readOlder).
     static constexpr unsigned LiveRecordLimit = 184320;
     /// Longest replay pause after a record: a gap of hours in a log (a stop with the logger on) replays
     /// as this, not as hours of nothing.
@@ -125,8 +126,22 @@ public:
                            const ObserverBaseArray* extraObservers);
 
     bool isLogMode() const { return m_logMode; }
-    /// Live records dropped from memory at the bound since the history was last emptied or loaded.
-    unsigned long getDroppedLiveRecords() const { return m_droppedLiveRecords; }
+    /// Live records dropped from memory at the bound since the history was last emptied or loaded: the
+    /// first record memory holds is the session's record of this number.
+    unsigned long getDroppedLiveRecords() const;
+    /// The writer of the ECU log whose file the dropped records are read back from (not owned; null:
+    /// none). Its file is followed packet by packet: a new file, a pause of logging, a failed write.
+    void setSessionLogWriter(VEZAFileLogger* writer);
+    /// The first record of the session from which on every record is either in memory or can be read
+    /// back (getDroppedLiveRecords() when no log file has the dropped ones).
+    unsigned long getFirstReadableRecord() const;
+    /// Value sets of records of the session older than memory holds (their numbers among all records of
+    /// the session), read back from the log file written then, one for each number asked in its place; a
+    /// record that cannot be read gets an empty set, and the reason goes to `why` when given. Each run of
+    /// records asked is read alone from the file, at most SessionArchive::ReadChunkLimit records at a time.
+    void readOlder(const std::vector<unsigned long>& records, DoubleHashArray& out, wxString* why = nullptr);
+    /// Forgets every cached value and position (the packets were replaced or shifted under it).
+    void forgetPositions();
     /// Another bound than LiveRecordLimit (at least 4 records).
     void setLiveRecordLimit(unsigned records) { m_liveRecordLimit = std::max(4u, records); }
     int getCurrentPacketIdx() const { return m_currentPacketIdx.load(); }
@@ -185,7 +200,6 @@ private:
     std::shared_ptr<LogStore> m_store;
     bool m_ownsManagers = false;
     bool m_logMode = false;
-    unsigned long m_droppedLiveRecords = 0;
     unsigned m_liveRecordLimit = LiveRecordLimit;
     wxString m_logFileName;
     std::unique_ptr<RT2ViewerConverter> m_converter;

@@ -2,6 +2,7 @@
 // (append, load, empty) against readers (the replay, jobs, queries).
 #pragma once
 #include "comm/packets/QUORLogBuffer.h"
+#include "loghistory/SessionArchive.h"
 
 #include <atomic>
 #include <shared_mutex>
@@ -14,4 +15,7 @@ struct LogStore
     mutable std::shared_mutex lock;
     /// Bumped by load and empty: a reader that sees it change stops, its positions mean nothing now.
     std::atomic<unsigned> generation{0};
+    /// Online: the records of the session that memory no longer holds and the log files that have them;
+    /// under the lock as the packets are.
+    SessionArchive archive;
 };

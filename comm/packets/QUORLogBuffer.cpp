@@ -90,6 +90,12 @@ void QUORLogBuffer::clearBuffer()
     m_cut = Cut();
 }
 
+void QUORLogBuffer::emptyKeepingMemory()
+{
+    resetFields(true);
+    m_cut = Cut();
+}
+
 void QUORLogBuffer::resetFields(bool keepMemory)
 {
     m_lastLatitude = 0;
@@ -114,6 +120,7 @@ void QUORLogBuffer::resetFields(bool keepMemory)
     m_rtTimeBase = 0;
     m_rtTimeOffset = 0;
     m_rtTimeBaseKept = false;
+    m_rtTimeLastKept = 0;
     m_lastCounter = 0;
     m_currentCount = 0;
     m_lastSecondCount = 0;
@@ -380,7 +387,8 @@ void QUORLogBuffer::convertRTTime(const VEZAPacket& packet)
     else
     {
         // The ECU's counter restarted: continue from the last time.
-        const uint32_t last = m_rtTimes.empty() ? m_rtTimeOffset : static_cast<uint32_t>(m_rtTimes.back());
+        const uint32_t last = m_rtTimes.empty() ? static_cast<uint32_t>(m_rtTimeLastKept)
+                                                : static_cast<uint32_t>(m_rtTimes.back());
         m_rtTimeBase = raw;
         m_rtTimeOffset = raw + last;
         m_rtTimes.push_back(static_cast<int>(raw + last));
@@ -392,6 +400,25 @@ void QUORLogBuffer::continueTimesOf(const QUORLogBuffer& earlier)
     m_rtTimeBase = earlier.m_rtTimeBase;
     m_rtTimeOffset = earlier.m_rtTimeOffset;
     m_rtTimeBaseKept = earlier.m_rtTimeBaseKept || !earlier.m_rtTimes.empty();
+    m_rtTimeLastKept = earlier.m_rtTimes.empty() ? earlier.m_rtTimeLastKept : earlier.m_rtTimes.back();
+}
+
+QUORLogBuffer::TimeState QUORLogBuffer::timeState() const
+{
+    TimeState state;
+    state.base = m_rtTimeBase;
+    state.offset = m_rtTimeOffset;
+    state.started = m_rtTimeBaseKept || !m_rtTimes.empty();
+    state.last = m_rtTimes.empty() ? m_rtTimeLastKept : m_rtTimes.back();
+    return state;
+}
+
+void QUORLogBuffer::continueTimesFrom(const TimeState& state)
+{
+    m_rtTimeBase = state.base;
+    m_rtTimeOffset = state.offset;
+    m_rtTimeBaseKept = state.started;
+    m_rtTimeLastKept = state.last;
 }
 
 bool QUORLogBuffer::checkGPSPacket(const VEZAPacket& packet)

@@ -37,6 +37,9 @@ public:
     QUORLogBuffer& operator=(const QUORLogBuffer&) = delete;
 
     void clearBuffer();
+    /// Empties the store as clearBuffer does but keeps its memory for the packets stored next (a store
+    /// filled again and again, a little each time).
+    void emptyKeepingMemory();
     /// Stores and indexes a packet; returns its class position (for seconds-counter realtime packets
     /// the index of its seconds time), 0 for a packet of no class and for a rejected GPS fix.
     int addPacket(const VEZAPacket& packet);
@@ -83,6 +86,18 @@ public:
     /// The times of the packets stored next go on from those of `earlier` (the store the packets are taken
     /// from when its oldest part is dropped), instead of starting again at 0. Until the next clear.
     void continueTimesOf(const QUORLogBuffer& earlier);
+    /// What the time of the next RT_TIME packet is worked out from: a store given the state another one
+    /// had before a packet gives that packet and the ones after it the same times as there.
+    struct TimeState
+    {
+        uint32_t base = 0;
+        uint32_t offset = 0;
+        int last = 0;
+        bool started = false;
+    };
+    TimeState timeState() const;
+    /// Only for an empty store (after a clear); the next clear forgets it.
+    void continueTimesFrom(const TimeState& state);
     /// Whether a GPS fix is plausible; the fix becomes the reference for the next one either way.
     bool checkGPSPacket(const VEZAPacket& packet);
 
@@ -127,6 +142,8 @@ private:
     uint32_t m_rtTimeBase;
     uint32_t m_rtTimeOffset;
     bool m_rtTimeBaseKept = false;
+    /// The last time when the store holds none of its own (continued from another store).
+    int m_rtTimeLastKept = 0;
     int m_lastCounter;
     int m_currentCount;
     int m_lastSecondCount;

@@ -206,7 +206,9 @@ int QuorLogReader::ParseHeader()
     }
 
     m_headerParsed = true;
-    m_chunk.assign(static_cast<size_t>(std::max(kChunkBytes / m_blockSize, 1)) * m_blockSize, 0);
+    const int wanted =
+        m_chunkWanted ? static_cast<int>(std::min<size_t>(m_chunkWanted, kChunkBytes)) : kChunkBytes;
+    m_chunk.assign(static_cast<size_t>(std::max(wanted / m_blockSize, 1)) * m_blockSize, 0);
     seekTo(QuorLogHeaderParser::HEADER_SIZE);
     m_pos = 0;
     if (loadNextBlock() != 0)
@@ -452,6 +454,19 @@ void QuorLogReader::SetFilePos(double fraction)
     m_seekBlock = index < 1 ? 1 : index;
     m_seekPending = true;
     m_atEnd = false;
+}
+
+void QuorLogReader::seekToBlockOf(wxFileOffset offset)
+{
+    if (!m_headerParsed || m_blockSize <= 0)
+        return;
+    m_rtPending = false;
+    m_atEnd = false;
+    m_seekBlock = offset < QuorLogHeaderParser::HEADER_SIZE
+                      ? 1
+                      : (offset - QuorLogHeaderParser::HEADER_SIZE) / m_blockSize + 1;
+    m_seekPending = true;
+    m_pos = m_blockFill;
 }
 
 wxString QuorLogReader::getHeaderValue(const wxString& key) const

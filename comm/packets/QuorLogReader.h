@@ -95,6 +95,9 @@ public:
     /// Arms a seek to the block at this fraction of the file for the next block load (never the
     /// header block).
     void SetFilePos(double fraction);
+    /// Goes on from the start of the data block that holds the byte at `offset` (the first data block for
+    /// an offset in the header block).
+    void seekToBlockOf(wxFileOffset offset);
 
     wxString getHeaderValue(const wxString& key) const;
     const StringHash& getHeader() const { return m_header; }
@@ -102,6 +105,9 @@ public:
     int getBlockSize() const { return m_blockSize; }
     /// Bytes read from the system at a time once the header is parsed (whole blocks).
     size_t getChunkBytes() const { return m_chunk.size(); }
+    /// Before ParseHeader: read this many bytes at a time (rounded down to whole blocks, at least one)
+    /// instead of 256 KiB, for a reader that takes a few blocks here and there.
+    void setChunkBytes(size_t bytes) { m_chunkWanted = bytes; }
     /// Frames dropped for a bad CRC since the header was parsed.
     unsigned getCRCErrorCount() const { return m_crcErrors; }
     wxFileOffset GetFileSize() const;
@@ -133,6 +139,7 @@ private:
     int m_fd;
     wxString m_fileName;
     std::vector<unsigned char> m_chunk;
+    size_t m_chunkWanted = 0;
     // The bytes of the current chunk: m_chunk, or the room of the sink while readFrames runs.
     unsigned char* m_chunkBytes;
     FrameSink* m_sink;

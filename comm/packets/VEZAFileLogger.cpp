@@ -53,6 +53,7 @@ void VEZAFileLogger::fillBuffer()
     std::memset(m_buffer.data(), 0, m_blockSize);
     m_buffer[m_blockSize - 1] = VEZAPacket::VEZA_SIGN;
     m_fill = 0;
+    m_blockFrames = 0;
 }
 
 void VEZAFileLogger::setFile(const wxString& name)
@@ -124,7 +125,15 @@ bool VEZAFileLogger::place(const VEZAPacket& packet)
         return false;
     std::memcpy(m_buffer.data() + m_fill, packet.frame(), n);
     m_fill += n;
+    ++m_blockFrames;
     return true;
+}
+
+bool VEZAFileLogger::flushFilled()
+{
+    if (!m_logging || m_fd < 0)
+        return false;
+    return m_fill == 0 || Flush();
 }
 
 bool VEZAFileLogger::writeHeader()

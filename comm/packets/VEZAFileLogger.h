@@ -52,6 +52,16 @@ public:
     bool hasError() const { return !m_error.empty(); }
     const wxString& getLastError() const { return m_error; }
 
+    /// The file being written now: empty while no file is open (logging off, not started, or failed).
+    wxString writingFile() const { return m_logging && m_fd >= 0 ? m_openName : wxString(); }
+    /// The file offset of the block the packets go into now (the last packet logged lies in it).
+    long long fillingBlockOffset() const { return m_written; }
+    /// Frames placed in that block so far (the last packet logged is the last of them).
+    unsigned framesInFillingBlock() const { return m_blockFrames; }
+    /// Writes the partly filled block now, so that a reader of the file finds every packet logged so
+    /// far; the next packets go into a new block. True when there was nothing to write or it was written.
+    bool flushFilled();
+
 private:
     void setBlockSize(int blockSize);
     void fillBuffer();
@@ -68,6 +78,7 @@ private:
     std::vector<unsigned char> m_buffer;
     int m_fd;
     long long m_written;
+    unsigned m_blockFrames = 0;
     wxString m_fileName;
     wxString m_openName;
     bool m_logging;

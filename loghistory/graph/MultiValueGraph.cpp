@@ -27,6 +27,7 @@
 #include "widgets/WidgetFactory.h"
 
 #include <memory>
+#include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
@@ -682,6 +683,32 @@ void MultiValueGraph::PaintMarkers(wxDC& dc, int first, int last)
             dc.DrawRectangle(x - w, m_lanesArea.y, w, m_lanesArea.height + m_cellSeparator);
         }
     }
+}
+
+// Online, when the session's older records are gone (memory dropped them and no log file has them),
+// the graph's first column says so rather than the graph beginning there unexplained.
+void MultiValueGraph::PaintOlderNote(wxDC& dc)
+{
+    // The screen at the start: its first column is the first record's (or the first of its own records
+    // at a resolution above one).
+    if (!m_history || GetLeftIdx() > std::max(1, m_zoom.resolution))
+        return;
+    const wxString note = m_history->olderRecordsNote();
+    if (note.empty())
+        return;
+    const wxColour colour(255, 160, 0);
+    dc.SetPen(wxPen(colour, 2, wxPENSTYLE_SHORT_DASH));
+    dc.DrawLine(m_lanesArea.x + 4, m_lanesArea.y, m_lanesArea.x + 4, m_lanesArea.GetBottom());
+    dc.SetTextForeground(colour);
+    dc.SetTextBackground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    int y = m_lanesArea.y + m_lanesArea.height / 3;
+    for (const wxString& line : wxSplit(note, '\n'))
+    {
+        dc.DrawText(line, m_lanesArea.x + 8, y);
+        y += dc.GetCharHeight() + 1;
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 void MultiValueGraph::InitGauge()
@@ -2359,6 +2386,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
         }
     }
     PaintMarkers(dc, GetLeftIdx(), GetRightIdx());
+    PaintOlderNote(dc);
     const int cx = RecordX(m_cursor);
     if (cx >= 0)
     {

@@ -312,6 +312,7 @@ private:
     void DrawHelpPanel();
     void PaintHelpPanel(wxDC& dc);
     void PaintMarkers(wxDC& dc, int first, int last);
+    void PaintOlderNote(wxDC& dc);
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -418,6 +418,20 @@ TEST_F(ControllerTest, PublishesItsModulesAndTheyOutliveItUntilReleased)
     EXPECT_FALSE(RPNStaticVariables::isSet());
 }
 
+// The history reads the records it drops online back from the ECU log the controller writes; the
+// history outlives the controller, and no longer reaches that log's writer once the controller is gone.
+TEST_F(ControllerTest, TheHistoryReadsDroppedRecordsFromTheControllersEcuLogWhileTheControllerLives)
+{
+    create();
+    ASSERT_NE(history, nullptr);
+    const std::shared_ptr<LogStore> store = history->getStore();
+    EXPECT_EQ(store->archive.writer(), &controller->getECULogControl().getFileLogger());
+    controller.reset();
+    EXPECT_EQ(QuorContextHelper::getObject("LogHistoryBase"), history);
+    EXPECT_EQ(store->archive.writer(), nullptr);
+    QuorDeskController::releaseRetainedModules();
+}
+
 TEST_F(ControllerTest, WithoutAHistoryCreatorPacketsStillReachTheMainWindow)
 {
     QuorDeskController::hooks().logHistory = nullptr;

@@ -3,6 +3,7 @@
 #include "loghistory/graph/MultiValueGraph.h"
 #include "canvas/bcButton.h"
 #include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZAFileLogger.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
@@ -88,7 +89,10 @@ void AddProfiles(MultiGraphDescManager& profiles)
 class GraphWorld
 {
 public:
-    explicit GraphWorld(int records, bool withProfiles = true, std::vector<int> userMarkers = {})
+    /// `bound`: the live history keeps at most that many records (0: the default bound); `log`: the
+    /// ECU log each packet is also written to, as the program's controller does.
+    explicit GraphWorld(int records, bool withProfiles = true, std::vector<int> userMarkers = {},
+                        unsigned bound = 0, VEZAFileLogger* log = nullptr)
     {
         for (int i = 0; i < 2; ++i)
         {
@@ -102,6 +106,9 @@ public:
         input = std::make_unique<RTDataInputVEZA>(&symbols, nullptr);
         rt.SetInput(input.get());
         history = std::make_unique<LogHistoryMgr>(&rt, nullptr, &symbols);
+        if (bound)
+            history->setLiveRecordLimit(bound);
+        history->setSessionLogWriter(log);
         VezaPacketGenerator generator(&symbols);
         for (int r = 0; r < records; ++r)
         {
@@ -112,7 +119,10 @@ public:
             }
             generator.setScalarValue(symbols.getSymbol("ch0"), r % 1000);
             generator.setScalarValue(symbols.getSymbol("ch1"), 500);
-            history->process(generator.createVezaPacket(), -1);
+            const VEZAPacket record = generator.createVezaPacket();
+            if (log)
+                log->process(record);
+            history->process(record, -1);
         }
         graphHistory = std::make_unique<LogHistoryMultigraph>(history.get());
         if (withProfiles)
@@ -150,6 +160,7 @@ public:
         QuorWidgetBaseFactory::SetCreator(GaugeType::MultiGraph, saved);
         rt.UnregisterAll();
         graphHistory.reset();
+        history->setSessionLogWriter(nullptr);
         history.reset();
         rt.SetInput(nullptr);
         symbols.clear();
@@ -1608,4 +1619,61 @@ TEST(MultiValueGraph, EveryToolbarButtonStaysWithinTheGraphWhateverItsWidth)
     EXPECT_EQ(bar.RowsFor(1000), 1);
     EXPECT_EQ(bar.RowsFor(400), 2);
     world.remove(g);
+}
+
+// Online with a small bound: memory holds the newest 1000 of 3000 records. With the ECU log written, the
+// graph still spans the whole session, and scrolled to its start shows the oldest records, read back from
+// the log; without it the graph begins at memory's first record, and its first column says why.
+TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheLoggedRecordsOrSaysWhereTheyWent)
+{
+    TempDir folder;
+    VEZAFileLogger log;
+    log.setFile(folder.file("session.quorlog"));
+    log.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\n");
+    log.enableLog(true);
+    for (VEZAFileLogger* writer : {&log, static_cast<VEZAFileLogger*>(nullptr)})
+    {
+        SCOPED_TRACE(writer ? "logged" : "not logged");
+        GraphWorld world(3000, true, {}, 1000, writer);
+        ASSERT_GE(world.history->getDroppedLiveRecords(), 2000u);
+        MultiValueGraph* g = world.make();
+        ASSERT_NE(g, nullptr);
+        const int shown = writer ? 3000 : static_cast<int>(3000 - world.history->getDroppedLiveRecords());
+        EXPECT_EQ(g->getHistoryLen(), shown);
+        ASSERT_TRUE(g->MoveScreenTo(0) || g->GetLeftIdx() == 0);
+        const wxImage shot = Snapshot(g);
+        ASSERT_LE(g->GetLeftIdx(), 1);
+        // Every column on screen holds its own record's values (ch0 counts the records modulo 1000).
+        const unsigned long first = writer ? 0 : world.history->getDroppedLiveRecords();
+        int columns = 0;
+        for (const auto& column : const_cast<loggraph::LaneComposer&>(g->Lanes()).Columns())
+        {
+            const DoubleHash* values = column->GetValues();
+            ASSERT_NE(values, nullptr) << column->recordIndex;
+            const auto ch0 = values->find("ch0");
+            ASSERT_NE(ch0, values->end()) << column->recordIndex;
+            EXPECT_EQ(ch0->second, static_cast<double>((first + column->recordIndex) % 1000))
+                << column->recordIndex;
+            ++columns;
+        }
+        EXPECT_GT(columns, 100);
+        // The note in orange beside a dashed line at the lanes' start, only where records went unlogged.
+        const wxRect area = g->GetLanesArea();
+        int line = 0, text = 0;
+        for (int y = area.y; y < area.GetBottom(); ++y)
+        {
+            line += Near(shot, area.x + 4, y, wxColour(255, 160, 0), 40) ? 1 : 0;
+            for (int x = area.x + 6; x < area.x + area.width / 2; ++x)
+                text += Near(shot, x, y, wxColour(255, 160, 0), 40) ? 1 : 0;
+        }
+        if (writer)
+            EXPECT_EQ(line + text, 0);
+        else
+        {
+            EXPECT_GT(line, area.height / 4);
+            EXPECT_GT(text, 500);
+        }
+        world.remove(g);
+    }
+    log.enableLog(false);
 }
