@@ -236,9 +236,9 @@ TEST_F(DescriptorDatabase, ANewDescriptorTakesTheDescriptionsDigits)
         const char* format;
     };
     const Row rows[] = {
-        {"wideband", "WIDEBAND", "%.3f"},  {"veCurr", "VE", "%.0f"},        {"afr", "AFR", "%.2f"},
-        {"odd", "ODD", "%.2f"},         {"label", "LABEL", "%5.2e bar"}, {"plain", "PLAIN", "%.0f"},
-        {"nowhere", "NOWHERE", "%.0f"}, {"afr2", "LAMBDA", "%.2f"}, // the fixture's own LAMBDA descriptor
+        {"wideband", "WIDEBAND", "%.3f"}, {"veCurr", "VE", "%.0f"},        {"afr", "AFR", "%.2f"},
+        {"odd", "ODD", "%.2f"},           {"label", "LABEL", "%5.2e bar"}, {"plain", "PLAIN", "%.0f"},
+        {"nowhere", "NOWHERE", "%.0f"},   {"afr2", "LAMBDA", "%.2f"}, // the fixture's own LAMBDA descriptor
     };
     for (const Row& row : rows)
     {

@@ -2,9 +2,9 @@
 // recording descriptor store: the symbol filter, what Create hands the store and the boxes it shows.
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 
-#include "data/symbols/Symbol.h"
 #include "common/DirHelper.h"
 #include "config/UserLog.h"
+#include "data/symbols/Symbol.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "descriptors/ui/DescEditorPrompter.h"
 #include "parsers/K7iniParser.h"
@@ -148,7 +148,8 @@ QUORGaugeDesc* DescriptorOf(GaugeDescManagerSQL& store, const wxString& type)
 
 // A gauge of a channel made new through the dialog writes its values with the digits of the channel's
 // data-log column in the firmware's description (lambda "%.3f"), a channel without one those the
-// description gives the channel (none for rpmVHR: whole numbers). A symbol of a type that has a descriptor already keeps that descriptor's format as the user left it.
+// description gives the channel (none for rpmVHR: whole numbers). A symbol of a type that has a descriptor
+// already keeps that descriptor's format as the user left it.
 TEST(NewGaugeDescriptorDialog, ANewGaugeOfAChannelShowsTheDigitsOfTheDescription)
 {
     DirHelper::Scope dirs;
@@ -181,8 +182,8 @@ TEST(NewGaugeDescriptorDialog, ANewGaugeOfAChannelShowsTheDigitsOfTheDescription
     };
     const Row rows[] = {
         {"lambda", "lambda", "%.3f", 0.852, "0.852"},
-        {"rpmVHR", "speed", "%.0f", 3125.4, "3125"}, // no data-log column
-        {"lambdatarget", "lambda", "%.3f", 0.95, "0.950"},  // the type's descriptor made above
+        {"rpmVHR", "speed", "%.0f", 3125.4, "3125"},         // no data-log column
+        {"lambdatarget", "lambda", "%.3f", 0.95, "0.950"},   // the type's descriptor made above
         {"egoCorrection", "voltage", "%.1f", 12.46, "12.5"}, // the shipped descriptor, untouched
     };
     for (const Row& row : rows)
