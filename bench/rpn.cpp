@@ -58,6 +58,35 @@ static void BM_CachedFormula(benchmark::State& state)
 }
 BENCHMARK(BM_CachedFormula);
 
+// A derived channel whose input the record lacks (the replay's and the link's records carry no "dt"): the
+// cost per record of finding that it cannot be computed. The _Unwound run parses the formula and unwinds
+// its "variable not found" every time, as every record did before the parser kept the formula's inputs.
+static void missingInput(benchmark::State& state, bool unwound)
+{
+    VariableDataDH vars;
+    vars.addValue("map", 95);
+    RPNParser parser;
+    parser.setShowExceptions(false);
+    parser.setVariableData(&vars);
+    const wxString formula = "(map - map[-1]) / dt";
+    double result = 0;
+    for (auto _ : state)
+    {
+        result = unwound ? parser.calculateNoCache(formula) : parser.calculate(formula);
+        benchmark::DoNotOptimize(result);
+    }
+}
+static void BM_MissingInput(benchmark::State& state)
+{
+    missingInput(state, false);
+}
+BENCHMARK(BM_MissingInput);
+static void BM_MissingInput_Unwound(benchmark::State& state)
+{
+    missingInput(state, true);
+}
+BENCHMARK(BM_MissingInput_Unwound);
+
 static void BM_CachedFormula_Handle(benchmark::State& state)
 {
     cachedFormula(state, Path::Handle);

@@ -486,6 +486,11 @@ bool RPNParser::calculateCached(const wxString& formula, RPNCache::Formula* cach
         }
         else
         {
+            if (!m_missingInputs.empty() && stillMissing(formula))
+            {
+                m_stack.clear();
+                return false;
+            }
             std::unique_ptr<RPNTokenA> list(new RPNTokenA);
             m_rpn = list.get();
             try
@@ -545,6 +550,7 @@ bool RPNParser::failed(const wxString& formula)
             Logger::log(LOG_WARNING,
                         "RPNParser::calculate() throw VariableException: (" + formula + ") " + e.toString());
         }
+        rememberMissing(formula);
     }
     catch (const ExpError::ExpError& e)
     {
@@ -559,6 +565,74 @@ bool RPNParser::failed(const wxString& formula)
     }
     forgetFormula(formula);
     m_stack.clear();
+    return false;
+}
+
+void RPNParser::rememberMissing(const wxString& formula)
+{
+    if (!m_rpn)
+    {
+        return;
+    }
+    MissingInputs inputs;
+    inputs.source = m_data;
+    bool missing = false;
+    for (RPNTokenBase* token : *m_rpn)
+    {
+        const auto* variable = dynamic_cast<const ExpressionVariable*>(token);
+        if (!variable)
+        {
+            continue;
+        }
+        // Only a formula whose variables all read the parser's source can be judged by asking it.
+        if (variable->getSource() != m_data)
+        {
+            return;
+        }
+        double value = 0;
+        missing = missing || !m_data || !m_data->getValue(variable->getName(), &value, nullptr);
+        inputs.names.Add(variable->getName());
+    }
+    // A variable a function asks for by name, not a missing input, made it fail: left to the evaluation.
+    if (!missing)
+    {
+        return;
+    }
+    if (m_missingInputs.size() >= CacheCapacity)
+    {
+        m_missingInputs.clear();
+    }
+    m_missingInputs[formula] = std::move(inputs);
+}
+
+bool RPNParser::stillMissing(const wxString& formula)
+{
+    const auto found = m_missingInputs.find(formula);
+    if (found == m_missingInputs.end())
+    {
+        return false;
+    }
+    const MissingInputs& inputs = found->second;
+    if (inputs.source != m_data)
+    {
+        m_missingInputs.erase(found);
+        return false;
+    }
+    for (const wxString& name : inputs.names)
+    {
+        double value = 0;
+        if (!m_data || !m_data->getValue(name, &value, nullptr))
+        {
+            const wxString message = "variable not found : " + name;
+            if (remember(m_reportedVariableErrors, formula, message) && m_showExceptions)
+            {
+                Logger::log(LOG_WARNING,
+                            "RPNParser::calculate() throw VariableException: (" + formula + ") " + message);
+            }
+            return true;
+        }
+    }
+    m_missingInputs.erase(found);
     return false;
 }
 
@@ -712,6 +786,7 @@ Int2ArrayStringHash RPNParser::getPVariables(const wxString& formula)
 void RPNParser::clearCache()
 {
     m_cache.clear();
+    m_missingInputs.clear();
     m_rpn = nullptr;
 }
 

@@ -284,6 +284,20 @@ private:
     /// A handle's first evaluation in this parser, or after the cache dropped its formula.
     bool calculateAndKeep(RPNFormula& formula, double& result);
     static bool remember(StringHash& memory, const wxString& formula, const wxString& message);
+    /// Keeps the variables of the formula that failed on a missing one, with the source they were asked.
+    void rememberMissing(const wxString& formula);
+    /// For a formula that failed on a missing variable before: whether one of its variables is still
+    /// unknown to the source. The evaluation reads every variable of the formula, the branches a
+    /// conditional passes over included, so it would fail again; the failure is then handled as one
+    /// thrown, without parsing and unwinding for every record.
+    bool stillMissing(const wxString& formula);
+
+    /// The variables of formulas that failed on a missing variable, and the source they read.
+    struct MissingInputs
+    {
+        VariableData* source = nullptr;
+        wxArrayString names;
+    };
 
     RPNTokenA* m_rpn = nullptr;
     InfixTokenA m_infix;
@@ -293,6 +307,7 @@ private:
     StringHash m_reportedVariableErrors;
     StringHash m_reportedOtherErrors;
     StringHash m_reportedSuspicious;
+    std::unordered_map<wxString, MissingInputs, wxStringHash, wxStringEqual> m_missingInputs;
     bool m_showExceptions = true;
     bool m_preparedForms = true;
 };

@@ -6,6 +6,7 @@
 #include "common/QuorMessage.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/UserLog.h"
+#include "data/symbols/Symbol.h"
 #include "parsers/MTConfigData.h"
 #include "widgets/GaugeType.h"
 
@@ -687,10 +688,30 @@ bool GaugeDescManagerSQL::AddSymbolDesc(const wxString& name, const wxString& ty
         auto* desc = new QUORGaugeDesc;
         desc->SetName(name + type + "Gauge");
         desc->SetType(type);
+        desc->SetGaugeNumberFormat(DescriptionNumberFormat(name));
         if (!AddGaugeDescriptor(desc))
             delete desc;
     }
     return true;
+}
+
+wxString GaugeDescManagerSQL::DescriptionNumberFormat(const wxString& symbol) const
+{
+    if (m_mtConfigData == nullptr)
+        return "%.0f";
+    // The data-log column of the channel is the description's own word on how its values are written.
+    for (const DataLogEntry* entry : m_mtConfigData->m_dataLogEntries)
+    {
+        if (entry == nullptr || entry->m_name != symbol)
+            continue;
+        if (entry->m_type != "int" && CSVConverter::isSafeFormat(entry->m_format, false))
+            return entry->m_format;
+        if (entry->m_type == "int" || CSVConverter::isSafeFormat(entry->m_format, true))
+            return "%.0f";
+        break;
+    }
+    const Symbol* found = m_mtConfigData->getSymbol(symbol);
+    return wxString::Format("%%.%df", found != nullptr && found->m_digits > 0 ? found->m_digits : 0);
 }
 
 wxVariant GaugeDescManagerSQL::FirstValue(const wxString& query,

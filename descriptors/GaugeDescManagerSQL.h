@@ -76,6 +76,10 @@ public:
     void GetSymbolGroupList(wxArrayString& list) override;
     bool AddSymbolDesc(const wxString& name, const wxString& type, const wxString& title,
                        const wxString& group) override;
+    /// The number format a descriptor made new for `symbol` starts with: the format of the symbol's
+    /// data-log column when it writes a real number, whole numbers for an integer column, else the digits
+    /// the description gives the symbol.
+    wxString DescriptionNumberFormat(const wxString& symbol) const;
     wxVariant GetGaugeDescFieldBySymbolName(const wxString& symbol, const wxString& field) override;
     wxVariant GetGaugeDescFieldByAnyField(const wxString& field, const wxVariant& value,
                                           const wxString& resultField) override;

@@ -206,6 +206,45 @@ TEST(RPNParser, SyntaxErrorsAreLoggedEveryTimeOtherErrorsOnce)
     EXPECT_EQ(parser.calculate("missing * 2"), 8);
 }
 
+// A derived channel over inputs the record does not carry (a value of the record before, a time step)
+// fails alike on every record, in both forms and whichever branch a conditional takes, and is logged once;
+// it computes as soon as its inputs are there, also read from another source.
+TEST(RPNParser, AFormulaLackingAnInputFailsAlikeOnEveryRecordUntilTheInputComes)
+{
+    for (const bool prepared : {true, false})
+    {
+        VariableDataDH vars;
+        vars.addValue("map", 95);
+        RPNParser parser;
+        parser.setPreparedForms(prepared);
+        parser.setVariableData(&vars);
+        LogCapture log;
+        for (int record = 0; record < 5; ++record)
+        {
+            for (const char* formula : {"map - map[-1]", "map > 0 ? 1 : dt", "map < 0 ? dt : map"})
+            {
+                double result = 42;
+                EXPECT_FALSE(parser.calculate(formula, result)) << formula << " " << prepared;
+                EXPECT_EQ(result, 42) << formula;
+                EXPECT_EQ(parser.calculate(formula), 0) << formula;
+            }
+        }
+        EXPECT_EQ(log.count("RPNParser::calculate() throw VariableException: (map - map[-1]) variable not "
+                            "found : map[-1]"),
+                  1);
+        EXPECT_EQ(log.count("variable not found : dt"), 2);
+
+        vars.addValue("map[-1]", 90);
+        EXPECT_EQ(parser.calculate("map - map[-1]"), 5) << prepared;
+        VariableDataDH other;
+        other.addValue("map", 50);
+        other.addValue("dt", 0.25);
+        parser.setVariableData(&other);
+        EXPECT_EQ(parser.calculate("map < 0 ? dt : map"), 50) << prepared;
+        EXPECT_EQ(parser.calculate("map > 0 ? 1 : dt"), 1) << prepared;
+    }
+}
+
 TEST(RPNParser, QuietParserLogsNothing)
 {
     RPNParser parser;

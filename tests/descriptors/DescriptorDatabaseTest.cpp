@@ -2,6 +2,9 @@
 // and adding with their ranges, coloured-range operations, lists, symbol registration and field queries.
 #include "DescriptorStoreSupport.h"
 
+#include "data/symbols/Symbol.h"
+#include "parsers/MTConfigData.h"
+
 #include <gtest/gtest.h>
 
 using namespace descstest;
@@ -200,6 +203,49 @@ TEST_F(DescriptorDatabase, ListsAndRegistration)
     EXPECT_TRUE(store->GetGaugeDescFieldBySymbolName("nothing", "Lo").IsNull());
     EXPECT_EQ(store->m_lastErrorCode, 0);
     EXPECT_EQ(store->GetGaugeDescFieldByAnyField("numformat", wxString("%.1f"), "unit").GetString(), "5");
+}
+
+// A descriptor made new for a symbol starts with the digits the description gives it: the format of its
+// data-log column when that writes a real number, whole numbers for an integer column, otherwise the
+// symbol's own digits. A type that has a descriptor keeps it as it is.
+TEST_F(DescriptorDatabase, ANewDescriptorTakesTheDescriptionsDigits)
+{
+    MTConfigData description;
+    auto channel = [&description](const char* name, int digits) {
+        auto* s = new Symbol;
+        s->setBasic(name, "", false, 0, 0);
+        s->m_digits = digits;
+        description.getSymbolMgr().addSymbol(s);
+    };
+    channel("wideband", 0);
+    channel("afr", 2);
+    channel("veCurr", 1);
+    channel("odd", 2);
+    channel("label", 4);
+    channel("plain", 0);
+    description.addDataLogEntry("wideband", "Lambda", "float", "%.3f");
+    description.addDataLogEntry("veCurr", "VE", "int", "%d");
+    description.addDataLogEntry("odd", "Odd", "float", "%s");
+    description.addDataLogEntry("label", "Label", "float", "%5.2e bar");
+    GaugeDescManagerSQL described(&description);
+    ASSERT_TRUE(described.LoadDescriptors(descFile));
+    struct Row
+    {
+        const char* symbol;
+        const char* type;
+        const char* format;
+    };
+    const Row rows[] = {
+        {"wideband", "WIDEBAND", "%.3f"}, {"veCurr", "VE", "%.0f"},        {"afr", "AFR", "%.2f"},
+        {"odd", "ODD", "%.2f"},           {"label", "LABEL", "%5.2e bar"}, {"plain", "PLAIN", "%.0f"},
+        {"nowhere", "NOWHERE", "%.0f"},   {"afr2", "LAMBDA", "%.2f"}, // the fixture's own LAMBDA descriptor
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_TRUE(described.AddSymbolDesc(row.symbol, row.type, row.symbol, "Engine")) << row.symbol;
+        EXPECT_EQ(described.GetGaugeDescFieldBySymbolName(row.symbol, "numformat").GetString(), row.format)
+            << row.symbol;
+    }
 }
 
 } // namespace

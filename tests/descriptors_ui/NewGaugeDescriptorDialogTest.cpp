@@ -2,10 +2,16 @@
 // recording descriptor store: the symbol filter, what Create hands the store and the boxes it shows.
 #include "descriptors/ui/NewGaugeDescriptorDialog.h"
 
+#include "common/DirHelper.h"
+#include "config/UserLog.h"
 #include "data/symbols/Symbol.h"
+#include "descriptors/GaugeDescManagerSQL.h"
 #include "descriptors/ui/DescEditorPrompter.h"
+#include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
+#include "tests/support/TempDir.h"
 #include "tests/widgets/RealtimeTestSupport.h"
+#include "widgets/gauges/GaugeText.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,84 @@ TEST(NewGaugeDescriptorDialog, TheFilterListsBySymbolDescriptorAndCreateHandsThe
     dialog->m_symbols->Clear();
     dialog->UpdateCreate();
     EXPECT_FALSE(dialog->m_create->IsEnabled());
+    dialog->Destroy();
+    DescEditorPrompter::Install(old);
+}
+
+namespace {
+class QuietLog : public UserLogSinkIF
+{
+public:
+    void vLog(const QuorMessage&, UserLogLineSize, ShowPolicy) override {}
+};
+
+QUORGaugeDesc* DescriptorOf(GaugeDescManagerSQL& store, const wxString& type)
+{
+    for (QUORGaugeDesc* desc : store.m_gaugeDescs)
+        if (desc->GetType() == type)
+            return desc;
+    return nullptr;
+}
+} // namespace
+
+// A gauge of a channel made new through the dialog writes its values with the digits of the channel's
+// data-log column in the firmware's description (lambda "%.3f"), a channel without one those the
+// description gives the channel (none for rpmVHR: whole numbers). A symbol of a type that has a descriptor
+// already keeps that descriptor's format as the user left it.
+TEST(NewGaugeDescriptorDialog, ANewGaugeOfAChannelShowsTheDigitsOfTheDescription)
+{
+    DirHelper::Scope dirs;
+    TempDir dir;
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    QuietLog log;
+    UserLog::Scoped logScope{&log};
+    const wxString descFile =
+        dir.write("k7desc.db", TempDir::read(QUOR_SOURCE_DIR "/resources/config/k7desc.db"));
+    MTConfigData description;
+    K7iniParser parser(&description, nullptr);
+    parser.parse(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini", true);
+    ASSERT_NE(description.getSymbol("lambda"), nullptr);
+    GaugeDescManagerSQL store(&description);
+    ASSERT_TRUE(store.LoadDescriptors(descFile));
+    Boxes boxes;
+    DescEditorPrompter* old = DescEditorPrompter::Install(&boxes);
+
+    auto* dialog = new NewGaugeDescriptorDialog(nullptr, &store);
+    dialog->SetShowHidden(true);
+    dialog->SetFilter(2);
+    wxCommandEvent click(wxEVT_BUTTON, dialog->m_create->GetId());
+    struct Row
+    {
+        const char* symbol;
+        const char* type;
+        const char* format;
+        double value;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"lambda", "lambda", "%.3f", 0.852, "0.852"},
+        {"rpmVHR", "speed", "%.0f", 3125.4, "3125"},         // no data-log column
+        {"lambdatarget", "lambda", "%.3f", 0.95, "0.950"},   // the type's descriptor made above
+        {"egoCorrection", "voltage", "%.1f", 12.46, "12.5"}, // the shipped descriptor, untouched
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_TRUE(dialog->m_symbols->SetStringSelection(row.symbol)) << row.symbol;
+        dialog->m_types->SetValue(row.type);
+        dialog->m_title->SetValue(row.symbol);
+        dialog->m_create->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(boxes.shown.back(), "The new descriptor has been created.") << row.symbol;
+        QUORGaugeDesc* desc = DescriptorOf(store, row.type);
+        ASSERT_NE(desc, nullptr) << row.type;
+        EXPECT_EQ(desc->GetGaugeNumberFormat(), row.format) << row.symbol;
+        EXPECT_EQ(gaugetext::FormatValue(desc, row.value), row.shown) << row.symbol;
+        EXPECT_EQ(store.GetGaugeDescFieldBySymbolName(row.symbol, "numformat").GetString(), row.format)
+            << row.symbol << ": the stored descriptor";
+    }
+    int voltageDescs = 0;
+    for (QUORGaugeDesc* desc : store.m_gaugeDescs)
+        voltageDescs += desc->GetType() == "voltage";
+    EXPECT_EQ(voltageDescs, 1) << "no second descriptor beside the user's";
     dialog->Destroy();
     DescEditorPrompter::Install(old);
 }
