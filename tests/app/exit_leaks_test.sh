@@ -27,20 +27,9 @@ fail() {
     exit 1
 }
 
-mkdir -p "$work/app/config"
-ln -s "$program" "$work/app/quordesk"
-cp -r "$repo"/resources/config/* "$work/app/config/"
-ln -s "$repo/resources/graphics" "$work/app/graphics"
-sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
-cat >"$work/root/config/maps.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<MapsConfig>
-  <MapServer title="Local" url="http://127.0.0.1:9">
-    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
-           imagetype="wxBITMAP_TYPE_PNG"/>
-  </MapServer>
-</MapsConfig>
-XML
+# The program beside its read-only files on a fresh root, as "make run" starts it.
+source "$(dirname "$0")/program_root.sh"
+sample=$(program_root "$work" "$repo" "$program" "$tool") || fail "the first-run script failed"
 
 openbox >/dev/null 2>&1 &
 wm=$!

@@ -31,22 +31,9 @@ fail() {
     exit 1
 }
 
-# The program beside its read-only files, as the build folder holds it after "make run".
-mkdir -p "$work/app/config"
-ln -s "$program" "$work/app/quordesk"
-cp -r "$repo"/resources/config/* "$work/app/config/"
-ln -s "$repo/resources/graphics" "$work/app/graphics"
-sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool")
-# The shipped map server gives way to a refused local port: nothing leaves the machine.
-cat >"$work/root/config/maps.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<MapsConfig>
-  <MapServer title="Local" url="http://127.0.0.1:9">
-    <Layer title="streets" server="http://127.0.0.1:9/%zoom/%x/%y.png" cachedir="%quordocuments%/tiles/local"
-           imagetype="wxBITMAP_TYPE_PNG"/>
-  </MapServer>
-</MapsConfig>
-XML
+# The program beside its read-only files on a fresh root, as "make run" starts it.
+source "$(dirname "$0")/program_root.sh"
+sample=$(program_root "$work" "$repo" "$program" "$tool") || fail "the first-run script failed"
 
 # A window manager of its own when the display has none yet (a second one ends at once, harmlessly).
 openbox >/dev/null 2>&1 &
