@@ -949,12 +949,13 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
+    // The bytes of an MSQ file or of a file without header, compared by place.
+    if (!m_differingValues.empty())
+        text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
+                                 static_cast<unsigned>(m_differingValues.size())) +
+                listed(m_differingValues);
     if (m_msq)
     {
-        if (!m_differingValues.empty())
-            text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
-                                     static_cast<unsigned>(m_differingValues.size())) +
-                    listed(m_differingValues);
         const wxArrayString leftOut = getLeftOutItems();
         if (!leftOut.empty())
             text += wxString::Format("%u constant(s) of the file cannot be compared:\n",

@@ -460,6 +460,16 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
             EXPECT_TRUE(refused.Contains("written for firmware 1.1.89, not 1.1.90")) << refused;
             EXPECT_FALSE(refused.StartsWith("Verify config was successful!")) << refused;
             EXPECT_EQ(before, ecu.writesApplied()) << "a file of another firmware was written to the ECU";
+            // Verify compares the bytes the file gives with the ECU's pages: true now, and a cell the ECU
+            // then holds otherwise fails it by name.
+            headers.chosen = file;
+            const wxString verified = verifyBoxAfter(idMenuConfigVerify);
+            EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+            ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+            edit(0, 0, tune.at({VePage, 0}) + 1, true);
+            const wxString changed = verifyBoxAfter(idMenuConfigVerify);
+            EXPECT_TRUE(changed.StartsWith("Verify config failed!")) << changed;
+            EXPECT_TRUE(changed.Contains("veTable")) << changed;
         }
         break;
     }
