@@ -77,6 +77,15 @@
 
 namespace {
 
+/// The configuration text has named value lines, which only the firmware's header places.
+bool fileNamesValues(const wxString& path)
+{
+    FirmwareConfigData data(path);
+    FirmwareConfigParser parser(&data);
+    parser.parse(path, true);
+    return !data.getScalarNames().empty();
+}
+
 const char* const SHOW_DIALOG = "showdialog";
 const char* const LOG_WILDCARD = "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*";
 const char* const CFG_WILDCARD =
@@ -576,7 +585,7 @@ void MainFrame::openQuorCfg(const wxString& requested)
     RawLogHelper::fillFirmwareInfo(info, header.m_header);
     Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - ver: " + info.getFirmwareVersionText());
 
-    if (info.getHeaderFile().empty())
+    if (info.getHeaderFile().empty() && fileNamesValues(path))
     {
         userLog(UL_ERROR, "Can't open config!");
         ErrorPresenter::get().userMessage("header_not_found",
@@ -733,7 +742,12 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
         refuse("Detected firmware version is not supported!");
         return;
     }
-    if (info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile()))
+    // Without the firmware's header the file names no values; it is still whole when the description of
+    // the firmware is loaded: its page lines carry every byte by place and its table lines the tables.
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    const bool described =
+        description && description->m_valid && description->m_iniVersion == info.getFirmwareVersionText();
+    if ((info.getHeaderFile().empty() || !wxFileName::FileExists(info.getHeaderFile())) && !described)
     {
         userLog(UL_ERROR, "Can't save config!");
         ErrorPresenter::get().userMessage("header_not_found",

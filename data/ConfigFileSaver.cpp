@@ -60,11 +60,17 @@ bool ConfigFileSaver::WriteTo(const wxString& path, const FirmwareInfo& info, ST
     }
     SymbolTable table;
     ParseHeader reader(table);
-    reader.parse(info.getHeaderFile(), true);
-    // The values are listed as the firmware's header declares them.
+    // The values are listed as the firmware's header declares them. Without the header nothing says where
+    // a named value sits, so the file holds none: the page lines then carry every byte of the pages by
+    // place, for the firmware the identity lines name, and the table lines follow the description.
     SymbolArray scalars;
-    for (const wxString& name : reader.declared())
-        scalars.Add(table[name]);
+    const wxString headerFile = info.getHeaderFile();
+    if (!headerFile.empty() && wxFileName::FileExists(headerFile))
+    {
+        reader.parse(headerFile, true);
+        for (const wxString& name : reader.declared())
+            scalars.Add(table[name]);
+    }
     const wxString header = RawLogHelper::getQuorCfgHeader(info);
     Logger::log(LOG_MESSAGE, "-----MainFrame::OnSaveQuorCfg() header: " + header);
     STDataIOQuorCfg writer(model);

@@ -144,6 +144,10 @@ bool FirmwareConfigCreator::validateK7Config()
     MTConfigData* description = getDescription();
     std::unique_ptr<FirmwareConfigDifferences> differences(m_config->compare(firmwareSymbols()));
     m_symbolDifferences = *differences;
+    // Without the firmware's header the file names no values: its page lines carry them by place, so none
+    // is missing and none is filled in from elsewhere.
+    if (!m_loader->hasHeader())
+        m_symbolDifferences.m_missingScalars.Clear();
     m_config->tableDataToArrayString(m_tableLines);
 
     if (!m_symbolDifferences.m_missingScalars.empty())

@@ -136,6 +136,7 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_errors.clear();
     m_leftOut.Clear();
     m_headerless = false;
+    m_headerRead = false;
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
     if (msq)
@@ -160,15 +161,39 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
             return false;
         }
     }
-    if (!parseHeader())
-        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
-                     "no firmware header for version " + m_destFwInfo->getFirmwareVersionText());
+    m_headerRead = parseHeader();
+    if (!m_headerRead)
+        refuseWithoutHeader(file, msq);
     if (!parseIni())
         m_errors.add(ConfigReadError::MISSING_PART, file, 0,
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
     if (msq)
         checkMsqMap();
     return m_errors.empty();
+}
+
+void FirmwareConfigLoader::refuseWithoutHeader(const wxString& file, bool msq)
+{
+    const wxString version = m_destFwInfo->getFirmwareVersionText();
+    // Named values sit where the firmware's header says: without it none is placed, and none is guessed.
+    const size_t named = m_configData->getScalarNames().size();
+    if (msq || named > 0)
+    {
+        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
+                     msq ? "no firmware header for version " + version
+                         : wxString::Format("no firmware header for version %s: the file's %zu named values "
+                                            "are placed by it",
+                                            version, named));
+        return;
+    }
+    // Page lines are bytes by place, so only the firmware they were written from can take them; with a
+    // header other values would still go by name, without one the file would bring nothing of its own.
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    if (!m_configData->getPageBytes().empty() && from != version)
+        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
+                     "the file's page lines are written for firmware " +
+                         (from.empty() ? wxString("(none named)") : from) + ", not " + version +
+                         ", and without the firmware header of " + version + " nothing else places them");
 }
 
 bool FirmwareConfigLoader::isMSQ(const wxArrayString& files) const

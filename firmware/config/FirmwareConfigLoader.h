@@ -33,8 +33,9 @@ public:
 
     /// Reads the files, the destination's header and its description. False, with the reasons in
     /// getErrors(), when a file cannot be read or holds bad lines, a configuration text has no header or
-    /// belongs to another kind of device, the destination's header or description cannot be found, or an
-    /// MSQ file's map holds values the destination's map cannot (checkMsqMap).
+    /// belongs to another kind of device, the destination's description cannot be found, the destination's
+    /// header cannot be found while the file has named values (or is an MSQ file) or page lines of another
+    /// firmware, or an MSQ file's map holds values the destination's map cannot (checkMsqMap).
     bool parse(const wxArrayString& files);
     /// The first file's extension is "msq".
     bool isMSQ(const wxArrayString& files) const;
@@ -44,6 +45,9 @@ public:
     bool parseCfg(const wxArrayString& files);
     /// Reads the destination's firmware header into m_headerSymbols; false when there is none.
     bool parseHeader();
+    /// The last parse read the destination's firmware header. Without it a configuration text is read only
+    /// when it holds no named values, and its page lines only when they are of the destination's firmware.
+    bool hasHeader() const { return m_headerRead; }
     /// Reads the destination's description; false when there is none.
     bool parseIni();
 
@@ -116,7 +120,11 @@ private:
     /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
     void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
 
+    /// Refuses, in m_errors, what cannot be read without the destination's header.
+    void refuseWithoutHeader(const wxString& file, bool msq);
+
     MTConfigLoadOptions m_loadOptions;
+    bool m_headerRead = false;
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and
     /// took the destination's identity.
     bool m_headerless = false;

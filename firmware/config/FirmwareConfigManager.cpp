@@ -78,7 +78,7 @@ int FirmwareConfigManager::init(int currentConfigType, int uploadConfigType)
         m_deviceInfo = m_deviceController->getDeviceInfo();
     if (!isEnabled())
         return INIT_DEVICE_NOT_USABLE;
-    if (!isHeaderFileExist())
+    if (!isHeaderFileExist() && !isDescriptionLoaded())
         return INIT_HEADER_MISSING;
     if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7 &&
         (uploadConfigType == CONFIG_A || uploadConfigType == CONFIG_B) &&
@@ -132,6 +132,13 @@ bool FirmwareConfigManager::isEnabled() const
 bool FirmwareConfigManager::isHeaderFileExist() const
 {
     return !m_deviceInfo.m_firmwareInfo.getHeaderFile().empty();
+}
+
+bool FirmwareConfigManager::isDescriptionLoaded() const
+{
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    return description && description->m_valid &&
+           description->m_iniVersion == m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
 }
 
 int FirmwareConfigManager::getUploadRequestCount() const
@@ -663,6 +670,16 @@ void FirmwareConfigManager::compareConfigs()
         m_verifyResult = compareDefinedData().empty() && getLeftOutItems().empty();
         return;
     }
+    if (!m_creator->getLoader()->hasHeader())
+    {
+        // Without the firmware's header the file's values are its bytes by place: the bytes it gives are
+        // compared with the pages just read back, as an upload's read-back is.
+        if (m_definedData.empty() && !isConfigRefused() && m_creator->updateModel())
+            createUploadData();
+        m_verifyResult = !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() &&
+                         getLeftOutItems().empty();
+        return;
+    }
     delete m_differences;
     m_differences = m_creator->compareConfig(m_deviceModel);
     m_verifyResult = m_differences->isEmpty();
@@ -932,12 +949,13 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
+    // The bytes of an MSQ file or of a file without header, compared by place.
+    if (!m_differingValues.empty())
+        text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
+                                 static_cast<unsigned>(m_differingValues.size())) +
+                listed(m_differingValues);
     if (m_msq)
     {
-        if (!m_differingValues.empty())
-            text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
-                                     static_cast<unsigned>(m_differingValues.size())) +
-                    listed(m_differingValues);
         const wxArrayString leftOut = getLeftOutItems();
         if (!leftOut.empty())
             text += wxString::Format("%u constant(s) of the file cannot be compared:\n",

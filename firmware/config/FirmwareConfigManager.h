@@ -75,6 +75,7 @@ public:
     enum InitResult
     {
         INIT_DEVICE_NOT_USABLE = 0,
+        /// Neither the firmware's header nor its description is there to place a configuration by.
         INIT_HEADER_MISSING = 1,
         INIT_READY = 2,
         /// A single-table upload while the active table is not known: nothing could tell the ECU which
@@ -111,6 +112,9 @@ public:
     void reset();
     bool isEnabled() const;
     bool isHeaderFileExist() const;
+    /// The program holds the description of the ECU's firmware: without a header, the page and table
+    /// lines of a configuration text are placed by it.
+    bool isDescriptionLoaded() const;
     bool isVerifyOnly() const { return m_mode == MODE_VERIFY_ONLY; }
     int getMode() const { return m_mode; }
     int getUploadRequestCount() const;

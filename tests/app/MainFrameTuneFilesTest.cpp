@@ -469,58 +469,44 @@ TEST_F(TuneFilesFrame, ConfigDownloadIsOfferedOnlineAndCompareFirmwareConfigsCom
     }
 }
 
-TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveSaysWhyAndOffersTheEcusOwnDownloadAndTheMsqExport)
+// Without the firmware's header nothing says where a named value sits; with the firmware's description
+// loaded the file is still whole: no named value, every byte of the page by place, the tables by name.
+TEST_F(TuneFilesFrame, WithoutTheFirmwareHeaderTheSaveWritesEveryByteByPlaceAndNoNamedValue)
 {
     ASSERT_TRUE(wxRemoveFile(temp.file("quorprojects/firmware_1.1.90/global.h")));
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
-    chosenFile = temp.file("never.quorcfg");
-    constexpr int DownloadButton = 1;
-    constexpr int MsqButton = 4;
-    const struct
+    const std::vector<unsigned char> page = ecu.pageRam(0);
+    ASSERT_EQ(page, tunePage());
+    chosenFile = temp.file("byplace.quorcfg");
+    command(frame, MENU_ID_SAVE_QUORCFG);
+    EXPECT_TRUE(saveErrors.empty()) << saveErrorReasons[0];
+    ASSERT_TRUE(wxFileName::FileExists(chosenFile)) << "Save Config file wrote nothing";
+
+    FirmwareConfigData saved(chosenFile);
+    ASSERT_EQ(FirmwareConfigParser(&saved).parse(chosenFile, true), 0);
+    EXPECT_TRUE(saved.getScalarNames().empty()) << saved.getScalarNames()[0];
+    for (const TuneItem& item : configFileItems())
     {
-        const char* what;
-        int answer;
-        bool downloads;
-        bool exports;
-    } cases[] = {{"cancelled", wxID_CANCEL, false, false},
-                 {"MSQ export", MsqButton, false, true},
-                 {"Config Download", DownloadButton, true, false}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        saveErrors.clear();
-        saveErrorReasons.clear();
-        boxes.texts.clear();
-        saveErrorAnswer = c.answer;
-        boxes.answer(wxOK);
-        command(frame, MENU_ID_SAVE_QUORCFG);
-        EXPECT_EQ(saveErrors, std::vector<wxString>{"1.1.90 online"});
-        ASSERT_EQ(saveErrorReasons.size(), 1u);
-        EXPECT_TRUE(saveErrorReasons[0].StartsWith("no firmware header for 1.1.90 in "))
-            << saveErrorReasons[0];
-        EXPECT_TRUE(saveErrorReasons[0].Contains(DirHelper::GetPath(DH_FW_DESC, true)))
-            << saveErrorReasons[0];
-        const wxString msq = exportedMsq();
-        EXPECT_EQ(!msq.empty(), c.exports) << joined(boxes.texts);
-        if (c.exports)
+        SCOPED_TRACE(item.name);
+        if (item.cols != 1 || item.rows != 1)
         {
-            // What the program holds is kept without the header.
-            EXPECT_NE(TempDir::read(msq).find("</msq>"), std::string::npos) << msq;
+            QuorMatrix<unsigned char>* table = saved.getTable(item.name);
+            ASSERT_NE(table, nullptr) << "the table is missing";
+            for (int row = 0; row < item.rows; ++row)
+                for (int col = 0; col < item.cols; ++col)
+                    EXPECT_EQ(table->get(row, col), page[item.offset + row * item.cols + col]);
+            continue;
         }
-        if (c.downloads)
+        // The setting's byte is in a page line at its place.
+        int found = -1;
+        for (const auto& bytes : saved.getPageBytes())
         {
-            ASSERT_TRUE(
-                runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000));
-            EXPECT_NE(TempDir::read(frame->GetDownloadedConfigFileName()).find(dumpOf(tunePage())[0]),
-                      std::string::npos);
+            auto at = bytes.second.find(item.offset);
+            if (at != bytes.second.end())
+                found = at->second;
         }
-        else
-        {
-            runEventLoopFor(500);
-            EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
-        }
-        EXPECT_FALSE(wxFileName::FileExists(chosenFile));
+        EXPECT_EQ(found, page[item.offset]);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigParser.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -300,7 +302,8 @@ private:
 
 const Case Cases[] = {
     {&FirstStart, Road::ConfigFile, "ConfigFile_1_2_23"},
-    {&Sample, Road::ConfigFile, "ConfigFileWithoutHeader_1_1_90"},
+    {&Sample, Road::ConfigUpload, "ConfigFileWithoutHeader_1_1_90"},
+    {&Sample, Road::ConfigFile, "ConfigFileOpenedOfflineWithoutHeader_1_1_90"},
     {&FirstStart, Road::ConfigUpload, "ConfigUpload_1_2_23"},
     {&FirstStart, Road::ConfigUploadOverAnUnsentEdit, "ConfigUploadOverAnUnsentEdit_1_2_23"},
     {&FirstStart, Road::MsqOpen, "MsqOpen_1_2_23"},
@@ -331,24 +334,25 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     case Road::ConfigUploadOverAnUnsentEdit:
         chosen = temp.file("work/tune.quorcfg");
         menu(MENU_ID_SAVE_QUORCFG);
-        if (!firmware().headers)
-        {
-            // A configuration file names its values by the firmware's header: without it nothing is
-            // written, the box says so, and the MSQ export it offers keeps the tune.
-            EXPECT_EQ(saveChoices, 0) << "asked where to save a file it cannot write";
-            EXPECT_FALSE(wxFileName::FileExists(chosen));
-            ASSERT_EQ(saveRefusals.size(), 1u);
-            EXPECT_TRUE(saveRefusals[0].StartsWith("1.1.90 online: no firmware header for 1.1.90"))
-                << saveRefusals[0];
-            bool exported = false;
-            for (const wxString& text : boxes.texts)
-                exported = exported || text.StartsWith("MSQ file has been saved to: ");
-            EXPECT_TRUE(exported) << "the MSQ export offered did not write the tune";
-            return;
-        }
+        EXPECT_TRUE(saveRefusals.empty()) << saveRefusals.front();
         ASSERT_EQ(saveChoices, 1);
         ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
         file = chosen;
+        if (!firmware().headers)
+        {
+            // Without the firmware's header nothing says where a named value sits: the file holds none,
+            // and its page lines carry every byte of the description's items by place.
+            FirmwareConfigData saved(file);
+            FirmwareConfigParser reader(&saved);
+            EXPECT_EQ(reader.parse(file, true), 0) << reader.getErrors().toString();
+            EXPECT_TRUE(saved.getScalarNames().empty()) << saved.getScalarNames()[0];
+            // The VE table's cells as sent, and the one typed and not sent: what the program holds.
+            const auto vePage = saved.getPageBytes().find(VePage);
+            ASSERT_NE(vePage, saved.getPageBytes().end()) << "no page lines of the VE table's page";
+            EXPECT_EQ(vePage->second.size(), size_t(VePageSize));
+            EXPECT_EQ(vePage->second.count(0) ? vePage->second.at(0) : -1, 77);
+            EXPECT_EQ(vePage->second.count(1) ? vePage->second.at(1) : -1, 66);
+        }
         break;
     case Road::MsqOpen:
     case Road::MsqTableImport:
@@ -430,6 +434,43 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
         // The upload stored the RAM into the flash: nothing is left unburnt to ask about on exit.
         EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " bytes shown unburnt";
+        if (!firmware().headers && !unsent)
+        {
+            // The same file said to be of another firmware: its page lines are bytes of that firmware's
+            // layout, and without this firmware's header nothing else places them, so it is refused by name.
+            std::string text = TempDir::read(file);
+            const std::string version = std::string("# Version: ") + firmware().version;
+            const size_t at = text.find(version);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, version.size(), "# Version: 1.1.89");
+            chosen = temp.write("work/other-firmware.quorcfg", text);
+            const size_t asked = headers.texts.size();
+            const int before = ecu.writesApplied();
+            frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+            wxString refused;
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    for (size_t i = asked; i < headers.texts.size() && refused.empty(); ++i)
+                        if (headers.texts[i].Contains("not uploaded") ||
+                            headers.texts[i].StartsWith("Verify"))
+                            refused = headers.texts[i];
+                    return !refused.empty();
+                },
+                60000));
+            EXPECT_TRUE(refused.Contains("written for firmware 1.1.89, not 1.1.90")) << refused;
+            EXPECT_FALSE(refused.StartsWith("Verify config was successful!")) << refused;
+            EXPECT_EQ(before, ecu.writesApplied()) << "a file of another firmware was written to the ECU";
+            // Verify compares the bytes the file gives with the ECU's pages: true now, and a cell the ECU
+            // then holds otherwise fails it by name.
+            headers.chosen = file;
+            const wxString verified = verifyBoxAfter(idMenuConfigVerify);
+            EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+            ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+            edit(0, 0, tune.at({VePage, 0}) + 1, true);
+            const wxString changed = verifyBoxAfter(idMenuConfigVerify);
+            EXPECT_TRUE(changed.StartsWith("Verify config failed!")) << changed;
+            EXPECT_TRUE(changed.Contains("veTable")) << changed;
+        }
         break;
     }
     case Road::MsqOpen: {
