@@ -11,6 +11,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
+#include <wx/recguard.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -59,6 +60,7 @@ bcToolBar::bcToolBar(wxWindow* parent, int id, const wxString& name, long style)
     outer->Add(m_sizer, 1, wxALL | wxEXPAND, 1);
     SetSizer(outer);
     outer->SetSizeHints(this);
+    Bind(wxEVT_SIZE, &bcToolBar::OnSize, this);
 }
 
 bcToolBar::~bcToolBar()
@@ -354,6 +356,8 @@ void bcToolBar::SetToolDisabledBitmap(int id, const wxImage& image)
 
 void bcToolBar::UpdateLayout()
 {
+    // The sizes the layout gives the native tools are not sizes they asked for (see OnWindowSize).
+    const wxRecursionGuard laying(m_layingOut);
     m_sizer->Layout();
     if (wxSizer* outer = GetSizer())
     {
@@ -463,18 +467,27 @@ void bcToolBar::OnLeave(wxMouseEvent& event)
         frame->SetStatusText(wxString(), 0);
 }
 
+void bcToolBar::OnSize(wxSizeEvent&)
+{
+    // The bar lays its tools out in its new size itself, rather than the panel's handler, so that the size
+    // events this gives them are known as its own (see OnWindowSize).
+    const wxRecursionGuard laying(m_layingOut);
+    Layout();
+}
+
 void bcToolBar::OnWindowSize(wxSizeEvent& event)
 {
     event.Skip();
-    // The layout below sizes the window again; that size event must not lay out once more.
-    if (m_inWindowSize)
+    // Only a size the tool gave itself (a flag fitted to a longer state text) becomes its room in the row.
+    // A size the bar's own layout gave it is not: squeezed while the frame is still small, as it is before
+    // a window manager has mapped and sized it, the tool would otherwise keep that size, down to nothing,
+    // after the bar has room again.
+    if (m_layingOut != 0)
         return;
-    m_inWindowSize = true;
     const wxSize before = GetSize();
     if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
         m_sizer->SetItemMinSize(window, event.GetSize());
     UpdateLayout();
-    m_inWindowSize = false;
     if (m_sizeListener)
     {
         const wxSize after = GetSize();

@@ -11,6 +11,7 @@
 #include <wx/hashmap.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/recguard.h>
 #include <wx/toolbar.h>
 
 class bcButton;
@@ -122,6 +123,7 @@ public:
 
     void OnPaint(wxPaintEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnWindowSize(wxSizeEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnButtonEnter(wxMouseEvent& event);
@@ -140,7 +142,8 @@ private:
     long m_style = 0;
     int m_separation = 0;
     bcToolBarSizeListener* m_sizeListener = nullptr;
-    bool m_inWindowSize = false;
+    /// Above zero while the bar itself lays its tools out; the size events that gives them are its own.
+    wxRecursionGuardFlag m_layingOut = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

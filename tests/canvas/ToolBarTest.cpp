@@ -223,6 +223,40 @@ TEST(ToolBar, NativeWindowToolsResizeTheBar)
     EXPECT_EQ(f.bar->FindWindow(id), nullptr);
 }
 
+TEST(ToolBar, ANativeWindowToolKeepsItsSizeAfterTheBarWasSqueezed)
+{
+    // A frame not yet sized by the window manager gives its bars too little room for a while; once they
+    // have room again their native tools are as big as before, and nobody is told of a change of size.
+    int told = 0;
+    struct Listener : bcToolBarSizeListener
+    {
+        explicit Listener(int& told) : told(told) {}
+        void OnToolBarSize(const wxVariantHash&) override { ++told; }
+        int& told;
+    };
+    BarFixture f;
+    Listener listener(told);
+    auto* panel = new wxPanel(f.bar, wxID_ANY, wxDefaultPosition, wxSize(108, 27));
+    ASSERT_EQ(f.bar->AddWindow(panel, 0).m_id, panel->GetId());
+    f.bar->Realize();
+    f.bar->SetSizeListener(&listener);
+    const wxSize minimum = f.bar->GetMinSize();
+    for (const wxSize& squeezed : {wxSize(0, 0), wxSize(30, 10), wxSize(1, 40)})
+    {
+        f.bar->SetSize(squeezed);
+        wxTheApp->ProcessPendingEvents();
+        f.bar->SetSize(wxSize(300, 40));
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(panel->GetSize(), wxSize(108, 27)) << squeezed.x << " x " << squeezed.y;
+        EXPECT_EQ(f.bar->GetMinSize(), minimum) << squeezed.x << " x " << squeezed.y;
+    }
+    EXPECT_EQ(told, 0);
+    // A size the tool gives itself is still its room in the row.
+    panel->SetSize(wxSize(150, 27));
+    EXPECT_EQ(f.bar->GetMinSize(), minimum + wxSize(42, 0));
+    EXPECT_EQ(told, 1);
+}
+
 TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
 {
     BarFixture f;
