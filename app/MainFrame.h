@@ -493,6 +493,9 @@ private:
     /// Opens of files under way (FileOpening), and whether a close waits for them.
     int m_fileOpenings = 0;
     bool m_closeAfterOpening = false;
+    /// The close is decided and its steps run: nothing new is started (the files check's updater would outlive
+    /// the step that ends it).
+    bool m_closing = false;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
     /// A download has ended and the link it held resumes: configuration commands given meanwhile wait

@@ -358,6 +358,7 @@ void MainFrame::OnClose(wxCloseEvent& event)
             }
         }
     }
+    m_closing = true;
     RunCloseStep("enableAim", [this, &noButtons] {
         if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller ||
             !m_controllerReady || !m_controller->isK7Online() || !m_controller->isAimEnabled())

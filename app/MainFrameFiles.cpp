@@ -1190,7 +1190,8 @@ void MainFrame::OnQDFilesUpdatePolicy(wxCommandEvent&)
 
 void MainFrame::StartFilesCheck(bool forced)
 {
-    if (SVNHelper::IsQuorDesk_SVNVersioned())
+    // A check asked while the window closes (its timer's event came late) would outlive the close.
+    if (m_closing || SVNHelper::IsQuorDesk_SVNVersioned())
         return;
     if (!m_filesUpdater)
     {

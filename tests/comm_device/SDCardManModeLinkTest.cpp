@@ -43,6 +43,9 @@ public:
         m_worker->stop();
         registerClient(nullptr);
         deleteRetiredClients();
+        // The worker and the port are members and go before the base's destructor runs.
+        m_commController = nullptr;
+        m_commBase = nullptr;
     }
 
 private:

@@ -58,6 +58,9 @@ public:
             m_worker->stop();
         registerClient(nullptr);
         deleteRetiredClients();
+        // The worker and the port are members and go before the base's destructor runs.
+        m_commController = nullptr;
+        m_commBase = nullptr;
     }
 
     /// Waits until the worker has ended its client's run, so no client calls a listener that is gone.
