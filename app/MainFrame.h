@@ -493,8 +493,8 @@ private:
     /// Opens of files under way (FileOpening), and whether a close waits for them.
     int m_fileOpenings = 0;
     bool m_closeAfterOpening = false;
-    /// The close is decided and its steps run: nothing new is started (the files check's updater would outlive
-    /// the step that ends it).
+    /// The close is decided and its steps run: nothing new is started (the files check's updater would
+    /// outlive the step that ends it).
     bool m_closing = false;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
