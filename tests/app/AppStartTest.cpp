@@ -26,6 +26,7 @@
 #include "hotkeys/wxHotKeyManagerGUI.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "projects/ProjectManager.h"
+#include "tests/app/ProgramState.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "web/WebHelper.h"
@@ -384,31 +385,7 @@ TEST(AppStart, AbortWritesTheKeptResourceSamplesBeforeTheProgramEnds)
 class OfflineStart : public ::testing::Test
 {
 protected:
-    OfflineStart() : m_previousContext(QuorContextHelper::setContext(nullptr))
-    {
-        wxGetEnv("QUORDIR_RW", &m_rw);
-        m_hadRw = wxGetEnv("QUORDIR_RW", nullptr);
-        wxUnsetEnv("QUORDIR_RW");
-        m_cwd = wxFileName::GetCwd();
-    }
-    ~OfflineStart() override
-    {
-        // The window goes as when the user closes it, and is really gone before the next test looks for
-        // windows by id.
-        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
-        if (alive())
-            m_frame->Close(true);
-        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
-        QuorDeskController::releaseRetainedModules();
-        Logger::closeLog();
-        ErrorPresenter::install(nullptr);
-        ResourcesLoggerHelper::Reset();
-        FileListHistoryHelper::Clear();
-        delete QuorContextHelper::setContext(m_previousContext);
-        if (m_hadRw)
-            wxSetEnv("QUORDIR_RW", m_rw);
-        wxFileName::SetCwd(m_cwd);
-    }
+    ~OfflineStart() override { CloseAndWait(m_frame); }
 
     void prepare()
     {
@@ -416,12 +393,7 @@ protected:
         temp.write("config/v7azu.cfg",
                    ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
                        .ToStdString());
-        wxSQLite3Database db;
-        db.Open(temp.file("config/layout.db"));
-        for (const char* script : {"schema.sql", "start.sql"})
-            ASSERT_TRUE(
-                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
-        db.Close();
+        ASSERT_TRUE(FillStartLayout(temp.file("config/layout.db")));
         for (int i = 0; i < 12; ++i)
             temp.write(wxString::Format("logs/filelog-%d.log", 1500000000 + i), "old\n");
     }
@@ -435,19 +407,12 @@ protected:
     }
 
     TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    QDPreferences::Scope preferences;
-    LogDirManager::Scope workingDirs;
-    RecentQuorFiles::Scope recent;
+    ProgramScopes scopes;
     BoxAnswer box{wxOK};
 
 private:
     wxWindow* m_frame = nullptr;
-    QuorContext* m_previousContext;
-    wxString m_rw;
-    bool m_hadRw = false;
-    wxString m_cwd;
+    ProgramStateScope m_state;
 };
 
 TEST_F(OfflineStart, ShowsTheStoredToolbarsAndClosingLeavesASoundPerspective)

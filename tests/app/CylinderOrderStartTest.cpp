@@ -13,26 +13,11 @@ using namespace mainframetest;
 
 namespace {
 
-const char* const CylinderDescription = R"([MegaTune]
-signature = "QK7 1.1.90"
-
-[Constants]
-page = 0
-ignchmax = scalar, U08, 0, "", 1, 0, 0, 15, 0
+/// Page 0 of the six-cylinder ECU.
+const char* const CylinderConstants = R"(ignchmax = scalar, U08, 0, "", 1, 0, 0, 15, 0
 alternateCyl = scalar, U08, 1, "", 1, 0, 0, 15, 0
 real_cylinder_order = scalar, U08, 2, "", 1, 0, 0, 255, 0
 veTable = array, U08, 4, [4x4], "%", 1, 0, 0, 255, 0
-
-[OutputChannels]
-ochGetCommand = "A"
-rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
-rpm = {rpmVHR}, "rpm", ""
-
-[VEZA]
-burnCommand = "B"
-veza_table = VEZA_TABLE_VE, 0, 32, "t0"
-page = 0, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
-qd_2_ecu_id = 0, 0
 )";
 
 class CylinderOrderStart : public OnlineStart
@@ -45,9 +30,7 @@ protected:
         page[0] = 5;
         page[1] = 5;
         page[2] = 0x21;
-        ecu.addPage(0xE0, 0xD0, page);
-        ecu.setBurnCommand('B');
-        temp.write("config/quorDesk-k7-1.1.90.ini", CylinderDescription);
+        servePageZero(page, CylinderConstants);
     }
 
     CylinderOrders::Scope orders;

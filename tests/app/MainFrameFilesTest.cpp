@@ -20,6 +20,7 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "tests/app/ProgramState.h"
 #include "tests/support/CompiledLogWriter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LogWorld.h"
@@ -87,29 +88,11 @@ struct SilentPrompter : FirmwareUiPrompter
 class FilesFrame : public ::testing::Test
 {
 protected:
-    FilesFrame() : m_previousContext(QuorContextHelper::setContext(nullptr))
-    {
-        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
-        wxUnsetEnv("QUORDIR_RW");
-        m_cwd = wxFileName::GetCwd();
-        m_previousPrompter = FirmwareUiPrompter::install(&prompter);
-    }
+    FilesFrame() { m_previousPrompter = FirmwareUiPrompter::install(&prompter); }
     ~FilesFrame() override
     {
-        auto alive = [this] { return frame && wxTopLevelWindows.Find(frame); };
-        if (alive())
-            frame->Close(true);
-        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        CloseAndWait(frame);
         FirmwareUiPrompter::install(m_previousPrompter);
-        QuorDeskController::releaseRetainedModules();
-        Logger::closeLog();
-        ErrorPresenter::install(nullptr);
-        ResourcesLoggerHelper::Reset();
-        FileListHistoryHelper::Clear();
-        delete QuorContextHelper::setContext(m_previousContext);
-        if (m_hadRw)
-            wxSetEnv("QUORDIR_RW", m_rw);
-        wxFileName::SetCwd(m_cwd);
     }
 
     /// The window in the temporary program folder, without a device link; the user log is recorded. With
@@ -132,12 +115,7 @@ protected:
         if (dashboard)
             settings += "groupFile=groups.db\n";
         temp.write("config/v7azu.cfg", settings.ToStdString());
-        wxSQLite3Database db;
-        db.Open(temp.file("config/layout.db"));
-        for (const char* script : {"schema.sql", "start.sql"})
-            ASSERT_TRUE(
-                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
-        db.Close();
+        ASSERT_TRUE(FillStartLayout(temp.file("config/layout.db")));
         auto* app = dynamic_cast<MyApp*>(wxTheApp);
         wxArrayString line;
         line.Add(temp.file("quordesk"));
@@ -156,11 +134,7 @@ protected:
     wxArrayString recentLogs() { return RecentQuorFiles::getRecentFiles(true, 10); }
 
     TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    QDPreferences::Scope preferences;
-    LogDirManager::Scope workingDirs;
-    RecentQuorFiles::Scope recent;
+    ProgramScopes scopes;
     Boxes boxes;
     UserLines user;
     SilentPrompter prompter;
@@ -168,11 +142,8 @@ protected:
     MainFrame* frame = nullptr;
 
 private:
-    QuorContext* m_previousContext;
     FirmwareUiPrompter* m_previousPrompter = nullptr;
-    wxString m_rw;
-    bool m_hadRw = false;
-    wxString m_cwd;
+    ProgramStateScope m_state;
 };
 
 TEST_F(FilesFrame, AGeneratedLogOpenedFromTheMenuBecomesTheInputAndTheNewestRecentLog)
@@ -394,13 +365,7 @@ TEST_F(FilesFrame, AnEmptyConfigurationFileIsToldAsEmpty)
         const wxString path = temp.write(name, "");
         boxes.texts.clear();
         boxes.styles.clear();
-        FileCommandServices services;
-        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
-                                  const wxString&, bool, wxString& chosen) {
-            chosen = path;
-            return true;
-        };
-        FileCommandServices::Scope scope(services);
+        ChosenFile chosen(path);
         command(MENU_ID_OPEN_QUORCFG);
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file is empty:\n" + path)) << boxes.texts[0];

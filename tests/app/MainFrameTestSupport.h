@@ -23,6 +23,7 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "tests/app/ProgramState.h"
 #include "tests/app/RefusedMapsXml.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -32,13 +33,17 @@
 #include "widgets/table/TableEditor.h"
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 #include <wx/wxsqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -102,6 +107,28 @@ inline UserDialogFrameBase* shownTableFrame(const wxString& table)
     return nullptr;
 }
 
+/// Pixels of `graph`, painted as it paints itself, within 40 of `colour` over the three channels.
+template <class Graph> int PixelsNear(Graph* graph, const wxColour& colour)
+{
+    const wxSize size = graph->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return 0;
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        graph->PaintTo(dc);
+    }
+    const wxImage shot = bitmap.ConvertToImage();
+    int pixels = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) +
+                          std::abs(shot.GetGreen(x, y) - colour.Green()) +
+                          std::abs(shot.GetBlue(x, y) - colour.Blue()) <
+                      40;
+    return pixels;
+}
+
 /// The dashboard page the start shows: the first page among the group manager's carriers; null when none.
 inline GaugeCarrierAuiMDIChildFrame* dashboardPage(GaugeGroupManagerSQL* groups)
 {
@@ -116,25 +143,11 @@ inline GaugeCarrierAuiMDIChildFrame* dashboardPage(GaugeGroupManagerSQL* groups)
 class MainFrameStart : public ::testing::Test
 {
 protected:
-    MainFrameStart() : m_previousContext(QuorContextHelper::setContext(nullptr))
-    {
-        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
-        wxUnsetEnv("QUORDIR_RW");
-        m_cwd = wxFileName::GetCwd();
-    }
+    MainFrameStart() = default;
     ~MainFrameStart() override
     {
         m_presenterScope.reset();
         closeWindow();
-        QuorDeskController::releaseRetainedModules();
-        Logger::closeLog();
-        ErrorPresenter::install(nullptr);
-        ResourcesLoggerHelper::Reset();
-        FileListHistoryHelper::Clear();
-        delete QuorContextHelper::setContext(m_previousContext);
-        if (m_hadRw)
-            wxSetEnv("QUORDIR_RW", m_rw);
-        wxFileName::SetCwd(m_cwd);
     }
 
     /// Starts the program offline; null (with a failure) when the window did not come up. Without
@@ -153,12 +166,7 @@ protected:
         temp.write("config/v7azu.cfg", (settings + "[devices/k7]\nlayoutFile=layout.db\n").ToStdString());
         // A start after an earlier one in the same test begins from the same layout again.
         wxRemoveFile(temp.file("config/layout.db"));
-        wxSQLite3Database db;
-        db.Open(temp.file("config/layout.db"));
-        for (const char* script : {"schema.sql", "start.sql"})
-            EXPECT_TRUE(
-                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
-        db.Close();
+        EXPECT_TRUE(FillStartLayout(temp.file("config/layout.db")));
         return startAsItIs(args);
     }
 
@@ -259,13 +267,7 @@ protected:
     /// Opens `log` with the File menu's `command`, as the user picks it in the file chooser.
     static void openLog(MainFrame* frame, const wxString& log, int command = MENU_ID_OPEN_QUORLOG)
     {
-        FileCommandServices services;
-        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
-                                  const wxString&, bool, wxString& path) {
-            path = log;
-            return true;
-        };
-        FileCommandServices::Scope scope(services);
+        ChosenFile chosen(log);
         wxCommandEvent open(wxEVT_MENU, command);
         frame->ProcessWindowEvent(open);
     }
@@ -296,10 +298,7 @@ protected:
     void closeWindow()
     {
         m_presenterScope.reset();
-        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
-        if (alive())
-            m_frame->Close(true);
-        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
+        CloseAndWait(m_frame);
         // The window itself goes on the next idle pass; it is gone before the next test starts.
         runEventLoopFor(50);
         m_frame = nullptr;
@@ -308,11 +307,7 @@ protected:
     TempDir temp;
     /// The ECU and GPS ports are made from this test's settings, not from an earlier test's.
     SerialHelper::Scope ports;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    QDPreferences::Scope preferences;
-    LogDirManager::Scope workingDirs;
-    RecentQuorFiles::Scope recent;
+    ProgramScopes scopes;
     OperationChecker::Scope operations;
     /// What the window writes to the user log once it is up (the program installs its own presenter
     /// while it starts; this one stands in front of it).
@@ -322,10 +317,7 @@ protected:
 private:
     std::unique_ptr<ErrorPresenter::Scoped> m_presenterScope;
     wxWindow* m_frame = nullptr;
-    QuorContext* m_previousContext;
-    wxString m_rw;
-    bool m_hadRw = false;
-    wxString m_cwd;
+    ProgramStateScope m_state;
 };
 
 /// Once a modal window of type T is up, runs `act` on it (which ends it); gives up after a generous bound.

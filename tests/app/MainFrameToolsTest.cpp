@@ -28,6 +28,7 @@
 #include "controls/InfoWindow.h"
 #include "firmware/id/ECUInfo.h"
 #include "loghistory/LogHistoryBase.h"
+#include "tests/app/ProgramState.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tools/LogBufferSaver.h"
@@ -196,39 +197,14 @@ private:
 class ToolsStart : public ::testing::Test
 {
 protected:
-    ToolsStart() : m_previousContext(QuorContextHelper::setContext(nullptr))
-    {
-        m_hadRw = wxGetEnv("QUORDIR_RW", &m_rw);
-        wxUnsetEnv("QUORDIR_RW");
-        m_cwd = wxFileName::GetCwd();
-    }
-    ~ToolsStart() override
-    {
-        auto alive = [this] { return m_frame && wxTopLevelWindows.Find(m_frame); };
-        if (alive())
-            m_frame->Close(true);
-        EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000));
-        QuorDeskController::releaseRetainedModules();
-        Logger::closeLog();
-        ResourcesLoggerHelper::Reset();
-        FileListHistoryHelper::Clear();
-        delete QuorContextHelper::setContext(m_previousContext);
-        if (m_hadRw)
-            wxSetEnv("QUORDIR_RW", m_rw);
-        wxFileName::SetCwd(m_cwd);
-    }
+    ~ToolsStart() override { CloseAndWait(m_frame); }
 
     MainFrame* start()
     {
         temp.write("config/v7azu.cfg",
                    ("comm_enabled=0\nport=" + temp.file("none") + "\n[devices/k7]\nlayoutFile=layout.db\n")
                        .ToStdString());
-        wxSQLite3Database db;
-        db.Open(temp.file("config/layout.db"));
-        for (const char* script : {"schema.sql", "start.sql"})
-            EXPECT_TRUE(
-                wxSqliteHelper::ExecuteFromFile(&db, QUOR_TEST_DATA_DIR "/layout/" + wxString(script)));
-        db.Close();
+        EXPECT_TRUE(FillStartLayout(temp.file("config/layout.db")));
         wxArrayString line;
         line.Add(temp.file("quordesk"));
         line.Add("-triggerlog");
@@ -261,20 +237,13 @@ protected:
     }
 
     TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    QDPreferences::Scope preferences;
-    LogDirManager::Scope workingDirs;
-    RecentQuorFiles::Scope recent;
+    ProgramScopes scopes;
     Boxes boxes;
     RecordingPresenter presenter;
 
 private:
     wxWindow* m_frame = nullptr;
-    QuorContext* m_previousContext;
-    wxString m_rw;
-    bool m_hadRw = false;
-    wxString m_cwd;
+    ProgramStateScope m_state;
 };
 
 /// The notification windows on screen now.

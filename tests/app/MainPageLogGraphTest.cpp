@@ -28,27 +28,7 @@ MultiValueGraph* mainPageGraph(MainFrame* frame)
     return graph && !graph->IsBeingDeleted() ? graph : nullptr;
 }
 
-/// Pixels of the graph, painted as it paints itself, within 40 of `colour` over the three channels.
-int pixelsNear(MultiValueGraph* graph, const wxColour& colour)
-{
-    const wxSize size = graph->GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return 0;
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        graph->PaintTo(dc);
-    }
-    const wxImage shot = bitmap.ConvertToImage();
-    int pixels = 0;
-    for (int y = 0; y < shot.GetHeight(); ++y)
-        for (int x = 0; x < shot.GetWidth(); ++x)
-            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) +
-                          std::abs(shot.GetGreen(x, y) - colour.Green()) +
-                          std::abs(shot.GetBlue(x, y) - colour.Blue()) <
-                      40;
-    return pixels;
-}
+using mainframetest::PixelsNear;
 
 /// Columns of the lanes that hold a record of the log.
 int columnsWithRecords(MultiValueGraph* graph)
@@ -118,14 +98,14 @@ TEST_F(MainFrameStart, TheMainPagesLogGraphDrawsEachLogOpenedAfterTheStartWithou
             [&] {
                 graph = mainPageGraph(frame);
                 return graph && graph->IsShownOnScreen() && graph->IsInitialised() &&
-                       columnsWithRecords(graph) > 0 && pixelsNear(graph, rpm) > 20;
+                       columnsWithRecords(graph) > 0 && PixelsNear(graph, rpm) > 20;
             },
             30000);
         ASSERT_TRUE(graph) << "no log graph on the Main page";
         EXPECT_TRUE(drawn) << "initialised: " << graph->IsInitialised()
                            << ", history length: " << graph->getHistoryLen()
                            << ", columns with records: " << columnsWithRecords(graph)
-                           << ", rpm pixels: " << pixelsNear(graph, rpm)
+                           << ", rpm pixels: " << PixelsNear(graph, rpm)
                            << ", profile: " << graph->Desc().m_title;
         EXPECT_EQ(graph->getHistoryLen(), int(opened.records));
         // One press of Update (its toolbar command) keeps them drawn once its statistics are done.
@@ -133,6 +113,6 @@ TEST_F(MainFrameStart, TheMainPagesLogGraphDrawsEachLogOpenedAfterTheStartWithou
         ASSERT_TRUE(runEventLoopUntil([&] { return !graph->IsStatRunning(); }, 30000));
         wxTheApp->ProcessPendingEvents();
         EXPECT_GT(columnsWithRecords(graph), 0) << "after one Update";
-        EXPECT_GT(pixelsNear(graph, rpm), 20) << "after one Update";
+        EXPECT_GT(PixelsNear(graph, rpm), 20) << "after one Update";
     }
 }

@@ -51,6 +51,20 @@ inline bool liveValuesMove(RTDataMgrFacade* rt, const char* symbol)
     return moving;
 }
 
+/// The page and the realtime channels of servePageZero's description.
+inline const char* const PageZeroChannels = R"(
+[VEZA]
+burnCommand = "B"
+veza_table = VEZA_TABLE_VE, 0, 32, "t0"
+page = 0, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
+qd_2_ecu_id = 0, 0
+
+[OutputChannels]
+ochGetCommand = "A"
+rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
+rpm = {rpmVHR}, "rpm", ""
+)";
+
 class OnlineStart : public MainFrameStart
 {
 protected:
@@ -124,6 +138,17 @@ protected:
             return nullptr;
         }
         return frame;
+    }
+
+    /// Serves `page` (32 bytes) as the ECU's page 0, read with 0xE0, written with 0xD0 and burnt with 'B',
+    /// and writes its description into the config folder: `constants` on page 0, the engine speed on "A".
+    void servePageZero(const std::vector<unsigned char>& page, const char* constants)
+    {
+        ecu.addPage(0xE0, 0xD0, page);
+        ecu.setBurnCommand('B');
+        temp.write("config/quorDesk-k7-1.1.90.ini", std::string("[MegaTune]\nsignature = \"QK7 1.1.90\"\n\n"
+                                                                "[Constants]\npage = 0\n") +
+                                                        constants + PageZeroChannels);
     }
 
     /// Presses a toggle button as a click does.

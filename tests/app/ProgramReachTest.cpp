@@ -74,6 +74,7 @@
 namespace {
 
 using mainframetest::MainFrameStart;
+using mainframetest::PixelsNear;
 
 /// The user log window of the log tab as the program made it; null when the tab shows something else.
 UserLogWindow* logWindowOf(MainFrame* frame)
@@ -718,20 +719,7 @@ TEST_F(MainFrameStart, ALogsGraphDrawsTheDevicesProfileAndTheConfigFoldersThemeA
     EXPECT_EQ(graph->Theme().m_title, "Default");
     EXPECT_EQ(graph->Theme().GetColor("cursorcolor", *wxBLACK), wxColour(255, 255, 0));
     // The engine speed lane's curve is drawn in the profile's colour.
-    const wxSize size = graph->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        graph->PaintTo(dc);
-    }
-    const wxImage shot = bitmap.ConvertToImage();
-    int rpmPixels = 0;
-    for (int y = 0; y < shot.GetHeight(); ++y)
-        for (int x = 0; x < shot.GetWidth(); ++x)
-            rpmPixels += std::abs(shot.GetRed(x, y) - 0xFF) + std::abs(shot.GetGreen(x, y) - 0x5A) +
-                             std::abs(shot.GetBlue(x, y) - 0x3C) <
-                         40;
-    EXPECT_GT(rpmPixels, 20) << "the rpm curve in #FF5A3C";
+    EXPECT_GT(PixelsNear(graph, wxColour(0xFF, 0x5A, 0x3C)), 20) << "the rpm curve in #FF5A3C";
     // The flags of the device's file.
     ASSERT_TRUE(descs->m_flagDescs);
     EXPECT_EQ(descs->m_flagDescs->GetQuorFlagDesc("knockActive")->GetText("title"), "Knock");
@@ -796,25 +784,6 @@ template <class T> wxTopLevelWindow* openedBy(MainFrame* frame, int command)
         if (auto* window = dynamic_cast<T*>(top))
             return window;
     return nullptr;
-}
-
-int PixelsNear(MultiValueGraph* graph, const wxColour& colour)
-{
-    const wxSize size = graph->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        graph->PaintTo(dc);
-    }
-    const wxImage shot = bitmap.ConvertToImage();
-    int pixels = 0;
-    for (int y = 0; y < shot.GetHeight(); ++y)
-        for (int x = 0; x < shot.GetWidth(); ++x)
-            pixels += std::abs(shot.GetRed(x, y) - colour.Red()) +
-                          std::abs(shot.GetGreen(x, y) - colour.Green()) +
-                          std::abs(shot.GetBlue(x, y) - colour.Blue()) <
-                      40;
-    return pixels;
 }
 
 } // namespace

@@ -16,23 +16,8 @@ using namespace mainframetest;
 
 namespace {
 
-const char* const ReconnectDescription = R"([MegaTune]
-signature = "QK7 1.1.90"
-
-[Constants]
-page = 0
-veTable = array, U08, 0, [4x4], "%", 1, 0, 0, 255, 0
-
-[OutputChannels]
-ochGetCommand = "A"
-rpmVHR = scalar, U16, 0, "rpm", 1, 0, 0, 9000, 0
-rpm = {rpmVHR}, "rpm", ""
-
-[VEZA]
-burnCommand = "B"
-veza_table = VEZA_TABLE_VE, 0, 32, "t0"
-page = 0, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
-qd_2_ecu_id = 0, 0
+/// Page 0 of the ECU: a VE table.
+const char* const ReconnectConstants = R"(veTable = array, U08, 0, [4x4], "%", 1, 0, 0, 255, 0
 )";
 
 class ReconnectQuestionOnline : public OnlineStart
@@ -40,9 +25,7 @@ class ReconnectQuestionOnline : public OnlineStart
 protected:
     ReconnectQuestionOnline() : OnlineStart("reconnect_car")
     {
-        ecu.addPage(0xE0, 0xD0, std::vector<unsigned char>(32, 40));
-        ecu.setBurnCommand('B');
-        temp.write("config/quorDesk-k7-1.1.90.ini", ReconnectDescription);
+        servePageZero(std::vector<unsigned char>(32, 40), ReconnectConstants);
     }
 
     /// The cable plugged in again; the port the settings name follows the ECU's new line.

@@ -5,22 +5,8 @@
 # the process ends (scripts/lsan.supp) are not counted.
 #   exit_leaks_test.sh <repository> <quordesk_sample_log> <quordesk>
 set -euo pipefail
-repo=$1
-tool=$2
-program=$3
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-command -v openbox >/dev/null || { echo "FAIL: openbox is needed (scripts/install-deps.sh)" >&2; exit 1; }
-work=$(mktemp -d)
-pid=
-wm=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/program_root.sh"
+program_session "$0" "$@"
 fail() {
     echo "FAIL: $*" >&2
     [ -e "$work/out.txt" ] && grep -v '^ *$' "$work/out.txt" | tail -n 80 >&2
@@ -28,7 +14,6 @@ fail() {
 }
 
 # The program beside its read-only files on a fresh root, as "make run" starts it.
-source "$(dirname "$0")/program_root.sh"
 sample=$(program_root "$work" "$repo" "$program" "$tool") || fail "the first-run script failed"
 
 openbox >/dev/null 2>&1 &

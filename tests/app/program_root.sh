@@ -21,3 +21,30 @@ program_root() {
 XML
     echo "$sample"
 }
+
+#   program_session "$0" <repository> <quordesk_sample_log> <quordesk>
+# sets $repo, $tool and $program from the calling script's arguments, starts that script again under a
+# virtual X server when there is no display, refuses to go on without the window manager, and makes the work
+# folder $work; at exit the program ($pid) and the window manager ($wm), where the script set them, are ended
+# and $work is removed.
+program_session() {
+    local script=$1
+    shift
+    repo=$1
+    tool=$2
+    program=$3
+    if [ -z "${DISPLAY:-}" ]; then
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$@"
+    fi
+    command -v openbox >/dev/null || { echo "FAIL: openbox is needed (scripts/install-deps.sh)" >&2; exit 1; }
+    work=$(mktemp -d)
+    pid=
+    wm=
+    trap program_session_end EXIT
+}
+
+program_session_end() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
+    rm -rf "$work"
+}

@@ -39,26 +39,15 @@ inline wxString RepoDir()
 /// Plain, far-apart colours: black face, red needle, green "normal", grey "inactive".
 inline WidgetThemeTable FixtureTheme(bool imageFace = false)
 {
-    WidgetThemeTable theme;
-    theme.name = "Fixture";
-    theme.background = wxColour(0, 0, 0);
-    theme.border = wxColour(90, 90, 90);
-    theme.borderStart = wxColour(200, 200, 200);
-    theme.borderEnd = wxColour(60, 60, 60);
+    WidgetThemeTable theme = widgetstest::PlainTheme();
     theme.pointer = wxColour(255, 0, 0);
     theme.scaleDivisions = wxColour(255, 255, 255);
-    theme.titleText = wxColour(255, 255, 0);
-    theme.divisionText = wxColour(255, 255, 255);
-    theme.valueText = wxColour(0, 255, 255);
     theme.suffixText = wxColour(255, 0, 255);
     theme.borderWidthRatio = 0.1;
     theme.pointerAA = true;
     theme.coverGlass = false;
     theme.bmpBorder = imageFace;
-    theme.definedColors["normal"] = wxColour(0, 200, 0);
     theme.definedColors["inactive"] = wxColour(128, 128, 128);
-    theme.definedColors["red"] = wxColour(220, 0, 0);
-    theme.definedColors["yellow"] = wxColour(230, 230, 0);
     return theme;
 }
 
@@ -111,15 +100,12 @@ inline void FillRpmDesc(QUORGaugeDesc& d)
     d.SetGaugeNumbers();
 }
 
-class GaugesWorld
+class GaugesWorld : public widgetstest::GaugeWorldBase
 {
 public:
     explicit GaugesWorld(int quality = 2)
     {
-        K7iniParser parser(&config, nullptr);
-        const wxString dir = RepoDir() + "/tests/parsers/data/config";
-        parser.setIncludeDir(dir);
-        parser.parse(dir + "/quorDesk-k7-1.2.3.ini", true);
+        widgetstest::ReadFixtureDescription(config);
         // rpm (16 bits) in steps of 20 from raw 0 = -1e6, the first value that is no value.
         Symbol* rpm = config.getSymbol("rpm");
         rpm->m_scale = 20;
@@ -144,33 +130,14 @@ public:
         ConfigHelper2::init();
         QDPreferences::SetValue("/gauges/graph_qual", static_cast<long>(quality));
 
-        for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
-            messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
-        context().setObject("QuorMessageHashClass", &messages);
-        context().setObject("GaugeDescManager", &store);
-        context().setObject("GaugeGroupManager", &groups);
-        context().setObject("RTDataMgrBase", &rt);
-        context().setObject("LogHistoryBase", &history);
-        registry.SetFactory(&realtimeFactory);
-        context().setObject("WidgetFactoryManager", &registry);
+        widgetstest::PublishGaugeServices(context(), messages, &store, &groups, rt, history, registry,
+                                          realtimeFactory);
 
         saved = widgetstest::KeptCreators({0, 1, 2, 5});
         RegisterNeedleDigitalArcTextGauges();
-
-        page = widgetstest::ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
-        groups.carrier = &carrier;
-        frame->Show();
+        showPage();
     }
-    ~GaugesWorld()
-    {
-        rt.UnregisterAll();
-        delete frame;
-        for (auto& entry : saved)
-            QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
-        rt.SetInput(nullptr);
-    }
-
-    QuorContext& context() { return scope.context(); }
+    ~GaugesWorld() { end(); }
 
     /// A gauge of the type made by the real factory; "showBorder" false keeps client and window size equal.
     template <class Gauge = QuorWidgetBase>
@@ -190,25 +157,8 @@ public:
         widgetstest::FeedValues(*generator, config, rt, values);
     }
 
-    QuorContextHelper::Scope scope;
-    QuorMessageHashClass messages;
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    MTConfigData config;
-    std::unique_ptr<VezaPacketGenerator> generator;
-    std::unique_ptr<RTDataInputVEZA> input;
-    RTDataMgrFacade rt{&config.getSymbolMgr()};
     WidgetThemeTable themes[2];
     ThemedStore store;
-    widgetstest::DispatchingGroupManager groups;
-    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
-    QuorWidgetBaseFactory realtimeFactory{&scope.context()};
-    WidgetFactoryManager registry;
-    GaugeCarrierBaseDesc carrier;
-    std::map<int, RealtimeGaugeCreator> saved;
-    wxFrame* frame = nullptr;
-    wxPanel* page = nullptr;
 };
 
 using widgetstest::IsColour;

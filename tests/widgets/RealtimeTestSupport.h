@@ -10,6 +10,7 @@
 #include "data/RTDataMgr.h"
 #include "data/VezaPacketGenerator.h"
 #include "data/symbols/Symbol.h"
+#include "drawing/WidgetThemes.h"
 #include "loghistory/LogHistoryMgr.h"
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
@@ -188,6 +189,25 @@ inline wxPanel* ShowCarrierPage(wxFrame*& frame, GaugeCarrierBaseDesc& carrier, 
     return page;
 }
 
+/// The fixture theme's plain, far-apart colours: black face, grey border, white divisions, cyan values,
+/// yellow titles, green "normal", red and yellow ranges; each world adds what its gauges draw besides.
+inline WidgetThemeTable PlainTheme()
+{
+    WidgetThemeTable theme;
+    theme.name = "Fixture";
+    theme.background = wxColour(0, 0, 0);
+    theme.border = wxColour(90, 90, 90);
+    theme.borderStart = wxColour(200, 200, 200);
+    theme.borderEnd = wxColour(60, 60, 60);
+    theme.divisionText = wxColour(255, 255, 255);
+    theme.valueText = wxColour(0, 255, 255);
+    theme.titleText = wxColour(255, 255, 0);
+    theme.definedColors["normal"] = wxColour(0, 200, 0);
+    theme.definedColors["red"] = wxColour(220, 0, 0);
+    theme.definedColors["yellow"] = wxColour(230, 230, 0);
+    return theme;
+}
+
 /// The record of a gauge of `type` on `symbol` with the descriptor `desc`, placed at `rect` on "page1".
 inline GaugeProperties GaugeRecord(int type, const wxString& symbol, const wxString& desc, const wxRect& rect)
 {
@@ -234,18 +254,100 @@ inline bool IsColour(const wxImage& image, int x, int y, const wxColour& colour,
            std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
 }
 
+/// The fixture ECU description (the parsers' quorDesk-k7-1.2.3.ini) read into `config`.
+inline void ReadFixtureDescription(MTConfigData& config)
+{
+    K7iniParser parser(&config, nullptr);
+    // The parsers' fixture folder beside this module's (which need not exist).
+    const wxString dir =
+        wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/') + "/parsers/data/config";
+    parser.setIncludeDir(dir);
+    parser.parse(dir + "/quorDesk-k7-1.2.3.ini", true);
+}
+
+/// What a gauge finds in the context of a running program: the user messages it may raise, the descriptor
+/// store, the group manager, the realtime manager, the log history and the widget factory registry (on
+/// `factory`).
+inline void PublishGaugeServices(QuorContext& context, QuorMessageHashClass& messages,
+                                 GaugeDescManager* store, GaugeGroupManagerIF* groups, RTDataMgrFacade& rt,
+                                 LogHistoryBase& history, WidgetFactoryManager& registry,
+                                 QuorWidgetBaseFactory& factory)
+{
+    for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
+        messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
+    context.setObject("QuorMessageHashClass", &messages);
+    context.setObject("GaugeDescManager", store);
+    context.setObject("GaugeGroupManager", groups);
+    context.setObject("RTDataMgrBase", &rt);
+    context.setObject("LogHistoryBase", &history);
+    registry.SetFactory(&factory);
+    context.setObject("WidgetFactoryManager", &registry);
+}
+
+/// Puts back the creators KeptCreators kept.
+inline void RestoreCreators(const std::map<int, RealtimeGaugeCreator>& saved)
+{
+    for (auto& entry : saved)
+        QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
+}
+
+/// What each gauge world stands on: a fresh context, the user messages, a temp folder, the settings, the
+/// description with the realtime manager on its packet input, a dispatching group manager whose carrier
+/// is the world's, the log history and the factory registry; the world fills them in.
+class GaugeWorldBase
+{
+public:
+    GaugeWorldBase() { groups.carrier = &carrier; }
+    GaugeWorldBase(const GaugeWorldBase&) = delete;
+    GaugeWorldBase& operator=(const GaugeWorldBase&) = delete;
+
+    QuorContext& context() { return scope.context(); }
+
+    /// A shown 900 x 700 frame whose page is the carrier's parent.
+    void showPage()
+    {
+        page = ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
+        frame->Show();
+    }
+
+    /// What the world's destructor does before its members go: no viewer left, the frame with its gauges
+    /// gone, the factory's creators put back, the realtime input let go.
+    void end()
+    {
+        rt.UnregisterAll();
+        delete frame;
+        frame = nullptr;
+        RestoreCreators(saved);
+        rt.SetInput(nullptr);
+    }
+
+    QuorContextHelper::Scope scope;
+    QuorMessageHashClass messages;
+    TempDir temp;
+    DirHelper::Scope dirs;
+    ConfigHelper2::Scope settings;
+    MTConfigData config;
+    std::unique_ptr<VezaPacketGenerator> generator;
+    std::unique_ptr<RTDataInputVEZA> input;
+    RTDataMgrFacade rt{&config.getSymbolMgr()};
+    DispatchingGroupManager groups;
+    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
+    QuorWidgetBaseFactory realtimeFactory{&scope.context()};
+    WidgetFactoryManager registry;
+    GaugeCarrierBaseDesc carrier;
+    std::map<int, RealtimeGaugeCreator> saved;
+    wxFrame* frame = nullptr;
+    wxPanel* page = nullptr;
+};
+
 /// The realtime side of a running program: the fixture description, the real realtime manager with
 /// its packet input, the factory registry in a fresh context, stub creators for gauge types 0 and 1.
-class RealtimeWorld
+class RealtimeWorld : public GaugeWorldBase
 {
 public:
     RealtimeWorld()
     {
-        K7iniParser parser(&config, nullptr);
-        // The parsers' fixture folder beside this module's (which need not exist).
-        wxString dir = wxString(QUOR_TEST_DATA_DIR).BeforeLast('/').BeforeLast('/') + "/parsers/data/config";
-        parser.setIncludeDir(dir);
-        parser.parse(dir + "/quorDesk-k7-1.2.3.ini", true);
+        ReadFixtureDescription(config);
         // Raw 0 reads as -1e6 and raw 1 as -999999.9, the two sides of a missing value.
         Symbol* rpm = config.getSymbol("rpm");
         rpm->m_scale = 0.1;
@@ -267,16 +369,7 @@ public:
         DirHelper::SetPath(DH_CONFIG, temp.file("config"));
         ConfigHelper2::init();
 
-        for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
-            messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
-        context().setObject("QuorMessageHashClass", &messages);
-        context().setObject("GaugeDescManager", &store);
-        context().setObject("GaugeGroupManager", &groups);
-        context().setObject("RTDataMgrBase", &rt);
-        context().setObject("LogHistoryBase", &history);
-        registry.SetFactory(&realtimeFactory);
-        context().setObject("WidgetFactoryManager", &registry);
-        groups.carrier = &carrier;
+        PublishGaugeServices(context(), messages, &store, &groups, rt, history, registry, realtimeFactory);
 
         const auto stub = [](wxWindow* parent, int id, GaugeProperties& record, const WidgetServices& s) {
             return new StubGauge(parent, id, s.groups, s.descs, record);
@@ -284,15 +377,7 @@ public:
         saved[0] = QuorWidgetBaseFactory::SetCreator(0, RealtimeGaugeCreator{stub, {}, {}});
         saved[1] = QuorWidgetBaseFactory::SetCreator(1, RealtimeGaugeCreator{stub, {}, {}});
     }
-    ~RealtimeWorld()
-    {
-        for (auto& entry : saved)
-            QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
-        rt.UnregisterAll();
-        rt.SetInput(nullptr);
-    }
-
-    QuorContext& context() { return scope.context(); }
+    ~RealtimeWorld() { end(); }
 
     StubGauge* make(int type, const wxString& symbol, const wxRect& rect, const wxString& group = "page1",
                     int dbId = 7)
@@ -312,22 +397,7 @@ public:
         return it == rt.getCounts().end() ? 0 : it->second;
     }
 
-    QuorContextHelper::Scope scope;
-    QuorMessageHashClass messages;
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
-    MTConfigData config;
-    std::unique_ptr<VezaPacketGenerator> generator;
-    std::unique_ptr<RTDataInputVEZA> input;
-    RTDataMgrFacade rt{&config.getSymbolMgr()};
     FakeDescStore store;
-    DispatchingGroupManager groups;
-    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
-    QuorWidgetBaseFactory realtimeFactory{&scope.context()};
-    WidgetFactoryManager registry;
-    GaugeCarrierBaseDesc carrier;
-    std::map<int, RealtimeGaugeCreator> saved;
 };
 
 } // namespace widgetstest

@@ -44,18 +44,7 @@ inline wxString RepoDir()
 /// Plain, far-apart colours: black face, green "normal", red and yellow ranges, white labels.
 inline WidgetThemeTable FixtureTheme()
 {
-    WidgetThemeTable theme;
-    theme.name = "Fixture";
-    theme.background = wxColour(0, 0, 0);
-    theme.border = wxColour(90, 90, 90);
-    theme.borderStart = wxColour(200, 200, 200);
-    theme.borderEnd = wxColour(60, 60, 60);
-    theme.divisionText = wxColour(255, 255, 255);
-    theme.valueText = wxColour(0, 255, 255);
-    theme.titleText = wxColour(255, 255, 0);
-    theme.definedColors["normal"] = wxColour(0, 200, 0);
-    theme.definedColors["red"] = wxColour(220, 0, 0);
-    theme.definedColors["yellow"] = wxColour(230, 230, 0);
+    WidgetThemeTable theme = widgetstest::PlainTheme();
     theme.definedColors["danger"] = wxColour(255, 0, 255);
     return theme;
 }
@@ -89,15 +78,12 @@ inline void Execute(const wxString& file, const std::vector<wxString>& statement
     db.Close();
 }
 
-class MultiWorld
+class MultiWorld : public widgetstest::GaugeWorldBase
 {
 public:
     MultiWorld()
     {
-        K7iniParser parser(&config, nullptr);
-        const wxString dir = RepoDir() + "/tests/parsers/data/config";
-        parser.setIncludeDir(dir);
-        parser.parse(dir + "/quorDesk-k7-1.2.3.ini", true);
+        widgetstest::ReadFixtureDescription(config);
         generator = std::make_unique<VezaPacketGenerator>(&config.getSymbolMgr());
         input = std::make_unique<RTDataInputVEZA>(&config.getSymbolMgr(), nullptr);
         rt.SetInput(input.get());
@@ -138,34 +124,15 @@ public:
         diffFile = temp.file("config/diff.db");
         store->m_diffGaugeDescMgr->LoadFromFile(diffFile, "diffGaugeFile");
 
-        for (const char* name : {"symbol_not_found_1", "gdesc_not_found_1", "gdesc_not_found_2"})
-            messages[name] = new QuorMessage(MSG_WARNING, name, name, name);
-        context().setObject("QuorMessageHashClass", &messages);
-        context().setObject("GaugeDescManager", store.get());
-        context().setObject("GaugeGroupManager", &groups);
-        context().setObject("RTDataMgrBase", &rt);
+        widgetstest::PublishGaugeServices(context(), messages, store.get(), &groups, rt, history, registry,
+                                          realtimeFactory);
         context().setObject("STDataMgrBase", &st);
-        context().setObject("LogHistoryBase", &history);
-        registry.SetFactory(&realtimeFactory);
-        context().setObject("WidgetFactoryManager", &registry);
 
         saved = widgetstest::KeptCreators({8, 10, 13, 15});
         RegisterMultiSymbolGauges();
-
-        page = widgetstest::ShowCarrierPage(frame, carrier, wxPoint(0, 0), wxSize(900, 700));
-        groups.carrier = &carrier;
-        frame->Show();
+        showPage();
     }
-    ~MultiWorld()
-    {
-        rt.UnregisterAll();
-        delete frame;
-        for (auto& entry : saved)
-            QuorWidgetBaseFactory::SetCreator(entry.first, entry.second);
-        rt.SetInput(nullptr);
-    }
-
-    QuorContext& context() { return scope.context(); }
+    ~MultiWorld() { end(); }
 
     /// A columns profile stored in the profile file (rows of symbol and custom title), reloaded into the
     /// store; returns its id.
@@ -213,17 +180,8 @@ public:
         widgetstest::FeedValues(*generator, config, rt, values);
     }
 
-    QuorContextHelper::Scope scope;
-    QuorMessageHashClass messages;
-    TempDir temp;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope settings;
     KeptLog log;
     UserLog::Scoped logScope{&log};
-    MTConfigData config;
-    std::unique_ptr<VezaPacketGenerator> generator;
-    std::unique_ptr<RTDataInputVEZA> input;
-    RTDataMgrFacade rt{&config.getSymbolMgr()};
     STDataMgrFacade st;
     WidgetThemeTable theme;
     wxString descFile;
@@ -231,14 +189,6 @@ public:
     wxString diffFile;
     int nextProfile = 1;
     std::unique_ptr<ThemedSqlStore> store;
-    widgetstest::DispatchingGroupManager groups;
-    LogHistoryMgr history{&rt, nullptr, &config.getSymbolMgr()};
-    QuorWidgetBaseFactory realtimeFactory{&scope.context()};
-    WidgetFactoryManager registry;
-    GaugeCarrierBaseDesc carrier;
-    std::map<int, RealtimeGaugeCreator> saved;
-    wxFrame* frame = nullptr;
-    wxPanel* page = nullptr;
 };
 
 using widgetstest::IsColour;

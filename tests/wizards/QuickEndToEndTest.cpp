@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int qeMapPage = 1;    // the program's page of the map "j" (the ECU's first page)
@@ -252,16 +253,7 @@ protected:
         config.timeout = 1000;
         config.rterrorcount = 10;
 
-        previousPrompter = FirmwareUiPrompter::install(&prompter);
-        previousBoxes =
-            FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
-                boxes.push_back(caption + ": " + text);
-            });
-        previousConfigBoxes =
-            ConfigDownloadDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
-                boxes.push_back(caption + ": " + text);
-            });
-        bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
+        answers.emplace(prompter, boxes);
     }
     ~QuickEndToEnd() override
     {
@@ -291,10 +283,7 @@ protected:
         MTConfigHelper::cleanup();
         QuorDeviceController::setHooks(DeviceControllerHooks());
         QuickFirmwareUpgradeDialog::SetAsker(nullptr);
-        bcStateWizardDialog::SetCloseConfirmer(nullptr);
-        ConfigDownloadDirector::SetNotifier(previousConfigBoxes);
-        FirmwareDirector::SetNotifier(previousBoxes);
-        FirmwareUiPrompter::install(previousPrompter);
+        answers.reset();
     }
 
     /// The package service on the local server offers 1.1.91 (and an older one) with `image` as its hex
@@ -409,10 +398,8 @@ protected:
     QFU_Desc desc;
     QuickFirmwareUpgradeDialog* dialog = nullptr;
     QuickEndSilentPrompter prompter;
-    FirmwareUiPrompter* previousPrompter = nullptr;
-    FirmwareDirector::Notifier previousBoxes;
-    ConfigDownloadDirector::Notifier previousConfigBoxes;
     std::vector<wxString> boxes;
+    std::optional<QuickWizardAnswers> answers;
 };
 } // namespace
 

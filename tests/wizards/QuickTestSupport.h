@@ -2,9 +2,13 @@
 // of the application's device source and notice fan-out, and a writer of firmware images as Intel HEX text.
 #pragma once
 
+#include "canvas/bcStateWizardDialog.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyDeviceController.h"
+#include "wizards/ConfigDownloadDirector.h"
+#include "wizards/FirmwareDirector.h"
 #include "wizards/quick/QFU_Desc.h"
 
 #include <wx/event.h>
@@ -15,6 +19,41 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+/// While it lives, `prompter` answers the firmware questions, the notices of the firmware and the
+/// configuration download directors go into `boxes` ("caption: text"), and closing a wizard is confirmed.
+class QuickWizardAnswers
+{
+public:
+    QuickWizardAnswers(FirmwareUiPrompter& prompter, std::vector<wxString>& boxes)
+        : m_previousPrompter(FirmwareUiPrompter::install(&prompter)),
+          m_previousBoxes(FirmwareDirector::SetNotifier(keepIn(boxes))),
+          m_previousConfigBoxes(ConfigDownloadDirector::SetNotifier(keepIn(boxes)))
+    {
+        bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
+    }
+    ~QuickWizardAnswers()
+    {
+        bcStateWizardDialog::SetCloseConfirmer(nullptr);
+        ConfigDownloadDirector::SetNotifier(m_previousConfigBoxes);
+        FirmwareDirector::SetNotifier(m_previousBoxes);
+        FirmwareUiPrompter::install(m_previousPrompter);
+    }
+    QuickWizardAnswers(const QuickWizardAnswers&) = delete;
+    QuickWizardAnswers& operator=(const QuickWizardAnswers&) = delete;
+
+private:
+    static FirmwareDirector::Notifier keepIn(std::vector<wxString>& boxes)
+    {
+        return [&boxes](const wxString& text, const wxString& caption, long) {
+            boxes.push_back(caption + ": " + text);
+        };
+    }
+
+    FirmwareUiPrompter* m_previousPrompter;
+    FirmwareDirector::Notifier m_previousBoxes;
+    ConfigDownloadDirector::Notifier m_previousConfigBoxes;
+};
 
 /// The tests' device link over the simulated ECU's pty (generous answer bound: a loaded machine may
 /// starve the simulated ECU's thread for a while).

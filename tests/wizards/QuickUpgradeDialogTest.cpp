@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 /// Answers the firmware windows' questions without a screen.
 class QuickSilentPrompter : public FirmwareUiPrompter
@@ -50,16 +52,7 @@ protected:
         DirHelper::SetPath(DH_WORKDIR, root.path() + "/work");
         for (const char* folder : {"/projects/firmware_1.2.31", "/program", "/cache/fw", "/work"})
             wxFileName::Mkdir(root.path() + folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        previousPrompter = FirmwareUiPrompter::install(&prompter);
-        previousBoxes =
-            FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
-                boxes.push_back(caption + ": " + text);
-            });
-        previousConfigBoxes =
-            ConfigDownloadDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
-                boxes.push_back(caption + ": " + text);
-            });
-        bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
+        answers.emplace(prompter, boxes);
     }
     ~QuickUpgradeDialog() override
     {
@@ -68,10 +61,7 @@ protected:
         frame->Destroy();
         wxTheApp->ProcessIdle();
         QuickFirmwareUpgradeDialog::SetAsker(nullptr);
-        bcStateWizardDialog::SetCloseConfirmer(nullptr);
-        ConfigDownloadDirector::SetNotifier(previousConfigBoxes);
-        FirmwareDirector::SetNotifier(previousBoxes);
-        FirmwareUiPrompter::install(previousPrompter);
+        answers.reset();
     }
 
     wxString caption() const { return dialog->GetCaptionLabel()->GetLabel(0); }
@@ -82,15 +72,13 @@ protected:
         return runEventLoopUntil([&] { return dialog->GetSelectedPageIdx() == index; }, 120000);
     }
 
+    QuickSilentPrompter prompter;
     DirHelper::Scope dirs;
     TempDir root;
     wxFrame* frame;
     QuickFirmwareUpgradeDialog* dialog = nullptr;
-    QuickSilentPrompter prompter;
-    FirmwareUiPrompter* previousPrompter = nullptr;
-    FirmwareDirector::Notifier previousBoxes;
-    ConfigDownloadDirector::Notifier previousConfigBoxes;
     std::vector<wxString> boxes;
+    std::optional<QuickWizardAnswers> answers;
 };
 } // namespace
 
