@@ -19,7 +19,7 @@
 #          stage (`make check`): instrumented code measures the instrumentation.
 # long     Computes for long by design (every value of every case both ways): a time-out of 900 s instead of
 #          120, since on two cold cores the run takes several times its 50 s. Left out of the sanitizer
-#          stage: instrumented, the three took about 720 processor seconds (a quarter of the whole stage,
+#          stage: instrumented, the first three took about 720 processor seconds (a quarter of the whole stage,
 #          and its last test to end even on 15 processors), and what they run instrumented is run there by
 #          the compiled description's own tests (tests/compiled: the 1.2.23 class, its runtime, its
 #          manager); the plain stage runs them whole.
@@ -84,8 +84,8 @@ quor_label(pointer "^QuestionsFrame\\."
 # is named on a line like
 #   quor_label(timing "^Suite\\.Name$" "why it stays a test")
 # The compiled description against the interpreted one over every harness case.
-quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueChangedOnOneSideIsReported|RecordsAskedOutOfOrder)"
-           "43 harness cases, each value both ways")
+quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueChangedOnOneSideIsReported|RecordsAskedOutOfOrder|RecordsBeforeTheFirstFix)"
+           "43 harness cases, each value both ways (the last over three logs)")
 quor_label(long "^FirstStartCompiled\\."
            "the started program's Dev menu runs the 43 harness cases on the first start's sample")
 # The core job end to end through the started program.
