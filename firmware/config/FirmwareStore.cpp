@@ -63,7 +63,8 @@ bool FwPath::ParseDir(const wxString& folderName, FwPathHash* index)
     const wxString projects = DirHelper::GetPath(DH_PROJECTS, true);
     const wxString sep = DirHelper::Separ();
     // An empty prefix (no table) would claim every folder.
-    size_t prefixLength = 0;
+    // The version is the text after the prefix where the name holds it ("old_firmware_1.2.3" is 1.2.3).
+    size_t versionStart = 0;
     if (!k7Prefix.empty() && folderName.Contains(k7Prefix))
     {
         m_device = "k7";
@@ -80,7 +81,7 @@ bool FwPath::ParseDir(const wxString& folderName, FwPathHash* index)
             m_path16x14.clear();
             m_table = 0;
         }
-        prefixLength = k7Prefix.length();
+        versionStart = folderName.find(k7Prefix) + k7Prefix.length();
     }
     else if (!zeltaPrefix.empty() && folderName.Contains(zeltaPrefix))
     {
@@ -88,12 +89,12 @@ bool FwPath::ParseDir(const wxString& folderName, FwPathHash* index)
         m_path = projects + folderName + sep;
         m_filename = FwDesc::GetString("zelta", "filename");
         m_table = 255;
-        prefixLength = zeltaPrefix.length();
+        versionStart = folderName.find(zeltaPrefix) + zeltaPrefix.length();
     }
     else
         return false;
 
-    m_versionStr = folderName.Mid(prefixLength);
+    m_versionStr = folderName.Mid(versionStart);
     FirmwareInfo::extractFirmwareVersion(m_versionStr, m_version);
     if (index)
         (*index)[m_device].push_back(std::make_unique<FwPath>(*this));

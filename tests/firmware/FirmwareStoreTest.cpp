@@ -98,6 +98,9 @@ TEST_F(FirmwareStoreTest, ParseDirTurnsFolderNamesIntoRecords)
         {0, "zelta_1.0.5", true, "zelta", 255, "1.0.5", "zelta.chex"},
         {2, "zelta_1.0.5", true, "zelta", 255, "1.0.5", "zelta.chex2"},
         {0, "firmware_", true, "k7", 0, "0.0.0", "quor.hex"},
+        // A copy the user renamed keeps its version: the text after the prefix, wherever the prefix stands.
+        {0, "old_firmware_1.2.3", true, "k7", 0, "1.2.3", "quor.hex"},
+        {0, "my_zelta_1.0.7", true, "zelta", 255, "1.0.7", "zelta.chex"},
         {0, "backup", false, "", 0, "", ""},
     };
     const wxString projects = DirHelper::GetPath(DH_PROJECTS, true);
@@ -121,6 +124,7 @@ TEST_F(FirmwareStoreTest, ParseDirTurnsFolderNamesIntoRecords)
         EXPECT_EQ(record.m_path, projects + c.name + DirHelper::Separ());
         EXPECT_EQ(record.m_path16x14.empty(), c.table != 1);
         ASSERT_EQ(index[c.device].size(), 1u);
+        EXPECT_EQ(record.m_versionStr, wxString(c.version == std::string("0.0.0") ? "" : c.version));
         EXPECT_EQ(index[c.device][0]->m_versionStr, record.m_versionStr);
     }
 
