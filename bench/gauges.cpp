@@ -6,7 +6,10 @@
 // window system's next frame is due. Reported: the GUI-thread time per update of all 20 gauges (packet,
 // values and the share of paints), the share of the GUI thread busy, the processor time of the whole
 // program per update (the renderer's own threads included), the updates reached per second and, per gauge
-// kind, the value path and the paints per update and the paints per second.
+// kind, the value path and the paints per update, the paints per second, and the time from the first value
+// a gauge's window has not shown to the end of the paint that shows it (p95 and worst): the window system
+// paints an invalidated window with its next frame, so this stays within about a frame (the value-history
+// graph on the canvas repaints on its own 50 ms timer).
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -126,6 +129,14 @@ struct KindCost
     double valueSeconds = 0;
     double paintSeconds = 0;
     long paints = 0;
+    /// From the first value a window had not shown yet to the end of the paint that shows it.
+    std::vector<double> valueToScreen;
+};
+
+/// The first value handed to a gauge since its window last painted, 0 when that paint showed them all.
+struct Unshown
+{
+    double since = 0;
 };
 
 double Now()
@@ -137,10 +148,15 @@ double Now()
 class TimedViewer : public RTDataViewerBase
 {
 public:
-    TimedViewer(QuorWidgetBase* gauge, KindCost* cost) : m_gauge(gauge), m_cost(cost) {}
+    TimedViewer(QuorWidgetBase* gauge, KindCost* cost, Unshown* unshown)
+        : m_gauge(gauge), m_cost(cost), m_unshown(unshown)
+    {
+    }
     void refresh(DoubleHash* values) override
     {
         const double t0 = Now();
+        if (m_unshown->since == 0)
+            m_unshown->since = t0;
         m_gauge->refresh(values);
         m_cost->valueSeconds += Now() - t0;
     }
@@ -152,26 +168,35 @@ public:
 private:
     QuorWidgetBase* m_gauge;
     KindCost* m_cost;
+    Unshown* m_unshown;
 };
 
 /// Pushed on a gauge's window: times the paint events that window handles.
 class PaintMeter : public wxEvtHandler
 {
 public:
-    explicit PaintMeter(KindCost* cost) : m_cost(cost) {}
+    /// `unshown` is the window's values not painted yet, null for a window that shows no value.
+    PaintMeter(KindCost* cost, Unshown* unshown) : m_cost(cost), m_unshown(unshown) {}
     bool ProcessEvent(wxEvent& event) override
     {
         if (event.GetEventType() != wxEVT_PAINT)
             return wxEvtHandler::ProcessEvent(event);
         const double t0 = Now();
         const bool handled = wxEvtHandler::ProcessEvent(event);
-        m_cost->paintSeconds += Now() - t0;
+        const double t1 = Now();
+        m_cost->paintSeconds += t1 - t0;
         ++m_cost->paints;
+        if (m_unshown && m_unshown->since > 0)
+        {
+            m_cost->valueToScreen.push_back(t1 - m_unshown->since);
+            m_unshown->since = 0;
+        }
         return handled;
     }
 
 private:
     KindCost* m_cost;
+    Unshown* m_unshown;
 };
 
 struct GaugePage
@@ -236,7 +261,8 @@ struct GaugePage
             }
             gauge->m_gaugeProperties.m_symbolName = record.m_symbolName;
             gauge->SetDefaultGaugeDesc(0);
-            viewers.push_back(std::make_unique<TimedViewer>(gauge, &costs[kind]));
+            unshown.push_back(std::make_unique<Unshown>());
+            viewers.push_back(std::make_unique<TimedViewer>(gauge, &costs[kind], unshown.back().get()));
             rt->RegisterViewer(viewers.back().get());
             gauge->m_mgr = rt.get();
             metered.push_back(gauge);
@@ -246,7 +272,10 @@ struct GaugePage
             gauge->Show();
             while (meters.size() < metered.size())
             {
-                meters.push_back(std::make_unique<PaintMeter>(&costs[kind]));
+                // The OpenGL gauge's canvas shows its values, the host around it none.
+                const bool shows = kind != 5 || meters.size() + 1 == metered.size();
+                meters.push_back(
+                    std::make_unique<PaintMeter>(&costs[kind], shows ? unshown.back().get() : nullptr));
                 metered[meters.size() - 1]->PushEventHandler(meters.back().get());
             }
         }
@@ -278,6 +307,7 @@ struct GaugePage
     wxFrame* frame = nullptr;
     std::vector<VEZAPacket> packets;
     KindCost costs[KindCount];
+    std::vector<std::unique_ptr<Unshown>> unshown;
     std::vector<std::unique_ptr<TimedViewer>> viewers;
     std::vector<wxWindow*> metered;
     std::vector<std::unique_ptr<PaintMeter>> meters;
@@ -364,6 +394,14 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
         state.counters[(name + "_value_ms").ToStdString()] = per(cost.valueSeconds);
         state.counters[(name + "_paint_ms").ToStdString()] = per(cost.paintSeconds);
         state.counters[(name + "_paints_per_s").ToStdString()] = elapsed > 0 ? cost.paints / elapsed : 0.0;
+        std::vector<double> shown = cost.valueToScreen;
+        if (!shown.empty())
+        {
+            std::sort(shown.begin(), shown.end());
+            state.counters[(name + "_value_to_screen_p95_ms").ToStdString()] =
+                1000.0 * shown[shown.size() * 95 / 100];
+            state.counters[(name + "_value_to_screen_max_ms").ToStdString()] = 1000.0 * shown.back();
+        }
     }
     // Decoding, handing out and the toolkit's own work around the paints.
     state.counters["rest_ms"] = updates ? 1000.0 * (busy - accounted) / updates : 0.0;
