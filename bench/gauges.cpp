@@ -38,11 +38,18 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -420,18 +427,39 @@ public:
         {
             ++paints;
             lastAt = std::chrono::steady_clock::now();
+            if (keepEnds)
+                ends.push_back(lastAt);
         }
         return handled;
     }
     long paints = 0;
     std::chrono::steady_clock::time_point lastAt;
+    /// The ends of the paints since the list was last cleared, while `keepEnds` is set.
+    bool keepEnds = false;
+    std::vector<std::chrono::steady_clock::time_point> ends;
 };
+
+/// Mean, 95th percentile and worst of `times` (seconds) as `name`_mean_ms, _p95_ms and _max_ms.
+void ReportLatencies(benchmark::State& state, const std::string& name, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    state.counters[name + "_mean_ms"] = 1000.0 * sum / times.size();
+    state.counters[name + "_p95_ms"] = 1000.0 * times[times.size() * 95 / 100];
+    state.counters[name + "_max_ms"] = 1000.0 * times.back();
+}
 
 /// The tuner's key while the 20-gauge page runs at the wire rate with the default refresh interval: a
 /// table editor beside the page takes an increment key every 97 ms (a key of its own time, landing
 /// wherever the GUI thread is then). Measured from the moment the key arrives: until the paint of the
 /// grid that shows the changed cell has ended, and until the write has been handed to the device
-/// controller.
+/// controller. The key here is a key event queued to the grid, which the toolkit serves at the low
+/// priority of its idle work, after its paints; a key from the keyboard comes through the display server
+/// before them (KeyThroughTheDisplayWhileTwentyGaugesRun measures that one).
 void KeyToScreenWhileTwentyGaugesRun(benchmark::State& state)
 {
     state.SetLabel("aim <= 50 ms from the key to the cell on the screen and to the write");
@@ -511,22 +539,229 @@ void KeyToScreenWhileTwentyGaugesRun(benchmark::State& state)
         }
     }
     grid->PopEventHandler();
-    auto report = [&](const char* name, std::vector<double>& times) {
-        if (times.empty())
-            return;
-        std::sort(times.begin(), times.end());
-        double sum = 0;
-        for (double t : times)
-            sum += t;
-        state.counters[std::string(name) + "_mean_ms"] = 1000.0 * sum / times.size();
-        state.counters[std::string(name) + "_p95_ms"] = 1000.0 * times[times.size() * 95 / 100];
-        state.counters[std::string(name) + "_max_ms"] = 1000.0 * times.back();
-    };
-    report("key_to_screen", toScreen);
-    report("key_to_write", toWrite);
+    ReportLatencies(state, "key_to_screen", toScreen);
+    ReportLatencies(state, "key_to_write", toWrite);
     state.counters["keys"] = static_cast<double>(toScreen.size());
 }
 BENCHMARK(KeyToScreenWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// Presses keys on the display server's keyboard (XTest) from a thread and a connection of its own, as a
+/// keyboard does whatever the GUI thread is doing: every `period`, or as soon as the key before has been
+/// written and shown when that took longer. The GUI thread tells it each key done.
+class DisplayKeyboard
+{
+public:
+    explicit DisplayKeyboard(std::chrono::milliseconds period) : m_period(period)
+    {
+        m_display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (m_display && !XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+        }
+        if (!m_display)
+            return;
+        m_keys[0] = XKeysymToKeycode(m_display, XK_e);
+        m_keys[1] = XKeysymToKeycode(m_display, XK_w);
+    }
+    ~DisplayKeyboard()
+    {
+        stop();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool IsOk() const { return m_display && m_keys[0] && m_keys[1]; }
+
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    /// When key `n` (from 0) was pressed; false while it has not been.
+    bool pressedAt(size_t n, std::chrono::steady_clock::time_point* at)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (n >= m_pressed.size())
+            return false;
+        *at = m_pressed[n];
+        return true;
+    }
+    /// Key `n` has been written and shown: the next may come.
+    void done(size_t n)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = n + 1;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        auto due = std::chrono::steady_clock::now() + m_period;
+        for (size_t n = 0;; ++n)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_until(lock, due, [&] { return m_stop; });
+            m_wake.wait(lock, [&] { return m_stop || m_done == n; });
+            if (m_stop)
+                return;
+            // Up and down again: every key is a change against the device copy.
+            const unsigned key = m_keys[n % 2];
+            const auto now = std::chrono::steady_clock::now();
+            m_pressed.push_back(now);
+            lock.unlock();
+            XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+            XFlush(m_display);
+            due = std::max(due + m_period, now);
+        }
+    }
+
+    std::chrono::milliseconds m_period;
+    Display* m_display = nullptr;
+    unsigned m_keys[2] = {0, 0};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::chrono::steady_clock::time_point> m_pressed;
+    size_t m_done = 0;
+    bool m_stop = false;
+};
+
+/// Runs the event loop until `done` holds or `seconds` have passed; whether it held.
+template <class Done> bool YieldUntil(Done done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+/// The tuner's key as the tuner presses it: the 20-gauge page at the wire rate with the default refresh
+/// interval and the table editor beside it, whose grid has the keyboard focus (it was clicked through the
+/// display's pointer). A thread presses increment and decrement keys on the display's keyboard every 97 ms
+/// (or once the key before is done), landing wherever the GUI thread is then. Measured from the press: until
+/// the write has been handed to the device controller, and until the end of the first paint of the grid
+/// after the write. At least 120 keys over the three iterations.
+void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
+{
+    state.SetLabel("aim <= 50 ms from a key on the keyboard to the cell on the screen and to the write");
+    GaugePage page(0);
+    tableeditorbench::Rig rig(wxPoint(300, 100));
+    TableEditorControlBase* grid = rig.editor->GetTable();
+    DisplayKeyboard keyboard(std::chrono::milliseconds(97));
+    if (!grid || !keyboard.IsOk())
+    {
+        state.SkipWithError(grid ? "no keyboard through the display (XTest)" : "no grid");
+        return;
+    }
+    PaintEnd screen;
+    grid->PushEventHandler(&screen);
+    rig.frame->Raise();
+    wxUIActionSimulator pointer;
+    // The cell is clicked until the grid has the focus: the window may take a moment to come up.
+    const bool focused = YieldUntil(
+        [&] {
+            if (!grid->IsShownOnScreen())
+                return false;
+            const wxPoint at =
+                grid->ClientToScreen(wxPoint(grid->GetClientSize().x / 2, grid->GetClientSize().y / 2));
+            pointer.MouseMove(at);
+            pointer.MouseClick();
+            return YieldUntil([&] { return grid->HasFocus(); }, 0.5);
+        },
+        20);
+    if (!focused)
+    {
+        grid->PopEventHandler();
+        state.SkipWithError("the grid took no focus from a click");
+        return;
+    }
+    YieldUntil([] { return false; }, 0.3);
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / WireRecordsPerSecond));
+    std::vector<double> toScreen, toWrite;
+    size_t next = 0;
+    size_t key = 0;
+    const long writesBefore = rig.sink.received;
+    screen.keepEnds = true;
+    keyboard.start();
+    for (auto _ : state)
+    {
+        const size_t keysEnd = key + 40;
+        auto packetDue = Clock::now();
+        // The key pressed and not yet done: its press and write.
+        Clock::time_point pressed, written;
+        bool isPressed = false, isWritten = false;
+        while (key < keysEnd)
+        {
+            // Between packets the thread waits on its events as the program's loop does (a key, a frame
+            // due), not asleep until the next packet.
+            while (Clock::now() < packetDue)
+            {
+                if (wxTheApp->Pending())
+                    wxTheApp->Yield(true);
+                else
+                    std::this_thread::sleep_for(
+                        std::min<Clock::duration>(std::chrono::microseconds(300), packetDue - Clock::now()));
+            }
+            packetDue += period;
+            page.rt->process(page.packets[next++ % page.packets.size()]);
+            page.rt->filteredNotifyViewers();
+            wxTheApp->Yield(true);
+            if (!isPressed && keyboard.pressedAt(key, &pressed))
+                isPressed = true;
+            if (!isPressed)
+                continue;
+            if (!isWritten && rig.sink.received > writesBefore + static_cast<long>(key))
+            {
+                isWritten = true;
+                written = rig.sink.lastAt;
+                toWrite.push_back(std::chrono::duration<double>(written - pressed).count());
+            }
+            const auto shown = std::find_if(screen.ends.begin(), screen.ends.end(),
+                                            [&](Clock::time_point end) { return end > written; });
+            if (isWritten && shown != screen.ends.end())
+            {
+                toScreen.push_back(std::chrono::duration<double>(*shown - pressed).count());
+                screen.ends.clear();
+                isPressed = isWritten = false;
+                keyboard.done(key++);
+            }
+            else if (Clock::now() - pressed > std::chrono::seconds(5))
+            {
+                keyboard.stop();
+                grid->PopEventHandler();
+                state.SkipWithError("a key reached no write or no paint within 5 s");
+                return;
+            }
+        }
+    }
+    keyboard.stop();
+    grid->PopEventHandler();
+    ReportLatencies(state, "key_to_screen", toScreen);
+    ReportLatencies(state, "key_to_write", toWrite);
+    state.counters["keys"] = static_cast<double>(toScreen.size());
+}
+BENCHMARK(KeyThroughTheDisplayWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
