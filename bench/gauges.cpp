@@ -420,23 +420,40 @@ BENCHMARK(TwentyGaugesAtWireRate)->Arg(0)->Arg(20)->Iterations(3)->Unit(benchmar
 class PaintEnd : public wxEvtHandler
 {
 public:
+    using Clock = std::chrono::steady_clock;
     bool ProcessEvent(wxEvent& event) override
     {
+        const auto start = Clock::now();
+        if (keepEnds && event.GetEventType() == wxEVT_KEY_DOWN)
+            keys.push_back(start);
         const bool handled = wxEvtHandler::ProcessEvent(event);
         if (event.GetEventType() == wxEVT_PAINT)
         {
             ++paints;
-            lastAt = std::chrono::steady_clock::now();
+            lastAt = Clock::now();
             if (keepEnds)
-                ends.push_back(lastAt);
+                ends.emplace_back(start, lastAt);
         }
         return handled;
     }
+    /// When the first paint that began after `after` ended; false when none has yet.
+    bool firstPaintAfter(Clock::time_point after, Clock::time_point* end) const
+    {
+        for (const auto& paint : ends)
+            if (paint.first >= after)
+            {
+                *end = paint.second;
+                return true;
+            }
+        return false;
+    }
     long paints = 0;
-    std::chrono::steady_clock::time_point lastAt;
-    /// The ends of the paints since the list was last cleared, while `keepEnds` is set.
+    Clock::time_point lastAt;
+    /// While `keepEnds` is set, the starts of the key events the window handled and the starts and ends of
+    /// its paints, since the lists were last cleared.
     bool keepEnds = false;
-    std::vector<std::chrono::steady_clock::time_point> ends;
+    std::vector<Clock::time_point> keys;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> ends;
 };
 
 /// Mean, 95th percentile and worst of `times` (seconds) as `name`_mean_ms, _p95_ms and _max_ms.
@@ -659,7 +676,7 @@ template <class Done> bool YieldUntil(Done done, double seconds)
 /// display's pointer). A thread presses increment and decrement keys on the display's keyboard every 97 ms
 /// (or once the key before is done), landing wherever the GUI thread is then. Measured from the press: until
 /// the write has been handed to the device controller, and until the end of the first paint of the grid
-/// after the write. At least 120 keys over the three iterations.
+/// begun after the grid took the key. At least 120 keys over the three iterations.
 void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
 {
     state.SetLabel("aim <= 50 ms from a key on the keyboard to the cell on the screen and to the write");
@@ -737,11 +754,13 @@ void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
                 written = rig.sink.lastAt;
                 toWrite.push_back(std::chrono::duration<double>(written - pressed).count());
             }
-            const auto shown = std::find_if(screen.ends.begin(), screen.ends.end(),
-                                            [&](Clock::time_point end) { return end > written; });
-            if (isWritten && shown != screen.ends.end())
+            // The paint that shows the cell is the first one begun after the grid took the key (it may
+            // be one the key handler asked for before it handed the write over).
+            Clock::time_point shown;
+            if (isWritten && !screen.keys.empty() && screen.firstPaintAfter(screen.keys.front(), &shown))
             {
-                toScreen.push_back(std::chrono::duration<double>(*shown - pressed).count());
+                toScreen.push_back(std::chrono::duration<double>(shown - pressed).count());
+                screen.keys.clear();
                 screen.ends.clear();
                 isPressed = isWritten = false;
                 keyboard.done(key++);
