@@ -6,7 +6,10 @@
 // window system's next frame is due. Reported: the GUI-thread time per update of all 20 gauges (packet,
 // values and the share of paints), the share of the GUI thread busy, the processor time of the whole
 // program per update (the renderer's own threads included), the updates reached per second and, per gauge
-// kind, the value path and the paints per update and the paints per second.
+// kind, the value path and the paints per update, the paints per second, and the time from the first value
+// a gauge's window has not shown to the end of the paint that shows it (p95 and worst): the window system
+// paints an invalidated window with its next frame, so this stays within about a frame (the value-history
+// graph on the canvas repaints on its own 50 ms timer).
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -35,11 +38,18 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -126,6 +136,14 @@ struct KindCost
     double valueSeconds = 0;
     double paintSeconds = 0;
     long paints = 0;
+    /// From the first value a window had not shown yet to the end of the paint that shows it.
+    std::vector<double> valueToScreen;
+};
+
+/// The first value handed to a gauge since its window last painted, 0 when that paint showed them all.
+struct Unshown
+{
+    double since = 0;
 };
 
 double Now()
@@ -137,10 +155,15 @@ double Now()
 class TimedViewer : public RTDataViewerBase
 {
 public:
-    TimedViewer(QuorWidgetBase* gauge, KindCost* cost) : m_gauge(gauge), m_cost(cost) {}
+    TimedViewer(QuorWidgetBase* gauge, KindCost* cost, Unshown* unshown)
+        : m_gauge(gauge), m_cost(cost), m_unshown(unshown)
+    {
+    }
     void refresh(DoubleHash* values) override
     {
         const double t0 = Now();
+        if (m_unshown->since == 0)
+            m_unshown->since = t0;
         m_gauge->refresh(values);
         m_cost->valueSeconds += Now() - t0;
     }
@@ -152,26 +175,35 @@ public:
 private:
     QuorWidgetBase* m_gauge;
     KindCost* m_cost;
+    Unshown* m_unshown;
 };
 
 /// Pushed on a gauge's window: times the paint events that window handles.
 class PaintMeter : public wxEvtHandler
 {
 public:
-    explicit PaintMeter(KindCost* cost) : m_cost(cost) {}
+    /// `unshown` is the window's values not painted yet, null for a window that shows no value.
+    PaintMeter(KindCost* cost, Unshown* unshown) : m_cost(cost), m_unshown(unshown) {}
     bool ProcessEvent(wxEvent& event) override
     {
         if (event.GetEventType() != wxEVT_PAINT)
             return wxEvtHandler::ProcessEvent(event);
         const double t0 = Now();
         const bool handled = wxEvtHandler::ProcessEvent(event);
-        m_cost->paintSeconds += Now() - t0;
+        const double t1 = Now();
+        m_cost->paintSeconds += t1 - t0;
         ++m_cost->paints;
+        if (m_unshown && m_unshown->since > 0)
+        {
+            m_cost->valueToScreen.push_back(t1 - m_unshown->since);
+            m_unshown->since = 0;
+        }
         return handled;
     }
 
 private:
     KindCost* m_cost;
+    Unshown* m_unshown;
 };
 
 struct GaugePage
@@ -236,7 +268,8 @@ struct GaugePage
             }
             gauge->m_gaugeProperties.m_symbolName = record.m_symbolName;
             gauge->SetDefaultGaugeDesc(0);
-            viewers.push_back(std::make_unique<TimedViewer>(gauge, &costs[kind]));
+            unshown.push_back(std::make_unique<Unshown>());
+            viewers.push_back(std::make_unique<TimedViewer>(gauge, &costs[kind], unshown.back().get()));
             rt->RegisterViewer(viewers.back().get());
             gauge->m_mgr = rt.get();
             metered.push_back(gauge);
@@ -246,7 +279,10 @@ struct GaugePage
             gauge->Show();
             while (meters.size() < metered.size())
             {
-                meters.push_back(std::make_unique<PaintMeter>(&costs[kind]));
+                // The OpenGL gauge's canvas shows its values, the host around it none.
+                const bool shows = kind != 5 || meters.size() + 1 == metered.size();
+                meters.push_back(
+                    std::make_unique<PaintMeter>(&costs[kind], shows ? unshown.back().get() : nullptr));
                 metered[meters.size() - 1]->PushEventHandler(meters.back().get());
             }
         }
@@ -278,6 +314,7 @@ struct GaugePage
     wxFrame* frame = nullptr;
     std::vector<VEZAPacket> packets;
     KindCost costs[KindCount];
+    std::vector<std::unique_ptr<Unshown>> unshown;
     std::vector<std::unique_ptr<TimedViewer>> viewers;
     std::vector<wxWindow*> metered;
     std::vector<std::unique_ptr<PaintMeter>> meters;
@@ -364,6 +401,14 @@ void TwentyGaugesAtWireRate(benchmark::State& state)
         state.counters[(name + "_value_ms").ToStdString()] = per(cost.valueSeconds);
         state.counters[(name + "_paint_ms").ToStdString()] = per(cost.paintSeconds);
         state.counters[(name + "_paints_per_s").ToStdString()] = elapsed > 0 ? cost.paints / elapsed : 0.0;
+        std::vector<double> shown = cost.valueToScreen;
+        if (!shown.empty())
+        {
+            std::sort(shown.begin(), shown.end());
+            state.counters[(name + "_value_to_screen_p95_ms").ToStdString()] =
+                1000.0 * shown[shown.size() * 95 / 100];
+            state.counters[(name + "_value_to_screen_max_ms").ToStdString()] = 1000.0 * shown.back();
+        }
     }
     // Decoding, handing out and the toolkit's own work around the paints.
     state.counters["rest_ms"] = updates ? 1000.0 * (busy - accounted) / updates : 0.0;
@@ -375,25 +420,63 @@ BENCHMARK(TwentyGaugesAtWireRate)->Arg(0)->Arg(20)->Iterations(3)->Unit(benchmar
 class PaintEnd : public wxEvtHandler
 {
 public:
+    using Clock = std::chrono::steady_clock;
     bool ProcessEvent(wxEvent& event) override
     {
+        const auto start = Clock::now();
+        if (keepEnds && event.GetEventType() == wxEVT_KEY_DOWN)
+            keys.push_back(start);
         const bool handled = wxEvtHandler::ProcessEvent(event);
         if (event.GetEventType() == wxEVT_PAINT)
         {
             ++paints;
-            lastAt = std::chrono::steady_clock::now();
+            lastAt = Clock::now();
+            if (keepEnds)
+                ends.emplace_back(start, lastAt);
         }
         return handled;
     }
+    /// When the first paint that began after `after` ended; false when none has yet.
+    bool firstPaintAfter(Clock::time_point after, Clock::time_point* end) const
+    {
+        for (const auto& paint : ends)
+            if (paint.first >= after)
+            {
+                *end = paint.second;
+                return true;
+            }
+        return false;
+    }
     long paints = 0;
-    std::chrono::steady_clock::time_point lastAt;
+    Clock::time_point lastAt;
+    /// While `keepEnds` is set, the starts of the key events the window handled and the starts and ends of
+    /// its paints, since the lists were last cleared.
+    bool keepEnds = false;
+    std::vector<Clock::time_point> keys;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> ends;
 };
+
+/// Mean, 95th percentile and worst of `times` (seconds) as `name`_mean_ms, _p95_ms and _max_ms.
+void ReportLatencies(benchmark::State& state, const std::string& name, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    state.counters[name + "_mean_ms"] = 1000.0 * sum / times.size();
+    state.counters[name + "_p95_ms"] = 1000.0 * times[times.size() * 95 / 100];
+    state.counters[name + "_max_ms"] = 1000.0 * times.back();
+}
 
 /// The tuner's key while the 20-gauge page runs at the wire rate with the default refresh interval: a
 /// table editor beside the page takes an increment key every 97 ms (a key of its own time, landing
 /// wherever the GUI thread is then). Measured from the moment the key arrives: until the paint of the
 /// grid that shows the changed cell has ended, and until the write has been handed to the device
-/// controller.
+/// controller. The key here is a key event queued to the grid, which the toolkit serves at the low
+/// priority of its idle work, after its paints; a key from the keyboard comes through the display server
+/// before them (KeyThroughTheDisplayWhileTwentyGaugesRun measures that one).
 void KeyToScreenWhileTwentyGaugesRun(benchmark::State& state)
 {
     state.SetLabel("aim <= 50 ms from the key to the cell on the screen and to the write");
@@ -473,22 +556,231 @@ void KeyToScreenWhileTwentyGaugesRun(benchmark::State& state)
         }
     }
     grid->PopEventHandler();
-    auto report = [&](const char* name, std::vector<double>& times) {
-        if (times.empty())
-            return;
-        std::sort(times.begin(), times.end());
-        double sum = 0;
-        for (double t : times)
-            sum += t;
-        state.counters[std::string(name) + "_mean_ms"] = 1000.0 * sum / times.size();
-        state.counters[std::string(name) + "_p95_ms"] = 1000.0 * times[times.size() * 95 / 100];
-        state.counters[std::string(name) + "_max_ms"] = 1000.0 * times.back();
-    };
-    report("key_to_screen", toScreen);
-    report("key_to_write", toWrite);
+    ReportLatencies(state, "key_to_screen", toScreen);
+    ReportLatencies(state, "key_to_write", toWrite);
     state.counters["keys"] = static_cast<double>(toScreen.size());
 }
 BENCHMARK(KeyToScreenWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// Presses keys on the display server's keyboard (XTest) from a thread and a connection of its own, as a
+/// keyboard does whatever the GUI thread is doing: every `period`, or as soon as the key before has been
+/// written and shown when that took longer. The GUI thread tells it each key done.
+class DisplayKeyboard
+{
+public:
+    explicit DisplayKeyboard(std::chrono::milliseconds period) : m_period(period)
+    {
+        m_display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (m_display && !XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+        }
+        if (!m_display)
+            return;
+        m_keys[0] = XKeysymToKeycode(m_display, XK_e);
+        m_keys[1] = XKeysymToKeycode(m_display, XK_w);
+    }
+    ~DisplayKeyboard()
+    {
+        stop();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool IsOk() const { return m_display && m_keys[0] && m_keys[1]; }
+
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    /// When key `n` (from 0) was pressed; false while it has not been.
+    bool pressedAt(size_t n, std::chrono::steady_clock::time_point* at)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (n >= m_pressed.size())
+            return false;
+        *at = m_pressed[n];
+        return true;
+    }
+    /// Key `n` has been written and shown: the next may come.
+    void done(size_t n)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = n + 1;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        auto due = std::chrono::steady_clock::now() + m_period;
+        for (size_t n = 0;; ++n)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_until(lock, due, [&] { return m_stop; });
+            m_wake.wait(lock, [&] { return m_stop || m_done == n; });
+            if (m_stop)
+                return;
+            // Up and down again: every key is a change against the device copy.
+            const unsigned key = m_keys[n % 2];
+            const auto now = std::chrono::steady_clock::now();
+            m_pressed.push_back(now);
+            lock.unlock();
+            XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+            XFlush(m_display);
+            due = std::max(due + m_period, now);
+        }
+    }
+
+    std::chrono::milliseconds m_period;
+    Display* m_display = nullptr;
+    unsigned m_keys[2] = {0, 0};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::chrono::steady_clock::time_point> m_pressed;
+    size_t m_done = 0;
+    bool m_stop = false;
+};
+
+/// Runs the event loop until `done` holds or `seconds` have passed; whether it held.
+template <class Done> bool YieldUntil(Done done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+/// The tuner's key as the tuner presses it: the 20-gauge page at the wire rate with the default refresh
+/// interval and the table editor beside it, whose grid has the keyboard focus (it was clicked through the
+/// display's pointer). A thread presses increment and decrement keys on the display's keyboard every 97 ms
+/// (or once the key before is done), landing wherever the GUI thread is then. Measured from the press: until
+/// the write has been handed to the device controller, and until the end of the first paint of the grid
+/// begun after the grid took the key. At least 120 keys over the three iterations.
+void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
+{
+    state.SetLabel("aim <= 50 ms from a key on the keyboard to the cell on the screen and to the write");
+    GaugePage page(0);
+    tableeditorbench::Rig rig(wxPoint(300, 100));
+    TableEditorControlBase* grid = rig.editor->GetTable();
+    DisplayKeyboard keyboard(std::chrono::milliseconds(97));
+    if (!grid || !keyboard.IsOk())
+    {
+        state.SkipWithError(grid ? "no keyboard through the display (XTest)" : "no grid");
+        return;
+    }
+    PaintEnd screen;
+    grid->PushEventHandler(&screen);
+    rig.frame->Raise();
+    wxUIActionSimulator pointer;
+    // The cell is clicked until the grid has the focus: the window may take a moment to come up.
+    const bool focused = YieldUntil(
+        [&] {
+            if (!grid->IsShownOnScreen())
+                return false;
+            const wxPoint at =
+                grid->ClientToScreen(wxPoint(grid->GetClientSize().x / 2, grid->GetClientSize().y / 2));
+            pointer.MouseMove(at);
+            pointer.MouseClick();
+            return YieldUntil([&] { return grid->HasFocus(); }, 0.5);
+        },
+        20);
+    if (!focused)
+    {
+        grid->PopEventHandler();
+        state.SkipWithError("the grid took no focus from a click");
+        return;
+    }
+    YieldUntil([] { return false; }, 0.3);
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / WireRecordsPerSecond));
+    std::vector<double> toScreen, toWrite;
+    size_t next = 0;
+    size_t key = 0;
+    const long writesBefore = rig.sink.received;
+    screen.keepEnds = true;
+    keyboard.start();
+    for (auto _ : state)
+    {
+        const size_t keysEnd = key + 40;
+        auto packetDue = Clock::now();
+        // The key pressed and not yet done: its press and write.
+        Clock::time_point pressed, written;
+        bool isPressed = false, isWritten = false;
+        while (key < keysEnd)
+        {
+            // Between packets the thread waits on its events as the program's loop does (a key, a frame
+            // due), not asleep until the next packet.
+            while (Clock::now() < packetDue)
+            {
+                if (wxTheApp->Pending())
+                    wxTheApp->Yield(true);
+                else
+                    std::this_thread::sleep_for(
+                        std::min<Clock::duration>(std::chrono::microseconds(300), packetDue - Clock::now()));
+            }
+            packetDue += period;
+            page.rt->process(page.packets[next++ % page.packets.size()]);
+            page.rt->filteredNotifyViewers();
+            wxTheApp->Yield(true);
+            if (!isPressed && keyboard.pressedAt(key, &pressed))
+                isPressed = true;
+            if (!isPressed)
+                continue;
+            if (!isWritten && rig.sink.received > writesBefore + static_cast<long>(key))
+            {
+                isWritten = true;
+                written = rig.sink.lastAt;
+                toWrite.push_back(std::chrono::duration<double>(written - pressed).count());
+            }
+            // The paint that shows the cell is the first one begun after the grid took the key (it may
+            // be one the key handler asked for before it handed the write over).
+            Clock::time_point shown;
+            if (isWritten && !screen.keys.empty() && screen.firstPaintAfter(screen.keys.front(), &shown))
+            {
+                toScreen.push_back(std::chrono::duration<double>(shown - pressed).count());
+                screen.keys.clear();
+                screen.ends.clear();
+                isPressed = isWritten = false;
+                keyboard.done(key++);
+            }
+            else if (Clock::now() - pressed > std::chrono::seconds(5))
+            {
+                keyboard.stop();
+                grid->PopEventHandler();
+                state.SkipWithError("a key reached no write or no paint within 5 s");
+                return;
+            }
+        }
+    }
+    keyboard.stop();
+    grid->PopEventHandler();
+    ReportLatencies(state, "key_to_screen", toScreen);
+    ReportLatencies(state, "key_to_write", toWrite);
+    state.counters["keys"] = static_cast<double>(toScreen.size());
+}
+BENCHMARK(KeyThroughTheDisplayWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -21,6 +21,9 @@ PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
     # tests
     libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel sox python3 openssl unzip
+    # the display server's test extension, through which the key-latency benchmark presses its keys from a
+    # thread of its own
+    libxtst-dev
     # the end-to-end tests read the screen and close windows as a window manager would, and run the
     # program under a real window manager
     python3-xlib openbox

@@ -266,6 +266,44 @@ double QuorGraphWidgetAgg::yOf(double v) const
 void QuorGraphWidgetAgg::clearSegments()
 {
     m_segments.clear();
+    m_curveStale = true;
+}
+
+bool QuorGraphWidgetAgg::curveOf(int width)
+{
+    if (m_segments.empty() || !m_segments.front())
+        return false;
+    const int height = m_segments.front()->GetHeight();
+    for (const auto& segment : m_segments)
+        if (!segment || !segment->IsOk() || !segment->HasAlpha() || segment->GetWidth() != width ||
+            segment->GetHeight() != height)
+            return false;
+    if (!m_curveStale && m_curve && m_curve->GetWidth() == width * static_cast<int>(m_segments.size()))
+        return true;
+    // The segments lie side by side without overlapping, so the strip holds each one's pixels as they are
+    // and composes onto the face exactly as the segments did one by one.
+    const int stripWidth = width * static_cast<int>(m_segments.size());
+    wxImage strip(stripWidth, height, false);
+    strip.InitAlpha();
+    unsigned char* rgb = strip.GetData();
+    unsigned char* alpha = strip.GetAlpha();
+    int x = 0;
+    for (const auto& segment : m_segments)
+    {
+        const unsigned char* segmentRgb = segment->GetData();
+        const unsigned char* segmentAlpha = segment->GetAlpha();
+        for (int y = 0; y < height; ++y)
+        {
+            const size_t to = static_cast<size_t>(y) * stripWidth + x;
+            const size_t from = static_cast<size_t>(y) * width;
+            std::copy_n(segmentRgb + from * 3, static_cast<size_t>(width) * 3, rgb + to * 3);
+            std::copy_n(segmentAlpha + from, static_cast<size_t>(width), alpha + to);
+        }
+        x += width;
+    }
+    m_curve = std::make_unique<wxBitmap>(strip, 32);
+    m_curveStale = false;
+    return m_curve->IsOk();
 }
 
 void QuorGraphWidgetAgg::SetValue(double value)
@@ -311,11 +349,12 @@ void QuorGraphWidgetAgg::renderGraph(bool all)
     long first = all ? static_cast<long>(n) - static_cast<long>(L) : static_cast<long>(n) - 2;
     if (L != 0 && m_segments.size() == L)
         m_segments.pop_front();
+    m_curveStale = true;
     for (long i = std::max(first, 0L); i <= static_cast<long>(n) - 2; ++i)
     {
         canvas.clear(wxColour(0, 0, 0, 0));
         canvas.drawLine(0, yOf(m_history.values[i]), sw, yOf(m_history.values[i + 1]));
-        m_segments.emplace_back(canvas.renderToBitmap(true));
+        m_segments.emplace_back(canvas.renderToImage(true));
         if (L != 0 && m_segments.size() > L)
             m_segments.pop_front();
     }
@@ -479,11 +518,15 @@ void QuorGraphWidgetAgg::Draw(wxDC& dc)
     const int sw =
         std::max(1, m_history.historyLength ? size.x / static_cast<int>(m_history.historyLength) : 1);
     int x = size.x - static_cast<int>(m_segments.size()) * sw;
-    for (const auto& segment : m_segments)
-    {
-        dc.DrawBitmap(*segment, x, 0, true);
-        x += sw;
-    }
+    if (curveOf(sw))
+        dc.DrawBitmap(*m_curve, x, 0, true);
+    else
+        for (const auto& segment : m_segments)
+        {
+            if (segment && segment->IsOk())
+                dc.DrawBitmap(wxBitmap(*segment, 32), x, 0, true);
+            x += sw;
+        }
     drawTitle(dc);
     drawValue(dc);
     if (m_history.showLineValues)

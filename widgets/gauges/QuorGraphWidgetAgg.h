@@ -8,6 +8,7 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/HotKeyDefaults.h"
 
+#include <wx/image.h>
 #include <wx/timer.h>
 
 #include <list>
@@ -87,11 +88,18 @@ private:
     void setDcFontSize(wxDC& dc, const wxString& element);
     double yOf(double v) const;
     void clearSegments();
+    /// The segments side by side in one bitmap, made again after they changed; false when they are not
+    /// all `width` wide and of one height (a size not yet laid out), which are then drawn one by one.
+    bool curveOf(int width);
 
     wxTimer m_timer;
     bool m_backgroundDirty = true;
     GraphHistory m_history;
-    std::list<std::unique_ptr<wxBitmap>> m_segments;
+    std::list<std::unique_ptr<wxImage>> m_segments;
+    // The curve is handed to the context in one piece: a segment at a time cost a conversion and a
+    // composition for each of up to 300 segments every paint.
+    std::unique_ptr<wxBitmap> m_curve;
+    bool m_curveStale = true;
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
     std::unique_ptr<wxBitmap> m_background;
     std::unique_ptr<wxBitmap> m_helpPanel;
