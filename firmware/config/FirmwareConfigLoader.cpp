@@ -240,7 +240,18 @@ bool FirmwareConfigLoader::parseCfg(const wxArrayString& files)
         takeDestinationIdentity();
         LOG_HERE("Config file has no header. Current firmware is used.");
     }
-    m_cfgFwInfo.forceParams(*m_configData->getDetectedParams());
+    // The file's own content tells its table layout and boost range only where it holds what they are read
+    // from: the map "j" and the scalar "kpa_conf" of the older firmware. A file of a firmware without them
+    // keeps the options of its identity (the signature's "kpa=2,1" is normal boost): reading their absence
+    // as high boost doubled the load axes of a saved 1.2.23 tune when it was opened again (200 kPa as 400).
+    BoolHash& detected = *m_configData->getDetectedParams();
+    BoolHash decided;
+    int kpaConf = 0;
+    if (m_configData->getTable("j"))
+        decided["12X12"] = detected["12X12"];
+    if (m_configData->getScalar("kpa_conf", kpaConf))
+        decided["HIGHBOOST"] = detected["HIGHBOOST"];
+    m_cfgFwInfo.forceParams(decided);
     Logger::logf(LOG_MESSAGE, "FirmwareConfigLoader::parse() getConfigLineCount %i",
                  static_cast<int>(m_configData->getConfigLineCount()));
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() header: " + m_cfgFwInfo.getHeaderFile());

@@ -152,11 +152,12 @@ bool ProjectWizard::SetupAndSaveProject()
         file->AddAttribute("active", "1");
     }
 
-    if (!Project::SaveXml(doc, path, 1))
-    {
-        UserLog::uLog(UL_ERROR, "Could not save the project file.\nFile: " + path);
-        return false;
-    }
+    wxString why;
+    if (!Project::SaveXml(doc, path, 1, &why))
+        return refuse("Could not save the project file.\nFile: " + path,
+                      "The project could not be saved to " + path + (why.empty() ? wxString() : ": " + why) +
+                          ".\nChoose a folder you may write to, such as " +
+                          DirHelper::GetPath(DH_WORKDIR, false) + ".");
     m_savedPath = path;
     UserLog::uLog(UL_OK, "New project created and file saved.\nFile: " + path);
     return true;

@@ -4,6 +4,7 @@
 #include "loghistory/LogHistoryBase.h"
 #include "loghistory/LogHistoryProcessFilterThread.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/progdlg.h>
@@ -95,6 +96,17 @@ void KnockFrame::buildGUI()
         sizer->Add(
             new wxStaticText(this, wxID_ANY, "Knock tuning cannot run on this log:\n" + m_tuner.lastError()),
             0, wxALL, 10);
+        // The window is then a message: its Close button, Return on it and Escape dismiss it from the
+        // keyboard, as the program's boxes are.
+        auto* close = new wxButton(this, wxID_CLOSE, "Close");
+        sizer->Add(close, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+        close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+        wxAcceleratorEntry escape(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CLOSE);
+        SetAcceleratorTable(wxAcceleratorTable(1, &escape));
+        close->SetDefault();
+        close->SetFocus();
         Fit();
         return;
     }

@@ -248,6 +248,43 @@ TEST_F(LoaderFixture, RefusedFilesGiveFalseWithTheReason)
     }
 }
 
+// The file's own table layout and boost range come from its content only where it holds what they are read
+// from (the map "j", the scalar "kpa_conf"); a file of a firmware that keeps neither has the options of its
+// identity, so its load axes are read at the scale it was saved with (a normal-boost tune read as high boost
+// showed its 200 kPa axis as 400).
+TEST_F(LoaderFixture, TheFilesLayoutAndBoostComeFromItsContentOnlyWhereItHoldsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool highBoost, twelveByTwelve;
+    };
+    const std::string normal =
+        "#Version: 1.4.0\n#SerialNumber: v1_77\n#Signature: QUOR v1.4.0 16x14 kpa=2,1\n";
+    const std::string high = "#Version: 1.4.0\n#SerialNumber: v1_77\n#Signature: QUOR v1.4.0 16x14 kpa=2,2\n";
+    const Case cases[] = {
+        {"normal boost by the signature, no kpa_conf, no j", normal + "rpm_limit=3C\n", false, false},
+        {"high boost by the signature, no kpa_conf, no j", high + "rpm_limit=3C\n", true, false},
+        {"kpa_conf 34 over a normal-boost signature", normal + "kpa_conf=22\n", true, false},
+        {"kpa_conf 33 over a high-boost signature", high + "kpa_conf=21\n", false, false},
+        {"a j of 12 columns over a 16x14 signature", normal + "j[0]=" + hexRow(12, 0, 1) + "\n", false, true},
+        {"a j of 16 columns", normal + "j[0]=" + hexRow(16, 0, 1) + "\n", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        FirmwareConfigLoader fresh;
+        ASSERT_TRUE(fresh.parseCfg(oneFile(write(c.text, "case.quorcfg")))) << c.what;
+        const BoolHash& params = fresh.m_cfgFwInfo.getDetectedParams();
+        const auto flag = [&params](const char* name) {
+            const auto it = params.find(name);
+            return it != params.end() && it->second;
+        };
+        EXPECT_EQ(flag("HIGHBOOST"), c.highBoost) << c.what;
+        EXPECT_EQ(flag("12X12"), c.twelveByTwelve) << c.what;
+    }
+}
+
 TEST_F(LoaderFixture, AFirmwareWithoutDescriptionIsRefused)
 {
     FirmwareInfo old = k7("1.0.0", "v1_77");

@@ -214,6 +214,26 @@ TEST_F(Wizard, AnExistingFileIsReplacedOnlyAfterTheUsersYes)
     EXPECT_NE(TempDir::read(chosen), "kept");
 }
 
+// A project file that cannot be written is told over the modal wizard, with the path and a folder to save in
+// instead; nothing is saved and the wizard stays open.
+TEST_F(Wizard, AProjectFileThatCannotBeWrittenIsToldOverTheWizard)
+{
+    ProjectWizard wizard(info, nullptr);
+    wizard.SetupFirmware();
+    wizard.nameField()->SetValue("Named");
+    chosen = root.file("no such folder/p.quorprj");
+    EXPECT_FALSE(wizard.SetupAndSaveProject());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].StartsWith("The project could not be saved to " + chosen + ": "))
+        << questions[0];
+    EXPECT_TRUE(questions[0].Contains("Choose a folder you may write to, such as " +
+                                      DirHelper::GetPath(DH_WORKDIR, false)))
+        << questions[0];
+    EXPECT_EQ(log.lines, std::vector<wxString>{"2 Could not save the project file.<br>File: " + chosen});
+    EXPECT_FALSE(wxFileName::Exists(chosen));
+    EXPECT_TRUE(wizard.savedPath().empty());
+}
+
 TEST_F(Wizard, ACancelledChoiceKeepsTheItemsConfirmedBefore)
 {
     ProjectWizard wizard(info, nullptr);

@@ -12,6 +12,7 @@
 #include <wx/dcmemory.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,35 @@ TEST(KnockFrame, AKnockTableTheDescriptionLacksIsShownAsTheReason)
     EXPECT_NE(frame->tuner().lastError().find("table"), wxString::npos);
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// The window that can only say why it cannot run is closed from the display's keyboard, by Escape and by
+// Return on its focused Close button: runs alone, as every test that sends keys.
+TEST(KnockFrame, PointerTheReasonWindowClosesOnEscapeAndOnReturn)
+{
+    for (const int key : {int(WXK_ESCAPE), int(WXK_RETURN)})
+    {
+        KnockWorld world;
+        world.rig.desc.zSTSymbol = "nothere";
+        auto* frame =
+            new KnockFrame(nullptr, KnockFrame::TITLE, world.copy(), &world.rig.tune->mgr, &world.rig.desc);
+        ASSERT_FALSE(frame->tuner().isValid());
+        auto* close = dynamic_cast<wxButton*>(frame->FindWindow(wxID_CLOSE));
+        ASSERT_NE(close, nullptr) << "no Close button";
+        EXPECT_EQ(close->GetLabel(), "Close");
+        frame->Show();
+        frame->Raise();
+        close->SetFocus();
+        ASSERT_TRUE(runEventLoopUntil([&] { return close->HasFocus(); }, 20000)) << key;
+        wxUIActionSimulator sim;
+        sim.Char(key);
+        EXPECT_TRUE(
+            runEventLoopUntil([] { return wxWindow::FindWindowByName(KnockFrame::TITLE) == nullptr; }, 20000))
+            << "the window stayed after key " << key;
+        if (wxWindow* left = wxWindow::FindWindowByName(KnockFrame::TITLE))
+            left->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST(KnockTable, SizesItsCellsFromThePanelAndKeepsTextsOnlyInsideTheTable)
