@@ -3,6 +3,7 @@
 // the few ECU commands and configuration checks. The central controller owns one and hands it what it
 // needs through ECULogHost.
 #pragma once
+#include "comm/packets/RecordRoad.h"
 #include "comm/packets/VEZAFileLogger.h"
 
 #include <wx/event.h>
@@ -66,7 +67,7 @@ public:
     virtual void storeAnalysis(const wxString& logFile, const ECULogAnalysis& record) = 0;
 };
 
-class ECULogControl
+class ECULogControl : public RecordSinkIF
 {
 public:
     /// Menu-mode texts: AIM output on (10 characters) and reboot (11 characters).
@@ -75,7 +76,7 @@ public:
 
     /// Neither is owned; ECULogEvent goes to `events` (the controller).
     ECULogControl(ECULogHost& host, wxEvtHandler* events);
-    virtual ~ECULogControl();
+    ~ECULogControl() override;
     ECULogControl(const ECULogControl&) = delete;
     ECULogControl& operator=(const ECULogControl&) = delete;
 
@@ -89,8 +90,10 @@ public:
     bool logAllPages();
     /// The device came back (connected, resumed, reconnected): a running log goes on in a new file.
     void onDeviceReconnected();
-    /// The packet road: every received packet, written while a log runs.
+    /// Every received packet, written while a log runs.
     bool process(const VEZAPacket& packet);
+    /// On the input's road the log takes each packet as `process` does.
+    void takeRecord(const VEZAPacket& packet, int) override { process(packet); }
 
     /// Asked whether the MSQ file already at the path may be replaced.
     using ReplaceQuestion = std::function<bool(const wxString& path)>;

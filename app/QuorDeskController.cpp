@@ -202,7 +202,7 @@ QuorDeskController::QuorDeskController(wxEvtHandler* handler) : m_modules(std::m
 
     // Input events posted to the controller itself (by the GPS link and the replay) take the same road
     // as those of the device link.
-    Bind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    m_recordRoad.listenTo(this);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceFound, this, QDC_EVENT_DEVICE_FOUND);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskController::OnDeviceNotFound, this,
          QDC_EVENT_DEVICE_NOT_FOUND);
@@ -228,14 +228,15 @@ QuorDeskController::QuorDeskController(wxEvtHandler* handler) : m_modules(std::m
     m_ecuLog = std::make_unique<ECULogControl>(*m_logHost, this);
 
     m_eventHandler = handler;
+    m_recordRoad.setSinks({m_ecuLog.get()});
+    m_recordRoad.setFollower(m_eventHandler);
     QuorContextHelper::setObject(kRegistryFirmwareInfo, &m_firmwareInfo);
 }
 
 QuorDeskController::~QuorDeskController()
 {
     // The modules stay; nothing of theirs may still call into this object.
-    if (m_deviceController)
-        m_deviceController->Unbind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    m_recordRoad.leave(m_deviceController);
     // Nor into the stopped link: a write still unconfirmed would have its page read back by the data
     // manager's timer, through a link whose description may be gone by then.
     if (m_stController)
@@ -251,6 +252,7 @@ QuorDeskController::~QuorDeskController()
         m_rtDataMgr->UnRegisterViewer(m_modules->checker.get());
     if (auto* history = dynamic_cast<LogHistoryMgr*>(m_logHistory))
         history->setSessionLogWriter(nullptr);
+    m_recordRoad.setSinks({});
     m_ecuLog.reset();
 
     if (QuorContextHelper::getContext())
@@ -309,7 +311,7 @@ void QuorDeskController::initCommunicationModule()
     m_modules->deviceController = std::make_unique<QuorDeviceController>(config);
     m_deviceController = m_modules->deviceController.get();
     m_modules->publish(QuorDeviceController::RegistryName, m_deviceController);
-    m_deviceController->Bind(wxEVT_INPUT, &QuorDeskController::OnVEZAInput, this);
+    m_recordRoad.listenTo(m_deviceController);
 }
 
 void QuorDeskController::initRTModule()
@@ -386,6 +388,7 @@ void QuorDeskController::initQuorLogModule()
     if (!m_logHistory)
         return;
     m_modules->publish("LogHistoryBase", m_logHistory);
+    m_recordRoad.setSinks({m_ecuLog.get(), m_logHistory});
     // Online, records memory drops are read back from the ECU log while it is written.
     if (auto* history = dynamic_cast<LogHistoryMgr*>(m_logHistory))
         history->setSessionLogWriter(&m_ecuLog->getFileLogger());
@@ -613,18 +616,6 @@ void QuorDeskController::rebootECU()
 const wxString& QuorDeskController::getLogFileName() const
 {
     return m_ecuLog->getLogFileName();
-}
-
-// ---- the packet road ----------------------------------------------------------------------------
-
-void QuorDeskController::OnVEZAInput(InputEvent& event)
-{
-    const VEZAPacket& packet = event.GetPacket();
-    m_ecuLog->process(packet);
-    if (m_logHistory)
-        m_logHistory->process(packet, event.GetLogIndex());
-    if (m_eventHandler)
-        m_eventHandler->AddPendingEvent(event);
 }
 
 // ---- device events ------------------------------------------------------------------------------

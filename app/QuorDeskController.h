@@ -1,9 +1,11 @@
 // The program's central controller: it builds the device link, the realtime and configuration data
 // managers, the GPS link, the main log history and the replay controller, publishes them in the
-// registry, chooses the input (the ECU, a recorded log or a configuration file), carries every received
-// packet to the ECU log, the main log history and the main window, and follows the device link's events.
+// registry, chooses the input (the ECU, a recorded log or a configuration file), lays the road of every
+// received packet (to the ECU log, the main log history and the main window) and follows the device
+// link's events.
 #pragma once
 #include "app/ECULogControl.h"
+#include "comm/packets/RecordRoad.h"
 #include "common/Containers.h"
 #include "data/STDataModel.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -24,7 +26,6 @@ class FilePlayCommander;
 class GaugeDescManager;
 class GeneralEvent;
 class GPSCommunicationControllerIF;
-class InputEvent;
 class LogHistoryBase;
 class MTConfigData;
 class Observable;
@@ -81,7 +82,8 @@ public:
     /// names. Called once nothing can reach them any more: at the program's exit and between tests.
     static void releaseRetainedModules();
 
-    /// `handler` (the main window, not owned) receives every realtime input event after the controller.
+    /// `handler` (the main window, not owned) receives every input event after the ECU log and the main
+    /// log history took its packet.
     explicit QuorDeskController(wxEvtHandler* handler);
     ~QuorDeskController() override;
     QuorDeskController(const QuorDeskController&) = delete;
@@ -200,7 +202,6 @@ public:
     ECULogControl& getECULogControl() { return *m_ecuLog; }
 
     // Event handlers.
-    void OnVEZAInput(InputEvent& event);
     void OnDeviceFound(QuorDeviceControllerEvent& event);
     void OnDeviceNotFound(QuorDeviceControllerEvent& event);
     void OnDeviceConnected(QuorDeviceControllerEvent& event);
@@ -260,4 +261,7 @@ private:
     IntToIntSetHash m_configDiff;
     std::unique_ptr<LogHost> m_logHost;
     std::unique_ptr<ECULogControl> m_ecuLog;
+    /// The input events of the device link and those posted to the controller (by the GPS link and the
+    /// replay) go down it: to the ECU log, the main log history, then the main window.
+    RecordRoad m_recordRoad;
 };

@@ -1,6 +1,7 @@
 // The central controller's packet road while an ECU log runs: every realtime packet as the device link
-// delivers it, through the controller's input handler to the log file, the main log history and the
-// main window's queue. The log starts again between batches so its file stays small.
+// delivers it, down the record road the controller lays (comm/packets/RecordRoad) to the log file, the
+// main log history and the main window's queue. The log starts again between batches so its file stays
+// small.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -300,6 +300,18 @@ bool RTDataMgrFacade::process(const VEZAPacket& packet)
     return true;
 }
 
+bool RTDataMgrFacade::takeRecord(const VEZAPacket& packet, RTRecordValuesIF* values)
+{
+    if (values)
+        values->beforeDecode(m_values);
+    if (!process(packet))
+        return false;
+    if (values)
+        values->afterDecode(m_values);
+    filteredNotifyViewers();
+    return true;
+}
+
 bool RTDataMgrFacade::filteredProcess(const VEZAPacket& packet)
 {
     if (!intervalPassed())

@@ -163,6 +163,18 @@ protected:
     wxDECLARE_ABSTRACT_CLASS(RTDataMgrBase);
 };
 
+/// What the owner of a record adds to the values decoded from it: what the decoder cannot know (the
+/// record's time, its rates over the records before it).
+class RTRecordValuesIF
+{
+public:
+    virtual ~RTRecordValuesIF() = default;
+    /// Before the record is decoded: values its formulas may read.
+    virtual void beforeDecode(DoubleHash& values) = 0;
+    /// After it, before the viewers are told.
+    virtual void afterDecode(DoubleHash& values) = 0;
+};
+
 class RTDataMgrFacade : public RTDataMgrBase
 {
 public:
@@ -192,6 +204,10 @@ public:
     bool process(const VEZAPacket& packet);
     /// process at most once per minimum interval; false when the packet was skipped.
     bool filteredProcess(const VEZAPacket& packet);
+    /// One record of the input, the whole of its way through the manager: decoded (process), completed by
+    /// `values` when given, shown to the viewers at most once per minimum interval. False when it was not
+    /// decoded: then only `values->beforeDecode` ran, and the viewers are not told.
+    bool takeRecord(const VEZAPacket& packet, RTRecordValuesIF* values = nullptr);
 
 private:
     RTDataInputBase* m_currInput = nullptr;

@@ -2,6 +2,7 @@
 // tuning windows, the search and background filters, the replay and the controller that feeds packets.
 // Headless: no window class is named here.
 #pragma once
+#include "comm/packets/RecordRoad.h"
 #include "common/Containers.h"
 #include "common/Observable.h"
 #include "common/wxVariantHash.h"
@@ -40,7 +41,7 @@ enum LogPacketClass : unsigned
     LOG_CLASS_ALL = 767
 };
 
-class LogHistoryBase : public wxObject, public Observable, public ObserverBase
+class LogHistoryBase : public wxObject, public Observable, public ObserverBase, public RecordSinkIF
 {
 public:
     LogHistoryBase(RTDataMgrBase* rt = nullptr, STDataMgrBase* st = nullptr, SymbolMgr* symbols = nullptr);
@@ -78,6 +79,8 @@ public:
     virtual void setPacketDelay(long ms) = 0;
     virtual void refresh(unsigned record, bool notifyObservers) = 0;
     virtual void process(const VEZAPacket& packet, int record) = 0;
+    /// On the input's road the history takes each packet as `process` does.
+    void takeRecord(const VEZAPacket& packet, int logIndex) final { process(packet, logIndex); }
     virtual void clear() = 0;
     virtual wxString getLogFileName() = 0;
     virtual bool loadHistoryFromLog(const wxString& path) = 0;

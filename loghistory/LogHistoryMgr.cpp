@@ -173,33 +173,35 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
             reportReplayed(static_cast<unsigned>(i));
         if (!rt)
             break;
-        DoubleHash& table = rt->getValueTable();
-        if (i >= 0)
-            table[TimeName] = recordTime(i);
-        if (!rt->process(packet))
-            break;
-        if (m_analyzeTime >= 0)
-            table[TimeName] = m_analyzeTime;
-        if (m_analyzeRTIdx >= 0)
-            table[strLogIdxPos] = m_analyzeRTIdx;
-        addDiffValues(i, table);
-        rt->filteredNotifyViewers();
+        // The history's part of the record: its time, and its rates over the records before it.
+        struct RecordValues : RTRecordValuesIF
+        {
+            RecordValues(LogHistoryMgr& history, int record) : history(history), record(record) {}
+            void beforeDecode(DoubleHash& values) override
+            {
+                if (record >= 0)
+                    values[TimeName] = history.recordTime(record);
+            }
+            void afterDecode(DoubleHash& values) override
+            {
+                if (history.m_analyzeTime >= 0)
+                    values[TimeName] = history.m_analyzeTime;
+                if (history.m_analyzeRTIdx >= 0)
+                    values[strLogIdxPos] = history.m_analyzeRTIdx;
+                history.addDiffValues(record, values);
+            }
+            LogHistoryMgr& history;
+            const int record;
+        } values(*this, i);
+        rt->takeRecord(packet, &values);
         break;
     }
     case VezaTypesHelper::VEZA_READ_MEMORY:
-        if (!m_logMode)
-            append();
-        if (rt)
-        {
-            rt->process(packet);
-            rt->filteredNotifyViewers();
-        }
-        break;
     case VezaTypesHelper::VEZA_AIM:
         if (!m_logMode)
             append();
-        if (rt && rt->process(packet))
-            rt->filteredNotifyViewers();
+        if (rt)
+            rt->takeRecord(packet);
         break;
     case VezaTypesHelper::VEZA_RT_TIME:
         if (!m_logMode)
@@ -397,10 +399,7 @@ void LogHistoryMgr::processModbusRead(const VEZAPacket& packet)
     if (packet.data()[0] == ModbusConfigHelper::getRealTimePageNo())
     {
         if (RTDataMgrFacade* rt = rtFacade(m_rtDataMgr))
-        {
-            rt->process(packet);
-            rt->filteredNotifyViewers();
-        }
+            rt->takeRecord(packet);
     }
     else if (STDataMgrFacade* st = stFacade(m_stDataMgr))
     {

@@ -30,6 +30,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -808,6 +809,47 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     ecu.stop();
 }
 
+namespace {
+
+/// What the started-program tests with a window manager stand on: the program installed in a work folder,
+/// the simulated ECU with the sample pages on a pseudo-terminal and a processor of its own, a root the
+/// first-run script filled with the ECU's port, the ECU named there, the display's input held and a window
+/// manager on the display. Each step asserts: call prepare() through ASSERT_NO_FATAL_FAILURE.
+struct StartedProgramWorld
+{
+    void prepare()
+    {
+        ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0)
+            << "xdotool is needed (scripts/install-deps.sh)";
+        ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0)
+            << "openbox is needed (scripts/install-deps.sh)";
+        app = installProgram(work.path());
+        ASSERT_FALSE(app.empty());
+
+        loadSamplePages(ecu);
+        ecu.setOwnProcessor(true);
+        ASSERT_TRUE(ecu.startPty());
+        const wxString repo = QUOR_SOURCE_DIR;
+        const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
+                                          root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, ecu.slavePath()});
+        ASSERT_EQ(filled.status, 0) << filled.output;
+        ASSERT_TRUE(nameTheEcu(root));
+
+        turn = std::make_unique<DisplayInputLock>();
+        windowManager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(windowManager->started());
+    }
+
+    TempDir work;
+    const wxString root = work.path() + "/root";
+    wxString app;
+    SimK7Ecu ecu;
+    std::unique_ptr<DisplayInputLock> turn;
+    std::unique_ptr<WindowManager> windowManager;
+};
+
+} // namespace
+
 // An edit left unsent beside a write, through the window of the program started as "make run PORT="
 // starts it, with the simulated ECU paced at the line rate: a VE cell is edited (written at once), the
 // cell below it takes its value by Shift+Down and waits, red, for Send, and the first cell is written
@@ -815,27 +857,13 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
 // still the user's value, and Send writes it once.
 TEST(OnlineProgram, PointerAnEditLeftUnsentOutlivesTheReadBackOfAWriteAndIsSentOnce)
 {
-    ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
-    ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0) << "openbox is needed (scripts/install-deps.sh)";
-    TempDir work;
-    const wxString repo = QUOR_SOURCE_DIR;
-    const wxString root = work.path() + "/root";
-    const wxString app = installProgram(work.path());
-    ASSERT_FALSE(app.empty());
-
-    SimK7Ecu ecu;
-    loadSamplePages(ecu);
-    ecu.setOwnProcessor(true);
-    ASSERT_TRUE(ecu.isPaced());
-    ASSERT_TRUE(ecu.startPty());
-    const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
-                                      root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, ecu.slavePath()});
-    ASSERT_EQ(filled.status, 0) << filled.output;
-    ASSERT_TRUE(nameTheEcu(root));
-
-    DisplayInputLock turn;
-    WindowManager windowManager;
-    ASSERT_TRUE(windowManager.started());
+    StartedProgramWorld world;
+    ASSERT_NO_FATAL_FAILURE(world.prepare());
+    ASSERT_TRUE(world.ecu.isPaced());
+    TempDir& work = world.work;
+    const wxString& root = world.root;
+    const wxString& app = world.app;
+    SimK7Ecu& ecu = world.ecu;
     RunningProgram program(app + "/quordesk", root, work.path(), work.path() + "/out.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(untilConnected(root)) << withLogTail(root, "the program never connected");
@@ -936,26 +964,12 @@ std::string unburntRecordIn(const wxString& root)
 // record the program keeps of the unburnt bytes follows the edit while it runs, not only at its close.
 TEST(OnlineProgram, PointerAnEditNotBurntIsShownUnburntAfterTheProgramWasKilled)
 {
-    ASSERT_EQ(runToEnd({"xdotool", "version"}).status, 0) << "xdotool is needed (scripts/install-deps.sh)";
-    ASSERT_EQ(runToEnd({"openbox", "--version"}).status, 0) << "openbox is needed (scripts/install-deps.sh)";
-    TempDir work;
-    const wxString repo = QUOR_SOURCE_DIR;
-    const wxString root = work.path() + "/root";
-    const wxString app = installProgram(work.path());
-    ASSERT_FALSE(app.empty());
-
-    SimK7Ecu ecu;
-    loadSamplePages(ecu);
-    ecu.setOwnProcessor(true);
-    ASSERT_TRUE(ecu.startPty());
-    const Finished filled = runToEnd({"bash", (repo + "/scripts/first-run.sh").ToStdString(),
-                                      root.ToStdString(), QUORDESK_SAMPLE_LOG_TOOL, ecu.slavePath()});
-    ASSERT_EQ(filled.status, 0) << filled.output;
-    ASSERT_TRUE(nameTheEcu(root));
-
-    DisplayInputLock turn;
-    WindowManager windowManager;
-    ASSERT_TRUE(windowManager.started());
+    StartedProgramWorld world;
+    ASSERT_NO_FATAL_FAILURE(world.prepare());
+    TempDir& work = world.work;
+    const wxString& root = world.root;
+    const wxString& app = world.app;
+    SimK7Ecu& ecu = world.ecu;
     const wxString shotFile = work.path() + "/shot.ppm";
     const unsigned char was = samplePage(SamplePages[0])[HomeCellOffset];
     Geometry table;

@@ -1,4 +1,5 @@
-// Realtime data manager: name counts and the value table, viewer entries, throttling, inputs.
+// Realtime data manager: name counts and the value table, viewer entries, throttling, inputs, the way of
+// one record.
 #include "data/RTDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 class NamesViewer : public RTDataViewerBase
@@ -257,3 +260,60 @@ TEST(RTDataMgrTest, ViewersComeAndGoWhileAnotherThreadRefreshesThem)
     EXPECT_EQ(faults.load(), 0) << "no viewer was refreshed after its unregistration";
 }
 } // namespace
+
+namespace {
+/// Notes what the record's values were at each step, and adds a value of its own to each.
+class NotingValues : public RTRecordValuesIF
+{
+public:
+    void beforeDecode(DoubleHash& values) override
+    {
+        steps.push_back("before");
+        values["time"] = 1.5;
+    }
+    void afterDecode(DoubleHash& values) override
+    {
+        steps.push_back("after");
+        decodedSeen = values["rpm"];
+        values["drpm"] = values["rpm"] - 70;
+    }
+    std::vector<std::string> steps;
+    double decodedSeen = -1;
+};
+} // namespace
+
+TEST(RTDataMgrTest, TakeRecordDecodesCompletesAndTellsTheViewersOnlyOfADecodedRecord)
+{
+    SymbolMgr registry;
+    Symbol* rpm = registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1));
+    rpm->m_const = false;
+    RTDataMgrFacade mgr(&registry);
+    RTDataInputVEZA input(&registry, nullptr);
+    mgr.SetInput(&input);
+    NamesViewer viewer({"rpm"});
+    attach(mgr, viewer);
+
+    // A kind the input does not decode: only the step before it runs, and no viewer is told.
+    NotingValues skipped;
+    EXPECT_FALSE(mgr.takeRecord(makePacket(5, {1, 2, 3}), &skipped));
+    EXPECT_EQ(skipped.steps, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(viewer.refreshes, 0);
+
+    // A record: its owner's values around the decoded ones, all of them in the one refresh.
+    NotingValues values;
+    EXPECT_TRUE(mgr.takeRecord(makePacket(7, {0, 0, 1, 77}), &values));
+    EXPECT_EQ(values.steps, (std::vector<std::string>{"before", "after"}));
+    EXPECT_DOUBLE_EQ(values.decodedSeen, 77);
+    ASSERT_EQ(viewer.refreshes, 1);
+    EXPECT_DOUBLE_EQ(viewer.seen["rpm"], 77);
+    EXPECT_DOUBLE_EQ(viewer.seen["time"], 1.5);
+    EXPECT_DOUBLE_EQ(viewer.seen["drpm"], 7);
+
+    // Without an owner's values, and held by the minimum interval: decoded, not shown.
+    mgr.m_minNotifyInterval = 1000000;
+    EXPECT_TRUE(mgr.takeRecord(makePacket(7, {0, 0, 1, 78})));
+    EXPECT_DOUBLE_EQ(mgr.getValueTable()["rpm"], 78);
+    EXPECT_EQ(viewer.refreshes, 1);
+    mgr.UnregisterAll();
+    registry.clear();
+}
