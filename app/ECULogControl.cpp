@@ -2,9 +2,12 @@
 
 #include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
+#include "common/Logger.h"
 #include "common/VariableData.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
+#include "config/UserLog.h"
 #include "data/QuorCommand.h"
 #include "data/RTDataAnalyzer.h"
 #include "data/RTDataMgr.h"
@@ -14,13 +17,61 @@
 #include "data/STDataModelWriter.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
+
+ECULogHistory::OlderCopy ECULogHistory::copyOlder(unsigned long,
+                                                  const std::function<bool(const VEZAPacket&)>&)
+{
+    return {};
+}
+
+int ECULogHistoryOf::getHistoryCount(int mask)
+{
+    return m_history ? static_cast<int>(m_history->getHistoryCount(static_cast<unsigned>(mask))) : 0;
+}
+
+bool ECULogHistoryOf::getPacket(int index, VEZAPacket& packet)
+{
+    const VEZAPacket* stored = index < 0 || !m_history ? nullptr : m_history->getPacket(index);
+    if (!stored)
+        return false;
+    packet = *stored;
+    return true;
+}
+
+bool ECULogHistoryOf::hasGPSdata()
+{
+    return m_history && m_history->hasGPSdata();
+}
+
+ECULogHistory::OlderCopy ECULogHistoryOf::copyOlder(unsigned long from,
+                                                    const std::function<bool(const VEZAPacket&)>& sink)
+{
+    OlderCopy copy;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    if (!history)
+        return copy;
+    copy.dropped = history->getDroppedLiveRecords();
+    copy.first = std::max(from, history->getFirstReadableRecord());
+    copy.end = copy.first;
+    if (copy.first > from)
+        copy.why = history->whyOlderUnreadable();
+    if (copy.first >= copy.dropped)
+        return copy;
+    wxString why;
+    copy.end = std::max(copy.first, history->copyOlderPackets(copy.first, sink, &why));
+    if (copy.end < copy.dropped && copy.why.empty())
+        copy.why = why;
+    return copy;
+}
 
 const char* const ECULogControl::AIM_ON_COMMAND = "$MENU:AIM1";
 const char* const ECULogControl::REBOOT_COMMAND = "$MENU:RESET";
@@ -158,6 +209,8 @@ void ECULogControl::setECUAdvLog(bool on)
     {
         if (ECULogHistory* history = m_host.getLogHistory())
         {
+            if (policy == 1)
+                writeOlderRecords(*history);
             VEZAPacket packet;
             for (int index = policy == 1 ? 0 : m_lastLogIdx + 1; history->getPacket(index, packet); ++index)
                 m_fileLogger.process(packet);
@@ -165,6 +218,34 @@ void ECULogControl::setECUAdvLog(bool on)
         m_forwardToLogger = true;
     }
     postLogEvent(1, true);
+}
+
+void ECULogControl::writeOlderRecords(ECULogHistory& history)
+{
+    const ECULogHistory::OlderCopy older =
+        history.copyOlder(0, [this](const VEZAPacket& packet) { return m_fileLogger.process(packet); });
+    if (older.first == 0 && older.end == older.dropped)
+        return;
+    // Said plainly: which records of the session the file has and why the others are not in it.
+    wxString text = "The full buffer written to " + m_logFileName + " ";
+    if (older.end <= older.first)
+        text << wxString::Format("starts with the records still in memory: the %lu records of the session "
+                                 "before them could not be read back (%s).",
+                                 older.dropped, older.why);
+    else
+    {
+        if (older.first > 0)
+            text << wxString::Format("starts with record %lu of the session: the %lu records before it could "
+                                     "not be read back (%s).",
+                                     older.first + 1, older.first, older.why);
+        if (older.end < older.dropped)
+            text << (older.first > 0 ? " It " : "")
+                 << wxString::Format("lacks records %lu to %lu of the session, which could not be read back "
+                                     "(%s).",
+                                     older.end + 1, older.dropped, older.why);
+    }
+    Logger::log(LOG_ERROR, text);
+    ErrorPresenter::get().userLog(UL_WARNING, text);
 }
 
 void ECULogControl::onDeviceReconnected()

@@ -13,6 +13,7 @@
 
 class CommandRequestBase;
 class FirmwareInfo;
+class LogHistoryBase;
 class MTConfigData;
 class RTDataAnalyzer;
 class RTDataMgrBase;
@@ -45,6 +46,40 @@ public:
     /// False past the last record.
     virtual bool getPacket(int index, VEZAPacket& packet) = 0;
     virtual bool hasGPSdata() = 0;
+
+    /// What copyOlder handed on, in records of the session (their places among all of them).
+    struct OlderCopy
+    {
+        /// Records memory no longer holds: the first one in memory is this one.
+        unsigned long dropped = 0;
+        /// The first record handed, and the one after the last.
+        unsigned long first = 0;
+        unsigned long end = 0;
+        /// Why records between the first asked and `first`, or from `end` to `dropped`, were not
+        /// handed; empty when every one was.
+        wxString why;
+    };
+    /// Hands `sink` the packets of the session's records from `from` on that memory no longer holds,
+    /// oldest first, as far as they can be read back; a false from the sink stops it. Without such
+    /// records (the default) nothing.
+    virtual OlderCopy copyOlder(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink);
+};
+
+/// The ECU log's view of the program's log history: its packets in memory and the older ones it reads
+/// back.
+class ECULogHistoryOf : public ECULogHistory
+{
+public:
+    explicit ECULogHistoryOf(LogHistoryBase* history = nullptr) : m_history(history) {}
+    void setHistory(LogHistoryBase* history) { m_history = history; }
+
+    int getHistoryCount(int mask) override;
+    bool getPacket(int index, VEZAPacket& packet) override;
+    bool hasGPSdata() override;
+    OlderCopy copyOlder(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink) override;
+
+private:
+    LogHistoryBase* m_history;
 };
 
 /// The central controller's side: every pointer may be null (a host without that part, as in the tests).
@@ -115,6 +150,8 @@ private:
     void postLogEvent(int state, bool advanced);
     void dropAnalyzer();
     void markLastLogIdx();
+    /// The full buffer's part older than memory into the log file; the user is told what is missing.
+    void writeOlderRecords(ECULogHistory& history);
     bool readInt(const wxString& name, long& value);
 
     ECULogHost& m_host;
