@@ -52,6 +52,28 @@ bool ECULogHistoryOf::hasGPSdata()
     return m_history && m_history->hasGPSdata();
 }
 
+unsigned long ECULogHistoryOf::getSessionRecords()
+{
+    if (!m_history)
+        return 0;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    return (history ? history->getDroppedLiveRecords() : 0) + m_history->getHistoryCount(LOG_CLASS_REALTIME);
+}
+
+int ECULogHistoryOf::getFirstPacketOfRecord(unsigned long record)
+{
+    if (!m_history)
+        return 0;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    const unsigned long dropped = history ? history->getDroppedLiveRecords() : 0;
+    if (record <= dropped)
+        return 0;
+    const unsigned long local = record - dropped;
+    if (local >= m_history->getHistoryCount(LOG_CLASS_REALTIME))
+        return static_cast<int>(m_history->getHistoryCount(ECULogHistory::ALL_PACKETS));
+    return m_history->getIdxByRTIdx(static_cast<unsigned>(local - 1)) + 1;
+}
+
 ECULogHistory::OlderCopy ECULogHistoryOf::copyOlder(unsigned long from,
                                                     const std::function<bool(const VEZAPacket&)>& sink)
 {
@@ -186,7 +208,7 @@ void ECULogControl::setECULog(bool on, bool)
     m_host.storeAnalysis(m_logFileName, record);
 
     dropAnalyzer();
-    markLastLogIdx();
+    markLoggedRecords();
     postLogEvent(0, false);
 }
 
@@ -194,7 +216,7 @@ void ECULogControl::setECUAdvLog(bool on)
 {
     if (!on)
     {
-        markLastLogIdx();
+        markLoggedRecords();
         m_fileLogger.enableLog(false);
         postLogEvent(0, false);
         return;
@@ -209,10 +231,12 @@ void ECULogControl::setECUAdvLog(bool on)
     {
         if (ECULogHistory* history = m_host.getLogHistory())
         {
-            if (policy == 1)
-                writeOlderRecords(*history);
+            // By records of the session, which stay what they are when memory drops its oldest part.
+            const unsigned long from = policy == 1 ? 0 : m_loggedRecords;
+            writeOlderRecords(*history, from);
             VEZAPacket packet;
-            for (int index = policy == 1 ? 0 : m_lastLogIdx + 1; history->getPacket(index, packet); ++index)
+            for (int index = history->getFirstPacketOfRecord(from); history->getPacket(index, packet);
+                 ++index)
                 m_fileLogger.process(packet);
         }
         m_forwardToLogger = true;
@@ -220,26 +244,26 @@ void ECULogControl::setECUAdvLog(bool on)
     postLogEvent(1, true);
 }
 
-void ECULogControl::writeOlderRecords(ECULogHistory& history)
+void ECULogControl::writeOlderRecords(ECULogHistory& history, unsigned long from)
 {
     const ECULogHistory::OlderCopy older =
-        history.copyOlder(0, [this](const VEZAPacket& packet) { return m_fileLogger.process(packet); });
-    if (older.first == 0 && older.end == older.dropped)
+        history.copyOlder(from, [this](const VEZAPacket& packet) { return m_fileLogger.process(packet); });
+    if (older.dropped <= from || (older.first == from && older.end == older.dropped))
         return;
     // Said plainly: which records of the session the file has and why the others are not in it.
-    wxString text = "The full buffer written to " + m_logFileName + " ";
+    wxString text = "The buffer written to " + m_logFileName + " ";
     if (older.end <= older.first)
-        text << wxString::Format("starts with the records still in memory: the %lu records of the session "
+        text << wxString::Format("starts with the records still in memory: records %lu to %lu of the session "
                                  "before them could not be read back (%s).",
-                                 older.dropped, older.why);
+                                 from + 1, older.dropped, older.why);
     else
     {
-        if (older.first > 0)
-            text << wxString::Format("starts with record %lu of the session: the %lu records before it could "
-                                     "not be read back (%s).",
-                                     older.first + 1, older.first, older.why);
+        if (older.first > from)
+            text << wxString::Format("starts with record %lu of the session: records %lu to %lu could not be "
+                                     "read back (%s).",
+                                     older.first + 1, from + 1, older.first, older.why);
         if (older.end < older.dropped)
-            text << (older.first > 0 ? " It " : "")
+            text << (older.first > from ? " It " : "")
                  << wxString::Format("lacks records %lu to %lu of the session, which could not be read back "
                                      "(%s).",
                                      older.end + 1, older.dropped, older.why);
@@ -374,8 +398,8 @@ void ECULogControl::dropAnalyzer()
     m_rtDataAnalyzer.reset();
 }
 
-void ECULogControl::markLastLogIdx()
+void ECULogControl::markLoggedRecords()
 {
     if (ECULogHistory* history = m_host.getLogHistory())
-        m_lastLogIdx = history->getHistoryCount(ECULogHistory::ALL_PACKETS) - 1;
+        m_loggedRecords = history->getSessionRecords();
 }

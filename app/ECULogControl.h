@@ -46,6 +46,12 @@ public:
     /// False past the last record.
     virtual bool getPacket(int index, VEZAPacket& packet) = 0;
     virtual bool hasGPSdata() = 0;
+    /// Realtime records of the session so far: those memory dropped and those it holds.
+    virtual unsigned long getSessionRecords() = 0;
+    /// The index in memory of the first packet stored for the session's record `record` (the packets
+    /// stored since the record before it come first): 0 for a record memory no longer holds, the
+    /// count of packets for one not yet received.
+    virtual int getFirstPacketOfRecord(unsigned long record) = 0;
 
     /// What copyOlder handed on, in records of the session (their places among all of them).
     struct OlderCopy
@@ -76,6 +82,8 @@ public:
     int getHistoryCount(int mask) override;
     bool getPacket(int index, VEZAPacket& packet) override;
     bool hasGPSdata() override;
+    unsigned long getSessionRecords() override;
+    int getFirstPacketOfRecord(unsigned long record) override;
     OlderCopy copyOlder(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink) override;
 
 private:
@@ -142,16 +150,19 @@ public:
     static wxString safeNamePart(const wxString& text);
 
     const wxString& getLogFileName() const { return m_logFileName; }
-    int getLastLogIdx() const { return m_lastLogIdx; }
+    /// Records of the session when the log last stopped: where 'Save buffer only from last saved index'
+    /// goes on.
+    unsigned long getLoggedRecords() const { return m_loggedRecords; }
     bool isForwardingToLogger() const { return m_forwardToLogger; }
     VEZAFileLogger& getFileLogger() { return m_fileLogger; }
 
 private:
     void postLogEvent(int state, bool advanced);
     void dropAnalyzer();
-    void markLastLogIdx();
-    /// The full buffer's part older than memory into the log file; the user is told what is missing.
-    void writeOlderRecords(ECULogHistory& history);
+    void markLoggedRecords();
+    /// The buffer's records from `from` on that memory no longer holds into the log file; the user is
+    /// told which of them are missing and why.
+    void writeOlderRecords(ECULogHistory& history, unsigned long from);
     bool readInt(const wxString& name, long& value);
 
     ECULogHost& m_host;
@@ -159,6 +170,6 @@ private:
     VEZAFileLogger m_fileLogger;
     wxString m_logFileName;
     std::unique_ptr<RTDataAnalyzer> m_rtDataAnalyzer;
-    int m_lastLogIdx = -1;
+    unsigned long m_loggedRecords = 0;
     bool m_forwardToLogger = false;
 };
