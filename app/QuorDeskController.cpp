@@ -38,6 +38,7 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
 #include <algorithm>
@@ -391,6 +392,12 @@ void QuorDeskController::initQuorLogModule()
         const wxString logs = DirHelper::GetPath(DH_LOGS, false);
         if (!logs.empty() && wxDirExists(logs))
             history->setSpillFolder(logs);
+        // For trying the bound by hand: QUORDESK_LIVE_RECORDS records instead of 20 minutes' worth.
+        wxString bound;
+        long records = 0;
+        if (wxGetEnv("QUORDESK_LIVE_RECORDS", &bound) && bound.ToLong(&records) && records > 0)
+            history->setLiveRecordLimit(
+                static_cast<unsigned>(std::min<long>(records, LogHistoryMgr::LiveRecordLimit)));
     }
     wxLogMessage("QuorDeskController::init() - LogHistory created");
     if (hooks().multigraph)
