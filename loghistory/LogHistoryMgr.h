@@ -125,6 +125,16 @@ public:
     /// forwarding handle's, the job's source's).
     void processFilterWith(unsigned first, unsigned last, std::atomic<bool>& abort,
                            const ObserverBaseArray* extraObservers);
+    /// Online, the filter pass over the records of the session memory no longer holds, read back a
+    /// chunk at a time (a packet-delay partner is looked for within its chunk); every filter sees them
+    /// before it sees those in memory. Returns the records evaluated; stops at the first chunk that
+    /// cannot be read, or at an abort request, which it then answers as the pass over memory does (the
+    /// request cleared, 100 told) and reports in `aborted`.
+    unsigned long processOlderFilterWith(std::atomic<bool>& abort, const ObserverBaseArray* extraObservers,
+                                         bool& aborted);
+    /// Records of the session a pass with processOlderFilterWith evaluates: those memory holds and the
+    /// older ones that can be read back.
+    unsigned long sessionRecordsReadable() const;
 
     bool isLogMode() const { return m_logMode; }
     /// Live records dropped from memory at the bound since the history was last emptied or loaded: the

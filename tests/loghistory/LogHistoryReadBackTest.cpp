@@ -6,6 +6,7 @@
 #include "loghistory/LogHistoryMultigraph.h"
 
 #include "comm/packets/VEZAFileLogger.h"
+#include "data/LogFilter.h"
 #include "data/RawLogHelper.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace lhtest;
@@ -360,4 +363,75 @@ TEST(LogHistoryReadBackTest, TheWholeSessionComesBackFromTheLogsTheSpillFileAndM
     s.history.emptyHistory();
     EXPECT_FALSE(wxFileExists(spill));
     EXPECT_TRUE(spillFilesIn(w.dir.path()).empty());
+}
+
+namespace {
+/// What a filter pass hands a filter: each record's rpm, map, expression value and verdict.
+struct SeenRecords : LogFilter
+{
+    SeenRecords()
+    {
+        m_filter = "map > 50";
+        m_expression = "rpm * 2";
+    }
+    void processData(const DoubleHash& values, bool passed) override
+    {
+        auto value = [&values](const wxString& name) {
+            auto it = values.find(name);
+            return it == values.end() ? -1.0 : it->second;
+        };
+        seen.push_back({value("rpm"), value("map"), value(LogFilter::expressionValue), passed ? 1.0 : 0.0});
+    }
+    std::vector<std::vector<double>> seen;
+};
+} // namespace
+
+TEST(LogHistoryReadBackTest, AFilterPassOnlineTakesTheWholeSessionAsAPassOverEveryRecordWould)
+{
+    // Unlogged, logged from record 600 to 1100, unlogged again; memory keeps at most 400 of 2000.
+    LogWorld w;
+    w.watch({"rpm", "map"});
+    LiveSession s(w);
+    s.records(0, 600);
+    s.startLog("stretch.quorlog");
+    s.records(600, 1100);
+    s.logger.enableLog(false);
+    s.records(1100, 2000);
+    const unsigned held = s.history.getHistoryCount(LOG_CLASS_REALTIME);
+    ASSERT_GE(s.history.getDroppedLiveRecords(), 1600u);
+    EXPECT_EQ(s.history.sessionRecordsReadable(), 2000u);
+
+    SeenRecords all;
+    s.reference.registerLogFilter(&all);
+    s.reference.processFilter(0, 1999);
+    s.reference.unregisterLogFilter(&all);
+    ASSERT_EQ(all.seen.size(), 2000u);
+
+    // As the statistics windows' job runs it: on a copy, the older records first.
+    LogHistoryMgr copy(s.history);
+    SeenRecords session;
+    copy.registerLogFilter(&session);
+    bool aborted = true;
+    std::atomic<bool> abort{false};
+    EXPECT_EQ(copy.processOlderFilterWith(abort, nullptr, aborted), s.history.getDroppedLiveRecords());
+    EXPECT_FALSE(aborted);
+    copy.processFilterWith(0, held - 1, abort, nullptr);
+    copy.unregisterLogFilter(&session);
+    ASSERT_EQ(session.seen.size(), all.seen.size());
+    for (size_t r = 0; r < all.seen.size(); ++r)
+        ASSERT_EQ(session.seen[r], all.seen[r]) << r;
+    // Passed and failed records both among them.
+    EXPECT_GT(std::count_if(all.seen.begin(), all.seen.end(), [](const auto& v) { return v[3] > 0; }), 0);
+    EXPECT_GT(std::count_if(all.seen.begin(), all.seen.end(), [](const auto& v) { return v[3] == 0; }), 0);
+
+    // An abort request during the older records ends the run there, answered as the pass over memory
+    // answers one.
+    SeenRecords stopped;
+    copy.registerLogFilter(&stopped);
+    abort = true;
+    EXPECT_EQ(copy.processOlderFilterWith(abort, nullptr, aborted), 0u);
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(abort.load());
+    EXPECT_TRUE(stopped.seen.empty());
+    copy.unregisterLogFilter(&stopped);
 }
