@@ -391,7 +391,10 @@ void QuorDeskController::initQuorLogModule()
         // the history (not in the system's temporary folder, which may be held in memory).
         const wxString logs = DirHelper::GetPath(DH_LOGS, false);
         if (!logs.empty() && wxDirExists(logs))
+        {
             history->setSpillFolder(logs);
+            SessionArchive::removeStaleSpillFiles(logs);
+        }
         // For trying the bound by hand: QUORDESK_LIVE_RECORDS records instead of 20 minutes' worth.
         wxString bound;
         long records = 0;

@@ -6,11 +6,18 @@
 #include "common/Logger.h"
 
 #include <wx/datetime.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/thread.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <ctime>
 
 namespace {
 /// The packets a live history stores, so the ones a read takes from the file.
@@ -39,6 +46,8 @@ bool isPage(int type)
            type == VezaTypesHelper::VEZA_GET_CONFIG_2;
 }
 } // namespace
+
+const char* const SessionArchive::SpillPrefix = ".quordesk-session-";
 
 SessionArchive::SessionArchive() : m_spillFolder(wxFileName::GetTempDir())
 {
@@ -175,7 +184,7 @@ bool SessionArchive::openSpill()
     // Made by the system's temporary-file call: a new name, readable and writable by the owner alone;
     // the writer then writes into that file without changing who may read it.
     const wxString path = wxFileName::CreateTempFileName(
-        wxFileName::DirName(m_spillFolder).GetPath(wxPATH_GET_SEPARATOR) + ".quordesk-session-");
+        wxFileName::DirName(m_spillFolder).GetPath(wxPATH_GET_SEPARATOR) + SpillPrefix);
     if (path.empty())
     {
         m_spillError = "cannot create the session spill file in " + m_spillFolder;
@@ -183,6 +192,9 @@ bool SessionArchive::openSpill()
         return false;
     }
     m_spillPath = path;
+    m_spillLock = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (m_spillLock >= 0)
+        ::flock(m_spillLock, LOCK_EX | LOCK_NB);
     m_spillWriter = std::make_unique<VEZAFileLogger>();
     QuorlogHeaderFields fields;
     fields.creator = "QuorDesk session spill";
@@ -430,5 +442,38 @@ void SessionArchive::clear()
         wxRemoveFile(m_spillPath);
         m_spillPath.clear();
     }
+    if (m_spillLock >= 0)
+    {
+        ::close(m_spillLock);
+        m_spillLock = -1;
+    }
     m_spillError.clear();
+}
+
+unsigned SessionArchive::removeStaleSpillFiles(const wxString& folder)
+{
+    if (folder.empty() || !wxDirExists(folder))
+        return 0;
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxString(SpillPrefix) + "*", wxDIR_FILES | wxDIR_HIDDEN);
+    unsigned removed = 0;
+    const time_t now = std::time(nullptr);
+    for (const wxString& file : files)
+    {
+        // A file just made may not be locked yet; one a session holds is locked.
+        struct stat info;
+        if (::lstat(file.fn_str(), &info) != 0 || !S_ISREG(info.st_mode) || now - info.st_mtime < 60)
+            continue;
+        const int fd = ::open(file.fn_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.fn_str()) == 0)
+        {
+            ++removed;
+            Logger::log(LOG_MESSAGE,
+                        "SessionArchive: removed the spill file left by an ended session: " + file);
+        }
+        ::close(fd);
+    }
+    return removed;
 }

@@ -68,6 +68,11 @@ public:
     void finishSpill();
     /// The spill file, empty while none was made.
     const wxString& spillFile() const { return m_spillPath; }
+    /// Removes the spill files in `folder` that no running session holds (one ended without its clean-up,
+    /// a crash) and that are older than a minute; returns how many went.
+    static unsigned removeStaleSpillFiles(const wxString& folder);
+    /// The start of a spill file's name.
+    static const char* const SpillPrefix;
     /// Why the spill file could not be made or written; empty while it works.
     const wxString& spillError() const { return m_spillError; }
     /// The time state the packets memory holds begin with (the state a spill starts from).
@@ -183,6 +188,8 @@ private:
     wxString m_spillFolder;
     wxString m_spillPath;
     wxString m_spillError;
+    /// Held on the spill file while the session has it (an advisory lock), so another start leaves it.
+    int m_spillLock = -1;
     QUORLogBuffer::TimeState m_memoryStart;
     unsigned long m_dropped = 0;
     std::vector<Page> m_pages;

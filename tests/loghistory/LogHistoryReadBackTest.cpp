@@ -15,6 +15,9 @@
 #include <wx/filefn.h>
 
 #include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <atomic>
@@ -434,4 +437,32 @@ TEST(LogHistoryReadBackTest, AFilterPassOnlineTakesTheWholeSessionAsAPassOverEve
     EXPECT_FALSE(abort.load());
     EXPECT_TRUE(stopped.seen.empty());
     copy.unregisterLogFilter(&stopped);
+}
+
+TEST(LogHistoryReadBackTest, ASpillFileLeftByAnEndedSessionGoesAndOneInUseOrJustMadeStays)
+{
+    LogWorld w;
+    w.watch({"rpm"});
+    LiveSession s(w);
+    s.records(0, 1000);
+    const wxString live = s.history.getStore()->archive.spillFile();
+    ASSERT_FALSE(live.empty());
+    const wxString left = w.dir.write(wxString(SessionArchive::SpillPrefix) + "ended", "old");
+    const wxString fresh = w.dir.write(wxString(SessionArchive::SpillPrefix) + "new", "new");
+    // The session's own file and the one left behind are both old; the fresh one was just made.
+    const time_t old = std::time(nullptr) - 600;
+    const struct utimbuf times = {old, old};
+    ASSERT_EQ(::utime(live.fn_str(), &times), 0);
+    ASSERT_EQ(::utime(left.fn_str(), &times), 0);
+
+    EXPECT_EQ(SessionArchive::removeStaleSpillFiles(w.dir.path()), 1u);
+    EXPECT_FALSE(wxFileExists(left));
+    EXPECT_TRUE(wxFileExists(fresh));
+    EXPECT_TRUE(wxFileExists(live));
+    DoubleHashArray got;
+    wxString why;
+    s.history.readOlder({10}, got, &why);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ((*got[0])["rpm"], 10.0) << why;
+    delete got[0];
 }
