@@ -2,9 +2,12 @@
 
 #include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
+#include "common/Logger.h"
 #include "common/VariableData.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
+#include "config/UserLog.h"
 #include "data/QuorCommand.h"
 #include "data/RTDataAnalyzer.h"
 #include "data/RTDataMgr.h"
@@ -14,13 +17,83 @@
 #include "data/STDataModelWriter.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "parsers/MTConfigData.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
+
+ECULogHistory::OlderCopy ECULogHistory::copyOlder(unsigned long,
+                                                  const std::function<bool(const VEZAPacket&)>&)
+{
+    return {};
+}
+
+int ECULogHistoryOf::getHistoryCount(int mask)
+{
+    return m_history ? static_cast<int>(m_history->getHistoryCount(static_cast<unsigned>(mask))) : 0;
+}
+
+bool ECULogHistoryOf::getPacket(int index, VEZAPacket& packet)
+{
+    const VEZAPacket* stored = index < 0 || !m_history ? nullptr : m_history->getPacket(index);
+    if (!stored)
+        return false;
+    packet = *stored;
+    return true;
+}
+
+bool ECULogHistoryOf::hasGPSdata()
+{
+    return m_history && m_history->hasGPSdata();
+}
+
+unsigned long ECULogHistoryOf::getSessionRecords()
+{
+    if (!m_history)
+        return 0;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    return (history ? history->getDroppedLiveRecords() : 0) + m_history->getHistoryCount(LOG_CLASS_REALTIME);
+}
+
+int ECULogHistoryOf::getFirstPacketOfRecord(unsigned long record)
+{
+    if (!m_history)
+        return 0;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    const unsigned long dropped = history ? history->getDroppedLiveRecords() : 0;
+    if (record <= dropped)
+        return 0;
+    const unsigned long local = record - dropped;
+    if (local >= m_history->getHistoryCount(LOG_CLASS_REALTIME))
+        return static_cast<int>(m_history->getHistoryCount(ECULogHistory::ALL_PACKETS));
+    return m_history->getIdxByRTIdx(static_cast<unsigned>(local - 1)) + 1;
+}
+
+ECULogHistory::OlderCopy ECULogHistoryOf::copyOlder(unsigned long from,
+                                                    const std::function<bool(const VEZAPacket&)>& sink)
+{
+    OlderCopy copy;
+    auto* history = dynamic_cast<LogHistoryMgr*>(m_history);
+    if (!history)
+        return copy;
+    copy.dropped = history->getDroppedLiveRecords();
+    copy.first = std::max(from, history->getFirstReadableRecord());
+    copy.end = copy.first;
+    if (copy.first > from)
+        copy.why = history->whyOlderUnreadable();
+    if (copy.first >= copy.dropped)
+        return copy;
+    wxString why;
+    copy.end = std::max(copy.first, history->copyOlderPackets(copy.first, sink, &why));
+    if (copy.end < copy.dropped && copy.why.empty())
+        copy.why = why;
+    return copy;
+}
 
 const char* const ECULogControl::AIM_ON_COMMAND = "$MENU:AIM1";
 const char* const ECULogControl::REBOOT_COMMAND = "$MENU:RESET";
@@ -135,7 +208,7 @@ void ECULogControl::setECULog(bool on, bool)
     m_host.storeAnalysis(m_logFileName, record);
 
     dropAnalyzer();
-    markLastLogIdx();
+    markLoggedRecords();
     postLogEvent(0, false);
 }
 
@@ -143,7 +216,7 @@ void ECULogControl::setECUAdvLog(bool on)
 {
     if (!on)
     {
-        markLastLogIdx();
+        markLoggedRecords();
         m_fileLogger.enableLog(false);
         postLogEvent(0, false);
         return;
@@ -158,13 +231,45 @@ void ECULogControl::setECUAdvLog(bool on)
     {
         if (ECULogHistory* history = m_host.getLogHistory())
         {
+            // By records of the session, which stay what they are when memory drops its oldest part.
+            const unsigned long from = policy == 1 ? 0 : m_loggedRecords;
+            writeOlderRecords(*history, from);
             VEZAPacket packet;
-            for (int index = policy == 1 ? 0 : m_lastLogIdx + 1; history->getPacket(index, packet); ++index)
+            for (int index = history->getFirstPacketOfRecord(from); history->getPacket(index, packet);
+                 ++index)
                 m_fileLogger.process(packet);
         }
         m_forwardToLogger = true;
     }
     postLogEvent(1, true);
+}
+
+void ECULogControl::writeOlderRecords(ECULogHistory& history, unsigned long from)
+{
+    const ECULogHistory::OlderCopy older =
+        history.copyOlder(from, [this](const VEZAPacket& packet) { return m_fileLogger.process(packet); });
+    if (older.dropped <= from || (older.first == from && older.end == older.dropped))
+        return;
+    // Said plainly: which records of the session the file has and why the others are not in it.
+    wxString text = "The buffer written to " + m_logFileName + " ";
+    if (older.end <= older.first)
+        text << wxString::Format("starts with the records still in memory: records %lu to %lu of the session "
+                                 "before them could not be read back (%s).",
+                                 from + 1, older.dropped, older.why);
+    else
+    {
+        if (older.first > from)
+            text << wxString::Format("starts with record %lu of the session: records %lu to %lu could not be "
+                                     "read back (%s).",
+                                     older.first + 1, from + 1, older.first, older.why);
+        if (older.end < older.dropped)
+            text << (older.first > from ? " It " : "")
+                 << wxString::Format("lacks records %lu to %lu of the session, which could not be read back "
+                                     "(%s).",
+                                     older.end + 1, older.dropped, older.why);
+    }
+    Logger::log(LOG_ERROR, text);
+    ErrorPresenter::get().userLog(UL_WARNING, text);
 }
 
 void ECULogControl::onDeviceReconnected()
@@ -293,8 +398,8 @@ void ECULogControl::dropAnalyzer()
     m_rtDataAnalyzer.reset();
 }
 
-void ECULogControl::markLastLogIdx()
+void ECULogControl::markLoggedRecords()
 {
     if (ECULogHistory* history = m_host.getLogHistory())
-        m_lastLogIdx = history->getHistoryCount(ECULogHistory::ALL_PACKETS) - 1;
+        m_loggedRecords = history->getSessionRecords();
 }

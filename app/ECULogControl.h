@@ -14,6 +14,7 @@
 
 class CommandRequestBase;
 class FirmwareInfo;
+class LogHistoryBase;
 class MTConfigData;
 class RTDataAnalyzer;
 class RTDataMgrBase;
@@ -46,6 +47,48 @@ public:
     /// False past the last record.
     virtual bool getPacket(int index, VEZAPacket& packet) = 0;
     virtual bool hasGPSdata() = 0;
+    /// Realtime records of the session so far: those memory dropped and those it holds.
+    virtual unsigned long getSessionRecords() = 0;
+    /// The index in memory of the first packet stored for the session's record `record` (the packets
+    /// stored since the record before it come first): 0 for a record memory no longer holds, the
+    /// count of packets for one not yet received.
+    virtual int getFirstPacketOfRecord(unsigned long record) = 0;
+
+    /// What copyOlder handed on, in records of the session (their places among all of them).
+    struct OlderCopy
+    {
+        /// Records memory no longer holds: the first one in memory is this one.
+        unsigned long dropped = 0;
+        /// The first record handed, and the one after the last.
+        unsigned long first = 0;
+        unsigned long end = 0;
+        /// Why records between the first asked and `first`, or from `end` to `dropped`, were not
+        /// handed; empty when every one was.
+        wxString why;
+    };
+    /// Hands `sink` the packets of the session's records from `from` on that memory no longer holds,
+    /// oldest first, as far as they can be read back; a false from the sink stops it. Without such
+    /// records (the default) nothing.
+    virtual OlderCopy copyOlder(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink);
+};
+
+/// The ECU log's view of the program's log history: its packets in memory and the older ones it reads
+/// back.
+class ECULogHistoryOf : public ECULogHistory
+{
+public:
+    explicit ECULogHistoryOf(LogHistoryBase* history = nullptr) : m_history(history) {}
+    void setHistory(LogHistoryBase* history) { m_history = history; }
+
+    int getHistoryCount(int mask) override;
+    bool getPacket(int index, VEZAPacket& packet) override;
+    bool hasGPSdata() override;
+    unsigned long getSessionRecords() override;
+    int getFirstPacketOfRecord(unsigned long record) override;
+    OlderCopy copyOlder(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink) override;
+
+private:
+    LogHistoryBase* m_history;
 };
 
 /// The central controller's side: every pointer may be null (a host without that part, as in the tests).
@@ -110,14 +153,19 @@ public:
     static wxString safeNamePart(const wxString& text);
 
     const wxString& getLogFileName() const { return m_logFileName; }
-    int getLastLogIdx() const { return m_lastLogIdx; }
+    /// Records of the session when the log last stopped: where 'Save buffer only from last saved index'
+    /// goes on.
+    unsigned long getLoggedRecords() const { return m_loggedRecords; }
     bool isForwardingToLogger() const { return m_forwardToLogger; }
     VEZAFileLogger& getFileLogger() { return m_fileLogger; }
 
 private:
     void postLogEvent(int state, bool advanced);
     void dropAnalyzer();
-    void markLastLogIdx();
+    void markLoggedRecords();
+    /// The buffer's records from `from` on that memory no longer holds into the log file; the user is
+    /// told which of them are missing and why.
+    void writeOlderRecords(ECULogHistory& history, unsigned long from);
     bool readInt(const wxString& name, long& value);
 
     ECULogHost& m_host;
@@ -125,6 +173,6 @@ private:
     VEZAFileLogger m_fileLogger;
     wxString m_logFileName;
     std::unique_ptr<RTDataAnalyzer> m_rtDataAnalyzer;
-    int m_lastLogIdx = -1;
+    unsigned long m_loggedRecords = 0;
     bool m_forwardToLogger = false;
 };

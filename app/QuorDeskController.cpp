@@ -7,6 +7,7 @@
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
@@ -34,8 +35,10 @@
 #include "widgets/PredefinedSymbolHelper.h"
 #include "widgets/WidgetFactory.h"
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
 #include <algorithm>
@@ -124,7 +127,7 @@ std::vector<std::shared_ptr<void>>& retainedModules()
 } // namespace
 
 // The ECU log's view of the controller and of the main log history.
-class QuorDeskController::LogHost : public ECULogHost, public ECULogHistory
+class QuorDeskController::LogHost : public ECULogHost
 {
 public:
     explicit LogHost(QuorDeskController& owner) : m_owner(owner) {}
@@ -134,7 +137,13 @@ public:
     STDataModelBase* getViewerModel() override { return m_owner.m_modules->viewerModel.get(); }
     RTDataMgrBase* getRTDataMgr() override { return m_owner.m_rtDataMgr; }
     CommandRequestBase* getCommandSink() override { return m_owner.m_deviceController; }
-    ECULogHistory* getLogHistory() override { return m_owner.m_logHistory ? this : nullptr; }
+    ECULogHistory* getLogHistory() override
+    {
+        if (!m_owner.m_logHistory)
+            return nullptr;
+        m_history.setHistory(m_owner.m_logHistory);
+        return &m_history;
+    }
     wxString getStaticSourceAsString() override { return m_owner.getStaticSourceAsString(); }
     void storeAnalysis(const wxString& logFile, const ECULogAnalysis& record) override
     {
@@ -163,22 +172,9 @@ public:
         }
     }
 
-    int getHistoryCount(int mask) override
-    {
-        return static_cast<int>(m_owner.m_logHistory->getHistoryCount(static_cast<unsigned>(mask)));
-    }
-    bool getPacket(int index, VEZAPacket& packet) override
-    {
-        const VEZAPacket* stored = index < 0 ? nullptr : m_owner.m_logHistory->getPacket(index);
-        if (!stored)
-            return false;
-        packet = *stored;
-        return true;
-    }
-    bool hasGPSdata() override { return m_owner.m_logHistory->hasGPSdata(); }
-
 private:
     QuorDeskController& m_owner;
+    ECULogHistoryOf m_history;
 };
 
 void QuorDeskController::setHooks(const QuorDeskControllerHooks& hooks)
@@ -389,9 +385,26 @@ void QuorDeskController::initQuorLogModule()
         return;
     m_modules->publish("LogHistoryBase", m_logHistory);
     m_recordRoad.setSinks({m_ecuLog.get(), m_logHistory});
-    // Online, records memory drops are read back from the ECU log while it is written.
+    // Online, records memory drops are read back from the ECU log while it is written, the others from
+    // the history's spill file.
     if (auto* history = dynamic_cast<LogHistoryMgr*>(m_logHistory))
+    {
         history->setSessionLogWriter(&m_ecuLog->getFileLogger());
+        // The records memory drops that no log holds go to a spill file beside the logs, removed with
+        // the history (not in the system's temporary folder, which may be held in memory).
+        const wxString logs = DirHelper::GetPath(DH_LOGS, false);
+        if (!logs.empty() && wxDirExists(logs))
+        {
+            history->setSpillFolder(logs);
+            SessionArchive::removeStaleSpillFiles(logs);
+        }
+        // For trying the bound by hand: QUORDESK_LIVE_RECORDS records instead of 20 minutes' worth.
+        wxString bound;
+        long records = 0;
+        if (wxGetEnv("QUORDESK_LIVE_RECORDS", &bound) && bound.ToLong(&records) && records > 0)
+            history->setLiveRecordLimit(
+                static_cast<unsigned>(std::min<long>(records, LogHistoryMgr::LiveRecordLimit)));
+    }
     wxLogMessage("QuorDeskController::init() - LogHistory created");
     if (hooks().multigraph)
         m_modules->multigraph = hooks().multigraph(m_logHistory);

@@ -2,13 +2,15 @@
 // about 2.2 million), each with its time packet, through the path the program's controller gives every
 // packet of the link: the log writer (a block log on disk), the history with its realtime data manager.
 // Reports the heap and the resident memory the session added, and per record; the log writer alone too;
-// and how long reading back from the log what memory dropped takes.
+// the history with no log written, when what it drops goes to its spill file (and the file's size); and
+// how long reading back what memory dropped takes.
 #include <benchmark/benchmark.h>
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "data/RawLogHelper.h"
 #include "tests/support/LogWorld.h"
 
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -50,16 +52,20 @@ void BM_FourHoursOnline(benchmark::State& state)
     wxInitializer init;
     wxLog::EnableLogging(false);
     const long records = state.range(0);
+    // 0: the log writer alone; 1: the log and the history; 2: the history with logging off.
     const bool withHistory = state.range(1) != 0;
+    const bool withLog = state.range(1) != 2;
     lhtest::LogWorld world;
     LogHistoryMgr history(&world.rt, &world.st, &world.registry);
     VEZAFileLogger logger;
     logger.setFile(world.dir.file("session.quorlog"));
     logger.setHeader(RawLogHelper::getQuorlogHeader(world.info, 2, false));
-    logger.enableLog(true);
-    // The history notes where the log has its records, so that those it drops can be read back.
+    logger.enableLog(withLog);
+    // The history notes where the log has its records, so that those it drops can be read back; the
+    // others it writes to its spill file.
     if (withHistory)
         history.setSessionLogWriter(&logger);
+    history.setSpillFolder(world.dir.path());
     // A k7 record: the head bytes, 75 bytes of channels and their CRC; its time 6.5 ms after the last.
     std::vector<unsigned char> payload(78, 0);
     payload[2] = 1;
@@ -138,8 +144,11 @@ void BM_FourHoursOnline(benchmark::State& state)
         spreadScreenMs = timed(spread, readBackRight);
         readBackRight /= static_cast<double>(minute.size() + spread.size());
     }
+    const wxString spill = history.getStore()->archive.spillFile();
+    const double spillMB = spill.empty() ? 0.0 : wxFileName::GetSize(spill).ToDouble() / (1024.0 * 1024.0);
     logger.enableLog(false);
     history.setSessionLogWriter(nullptr);
+    state.counters["spillFileMB"] = spillMB;
     state.counters["records"] = static_cast<double>(records);
     state.counters["heapGrowthMB"] = heapGrowth;
     state.counters["residentGrowthMB"] = residentGrowth;
@@ -156,11 +165,13 @@ void BM_FourHoursOnline(benchmark::State& state)
 }
 } // namespace
 
-// Four hours at 153.6 records a second; the log writer alone, then with the history.
+// Four hours at 153.6 records a second; the log writer alone, then with the history, then the history
+// alone with logging off.
 BENCHMARK(BM_FourHoursOnline)
     ->ArgNames({"records", "history"})
     ->Args({2211840, 0})
     ->Args({2211840, 1})
+    ->Args({2211840, 2})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

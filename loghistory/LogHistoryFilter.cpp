@@ -8,7 +8,10 @@
 #include "data/RT2ViewerConverter.h"
 #include "data/RTDataMgr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace {
@@ -99,6 +102,82 @@ void LogHistoryMgr::notifyAll(int progress, const ObserverBaseArray* extra)
 void LogHistoryMgr::processFilter(unsigned first, unsigned last)
 {
     processFilterWith(first, last, m_abortFilter, nullptr);
+}
+
+unsigned long LogHistoryMgr::sessionRecordsReadable() const
+{
+    unsigned long older = 0;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_store->lock);
+        if (!m_logMode)
+            older = m_store->archive.dropped() - m_store->archive.firstReadable();
+    }
+    return older + const_cast<LogHistoryMgr*>(this)->getHistoryCount(LOG_CLASS_REALTIME);
+}
+
+unsigned long LogHistoryMgr::processOlderFilterWith(std::atomic<bool>& abort, const ObserverBaseArray* extra,
+                                                    bool& aborted)
+{
+    aborted = false;
+    if (m_logMode)
+        return 0;
+    unsigned long from = 0, to = 0;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_store->lock);
+        from = m_store->archive.firstReadable();
+        to = m_store->archive.dropped();
+    }
+    if (from >= to)
+        return 0;
+    // A reader of its own over one chunk at a time: this history's names, filters and packet delay.
+    LogHistoryMgr reader(*this);
+    reader.m_logMode = true;
+    reader.m_logFilters = m_logFilters;
+    reader.m_packetDelay = m_packetDelay;
+    auto store = std::make_shared<LogStore>();
+    // The reader's pass is never aborted inside a chunk: a request is seen between chunks and left for
+    // the pass over memory, which ends the run.
+    std::atomic<bool> notAborted{false};
+    unsigned long next = from;
+    while (next < to && !abort.load())
+    {
+        const unsigned long last = std::min(to, next + SessionArchive::ReadChunkLimit / 2) - 1;
+        unsigned long loadedFrom = 0;
+        wxString why;
+        bool loaded;
+        {
+            std::shared_lock<std::shared_mutex> lock(m_store->lock);
+            ++store->generation;
+            loaded = m_store->archive.load(next, last, store->buffer, loadedFrom, why);
+        }
+        if (!loaded)
+        {
+            Logger::logf(LOG_ERROR, "filter pass: records from %lu of the session not read back: %s", next,
+                         why);
+            break;
+        }
+        reader.m_store = store;
+        reader.forgetPositions();
+        reader.updateIniFileManager();
+        const unsigned long end =
+            std::min<unsigned long>(last + 1, loadedFrom + store->buffer.getHistoryCount(LOG_CLASS_REALTIME));
+        if (end <= next)
+            break;
+        reader.processFilterWith(static_cast<unsigned>(next - loadedFrom),
+                                 static_cast<unsigned>(end - 1 - loadedFrom), notAborted, nullptr);
+        next = end;
+        notifyAll(static_cast<int>((next - from) * 100ULL / (to - from)), extra);
+    }
+    reader.m_store = std::make_shared<LogStore>();
+    reader.forgetPositions();
+    reader.updateIniFileManager();
+    if (abort.load())
+    {
+        abort = false;
+        aborted = true;
+        notifyAll(100, extra);
+    }
+    return next - from;
 }
 
 void LogHistoryMgr::processFilterWith(unsigned first, unsigned last, std::atomic<bool>& abort,

@@ -228,14 +228,12 @@ void LogHistoryMgr::trimLiveHistory()
         if (records <= keep)
             return;
         const unsigned firstKept = records - keep;
-        int cut = buffer.getIdxByDIdx(firstKept, LOG_CLASS_REALTIME);
-        if (cut < 0)
+        // Everything stored after the last record dropped stays: the packets stored before a record (its
+        // time, a marker, a page) go with it.
+        const int lastDropped = buffer.getIdxByDIdx(firstKept - 1, LOG_CLASS_REALTIME);
+        if (lastDropped < 0)
             return;
-        // A record's time packet goes just before it.
-        if (cut > 0)
-            if (VEZAPacket* before = buffer.getPacket(static_cast<unsigned>(cut - 1)))
-                if (before->getType() == VezaTypesHelper::VEZA_RT_TIME)
-                    --cut;
+        const int cut = lastDropped + 1;
         auto kept = std::make_unique<QUORLogBuffer>();
         kept->continueTimesOf(buffer);
         // The configuration the kept records were made with: the newest page of each block before them.
@@ -255,6 +253,7 @@ void LogHistoryMgr::trimLiveHistory()
             else if (VEZAPacket* packet = buffer.getPacket(i))
                 archive.keepPage(archive.dropped() + recordsBefore, *packet);
         }
+        spillUnlogged(static_cast<unsigned>(cut));
         const unsigned count = buffer.getHistoryCount(QUORLogBuffer::CLASS_ALL);
         for (unsigned i = static_cast<unsigned>(cut); i < count; ++i)
             if (VEZAPacket* packet = buffer.getPacket(i))
@@ -262,6 +261,7 @@ void LogHistoryMgr::trimLiveHistory()
         ++m_store->generation;
         buffer.clearBuffer();
         buffer.continueTimesOf(*kept);
+        archive.setMemoryStart(buffer.timeState());
         const unsigned keptCount = kept->getHistoryCount(QUORLogBuffer::CLASS_ALL);
         for (unsigned i = 0; i < keptCount; ++i)
             if (VEZAPacket* packet = kept->getPacket(i))
@@ -273,6 +273,46 @@ void LogHistoryMgr::trimLiveHistory()
     // Every cached position and result described the packets as they were.
     forgetPositions();
     notifyPositions();
+}
+
+void LogHistoryMgr::spillUnlogged(unsigned cut)
+{
+    QUORLogBuffer& buffer = m_store->buffer;
+    SessionArchive& archive = m_store->archive;
+    // The time state before each packet, as the store had it: the packets go again through a scratch
+    // store that begins where memory began, emptied now and then (its times go on).
+    QUORLogBuffer scratch;
+    scratch.continueTimesFrom(archive.memoryStart());
+    std::vector<QUORLogBuffer::TimeState> before;
+    unsigned long session = archive.dropped();
+    unsigned groupStart = 0;
+    int nextRecord = buffer.getIdxByDIdx(0, LOG_CLASS_REALTIME);
+    for (unsigned i = 0; i < cut; ++i)
+    {
+        VEZAPacket* packet = buffer.getPacket(i);
+        before.push_back(scratch.timeState());
+        if (packet)
+            scratch.addPacket(*packet);
+        if (static_cast<int>(i) != nextRecord)
+            continue;
+        // A whole group: the record and the packets stored since the one before it.
+        if (!archive.logged(session))
+            for (unsigned k = groupStart; k <= i; ++k)
+                if (VEZAPacket* member = buffer.getPacket(k))
+                    archive.spill(*member, k == i ? static_cast<long>(session) : -1L, before[k - groupStart]);
+        ++session;
+        groupStart = i + 1;
+        before.clear();
+        nextRecord =
+            buffer.getIdxByDIdx(static_cast<unsigned>(session - archive.dropped()), LOG_CLASS_REALTIME);
+        if (scratch.getHistoryCount(QUORLogBuffer::CLASS_ALL) >= 4096)
+        {
+            const QUORLogBuffer::TimeState state = scratch.timeState();
+            scratch.emptyKeepingMemory();
+            scratch.continueTimesFrom(state);
+        }
+    }
+    archive.finishSpill();
 }
 
 void LogHistoryMgr::forgetPositions()
@@ -307,6 +347,65 @@ void LogHistoryMgr::setSessionLogWriter(VEZAFileLogger* writer)
     m_store->archive.setWriter(writer);
 }
 
+void LogHistoryMgr::setSpillFolder(const wxString& folder)
+{
+    WriteLock lock(m_store->lock);
+    m_store->archive.setSpillFolder(folder);
+}
+
+wxString LogHistoryMgr::whyOlderUnreadable() const
+{
+    ReadLock lock(m_store->lock);
+    const SessionArchive& archive = m_store->archive;
+    const unsigned long first = archive.firstReadable();
+    return first == 0 ? wxString() : archive.whyNotReadable(first - 1);
+}
+
+unsigned long LogHistoryMgr::copyOlderPackets(unsigned long from,
+                                              const std::function<bool(const VEZAPacket&)>& sink,
+                                              wxString* why)
+{
+    unsigned long end = 0;
+    {
+        ReadLock lock(m_store->lock);
+        end = m_store->archive.dropped();
+    }
+    unsigned long next = from;
+    std::vector<VEZAPacket> chunk;
+    while (next < end)
+    {
+        // A chunk at a time under the lock, handed on without it: the live input goes on meanwhile.
+        chunk.clear();
+        wxString reason;
+        unsigned long reached;
+        {
+            ReadLock lock(m_store->lock);
+            reached = m_store->archive.copy(
+                next, end,
+                [&chunk](const VEZAPacket& packet) {
+                    chunk.push_back(packet);
+                    return true;
+                },
+                reason);
+        }
+        for (const VEZAPacket& packet : chunk)
+            if (!sink(packet))
+            {
+                if (why)
+                    *why = "the packets could not be written";
+                return next;
+            }
+        if (reached <= next || !reason.empty())
+        {
+            if (why)
+                *why = reason;
+            return reached;
+        }
+        next = reached;
+    }
+    return next;
+}
+
 void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleHashArray& out, wxString* why)
 {
     // A reader of its own: this history's names and configuration model over a store of the records read.
@@ -324,10 +423,11 @@ void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleH
     for (size_t i = 0; i < order.size();)
     {
         const unsigned long first = records[order[i]];
-        if (first >= archive.dropped() || !archive.readable(first))
+        const wxString unreadable = archive.whyNotReadable(first);
+        if (!unreadable.empty())
         {
             if (why && why->empty())
-                *why = first >= archive.dropped() ? "record in memory" : "not written to a log file";
+                *why = unreadable;
             ++i;
             continue;
         }
@@ -354,11 +454,16 @@ void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleH
         const unsigned loaded = store->buffer.getHistoryCount(LOG_CLASS_REALTIME);
         IntArray wanted;
         std::vector<size_t> places;
+        // Records past the end of what was loaded (another file has them) are read next.
+        size_t past = end;
         for (size_t k = i; k < end; ++k)
         {
             const unsigned long record = records[order[k]];
             if (record < loadedFrom || record - loadedFrom >= loaded)
+            {
+                past = std::min(past, k);
                 continue;
+            }
             wanted.push_back(static_cast<int>(record - loadedFrom));
             places.push_back(order[k]);
         }
@@ -369,7 +474,7 @@ void LogHistoryMgr::readOlder(const std::vector<unsigned long>& records, DoubleH
             (*fetched[k])[strLogIdxPos] = static_cast<double>(records[places[k]]);
             sets[places[k]] = fetched[k];
         }
-        i = end;
+        i = past > i ? past : end;
     }
     lock.unlock();
     reader.m_store = std::make_shared<LogStore>();

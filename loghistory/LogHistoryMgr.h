@@ -32,8 +32,9 @@ public:
     static const wxString TimeName;
     static const wxString DistanceName;
     /// Online, the history holds at most this many realtime records (20 minutes at 115200 baud, about
-    /// 36 MB); at the bound the oldest quarter is dropped. While the ECU log is written the dropped
-    /// records are read back from it when asked for (readOlder).
+    /// 36 MB); at the bound the oldest quarter is dropped. The dropped records are read back when asked
+    /// for (readOlder): from the ECU log that was written then, or from the session's spill file, into
+    /// which the drop writes those no log file holds.
     static constexpr unsigned LiveRecordLimit = 184320;
     /// Longest replay pause after a record: a gap of hours in a log (a stop with the logger on) replays
     /// as this, not as hours of nothing.
@@ -124,6 +125,16 @@ public:
     /// forwarding handle's, the job's source's).
     void processFilterWith(unsigned first, unsigned last, std::atomic<bool>& abort,
                            const ObserverBaseArray* extraObservers);
+    /// Online, the filter pass over the records of the session memory no longer holds, read back a
+    /// chunk at a time (a packet-delay partner is looked for within its chunk); every filter sees them
+    /// before it sees those in memory. Returns the records evaluated; stops at the first chunk that
+    /// cannot be read, or at an abort request, which it then answers as the pass over memory does (the
+    /// request cleared, 100 told) and reports in `aborted`.
+    unsigned long processOlderFilterWith(std::atomic<bool>& abort, const ObserverBaseArray* extraObservers,
+                                         bool& aborted);
+    /// Records of the session a pass with processOlderFilterWith evaluates: those memory holds and the
+    /// older ones that can be read back.
+    unsigned long sessionRecordsReadable() const;
 
     bool isLogMode() const { return m_logMode; }
     /// Live records dropped from memory at the bound since the history was last emptied or loaded: the
@@ -133,13 +144,27 @@ public:
     /// none). Its file is followed packet by packet: a new file, a pause of logging, a failed write.
     void setSessionLogWriter(VEZAFileLogger* writer);
     /// The first record of the session from which on every record is either in memory or can be read
-    /// back (getDroppedLiveRecords() when no log file has the dropped ones).
+    /// back (getDroppedLiveRecords() when no file has the dropped ones).
     unsigned long getFirstReadableRecord() const;
     /// Value sets of records of the session older than memory holds (their numbers among all records of
-    /// the session), read back from the log file written then, one for each number asked in its place; a
-    /// record that cannot be read gets an empty set, and the reason goes to `why` when given. Each run of
-    /// records asked is read alone from the file, at most SessionArchive::ReadChunkLimit records at a time.
+    /// the session), read back from the log file written then or the spill file, one for each number asked in
+    /// its place; a record that cannot be read gets an empty set, and the reason goes to `why` when given.
+    /// Each run of records asked is read alone from the file, at most SessionArchive::ReadChunkLimit records
+    /// at a time.
     void readOlder(const std::vector<unsigned long>& records, DoubleHashArray& out, wxString* why = nullptr);
+    /// The folder of the session's spill file, into which the records memory drops that no log file
+    /// holds are written (the system's temporary folder unless set; empty: none, such records are gone).
+    void setSpillFolder(const wxString& folder);
+    /// Why the records before getFirstReadableRecord() cannot be read back; empty when every dropped
+    /// record can.
+    wxString whyOlderUnreadable() const;
+    /// Hands `sink` every packet stored for the session's records `from` on that memory no longer holds,
+    /// oldest first, each record with the packets stored before it, read back from the log files and the
+    /// spill file. Returns the record after the last one handed: getDroppedLiveRecords() (as it was at
+    /// the call) when all were; less, with the reason in `why`, when a file could not be read there or
+    /// the sink said false.
+    unsigned long copyOlderPackets(unsigned long from, const std::function<bool(const VEZAPacket&)>& sink,
+                                   wxString* why = nullptr);
     /// Forgets every cached value and position (the packets were replaced or shifted under it).
     void forgetPositions();
     /// Another bound than LiveRecordLimit (at least 4 records).
@@ -162,6 +187,9 @@ public:
 
 private:
     bool recordPacketCopy(int record, VEZAPacket& out) const;
+    /// Writes the records of the first `cut` packets that no log file holds into the spill file, each
+    /// with the packets stored before it; under the store's lock.
+    void spillUnlogged(unsigned cut);
     int configPosition(unsigned record) const;
     void notifyAll(int progress, const ObserverBaseArray* extra);
     void notifyPositions();

@@ -193,9 +193,8 @@ wxString LogHistoryMultigraph::olderRecordsNote()
     if (gone == 0)
         return wxString();
     return wxString::Format("%lu older records of this session are no longer in memory\n"
-                            "and were not logged (logging was off): the graph starts here.\n"
-                            "With logging on, the whole session stays in the graph.",
-                            gone);
+                            "and cannot be read back (%s): the graph starts here.",
+                            gone, m_localHistory->whyOlderUnreadable());
 }
 
 LogHistoryMgr* LogHistoryMgrHelper::create(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols)

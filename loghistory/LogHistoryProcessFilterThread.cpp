@@ -53,7 +53,13 @@ bool LogHistoryProcessFilterThread::process()
     if (m_stopFlag || m_done)
         return false;
     if (m_copy)
-        m_copy->processFilterWith(m_first, m_last, m_history->m_abortFilter, &m_history->m_observers);
+    {
+        bool aborted = false;
+        if (m_withOlder)
+            m_copy->processOlderFilterWith(m_history->m_abortFilter, &m_history->m_observers, aborted);
+        if (!aborted)
+            m_copy->processFilterWith(m_first, m_last, m_history->m_abortFilter, &m_history->m_observers);
+    }
     else
         m_history->processFilter(m_first, m_last);
     m_done = true;

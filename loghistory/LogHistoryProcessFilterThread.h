@@ -27,6 +27,9 @@ public:
     void finished() override;
     void Abort() override;
 
+    /// Online, the pass takes the records of the session memory no longer holds first (read back).
+    void setWithOlderRecords(bool on) { m_withOlder = on; }
+
     unsigned m_first;
     unsigned m_last;
 
@@ -35,4 +38,5 @@ private:
     std::unique_ptr<LogHistoryMgr> m_copy;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stopFlag{false};
+    bool m_withOlder = false;
 };

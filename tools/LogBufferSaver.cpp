@@ -145,7 +145,11 @@ SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, cons
     std::vector<VEZAPacket> prefix;
     if (!whole)
         prefix = configPagesBefore(history, static_cast<unsigned>(last));
-    if (prefix.empty() && begin >= end)
+    // Online, the whole history is the whole session: what memory dropped comes first.
+    auto* live = whole ? dynamic_cast<LogHistoryMgr*>(&history) : nullptr;
+    const unsigned long dropped = live ? live->getDroppedLiveRecords() : 0;
+    const unsigned long olderFirst = live ? live->getFirstReadableRecord() : 0;
+    if (prefix.empty() && begin >= end && olderFirst >= dropped)
     {
         result.state = SaveResult::NothingToSave;
         return result;
@@ -175,6 +179,28 @@ SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, cons
             if (ok && !logger.process(page))
                 ok = false;
         result.packets = static_cast<unsigned>(prefix.size());
+        if (live && dropped > 0)
+        {
+            wxString why;
+            const unsigned long reached = olderFirst >= dropped ? olderFirst
+                                                                : live->copyOlderPackets(
+                                                                      olderFirst,
+                                                                      [&](const VEZAPacket& older) {
+                                                                          ++result.packets;
+                                                                          ok = logger.process(older);
+                                                                          return ok;
+                                                                      },
+                                                                      &why);
+            if (olderFirst > 0)
+                result.lacking = wxString::Format("The file starts with record %lu of the session: the %lu "
+                                                  "records before it could not be read back (%s).",
+                                                  olderFirst + 1, olderFirst, live->whyOlderUnreadable());
+            if (ok && reached < dropped && reached >= olderFirst)
+                result.lacking += wxString(result.lacking.empty() ? "" : " ") +
+                                  wxString::Format("The file lacks records %lu to %lu of the session, which "
+                                                   "could not be read back (%s).",
+                                                   reached + 1, dropped, why);
+        }
         VEZAPacket packet;
         for (unsigned i = begin; i < end && ok; ++i)
         {

@@ -27,6 +27,9 @@ struct SaveResult
     wxString error;
     /// Packets in the file after its header.
     unsigned packets = 0;
+    /// Which records of the live session a whole save lacks and why, for the user; empty when it has
+    /// every one.
+    wxString lacking;
 };
 
 /// The folder of a saved log without a chosen name: the device's working folder, or the logs folder when
@@ -35,7 +38,8 @@ wxString DefaultLogFolder();
 
 /// Saves the history into `fileName` (made up from the serial number, the date and the time in
 /// DefaultLogFolder() when empty; a chosen file is replaced). `first` and `last` are realtime record
-/// indexes: either at 0 or below saves the whole history, every packet; otherwise records min..max
+/// indexes: either at 0 or below saves the whole history, every packet, online with the records memory
+/// no longer holds read back first (from the log files and the spill file); otherwise records min..max
 /// go, the packet of the larger one left out, behind the configuration pages stored before it and
 /// without the configuration packets among them. `progress(done, total)` runs on the calling thread.
 SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, const wxString& fileName,

@@ -72,6 +72,13 @@ bool isSecondsCounterRealtime(const VEZAPacket& packet)
 }
 } // namespace
 
+bool QUORLogBuffer::isRealtimeRecord(const VEZAPacket& packet)
+{
+    if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeRealtime3)
+        return true;
+    return isSecondsCounterRealtime(packet) && packet.size() >= kSecondsCounterBytes;
+}
+
 QUORLogBuffer::QUORLogBuffer()
 {
     resetFields(false);

@@ -98,6 +98,8 @@ public:
     TimeState timeState() const;
     /// Only for an empty store (after a clear); the next clear forgets it.
     void continueTimesFrom(const TimeState& state);
+    /// Whether the store counts the packet as a realtime record (CLASS_REALTIME).
+    static bool isRealtimeRecord(const VEZAPacket& packet);
     /// Whether a GPS fix is plausible; the fix becomes the reference for the next one either way.
     bool checkGPSPacket(const VEZAPacket& packet);
 

@@ -237,6 +237,8 @@ bool KnockFrame::evaluate()
         m_observing = true;
     }
     m_filterThread = new LogHistoryProcessFilterThread(m_logHistory.get(), 0, n - 1);
+    // Online, the whole session: the records memory dropped are read back and evaluated first.
+    m_filterThread->setWithOlderRecords(true);
     m_filterThread->m_observers.Add(this);
     m_tuner.beginRun();
     m_evaluateButton->Disable();

@@ -3,12 +3,15 @@
 #include "common/Logger.h"
 #include "common/RPNParser.h"
 #include "common/ui/ProgramIcon.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "loghistory/ExpressionSQL.h"
 #include "loghistory/LogHistoryBase.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "loghistory/LogHistoryProcessFilterThread.h"
 #include "loghistory/ui/ExpressionPanel.h"
 #include "parsers/EditorDescs.h"
@@ -418,7 +421,10 @@ void RTDataStat::startRun(const wxString& expression, const wxString& filter)
 void RTDataStat::load()
 {
     const unsigned records = m_logHistory ? m_logHistory->getHistoryCount(1) : 0;
-    if (records == 0 || !m_model.begin(static_cast<int>(records)))
+    // Online, the whole session: the records memory dropped are read back and evaluated first.
+    auto* live = dynamic_cast<LogHistoryMgr*>(m_logHistory.get());
+    const unsigned long total = live && records > 0 ? live->sessionRecordsReadable() : records;
+    if (records == 0 || !m_model.begin(static_cast<int>(total)))
     {
         backToIdle();
         m_messageBox("The log holds no records to evaluate.", "Information", wxOK | wxICON_INFORMATION);
@@ -452,6 +458,14 @@ void RTDataStat::load()
     }
     m_collecting = true;
     m_filterThread = std::make_unique<LogHistoryProcessFilterThread>(m_logHistory.get(), 0, records - 1);
+    m_filterThread->setWithOlderRecords(live != nullptr);
+    if (live && live->getFirstReadableRecord() > 0)
+        ErrorPresenter::get().userLog(
+            UL_WARNING,
+            wxString::Format("%s covers the session from record %lu on: the %lu records before it are "
+                             "no longer in memory and cannot be read back (%s).",
+                             GetTitle(), live->getFirstReadableRecord() + 1, live->getFirstReadableRecord(),
+                             live->whyOlderUnreadable()));
     m_filterThread->m_observers.Add(this);
     if (m_observable && m_observable->m_observers.Index(this) == wxNOT_FOUND)
         m_observable->m_observers.Add(this);

@@ -8,6 +8,7 @@
 #include "common/LinkStateEvents.h"
 #include "common/VariableData.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataModel.h"
@@ -15,6 +16,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
 #include "tests/support/BlockLogReadBack.h"
+#include "tests/support/LogWorld.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
@@ -52,6 +54,9 @@ public:
         return true;
     }
     bool hasGPSdata() override { return gps; }
+    // Every packet here is a record.
+    unsigned long getSessionRecords() override { return packets.size(); }
+    int getFirstPacketOfRecord(unsigned long record) override { return static_cast<int>(record); }
     void grow(int count)
     {
         while (static_cast<int>(packets.size()) < count)
@@ -71,7 +76,7 @@ public:
     VariableData* getViewerValues() override { return &values; }
     RTDataMgrBase* getRTDataMgr() override { return &rt; }
     CommandRequestBase* getCommandSink() override { return &sink; }
-    ECULogHistory* getLogHistory() override { return &history; }
+    ECULogHistory* getLogHistory() override { return realHistory ? realHistory : &history; }
     wxString getStaticSourceAsString() override { return source; }
     void storeAnalysis(const wxString& file, const ECULogAnalysis& record) override
     {
@@ -87,6 +92,8 @@ public:
     RTDataMgrFacade rt;
     RecordingSink sink;
     MemoryHistory history;
+    /// The program's own history instead, when set.
+    ECULogHistory* realHistory = nullptr;
     wxString source = "ECU";
     std::vector<std::pair<wxString, ECULogAnalysis>> records;
 };
@@ -301,11 +308,11 @@ TEST_F(ECULogControlTest, AdvancedLogWritesTheBufferedHistoryByPolicy)
         SCOPED_TRACE(c.policy);
         host.history.packets.clear();
         host.history.grow(100);
-        // A stop at record 99 marks where policy 2 picks up.
+        // A stop after 100 records marks where policy 2 picks up.
         QDPreferences::SetValue("/general/quorlogpreferences", 0L);
         log.setECUAdvLog(true);
         log.setECUAdvLog(false);
-        ASSERT_EQ(log.getLastLogIdx(), 99);
+        ASSERT_EQ(log.getLoggedRecords(), 100u);
         host.history.grow(200);
 
         QDPreferences::SetValue("/general/quorlogpreferences", c.policy);
@@ -325,6 +332,110 @@ TEST_F(ECULogControlTest, AdvancedLogWritesTheBufferedHistoryByPolicy)
         BlockLogReadBack back = readBlockLog(path);
         EXPECT_EQ(realtimeSeqs(back), expected);
         EXPECT_TRUE(host.records.empty());
+    }
+}
+
+namespace {
+/// The user message log's lines.
+class UserLines : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString& text) override { lines.push_back("error|" + text); }
+    void userLog(int type, const wxString& text) override
+    {
+        lines.push_back(wxString::Format("%d|", type) + text);
+    }
+    void userMessage(const wxString& name, const std::map<wxString, wxString>&) override
+    {
+        lines.push_back("message|" + name);
+    }
+    std::vector<wxString> lines;
+};
+} // namespace
+
+TEST_F(ECULogControlTest, TheBufferWrittenHoldsEveryRecordItIsForOrSaysWhichItLacks)
+{
+    struct Case
+    {
+        const char* what;
+        long policy;
+        bool spill;    // whether the history can make its spill file
+        int stoppedAt; // records of the session when a log stopped; -1: none did
+        int first;     // the first record of the session in the file; -1: memory's first
+    } cases[] = {
+        {"the full buffer with the spill file", 1, true, -1, 0},
+        {"the full buffer without a folder for the spill file", 1, false, -1, -1},
+        {"from the last stop, memory having dropped it since", 2, true, 500, 500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The program's history with a small bound, unlogged for its session of 1500 records.
+        lhtest::LogWorld w;
+        w.watch({"rpm"});
+        LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+        history.setLiveRecordLimit(400);
+        history.setSessionLogWriter(&log.getFileLogger());
+        history.setSpillFolder(c.spill ? w.dir.path() : wxString());
+        ECULogHistoryOf view(&history);
+        host.realHistory = &view;
+        const int fed = 1500;
+        for (int i = 0; i < fed; ++i)
+        {
+            if (i == c.stoppedAt)
+            {
+                QDPreferences::SetValue("/general/quorlogpreferences", 0L);
+                log.setECUAdvLog(true);
+                log.setECUAdvLog(false);
+                ASSERT_EQ(log.getLoggedRecords(), static_cast<unsigned long>(c.stoppedAt));
+            }
+            const unsigned ms = 10u * static_cast<unsigned>(i);
+            const unsigned char time[4] = {
+                static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
+            history.process(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, time, 0), -1);
+            history.process(w.record({{"rpm", double(i)}}), -1);
+        }
+        const unsigned long dropped = history.getDroppedLiveRecords();
+        ASSERT_GE(dropped, 1100u);
+        UserLines user;
+        ErrorPresenter::Scoped shown(user);
+
+        QDPreferences::SetValue("/general/quorlogpreferences", c.policy);
+        log.setECUAdvLog(true);
+        const wxString path = log.getLogFileName();
+        log.setECUAdvLog(false);
+        history.setSessionLogWriter(nullptr);
+        host.realHistory = nullptr;
+
+        // Opened as a log: every record from the one it is for, or from memory's first with a line that
+        // says which records are missing and why.
+        const unsigned long first = c.first < 0 ? dropped : static_cast<unsigned long>(c.first);
+        LogHistoryMgr opened(&w.rt, &w.st, &w.registry);
+        ASSERT_TRUE(opened.loadHistoryFromLog(path));
+        ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), fed - first);
+        IntArray all;
+        for (int r = 0; r < fed - static_cast<int>(first); ++r)
+            all.push_back(r);
+        DoubleHashArray values;
+        opened.getHistory(all, values, false);
+        ASSERT_EQ(values.size(), all.size());
+        for (size_t r = 0; r < values.size(); ++r)
+        {
+            std::unique_ptr<DoubleHash> set(values[r]);
+            EXPECT_EQ((*set)["rpm"], static_cast<double>(first + r)) << r;
+        }
+        if (c.first >= 0)
+        {
+            EXPECT_TRUE(user.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(user.lines.size(), 1u);
+        EXPECT_TRUE(user.lines[0].StartsWith("1|The buffer written to " + path)) << user.lines[0];
+        EXPECT_TRUE(user.lines[0].Contains(wxString::Format(
+            "starts with the records still in memory: records 1 to %lu of the session before them", dropped)))
+            << user.lines[0];
+        EXPECT_TRUE(user.lines[0].Contains("no folder for the session spill file")) << user.lines[0];
     }
 }
 

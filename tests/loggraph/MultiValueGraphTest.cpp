@@ -90,9 +90,11 @@ class GraphWorld
 {
 public:
     /// `bound`: the live history keeps at most that many records (0: the default bound); `log`: the
-    /// ECU log each packet is also written to, as the program's controller does.
+    /// ECU log each packet is also written to, as the program's controller does; `spillFolder`: where
+    /// the history's spill file goes (empty: none can be made; not given: the system's temporary folder).
     explicit GraphWorld(int records, bool withProfiles = true, std::vector<int> userMarkers = {},
-                        unsigned bound = 0, VEZAFileLogger* log = nullptr)
+                        unsigned bound = 0, VEZAFileLogger* log = nullptr,
+                        const wxString* spillFolder = nullptr)
     {
         for (int i = 0; i < 2; ++i)
         {
@@ -109,6 +111,8 @@ public:
         if (bound)
             history->setLiveRecordLimit(bound);
         history->setSessionLogWriter(log);
+        if (spillFolder)
+            history->setSpillFolder(*spillFolder);
         VezaPacketGenerator generator(&symbols);
         for (int r = 0; r < records; ++r)
         {
@@ -1621,30 +1625,41 @@ TEST(MultiValueGraph, EveryToolbarButtonStaysWithinTheGraphWhateverItsWidth)
     world.remove(g);
 }
 
-// Online with a small bound: memory holds the newest 1000 of 3000 records. With the ECU log written, the
-// graph still spans the whole session, and scrolled to its start shows the oldest records, read back from
-// the log; without it the graph begins at memory's first record, and its first column says why.
-TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheLoggedRecordsOrSaysWhereTheyWent)
+// Online with a small bound: memory holds the newest 1000 of 3000 records. With the ECU log written, or
+// the records it dropped in the history's spill file, the graph still spans the whole session, and
+// scrolled to its start shows the oldest records, read back; with neither the graph begins at memory's
+// first record, and its first column says why.
+TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheOlderRecordsOrSaysWhereTheyWent)
 {
     TempDir folder;
     VEZAFileLogger log;
     log.setFile(folder.file("session.quorlog"));
     log.setHeader("# Quor Log Header, 512 byte\nBlockSize=512\nLogVersion=2\n");
     log.enableLog(true);
-    for (VEZAFileLogger* writer : {&log, static_cast<VEZAFileLogger*>(nullptr)})
+    const wxString spillHere = folder.path(), noSpill;
+    const struct
     {
-        SCOPED_TRACE(writer ? "logged" : "not logged");
-        GraphWorld world(3000, true, {}, 1000, writer);
+        const char* what;
+        VEZAFileLogger* writer;
+        const wxString* spill;
+        bool whole;
+    } cases[] = {{"logged", &log, &noSpill, true},
+                 {"not logged, spilled", nullptr, &spillHere, true},
+                 {"neither logged nor spilled", nullptr, &noSpill, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphWorld world(3000, true, {}, 1000, c.writer, c.spill);
         ASSERT_GE(world.history->getDroppedLiveRecords(), 2000u);
         MultiValueGraph* g = world.make();
         ASSERT_NE(g, nullptr);
-        const int shown = writer ? 3000 : static_cast<int>(3000 - world.history->getDroppedLiveRecords());
+        const int shown = c.whole ? 3000 : static_cast<int>(3000 - world.history->getDroppedLiveRecords());
         EXPECT_EQ(g->getHistoryLen(), shown);
         ASSERT_TRUE(g->MoveScreenTo(0) || g->GetLeftIdx() == 0);
         const wxImage shot = Snapshot(g);
         ASSERT_LE(g->GetLeftIdx(), 1);
         // Every column on screen holds its own record's values (ch0 counts the records modulo 1000).
-        const unsigned long first = writer ? 0 : world.history->getDroppedLiveRecords();
+        const unsigned long first = c.whole ? 0 : world.history->getDroppedLiveRecords();
         int columns = 0;
         for (const auto& column : const_cast<loggraph::LaneComposer&>(g->Lanes()).Columns())
         {
@@ -1657,7 +1672,7 @@ TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheLoggedRecordsO
             ++columns;
         }
         EXPECT_GT(columns, 100);
-        // The note in orange beside a dashed line at the lanes' start, only where records went unlogged.
+        // The note in orange beside a dashed line at the lanes' start, only where records could not be kept.
         const wxRect area = g->GetLanesArea();
         int line = 0, text = 0;
         for (int y = area.y; y < area.GetBottom(); ++y)
@@ -1666,7 +1681,7 @@ TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheLoggedRecordsO
             for (int x = area.x + 6; x < area.x + area.width / 2; ++x)
                 text += Near(shot, x, y, wxColour(255, 160, 0), 40) ? 1 : 0;
         }
-        if (writer)
+        if (c.whole)
             EXPECT_EQ(line + text, 0);
         else
         {

@@ -6,10 +6,21 @@
 #include "loghistory/LogHistoryMultigraph.h"
 
 #include "comm/packets/VEZAFileLogger.h"
+#include "data/LogFilter.h"
 #include "data/RawLogHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
+#include <wx/filefn.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace lhtest;
@@ -35,6 +46,7 @@ struct LiveSession
     {
         history.setLiveRecordLimit(bound);
         history.setSessionLogWriter(&logger);
+        history.setSpillFolder(w.dir.path());
         logger.setHeader(RawLogHelper::getQuorlogHeader(w.info, 2, false));
     }
     ~LiveSession() { history.setSessionLogWriter(nullptr); }
@@ -138,18 +150,21 @@ TEST(LogHistoryReadBackTest, RecordsMemoryDroppedAreReadBackFromTheLogExactlyAsT
     s.logger.enableLog(false);
 }
 
-TEST(LogHistoryReadBackTest, TheGraphSeesTheWholeLoggedSessionAndSaysWhereUnloggedRecordsWent)
+TEST(LogHistoryReadBackTest, TheGraphSeesTheWholeSessionAndSaysWhereRecordsThatCouldNotBeKeptWent)
 {
     struct Case
     {
         const char* what;
-        int logFrom; // the record from which on the session is logged; -1: never
-        unsigned long firstShown;
+        int logFrom;     // the record from which on the session is logged; -1: never
+        bool spill;      // whether the spill file can be made
+        long firstShown; // -1: the first record memory holds
     };
     const Case cases[] = {
-        {"logged from the start", 0, 0},
-        {"never logged", -1, 0},
-        {"logged from record 900 on", 900, 900},
+        {"logged from the start", 0, true, 0},
+        {"never logged", -1, true, 0},
+        {"logged from record 900 on", 900, true, 0},
+        {"never logged, no spill file", -1, false, -1},
+        {"logged from record 900 on, no spill file", 900, false, 900},
     };
     for (const Case& c : cases)
     {
@@ -157,6 +172,8 @@ TEST(LogHistoryReadBackTest, TheGraphSeesTheWholeLoggedSessionAndSaysWhereUnlogg
         LogWorld w;
         w.watch({"rpm"});
         LiveSession s(w);
+        if (!c.spill)
+            s.history.setSpillFolder(wxString());
         LogHistoryMultigraph graph(&s.history);
         const int fed = 2000;
         if (c.logFrom == 0)
@@ -170,12 +187,17 @@ TEST(LogHistoryReadBackTest, TheGraphSeesTheWholeLoggedSessionAndSaysWhereUnlogg
         const unsigned long dropped = s.history.getDroppedLiveRecords();
         const unsigned held = s.history.getHistoryCount(LOG_CLASS_REALTIME);
         ASSERT_EQ(dropped + held, static_cast<unsigned long>(fed));
-        // Never logged: the graph begins at memory's first record, and says so.
-        const unsigned long firstShown = c.logFrom < 0 ? dropped : c.firstShown;
+        // Records neither logged nor spilled: the graph begins after them, and says so and why.
+        const unsigned long firstShown =
+            c.firstShown < 0 ? dropped : static_cast<unsigned long>(c.firstShown);
         ASSERT_EQ(graph.getHistoryCount(LOG_CLASS_REALTIME), fed - firstShown);
         EXPECT_EQ(graph.olderRecordsNote().empty(), firstShown == 0);
         if (firstShown > 0)
+        {
             EXPECT_TRUE(graph.olderRecordsNote().Contains(wxString::Format("%lu older records", firstShown)));
+            EXPECT_TRUE(graph.olderRecordsNote().Contains("no folder for the session spill file"))
+                << graph.olderRecordsNote();
+        }
         // The graph's first record, one read back from the file (when any), the first and the last in
         // memory: each the session's record its place stands for.
         IntArray places;
@@ -203,7 +225,7 @@ TEST(LogHistoryReadBackTest, TheGraphSeesTheWholeLoggedSessionAndSaysWhereUnlogg
         s.records(fed, fed + 150);
         const unsigned long moved = s.history.getDroppedLiveRecords() - dropped;
         ASSERT_GT(moved, 0u);
-        check(c.logFrom < 0 ? firstShown + moved : firstShown);
+        check(c.firstShown < 0 ? firstShown + moved : firstShown);
         s.logger.enableLog(false);
     }
 }
@@ -213,6 +235,8 @@ TEST(LogHistoryReadBackTest, RecordsNoFileHasComeBackEmptyWithTheReason)
     LogWorld w;
     w.watch({"rpm"});
     LiveSession s(w);
+    // The spill file cannot be made: the folder meant for it is not there.
+    s.history.setSpillFolder(w.dir.file("gone"));
     s.records(0, 1000);
     s.startLog("late.quorlog");
     s.records(1000, 1200);
@@ -226,7 +250,9 @@ TEST(LogHistoryReadBackTest, RecordsNoFileHasComeBackEmptyWithTheReason)
         EXPECT_TRUE(values->empty());
         delete values;
     }
-    EXPECT_EQ(why, "not written to a log file");
+    EXPECT_TRUE(why.StartsWith("not written to a log file, and cannot create the session spill file in"))
+        << why;
+    EXPECT_EQ(s.history.getStore()->archive.spillFile(), wxString());
     // A log file gone from the disk: the records it had are reported, not made up.
     s.records(1200, 2200);
     s.logger.enableLog(false);
@@ -239,4 +265,204 @@ TEST(LogHistoryReadBackTest, RecordsNoFileHasComeBackEmptyWithTheReason)
     EXPECT_TRUE(gone[0]->empty());
     delete gone[0];
     EXPECT_TRUE(why.Contains("cannot be read")) << why;
+}
+
+namespace {
+/// The spill files of the session in `folder`.
+wxArrayString spillFilesIn(const wxString& folder)
+{
+    wxArrayString found;
+    wxDir::GetAllFiles(folder, &found, ".quordesk-session-*", wxDIR_FILES | wxDIR_HIDDEN);
+    return found;
+}
+} // namespace
+
+TEST(LogHistoryReadBackTest, TheWholeSessionComesBackFromTheLogsTheSpillFileAndMemoryPacketByPacket)
+{
+    // Stretches unlogged and logged, a page changed and a marker set within each, the ECU's clock
+    // starting again in a logged stretch: memory keeps at most 400 of 2400 records.
+    LogWorld w;
+    w.watch({"rpm", "map"});
+    LiveSession s(w);
+    s.feed(livePacket(13, std::vector<unsigned char>(40, 7)));
+    s.records(0, 300);
+    s.feed(livePacket(13, std::vector<unsigned char>(40, 8)));
+    s.feed(livePacket(VezaTypesHelper::VEZA_LOG_MARKER, {1}));
+    s.records(300, 700);
+    s.startLog("middle.quorlog");
+    s.records(700, 1000);
+    s.feed(livePacket(13, std::vector<unsigned char>(40, 9)));
+    s.records(1000, 1400, 1000);
+    s.logger.enableLog(false);
+    s.feed(livePacket(VezaTypesHelper::VEZA_LOG_MARKER, {2}));
+    s.records(1400, 2400, 1000);
+    const int fed = 2400;
+    const unsigned long dropped = s.history.getDroppedLiveRecords();
+    ASSERT_GE(dropped, 2000u);
+    EXPECT_EQ(s.history.getFirstReadableRecord(), 0u);
+    EXPECT_TRUE(s.history.whyOlderUnreadable().empty()) << s.history.whyOlderUnreadable();
+
+    // The spill file: in the folder given, owner-only, holding only what no log has.
+    const wxString spill = s.history.getStore()->archive.spillFile();
+    ASSERT_FALSE(spill.empty());
+    EXPECT_EQ(spillFilesIn(w.dir.path()).size(), 1u);
+    struct stat info;
+    ASSERT_EQ(::stat(spill.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(s.history.getStore()->archive.logged(100));
+    EXPECT_TRUE(s.history.getStore()->archive.logged(800));
+
+    // The older part and then memory, as the full-buffer save writes them, into a log of its own.
+    VEZAFileLogger saved;
+    saved.setHeader(RawLogHelper::getQuorlogHeader(w.info, 2, false));
+    saved.setFile(w.dir.file("full.quorlog"));
+    saved.enableLog(true);
+    std::vector<VEZAPacket> markers;
+    auto write = [&](const VEZAPacket& packet) {
+        if (packet.getType() == VezaTypesHelper::VEZA_LOG_MARKER)
+            markers.push_back(packet);
+        return saved.process(packet);
+    };
+    wxString why;
+    EXPECT_EQ(s.history.copyOlderPackets(0, write, &why), dropped) << why;
+    const unsigned held = s.history.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+    for (unsigned i = 0; i < held; ++i)
+        ASSERT_TRUE(write(*s.history.getPacket(i)));
+    saved.enableLog(false);
+    ASSERT_FALSE(saved.hasError()) << saved.getLastError();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].data()[0], 1);
+    EXPECT_EQ(markers[1].data()[0], 2);
+
+    // Opened as a log, it has every record of the session, each with the values and time it had live,
+    // and no record the session did not have.
+    LogHistoryMgr opened(&w.rt, &w.st, &w.registry);
+    ASSERT_TRUE(opened.loadHistoryFromLog(w.dir.file("full.quorlog")));
+    ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), static_cast<unsigned>(fed));
+    ASSERT_EQ(s.reference.getHistoryCount(LOG_CLASS_REALTIME), static_cast<unsigned>(fed));
+    for (int r = 0; r < fed; ++r)
+    {
+        SCOPED_TRACE(r);
+        const DoubleHash want = referenceValues(s.reference, r);
+        const DoubleHash got = referenceValues(opened, r);
+        for (const char* name : {"rpm", "map", "time"})
+        {
+            ASSERT_NE(got.find(name), got.end()) << name;
+            ASSERT_EQ(got.find(name)->second, want.find(name)->second) << name;
+        }
+    }
+    // The configuration each record was made with came along: the page as it was at record 100, 500
+    // and 1200.
+    for (const auto& [record, fill] :
+         std::vector<std::pair<int, unsigned char>>{{100, 7}, {500, 8}, {1200, 9}})
+    {
+        std::vector<VEZAPacket*> pages;
+        opened.getSTData(static_cast<unsigned>(record), pages);
+        ASSERT_FALSE(pages.empty()) << record;
+        EXPECT_EQ(pages.front()->data()[0], fill) << record;
+    }
+
+    // The spill file goes with the session.
+    s.history.emptyHistory();
+    EXPECT_FALSE(wxFileExists(spill));
+    EXPECT_TRUE(spillFilesIn(w.dir.path()).empty());
+}
+
+namespace {
+/// What a filter pass hands a filter: each record's rpm, map, expression value and verdict.
+struct SeenRecords : LogFilter
+{
+    SeenRecords()
+    {
+        m_filter = "map > 50";
+        m_expression = "rpm * 2";
+    }
+    void processData(const DoubleHash& values, bool passed) override
+    {
+        auto value = [&values](const wxString& name) {
+            auto it = values.find(name);
+            return it == values.end() ? -1.0 : it->second;
+        };
+        seen.push_back({value("rpm"), value("map"), value(LogFilter::expressionValue), passed ? 1.0 : 0.0});
+    }
+    std::vector<std::vector<double>> seen;
+};
+} // namespace
+
+TEST(LogHistoryReadBackTest, AFilterPassOnlineTakesTheWholeSessionAsAPassOverEveryRecordWould)
+{
+    // Unlogged, logged from record 600 to 1100, unlogged again; memory keeps at most 400 of 2000.
+    LogWorld w;
+    w.watch({"rpm", "map"});
+    LiveSession s(w);
+    s.records(0, 600);
+    s.startLog("stretch.quorlog");
+    s.records(600, 1100);
+    s.logger.enableLog(false);
+    s.records(1100, 2000);
+    const unsigned held = s.history.getHistoryCount(LOG_CLASS_REALTIME);
+    ASSERT_GE(s.history.getDroppedLiveRecords(), 1600u);
+    EXPECT_EQ(s.history.sessionRecordsReadable(), 2000u);
+
+    SeenRecords all;
+    s.reference.registerLogFilter(&all);
+    s.reference.processFilter(0, 1999);
+    s.reference.unregisterLogFilter(&all);
+    ASSERT_EQ(all.seen.size(), 2000u);
+
+    // As the statistics windows' job runs it: on a copy, the older records first.
+    LogHistoryMgr copy(s.history);
+    SeenRecords session;
+    copy.registerLogFilter(&session);
+    bool aborted = true;
+    std::atomic<bool> abort{false};
+    EXPECT_EQ(copy.processOlderFilterWith(abort, nullptr, aborted), s.history.getDroppedLiveRecords());
+    EXPECT_FALSE(aborted);
+    copy.processFilterWith(0, held - 1, abort, nullptr);
+    copy.unregisterLogFilter(&session);
+    ASSERT_EQ(session.seen.size(), all.seen.size());
+    for (size_t r = 0; r < all.seen.size(); ++r)
+        ASSERT_EQ(session.seen[r], all.seen[r]) << r;
+    // Passed and failed records both among them.
+    EXPECT_GT(std::count_if(all.seen.begin(), all.seen.end(), [](const auto& v) { return v[3] > 0; }), 0);
+    EXPECT_GT(std::count_if(all.seen.begin(), all.seen.end(), [](const auto& v) { return v[3] == 0; }), 0);
+
+    // An abort request during the older records ends the run there, answered as the pass over memory
+    // answers one.
+    SeenRecords stopped;
+    copy.registerLogFilter(&stopped);
+    abort = true;
+    EXPECT_EQ(copy.processOlderFilterWith(abort, nullptr, aborted), 0u);
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(abort.load());
+    EXPECT_TRUE(stopped.seen.empty());
+    copy.unregisterLogFilter(&stopped);
+}
+
+TEST(LogHistoryReadBackTest, ASpillFileLeftByAnEndedSessionGoesAndOneInUseOrJustMadeStays)
+{
+    LogWorld w;
+    w.watch({"rpm"});
+    LiveSession s(w);
+    s.records(0, 1000);
+    const wxString live = s.history.getStore()->archive.spillFile();
+    ASSERT_FALSE(live.empty());
+    const wxString left = w.dir.write(wxString(SessionArchive::SpillPrefix) + "ended", "old");
+    const wxString fresh = w.dir.write(wxString(SessionArchive::SpillPrefix) + "new", "new");
+    // The session's own file and the one left behind are both old; the fresh one was just made.
+    const time_t old = std::time(nullptr) - 600;
+    const struct utimbuf times = {old, old};
+    ASSERT_EQ(::utime(live.fn_str(), &times), 0);
+    ASSERT_EQ(::utime(left.fn_str(), &times), 0);
+
+    EXPECT_EQ(SessionArchive::removeStaleSpillFiles(w.dir.path()), 1u);
+    EXPECT_FALSE(wxFileExists(left));
+    EXPECT_TRUE(wxFileExists(fresh));
+    EXPECT_TRUE(wxFileExists(live));
+    DoubleHashArray got;
+    wxString why;
+    s.history.readOlder({10}, got, &why);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ((*got[0])["rpm"], 10.0) << why;
+    delete got[0];
 }

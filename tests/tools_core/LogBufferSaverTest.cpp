@@ -220,3 +220,63 @@ TEST_F(SaverTest, PacketsAppendedDuringTheSaveLeaveTheSavedOnesIntact)
     for (unsigned i = 0; i < frames.size(); ++i)
         ASSERT_EQ(frames[i], frameOf(live, i)) << i;
 }
+
+TEST(SaverOnlineTest, AWholeSaveOnlineHoldsTheRecordsMemoryDroppedOrSaysWhichItLacks)
+{
+    struct Case
+    {
+        const char* what;
+        bool spill; // whether the history can make its spill file
+    } cases[] = {{"with the spill file", true}, {"without a folder for the spill file", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ToolsRoot root;
+        LogWorld world;
+        world.watch({"rpm"});
+        // A live session of 1500 records, never logged, with memory keeping at most 400.
+        LogHistoryMgr history(&world.rt, &world.st, &world.registry);
+        history.setLiveRecordLimit(400);
+        history.setSpillFolder(c.spill ? world.dir.path() : wxString());
+        const int fed = 1500;
+        for (int i = 0; i < fed; ++i)
+        {
+            const unsigned ms = 10u * static_cast<unsigned>(i);
+            const unsigned char time[4] = {
+                static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
+                static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
+            history.process(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, time, 0), -1);
+            history.process(world.record({{"rpm", double(i)}}), -1);
+        }
+        const unsigned long dropped = history.getDroppedLiveRecords();
+        ASSERT_GE(dropped, 1100u);
+
+        const wxString path = world.dir.file("whole.quorlog");
+        const SaveResult saved = SaveLogBuffer(history, world.info, path, -1, -1);
+        ASSERT_EQ(saved.state, SaveResult::Saved) << saved.error;
+        const unsigned long first = c.spill ? 0 : dropped;
+        LogHistoryMgr opened(&world.rt, &world.st, &world.registry);
+        ASSERT_TRUE(opened.loadHistoryFromLog(path));
+        ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), fed - first);
+        IntArray all;
+        for (int r = 0; r < fed - static_cast<int>(first); ++r)
+            all.push_back(r);
+        DoubleHashArray values;
+        opened.getHistory(all, values, false);
+        ASSERT_EQ(values.size(), all.size());
+        for (size_t r = 0; r < values.size(); ++r)
+        {
+            std::unique_ptr<DoubleHash> set(values[r]);
+            EXPECT_EQ((*set)["rpm"], static_cast<double>(first + r)) << r;
+        }
+        if (c.spill)
+            EXPECT_TRUE(saved.lacking.empty()) << saved.lacking;
+        else
+            EXPECT_EQ(
+                saved.lacking,
+                wxString::Format("The file starts with record %lu of the session: the %lu records before it "
+                                 "could not be read back (not written to a log file, and no folder for the "
+                                 "session spill file).",
+                                 dropped + 1, dropped));
+    }
+}

@@ -133,7 +133,11 @@ void SaveLogBufferDialog::OnFinish(wxThreadEvent& event)
     case logbuffer::SaveResult::Saved:
         m_progress->notify(1000, 1000);
         ErrorPresenter::get().userLog(0, "Log buffer saved to " + result.fileName);
-        ErrorPresenter::get().showInfo(kCaption, "The log buffer is saved to\n" + result.fileName);
+        if (!result.lacking.empty())
+            ErrorPresenter::get().userLog(1, result.lacking);
+        ErrorPresenter::get().showInfo(kCaption,
+                                       "The log buffer is saved to\n" + result.fileName +
+                                           (result.lacking.empty() ? wxString() : "\n\n" + result.lacking));
         break;
     case logbuffer::SaveResult::NothingToSave:
         ErrorPresenter::get().showError(kCaption,
