@@ -79,11 +79,20 @@ class Screen:
         return windows
 
     def geometry(self, wid):
+        """x, y, width, height of a top-level window."""
         try:
             g = self.d.create_resource_object('window', wid).get_geometry()
-            return g.width, g.height
+            return g.x, g.y, g.width, g.height
         except error.XError:
             return None
+
+    def covered(self, wid):
+        """Whether the window covers the whole screen (the toolkit makes it a pixel larger than the screen
+        where no window manager takes the request)."""
+        place = self.geometry(wid)
+        width, height = self.size()
+        return bool(place) and place[0] <= 0 and place[1] <= 0 and place[0] + place[2] >= width and \
+            place[1] + place[3] >= height
 
     def size(self):
         g = self.root.get_geometry()
@@ -376,19 +385,26 @@ def main():
                 seen += press(path, back, lambda: 'the hidden toolbar does not come back (toolbars %s, at '
                                                   'the start %s)' % (toolbars(), shipped))
             elif kind == 'full screen':
-                size = screen.geometry(main)
+                place = screen.geometry(main)
 
                 def whole_screen(ref, seen):
-                    return screen.geometry(main) == screen.size() and not bus.has(menus.bar, SHOWING)
+                    return screen.covered(main) and not bus.has(menus.bar, SHOWING)
 
                 def back(ref, seen):
-                    return screen.geometry(main) == size and bus.has(menus.bar, SHOWING)
+                    return screen.geometry(main) == place and bus.has(menus.bar, SHOWING)
 
-                seen = press(path, whole_screen, 'the main window does not take the whole screen')
-                seen += press(path, back, 'the main window does not come back from the full screen')
+                def menus_shown():
+                    return 'shown' if bus.has(menus.bar, SHOWING) else 'hidden'
+
+                seen = press(path, whole_screen, lambda: 'the main window does not take the whole screen (it '
+                             'lies at %s, its menus %s)' % (screen.geometry(main), menus_shown()))
+                seen += press(path, back, lambda: 'the main window does not come back from the full screen '
+                              'to %s (it lies at %s, its menus %s)' % (place, screen.geometry(main),
+                                                                       menus_shown()))
             elif kind == 'main window 1024 x 768':
-                seen = press(path, lambda ref, seen: screen.geometry(main) == (1024, 768),
-                             'the main window is not put at 1024 x 768')
+                seen = press(path, lambda ref, seen: screen.geometry(main)[2:] == (1024, 768),
+                             lambda: 'the main window is not put at 1024 x 768 (it lies at %s)' %
+                             (screen.geometry(main),))
             elif kind == 'log cleared':
                 seen = press(path, lambda ref, seen: True, '')
             else:
