@@ -96,8 +96,14 @@ class Bus:
             yield from self.walk(kid, depth + 1)
 
     def program(self):
-        """The program's application object, once it has joined the bus."""
-        for ref in self.children(REGISTRY):
+        """The program's application object, once it has joined the bus. The session's registry is started
+        on the first call to it and again where it ended early (it was once seen to end at its start, not
+        reaching the display on a loaded machine): until then nobody has joined."""
+        try:
+            applications = self.children(REGISTRY)
+        except dbus.DBusException:
+            return None
+        for ref in applications:
             try:
                 if self.name(ref) == 'quordesk':
                     return ref
