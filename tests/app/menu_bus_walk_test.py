@@ -314,7 +314,8 @@ def main():
                         if effect(ref, seen):
                             break
                     except dbus.DBusException:
-                        # A box the action left for later holds the bus: it is closed above.
+                        # The program did not answer in time (a box shown late, a loaded machine): it is
+                        # asked again, after any new window is closed.
                         pass
                 if time.monotonic() > end:
                     fail('%s: %s within %d s (shown: %s, the bus\'s answer: %s)' %
