@@ -88,6 +88,8 @@ quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueCh
            "43 harness cases, each value both ways (the last over three logs)")
 quor_label(long "^FirstStartCompiled\\."
            "the started program's Dev menu runs the 43 harness cases on the first start's sample")
+quor_label(long "^app_menu_bus_walk$"
+           "picks each of the started program's menu entries over the accessibility bus and closes its window: about a minute plain, several instrumented, where the in-process menu walk runs every entry")
 # The core job end to end through the started program.
 quor_label(paced "^OnlineProgram\\.Pointer(TheCoreJob|AnEditLeftUnsent)"
            "the started program at a user's key timing over a paced link")
