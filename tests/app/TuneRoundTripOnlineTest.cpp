@@ -457,6 +457,18 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
         // The file's description shows it in the same units, so an export from here reads back online.
         EXPECT_EQ(temperaturesApartFromTheSession(), "");
+        // Saved again from what was opened: the same file, line for line, but the time of the save.
+        const std::string first = TempDir::read(file);
+        chosen = temp.file("work/again.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        const auto withoutTime = [](std::string text) {
+            const size_t at = text.find("# CurrentTime: ");
+            if (at != std::string::npos)
+                text.erase(at, text.find('\n', at) - at);
+            return text;
+        };
+        EXPECT_EQ(withoutTime(TempDir::read(chosen)), withoutTime(first));
         break;
     }
     case Road::ConfigUpload:
