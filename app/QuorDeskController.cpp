@@ -898,6 +898,9 @@ void QuorDeskController::selectInputQuorCfg(const wxString& path)
 
     FirmwareConfigLoader loader;
     loader.setMTConfigData(m_mtConfigData);
+    // The program's description is loaded again for the file's firmware: in the units the session chose,
+    // as for the ECU and a log, or a tune exported from the file would not read back elsewhere.
+    loader.setLoadOptions(MTConfigLoadOptions::Session());
     wxArrayString files;
     files.Add(path);
     const bool parsed = loader.parse(files);

@@ -5,6 +5,8 @@
 #include "common/Version.h"
 #include "firmware/id/FirmwareInfo.h"
 
+#include <wx/tokenzr.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -103,11 +105,37 @@ wxString RawLogHelper::getQuorCfgHeader(const FirmwareInfo& info, const wxDateTi
     return text;
 }
 
+namespace {
+/// The text of a "SerialNumber Raw" line (each character as hexadecimal digits and a space); false when
+/// the line holds anything else.
+bool serialOfRawLine(const wxString& line, wxString& serial)
+{
+    serial.clear();
+    wxStringTokenizer tokens(line, " ", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+    {
+        const wxString token = tokens.GetNextToken();
+        unsigned long code = 0;
+        if (token.length() > 6 || !token.ToULong(&code, 16) || code == 0 || code > 0x10FFFF)
+            return false;
+        serial += wxUniChar(static_cast<wxUint32>(code));
+    }
+    return true;
+}
+} // namespace
+
 void RawLogHelper::fillFirmwareInfo(FirmwareInfo& info, const StringHash& header)
 {
     info.setFirmwareVersion(getValue(header, VERSION));
     info.setSignature(getValue(header, SIGNATURE));
-    info.setSerialNumber(getValue(header, SERIAL_NUMBER));
+    // The serial as the ECU gave it, where the file keeps its bytes: the serial line holds only its trimmed
+    // form (or UNKNOWN), and a file saved again would otherwise not say what the first one said.
+    wxString serial;
+    const auto raw = header.find(SERIAL_NUMBER_RAW);
+    if (raw != header.end() && serialOfRawLine(raw->second, serial))
+        info.setSerialNumber(serial);
+    else
+        info.setSerialNumber(getValue(header, SERIAL_NUMBER));
     info.setCompilationTime(getValue(header, COMPILATION_TIME));
     info.setFirmwareOptions(getValue(header, OPTIONS));
     info.setFirmwareCompileOptions(getValue(header, COMPILE_OPTIONS));

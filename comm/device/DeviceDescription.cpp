@@ -5,7 +5,9 @@
 
 VEZADescriptor* DeviceDescription::parse(const FirmwareInfo& info)
 {
-    MTConfigHelper::parseMTConfigData(info, nullptr, true);
+    // The ECU's description shows what a log or a file of the same firmware shows: the session's parameters
+    // (the user's CELSIUS) choose its units, so a file written offline reads back online into the same bytes.
+    MTConfigHelper::parseMTConfigData(info, nullptr, true, MTConfigLoadOptions::Session());
     MTConfigData* data = MTConfigHelper::getMTConfigData();
     return data ? &data->getVEZADescriptor() : nullptr;
 }

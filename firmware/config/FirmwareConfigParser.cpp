@@ -79,10 +79,16 @@ void FirmwareConfigParser::parseLine()
         text.Trim(false);
         const int colon = text.Find(':');
         if (colon == wxNOT_FOUND)
+        {
             m_data->m_header[text] = wxString();
-        else
-            m_data->m_header[text.Left(static_cast<size_t>(colon))] =
-                text.Mid(static_cast<size_t>(colon) + 1);
+            return;
+        }
+        // The writer puts one space after the colon ("# SerialNumber: v1.1_u482913"); it is no part of the
+        // value, which is kept as it is after it (a file without the space reads the same).
+        wxString value = text.Mid(static_cast<size_t>(colon) + 1);
+        if (value.StartsWith(" "))
+            value.erase(0, 1);
+        m_data->m_header[text.Left(static_cast<size_t>(colon))] = value;
         return;
     }
     wxString key;

@@ -79,8 +79,9 @@ protected:
         ecu.stop();
     }
 
-    /// Starts the ECU's pty and the program on it at 57600 baud; null (with a failure) when either fails.
-    MainFrame* startOnline()
+    /// Starts the ECU's pty and the program on it at 57600 baud, `more` appended to the settings; null (with
+    /// a failure) when either fails.
+    MainFrame* startOnline(const wxString& more = wxString())
     {
         if (!ecu.startPty())
         {
@@ -95,7 +96,8 @@ protected:
         }
         return startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
                                           "[communication/serial]\nbaudrate=57600\n",
-                                          port),
+                                          port) +
+                             more,
                          {});
     }
 

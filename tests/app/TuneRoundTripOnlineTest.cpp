@@ -5,6 +5,8 @@
 // saved. A format that cannot hold the tune for a firmware says so and offers the one that can.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "comm/packets/VEZADescriptor.h"
+#include "data/STDataIOMSQ.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -61,6 +63,9 @@ enum class Road
     ConfigUploadOverAnUnsentEdit,
     /// Tools > MSQ export, then File > Open Config file, online.
     MsqOpen,
+    /// The MSQ export of the program offline (the firmware's description loaded as a log or the sample
+    /// has it, with the session's parameters), then File > Open Config file, online.
+    MsqExportedOfflineOpenedOnline,
     /// Tools > MSQ export, then the VE table window's Import and Send.
     MsqTableImport,
     /// Tools > MSQ export, then the upload manager's Config upload and Verify, each with its own chooser.
@@ -195,7 +200,8 @@ protected:
         if (!firmware().headers)
             wxFileName::Rmdir(temp.file("config/fw_desc/firmware_" + wxString(firmware().version)),
                               wxPATH_RMDIR_RECURSIVE);
-        frame = startOnline();
+        // The session's parameters as the first start leaves them: temperatures in degrees Celsius.
+        frame = startOnline("[sessions/params]\nCELSIUS=1\n");
         if (!frame || !untilOnlineWith(frame, VePage, 0, firmware().firstCell))
         {
             ADD_FAILURE() << "not online with the ECU's VE table";
@@ -286,6 +292,66 @@ protected:
         return wxString();
     }
 
+    /// The tune written as the program's MSQ export writes it offline: over the ECU firmware's description
+    /// loaded with the session's parameters into a configuration of its own; the file's path, empty with
+    /// a failure.
+    wxString exportMsqOffline(const Bytes& tune)
+    {
+        MTConfigData offline;
+        if (!MTConfigHelper::parseMTConfigData(*frame->GetController()->getFirmwareInfo(), &offline, false,
+                                               MTConfigLoadOptions::Session()))
+        {
+            ADD_FAILURE() << "no offline description of the ECU's firmware";
+            return wxString();
+        }
+        STDataModelSerial model(offline.getSymbolMgr().m_allSymbols, &offline.getVEZADescriptor());
+        for (const auto& entry : tune)
+            model.setRawData(entry.second, entry.first.first, entry.first.second, USER);
+        const wxString path = temp.file("work/offline.msq");
+        STDataIOMSQ writer(&offline.getSymbolMgr(), &offline.getVEZADescriptor(), wxArrayString(1, &path));
+        writer.setModel(&model);
+        if (!writer.writeAllData())
+        {
+            ADD_FAILURE() << "the offline export failed: " << writer.getError();
+            return wxString();
+        }
+        return path;
+    }
+
+    /// The temperatures (the constants the CELSIUS parameter changes) that the program's description shows
+    /// otherwise than the ECU firmware's description loaded with the session's parameters; empty when none.
+    std::string temperaturesApartFromTheSession()
+    {
+        const FirmwareInfo& info = *frame->GetController()->getFirmwareInfo();
+        MTConfigLoadOptions options = MTConfigLoadOptions::Session();
+        MTConfigData session, other;
+        const bool celsius = options.sessionParams["CELSIUS"];
+        if (!MTConfigHelper::parseMTConfigData(info, &session, false, options))
+            return "no description of the ECU's firmware";
+        options.sessionParams["CELSIUS"] = !celsius;
+        if (!MTConfigHelper::parseMTConfigData(info, &other, false, options))
+            return "no description of the ECU's firmware without the session's CELSIUS";
+        const auto sameUnits = [](const Symbol* a, const Symbol* b) {
+            return a && b && a->m_scale == b->m_scale && a->m_trans == b->m_trans;
+        };
+        std::string apart;
+        SymbolMgr& shown = MTConfigHelper::getMTConfigData()->getSymbolMgr();
+        for (const auto& page : session.getSymbolMgr().getTheSymbolOrder())
+        {
+            if (!page.second)
+                continue;
+            for (const Symbol* symbol : *page.second)
+            {
+                if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0 ||
+                    sameUnits(symbol, other.getSymbolMgr().getSymbol(symbol->getName())))
+                    continue;
+                if (!sameUnits(symbol, shown.getSymbol(symbol->getName())))
+                    apart += symbol->getName().ToStdString() + " ";
+            }
+        }
+        return apart;
+    }
+
     MainFrame* frame = nullptr;
     STDataMgrFacade* st = nullptr;
     const Symbol* ve = nullptr;
@@ -308,6 +374,8 @@ const Case Cases[] = {
     {&FirstStart, Road::ConfigUploadOverAnUnsentEdit, "ConfigUploadOverAnUnsentEdit_1_2_23"},
     {&FirstStart, Road::MsqOpen, "MsqOpen_1_2_23"},
     {&Sample, Road::MsqOpen, "MsqOpen_1_1_90"},
+    {&FirstStart, Road::MsqExportedOfflineOpenedOnline, "MsqExportedOfflineOpenedOnline_1_2_23"},
+    {&Sample, Road::MsqExportedOfflineOpenedOnline, "MsqExportedOfflineOpenedOnline_1_1_90"},
     {&FirstStart, Road::MsqTableImport, "MsqTableImport_1_2_23"},
     {&Sample, Road::MsqTableImport, "MsqTableImport_1_1_90"},
     {&FirstStart, Road::MsqUpload, "MsqUpload_1_2_23"},
@@ -360,6 +428,10 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         file = exportMsq();
         ASSERT_FALSE(file.empty());
         break;
+    case Road::MsqExportedOfflineOpenedOnline:
+        file = exportMsqOffline(tune);
+        ASSERT_FALSE(file.empty());
+        break;
     }
 
     // The ECU and the program move on: another value sent, the unsent edit dropped.
@@ -367,6 +439,9 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     edit(0, 1, firmware().firstCell + 1, true);
     editOther(22);
     ASSERT_NE(bytesOf(st->m_model), tune);
+
+    // Online the program shows the temperatures in the units the session chose.
+    EXPECT_EQ(temperaturesApartFromTheSession(), "");
 
     switch (GetParam().road)
     {
@@ -380,6 +455,20 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
             30000));
         st = frame->GetController()->getSTDataMgr();
         EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        // The file's description shows it in the same units, so an export from here reads back online.
+        EXPECT_EQ(temperaturesApartFromTheSession(), "");
+        // Saved again from what was opened: the same file, line for line, but the time of the save.
+        const std::string first = TempDir::read(file);
+        chosen = temp.file("work/again.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        const auto withoutTime = [](std::string text) {
+            const size_t at = text.find("# CurrentTime: ");
+            if (at != std::string::npos)
+                text.erase(at, text.find('\n', at) - at);
+            return text;
+        };
+        EXPECT_EQ(withoutTime(TempDir::read(chosen)), withoutTime(first));
         break;
     }
     case Road::ConfigUpload:
@@ -473,8 +562,10 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         }
         break;
     }
-    case Road::MsqOpen: {
-        // Opened online: every constant goes into the program by name and on to the ECU's RAM.
+    case Road::MsqOpen:
+    case Road::MsqExportedOfflineOpenedOnline: {
+        // Opened online: every constant goes into the program by name and on to the ECU's RAM; the
+        // temperatures of a file written offline are in the units the ECU's description shows online.
         chosen = file;
         const size_t before = boxes.texts.size();
         menu(MENU_ID_OPEN_QUORCFG);

@@ -1,3 +1,4 @@
+#include "data/RawLogHelper.h"
 #include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
@@ -5,6 +6,7 @@
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigHash.h"
 #include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/id/FirmwareInfo.h"
 #include "tests/firmware/FirmwareTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +85,7 @@ TEST(FirmwareConfigParser, LinesLandWhereTheFormatSays)
     ASSERT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
 
     EXPECT_EQ("1.2.0", data.getVersion());
-    EXPECT_EQ(" 1.2", data.m_header["Version"]);
+    EXPECT_EQ("1.2", data.m_header["Version"]);
     ASSERT_EQ(1u, data.m_header.count("just a remark"));
     EXPECT_TRUE(data.m_header["just a remark"].empty());
 
@@ -223,6 +225,53 @@ TEST(FirmwareConfigParser, HeaderOnlyStopsAfterTheFirstOtherLine)
     EXPECT_EQ(3u, data.m_header.size());
     EXPECT_EQ(1, scalar(data, "first"));
     EXPECT_EQ(-12345, scalar(data, "second"));
+}
+
+TEST(FirmwareConfigParser, TheHeaderOfASavedFileReadsBackIntoTheSameLines)
+{
+    // The identity of an ECU as the writer puts it in the header, read back and written again: each line
+    // is the first one, the serial's raw bytes too (no separator taken into the value, nothing of them lost
+    // to the trimmed serial line). A header written without the space after the colon reads the same.
+    const wxDateTime at(1, wxDateTime::Feb, 2026, 10, 20, 30);
+    const struct
+    {
+        const char* name;
+        const char* serial;
+        const char* rawLine;
+    } cases[] = {
+        {"a k7's serial", "v1.1_u482913", "# SerialNumber Raw: 76 31 2E 31 5F 75 34 38 32 39 31 33 \n"},
+        {"a serial padded by the ECU", "v1.1_u482913 ",
+         "# SerialNumber Raw: 76 31 2E 31 5F 75 34 38 32 39 31 33 20 \n"},
+        {"a serial of no known kind, shown UNKNOWN", "x42", "# SerialNumber Raw: 78 34 32 \n"},
+        {"no serial", "", "# SerialNumber Raw: \n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FirmwareInfo ecu;
+        ecu.setFirmwareVersion("1.2.23");
+        ecu.setSerialNumber(c.serial);
+        ecu.setCompilationTime("Dec 16 2026 12:00:00");
+        ecu.setSignature("Quor k7 1.2.23");
+        ecu.setFirmwareCompileOptions("00000010");
+        const std::string saved = RawLogHelper::getQuorCfgHeader(ecu, at).ToStdString() + "rpm_limit=3C\n";
+        ASSERT_NE(saved.find(c.rawLine), std::string::npos) << saved;
+        std::string unspaced = saved;
+        for (size_t colon = unspaced.find(": "); colon != std::string::npos;
+             colon = unspaced.find(": ", colon))
+            unspaced.erase(colon + 1, 1);
+        for (const std::string& text : {saved, unspaced})
+        {
+            TextFile file(text);
+            FirmwareConfigData data("a");
+            FirmwareConfigParser parser(&data);
+            ASSERT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+            EXPECT_EQ("1.2.23", data.m_header["Version"]);
+            FirmwareInfo opened;
+            RawLogHelper::fillFirmwareInfo(opened, data.m_header);
+            EXPECT_EQ(RawLogHelper::getQuorCfgHeader(opened, at).ToStdString() + "rpm_limit=3C\n", saved);
+        }
+    }
 }
 
 TEST(ConfigParserMSQ, ReadsTheMapAndItsAxes)
