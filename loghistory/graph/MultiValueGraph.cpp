@@ -2066,8 +2066,18 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // Following the program's record
 
+wxString MultiValueGraph::GetSlimText()
+{
+    return loggraph::SlimDataText(m_history ? getHistoryLen() : 0,
+                                  m_history ? static_cast<int>(m_history->getHistoryCount(1)) : 0);
+}
+
 void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
 {
+    // A graph too short to draw has no timer of its own; the program's records tell it when its log has
+    // grown enough for Update to draw, whatever its refresh toggle.
+    if (m_constructed && !m_initialised && GetSlimText() != m_slimTextShown)
+        Refresh(false);
     if (!m_constructed || !m_toolbar->RefreshGauges() || !values)
         return;
     if (m_followSkip)
@@ -2274,7 +2284,8 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     dc.Clear();
     if (IsSlimData())
     {
-        const wxString text = "Error: not enough data!";
+        const wxString text = GetSlimText();
+        m_slimTextShown = text;
         const wxSize t = m_graphText.Measure(text);
         m_graphText.Draw(dc, text, (c.x - t.x) / 2, (c.y - t.y) / 2, fg);
         return;

@@ -98,6 +98,8 @@ public:
 
     // State.
     bool IsSlimData();
+    /// What the face says while the graph is too short to draw (empty once it draws).
+    wxString GetSlimText();
     bool IsInitialised() const { return m_initialised; }
     int getHistoryLen();
     int GetCursorIdx() const { return m_cursor; }
@@ -421,6 +423,7 @@ private:
     int m_followTarget = 0;
     bool m_followPending = false;
     bool m_helpShown = false;
+    wxString m_slimTextShown; // the face text of the last paint while too short to draw
     loggraph::HelpPanelText m_helpText;
     loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels
     // Canvas widgets drawn over the graph's picture; the graph routes its own input, so the host is

@@ -27,6 +27,22 @@ TEST(HelpPanelText, ColumnsLineForLineOrderedByTitle)
         EXPECT_EQ(text.titles, c.titles);
         EXPECT_EQ(text.keys, c.keys);
     }
-    EXPECT_EQ(SlimDataText(true), "Error: not enough data!");
-    EXPECT_EQ(SlimDataText(false), "");
+}
+
+TEST(HelpPanelText, TheShortGraphsFaceSaysErrorOnlyWhileItsLogIsTooShort)
+{
+    // Shown and logged records: the error only while the log itself is too short.
+    const struct
+    {
+        int shown, logged;
+        const char* text;
+    } faces[] = {{0, 0, "Error: not enough data!"},
+                 {0, 3, "Error: not enough data!"},
+                 {3, 3, "Error: not enough data!"},
+                 {0, 4, "Press Update to show the records logged so far"},
+                 {3, 900, "Press Update to show the records logged so far"},
+                 {4, 4, ""},
+                 {4, 900, ""}};
+    for (const auto& f : faces)
+        EXPECT_EQ(SlimDataText(f.shown, f.logged), f.text) << f.shown << " of " << f.logged;
 }

@@ -27,6 +27,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -168,6 +169,18 @@ public:
 
     QuorContext& context() { return scope.context(); }
 
+    /// One more live record `r` as the program's link hands it on: into the history, then the main
+    /// manager tells its viewers which record it shows.
+    void appendLive(int r)
+    {
+        VezaPacketGenerator generator(&symbols);
+        generator.setScalarValue(symbols.getSymbol("ch0"), r % 1000);
+        generator.setScalarValue(symbols.getSymbol("ch1"), 500);
+        history->process(generator.createVezaPacket(), -1);
+        rt.getValueTable()["rtidx"] = static_cast<double>(history->getHistoryCount(1) - 1);
+        rt.notifyViewers();
+    }
+
     MultiValueGraph* make(const wxString& desc = "1", const wxString& theme = "1")
     {
         GaugeProperties record;
@@ -264,6 +277,33 @@ bool Near(const wxImage& image, int x, int y, const wxColour& c, int tolerance =
     return std::abs(image.GetRed(x, y) - c.Red()) <= tolerance &&
            std::abs(image.GetGreen(x, y) - c.Green()) <= tolerance &&
            std::abs(image.GetBlue(x, y) - c.Blue()) <= tolerance;
+}
+
+// What the window system shows of the graph now (not a paint of our own).
+wxImage OnScreen(MultiValueGraph* g)
+{
+    const wxSize size = g->GetClientSize();
+    wxClientDC client(g);
+    wxBitmap shot(size.x, size.y, 24);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    mem.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+}
+
+// The left and right ends of the light pixels (a white text on the black face) in the band of rows 20
+// above and below the middle, clear of the toolbar's windows; -1, -1 without one.
+std::pair<int, int> LightSpan(const wxImage& shot)
+{
+    int left = -1, right = -1;
+    for (int y = shot.GetHeight() / 2 - 20; y < shot.GetHeight() / 2 + 20; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetRed(x, y) > 128 && shot.GetGreen(x, y) > 128 && shot.GetBlue(x, y) > 128)
+            {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
 }
 
 // A column whose record and screen position the tests aim at.
@@ -411,6 +451,53 @@ TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
         }
         world.remove(g);
     }
+}
+
+// Online the graph is laid out before the ECU's first records and keeps the length it took until Update.
+// While records arrive its face says so as soon as there are enough to draw, on the screen and without a
+// key or the refresh toggle; Update then draws them.
+TEST(MultiValueGraph, OnlineItsFaceTellsWhenUpdateHasRecordsToDrawAndUpdateDrawsThem)
+{
+    GraphWorld world(0);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->Toolbar().RefreshGauges());
+    // What the window shows matches the graph's own paint of the same moment.
+    const auto shows = [&](const wxString& text) {
+        std::pair<int, int> screen, own;
+        const bool same = runEventLoopUntil(
+            [&] {
+                g->Update();
+                screen = LightSpan(OnScreen(g));
+                own = LightSpan(Snapshot(g));
+                return screen.second > screen.first && screen == own;
+            },
+            20000);
+        EXPECT_EQ(g->GetSlimText(), text);
+        EXPECT_TRUE(same) << "on the screen " << screen.first << ".." << screen.second << ", painted "
+                          << own.first << ".." << own.second;
+        return screen;
+    };
+    for (int r = 0; r < 3; ++r)
+        world.appendLive(r);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(g->IsSlimData());
+    const std::pair<int, int> tooShort = shows("Error: not enough data!");
+
+    world.appendLive(3);
+    EXPECT_EQ(g->getHistoryLen(), 0) << "the length moved without Update";
+    const std::pair<int, int> enough = shows("Press Update to show the records logged so far");
+    EXPECT_GT(enough.second - enough.first, tooShort.second - tooShort.first + 40);
+
+    for (int r = 4; r < 300; ++r)
+        world.appendLive(r);
+    ASSERT_TRUE(g->SendToolBarCommand("refreshlockedlen", wxVariant(0L)));
+    EXPECT_TRUE(g->IsInitialised());
+    EXPECT_EQ(g->getHistoryLen(), 300);
+    EXPECT_EQ(g->GetSlimText(), "");
+    ASSERT_TRUE(runEventLoopUntil([&] { return !g->IsStatRunning(); }, 30000));
+    EXPECT_FALSE(const_cast<loggraph::LaneComposer&>(g->Lanes()).Columns().empty());
+    world.remove(g);
 }
 
 TEST(MultiValueGraph, AProfileOrThemeIdNamingNoLoadedProfileFallsBackToOneThenDefaults)
