@@ -46,3 +46,34 @@ TEST(HelpPanelText, TheShortGraphsFaceSaysErrorOnlyWhileItsLogIsTooShort)
     for (const auto& f : faces)
         EXPECT_EQ(SlimDataText(f.shown, f.logged), f.text) << f.shown << " of " << f.logged;
 }
+
+TEST(HelpPanelText, ColumnsSplitTheLinesInOrderNeverLeavingOneEmpty)
+{
+    const HelpPanelText text{"A\nB\nC\nD\nE", "1\n2\n3\n4\n5"};
+    const struct
+    {
+        int columns;
+        std::vector<const char*> titles, keys;
+    } cases[] = {
+        {1, {"A\nB\nC\nD\nE"}, {"1\n2\n3\n4\n5"}},
+        {0, {"A\nB\nC\nD\nE"}, {"1\n2\n3\n4\n5"}},
+        {2, {"A\nB\nC", "D\nE"}, {"1\n2\n3", "4\n5"}},
+        // Two lines each: three columns, not a fourth without lines.
+        {4, {"A\nB", "C\nD", "E"}, {"1\n2", "3\n4", "5"}},
+        {9, {"A", "B", "C", "D", "E"}, {"1", "2", "3", "4", "5"}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<HelpPanelText> split = SplitHelpColumns(text, c.columns);
+        ASSERT_EQ(split.size(), c.titles.size()) << c.columns;
+        for (size_t i = 0; i < split.size(); ++i)
+        {
+            EXPECT_EQ(split[i].titles, c.titles[i]) << c.columns << " column " << i;
+            EXPECT_EQ(split[i].keys, c.keys[i]) << c.columns << " column " << i;
+        }
+    }
+    // An empty list gives one empty column.
+    const std::vector<HelpPanelText> none = SplitHelpColumns(HelpPanelText{}, 3);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_TRUE(none[0].titles.empty());
+}

@@ -2,6 +2,7 @@
 // a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
 #include "loghistory/graph/MultiValueGraph.h"
 #include "canvas/bcButton.h"
+#include "common/ui/HelpUtil.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "config/ConfigHelper2.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -1612,6 +1614,85 @@ TEST(MultiValueGraph, HelpKeyTogglesTheKeyListInTheMiddle)
     Key(g, WXK_F1);
     EXPECT_FALSE(g->IsHelpShown());
     EXPECT_LT(panelShare(Snapshot(g)), 0.05);
+    world.remove(g);
+}
+
+// At the sizes the dashboards give the graph (400 x 370 at 1024 x 768, 500 x 462 at 1280 x 1024) and
+// others, the key list lies wholly below the toolbar and inside the graph: every line of it in a text of
+// 9 pixels or more, or, where the graph is too small for that, an 11-pixel text whose lines the wheel
+// scrolls to the last. F1 again takes it off the screen at the next tick however lately the graph was
+// painted.
+TEST(MultiValueGraph, TheKeyListFitsBelowTheToolbarAndF1AgainTakesItOffTheScreenAtOnce)
+{
+    GraphWorld world(300);
+    std::vector<wxString> pages;
+    const HelpUtil::ShowHelpHook previous =
+        HelpUtil::setShowHelpHook([&](const wxString& topic) { pages.push_back(topic); });
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    const size_t lines = wxSplit(g->HelpText().titles, '\n').size();
+    ASSERT_GT(lines, 30u) << "a list taller than the dashboard's graph at one 13-pixel column";
+    const auto whiteShare = [&](const wxImage& shot) {
+        const wxRect box = g->GetHelpPanelRect().Deflate(4);
+        int white = 0;
+        for (int y = box.y; y <= box.GetBottom(); ++y)
+            for (int x = box.x; x <= box.GetRight(); ++x)
+                white += Near(shot, x, y, wxColour(240, 240, 240), 20) ? 1 : 0;
+        return static_cast<double>(white) / std::max(1, box.width * box.height);
+    };
+    for (const wxSize size : {wxSize(400, 370), wxSize(500, 462), wxSize(640, 480), wxSize(330, 300)})
+    {
+        SCOPED_TRACE(wxString::Format("%dx%d", size.x, size.y).ToStdString());
+        g->SetSize(size);
+        wxTheApp->ProcessIdle();
+        Key(g, WXK_F1);
+        ASSERT_TRUE(g->IsHelpShown());
+        const wxRect box = g->GetHelpPanelRect();
+        const wxRect room = g->GetHelpPanelRoom();
+        EXPECT_GE(room.y, g->Toolbar().GetRect().GetBottom() + 1) << "the toolbar would draw over it";
+        EXPECT_TRUE(room.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height
+                                        << " in " << room.x << "," << room.y << " " << room.width << "x"
+                                        << room.height;
+        EXPECT_GE(g->GetHelpTextHeight(), g->IsHelpScrolled() ? 11.0 : 9.0);
+        std::cout << size.x << "x" << size.y << ": " << g->GetHelpColumns() << " column(s) of "
+                  << g->GetHelpTextHeight() << " px, " << box.width << "x" << box.height << ", lines "
+                  << g->GetHelpFirstLine() + 1 << "-" << g->GetHelpFirstLine() + g->GetHelpVisibleLines()
+                  << " of " << lines << "\n";
+        EXPECT_GT(whiteShare(Snapshot(g)), 0.5);
+        if (g->IsHelpScrolled())
+        {
+            // The wheel over the list brings every line in, down to the last, and back to the first.
+            const wxPoint over = box.GetPosition() + wxPoint(box.width / 2, box.height / 2);
+            for (int turn = 0; turn < 40; ++turn)
+                Mouse(g, wxEVT_MOUSEWHEEL, over.x, over.y, wxMOD_NONE, false, -120);
+            EXPECT_EQ(g->GetHelpFirstLine() + g->GetHelpVisibleLines(), static_cast<int>(lines));
+            EXPECT_TRUE(room.Contains(g->GetHelpPanelRect()));
+            for (int turn = 0; turn < 40; ++turn)
+                Mouse(g, wxEVT_MOUSEWHEEL, over.x, over.y, wxMOD_NONE, false, 120);
+            EXPECT_EQ(g->GetHelpFirstLine(), 0);
+        }
+
+        // On the screen, then gone from it: one tick 100 ms after the last paint repaints.
+        const auto onScreen = [&](bool shown) {
+            return runEventLoopUntil(
+                [&] {
+                    world.now += 100;
+                    g->RefreshTick();
+                    g->Update();
+                    return (whiteShare(OnScreen(g)) > 0.5) == shown;
+                },
+                20000);
+        };
+        EXPECT_TRUE(onScreen(true));
+        Key(g, WXK_F1);
+        EXPECT_FALSE(g->IsHelpShown());
+        world.now += 100;
+        EXPECT_TRUE(g->RefreshTick()) << "the hidden list waits for another reason to repaint";
+        EXPECT_LT(whiteShare(Snapshot(g)), 0.05);
+        EXPECT_TRUE(onScreen(false));
+    }
+    EXPECT_EQ(pages, std::vector<wxString>(4, MultiValueGraph::HelpPage));
+    HelpUtil::setShowHelpHook(previous);
     world.remove(g);
 }
 
