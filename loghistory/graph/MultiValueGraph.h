@@ -103,6 +103,8 @@ public:
     bool IsSlimData();
     /// What the face says while the graph is too short to draw (empty once it draws).
     wxString GetSlimText();
+    /// The face text of the last paint while too short to draw.
+    const wxString& GetSlimTextPainted() const { return m_slimTextShown; }
     bool IsInitialised() const { return m_initialised; }
     int getHistoryLen();
     int GetCursorIdx() const { return m_cursor; }
@@ -443,7 +445,7 @@ private:
     int m_followTarget = 0;
     bool m_followPending = false;
     bool m_helpShown = false;
-    wxSize m_helpPanelRoom;      // the room the key list was last fitted to
+    wxSize m_helpPanelRoom; // the room the key list was last fitted to
     double m_helpTextHeight = 13;
     int m_helpColumns = 1;
     int m_helpFirstLine = 0;

@@ -124,7 +124,8 @@ TEST_F(ArcBarGaugeTest, GeometryAndDegenerateDescriptors)
     auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 150));
     ASSERT_TRUE(g);
     // The thickest bar follows the height up to the width / 3 the face is drawn for.
-    for (const auto& [height, thickest] : std::vector<std::pair<int, double>>{{100, 100}, {150, 100}, {80, 80}})
+    for (const auto& [height, thickest] :
+         std::vector<std::pair<int, double>>{{100, 100}, {150, 100}, {80, 80}})
     {
         SCOPED_TRACE(height);
         g->SetSize(300, height);

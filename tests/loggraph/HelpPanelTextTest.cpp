@@ -72,6 +72,12 @@ TEST(HelpPanelText, ColumnsSplitTheLinesInOrderNeverLeavingOneEmpty)
             EXPECT_EQ(split[i].keys, c.keys[i]) << c.columns << " column " << i;
         }
     }
+    // A stretch of lines for a list scrolled in its panel; past the end it gives what there is.
+    const HelpPanelText middle = HelpLines(text, 1, 3);
+    EXPECT_EQ(middle.titles, "B\nC\nD");
+    EXPECT_EQ(middle.keys, "2\n3\n4");
+    EXPECT_EQ(HelpLines(text, 3, 10).titles, "D\nE");
+    EXPECT_TRUE(HelpLines(text, 5, 2).titles.empty());
     // An empty list gives one empty column.
     const std::vector<HelpPanelText> none = SplitHelpColumns(HelpPanelText{}, 3);
     ASSERT_EQ(none.size(), 1u);

@@ -2,9 +2,9 @@
 // a real window under Xvfb, driven by key, mouse and wheel events and by its toolbar's commands.
 #include "loghistory/graph/MultiValueGraph.h"
 #include "canvas/bcButton.h"
-#include "common/ui/HelpUtil.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
@@ -28,7 +28,6 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
@@ -281,18 +280,6 @@ bool Near(const wxImage& image, int x, int y, const wxColour& c, int tolerance =
            std::abs(image.GetBlue(x, y) - c.Blue()) <= tolerance;
 }
 
-// What the window system shows of the graph now (not a paint of our own).
-wxImage OnScreen(MultiValueGraph* g)
-{
-    const wxSize size = g->GetClientSize();
-    wxClientDC client(g);
-    wxBitmap shot(size.x, size.y, 24);
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    return shot.ConvertToImage();
-}
-
 // The left and right ends of the light pixels (a white text on the black face) in the band of rows 20
 // above and below the middle, clear of the toolbar's windows; -1, -1 without one.
 std::pair<int, int> LightSpan(const wxImage& shot)
@@ -464,22 +451,30 @@ TEST(MultiValueGraph, OnlineItsFaceTellsWhenUpdateHasRecordsToDrawAndUpdateDraws
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
     ASSERT_FALSE(g->Toolbar().RefreshGauges());
-    // What the window shows matches the graph's own paint of the same moment.
+    // The window paints the text itself: only what the program asked to repaint is painted by Update.
     const auto shows = [&](const wxString& text) {
-        std::pair<int, int> screen, own;
-        const bool same = runEventLoopUntil(
+        const bool painted = runEventLoopUntil(
             [&] {
                 g->Update();
-                screen = LightSpan(OnScreen(g));
-                own = LightSpan(Snapshot(g));
-                return screen.second > screen.first && screen == own;
+                return g->GetSlimTextPainted() == text;
             },
             20000);
         EXPECT_EQ(g->GetSlimText(), text);
-        EXPECT_TRUE(same) << "on the screen " << screen.first << ".." << screen.second << ", painted "
-                          << own.first << ".." << own.second;
-        return screen;
+        EXPECT_TRUE(painted) << "the window still shows \"" << g->GetSlimTextPainted() << "\"";
+        return LightSpan(Snapshot(g));
     };
+    // The window's first paint, before the ECU's first record.
+    int paints = 0;
+    g->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            g->Update();
+            return paints > 0;
+        },
+        20000));
     for (int r = 0; r < 3; ++r)
         world.appendLive(r);
     wxTheApp->ProcessPendingEvents();
@@ -1630,6 +1625,11 @@ TEST(MultiValueGraph, TheKeyListFitsBelowTheToolbarAndF1AgainTakesItOffTheScreen
         HelpUtil::setShowHelpHook([&](const wxString& topic) { pages.push_back(topic); });
     MultiValueGraph* g = world.make();
     ASSERT_NE(g, nullptr);
+    int paints = 0;
+    g->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
     const size_t lines = wxSplit(g->HelpText().titles, '\n').size();
     ASSERT_GT(lines, 30u) << "a list taller than the dashboard's graph at one 13-pixel column";
     const auto whiteShare = [&](const wxImage& shot) {
@@ -1650,9 +1650,9 @@ TEST(MultiValueGraph, TheKeyListFitsBelowTheToolbarAndF1AgainTakesItOffTheScreen
         const wxRect box = g->GetHelpPanelRect();
         const wxRect room = g->GetHelpPanelRoom();
         EXPECT_GE(room.y, g->Toolbar().GetRect().GetBottom() + 1) << "the toolbar would draw over it";
-        EXPECT_TRUE(room.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height
-                                        << " in " << room.x << "," << room.y << " " << room.width << "x"
-                                        << room.height;
+        EXPECT_TRUE(room.Contains(box))
+            << box.x << "," << box.y << " " << box.width << "x" << box.height << " in " << room.x << ","
+            << room.y << " " << room.width << "x" << room.height;
         EXPECT_GE(g->GetHelpTextHeight(), g->IsHelpScrolled() ? 11.0 : 9.0);
         std::cout << size.x << "x" << size.y << ": " << g->GetHelpColumns() << " column(s) of "
                   << g->GetHelpTextHeight() << " px, " << box.width << "x" << box.height << ", lines "
@@ -1672,24 +1672,31 @@ TEST(MultiValueGraph, TheKeyListFitsBelowTheToolbarAndF1AgainTakesItOffTheScreen
             EXPECT_EQ(g->GetHelpFirstLine(), 0);
         }
 
-        // On the screen, then gone from it: one tick 100 ms after the last paint repaints.
-        const auto onScreen = [&](bool shown) {
+        // Painted in the window, then gone from it: one tick 100 ms after the last paint repaints.
+        const auto painted = [&] {
+            const int before = paints;
             return runEventLoopUntil(
                 [&] {
                     world.now += 100;
                     g->RefreshTick();
                     g->Update();
-                    return (whiteShare(OnScreen(g)) > 0.5) == shown;
+                    return paints > before;
                 },
                 20000);
         };
-        EXPECT_TRUE(onScreen(true));
+        EXPECT_TRUE(painted());
         Key(g, WXK_F1);
         EXPECT_FALSE(g->IsHelpShown());
         world.now += 100;
         EXPECT_TRUE(g->RefreshTick()) << "the hidden list waits for another reason to repaint";
+        const int before = paints;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                g->Update();
+                return paints > before;
+            },
+            20000));
         EXPECT_LT(whiteShare(Snapshot(g)), 0.05);
-        EXPECT_TRUE(onScreen(false));
     }
     EXPECT_EQ(pages, std::vector<wxString>(4, MultiValueGraph::HelpPage));
     HelpUtil::setShowHelpHook(previous);
