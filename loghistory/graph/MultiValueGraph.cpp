@@ -585,28 +585,117 @@ void MultiValueGraph::DrawHelpPanel()
         bindings.emplace_back(list[i].m_title, list[i].m_keystring);
     m_helpText = loggraph::BuildHelpPanelText(std::move(bindings));
 
-    TextDesc titles;
-    titles.m_text = m_helpText.titles;
-    titles.m_level = 0;
-    titles.m_height = 13.0;
-    titles.m_colour = *wxBLACK;
-    titles.m_fontFile = "arial.ttf";
     if (!m_helpPanel)
-        m_helpPanel = new bcLabel(&m_canvasHost, wxID_ANY, titles, wxPoint(0, 0), wxDefaultSize,
+        m_helpPanel = new bcLabel(&m_canvasHost, wxID_ANY, wxString(), wxPoint(0, 0), wxDefaultSize,
                                   BCL_AUTOSIZE | BCL_CURVED, false);
-    m_helpPanel->ChangeLabel(titles);
-    TextDesc keys = titles;
-    keys.m_text = m_helpText.keys;
-    keys.m_level = 1;
-    keys.m_position.x = m_helpPanel->GetTextBox(titles).width + 5;
-    m_helpPanel->ChangeLabel(keys);
     m_helpPanel->SetProperty(BCS_BACKGROUND_COLOR, wxColour(255, 255, 255, 240), false);
     m_helpPanel->SetProperty(BCS_BORDER_COLOR, *wxBLACK, false);
     m_helpPanel->SetProperty(BCS_BORDER_WIDTH, 2.0, false);
     m_helpPanel->SetProperty(BCS_CORNER_RADIUS, 3.0, false);
     m_helpPanel->SetProperty(BCS_PADDING, 3.0, false);
+    FitHelpPanel();
+}
+
+wxRect MultiValueGraph::GetHelpPanelRoom() const
+{
+    const wxSize c = GetClientSize();
+    const int top = m_captionSize + (m_toolbar ? ToolbarHeight() : 0);
+    const int bottom = m_scrollBarPos == 1 ? c.y - m_statusBarSize - m_scrollBarSize : c.y;
+    return wxRect(2, top + 2, std::max(0, c.x - 4), std::max(0, bottom - top - 4));
+}
+
+wxSize MultiValueGraph::LayOutHelpPanel(double textHeight, int columns, int first, int count)
+{
+    constexpr int kColumnGap = 12;
+    for (int level = 0; level < 2 * kHelpColumnsMax; ++level)
+        m_helpPanel->ChangeLabel(wxString(), static_cast<unsigned char>(level));
+    const int total = static_cast<int>(wxSplit(m_helpText.titles, '\n', '\0').size());
+    loggraph::HelpPanelText shown = loggraph::HelpLines(m_helpText, first, count);
+    if (count < total)
+    {
+        // The list goes on above or below: the last line says which lines these are and how to see more.
+        shown.titles << "\n"
+                     << wxString::Format("Lines %d-%d of %d: the wheel scrolls", first + 1,
+                                         std::min(total, first + count), total);
+        shown.keys << "\n";
+    }
+    TextDesc text;
+    text.m_height = textHeight;
+    text.m_colour = *wxBLACK;
+    text.m_fontFile = "arial.ttf";
+    double x = 0;
+    int level = 0;
+    for (const loggraph::HelpPanelText& column : loggraph::SplitHelpColumns(shown, columns))
+    {
+        TextDesc titles = text;
+        titles.m_text = column.titles;
+        titles.m_level = static_cast<std::uint8_t>(level++);
+        titles.m_position.x = x;
+        TextDesc keys = text;
+        keys.m_text = column.keys;
+        keys.m_level = static_cast<std::uint8_t>(level++);
+        keys.m_position.x = x + m_helpPanel->GetTextBox(titles).width + 5;
+        m_helpPanel->ChangeLabel(titles);
+        m_helpPanel->ChangeLabel(keys);
+        x = keys.m_position.x + m_helpPanel->GetTextBox(keys).width + kColumnGap;
+    }
+    // As the label sizes itself: the texts, the padding and the frame on both sides.
+    const wxRect box = m_helpPanel->GetTextBox(-1);
+    return wxSize(box.width + 10, box.height + 10);
+}
+
+// The largest text (13 down to 9 pixels) in the fewest columns that fits the room below the toolbar,
+// where the graph paints alone: no line is cut and no child window draws over the list. Where even the
+// smallest does not fit, the list keeps an 11-pixel text in as many columns as the width takes and shows
+// the lines that fit, which the wheel scrolls.
+void MultiValueGraph::FitHelpPanel()
+{
+    const wxRect room = GetHelpPanelRoom();
+    m_helpPanelRoom = room.GetSize();
+    const int total = static_cast<int>(wxSplit(m_helpText.titles, '\n', '\0').size());
+    bool fitted = false;
+    for (double height = 13; height >= 9 && !fitted; --height)
+        for (int columns = 1; columns <= kHelpColumnsMax && !fitted; ++columns)
+        {
+            const wxSize size = LayOutHelpPanel(height, columns, 0, total);
+            fitted = size.x <= room.width && size.y <= room.height;
+            m_helpTextHeight = height;
+            m_helpColumns = columns;
+        }
+    m_helpVisibleLines = total;
+    if (!fitted)
+    {
+        constexpr double kScrolledHeight = 11;
+        int columns = kHelpColumnsMax;
+        while (columns > 1 && LayOutHelpPanel(kScrolledHeight, columns, 0, total).x > room.width)
+            --columns;
+        // One column's line pitch, from the whole list laid out in it; one line is kept for the hint.
+        const int perColumn = (total + columns - 1) / std::max(1, columns);
+        const wxSize whole = LayOutHelpPanel(kScrolledHeight, columns, 0, total);
+        const double pitch = static_cast<double>(whole.y - 10) / std::max(1, perColumn);
+        const int rows = std::max(1, static_cast<int>((room.height - 10) / std::max(1.0, pitch)) - 1);
+        m_helpVisibleLines = std::min(total, rows * columns);
+        m_helpTextHeight = kScrolledHeight;
+        m_helpColumns = columns;
+    }
+    m_helpFirstLine = std::clamp(m_helpFirstLine, 0, std::max(0, total - m_helpVisibleLines));
+    LayOutHelpPanel(m_helpTextHeight, m_helpColumns, m_helpFirstLine, m_helpVisibleLines);
     m_helpPanel->DrawWidget();
     m_helpPanel->Show(m_helpShown);
+}
+
+bool MultiValueGraph::ScrollHelpPanel(int lines)
+{
+    const int total = static_cast<int>(wxSplit(m_helpText.titles, '\n', '\0').size());
+    const int first = std::clamp(m_helpFirstLine + lines, 0, std::max(0, total - m_helpVisibleLines));
+    if (first == m_helpFirstLine)
+        return false;
+    m_helpFirstLine = first;
+    LayOutHelpPanel(m_helpTextHeight, m_helpColumns, m_helpFirstLine, m_helpVisibleLines);
+    m_helpPanel->DrawWidget();
+    m_changeFlags |= CHANGED_HELP_PANEL;
+    m_needRepaint = true;
+    return true;
 }
 
 wxRect MultiValueGraph::GetHelpPanelRect() const
@@ -615,13 +704,19 @@ wxRect MultiValueGraph::GetHelpPanelRect() const
         return wxRect();
     const wxSize size = m_helpPanel->GetSize().Ceil();
     const wxSize c = GetClientSize();
-    return wxRect((c.x - size.x) / 2, (c.y - size.y) / 2, size.x, size.y);
+    // In the middle of the graph, moved only as far as it takes to stay in the room below the toolbar.
+    const wxRect room = GetHelpPanelRoom();
+    const int x = std::max(room.x, std::min((c.x - size.x) / 2, room.GetRight() + 1 - size.x));
+    const int y = std::max(room.y, std::min((c.y - size.y) / 2, room.GetBottom() + 1 - size.y));
+    return wxRect(x, y, size.x, size.y);
 }
 
 void MultiValueGraph::PaintHelpPanel(wxDC& dc)
 {
     if (!m_helpPanel)
         return;
+    if (m_helpShown && GetHelpPanelRoom().GetSize() != m_helpPanelRoom)
+        FitHelpPanel();
     m_helpPanel->Show(m_helpShown);
     m_helpPanel->SetPosition(GetHelpPanelRect().GetPosition());
     m_canvasHost.PaintWidgets(dc, wxRect(GetClientSize()));
@@ -1307,8 +1402,13 @@ bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
     {
         // The graph's panel lists the keys as they are bound now; the book's page tells the rest.
         m_helpShown = !m_helpShown;
+        // Shown or taken away at the next tick, however lately the graph was painted.
+        m_changeFlags |= CHANGED_HELP_PANEL;
         if (m_helpShown)
+        {
+            FitHelpPanel();
             HelpUtil::showHelp(HelpPage);
+        }
     }
     else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG")
         ;
@@ -1580,6 +1680,12 @@ void MultiValueGraph::OnMouseWheel(wxMouseEvent& event)
     if (IsSlimData() || !m_initialised || m_statJob)
         return;
     const bool up = event.GetWheelRotation() > 0;
+    // Over a key list longer than the graph the wheel scrolls the list, not the zoom.
+    if (m_helpShown && IsHelpScrolled() && GetHelpPanelRect().Contains(event.GetPosition()))
+    {
+        ScrollHelpPanel(up ? -3 : 3);
+        return;
+    }
     if (event.ControlDown())
         MagnifyGraph(up ? MAGNIFY_PLUS_FAST : MAGNIFY_MINUS_FAST);
     else
@@ -2066,8 +2172,18 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // Following the program's record
 
+wxString MultiValueGraph::GetSlimText()
+{
+    return loggraph::SlimDataText(m_history ? getHistoryLen() : 0,
+                                  m_history ? static_cast<int>(m_history->getHistoryCount(1)) : 0);
+}
+
 void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
 {
+    // A graph too short to draw has no timer of its own; the program's records tell it when its log has
+    // grown enough for Update to draw, whatever its refresh toggle.
+    if (m_constructed && !m_initialised && GetSlimText() != m_slimTextShown)
+        Refresh(false);
     if (!m_constructed || !m_toolbar->RefreshGauges() || !values)
         return;
     if (m_followSkip)
@@ -2274,7 +2390,8 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     dc.Clear();
     if (IsSlimData())
     {
-        const wxString text = "Error: not enough data!";
+        const wxString text = GetSlimText();
+        m_slimTextShown = text;
         const wxSize t = m_graphText.Measure(text);
         m_graphText.Draw(dc, text, (c.x - t.x) / 2, (c.y - t.y) / 2, fg);
         return;

@@ -72,8 +72,11 @@ public:
         CHANGED_DESC_PROFILE = 4,
         CHANGED_THEME = 8,
         CHANGED_SELECTION = 16,
-        CHANGED_CURSOR = 32
+        CHANGED_CURSOR = 32,
+        CHANGED_HELP_PANEL = 64
     };
+    /// The key list takes up to this many columns where the graph is too low for it.
+    static constexpr int kHelpColumnsMax = 4;
 
     MultiValueGraph(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
                     GaugeProperties& record, LogHistoryBase* history, MultiGraphDescManager* profiles);
@@ -98,6 +101,10 @@ public:
 
     // State.
     bool IsSlimData();
+    /// What the face says while the graph is too short to draw (empty once it draws).
+    wxString GetSlimText();
+    /// The face text of the last paint while too short to draw.
+    const wxString& GetSlimTextPainted() const { return m_slimTextShown; }
     bool IsInitialised() const { return m_initialised; }
     int getHistoryLen();
     int GetCursorIdx() const { return m_cursor; }
@@ -125,6 +132,18 @@ public:
     // The hot-key list over the middle of the graph, toggled by the help key.
     bool IsHelpShown() const { return m_helpShown; }
     wxRect GetHelpPanelRect() const;
+    /// Where the key list may lie: below the caption and the toolbar, above a scroll bar at the bottom.
+    wxRect GetHelpPanelRoom() const;
+    /// The key list's text height in pixels and its number of columns, as last fitted.
+    double GetHelpTextHeight() const { return m_helpTextHeight; }
+    int GetHelpColumns() const { return m_helpColumns; }
+    /// Where the graph is too small for the whole list: the first line shown and how many are shown.
+    bool IsHelpScrolled() const { return m_helpVisibleLines < static_cast<int>(HelpLineCount()); }
+    int GetHelpFirstLine() const { return m_helpFirstLine; }
+    int GetHelpVisibleLines() const { return m_helpVisibleLines; }
+    size_t HelpLineCount() const { return wxSplit(m_helpText.titles, '\n', '\0').size(); }
+    /// Moves a scrolled list by that many lines (kept within the list); false when it did not move.
+    bool ScrollHelpPanel(int lines);
     const loggraph::HelpPanelText& HelpText() const { return m_helpText; }
     bool IsCursorKeysEnabled() const { return m_cursorKeysEnabled; }
     int GetCursorStateFlags() const { return m_cursorState; }
@@ -310,6 +329,11 @@ private:
     void ReadMarkers();
     void InitToolTipper();
     void DrawHelpPanel();
+    void FitHelpPanel();
+    // Lays the key list out at that text height in that many columns; the label's size then.
+    // Lays the key list's lines [first, first + count) out at that text height in that many columns; the
+    // label's size then.
+    wxSize LayOutHelpPanel(double textHeight, int columns, int first, int count);
     void PaintHelpPanel(wxDC& dc);
     void PaintMarkers(wxDC& dc, int first, int last);
     void PaintOlderNote(wxDC& dc);
@@ -421,6 +445,12 @@ private:
     int m_followTarget = 0;
     bool m_followPending = false;
     bool m_helpShown = false;
+    wxSize m_helpPanelRoom; // the room the key list was last fitted to
+    double m_helpTextHeight = 13;
+    int m_helpColumns = 1;
+    int m_helpFirstLine = 0;
+    int m_helpVisibleLines = 0;
+    wxString m_slimTextShown; // the face text of the last paint while too short to draw
     loggraph::HelpPanelText m_helpText;
     loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels
     // Canvas widgets drawn over the graph's picture; the graph routes its own input, so the host is

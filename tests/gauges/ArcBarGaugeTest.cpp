@@ -123,14 +123,20 @@ TEST_F(ArcBarGaugeTest, GeometryAndDegenerateDescriptors)
 {
     auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 150));
     ASSERT_TRUE(g);
-    g->SetSize(300, 150);
-    g->UpdateSize();
-    EXPECT_EQ(wxPoint(150, 330), g->GetCentre());
-    EXPECT_EQ(300, g->GetArcWidth());
-    const auto& high = g->GetSegment(0)->m_points;
-    const auto& low = g->GetSegment(52)->m_points;
-    EXPECT_NEAR(150 / 2.37 - (150 / 2.37 - 2.6) / 53, distance(high[0], high[1]), 1e-6);
-    EXPECT_NEAR(2.6, distance(low[0], low[1]), 1e-6);
+    // The thickest bar follows the height up to the width / 3 the face is drawn for.
+    for (const auto& [height, thickest] :
+         std::vector<std::pair<int, double>>{{100, 100}, {150, 100}, {80, 80}})
+    {
+        SCOPED_TRACE(height);
+        g->SetSize(300, height);
+        g->UpdateSize();
+        EXPECT_EQ(wxPoint(150, 330), g->GetCentre());
+        EXPECT_EQ(300, g->GetArcWidth());
+        const auto& high = g->GetSegment(0)->m_points;
+        const auto& low = g->GetSegment(52)->m_points;
+        EXPECT_NEAR(thickest / 2.37 - (thickest / 2.37 - 2.6) / 53, distance(high[0], high[1]), 1e-6);
+        EXPECT_NEAR(2.6, distance(low[0], low[1]), 1e-6);
+    }
 
     const struct
     {
@@ -163,4 +169,45 @@ TEST_F(ArcBarGaugeTest, ReferencePicture)
     ASSERT_TRUE(g);
     world.feed({{"rpm", 5000}});
     EXPECT_TRUE(golden::MatchesGolden(Snapshot(g), "arcbar-5000", {16, 500}));
+}
+
+// The dashboards give the gauge a square or taller window (230 x 230, 240 x 240, 287 x 287 at 1280 x 1024)
+// where it is drawn for width / 3: at full scale every bar, lit or not, lies wholly inside the window.
+TEST_F(ArcBarGaugeTest, ATallWindowKeepsEveryBarOfAFullScaleValueInsideIt)
+{
+    auto* g = world.make<ArcBarGauge>(5, "rpm", wxRect(10, 10, 300, 100));
+    ASSERT_TRUE(g);
+    for (const wxSize size : {wxSize(287, 287), wxSize(240, 240), wxSize(230, 230), wxSize(300, 150),
+                              wxSize(300, 100), wxSize(120, 400)})
+    {
+        SCOPED_TRACE(wxString::Format("%dx%d", size.x, size.y).ToStdString());
+        g->SetSize(size);
+        g->UpdateSize();
+        world.feed({{"rpm", 8000}});
+        ASSERT_EQ(52, g->GetLitCount());
+        for (int i = 0; i < g->GetSegmentCount(); ++i)
+            for (size_t k = 0; k < g->GetSegment(i)->m_points.GetCount(); ++k)
+            {
+                const wxRealPoint& p = g->GetSegment(i)->m_points[k];
+                EXPECT_GE(p.y, 1.0) << "segment " << i;
+                EXPECT_LE(p.y, size.y - 1.0) << "segment " << i;
+                EXPECT_GE(p.x, 1.0) << "segment " << i;
+                EXPECT_LE(p.x, size.x - 1.0) << "segment " << i;
+            }
+        // The picture: the lit bars in the ranges' red and yellow, none of them touching an edge, where a
+        // bar cut by the window would end.
+        const wxImage shot = Snapshot(g);
+        ASSERT_EQ(size, shot.GetSize());
+        const auto lit = [&](int x, int y) {
+            return shot.GetRed(x, y) > 150 && shot.GetBlue(x, y) < 60 &&
+                   (shot.GetGreen(x, y) < 60 || shot.GetGreen(x, y) > 150);
+        };
+        int inside = 0, onEdge = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (lit(x, y))
+                    (x == 0 || y == 0 || x == size.x - 1 || y == size.y - 1 ? onEdge : inside) += 1;
+        EXPECT_EQ(0, onEdge);
+        EXPECT_GT(inside, size.x * size.x / 100) << "the bars are drawn";
+    }
 }

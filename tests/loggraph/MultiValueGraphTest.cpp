@@ -4,6 +4,7 @@
 #include "canvas/bcButton.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceSettings.h"
 #include "descriptors/FlagDescStore.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -172,6 +174,18 @@ public:
 
     QuorContext& context() { return scope.context(); }
 
+    /// One more live record `r` as the program's link hands it on: into the history, then the main
+    /// manager tells its viewers which record it shows.
+    void appendLive(int r)
+    {
+        VezaPacketGenerator generator(&symbols);
+        generator.setScalarValue(symbols.getSymbol("ch0"), r % 1000);
+        generator.setScalarValue(symbols.getSymbol("ch1"), 500);
+        history->process(generator.createVezaPacket(), -1);
+        rt.getValueTable()["rtidx"] = static_cast<double>(history->getHistoryCount(1) - 1);
+        rt.notifyViewers();
+    }
+
     MultiValueGraph* make(const wxString& desc = "1", const wxString& theme = "1")
     {
         GaugeProperties record;
@@ -268,6 +282,21 @@ bool Near(const wxImage& image, int x, int y, const wxColour& c, int tolerance =
     return std::abs(image.GetRed(x, y) - c.Red()) <= tolerance &&
            std::abs(image.GetGreen(x, y) - c.Green()) <= tolerance &&
            std::abs(image.GetBlue(x, y) - c.Blue()) <= tolerance;
+}
+
+// The left and right ends of the light pixels (a white text on the black face) in the band of rows 20
+// above and below the middle, clear of the toolbar's windows; -1, -1 without one.
+std::pair<int, int> LightSpan(const wxImage& shot)
+{
+    int left = -1, right = -1;
+    for (int y = shot.GetHeight() / 2 - 20; y < shot.GetHeight() / 2 + 20; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetRed(x, y) > 128 && shot.GetGreen(x, y) > 128 && shot.GetBlue(x, y) > 128)
+            {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
 }
 
 // A column whose record and screen position the tests aim at.
@@ -415,6 +444,61 @@ TEST(MultiValueGraph, ThreeRecordsStaySlimFourGoLive)
         }
         world.remove(g);
     }
+}
+
+// Online the graph is laid out before the ECU's first records and keeps the length it took until Update.
+// While records arrive its face says so as soon as there are enough to draw, on the screen and without a
+// key or the refresh toggle; Update then draws them.
+TEST(MultiValueGraph, OnlineItsFaceTellsWhenUpdateHasRecordsToDrawAndUpdateDrawsThem)
+{
+    GraphWorld world(0);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->Toolbar().RefreshGauges());
+    // The window paints the text itself: only what the program asked to repaint is painted by Update.
+    const auto shows = [&](const wxString& text) {
+        const bool painted = runEventLoopUntil(
+            [&] {
+                g->Update();
+                return g->GetSlimTextPainted() == text;
+            },
+            20000);
+        EXPECT_EQ(g->GetSlimText(), text);
+        EXPECT_TRUE(painted) << "the window still shows \"" << g->GetSlimTextPainted() << "\"";
+        return LightSpan(Snapshot(g));
+    };
+    // The window's first paint, before the ECU's first record.
+    int paints = 0;
+    g->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            g->Update();
+            return paints > 0;
+        },
+        20000));
+    for (int r = 0; r < 3; ++r)
+        world.appendLive(r);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(g->IsSlimData());
+    const std::pair<int, int> tooShort = shows("Error: not enough data!");
+
+    world.appendLive(3);
+    EXPECT_EQ(g->getHistoryLen(), 0) << "the length moved without Update";
+    const std::pair<int, int> enough = shows("Press Update to show the records logged so far");
+    EXPECT_GT(enough.second - enough.first, tooShort.second - tooShort.first + 40);
+
+    for (int r = 4; r < 300; ++r)
+        world.appendLive(r);
+    ASSERT_TRUE(g->SendToolBarCommand("refreshlockedlen", wxVariant(0L)));
+    EXPECT_TRUE(g->IsInitialised());
+    EXPECT_EQ(g->getHistoryLen(), 300);
+    EXPECT_EQ(g->GetSlimText(), "");
+    ASSERT_TRUE(runEventLoopUntil([&] { return !g->IsStatRunning(); }, 30000));
+    EXPECT_FALSE(const_cast<loggraph::LaneComposer&>(g->Lanes()).Columns().empty());
+    world.remove(g);
 }
 
 TEST(MultiValueGraph, AProfileOrThemeIdNamingNoLoadedProfileFallsBackToOneThenDefaults)
@@ -1529,6 +1613,97 @@ TEST(MultiValueGraph, HelpKeyTogglesTheKeyListInTheMiddle)
     Key(g, WXK_F1);
     EXPECT_FALSE(g->IsHelpShown());
     EXPECT_LT(panelShare(Snapshot(g)), 0.05);
+    world.remove(g);
+}
+
+// At the sizes the dashboards give the graph (400 x 370 at 1024 x 768, 500 x 462 at 1280 x 1024) and
+// others, the key list lies wholly below the toolbar and inside the graph: every line of it in a text of
+// 9 pixels or more, or, where the graph is too small for that, an 11-pixel text whose lines the wheel
+// scrolls to the last. F1 again takes it off the screen at the next tick however lately the graph was
+// painted.
+TEST(MultiValueGraph, TheKeyListFitsBelowTheToolbarAndF1AgainTakesItOffTheScreenAtOnce)
+{
+    GraphWorld world(300);
+    std::vector<wxString> pages;
+    const HelpUtil::ShowHelpHook previous =
+        HelpUtil::setShowHelpHook([&](const wxString& topic) { pages.push_back(topic); });
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    int paints = 0;
+    g->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    const size_t lines = wxSplit(g->HelpText().titles, '\n').size();
+    ASSERT_GT(lines, 30u) << "a list taller than the dashboard's graph at one 13-pixel column";
+    const auto whiteShare = [&](const wxImage& shot) {
+        const wxRect box = g->GetHelpPanelRect().Deflate(4);
+        int white = 0;
+        for (int y = box.y; y <= box.GetBottom(); ++y)
+            for (int x = box.x; x <= box.GetRight(); ++x)
+                white += Near(shot, x, y, wxColour(240, 240, 240), 20) ? 1 : 0;
+        return static_cast<double>(white) / std::max(1, box.width * box.height);
+    };
+    for (const wxSize size : {wxSize(400, 370), wxSize(500, 462), wxSize(640, 480), wxSize(330, 300)})
+    {
+        SCOPED_TRACE(wxString::Format("%dx%d", size.x, size.y).ToStdString());
+        g->SetSize(size);
+        wxTheApp->ProcessIdle();
+        Key(g, WXK_F1);
+        ASSERT_TRUE(g->IsHelpShown());
+        const wxRect box = g->GetHelpPanelRect();
+        const wxRect room = g->GetHelpPanelRoom();
+        EXPECT_GE(room.y, g->Toolbar().GetRect().GetBottom() + 1) << "the toolbar would draw over it";
+        EXPECT_TRUE(room.Contains(box))
+            << box.x << "," << box.y << " " << box.width << "x" << box.height << " in " << room.x << ","
+            << room.y << " " << room.width << "x" << room.height;
+        EXPECT_GE(g->GetHelpTextHeight(), g->IsHelpScrolled() ? 11.0 : 9.0);
+        std::cout << size.x << "x" << size.y << ": " << g->GetHelpColumns() << " column(s) of "
+                  << g->GetHelpTextHeight() << " px, " << box.width << "x" << box.height << ", lines "
+                  << g->GetHelpFirstLine() + 1 << "-" << g->GetHelpFirstLine() + g->GetHelpVisibleLines()
+                  << " of " << lines << "\n";
+        EXPECT_GT(whiteShare(Snapshot(g)), 0.5);
+        if (g->IsHelpScrolled())
+        {
+            // The wheel over the list brings every line in, down to the last, and back to the first.
+            const wxPoint over = box.GetPosition() + wxPoint(box.width / 2, box.height / 2);
+            for (int turn = 0; turn < 40; ++turn)
+                Mouse(g, wxEVT_MOUSEWHEEL, over.x, over.y, wxMOD_NONE, false, -120);
+            EXPECT_EQ(g->GetHelpFirstLine() + g->GetHelpVisibleLines(), static_cast<int>(lines));
+            EXPECT_TRUE(room.Contains(g->GetHelpPanelRect()));
+            for (int turn = 0; turn < 40; ++turn)
+                Mouse(g, wxEVT_MOUSEWHEEL, over.x, over.y, wxMOD_NONE, false, 120);
+            EXPECT_EQ(g->GetHelpFirstLine(), 0);
+        }
+
+        // Painted in the window, then gone from it: one tick 100 ms after the last paint repaints.
+        const auto painted = [&] {
+            const int before = paints;
+            return runEventLoopUntil(
+                [&] {
+                    world.now += 100;
+                    g->RefreshTick();
+                    g->Update();
+                    return paints > before;
+                },
+                20000);
+        };
+        EXPECT_TRUE(painted());
+        Key(g, WXK_F1);
+        EXPECT_FALSE(g->IsHelpShown());
+        world.now += 100;
+        EXPECT_TRUE(g->RefreshTick()) << "the hidden list waits for another reason to repaint";
+        const int before = paints;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                g->Update();
+                return paints > before;
+            },
+            20000));
+        EXPECT_LT(whiteShare(Snapshot(g)), 0.05);
+    }
+    EXPECT_EQ(pages, std::vector<wxString>(4, MultiValueGraph::HelpPage));
+    HelpUtil::setShowHelpHook(previous);
     world.remove(g);
 }
 

@@ -111,7 +111,10 @@ void ArcBarGauge::CalcSegments()
     m_arcWidth = wc;
     m_centreX = wc / 2;
     m_centreY = static_cast<int>(1.1 * wc);
-    const double t0 = h / 2.37;
+    // The bars grow outward with the value from an arc whose top lies 0.1 x width below the window's top:
+    // their thickness follows the height only up to the width / 3 the face is drawn for, so that in a
+    // taller window the longest bar still ends inside it.
+    const double t0 = std::min(h, wc / 3) / 2.37;
     const double g = (t0 - 2.6) / n;
     const double span = 0.8 * m_angleStep;
     for (int i = 0; i < n; ++i)
