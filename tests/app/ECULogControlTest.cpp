@@ -411,20 +411,7 @@ TEST_F(ECULogControlTest, TheBufferWrittenHoldsEveryRecordItIsForOrSaysWhichItLa
         // Opened as a log: every record from the one it is for, or from memory's first with a line that
         // says which records are missing and why.
         const unsigned long first = c.first < 0 ? dropped : static_cast<unsigned long>(c.first);
-        LogHistoryMgr opened(&w.rt, &w.st, &w.registry);
-        ASSERT_TRUE(opened.loadHistoryFromLog(path));
-        ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), fed - first);
-        IntArray all;
-        for (int r = 0; r < fed - static_cast<int>(first); ++r)
-            all.push_back(r);
-        DoubleHashArray values;
-        opened.getHistory(all, values, false);
-        ASSERT_EQ(values.size(), all.size());
-        for (size_t r = 0; r < values.size(); ++r)
-        {
-            std::unique_ptr<DoubleHash> set(values[r]);
-            EXPECT_EQ((*set)["rpm"], static_cast<double>(first + r)) << r;
-        }
+        ASSERT_NO_FATAL_FAILURE(w.expectRecordsFrom(path, fed, first));
         if (c.first >= 0)
         {
             EXPECT_TRUE(user.lines.empty());

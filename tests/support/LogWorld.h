@@ -18,6 +18,8 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -166,6 +168,27 @@ public:
         while (reader.getNext(p) == QuorLogReader::NEXT_OK)
             frames.emplace_back(p.frame(), p.frame() + p.frameSize());
         return frames;
+    }
+
+    /// Opens a saved log over this world's managers and expects its realtime records to be the session's
+    /// from record `first` on, in order, up to the `fed` fed in all (the tests' records carry their number as
+    /// rpm).
+    void expectRecordsFrom(const wxString& path, int fed, unsigned long first)
+    {
+        LogHistoryMgr opened(&rt, &st, &registry);
+        ASSERT_TRUE(opened.loadHistoryFromLog(path));
+        ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), fed - first);
+        IntArray all;
+        for (int r = 0; r < fed - static_cast<int>(first); ++r)
+            all.push_back(r);
+        DoubleHashArray values;
+        opened.getHistory(all, values, false);
+        ASSERT_EQ(values.size(), all.size());
+        for (size_t r = 0; r < values.size(); ++r)
+        {
+            std::unique_ptr<DoubleHash> set(values[r]);
+            EXPECT_EQ((*set)["rpm"], static_cast<double>(first + r)) << r;
+        }
     }
 
     /// Registers a viewer of the names with the realtime manager, so that queries compute them.

@@ -255,20 +255,7 @@ TEST(SaverOnlineTest, AWholeSaveOnlineHoldsTheRecordsMemoryDroppedOrSaysWhichItL
         const SaveResult saved = SaveLogBuffer(history, world.info, path, -1, -1);
         ASSERT_EQ(saved.state, SaveResult::Saved) << saved.error;
         const unsigned long first = c.spill ? 0 : dropped;
-        LogHistoryMgr opened(&world.rt, &world.st, &world.registry);
-        ASSERT_TRUE(opened.loadHistoryFromLog(path));
-        ASSERT_EQ(opened.getHistoryCount(LOG_CLASS_REALTIME), fed - first);
-        IntArray all;
-        for (int r = 0; r < fed - static_cast<int>(first); ++r)
-            all.push_back(r);
-        DoubleHashArray values;
-        opened.getHistory(all, values, false);
-        ASSERT_EQ(values.size(), all.size());
-        for (size_t r = 0; r < values.size(); ++r)
-        {
-            std::unique_ptr<DoubleHash> set(values[r]);
-            EXPECT_EQ((*set)["rpm"], static_cast<double>(first + r)) << r;
-        }
+        ASSERT_NO_FATAL_FAILURE(world.expectRecordsFrom(path, fed, first));
         if (c.spill)
             EXPECT_TRUE(saved.lacking.empty()) << saved.lacking;
         else
