@@ -389,12 +389,7 @@ TEST_F(ECULogControlTest, TheBufferWrittenHoldsEveryRecordItIsForOrSaysWhichItLa
                 log.setECUAdvLog(false);
                 ASSERT_EQ(log.getLoggedRecords(), static_cast<unsigned long>(c.stoppedAt));
             }
-            const unsigned ms = 10u * static_cast<unsigned>(i);
-            const unsigned char time[4] = {
-                static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
-            history.process(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, time, 0), -1);
-            history.process(w.record({{"rpm", double(i)}}), -1);
+            w.feedTimedRecord(history, i);
         }
         const unsigned long dropped = history.getDroppedLiveRecords();
         ASSERT_GE(dropped, 1100u);

@@ -181,16 +181,33 @@ TEST(RTDataMgrTest, InputsByType)
     delete second;
 }
 
+namespace {
+/// A manager that decodes records over one channel, "rpm", and a viewer of it.
+struct RpmWorld
+{
+    RpmWorld() : mgr(&registry), input(&registry, nullptr), viewer({"rpm"})
+    {
+        registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1))->m_const = false;
+        mgr.SetInput(&input);
+        attach(mgr, viewer);
+    }
+    ~RpmWorld()
+    {
+        mgr.UnregisterAll();
+        registry.clear();
+    }
+    SymbolMgr registry;
+    RTDataMgrFacade mgr;
+    RTDataInputVEZA input;
+    NamesViewer viewer;
+};
+} // namespace
+
 TEST(RTDataMgrTest, ProcessDecodesRealtimeKindsOnly)
 {
-    SymbolMgr registry;
-    Symbol* rpm = registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1));
-    rpm->m_const = false;
-    RTDataMgrFacade mgr(&registry);
-    RTDataInputVEZA input(&registry, nullptr);
-    mgr.SetInput(&input);
-    NamesViewer viewer({"rpm"});
-    attach(mgr, viewer);
+    RpmWorld w;
+    RTDataMgrFacade& mgr = w.mgr;
+    NamesViewer& viewer = w.viewer;
 
     EXPECT_FALSE(mgr.process(makePacket(5, {1, 2, 3})));
     EXPECT_FALSE(mgr.process(makePacket(13, {1, 2, 3})));
@@ -200,8 +217,6 @@ TEST(RTDataMgrTest, ProcessDecodesRealtimeKindsOnly)
     EXPECT_DOUBLE_EQ(mgr.getValueTable()["rpm"], 77);
     mgr.notifyViewers();
     EXPECT_DOUBLE_EQ(viewer.seen["rpm"], 77);
-    mgr.UnregisterAll();
-    registry.clear();
 }
 
 namespace {
@@ -284,14 +299,9 @@ public:
 
 TEST(RTDataMgrTest, TakeRecordDecodesCompletesAndTellsTheViewersOnlyOfADecodedRecord)
 {
-    SymbolMgr registry;
-    Symbol* rpm = registry.addSymbol(Symbol::createScalar("rpm", 0, 0, 1));
-    rpm->m_const = false;
-    RTDataMgrFacade mgr(&registry);
-    RTDataInputVEZA input(&registry, nullptr);
-    mgr.SetInput(&input);
-    NamesViewer viewer({"rpm"});
-    attach(mgr, viewer);
+    RpmWorld w;
+    RTDataMgrFacade& mgr = w.mgr;
+    NamesViewer& viewer = w.viewer;
 
     // A kind the input does not decode: only the step before it runs, and no viewer is told.
     NotingValues skipped;
@@ -314,6 +324,4 @@ TEST(RTDataMgrTest, TakeRecordDecodesCompletesAndTellsTheViewersOnlyOfADecodedRe
     EXPECT_TRUE(mgr.takeRecord(makePacket(7, {0, 0, 1, 78})));
     EXPECT_DOUBLE_EQ(mgr.getValueTable()["rpm"], 78);
     EXPECT_EQ(viewer.refreshes, 1);
-    mgr.UnregisterAll();
-    registry.clear();
 }

@@ -170,6 +170,18 @@ public:
         return frames;
     }
 
+    /// Feeds the session's record `i` to a history: its time packet (10 ms a record) and the record, its
+    /// number as rpm.
+    void feedTimedRecord(LogHistoryMgr& history, int i)
+    {
+        const unsigned ms = 10u * static_cast<unsigned>(i);
+        const unsigned char time[4] = {static_cast<unsigned char>(ms >> 24),
+                                       static_cast<unsigned char>(ms >> 16),
+                                       static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
+        history.process(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, time, 0), -1);
+        history.process(record({{"rpm", double(i)}}), -1);
+    }
+
     /// Opens a saved log over this world's managers and expects its realtime records to be the session's
     /// from record `first` on, in order, up to the `fed` fed in all (the tests' records carry their number as
     /// rpm).

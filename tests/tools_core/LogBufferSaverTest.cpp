@@ -241,12 +241,7 @@ TEST(SaverOnlineTest, AWholeSaveOnlineHoldsTheRecordsMemoryDroppedOrSaysWhichItL
         const int fed = 1500;
         for (int i = 0; i < fed; ++i)
         {
-            const unsigned ms = 10u * static_cast<unsigned>(i);
-            const unsigned char time[4] = {
-                static_cast<unsigned char>(ms >> 24), static_cast<unsigned char>(ms >> 16),
-                static_cast<unsigned char>(ms >> 8), static_cast<unsigned char>(ms)};
-            history.process(VEZAPacket(0, VezaTypesHelper::VEZA_RT_TIME, 4, time, 0), -1);
-            history.process(world.record({{"rpm", double(i)}}), -1);
+            world.feedTimedRecord(history, i);
         }
         const unsigned long dropped = history.getDroppedLiveRecords();
         ASSERT_GE(dropped, 1100u);
