@@ -351,6 +351,59 @@ bool RTPlotter::GetXYPos(double x, double y, double& px, double& py)
     return true;
 }
 
+static FunctionA makeFunctionTable()
+{
+    FunctionA table;
+    table.max_load_factor(0.85f);
+    table.reserve(100);
+    return table;
+}
+
+FunctionA RTPlotter::m_functions = makeFunctionTable();
+
+void RTPlotter::AddFunction(const wxString& name, double (*function)(double))
+{
+    m_functions[name] = function;
+}
+
+void RTPlotter::AddCurve(const wxString& function, double from, double to, wxColour colour,
+                         const wxString& label, bool filled, wxColour fill)
+{
+    const auto found = m_functions.find(function);
+    if (found == m_functions.end() || !found->second)
+        return;
+    GetRectSize();
+    if (!(m_plotRect.width >= 2))
+        return;
+    const unsigned n = static_cast<unsigned>(m_plotRect.width);
+    Curve c;
+    c.m_x.resize(n);
+    c.m_y.resize(n);
+    const double step = (to - from) / (n - 1);
+    double x = from, yMin = 9e35, yMax = -9e35;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const double y = found->second(x);
+        c.m_x[i] = x;
+        c.m_y[i] = y;
+        yMin = std::min(yMin, y);
+        yMax = std::max(yMax, y);
+        x += step;
+    }
+    c.m_name = function;
+    c.m_label = label.empty() ? function : label;
+    c.m_filled = filled;
+    c.m_colour = colour.IsOk() ? colour : m_fgColour;
+    c.m_fillColour = fill.IsOk() ? fill : m_barColour;
+    c.m_xMin = from;
+    c.m_xMax = to;
+    c.m_yMin = yMin;
+    c.m_yMax = yMax;
+    SetViewPortLimits(static_cast<float>(from), static_cast<float>(to), static_cast<float>(yMin),
+                      static_cast<float>(yMax));
+    m_curves.push_back(c);
+}
+
 void RTPlotter::AddCurve(unsigned count, const double* x, const double* y, wxColour colour,
                          const wxString& label, bool filled, wxColour fill)
 {

@@ -12,6 +12,9 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <wx/hashmap.h>
+
+#include <unordered_map>
 #include <vector>
 
 class wxAgg2;
@@ -58,6 +61,9 @@ public:
     double (*m_function)(double, double) = nullptr;
 };
 
+/// Functions of one value by name, shared by every plotter (AddFunction fills it, AddCurve samples it).
+using FunctionA = std::unordered_map<wxString, double (*)(double), wxStringHash, wxStringEqual>;
+
 class RTPlotter
 {
 public:
@@ -92,7 +98,13 @@ public:
     /// Plotted values to canvas pixels; false outside the limits or for a plot that is not Cartesian.
     bool GetXYPos(double x, double y, double& px, double& py);
 
+    /// Registers the function under the name in the table every plotter shares, replacing one of that name.
+    static void AddFunction(const wxString& name, double (*function)(double));
     void AddCurve(const Curve& curve) { m_curves.push_back(curve); }
+    /// Samples the named function over [from, to] one point per pixel column of the plot area (nothing for
+    /// an unknown name or an area under 2 pixels wide) and sets the limits to the curve.
+    void AddCurve(const wxString& function, double from, double to, wxColour colour, const wxString& label,
+                  bool filled, wxColour fill);
     void AddCurve(unsigned count, const double* x, const double* y, wxColour colour, const wxString& label,
                   bool filled, wxColour fill);
     void AddCurve(const RealPointArray& points, wxColour colour, const wxString& label, bool filled,
@@ -159,6 +171,7 @@ public:
     wxString m_xFormat = "%.3g", m_yFormat = "%.3g";
     wxString m_extraText;
     double m_selStart = -1, m_selEnd = -1;
+    static FunctionA m_functions;
 
 private:
     wxString tick(const wxString& format, double value) const;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <wx/dcmemory.h>
 
 TEST(RTPlotter, LayoutOfANewPlotter)
@@ -105,4 +107,81 @@ TEST(RTPlotter, HistogramWithCurvesPicture)
     EXPECT_GT(image.GetBlue(bx, bottom - 10), image.GetRed(bx, bottom - 10)) << "in the bar colour";
     EXPECT_EQ(image.GetRed(bx, bottom - static_cast<int>(0.55 * p.m_plotRect.height)), 255) << "above it";
     EXPECT_TRUE(golden::MatchesGolden(image, "plotter_histogram", {8, 400}));
+}
+
+static double namedSine(double x)
+{
+    return std::sin(x);
+}
+
+static double namedSquare(double x)
+{
+    return x * x;
+}
+
+TEST(RTPlotter, ANamedFunctionIsSampledOnePointPerPixelColumnAndSetsTheLimits)
+{
+    RTPlotter::AddFunction("sine", namedSine);
+    RTPlotter p(nullptr, nullptr);
+    p.SetViewPortSize(400, 300);
+    p.CreateCanvas(-1);
+    p.AddCurve("sine", 0, 6.283, wxNullColour, "", false, wxNullColour);
+    ASSERT_EQ(p.m_curves.size(), 1u) << "plot area of 359.6 pixels";
+    const Curve& c = p.m_curves[0];
+    EXPECT_EQ(c.count(), 359u);
+    EXPECT_EQ(c.m_x.front(), 0);
+    EXPECT_NEAR(c.m_x.back(), 6.283, 1e-9);
+    EXPECT_EQ(c.m_name, "sine");
+    EXPECT_EQ(c.m_label, "sine") << "no label given: the function's name";
+    EXPECT_EQ(c.m_colour, p.m_fgColour);
+    EXPECT_NEAR(p.m_yMin, -1, 1e-3);
+    EXPECT_NEAR(p.m_yMax, 1, 1e-3);
+    EXPECT_FLOAT_EQ(p.m_xMax, 6.283f);
+
+    p.AddCurve("no such function", 0, 1, wxNullColour, "", false, wxNullColour);
+    p.SetViewPortSize(21, 300); // a plot area under 2 pixels wide
+    p.AddCurve("sine", 0, 1, wxNullColour, "", false, wxNullColour);
+    EXPECT_EQ(p.m_curves.size(), 1u);
+}
+
+TEST(RTPlotter, ANamedFunctionIsDrawnBetweenItsTwoLimits)
+{
+    RTPlotter::AddFunction("square", namedSquare);
+    RTPlotter::AddFunction("square", namedSquare); // registering again replaces it
+    wxBitmap bitmap(400, 300, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    RTPlotter p(&dc, nullptr);
+    p.SetViewPortSize(400, 300);
+    p.CreateCanvas(-1);
+    p.AddCurve("square", -2, 2, wxColour(255, 0, 0), "x squared", false, wxNullColour);
+    ASSERT_EQ(p.m_curves.size(), 1u);
+    EXPECT_EQ(p.m_curves[0].m_label, "x squared");
+    EXPECT_FLOAT_EQ(p.m_xMin, -2);
+    EXPECT_FLOAT_EQ(p.m_xMax, 2);
+    EXPECT_NEAR(p.m_yMin, 0, 1e-3);
+    EXPECT_FLOAT_EQ(p.m_yMax, 4);
+    p.DrawCurves(true, false);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    // Red where the curve passes, mapped over the plot area the curves were drawn in.
+    const wxRealRect R = p.m_plotRect;
+    auto redNear = [&](double x, double y) {
+        const double px = R.x + R.width * (x - p.m_xMin) / (p.m_xMax - p.m_xMin);
+        const double py = R.y + R.height * (p.m_yMax - y) / (p.m_yMax - p.m_yMin);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+            {
+                const int ix = static_cast<int>(px) + dx, iy = static_cast<int>(py) + dy;
+                if (ix >= 0 && iy >= 0 && ix < image.GetWidth() && iy < image.GetHeight() &&
+                    image.GetRed(ix, iy) > 180 && image.GetGreen(ix, iy) < 120)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redNear(0, 0));
+    EXPECT_TRUE(redNear(1, 1));
+    EXPECT_TRUE(redNear(-1.5, 2.25));
+    EXPECT_FALSE(redNear(0, 3)) << "nothing drawn where the function does not pass";
 }
