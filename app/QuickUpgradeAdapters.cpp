@@ -85,6 +85,12 @@ void QuickEventSourceAdapter::onCommunication(CommunicationEvent& event)
 
 // ---- the services of one upgrade ----------------------------------------------------------------
 
+// Each upgrade, like each menu transfer, makes directors of its own rather than sharing one made at
+// start-up. The firmware director's suppress switch, which this upgrade sets, is never cleared: a shared
+// director would post no "firmware uploaded" event for any later upload, and the main window would never
+// offer the configuration back. The configuration download director gives the link back itself when its
+// download ends, because no window acts on the end of this upgrade's director: the link would stay stopped.
+
 QuickUpgradeServices::QuickUpgradeServices(wxEvtHandler* window, QuorDeviceControllerBase* device,
                                            STDataMgrBase* stDataMgr, QuorDeskEventDispatcher* dispatcher,
                                            const WIPDesc& webDesc)

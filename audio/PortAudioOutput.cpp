@@ -1,6 +1,7 @@
 #include "audio/PortAudioOutput.h"
 
 #include "common/Logger.h"
+#include "common/QuorException.h"
 
 #include <portaudiocpp/AutoSystem.hxx>
 #include <portaudiocpp/Device.hxx>
@@ -139,7 +140,10 @@ bool PortAudioOutput::open(int sampleRate, unsigned long framesPerBuffer, PullCa
     }
     catch (...)
     {
-        Logger::log(LOG_MESSAGE, "AudioController::initStream(): Unknown exception!");
+        Logger::log(LOG_MESSAGE, wxString::Format("AudioController::initStream(): the sound card's stream "
+                                                  "(input device %d, output device %d) cannot be opened: ",
+                                                  m_inputDevice, m_outputDevice) +
+                                     DescribeCurrentException());
     }
     m_stream.reset();
     return false;

@@ -1,6 +1,48 @@
 // Texts and code names of the exception family.
 #include "common/QuorException.h"
 
+#include <exception>
+#include <typeinfo>
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace {
+wxString typeName(const std::type_info* type)
+{
+    if (!type)
+        return "an exception of unknown type";
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    const wxString name = status == 0 && readable ? wxString(readable) : wxString(type->name());
+    std::free(readable);
+    return "an exception of type " + name;
+}
+} // namespace
+
+wxString DescribeCurrentException()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return "no exception";
+    try
+    {
+        std::rethrow_exception(current);
+    }
+    catch (const QuorExceptionBase& e)
+    {
+        return e.getErrorCodeAsString() + ": " + e.toString();
+    }
+    catch (const std::exception& e)
+    {
+        return typeName(&typeid(e)) + ": " + wxString::FromUTF8(e.what());
+    }
+    catch (...)
+    {
+        return typeName(abi::__cxa_current_exception_type());
+    }
+}
+
 QuorExceptionBase::QuorExceptionBase(int code) : m_code(code), m_timeStamp(wxDateTime::UNow()) {}
 
 int QuorExceptionBase::getCode() const

@@ -8,6 +8,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+/// Inside a catch block: what the exception being handled says of itself (the program's own, a standard
+/// one, or its kind when it is neither), for a log line that already says what was being done.
+wxString DescribeCurrentException();
+
 class QuorExceptionBase
 {
 public:

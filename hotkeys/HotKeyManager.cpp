@@ -1,6 +1,7 @@
 #include "hotkeys/HotKeyManager.h"
 
 #include "common/Logger.h"
+#include "common/QuorException.h"
 #include "common/QuorMessage.h"
 #include "config/UserLog.h"
 #include "config/wxSqliteHelper.h"
@@ -153,7 +154,8 @@ void wxHotKeyManager::loadByClassName(const wxString& className)
     }
     catch (...)
     {
-        Logger::logf(0, "something weird");
+        Logger::log(0, "wxHotKeyManager: the hot-key profile of " + className + " cannot be read from " +
+                           profilesFile + ": " + DescribeCurrentException());
         return;
     }
     ParseConfigFile(wxString());
@@ -201,7 +203,8 @@ void wxHotKeyManager::ParseConfigFile(const wxString& profileDbFile)
     }
     catch (...)
     {
-        Logger::logf(0, "unknown exception caught");
+        Logger::log(0, "wxHotKeyManager: the hot keys cannot be read from " + m_profileDbFile + ": " +
+                           DescribeCurrentException());
     }
 }
 
@@ -280,7 +283,8 @@ wxString wxHotKeyManager::GetHotKeyTitleBySymbol(const wxString& symbol)
     }
     catch (...)
     {
-        Logger::logf(0, "unknown exception caught");
+        Logger::log(0, "wxHotKeyManager: the title of the hot-key event " + symbol + " cannot be read from " +
+                           m_eventsDbFile + ": " + DescribeCurrentException());
     }
     return wxString();
 }

@@ -7,8 +7,12 @@
 #include "common/Logger.h"
 #include "common/QuorException.h"
 
+#include <cxxabi.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+#include <typeinfo>
 
 wxDEFINE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
 wxDEFINE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
@@ -139,6 +143,25 @@ wxEvtHandler* CommunicationController2::getEventHandler() const
     return m_eventHandler;
 }
 
+namespace {
+/// The start of the log line of a pass an exception ended: what it was doing, on which port, for which
+/// client.
+wxString failedStep(const char* step, const CommunicationBase& transport,
+                    CommunicationControllerClient* client)
+{
+    wxString who = "a client";
+    if (client)
+    {
+        int status = 0;
+        char* readable = abi::__cxa_demangle(typeid(*client).name(), nullptr, nullptr, &status);
+        who = status == 0 && readable ? wxString(readable) : wxString(typeid(*client).name());
+        std::free(readable);
+    }
+    return wxString::Format("CommunicationController2: %s on port \"%s\" for %s failed: ", step,
+                            transport.getPortName(), who);
+}
+} // namespace
+
 bool CommunicationController2::process()
 {
     // One client and one transport for the whole pass, whatever the GUI thread registers meanwhile.
@@ -155,10 +178,13 @@ bool CommunicationController2::process()
                     "CommunicationController2::process() started without a client or a transport");
         return false;
     }
+    // What the pass was doing, for the log line of an exception that ends it.
+    const char* step = "starting the client's pass";
     try
     {
         int length = 0;
         client->startProcess();
+        step = "opening the port";
         if (!transport->IsOpen())
             transport->open();
 
@@ -181,11 +207,13 @@ bool CommunicationController2::process()
         {
             if (pause != 0)
                 sleepMs(pause);
+            step = "clearing the line";
             transport->Read(m_receiveBuffer, ReadChunk);
             return true;
         }
 
         // The client times its answers against the line as it is now (a rate change takes effect here).
+        step = "asking the client for its request";
         client->setLine(transport->getBaudRate(), bitsPerByte(*transport));
         client->write(m_sendBuffer, length);
         if (length > CommunicationControllerClient::MaxWriteLength || length < 0)
@@ -199,6 +227,7 @@ bool CommunicationController2::process()
         }
         if (length > 0)
         {
+            step = "sending the request";
             transport->SendString(m_sendBuffer, static_cast<unsigned>(length));
             const int delay = client->getInterWriteDelay();
             if (delay > 0)
@@ -206,12 +235,14 @@ bool CommunicationController2::process()
         }
 
         m_receiveBuffer[0] = 0;
+        step = "reading the answer";
         const int count = transport->Read(m_receiveBuffer, ReadChunk);
         if (count < 0)
         {
             m_lastError = ERROR_READ;
             return false;
         }
+        step = "handing the answer to the client";
         if (count == 0)
             client->read(m_receiveBuffer, 0);
         for (int i = 0; i < count; ++i)
@@ -220,17 +251,19 @@ bool CommunicationController2::process()
     }
     catch (const SerialException& e)
     {
-        Logger::log(LOG_MESSAGE, "SERIAL EXCEPTION: " + e.getErrorCodeAsString());
+        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) + "the port failed (" +
+                                     e.getErrorCodeAsString() + ")");
         m_lastError = e.getCode() == SP_CANNOT_OPEN ? ERROR_CANNOT_OPEN : ERROR_EXCEPTION;
     }
     catch (const ExpError::VariableException&)
     {
-        Logger::log(LOG_MESSAGE, "VARIABLE EXC");
+        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) +
+                                     "the client computed with a variable it could not evaluate");
         m_lastError = ERROR_EXCEPTION;
     }
     catch (...)
     {
-        Logger::log(LOG_MESSAGE, "UNKNOWN EXCEPTION");
+        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) + DescribeCurrentException());
         m_lastError = ERROR_EXCEPTION;
     }
     return false;

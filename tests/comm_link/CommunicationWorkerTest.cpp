@@ -7,6 +7,7 @@
 #include "config/SerialConfig.h"
 #include "tests/comm_link/LinkTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/SimTcpServer.h"
 #include "tests/support/TestClientRecorder.h"
@@ -177,6 +178,63 @@ TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
         EXPECT_EQ(worker.lastError(), c.lastError) << c.name;
         EXPECT_TRUE(transport.writes.empty()) << c.name;
         EXPECT_EQ(client.count("F"), 0u) << c.name;
+    }
+}
+
+/// A client whose handling of an answer throws what it is given.
+class ThrowingClient : public TestClientRecorder
+{
+public:
+    explicit ThrowingClient(std::function<void()> thrower) : m_thrower(std::move(thrower)) {}
+    void read(unsigned char* data, int length) override
+    {
+        TestClientRecorder::read(data, length);
+        m_thrower();
+    }
+
+private:
+    std::function<void()> m_thrower;
+};
+
+TEST(CommunicationWorker, AnExceptionThatEndsAPassIsLoggedWithTheStepThePortAndTheClient)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> thrower; // in the client's handling of the answer; null: the write fails
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"the port fails on the write", nullptr,
+         "CommunicationController2: sending the request on port \"recording\" for TestClientRecorder failed: "
+         "the port failed (SP_WRITE_ERROR)"},
+        {"a standard exception in the client", [] { throw std::runtime_error("answer too short"); },
+         "CommunicationController2: handing the answer to the client on port \"recording\" for "
+         "ThrowingClient failed: an exception of type std::runtime_error: answer too "
+         "short"},
+        {"something else in the client", [] { throw 42; },
+         "CommunicationController2: handing the answer to the client on port \"recording\" for "
+         "ThrowingClient failed: an exception of type int"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        RecordingTransport transport;
+        std::unique_ptr<TestClientRecorder> client;
+        if (c.thrower)
+            client = std::make_unique<ThrowingClient>(c.thrower);
+        else
+        {
+            client = std::make_unique<TestClientRecorder>();
+            transport.failWrite = true;
+        }
+        client->queueWrite({1});
+        CommunicationEventSink sink;
+        CommunicationController2 worker(&sink, client.get(), &transport);
+        worker.start(50);
+        ASSERT_TRUE(waitUntilIdle(worker)) << c.name;
+        EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_EXCEPTION) << c.name;
+        EXPECT_EQ(log.count(c.logged), 1) << c.name << "\n" << log.text();
     }
 }
 
