@@ -1098,19 +1098,29 @@ bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
 
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
-    if (m_linkMode == 1)
-    {
-        if (!m_tfController)
-        {
-            Logger::log(LOG_ERROR, "ERROR - m_tfController doesn't exist!");
-            return;
-        }
-        m_tfController->request(std::move(command));
-        return;
-    }
     const bool kept = command && command->keepAcrossReconnect;
     const bool write =
         dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get()) || kept;
+    if (m_linkMode == 1)
+    {
+        if (m_tfController)
+        {
+            m_tfController->request(std::move(command));
+            return;
+        }
+        // The frame link could not be set up (the step fails and detection starts again): a write or a
+        // burn waits for the ECU's link as it does while the other link is set up again.
+        if (write)
+        {
+            Logger::log(LOG_WARNING,
+                        "a page write or burn waits for the link: the trigger-frame link is not set up");
+            std::lock_guard<std::mutex> guard(m_writesLock);
+            m_unfinishedWrites.push_back(std::move(command));
+        }
+        else if (command)
+            Logger::log(LOG_WARNING, "request dropped: the trigger-frame link is not set up");
+        return;
+    }
     // The worker may replace the client from a report while this runs: the pointer is read once,
     // under the lock; replaced clients are deleted only on the GUI thread.
     CommunicationControllerClient* client = getClient();

@@ -9,6 +9,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
+#include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
@@ -538,6 +539,24 @@ TEST_F(EndToEnd, TriggerFrameEcuWithoutTheTriggerFrameLinkEndsInCannotConnect)
     ASSERT_TRUE(waitFor(QDC_EVENT_STOPPED, 5000));
     EXPECT_EQ(std::count(m_app.events.begin(), m_app.events.end(), QDC_EVENT_DEVICE_DISCONNECTED), 2);
     EXPECT_FALSE(m_controller->isWorking());
+}
+
+TEST_F(EndToEnd, AWriteOrBurnWhileTheTriggerFrameLinkCannotBeSetUpWaitsForTheLink)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_controller->getLinkMode() == 1; }, 30000));
+    m_controller->request(std::make_unique<WritePageCommand>(0, 5, 0x42));
+    m_controller->request(std::make_unique<BurnCommand>());
+    m_controller->request(std::make_unique<ReadAllPageCommand>());
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 2u)
+        << "the write and the burn wait, the read does not";
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CANNOT_CONNECT, 30000));
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 2u) << "kept until the link is back";
 }
 
 TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)
