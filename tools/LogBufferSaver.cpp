@@ -123,7 +123,8 @@ wxString DefaultLogFolder()
 }
 
 SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, const wxString& fileName,
-                         int first, int last, const std::function<void(unsigned, unsigned)>& progress)
+                         int first, int last, const std::function<void(unsigned, unsigned)>& progress,
+                         const wxDateTime& now)
 {
     SaveResult result;
     const unsigned generation = generationOf(history);
@@ -157,8 +158,9 @@ SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, cons
 
     const wxString serial = info.getSerialNumber().Strip(wxString::both);
     const bool madeUp = fileName.empty();
-    result.fileName =
-        madeUp ? DirHelper::CreateNewFileName(serial + ".quorlog", DefaultLogFolder(), true, true) : fileName;
+    result.fileName = madeUp ? DirHelper::CreateNewFileName(serial + ".quorlog", DefaultLogFolder(), true,
+                                                            true, now.IsValid() ? now : wxDateTime::Now())
+                             : fileName;
     const wxFileName target(result.fileName);
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
     const wxString temp =

@@ -3,6 +3,7 @@
 // through its locked queries, the file is written under a temporary name and appears only when complete.
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -42,7 +43,9 @@ wxString DefaultLogFolder();
 /// no longer holds read back first (from the log files and the spill file); otherwise records min..max
 /// go, the packet of the larger one left out, behind the configuration pages stored before it and
 /// without the configuration packets among them. `progress(done, total)` runs on the calling thread.
+/// `now` is the time a made-up name carries (the local time when it is not valid).
 SaveResult SaveLogBuffer(LogHistoryBase& history, const FirmwareInfo& info, const wxString& fileName,
-                         int first, int last, const std::function<void(unsigned, unsigned)>& progress = {});
+                         int first, int last, const std::function<void(unsigned, unsigned)>& progress = {},
+                         const wxDateTime& now = wxDateTime());
 
 } // namespace logbuffer

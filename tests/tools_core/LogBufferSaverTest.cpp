@@ -100,22 +100,19 @@ TEST_F(SaverTest, WholeSaveWritesEveryPacketUnderANameOfSerialDateAndTime)
 
 TEST_F(SaverTest, SavesInTheSameSecondCountOnBeforeTheExtension)
 {
-    // The three saves must fall into one second; a run across a second's edge is tried again.
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        const wxString a = SaveLogBuffer(history, world.info, "", 0, 0).fileName;
-        const wxString b = SaveLogBuffer(history, world.info, "", 0, 0).fileName;
-        const wxString c = SaveLogBuffer(history, world.info, "", 0, 0).fileName;
-        const wxString stem = a.BeforeLast('.');
-        if (b.StartsWith(stem) && c.StartsWith(stem))
-        {
-            EXPECT_EQ(b, stem + "-0.quorlog");
-            EXPECT_EQ(c, stem + "-1.quorlog");
-            EXPECT_EQ(LogWorld::framesOf(c).size(), history.getHistoryCount(767));
-            return;
-        }
-    }
-    FAIL() << "no three saves within one second";
+    const wxDateTime second(17, wxDateTime::Jan, 2026, 17, 1, 1);
+    const wxString a = SaveLogBuffer(history, world.info, "", 0, 0, {}, second).fileName;
+    const wxString b = SaveLogBuffer(history, world.info, "", 0, 0, {}, second).fileName;
+    const wxString c = SaveLogBuffer(history, world.info, "", 0, 0, {}, second).fileName;
+    EXPECT_TRUE(a.EndsWith("-2026.01.17-17.01.01.quorlog")) << a;
+    const wxString stem = a.BeforeLast('.');
+    EXPECT_EQ(b, stem + "-0.quorlog");
+    EXPECT_EQ(c, stem + "-1.quorlog");
+    EXPECT_EQ(LogWorld::framesOf(c).size(), history.getHistoryCount(767));
+    const wxString next =
+        SaveLogBuffer(history, world.info, "", 0, 0, {}, second + wxTimeSpan::Second()).fileName;
+    EXPECT_TRUE(next.EndsWith("-2026.01.17-17.01.02.quorlog"))
+        << "a new second starts without a counter: " << next;
 }
 
 TEST_F(SaverTest, RangeSaveHoldsTheConfigurationPagesThenTheRecordsFromFirstUpToLast)
