@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <termios.h>
 
@@ -278,23 +280,38 @@ TEST(SerialPort, VanishedDeviceIsReportedNotHidden)
     port.unregisterCommLogger(&logger);
 }
 
+/// A serial transport that tells how many bytes its driver holds, so a test waits for them to arrive.
+class ProbedSerialPort : public SerialPortHandlerSFile
+{
+public:
+    using SerialPortHandlerSFile::SerialPortHandlerSFile;
+    /// Waits, with a generous bound, until the driver holds `count` bytes.
+    bool waitForWaiting(unsigned count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_file.BytesInComm() < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_file.BytesInComm() >= count;
+    }
+};
+
 TEST(SerialPort, ClearDiscardsWaitingBytesAndDrainHelpers)
 {
     SimPty pty;
     SerialConfig config = configFor(pty, 115200);
-    SerialPortHandlerSFile port(&config);
+    ProbedSerialPort port(&config);
     ASSERT_EQ(openCode(port), 0);
     EXPECT_EQ(port.clearSerialBufferCircle(8, 64), 0);
     pty.write(Bytes(20, 0x55));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(port.waitForWaiting(20));
     EXPECT_EQ(port.clearSerialBufferCircle(8, 64), 20);
     pty.write(Bytes(30, 0x55));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(port.waitForWaiting(30));
     EXPECT_EQ(port.clear(), 1);
     unsigned char buffer[32];
     EXPECT_EQ(port.Read(buffer, 32), 0);
     pty.write(Bytes(8 * 3, 0x55));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(port.waitForWaiting(8 * 3));
     EXPECT_EQ(port.clearSerialBufferCircle(8, 3), -1);
 }
 

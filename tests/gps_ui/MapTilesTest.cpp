@@ -559,7 +559,8 @@ TEST(TileManagerStall, DestroyingDuringAStalledDownloadReturnsSoonWithNoThreadLe
     auto l = layer(server.base() + "/tiles/stall/%zoom/%x/%y.png", dir.file("s"));
     manager->Request(TileDesc(1, 1, 3, l), true);
     ASSERT_TRUE(runEventLoopUntil([&] { return manager->GetWebManager()->WorkerCount() == 1; }, 10000));
-    wxMilliSleep(200);
+    // Destroyed while the server holds the download stalled, not before it was asked.
+    ASSERT_TRUE(runEventLoopUntil([&] { return server.stalledAnswers() == 1; }, 20000));
     const auto start = std::chrono::steady_clock::now();
     manager.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));

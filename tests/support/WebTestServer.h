@@ -3,9 +3,12 @@
 
 #include "tests/support/TempDir.h"
 
+#include <wx/filefn.h>
 #include <wx/string.h>
 
 #include <sys/types.h>
+
+#include <cstdlib>
 
 class WebTestServer
 {
@@ -28,6 +31,12 @@ public:
     /// "/served/<name>" answers the file "served-<name>" under that name).
     wxString workFile(const wxString& name) const { return m_work.file(name); }
     void writeWorkFile(const wxString& name, const std::string& bytes) const { m_work.write(name, bytes); }
+    /// How many answers the server has stalled so far (the "stall" scenarios hold them open).
+    int stalledAnswers() const
+    {
+        const wxString path = m_work.file("holding");
+        return wxFileExists(path) ? std::atoi(TempDir::read(path).c_str()) : 0;
+    }
 
 private:
     TempDir m_work;

@@ -392,8 +392,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
 
     def hold(self):
-        # Longer than any test waits; the thread is a daemon and ends with the server.
+        # Tells a test that waits for it that an answer is now stalled (the file "holding" counts them),
+        # then holds longer than any test waits; the thread is a daemon and ends with the server.
+        with HOLD_LOCK:
+            path = os.path.join(WORK, "holding")
+            count = 0
+            if os.path.exists(path):
+                with open(path) as f:
+                    count = int(f.read() or "0")
+            with open(path + ".new", "w") as f:
+                f.write(str(count + 1))
+            os.replace(path + ".new", path)
         time.sleep(300)
+
+
+HOLD_LOCK = threading.Lock()
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
