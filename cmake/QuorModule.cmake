@@ -119,8 +119,10 @@ function(quor_module name)
     if(NOT "wx::gui" IN_LIST M_LIBS)
         target_compile_options(${name} PRIVATE ${QUOR_FUZZ_COVERAGE})
         # A headless module is compiled without the window library's declarations, so a window class used
-        # there is a compile error, as a use of a later module is a configure error.
+        # there is a compile error, as a use of a later module is a configure error; including a window
+        # header stops the compile with a message that says so (cmake/HeadlessGuard.cmake).
         target_compile_definitions(${name} PRIVATE wxUSE_GUI=0)
+        quor_headless_guard(${name})
     endif()
     if(QUOR_FUZZ AND NOT QUOR_TESTS)
         # The fuzz build wants only what its targets link: a module no target uses is not compiled.

@@ -281,7 +281,7 @@ TEST(SerialPort, VanishedDeviceIsReportedNotHidden)
 }
 
 /// A serial transport that tells how many bytes its driver holds, so a test waits for them to arrive.
-class ProbedSerialPort : public SerialPortHandlerSFile
+class DrainProbedPort : public SerialPortHandlerSFile
 {
 public:
     using SerialPortHandlerSFile::SerialPortHandlerSFile;
@@ -299,7 +299,7 @@ TEST(SerialPort, ClearDiscardsWaitingBytesAndDrainHelpers)
 {
     SimPty pty;
     SerialConfig config = configFor(pty, 115200);
-    ProbedSerialPort port(&config);
+    DrainProbedPort port(&config);
     ASSERT_EQ(openCode(port), 0);
     EXPECT_EQ(port.clearSerialBufferCircle(8, 64), 0);
     pty.write(Bytes(20, 0x55));
