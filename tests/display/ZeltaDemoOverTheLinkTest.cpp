@@ -110,8 +110,11 @@ TEST_F(ZeltaDemoOverTheLink, TickingABoxAndClickingSegmentsReachPageRamAndBurnRe
     const int states[4] = {1, 2, 3, 0};
     for (int i = 0; i < 4; ++i)
     {
+        const int painted = picture->led(4)->m_state;
         clickLed(4);
-        ASSERT_TRUE(ramBecomes(segmentOffset(9), steps[i])) << i;
+        ASSERT_TRUE(ramBecomes(segmentOffset(9), steps[i]))
+            << "click " << i << " on the LED painted in state " << painted << ": RAM holds "
+            << ram(segmentOffset(9)) << ", " << ecu.writesApplied() << " writes reached it";
         // The click carries the state the picture last painted: the next click waits for that paint.
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return picture->led(4) && picture->led(4)->m_state == states[i]; }, 20000))
