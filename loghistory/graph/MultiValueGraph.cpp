@@ -1298,125 +1298,126 @@ int MultiValueGraph::getCursorDelta(int dir)
     return s * dir;
 }
 
+const std::unordered_map<wxString, MultiValueGraph::KeyAction, wxStringHash, wxStringEqual>&
+MultiValueGraph::KeyActions()
+{
+    // One line a hot-key symbol: what its key does, and whether the graph is painted again after it.
+    using K = const KeyState&;
+    using G = MultiValueGraph&;
+    static const std::unordered_map<wxString, KeyAction, wxStringHash, wxStringEqual> actions = {
+        {"MG_MOVE_CURSOR_SIMPLE_LEFT",
+         [](G g, K k) { return g.MoveCursor(g.getCursorDelta(-1), k.selecting), true; }},
+        {"MG_MOVE_CURSOR_SIMPLE_RIGHT",
+         [](G g, K k) { return g.MoveCursor(g.getCursorDelta(+1), k.selecting), true; }},
+        {"MG_MOVE_CURSOR_FAST_LEFT",
+         [](G g, K k) { return g.MoveCursor(-g.m_cursorSmallStep * g.m_cursorAccel, k.selecting), true; }},
+        {"MG_MOVE_CURSOR_FAST_RIGHT",
+         [](G g, K k) { return g.MoveCursor(g.m_cursorSmallStep * g.m_cursorAccel, k.selecting), true; }},
+        {"MG_MOVE_CURSOR_END",
+         [](G g, K k) { return g.MoveCursor((k.R - k.r - k.C) / k.r, k.selecting), true; }},
+        {"MG_MOVE_CURSOR_START", [](G g, K k) { return g.MoveCursor((k.L - k.C) / k.r, k.selecting), true; }},
+        {"MG_MOVE_CURSOR_PAGE_LEFT", [](G g, K k) { return g.MoveCursorTo(k.C - (k.R - k.L)), true; }},
+        {"MG_MOVE_CURSOR_PAGE_RIGHT", [](G g, K k) { return g.MoveCursorTo(k.C + (k.R - k.L)), true; }},
+        {"MG_MOVE_CURSOR_GRAPH_START", [](G g, K k) { return g.MoveCursorTo(k.r), true; }},
+        {"MG_MOVE_CURSOR_GRAPH_END", [](G g, K k) { return g.MoveCursorTo(k.n - 1), true; }},
+        {"MG_MAGNIFY_PLUS", [](G g, K) { return g.MagnifyGraph(static_cast<long>(g.m_magnifySteps)); }},
+        {"MG_MAGNIFY_MINUS", [](G g, K) { return g.MagnifyGraph(-static_cast<long>(g.m_magnifySteps)); }},
+        {"MG_MAGNIFY_ALL", [](G g, K) { return g.MagnifyGraphTo(g.GetMaxZoom(), true), true; }},
+        {"MG_MAGNIFY_PREVIOUS",
+         [](G g, K) {
+             loggraph::Zoom previous;
+             if (!g.m_zoomHistory.Previous(previous))
+                 return false;
+             g.MagnifyGraphTo(previous, false);
+             return true;
+         }},
+        {"MG_MAGNIFY_SELECTION",
+         [](G g, K) {
+             if (g.m_anchor == -1)
+                 return false;
+             g.MagnifyGraphBetween(g.m_anchor, g.m_cursor);
+             return true;
+         }},
+        {"MG_JUMP_TO_ZOOM_BOX",
+         [](G g, K) { return g.m_toolbar->SendCommand("setfocus_to_zoombox", true), true; }},
+        {"MG_MAGNIFY_PLUS_FAST", [](G g, K) { return g.MagnifyGraph(MAGNIFY_PLUS_FAST), true; }},
+        {"MG_MAGNIFY_MINUS_FAST", [](G g, K) { return g.MagnifyGraph(MAGNIFY_MINUS_FAST), true; }},
+        {"MG_SHOW_HIDE_TOOLBAR", [](G g, K) { return g.KlappeToolbar(), true; }},
+        {"MG_TAB_SELECT_SYMBOLS", [](G g, K) { return g.SelectSymbolStep(+1), true; }},
+        {"MG_TAB_SELECT_SYMBOLS_PREV", [](G g, K) { return g.SelectSymbolStep(-1), true; }},
+        {"MG_SYMBOL_OFFSET_PLUS", [](G g, K k) { return g.ShiftSelectedLane(-10, k); }},
+        {"MG_SYMBOL_OFFSET_MINUS", [](G g, K k) { return g.ShiftSelectedLane(+10, k); }},
+        {"MG_SYMBOL_OFFSET_RESET", [](G g, K k) { return g.ResetLaneOffsets(false, k), true; }},
+        {"MG_SYMBOL_OFFSET_RESET_ALL", [](G g, K k) { return g.ResetLaneOffsets(true, k), true; }},
+        {"MG_JUMP_NEXT_MARKER", [](G g, K) { return g.JumpCursorToMarker(true), true; }},
+        {"MG_JUMP_PREV_MARKER", [](G g, K) { return g.JumpCursorToMarker(false), true; }},
+        {"MG_MARKER_SETTINGS_DIALOG", [](G g, K) { return g.OpenMarkerSettingsDialog(), true; }},
+        {"MG_SAVE_SELECTED_AREA", [](G g, K) { return g.SaveSelectedArea(), true; }},
+        {"MG_OPEN_SEARCH_DLG", [](G g, K) { return g.SearchDlg(wxString()), true; }},
+        {"MG_CLEAR_SEARCH_RESULT", [](G g, K) { return g.m_searchResults.Clear(), true; }},
+        {"MG_OPEN_DESC_EDITOR_ALL", [](G g, K) { return g.OpenDescEditor(0), true; }},
+        {"MG_OPEN_DESC_EDITOR_SELECTED_NODE", [](G g, K) { return g.OpenDescEditor(1), true; }},
+        {"MG_OPEN_DESC_EDITOR_SELECTED_SYMBOL", [](G g, K) { return g.OpenDescEditor(2), true; }},
+        {"MG_LOCK_UNLOCK", [](G g, K) { return g.m_cursorKeysEnabled = !g.m_cursorKeysEnabled, true; }},
+        {"MG_HELP", [](G g, K) { return g.ToggleHelpPanel(), true; }},
+        // Taken by the dashboard's own keys (the zoom box, the replay): the graph only keeps them.
+        {"MG_SHOW_MAGNIFY_BOX", [](G, K) { return true; }},
+        {"MG_PLAY_PAUSE_LOG", [](G, K) { return true; }},
+    };
+    return actions;
+}
+
 bool MultiValueGraph::RunHotKeySymbol(const wxString& symbol, bool selecting)
 {
-    if (!symbol.StartsWith("MG_") || symbol == "MG_SELECT_GLOBAL_MODIFIER")
+    const auto& actions = KeyActions();
+    const auto action = actions.find(symbol);
+    if (action == actions.end())
         return false;
-    if (selecting && m_anchor == -1 && symbol.StartsWith("MG_MOVE_CURSOR"))
-        m_anchor = m_cursor;
-    const int r = std::max(1, m_zoom.resolution);
-    const int n = getHistoryLen();
-    const int L = GetLeftIdx(), R = GetRightIdx(), C = m_cursor;
     const bool cursorKey = symbol.StartsWith("MG_MOVE_CURSOR");
+    if (selecting && m_anchor == -1 && cursorKey)
+        m_anchor = m_cursor;
     if (cursorKey && !m_cursorKeysEnabled)
         return true;
-    bool repaint = true;
-    if (symbol == "MG_MOVE_CURSOR_SIMPLE_LEFT")
-        MoveCursor(getCursorDelta(-1), selecting);
-    else if (symbol == "MG_MOVE_CURSOR_SIMPLE_RIGHT")
-        MoveCursor(getCursorDelta(+1), selecting);
-    else if (symbol == "MG_MOVE_CURSOR_FAST_LEFT")
-        MoveCursor(-m_cursorSmallStep * m_cursorAccel, selecting);
-    else if (symbol == "MG_MOVE_CURSOR_FAST_RIGHT")
-        MoveCursor(m_cursorSmallStep * m_cursorAccel, selecting);
-    else if (symbol == "MG_MOVE_CURSOR_END")
-        MoveCursor((R - r - C) / r, selecting);
-    else if (symbol == "MG_MOVE_CURSOR_START")
-        MoveCursor((L - C) / r, selecting);
-    else if (symbol == "MG_MOVE_CURSOR_PAGE_LEFT")
-        MoveCursorTo(C - (R - L));
-    else if (symbol == "MG_MOVE_CURSOR_PAGE_RIGHT")
-        MoveCursorTo(C + (R - L));
-    else if (symbol == "MG_MOVE_CURSOR_GRAPH_START")
-        MoveCursorTo(r);
-    else if (symbol == "MG_MOVE_CURSOR_GRAPH_END")
-        MoveCursorTo(n - 1);
-    else if (symbol == "MG_MAGNIFY_PLUS" || symbol == "MG_MAGNIFY_MINUS")
-        repaint =
-            MagnifyGraph(static_cast<long>(symbol == "MG_MAGNIFY_PLUS" ? m_magnifySteps : -m_magnifySteps));
-    else if (symbol == "MG_MAGNIFY_ALL")
-        MagnifyGraphTo(GetMaxZoom(), true);
-    else if (symbol == "MG_MAGNIFY_PREVIOUS")
-    {
-        loggraph::Zoom previous;
-        if (!m_zoomHistory.Previous(previous))
-            return true;
-        MagnifyGraphTo(previous, false);
-    }
-    else if (symbol == "MG_MAGNIFY_SELECTION")
-    {
-        if (m_anchor == -1)
-            return true;
-        MagnifyGraphBetween(m_anchor, m_cursor);
-    }
-    else if (symbol == "MG_JUMP_TO_ZOOM_BOX")
-        m_toolbar->SendCommand("setfocus_to_zoombox", true);
-    else if (symbol == "MG_MAGNIFY_PLUS_FAST")
-        MagnifyGraph(MAGNIFY_PLUS_FAST);
-    else if (symbol == "MG_MAGNIFY_MINUS_FAST")
-        MagnifyGraph(MAGNIFY_MINUS_FAST);
-    else if (symbol == "MG_SHOW_HIDE_TOOLBAR")
-        KlappeToolbar();
-    else if (symbol == "MG_TAB_SELECT_SYMBOLS")
-        SelectSymbolStep(+1);
-    else if (symbol == "MG_TAB_SELECT_SYMBOLS_PREV")
-        SelectSymbolStep(-1);
-    else if (symbol == "MG_SYMBOL_OFFSET_PLUS" || symbol == "MG_SYMBOL_OFFSET_MINUS")
-    {
-        if (m_selectedSymbol.empty() || IsSlimData())
-            return true;
-        int& offset = m_offsets[m_selectedSymbol];
-        offset += symbol == "MG_SYMBOL_OFFSET_PLUS" ? -10 : 10;
-        m_lanes.SetOffset(m_selectedSymbol, offset);
-        ShowRange(L, R);
-    }
-    else if (symbol == "MG_SYMBOL_OFFSET_RESET_ALL" || symbol == "MG_SYMBOL_OFFSET_RESET")
-    {
-        for (auto& o : m_offsets)
-            if (symbol == "MG_SYMBOL_OFFSET_RESET_ALL" || o.first == m_selectedSymbol)
-            {
-                o.second = 0;
-                m_lanes.SetOffset(o.first, 0);
-            }
-        ShowRange(L, R);
-    }
-    else if (symbol == "MG_JUMP_NEXT_MARKER" || symbol == "MG_JUMP_PREV_MARKER")
-        JumpCursorToMarker(symbol == "MG_JUMP_NEXT_MARKER");
-    else if (symbol == "MG_MARKER_SETTINGS_DIALOG")
-        OpenMarkerSettingsDialog();
-    else if (symbol == "MG_SAVE_SELECTED_AREA")
-        SaveSelectedArea();
-    else if (symbol == "MG_OPEN_SEARCH_DLG")
-        SearchDlg(wxString());
-    else if (symbol == "MG_CLEAR_SEARCH_RESULT")
-        m_searchResults.Clear();
-    else if (symbol == "MG_OPEN_DESC_EDITOR_ALL")
-        OpenDescEditor(0);
-    else if (symbol == "MG_OPEN_DESC_EDITOR_SELECTED_NODE")
-        OpenDescEditor(1);
-    else if (symbol == "MG_OPEN_DESC_EDITOR_SELECTED_SYMBOL")
-        OpenDescEditor(2);
-    else if (symbol == "MG_LOCK_UNLOCK")
-        m_cursorKeysEnabled = !m_cursorKeysEnabled;
-    else if (symbol == "MG_HELP")
-    {
-        // The graph's panel lists the keys as they are bound now; the book's page tells the rest.
-        m_helpShown = !m_helpShown;
-        // Shown or taken away at the next tick, however lately the graph was painted.
-        m_changeFlags |= CHANGED_HELP_PANEL;
-        if (m_helpShown)
-        {
-            FitHelpPanel();
-            HelpUtil::showHelp(HelpPage);
-        }
-    }
-    else if (symbol == "MG_SHOW_MAGNIFY_BOX" || symbol == "MG_PLAY_PAUSE_LOG")
-        ;
-    else
-        return false;
-    if (repaint)
+    const KeyState state{
+        selecting, std::max(1, m_zoom.resolution), getHistoryLen(), GetLeftIdx(), GetRightIdx(), m_cursor};
+    if (action->second(*this, state))
         m_needRepaint = true;
     return true;
+}
+
+bool MultiValueGraph::ShiftSelectedLane(int by, const KeyState& state)
+{
+    if (m_selectedSymbol.empty() || IsSlimData())
+        return false;
+    int& offset = m_offsets[m_selectedSymbol];
+    offset += by;
+    m_lanes.SetOffset(m_selectedSymbol, offset);
+    ShowRange(state.L, state.R);
+    return true;
+}
+
+void MultiValueGraph::ResetLaneOffsets(bool all, const KeyState& state)
+{
+    for (auto& o : m_offsets)
+        if (all || o.first == m_selectedSymbol)
+        {
+            o.second = 0;
+            m_lanes.SetOffset(o.first, 0);
+        }
+    ShowRange(state.L, state.R);
+}
+
+void MultiValueGraph::ToggleHelpPanel()
+{
+    // The graph's panel lists the keys as they are bound now; the book's page tells the rest.
+    m_helpShown = !m_helpShown;
+    // Shown or taken away at the next tick, however lately the graph was painted.
+    m_changeFlags |= CHANGED_HELP_PANEL;
+    if (m_helpShown)
+    {
+        FitHelpPanel();
+        HelpUtil::showHelp(HelpPage);
+    }
 }
 
 void MultiValueGraph::SelectSymbolStep(int dir)

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The graph's own tooltip value: the x of the summary bar the pointer shows, −2000 when none.
@@ -210,6 +211,17 @@ public:
     // Commands: a hot-key symbol as the key map runs it (false when the symbol is not the graph's), and
     // the toolbar panel's commands.
     bool RunHotKeySymbol(const wxString& symbol, bool selecting);
+    /// What a key action sees of the graph when its key comes: whether it selects, the zoom's resolution,
+    /// the history's length, the shown range and the cursor.
+    struct KeyState
+    {
+        bool selecting;
+        int r, n, L, R, C;
+    };
+    /// Runs a key's action; true when the graph is to be painted again.
+    using KeyAction = bool (*)(MultiValueGraph&, const KeyState&);
+    /// The graph's key actions by hot-key symbol (the symbols of its profile that are its own).
+    static const std::unordered_map<wxString, KeyAction, wxStringHash, wxStringEqual>& KeyActions();
     bool SendToolBarCommand(const wxString& name, const wxVariant& value);
     void KlappeToolbar();
 
@@ -325,6 +337,10 @@ private:
     void InitStatusBar();
     void SetStatusBarLayout();
     void SelectSymbolStep(int dir);
+    /// The selected lane moved by `by` pixels; false when no lane is selected or the data is slim.
+    bool ShiftSelectedLane(int by, const KeyState& state);
+    void ResetLaneOffsets(bool all, const KeyState& state);
+    void ToggleHelpPanel();
     void InitMarkerDesc(const wxVariantHash& stored, bool loadFailed);
     void ReadMarkers();
     void InitToolTipper();

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -1866,4 +1868,116 @@ TEST(MultiValueGraph, OnlineScrolledBackPastMemoryTheGraphShowsTheOlderRecordsOr
         world.remove(g);
     }
     log.enableLog(false);
+}
+
+// Every symbol of the graph's key profile names an action of the graph (or is listed here as not the
+// graph's own), every action is in the profile, and running a symbol does what its name says.
+TEST(MultiValueGraph, EveryProfileSymbolRunsTheActionItNames)
+{
+    const std::set<wxString> notTheGraphs = {"MG_SELECT_GLOBAL_MODIFIER", "MG_SYMBOL_MAGNIFY_PLUS",
+                                             "MG_SYMBOL_MAGNIFY_MINUS", "MG_SYMBOL_MAGNIFY_RESET",
+                                             "MG_SYMBOL_MAGNIFY_RESET_ALL"};
+    GraphWorld world(2000); // registers the graph and its key profile
+    const auto& actions = MultiValueGraph::KeyActions();
+    std::set<wxString> profile;
+    for (const HotKeyBinding& b : wxHotKeyManager::DefaultBindings("MultiValueGraph"))
+    {
+        profile.insert(b.symbol);
+        EXPECT_NE(actions.count(b.symbol) == 1, notTheGraphs.count(b.symbol) == 1) << b.symbol;
+    }
+    for (const auto& a : actions)
+        EXPECT_EQ(profile.count(a.first), 1u) << a.first << " is not in the profile";
+    ASSERT_FALSE(profile.empty());
+
+    struct Case
+    {
+        const char* symbol;
+        std::function<void(MultiValueGraph&)> prepare;
+        std::function<bool(MultiValueGraph&, int cursorBefore, loggraph::Zoom zoomBefore)> done;
+    };
+    const auto cursorBy = [](int by) {
+        return
+            [by](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() == before + by; };
+    };
+    const auto middle = [](MultiValueGraph& g) { g.MoveCursorTo((g.GetLeftIdx() + g.GetRightIdx()) / 2); };
+    const auto zoomedIn = [](MultiValueGraph& g, int, loggraph::Zoom z) {
+        return g.GetZoom().magnify > z.magnify;
+    };
+    const auto zoomedOut = [](MultiValueGraph& g, int, loggraph::Zoom z) {
+        return g.GetZoom().magnify < z.magnify || g.GetZoom().resolution > z.resolution;
+    };
+    const auto zoomIn = [](MultiValueGraph& g) { g.MagnifyGraph(2L); };
+    const std::vector<Case> cases = {
+        {"MG_MOVE_CURSOR_SIMPLE_LEFT", middle, cursorBy(-1)},
+        {"MG_MOVE_CURSOR_SIMPLE_RIGHT", middle, cursorBy(+1)},
+        {"MG_MOVE_CURSOR_FAST_LEFT", middle,
+         [](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() < before - 1; }},
+        {"MG_MOVE_CURSOR_FAST_RIGHT", middle,
+         [](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() > before + 1; }},
+        {"MG_MOVE_CURSOR_START", middle,
+         [](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() < before; }},
+        {"MG_MOVE_CURSOR_END", middle,
+         [](MultiValueGraph& g, int before, loggraph::Zoom) {
+             return g.GetCursorIdx() > before && g.GetCursorIdx() <= g.GetRightIdx();
+         }},
+        {"MG_MOVE_CURSOR_PAGE_LEFT", [](MultiValueGraph& g) { g.MoveCursorTo(1500); },
+         [](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() < before; }},
+        {"MG_MOVE_CURSOR_PAGE_RIGHT", middle,
+         [](MultiValueGraph& g, int before, loggraph::Zoom) { return g.GetCursorIdx() > before; }},
+        {"MG_MOVE_CURSOR_GRAPH_START", middle,
+         [](MultiValueGraph& g, int, loggraph::Zoom) { return g.GetCursorIdx() < 10; }},
+        {"MG_MOVE_CURSOR_GRAPH_END", middle,
+         [](MultiValueGraph& g, int, loggraph::Zoom) { return g.GetCursorIdx() == 1999; }},
+        {"MG_MAGNIFY_PLUS", nullptr, zoomedIn},
+        {"MG_MAGNIFY_PLUS_FAST", nullptr, zoomedIn},
+        {"MG_MAGNIFY_MINUS", zoomIn, zoomedOut},
+        {"MG_MAGNIFY_MINUS_FAST", zoomIn, zoomedOut},
+        {"MG_MAGNIFY_ALL", nullptr,
+         [](MultiValueGraph& g, int, loggraph::Zoom) {
+             return g.GetZoom().magnify == 1 && g.GetZoom().resolution > 1 && g.GetRightIdx() > 1990;
+         }},
+        {"MG_MAGNIFY_PREVIOUS", zoomIn,
+         [](MultiValueGraph& g, int, loggraph::Zoom z) { return !(g.GetZoom() == z); }},
+        {"MG_MAGNIFY_SELECTION",
+         [](MultiValueGraph& g) {
+             g.MagnifyGraphTo(g.GetMaxZoom(), false);
+             g.MoveCursorTo(100);
+             g.RunHotKeySymbol("MG_MOVE_CURSOR_FAST_RIGHT", true); // the anchor stays at 100
+             g.RunHotKeySymbol("MG_MOVE_CURSOR_FAST_RIGHT", true);
+         },
+         [](MultiValueGraph& g, int, loggraph::Zoom z) {
+             return !(g.GetZoom() == z) && g.GetLeftIdx() >= 90;
+         }},
+        {"MG_LOCK_UNLOCK", nullptr,
+         [](MultiValueGraph& g, int, loggraph::Zoom) { return !g.IsCursorKeysEnabled(); }},
+        {"MG_HELP", nullptr, [](MultiValueGraph& g, int, loggraph::Zoom) { return g.IsHelpShown(); }},
+        {"MG_SHOW_HIDE_TOOLBAR", nullptr,
+         [](MultiValueGraph&, int, loggraph::Zoom) { return true; }}, // its header is compared below
+        {"MG_CLEAR_SEARCH_RESULT", nullptr,
+         [](MultiValueGraph& g, int, loggraph::Zoom) { return g.GetSearchResults().IsEmpty(); }},
+    };
+    for (const Case& c : cases)
+    {
+        MultiValueGraph* g = world.make();
+        ASSERT_NE(g, nullptr);
+        // Settings survive the graph's recreation: each case starts from one record a column.
+        g->MagnifyGraphTo(1, 1, false);
+        if (c.prepare)
+            c.prepare(*g);
+        const int cursor = g->GetCursorIdx();
+        const loggraph::Zoom zoom = g->GetZoom();
+        const int header = g->GetHeaderSize();
+        EXPECT_TRUE(g->RunHotKeySymbol(c.symbol, false)) << c.symbol;
+        EXPECT_TRUE(c.done(*g, cursor, zoom))
+            << c.symbol << ": cursor " << cursor << " -> " << g->GetCursorIdx() << ", zoom " << zoom.magnify
+            << "/" << zoom.resolution << " -> " << g->GetZoom().magnify << "/" << g->GetZoom().resolution;
+        if (wxString(c.symbol) == "MG_SHOW_HIDE_TOOLBAR")
+            EXPECT_NE(g->GetHeaderSize(), header) << "the toolbar went";
+        world.remove(g);
+    }
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    for (const wxString& symbol : notTheGraphs)
+        EXPECT_FALSE(g->RunHotKeySymbol(symbol, false)) << symbol;
+    world.remove(g);
 }
