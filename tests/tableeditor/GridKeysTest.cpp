@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 using gridtest::GridFixture;
 
 TEST(GridKeys, BuiltInKeysReadAsText)
@@ -377,4 +380,131 @@ TEST(GridKeys, HelpPanelListsTheProfile)
         EXPECT_EQ(f.grid->GetHelpPanel()->GetHeight(), c.panel) << c.window;
         EXPECT_GT(f.grid->GetHelpPanel()->GetWidth(), 40);
     }
+}
+
+// Every symbol of the grid's key profile names one of its actions (but the table change, which is the
+// parent's), every action is in the profile, and each runs what its name says.
+TEST(GridKeys, EveryProfileSymbolRunsTheActionItNames)
+{
+    const auto& actions = QUORTableEditor::KeyActions();
+    std::set<wxString> profile;
+    for (const HotKeyBinding& b : QUORTableEditor::DefaultKeyProfile())
+    {
+        profile.insert(b.symbol);
+        EXPECT_EQ(actions.count(b.symbol), b.symbol == "QUOR_TABLE_EDITOR_CHANGE_TABLE" ? 0u : 1u)
+            << b.symbol;
+    }
+    for (const auto& a : actions)
+        EXPECT_EQ(profile.count(a.first), 1u) << a.first << " is not in the profile";
+
+    using Check = std::function<bool(GridFixture&)>;
+    const auto cursorAt = [](int row, int col) -> Check {
+        return [row, col](GridFixture& f) { return f.grid->GetCursor() == wxPoint(row, col); };
+    };
+    const auto value = [](int row, int col, double v) -> Check {
+        return [row, col, v](GridFixture& f) { return std::fabs(f.grid->GetCellValue(row, col) - v) < 1e-9; };
+    };
+    const auto selected = [](int row, int col) -> Check {
+        return [row, col](GridFixture& f) {
+            return f.grid->IsCellHighlighted(1, 1) && f.grid->IsCellHighlighted(row, col);
+        };
+    };
+    const auto sent = [](int kind) -> Check {
+        return [kind](GridFixture& f) { return f.parent->kinds() == std::vector<int>{kind}; };
+    };
+    struct Case
+    {
+        const char* symbol;
+        std::function<void(GridFixture&)> prepare;
+        Check done;
+    };
+    const auto copyFrom70 = [](GridFixture& f) { f.grid->SetCellValue(1, 1, 70); };
+    const std::vector<Case> cases = {
+        {"QUOR_TABLE_EDITOR_KEY_INC_SMALL", nullptr, value(1, 1, 50.1)},
+        {"QUOR_TABLE_EDITOR_KEY_INC_LARGE", nullptr, value(1, 1, 55)},
+        {"QUOR_TABLE_EDITOR_KEY_DEC_SMALL", nullptr, value(1, 1, 49.9)},
+        {"QUOR_TABLE_EDITOR_KEY_DEC_LARGE", nullptr, value(1, 1, 45)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_LEFT", nullptr, cursorAt(1, 0)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_RIGHT", nullptr, cursorAt(1, 2)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_UP", nullptr, cursorAt(0, 1)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_DOWN", nullptr, cursorAt(2, 1)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_LEFT", copyFrom70, value(1, 0, 70)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_RIGHT", copyFrom70, value(1, 2, 70)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_UP", copyFrom70, value(0, 1, 70)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_DOWN", copyFrom70, value(2, 1, 70)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_LEFT", nullptr, selected(1, 0)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_RIGHT", nullptr, selected(1, 2)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_UP", nullptr, selected(0, 1)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_DOWN", nullptr, selected(2, 1)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_LEFTTOP_CORNER", nullptr, cursorAt(0, 0)},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_RIGHTBOTTOM_CORNER", nullptr, cursorAt(3, 3)},
+        {"QUOR_TABLE_EDITOR_KEY_LOCK_CELLS", nullptr,
+         [](GridFixture& f) { return f.grid->IsCellLocked(1, 1); }},
+        {"QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS", nullptr,
+         [](GridFixture& f) { return f.grid->IsCellLocked(0, 0) && f.grid->IsCellLocked(3, 3); }},
+        {"QUOR_TABLE_EDITOR_KEY_UNLOCK_ALL_CELLS", [](GridFixture& f) { f.grid->LockAllCells(); },
+         [](GridFixture& f) { return !f.grid->IsCellLocked(0, 0) && !f.grid->IsCellLocked(3, 3); }},
+        {"QUOR_TABLE_EDITOR_KEY_INTERPOLATE_CELLS",
+         [](GridFixture& f) {
+             f.grid->SetCellValue(0, 0, 10);
+             f.grid->SetCellValue(0, 2, 20);
+             f.grid->SetCellValue(2, 0, 30);
+             f.grid->SetCellValue(2, 2, 40);
+         },
+         value(1, 1, 25)},
+        {"QUOR_TABLE_EDITOR_KEY_HIGHLIGHT_ALL_CELLS", nullptr,
+         [](GridFixture& f) { return f.grid->IsCellHighlighted(0, 0) && f.grid->IsCellHighlighted(3, 3); }},
+        {"QUOR_TABLE_EDITOR_KEY_UNDO_CELL_MODIFICATION",
+         [](GridFixture& f) { f.grid->SetCellValue(1, 1, 80); }, value(1, 1, 50)},
+        {"QUOR_TABLE_EDITOR_KEY_UNDO_ALL_CELLS_MODIFICATION",
+         [](GridFixture& f) {
+             f.grid->SetCellValue(1, 1, 80);
+             f.grid->SetCellValue(2, 2, 90);
+         },
+         [](GridFixture& f) { return f.grid->GetCellValue(1, 1) == 50 && f.grid->GetCellValue(2, 2) == 50; }},
+        {"QUOR_TABLE_EDITOR_KEY_SELECT_LOAD",
+         [](GridFixture& f) {
+             for (int i = 0; i < 4; ++i)
+             {
+                 f.grid->SetRowLabelValue(i, 4000 - 1000 * i);
+                 f.grid->SetColLabelValue(i, 500 + 500 * i);
+             }
+             f.grid->CalculateGridValueLimits();
+             f.grid->SetCurrentLoad(1000, 2000);
+         },
+         [](GridFixture& f) {
+             return f.grid->GetLoadCell() == wxPoint(3, 3) && f.grid->GetCursor() == wxPoint(3, 3);
+         }},
+        {"QUOR_TABLE_EDITOR_WRITE_FW_CONFIG", nullptr, sent(TableEditorEvent::WRITE_REQUESTED)},
+        {"QUOR_TABLE_EDITOR_BURN_FW_CONFIG", nullptr, sent(TableEditorEvent::BURN_REQUESTED)},
+        {"QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG", nullptr, sent(TableEditorEvent::REFRESH_REQUESTED)},
+        {"QUOR_TABLE_EDITOR_KEY_AUTO_FOLLOW_LOAD", nullptr,
+         [](GridFixture& f) { return f.grid->IsAutoFollowLoad(); }},
+        {"QUOR_TABLE_EDITOR_KEY_DISPLAY_HELP", nullptr, [](GridFixture& f) { return f.grid->IsHelpShown(); }},
+        {"QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL",
+         [](GridFixture& f) { f.grid->SetTrail(false, 10, 0, 1, *wxRED); },
+         [](GridFixture& f) { return f.grid->IsTrailEnabled(); }},
+    };
+    // The value, multiply and divide keys open their dialogs (their own tests answer them).
+    const std::set<wxString> dialogs = {"QUOR_TABLE_EDITOR_KEY_EDIT_VALUE",
+                                        "QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS",
+                                        "QUOR_TABLE_EDITOR_KEY_DIVIDE_CELLS"};
+    EXPECT_EQ(cases.size() + dialogs.size(), actions.size()) << "every action has its case";
+    for (const Case& c : cases)
+    {
+        GridFixture f(4, 4);
+        f.fill(50.0);
+        f.grid->SetLargeStepValue(5.0);
+        f.grid->MoveCursorToPosition(wxPoint(1, 1));
+        if (c.prepare)
+            c.prepare(f);
+        f.drain();
+        f.parent->events.clear();
+        EXPECT_TRUE(f.grid->RunKeyAction(c.symbol)) << c.symbol;
+        f.drain();
+        EXPECT_TRUE(c.done(f)) << c.symbol;
+    }
+    GridFixture f(2, 2);
+    EXPECT_FALSE(f.grid->RunKeyAction("QUOR_TABLE_EDITOR_CHANGE_TABLE"));
+    EXPECT_FALSE(f.grid->RunKeyAction("MG_HELP"));
 }

@@ -166,7 +166,6 @@ void QUORTableEditor::SetDefaults()
     for (int code = 0; code < FunctionCount; ++code)
     {
         m_keyBindings[code] = KeyBinding{profile[code].keyCode, profile[code].modifiers};
-        m_keyFunctionCodes[profile[code].symbol] = code;
     }
 }
 

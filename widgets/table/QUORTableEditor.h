@@ -13,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/dynarray.h>
 #include <wx/font.h>
+#include <wx/hashmap.h>
 #include <wx/pen.h>
 #include <wx/region.h>
 
@@ -152,6 +153,20 @@ public:
     // Cursor: x row, y column
     bool isCursorPositionValid() const;
     bool MoveCursorIsPossible(int direction);
+    /// The directions and modes of MoveCursor.
+    enum CursorDirection
+    {
+        MOVE_LEFT = 0,
+        MOVE_RIGHT = 1,
+        MOVE_UP = 2,
+        MOVE_DOWN = 3
+    };
+    enum CursorMoveMode
+    {
+        MOVE_ONLY = 0,
+        MOVE_AND_COPY = 1,
+        MOVE_AND_SELECT = 2
+    };
     void MoveCursor(int direction, int mode);
     void CopyFrom(int row, int col);
     wxPoint GetCursor() const { return wxPoint(m_cursorRow, m_cursorCol); }
@@ -271,8 +286,13 @@ public:
     static bool IsKeycodesEqual(int a, int b);
     static bool IsKeyModifiersEqual(int a, int b);
     wxString GetKeyTextualForFunction(int function) const;
-    /// Runs one key function by its code, as its key does.
+    /// Runs one key function by its code (its row in DefaultKeyProfile), as its key does.
     void RunKeyFunction(int code);
+    /// Runs the action of a hot-key symbol, as its key does; false when the symbol is not the grid's.
+    bool RunKeyAction(const wxString& symbol);
+    using KeyAction = void (*)(QUORTableEditor&);
+    /// The grid's key actions by hot-key symbol.
+    static const std::unordered_map<wxString, KeyAction, wxStringHash, wxStringEqual>& KeyActions();
     static double getHelpTextHeight(int height, unsigned count, double margin, double lineFactor);
     void createHelpPanel(int height);
     bool IsHelpShown() const { return m_showHelp; }
@@ -334,6 +354,9 @@ private:
     void ChangeCursorCellByMenu(double step, bool up);
     void UndoCellOrSelection();
     void UndoAllWithEvent();
+    void MoveCursorToCorner(bool topLeft);
+    /// The interpolate key: the selection, or the cursor cell from its neighbours where it has them all.
+    void InterpolateByKey();
 
     /// The text of one cell value in the cell font: its size, and its pictures by colour.
     struct CellText
@@ -384,7 +407,6 @@ private:
     void OnMouseRightClick(wxMouseEvent& event);
     void OnPopupMenu(wxCommandEvent& event);
 
-    String2IntHash m_keyFunctionCodes;
     wxHotKeyManager* m_hotKeyManager = nullptr;
     int m_cellFontSize = 0;
     int m_labelFontSize = 0;

@@ -115,13 +115,8 @@ void QUORTableEditor::OnKeyDown(wxKeyEvent& event)
         return;
     }
     const wxString symbol = m_hotKeyManager ? m_hotKeyManager->GetEvent(event, "") : wxString();
-    const auto found = m_keyFunctionCodes.find(symbol);
-    if (!symbol.empty() && found != m_keyFunctionCodes.end() && found->second < FunctionCount &&
-        found->second != 29)
-    {
-        RunKeyFunction(found->second);
+    if (!symbol.empty() && RunKeyAction(symbol))
         return;
-    }
     if (event.ControlDown() || event.AltDown() || event.ShiftDown())
         return;
     wxString typed;
@@ -139,134 +134,141 @@ void QUORTableEditor::OnKeyDown(wxKeyEvent& event)
     RequestValueForCursorCell(typed);
 }
 
+const std::unordered_map<wxString, QUORTableEditor::KeyAction, wxStringHash, wxStringEqual>&
+QUORTableEditor::KeyActions()
+{
+    // One line a hot-key symbol of the profile: what its key does. Changing the table is the parent's
+    // (QUOR_TABLE_EDITOR_CHANGE_TABLE is not the grid's own).
+    using T = QUORTableEditor&;
+    static const std::unordered_map<wxString, KeyAction, wxStringHash, wxStringEqual> actions = {
+        {"QUOR_TABLE_EDITOR_KEY_INC_SMALL", [](T t) { t.ChangeSelectedCells(t.m_smallStepValue, false); }},
+        {"QUOR_TABLE_EDITOR_KEY_INC_LARGE", [](T t) { t.ChangeSelectedCells(t.m_largeStepValue, false); }},
+        {"QUOR_TABLE_EDITOR_KEY_DEC_SMALL", [](T t) { t.ChangeSelectedCells(-t.m_smallStepValue, false); }},
+        {"QUOR_TABLE_EDITOR_KEY_DEC_LARGE", [](T t) { t.ChangeSelectedCells(-t.m_largeStepValue, false); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_LEFT", [](T t) { t.MoveCursor(MOVE_LEFT, MOVE_ONLY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_RIGHT", [](T t) { t.MoveCursor(MOVE_RIGHT, MOVE_ONLY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_UP", [](T t) { t.MoveCursor(MOVE_UP, MOVE_ONLY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_DOWN", [](T t) { t.MoveCursor(MOVE_DOWN, MOVE_ONLY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_LEFT", [](T t) { t.MoveCursor(MOVE_LEFT, MOVE_AND_COPY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_RIGHT",
+         [](T t) { t.MoveCursor(MOVE_RIGHT, MOVE_AND_COPY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_UP", [](T t) { t.MoveCursor(MOVE_UP, MOVE_AND_COPY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_DOWN", [](T t) { t.MoveCursor(MOVE_DOWN, MOVE_AND_COPY); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_LEFT",
+         [](T t) { t.MoveCursor(MOVE_LEFT, MOVE_AND_SELECT); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_RIGHT",
+         [](T t) { t.MoveCursor(MOVE_RIGHT, MOVE_AND_SELECT); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_UP",
+         [](T t) { t.MoveCursor(MOVE_UP, MOVE_AND_SELECT); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_DOWN",
+         [](T t) { t.MoveCursor(MOVE_DOWN, MOVE_AND_SELECT); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_LEFTTOP_CORNER", [](T t) { t.MoveCursorToCorner(true); }},
+        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_RIGHTBOTTOM_CORNER", [](T t) { t.MoveCursorToCorner(false); }},
+        {"QUOR_TABLE_EDITOR_KEY_LOCK_CELLS", [](T t) { t.LockUnlockCells(); }},
+        {"QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS",
+         [](T t) {
+             t.UnhighlightAllCells();
+             t.LockAllCells();
+             t.FullRepaint();
+         }},
+        {"QUOR_TABLE_EDITOR_KEY_UNLOCK_ALL_CELLS",
+         [](T t) {
+             t.UnhighlightAllCells();
+             t.UnlockAllCells();
+             t.FullRepaint();
+         }},
+        {"QUOR_TABLE_EDITOR_KEY_INTERPOLATE_CELLS", [](T t) { t.InterpolateByKey(); }},
+        {"QUOR_TABLE_EDITOR_KEY_EDIT_VALUE", [](T t) { t.RequestValueForCursorCell(""); }},
+        {"QUOR_TABLE_EDITOR_KEY_HIGHLIGHT_ALL_CELLS",
+         [](T t) {
+             t.ResetHighlightOrigin();
+             if (t.AreAllCellsHighlighted())
+                 t.UnhighlightAllCells();
+             else
+                 t.HighlightAllCells();
+             t.FullRepaint();
+         }},
+        {"QUOR_TABLE_EDITOR_KEY_UNDO_CELL_MODIFICATION", [](T t) { t.UndoCellOrSelection(); }},
+        {"QUOR_TABLE_EDITOR_KEY_UNDO_ALL_CELLS_MODIFICATION", [](T t) { t.UndoAllWithEvent(); }},
+        {"QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS", [](T t) { t.ShowMultiplyDialog(); }},
+        {"QUOR_TABLE_EDITOR_KEY_DIVIDE_CELLS", [](T t) { t.ShowDivideDialog(); }},
+        {"QUOR_TABLE_EDITOR_KEY_SELECT_LOAD", [](T t) { t.SelectLoad(); }},
+        {"QUOR_TABLE_EDITOR_WRITE_FW_CONFIG",
+         [](T t) { t.Send(TableEditorEvent::WRITE_REQUESTED, -1, -1, 0.0); }},
+        {"QUOR_TABLE_EDITOR_BURN_FW_CONFIG",
+         [](T t) { t.Send(TableEditorEvent::BURN_REQUESTED, -1, -1, 0.0); }},
+        {"QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG",
+         [](T t) {
+             wxLogMessage("QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG");
+             t.Send(TableEditorEvent::REFRESH_REQUESTED, -1, -1, 0.0);
+         }},
+        {"QUOR_TABLE_EDITOR_KEY_AUTO_FOLLOW_LOAD", [](T t) { t.m_autoFollowLoad = !t.m_autoFollowLoad; }},
+        {"QUOR_TABLE_EDITOR_KEY_DISPLAY_HELP",
+         [](T t) {
+             t.m_showHelp = !t.m_showHelp;
+             t.FullRepaint();
+         }},
+        {"QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL",
+         [](T t) {
+             if (t.m_trailEnabled)
+             {
+                 t.m_loadTrail.clear();
+                 t.m_eraseTrailPending = true;
+             }
+             t.m_trailEnabled = !t.m_trailEnabled;
+             t.RefreshPending();
+         }},
+    };
+    return actions;
+}
+
+bool QUORTableEditor::RunKeyAction(const wxString& symbol)
+{
+    const auto& actions = KeyActions();
+    const auto action = actions.find(symbol);
+    if (action == actions.end())
+        return false;
+    action->second(*this);
+    return true;
+}
+
 void QUORTableEditor::RunKeyFunction(int code)
 {
-    switch (code)
+    if (code >= 0 && code < FunctionCount)
+        RunKeyAction(DefaultKeyProfile()[static_cast<size_t>(code)].symbol);
+}
+
+void QUORTableEditor::MoveCursorToCorner(bool topLeft)
+{
+    Freeze();
+    AddOldRefreshCell(m_cursorRow, m_cursorCol);
+    UnhighlightAllCells();
+    m_cursorRow = topLeft ? 0 : m_numberRows - 1;
+    m_cursorCol = topLeft ? 0 : m_numberCols - 1;
+    EnsureCellVisible(m_cursorRow, m_cursorCol);
+    AddNewRefreshCell(m_cursorRow, m_cursorCol);
+    Thaw();
+    RefreshPending();
+}
+
+void QUORTableEditor::InterpolateByKey()
+{
+    if (AreCellsHighlighted())
+        InterpolateSelection();
+    else if (m_cursorRow >= 1 && m_cursorRow <= m_numberRows - 2 && m_cursorCol >= 1 &&
+             m_cursorCol <= m_numberCols - 2 && !IsCellLocked(m_cursorRow, m_cursorCol))
     {
-    case 0:
-        ChangeSelectedCells(m_smallStepValue, false);
-        break;
-    case 1:
-        ChangeSelectedCells(m_largeStepValue, false);
-        break;
-    case 2:
-        ChangeSelectedCells(-m_smallStepValue, false);
-        break;
-    case 3:
-        ChangeSelectedCells(-m_largeStepValue, false);
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        MoveCursor((code - 4) % 4, (code - 4) / 4);
-        break;
-    case 16:
-    case 17:
-        Freeze();
-        AddOldRefreshCell(m_cursorRow, m_cursorCol);
-        UnhighlightAllCells();
-        m_cursorRow = code == 16 ? 0 : m_numberRows - 1;
-        m_cursorCol = code == 16 ? 0 : m_numberCols - 1;
-        EnsureCellVisible(m_cursorRow, m_cursorCol);
-        AddNewRefreshCell(m_cursorRow, m_cursorCol);
-        Thaw();
-        RefreshPending();
-        break;
-    case 18:
-        LockUnlockCells();
-        break;
-    case 19:
-        UnhighlightAllCells();
-        LockAllCells();
-        FullRepaint();
-        break;
-    case 20:
-        UnhighlightAllCells();
-        UnlockAllCells();
-        FullRepaint();
-        break;
-    case 21:
-        if (AreCellsHighlighted())
-            InterpolateSelection();
-        else if (m_cursorRow >= 1 && m_cursorRow <= m_numberRows - 2 && m_cursorCol >= 1 &&
-                 m_cursorCol <= m_numberCols - 2 && !IsCellLocked(m_cursorRow, m_cursorCol))
-        {
-            const double before = GetCellValue(m_cursorRow, m_cursorCol);
-            InterpolateCell(m_cursorRow, m_cursorCol);
-            // The owner copies only what it is told about; a silent change would be lost at its next reload.
-            if (CellChangedFrom(m_cursorRow, m_cursorCol, before))
-                Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
-                     GetCellValue(m_cursorRow, m_cursorCol));
-        }
-        else
-            wxBell();
-        UnhighlightAllCells();
-        RefreshPending();
-        break;
-    case 22:
-        RequestValueForCursorCell("");
-        break;
-    case 23:
-        ResetHighlightOrigin();
-        if (AreAllCellsHighlighted())
-            UnhighlightAllCells();
-        else
-            HighlightAllCells();
-        FullRepaint();
-        break;
-    case 24:
-        UndoCellOrSelection();
-        break;
-    case 25:
-        UndoAllWithEvent();
-        break;
-    case 26:
-        ShowMultiplyDialog();
-        break;
-    case 27:
-        ShowDivideDialog();
-        break;
-    case 28:
-        SelectLoad();
-        break;
-    case 30:
-        Send(TableEditorEvent::WRITE_REQUESTED, -1, -1, 0.0);
-        break;
-    case 31:
-        Send(TableEditorEvent::BURN_REQUESTED, -1, -1, 0.0);
-        break;
-    case 32:
-        wxLogMessage("QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG");
-        Send(TableEditorEvent::REFRESH_REQUESTED, -1, -1, 0.0);
-        break;
-    case 33:
-        m_autoFollowLoad = !m_autoFollowLoad;
-        break;
-    case 34:
-        m_showHelp = !m_showHelp;
-        FullRepaint();
-        break;
-    case 35:
-        if (m_trailEnabled)
-        {
-            m_loadTrail.clear();
-            m_eraseTrailPending = true;
-        }
-        m_trailEnabled = !m_trailEnabled;
-        RefreshPending();
-        break;
-    default:
-        break;
+        const double before = GetCellValue(m_cursorRow, m_cursorCol);
+        InterpolateCell(m_cursorRow, m_cursorCol);
+        // The owner copies only what it is told about; a silent change would be lost at its next reload.
+        if (CellChangedFrom(m_cursorRow, m_cursorCol, before))
+            Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
+                 GetCellValue(m_cursorRow, m_cursorCol));
     }
+    else
+        wxBell();
+    UnhighlightAllCells();
+    RefreshPending();
 }
 
 void QUORTableEditor::UndoCellOrSelection()
