@@ -14,10 +14,7 @@ StatusBubble::StatusBubble(const wxString& name, int height, int align, BubbleSt
 {
 }
 
-StatusBubble::~StatusBubble()
-{
-    delete m_bitmap;
-}
+StatusBubble::~StatusBubble() = default;
 
 const BubbleStateDesc& StatusBubble::GetStateDesc(const wxString& state) const
 {
@@ -46,8 +43,7 @@ int StatusBubble::Draw()
         canvas.setPen(look.m_textColour);
         canvas.drawText(m_text, 1.5 * pad, h - 2 * pad, 0, size, 1.0);
     }
-    delete m_bitmap;
-    m_bitmap = canvas.IsCreated() ? canvas.renderToBitmap() : nullptr;
+    m_bitmap.reset(canvas.IsCreated() ? canvas.renderToBitmap() : nullptr);
     m_width = w;
     return w;
 }
@@ -77,11 +73,7 @@ bool StatusBubble::SetStateAndText(const wxString& state, const wxString& text, 
     return true;
 }
 
-BubbleStatusBar::~BubbleStatusBar()
-{
-    for (StatusBubble* bubble : m_bubbles)
-        delete bubble;
-}
+BubbleStatusBar::~BubbleStatusBar() = default;
 
 void BubbleStatusBar::refreshOwner()
 {
@@ -97,12 +89,13 @@ StatusBubble* BubbleStatusBar::AddBubble(const wxString& name, int align, Bubble
 StatusBubble* BubbleStatusBar::InsertBubble(int index, const wxString& name, int align,
                                             BubbleStateDescHash states)
 {
-    auto* bubble = new StatusBubble(name, GetBubbleHeight(), align, this);
+    auto bubble = std::make_unique<StatusBubble>(name, GetBubbleHeight(), align, this);
     bubble->m_states = std::move(states);
     index = std::max(0, std::min(index, int(m_bubbles.size())));
-    m_bubbles.insert(m_bubbles.begin() + index, bubble);
+    StatusBubble* added = bubble.get();
+    m_bubbles.insert(m_bubbles.begin() + index, std::move(bubble));
     refreshOwner();
-    return bubble;
+    return added;
 }
 
 bool BubbleStatusBar::RemoveBubble(const wxString& name)
@@ -110,7 +103,6 @@ bool BubbleStatusBar::RemoveBubble(const wxString& name)
     for (auto it = m_bubbles.begin(); it != m_bubbles.end(); ++it)
         if ((*it)->m_name == name)
         {
-            delete *it;
             m_bubbles.erase(it);
             refreshOwner();
             return true;
@@ -122,7 +114,6 @@ bool BubbleStatusBar::RemoveBubble(unsigned int index)
 {
     if (index >= m_bubbles.size())
         return false;
-    delete m_bubbles[index];
     m_bubbles.erase(m_bubbles.begin() + index);
     refreshOwner();
     return true;
@@ -133,7 +124,7 @@ void BubbleStatusBar::DrawStatusBar(wxDC& dc)
     int left = m_rect.x + m_margin;
     int right = m_rect.x + m_rect.width - 1 - m_margin;
     const int y = m_rect.y + m_margin;
-    for (StatusBubble* bubble : m_bubbles)
+    for (const auto& bubble : m_bubbles)
     {
         if (!bubble->m_bitmap || !bubble->m_bitmap->IsOk())
             continue;
@@ -155,7 +146,7 @@ void BubbleStatusBar::DrawStatusBar(wxDC& dc)
 
 void BubbleStatusBar::ReDrawBubbles()
 {
-    for (StatusBubble* bubble : m_bubbles)
+    for (const auto& bubble : m_bubbles)
     {
         bubble->m_height = GetBubbleHeight();
         bubble->Draw();
@@ -164,9 +155,9 @@ void BubbleStatusBar::ReDrawBubbles()
 
 StatusBubble* BubbleStatusBar::FindBubble(const wxString& name) const
 {
-    for (StatusBubble* bubble : m_bubbles)
+    for (const auto& bubble : m_bubbles)
         if (bubble->m_name == name)
-            return bubble;
+            return bubble.get();
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include <memory>
 #include <vector>
 
 class wxWindow;
@@ -58,7 +59,7 @@ public:
     int m_align;
     int m_height;
     int m_width = 0;
-    wxBitmap* m_bitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_bitmap;
     wxString m_text;
     wxString m_state;
     wxString m_name;
@@ -100,7 +101,7 @@ public:
 
     wxWindow* m_owner = nullptr;
     wxRect m_rect;
-    std::vector<StatusBubble*> m_bubbles;
+    std::vector<std::unique_ptr<StatusBubble>> m_bubbles;
     int m_margin = 1;
     int m_spacing = 2;
 

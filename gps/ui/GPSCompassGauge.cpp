@@ -37,10 +37,7 @@ GPSCompassGauge::GPSCompassGauge(wxWindow* parent, int id, GaugeGroupManagerIF* 
     setUp();
 }
 
-GPSCompassGauge::~GPSCompassGauge()
-{
-    delete m_compassBg;
-}
+GPSCompassGauge::~GPSCompassGauge() = default;
 
 void GPSCompassGauge::setUp()
 {
@@ -97,8 +94,7 @@ wxRegion GPSCompassGauge::GetShape()
 
 void GPSCompassGauge::getCompassBg(int width, int height)
 {
-    delete m_compassBg;
-    m_compassBg = nullptr;
+    m_compassBg.reset();
     m_redrawBg = false;
     if (width < 1 || height < 1)
         return;
@@ -170,7 +166,7 @@ void GPSCompassGauge::getCompassBg(int width, int height)
         canvas.setBrush(numbers);
         canvas.drawText(text, x, y, 0, t, 1.5);
     }
-    m_compassBg = canvas.renderToBitmap(true);
+    m_compassBg.reset(canvas.renderToBitmap(true));
 }
 
 bool GPSCompassGauge::ArrowPoints(double heading, int width, int height, wxRealPoint& tip, wxRealPoint& tail)
@@ -195,7 +191,7 @@ wxString GPSCompassGauge::HeadingText(double value)
     return wxString::Format("Heading: %.1f", value);
 }
 
-wxBitmap* GPSCompassGauge::getArrow(int width, int height) const
+std::unique_ptr<wxBitmap> GPSCompassGauge::getArrow(int width, int height) const
 {
     wxAgg canvas(width, height);
     canvas.clear(wxColour(0, 0, 0, 0));
@@ -239,7 +235,7 @@ wxBitmap* GPSCompassGauge::getArrow(int width, int height) const
     canvas.setPen(text);
     canvas.setBrush(text);
     canvas.drawText(shown, cx - wxAgg::getTextWidth(sample, size) / 2, 2 * cy * 1.1, 0, size - 0.3, 4);
-    return canvas.renderToBitmap();
+    return std::unique_ptr<wxBitmap>(canvas.renderToBitmap());
 }
 
 void GPSCompassGauge::PaintTo(wxDC& dc)
@@ -255,11 +251,8 @@ void GPSCompassGauge::PaintTo(wxDC& dc)
         getCompassBg(w, h);
     if (m_compassBg)
         dc.DrawBitmap(*m_compassBg, 0, 0, true);
-    if (wxBitmap* arrow = getArrow(w, h))
-    {
+    if (const std::unique_ptr<wxBitmap> arrow = getArrow(w, h))
         dc.DrawBitmap(*arrow, 0, 0, true);
-        delete arrow;
-    }
 }
 
 void GPSCompassGauge::OnPaint(wxPaintEvent&)

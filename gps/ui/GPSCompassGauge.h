@@ -7,6 +7,8 @@
 
 #include <wx/geometry.h>
 
+#include <memory>
+
 class GPSCompassGauge : public QuorWidgetBase
 {
 public:
@@ -31,8 +33,8 @@ public:
 
     /// Renders the rose into `m_compassBg` at that size.
     void getCompassBg(int width, int height);
-    /// A new bitmap of that size with arrow, hub and heading text on transparency; the caller deletes it.
-    wxBitmap* getArrow(int width, int height) const;
+    /// A new bitmap of that size with arrow, hub and heading text on transparency.
+    std::unique_ptr<wxBitmap> getArrow(int width, int height) const;
     /// Everything a paint draws, on any device context of the window's size.
     void PaintTo(wxDC& dc);
 
@@ -44,7 +46,7 @@ public:
     static bool ArrowPoints(double heading, int width, int height, wxRealPoint& tip, wxRealPoint& tail);
 
     double GetHeading() const { return m_heading; }
-    const wxBitmap* GetCompassBg() const { return m_compassBg; }
+    const wxBitmap* GetCompassBg() const { return m_compassBg.get(); }
     bool IsBgRedrawPending() const { return m_redrawBg; }
 
 private:
@@ -53,7 +55,7 @@ private:
     void setUp();
 
     double m_heading = 0;
-    wxBitmap* m_compassBg = nullptr;
+    std::unique_ptr<wxBitmap> m_compassBg;
     bool m_redrawBg = false;
 
     wxDECLARE_DYNAMIC_CLASS(GPSCompassGauge);

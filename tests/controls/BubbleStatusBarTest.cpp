@@ -79,7 +79,7 @@ TEST(BubbleStatusBarTest, NamesStatesAndRemoval)
     // An empty text gives a bubble of three paddings: 6 pixels for the default outline.
     StatusBubble* inserted = bar.InsertBubble(0, "first", wxALIGN_LEFT, BubbleStateDescHash());
     EXPECT_EQ(6, inserted->Draw());
-    EXPECT_EQ(inserted, bar.m_bubbles[0]);
+    EXPECT_EQ(inserted, bar.m_bubbles[0].get());
     EXPECT_FALSE(bar.RemoveBubble(3u));
     EXPECT_TRUE(bar.RemoveBubble(0u));
     EXPECT_TRUE(bar.RemoveBubble("twin"));

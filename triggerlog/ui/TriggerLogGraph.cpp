@@ -159,9 +159,9 @@ TriggerLogGraph::TriggerLogGraph(wxWindow* parent, TriggerLogEventSource* events
     if (m_dispatcher)
         m_dispatcher->addEventHandler(this);
     TriggerLogSettingsHelper::setDefaults();
-    m_plotDC = new wxMemoryDC();
+    m_plotDC = std::make_unique<wxMemoryDC>();
     buildGUI(parent);
-    m_plotter = new TriggerLogPlotter(nullptr, this);
+    m_plotter = std::make_unique<TriggerLogPlotter>(nullptr, this);
     ResetValues();
     m_folder = folder;
     m_linkTrouble = false;
@@ -192,10 +192,6 @@ TriggerLogGraph::~TriggerLogGraph()
     if (m_progress)
         m_progress->Destroy();
     m_plotDC->SelectObject(wxNullBitmap);
-    delete m_plotDC;
-    delete m_plotBitmap;
-    delete m_manager;
-    delete m_plotter;
 }
 
 void TriggerLogGraph::buildGUI(wxWindow* parent)
@@ -381,7 +377,7 @@ void TriggerLogGraph::SaveSettings()
 
 void TriggerLogGraph::setTriggerLogMgr(TriggerLogManager* manager)
 {
-    m_manager = manager;
+    m_manager.reset(manager);
     if (!manager)
     {
         m_supported = false;
@@ -1350,7 +1346,7 @@ void TriggerLogGraph::OnBaudRateCombo(wxCommandEvent&)
     enableControlsWhileBRChange(false);
     setStatusMessage(kBaudWait);
     m_baudTimer.StartOnce(baudChangeTimeout());
-    wxPostEvent(m_manager, request);
+    wxPostEvent(m_manager.get(), request);
 }
 
 void TriggerLogGraph::OnBaudTimer(wxTimerEvent&)
@@ -1445,7 +1441,7 @@ void TriggerLogGraph::OnPaint(wxPaintEvent&)
     }
     else if (!m_redraw && m_plotBitmap)
     {
-        dc.Blit(0, 0, pw, ph, m_plotDC, 0, 0);
+        dc.Blit(0, 0, pw, ph, m_plotDC.get(), 0, 0);
         paintTitle(dc, w);
     }
     else
@@ -1453,12 +1449,11 @@ void TriggerLogGraph::OnPaint(wxPaintEvent&)
         if (m_plotBitmap)
         {
             m_plotDC->SelectObject(wxNullBitmap);
-            delete m_plotBitmap;
-            m_plotBitmap = nullptr;
+            m_plotBitmap.reset();
         }
         if (h <= 79 || pw <= 0 || ph <= 0)
             return;
-        m_plotBitmap = new wxBitmap(pw, ph);
+        m_plotBitmap = std::make_unique<wxBitmap>(pw, ph);
         m_plotDC->SelectObject(*m_plotBitmap);
         m_plotter->m_dc = &dc;
         m_plotter->SetViewPortSize(unsigned(pw), unsigned(ph));

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 class CommunicationEvent;
 class GeneralEvent;
@@ -73,6 +74,7 @@ public:
     TriggerLogGraph(wxWindow* parent, TriggerLogEventSource* events, const wxString& folder);
     ~TriggerLogGraph() override;
 
+    /// Takes the manager over (a previous one is deleted); null leaves the graph without one.
     void setTriggerLogMgr(TriggerLogManager* manager);
     void setTriggerLog(TriggerLog* log);
     void setBaudrates(const std::vector<int>& rates, int current) override;
@@ -142,8 +144,8 @@ public:
     void OnGeneralEvent(GeneralEvent& event);
 
     // Read by tests and by the program.
-    TriggerLogManager* manager() const { return m_manager; }
-    TriggerLogPlotter* plotter() const { return m_plotter; }
+    TriggerLogManager* manager() const { return m_manager.get(); }
+    TriggerLogPlotter* plotter() const { return m_plotter.get(); }
     const Int2DoubleArrayHash& times() const { return m_times; }
     std::map<int, bool>& hidden() { return m_hidden; }
     double viewStart() const { return m_viewStart; }
@@ -195,9 +197,9 @@ private:
     void takeKeys();
 
     TriggerLogEventSource* m_dispatcher = nullptr;
-    TriggerLogManager* m_manager = nullptr;
+    std::unique_ptr<TriggerLogManager> m_manager;
     TriggerLog* m_log = nullptr;
-    TriggerLogPlotter* m_plotter = nullptr;
+    std::unique_ptr<TriggerLogPlotter> m_plotter;
     bcProgressDialog* m_progress = nullptr;
     wxString m_folder;
 
@@ -233,8 +235,8 @@ private:
 
     wxColour m_bgColour, m_scopeColour, m_textColour;
     bool m_redraw = true;
-    wxBitmap* m_plotBitmap = nullptr;
-    wxMemoryDC* m_plotDC = nullptr;
+    std::unique_ptr<wxBitmap> m_plotBitmap;
+    std::unique_ptr<wxMemoryDC> m_plotDC;
 
     bool m_guiBuilt = false;
     bool m_maximized = false;

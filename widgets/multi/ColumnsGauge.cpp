@@ -88,8 +88,6 @@ ColumnsGauge::~ColumnsGauge()
 {
     m_testTimer.Stop();
     unregisterViewer();
-    delete m_faceBitmap;
-    delete m_stickBitmap;
     clearAll();
 }
 
@@ -448,8 +446,7 @@ void ColumnsGauge::DrawWidgetMainFace()
         const wxRealRect b = canvas.getTTFTextBound(t, 0, 0, 0);
         canvas.drawTTFText((W - b.width) / 2 + m_border, m_plotRect.y + m_plotRect.height + limitH - 1, t, 0);
     }
-    delete m_faceBitmap;
-    m_faceBitmap = canvas.renderToBitmap();
+    m_faceBitmap.reset(canvas.renderToBitmap());
 }
 
 std::unique_ptr<wxAgg2> ColumnsGauge::MakeColumnCanvas(double colWidth) const
@@ -552,8 +549,7 @@ void ColumnsGauge::DrawSymbolStick()
     brush.SetEndColor(DrawHelper::ModLuminance(colour, m_shadeLuminance));
     canvas.setBrush(brush);
     canvas.drawRectangle(0.5, 0.5, w - 1, 3);
-    delete m_stickBitmap;
-    m_stickBitmap = canvas.renderToBitmap();
+    m_stickBitmap.reset(canvas.renderToBitmap());
 }
 
 void ColumnsGauge::DrawNumberValuesAgg(bool all)

@@ -164,8 +164,8 @@ private:
     double m_border = 1.0;
     double m_colGap = 1.0;
     double m_shadeLuminance = -0.3;
-    wxBitmap* m_faceBitmap = nullptr;
-    wxBitmap* m_stickBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_faceBitmap;
+    std::unique_ptr<wxBitmap> m_stickBitmap;
     wxRealRect m_plotRect{-1, -1, 0, 0};
     wxTimer m_testTimer;
     std::minstd_rand m_testRandom{42};

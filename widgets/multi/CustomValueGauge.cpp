@@ -30,12 +30,9 @@ CustomValueGauge::CustomValueGauge(wxWindow* parent, int id, GaugeGroupManagerIF
     CustomValueSettingsSQL::Init();
     InitTheme(record);
     loadSettings();
-    delete m_backgroundBitmap;
-    m_backgroundBitmap = GetBackgroundBitmap(record.m_width, record.m_height);
-    delete m_titleBarBitmap;
-    m_titleBarBitmap = GetTitleBarBitmap(wxSize(record.m_width, record.m_height));
-    delete m_valueBitmap;
-    m_valueBitmap = GetValueBitmap(wxSize(record.m_width, record.m_height));
+    m_backgroundBitmap.reset(GetBackgroundBitmap(record.m_width, record.m_height));
+    m_titleBarBitmap.reset(GetTitleBarBitmap(wxSize(record.m_width, record.m_height)));
+    m_valueBitmap.reset(GetValueBitmap(wxSize(record.m_width, record.m_height)));
     Bind(wxEVT_PAINT, &CustomValueGauge::OnPaint, this);
     Bind(wxEVT_SIZE, &CustomValueGauge::OnSize, this);
     Bind(wxEVT_GENERAL, &CustomValueGauge::OnGeneralEvent, this);
@@ -47,9 +44,6 @@ CustomValueGauge::CustomValueGauge(wxWindow* parent, int id, GaugeGroupManagerIF
 
 CustomValueGauge::~CustomValueGauge()
 {
-    delete m_backgroundBitmap;
-    delete m_titleBarBitmap;
-    delete m_valueBitmap;
     unregisterSymbols();
     if (m_mgr)
         m_mgr->requireChanged();
@@ -159,8 +153,7 @@ void CustomValueGauge::refresh(DoubleHash* values)
         return;
     m_valueText = result;
     ++m_textChanges;
-    delete m_valueBitmap;
-    m_valueBitmap = GetValueBitmap(GetClientSize());
+    m_valueBitmap.reset(GetValueBitmap(GetClientSize()));
     Refresh(false);
     m_refreshWatch.Start();
 }
@@ -209,13 +202,9 @@ void CustomValueGauge::UpdateSize()
 {
     const wxSize size = GetClientSize();
     m_aspectRatio = -1;
-    delete m_backgroundBitmap;
-    m_backgroundBitmap = GetBackgroundBitmap(size.x, size.y);
-    delete m_titleBarBitmap;
-    m_titleBarBitmap = GetTitleBarBitmap(size);
-    delete m_valueBitmap;
-    m_valueBitmap = nullptr;
-    m_valueBitmap = GetValueBitmap(size);
+    m_backgroundBitmap.reset(GetBackgroundBitmap(size.x, size.y));
+    m_titleBarBitmap.reset(GetTitleBarBitmap(size));
+    m_valueBitmap.reset(GetValueBitmap(size));
     Refresh(false);
 }
 
@@ -307,10 +296,10 @@ void CustomValueGauge::PaintTo(wxDC& dc)
     if (m_backgroundBitmap && m_backgroundBitmap->IsOk())
         dc.DrawBitmap(*m_backgroundBitmap, 0, 0, true);
     if (m_titleBarBitmap && m_titleBarBitmap->IsOk())
-        dc.DrawBitmap(*m_titleBarBitmap, (size.x - widthOf(m_titleBarBitmap)) / 2,
+        dc.DrawBitmap(*m_titleBarBitmap, (size.x - widthOf(m_titleBarBitmap.get())) / 2,
                       static_cast<int>(m_borderWidth), true);
     if (m_valueBitmap && m_valueBitmap->IsOk())
-        dc.DrawBitmap(*m_valueBitmap, (size.x - widthOf(m_valueBitmap)) / 2, static_cast<int>(0.22 * size.y),
-                      true);
+        dc.DrawBitmap(*m_valueBitmap, (size.x - widthOf(m_valueBitmap.get())) / 2,
+                      static_cast<int>(0.22 * size.y), true);
     DrawExtraLayer(dc);
 }

@@ -13,6 +13,7 @@
 #include <wx/stopwatch.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 class CustomValueGauge : public QuorWidgetBase
@@ -67,8 +68,8 @@ public:
     CustomValueDescr& GetDescr() { return m_descr; }
     wxVariantHash& GetSettings() { return m_settings; }
     double GetBorderWidth() const { return m_borderWidth; }
-    const wxBitmap* GetValueBitmapShown() const { return m_valueBitmap; }
-    const wxBitmap* GetTitleBarBitmapShown() const { return m_titleBarBitmap; }
+    const wxBitmap* GetValueBitmapShown() const { return m_valueBitmap.get(); }
+    const wxBitmap* GetTitleBarBitmapShown() const { return m_titleBarBitmap.get(); }
     /// How many applied settings the gauge took.
     unsigned long GetSettingsApplied() const { return m_settingsApplied; }
     /// How many times the shown text changed.
@@ -81,9 +82,9 @@ private:
 
     bool m_forceRefresh = true;
     int m_menuId = wxNewId();
-    wxBitmap* m_backgroundBitmap = nullptr;
-    wxBitmap* m_titleBarBitmap = nullptr;
-    wxBitmap* m_valueBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_backgroundBitmap;
+    std::unique_ptr<wxBitmap> m_titleBarBitmap;
+    std::unique_ptr<wxBitmap> m_valueBitmap;
     wxAgg2 m_valueCanvas;
     bool m_valueFontLoaded = false;
     double m_borderWidth = 1.0;
