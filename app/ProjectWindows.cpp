@@ -110,8 +110,16 @@ void RegisterProjectWindows()
         if (!frame || !manager || !controller)
             return false;
         ProjectWizard wizard(*controller->getFirmwareInfo(), parent);
-        if (wizard.ShowModal() != wxID_APPLY || wizard.savedPath().empty())
+        const int answer = wizard.ShowModal();
+        if (wizard.savedPath().empty())
             return true;
+        if (answer != wxID_APPLY)
+        {
+            ErrorPresenter::get().showInfo("New project",
+                                           "The project was saved to " + wizard.savedPath() +
+                                               ".\nTools > Projects > Choose project... loads it.");
+            return true;
+        }
         wxString why;
         Project* project = manager->GetProjectByPath(wizard.savedPath());
         if (!project)
@@ -126,6 +134,9 @@ void RegisterProjectWindows()
             project = manager->GetProjectByPath(wizard.savedPath());
         }
         SortRecentProjects(frame, project);
+        ErrorPresenter::get().showInfo("New project", "The project \"" + project->m_name +
+                                                          "\" was saved to " + wizard.savedPath() +
+                                                          " and is the current project now.");
         return true;
     });
     WindowRegistry::RegisterWindow("ProjectChooserFrame", [](wxWindow* parent, const wxVariantHash&) {
@@ -135,7 +146,11 @@ void RegisterProjectWindows()
             return false;
         ProjectChooserFrame chooser(manager, parent);
         if (chooser.ShowModal() == wxID_OK && chooser.chosenProject())
+        {
             SortRecentProjects(frame, chooser.chosenProject());
+            UserLog::uLog(UL_OK, "The project \"" + chooser.chosenProject()->m_name + "\" (" +
+                                     chooser.chosenProject()->m_path + ") is the current project now.");
+        }
         return true;
     });
     WindowRegistry::RegisterWindow("ProjectSettingsFrame", [](wxWindow* parent, const wxVariantHash&) {

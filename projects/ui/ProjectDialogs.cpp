@@ -1,12 +1,16 @@
 #include "projects/ui/ProjectDialogs.h"
 
+#include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
 #include "firstwindows/ConfigEditors.h"
+#include "projects/Project.h"
 #include "projects/ProjectManager.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -125,6 +129,19 @@ void ProjectChooserFrame::LoadRecents()
     if (m_manager)
         for (Project* project : m_manager->projects())
             AddLineToList(project->m_name, project->m_path);
+    // The projects saved in the user's projects folder are offered too, loaded when chosen.
+    const wxString folder = DirHelper::GetPath(DH_PROJECTS, false);
+    wxArrayString files;
+    if (!folder.empty() && wxDirExists(folder))
+        wxDir::GetAllFiles(folder, &files, "*.quorprj", wxDIR_FILES);
+    files.Sort();
+    for (const wxString& file : files)
+    {
+        if (m_manager && m_manager->GetProjectByPath(file))
+            continue;
+        std::unique_ptr<Project> project = Project::Load(file);
+        AddLineToList(project ? project->m_name : wxFileName(file).GetName(), file);
+    }
     SelectLine(0, true);
 }
 
@@ -149,8 +166,25 @@ bool ProjectChooserFrame::SelectLine(long row, bool select)
 void ProjectChooserFrame::SelectProject()
 {
     const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    const wxString path = row >= 0 ? m_list->GetItemText(row, 1) : wxString();
+    if (row < 0)
+    {
+        ProjectMessage(IsEmpty()
+                           ? "There is no project to load: make one with Tools > Projects > New project..."
+                           : "Select a project in the list first.",
+                       "Choose project", wxOK | wxCENTRE, this);
+        return;
+    }
+    const wxString path = m_list->GetItemText(row, 1);
     m_project = m_manager && !path.empty() ? m_manager->GetProjectByPath(path) : nullptr;
+    if (!m_project && m_manager && wxFileName::FileExists(path))
+    {
+        // A project of the projects folder not loaded yet.
+        if (std::unique_ptr<Project> loaded = Project::Load(path))
+        {
+            m_manager->InsertProject(std::move(loaded), static_cast<int>(m_manager->projects().size()));
+            m_project = m_manager->GetProjectByPath(path);
+        }
+    }
     if (m_project)
         EndModal(wxID_OK);
     else

@@ -24,12 +24,24 @@ ProjectWizard::SaveChooser& saveChooser()
 }
 
 wxString chooseSavePath(wxWindow* parent, const wxString& title, const wxString& folder,
-                        const wxString& filter)
+                        const wxString& filter, const wxString& name)
 {
     if (saveChooser())
         return saveChooser()(parent, title, folder, filter);
-    wxFileDialog dialog(parent, title, folder, wxString(), filter, wxFD_SAVE);
+    wxFileDialog dialog(parent, title, folder, name, "QuorDesk project (" + filter + ")|" + filter,
+                        wxFD_SAVE);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+/// A file name for a project's name: the characters a file name may not hold become "_".
+wxString projectFileName(const wxString& name)
+{
+    wxString file = name;
+    for (wxUniCharRef c : file)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|' || c < 32)
+            c = '_';
+    return file.Trim().Trim(false) + ".quorprj";
 }
 
 /// Where the firmware selector's choices come from, for the user who finds none.
@@ -121,10 +133,14 @@ bool ProjectWizard::SetupAndSaveProject()
     if (name.empty())
         return refuse("The project name field is empty!",
                       "The project has no name: type one in \"Project name\".");
-    const wxString path =
-        chooseSavePath(this, "Choose a file", DirHelper::GetPath(DH_PROGRAM, true), "*.quorprj");
+    // Projects are the user's files: they go to the projects folder of the user's root, and always carry
+    // the extension the choosers and the project list look for.
+    wxString path = chooseSavePath(this, "Choose a file", DirHelper::GetPath(DH_PROJECTS, true), "*.quorprj",
+                                   projectFileName(name));
     if (path.empty())
         return false;
+    if (!path.Lower().EndsWith(".quorprj"))
+        path += ".quorprj";
     if (wxFileName::Exists(path) &&
         ProjectMessage("The file " + path + " already exists.\nDo you want to replace it?", "Question",
                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)

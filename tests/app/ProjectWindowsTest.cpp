@@ -154,6 +154,9 @@ TEST_F(ProjectWindows, ANewProjectIsMadeOnAFreshInstallForTheShippedFirmware)
     EXPECT_NE(std::find(offered.begin(), offered.end(), "1.2.23"), offered.end());
     EXPECT_NE(std::find(offered.begin(), offered.end(), "1.1.90"), offered.end()) << "the sample's firmware";
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(presenter.infos, std::vector<wxString>{"New project|The project \"First car\" was saved to " +
+                                                     file + " and is the current project now."})
+        << "Save and Load says where the project went";
     ASSERT_TRUE(wxFileName::FileExists(file)) << "Save project wrote the file";
     auto loaded = Project::Load(file);
     ASSERT_TRUE(loaded);

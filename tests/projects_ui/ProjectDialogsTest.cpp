@@ -4,12 +4,15 @@
 // a long path widens it; the no-project dialog ends with the pressed button's id whatever title it got.
 #include "projects/ui/ProjectDialogs.h"
 
+#include "common/DirHelper.h"
 #include "firstwindows/ConfigEditors.h"
+#include "projects/Project.h"
 #include "projects/ProjectManager.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
@@ -153,7 +156,12 @@ TEST_F(Chooser, ARowOfNoLoadedProjectIsToldAndTheChooserStaysOpen)
         EXPECT_TRUE(stayed);
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_EQ(chooser.chosenProject(), nullptr);
-        EXPECT_EQ(messages.shown, std::vector<wxString>{"Wrong project file|Project error"});
+        // With no row at all there is nothing to load, and the box says so.
+        EXPECT_EQ(messages.shown,
+                  std::vector<wxString>{which == &manager
+                                            ? "Wrong project file|Project error"
+                                            : "There is no project to load: make one with Tools > "
+                                              "Projects > New project...|Choose project"});
     }
 }
 
@@ -174,4 +182,45 @@ TEST(SessionFrame, ObservesItsPanelWhileItLives)
     EXPECT_NE(frame->panel()->m_observers.Index(frame), wxNOT_FOUND);
     EXPECT_GE(frame->GetMinSize().GetWidth(), frame->panel()->GetSize().GetWidth());
     frame->Destroy();
+}
+
+// A project saved into the user's projects folder is offered by the chooser although it was never loaded,
+// and loading it makes it one of the loaded projects.
+TEST_F(Chooser, AProjectOfTheProjectsFolderIsListedAndLoadsWhenChosen)
+{
+    DirHelper::Scope dirs;
+    const wxString folder = temp.file("quorprojects");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    DirHelper::SetPath(DH_PROJECTS, folder);
+    temp.write("quorprojects/mycar.quorprj",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuorDeskProjectFile>\n <ProjectSettings>\n"
+               "  <set name=\"mycar\" firmwareversion=\"1.2.23\" type=\"1\"/>\n"
+               " </ProjectSettings>\n</QuorDeskProjectFile>\n");
+    temp.write("quorprojects/notes.txt", "not a project");
+    ProjectChooserFrame chooser(&manager, nullptr);
+    ASSERT_EQ(chooser.list()->GetItemCount(), 3) << "the two loaded projects and the folder's one";
+    EXPECT_EQ(chooser.list()->GetItemText(2, 0), "mycar");
+    const int result = runModal(chooser, [&] {
+        chooser.SelectLine(0, false);
+        chooser.SelectLine(2, true);
+        click(&chooser, ProjectChooserFrame::idLoad);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    ASSERT_NE(chooser.chosenProject(), nullptr);
+    EXPECT_EQ(chooser.chosenProject()->m_name, "mycar");
+    EXPECT_NE(manager.GetProjectByPath(temp.file("quorprojects/mycar.quorprj")), nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Nothing selected: the box says to select one, and the chooser stays.
+    ProjectChooserFrame again(&manager, nullptr);
+    bool stayed = false;
+    runModal(again, [&] {
+        for (long row = 0; row < again.list()->GetItemCount(); ++row)
+            again.SelectLine(row, false);
+        click(&again, ProjectChooserFrame::idLoad);
+        stayed = again.IsModal();
+        click(&again, ProjectChooserFrame::idCancel);
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(messages.shown, std::vector<wxString>{"Select a project in the list first.|Choose project"});
 }

@@ -147,7 +147,7 @@ TEST_F(Wizard, RefusalsComeInOrderAndWriteNothing)
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(questions.size(), 2u) << "a cancelled file choice is its own answer";
     EXPECT_EQ(asked,
-              std::vector<wxString>{"Choose a file|" + DirHelper::GetPath(DH_PROGRAM, true) + "|*.quorprj"});
+              std::vector<wxString>{"Choose a file|" + DirHelper::GetPath(DH_PROJECTS, true) + "|*.quorprj"});
     EXPECT_FALSE(wxFileName::Exists(root.file("new.quorprj")));
     EXPECT_TRUE(wizard.savedPath().empty());
 }
