@@ -105,7 +105,10 @@ TEST_F(ZeltaDemoOverTheLink, TickingABoxAndClickingSegmentsReachPageRamAndBurnRe
     ASSERT_TRUE(ramBecomes(segmentOffset(0), 0));
     ASSERT_TRUE(pictureShows(0, 0));
 
-    // LED 4 (segment9 green bit 1, red bit 0) steps green, red, both, off.
+    // LED 4 (segment9 green bit 1, red bit 0) steps green, red, both, off. A click carries the state the
+    // picture last painted, so the first waits until the LED is painted forced and off (on a loaded machine
+    // the value comes well before the paint that shows it).
+    ASSERT_TRUE(runEventLoopUntil([&] { return picture->led(4) && picture->led(4)->m_state == 0; }, 20000));
     const int steps[4] = {2, 1, 3, 0};
     const int states[4] = {1, 2, 3, 0};
     for (int i = 0; i < 4; ++i)
