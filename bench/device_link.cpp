@@ -1,18 +1,27 @@
 // Realtime polling over a pseudo-terminal at 115200 baud, the simulated ECU's output paced at the line
 // rate: records per second of the connected MegaTune-style client with 75-byte CRC-checked records at
 // the link's default settings, beside what the wire could carry, with the CRC errors, time-outs and
-// records lost over the run. The argument is the length of the run in seconds.
+// records lost over the run; and the same for the trigger-frame link of firmware 1.2.23 (the first
+// start's), its records against the frames per second the wire carries at the frames' measured length.
+// The argument is the length of the run in seconds.
 #include "comm/device/Megatune.h"
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/LinkEvents.h"
 #include "config/CommunicationConfig.h"
 #include "config/SerialConfig.h"
+#include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Ecu.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/init.h>
 
 #include <atomic>
@@ -131,6 +140,91 @@ void RealtimeRecordsPerSecond(benchmark::State& state)
     state.counters["ecu_max_late_ms"] = ecu.maxLateMs();
     port->close();
 }
+
+/// Counts the realtime records the trigger-frame link hands its owner (on the calling thread).
+class FramedRecordCounter : public wxEvtHandler
+{
+public:
+    FramedRecordCounter()
+    {
+        Bind(wxEVT_INPUT, [this](InputEvent& event) {
+            if (event.GetPacket().getType() == VezaTypesHelper::VEZA_READ_SENSORS)
+                ++records;
+        });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent&) { ++linkEvents; });
+    }
+    long records = 0;
+    long linkEvents = 0;
+};
+
+void FramedRealtimeRecordsPerSecond(benchmark::State& state)
+{
+    wxInitializer init;
+    constexpr int Rate = 115200;
+    SimK7Ecu ecu;
+    loadK7Pages1223(ecu);
+    ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+    ecu.setBaudRate(Rate);
+    // The link is measured, not the simulator's share of a loaded machine: a real ECU answers on a
+    // processor of its own.
+    ecu.setOwnProcessor(true);
+    if (!ecu.isPaced() || !ecu.startPty())
+    {
+        state.SkipWithError("no paced pseudo-terminal");
+        return;
+    }
+    SerialConfig serial;
+    serial.setPortName(ecu.slavePath());
+    serial.setBaudRate(Rate);
+    std::unique_ptr<CommunicationBase> port(SerialPortHandlerFactory::create(&serial));
+    port->open();
+    VEZADescriptor descriptor;
+    TriggerFramePageStore pages;
+    FramedRecordCounter counter;
+    double seconds = 0;
+    long served = 0;
+    long bytes = 0;
+    for (auto _ : state)
+    {
+        TriggerFrameController controller(&counter, &descriptor, &pages, port.get());
+        TriggerFrameCommunicationClient client(controller.getQueue(), port.get());
+        CommunicationController2 worker(&counter, &client, port.get());
+        worker.start(50);
+        const int servedBefore = ecu.realtimeServed();
+        const long bytesBefore = ecu.bytesSent();
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(state.range(0));
+        controller.enableRealtime();
+        // The GUI thread's part: the answers come back to it as posted events, and it keeps the requests
+        // coming. It looks every millisecond, as a busy event loop would.
+        while (std::chrono::steady_clock::now() < end && counter.linkEvents == 0)
+        {
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        controller.disableRealtime();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worker.stop();
+        wxTheApp->ProcessPendingEvents();
+        served += ecu.realtimeServed() - servedBefore;
+        bytes += ecu.bytesSent() - bytesBefore;
+    }
+    const double perSecond = counter.records / seconds;
+    state.counters["records_per_s"] = perSecond;
+    // The frames' length on the wire, escapes and flags included; ten bits per byte.
+    const double frameBytes = served > 0 ? static_cast<double>(bytes) / static_cast<double>(served) : 0.0;
+    const double wireFrames = frameBytes > 0 ? Rate / 10.0 / frameBytes : 0.0;
+    state.counters["frame_bytes"] = frameBytes;
+    state.counters["wire_frames_per_s"] = wireFrames;
+    state.counters["share_of_wire"] = wireFrames > 0 ? perSecond / wireFrames : 0.0;
+    state.counters["served_not_received"] = static_cast<double>(served - counter.records);
+    state.counters["link_events"] = static_cast<double>(counter.linkEvents);
+    state.counters["ecu_max_late_ms"] = ecu.maxLateMs();
+    state.counters["ecu_own_processor"] = ecu.ranOnOwnProcessor() ? 1 : 0;
+    state.SetLabel("aim share_of_wire >= 0.98");
+    port->close();
+}
 } // namespace
 
 BENCHMARK(RealtimeRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(FramedRealtimeRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);

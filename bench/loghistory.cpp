@@ -371,6 +371,9 @@ struct DerivedWorld
         input = std::make_unique<RTDataInputVEZA>(&symbols, nullptr);
         rt.SetInput(input.get());
         history = std::make_unique<LogHistoryMgr>(&rt, &st, &symbols);
+        // The whole log in memory, as an opened log is: the pass is measured over every record, none
+        // read back from a spill file.
+        history->setLiveRecordLimit(kRecords);
         VezaPacketGenerator generator(&symbols);
         for (unsigned r = 0; r < kRecords; ++r)
         {

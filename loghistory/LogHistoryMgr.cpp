@@ -11,6 +11,7 @@
 #include "common/Logger.h"
 #include "common/Math.h"
 #include "config/DeviceSettings.h"
+#include "config/UserLog.h"
 #include "data/RT2ViewerConverter.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
@@ -165,7 +166,7 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
     case VezaTypesHelper::VEZA_READ_SENSORS:
     case VezaTypesHelper::VEZA_READ_MEMORY_32: {
         int i = record;
-        if (!m_logMode && getHistoryCount(LOG_CLASS_REALTIME) >= m_liveRecordLimit)
+        if (!m_logMode && !m_keepEveryRecord && getHistoryCount(LOG_CLASS_REALTIME) >= m_liveRecordLimit)
             trimLiveHistory();
         if (!m_logMode)
             i = append();
@@ -217,9 +218,12 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
 
 void LogHistoryMgr::trimLiveHistory()
 {
+    if (m_keepEveryRecord)
+        return;
     if (m_beforeReplace)
         m_beforeReplace();
     unsigned long dropped = 0;
+    wxString unwritable;
     {
         WriteLock lock(m_store->lock);
         QUORLogBuffer& buffer = m_store->buffer;
@@ -234,40 +238,62 @@ void LogHistoryMgr::trimLiveHistory()
         if (lastDropped < 0)
             return;
         const int cut = lastDropped + 1;
-        auto kept = std::make_unique<QUORLogBuffer>();
-        kept->continueTimesOf(buffer);
-        // The configuration the kept records were made with: the newest page of each block before them.
-        std::vector<VEZAPacket*> pages;
-        buffer.getSTData(firstKept, pages);
-        for (VEZAPacket* page : pages)
-            kept->addPacket(*page);
-        // The pages of the part dropped stay known (each only once), with the record they came before:
-        // a record read back from the log file gets the configuration it was made with.
         SessionArchive& archive = m_store->archive;
-        unsigned recordsBefore = 0;
-        int nextRecord = buffer.getIdxByDIdx(0, LOG_CLASS_REALTIME);
-        for (unsigned i = 0; i < static_cast<unsigned>(cut); ++i)
-        {
-            if (static_cast<int>(i) == nextRecord)
-                nextRecord = buffer.getIdxByDIdx(++recordsBefore, LOG_CLASS_REALTIME);
-            else if (VEZAPacket* packet = buffer.getPacket(i))
-                archive.keepPage(archive.dropped() + recordsBefore, *packet);
-        }
         spillUnlogged(static_cast<unsigned>(cut));
-        const unsigned count = buffer.getHistoryCount(QUORLogBuffer::CLASS_ALL);
-        for (unsigned i = static_cast<unsigned>(cut); i < count; ++i)
-            if (VEZAPacket* packet = buffer.getPacket(i))
-                kept->addPacket(*packet);
-        ++m_store->generation;
-        buffer.clearBuffer();
-        buffer.continueTimesOf(*kept);
-        archive.setMemoryStart(buffer.timeState());
-        const unsigned keptCount = kept->getHistoryCount(QUORLogBuffer::CLASS_ALL);
-        for (unsigned i = 0; i < keptCount; ++i)
-            if (VEZAPacket* packet = kept->getPacket(i))
-                buffer.addPacket(*packet);
-        dropped = records - buffer.getHistoryCount(LOG_CLASS_REALTIME);
-        archive.addDropped(dropped);
+        if (archive.spillRefused() && !archive.holds(archive.dropped(), archive.dropped() + firstKept))
+        {
+            // The spill folder refused what no log file holds: dropped, those records would be lost and
+            // handed out as none. Memory keeps every record from now on. (Without a spill folder the
+            // caller has chosen to keep only what the logs hold.)
+            m_keepEveryRecord = true;
+            unwritable = archive.spillError();
+        }
+        else
+        {
+            auto kept = std::make_unique<QUORLogBuffer>();
+            kept->continueTimesOf(buffer);
+            // The configuration the kept records were made with: the newest page of each block before
+            // them.
+            std::vector<VEZAPacket*> pages;
+            buffer.getSTData(firstKept, pages);
+            for (VEZAPacket* page : pages)
+                kept->addPacket(*page);
+            // The pages of the part dropped stay known (each only once), with the record they came
+            // before: a record read back from the log file gets the configuration it was made with.
+            unsigned recordsBefore = 0;
+            int nextRecord = buffer.getIdxByDIdx(0, LOG_CLASS_REALTIME);
+            for (unsigned i = 0; i < static_cast<unsigned>(cut); ++i)
+            {
+                if (static_cast<int>(i) == nextRecord)
+                    nextRecord = buffer.getIdxByDIdx(++recordsBefore, LOG_CLASS_REALTIME);
+                else if (VEZAPacket* packet = buffer.getPacket(i))
+                    archive.keepPage(archive.dropped() + recordsBefore, *packet);
+            }
+            const unsigned count = buffer.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+            for (unsigned i = static_cast<unsigned>(cut); i < count; ++i)
+                if (VEZAPacket* packet = buffer.getPacket(i))
+                    kept->addPacket(*packet);
+            ++m_store->generation;
+            buffer.clearBuffer();
+            buffer.continueTimesOf(*kept);
+            archive.setMemoryStart(buffer.timeState());
+            const unsigned keptCount = kept->getHistoryCount(QUORLogBuffer::CLASS_ALL);
+            for (unsigned i = 0; i < keptCount; ++i)
+                if (VEZAPacket* packet = kept->getPacket(i))
+                    buffer.addPacket(*packet);
+            dropped = records - buffer.getHistoryCount(LOG_CLASS_REALTIME);
+            archive.addDropped(dropped);
+        }
+    }
+    if (!unwritable.empty())
+    {
+        // Said once: the history trims no more until it is emptied or a log is loaded.
+        const wxString text = "The live history now keeps every record in memory: the oldest could not be "
+                              "written to a file to make room (" +
+                              unwritable + ").";
+        Logger::log(LOG_ERROR, text);
+        UserLog::uLog(UL_WARNING, text);
+        return;
     }
     Logger::logf(LOG_MESSAGE, "live history: %lu oldest records dropped from memory", dropped);
     // Every cached position and result described the packets as they were.
@@ -533,6 +559,7 @@ bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
         WriteLock lock(m_store->lock);
         m_store->archive.clear();
     }
+    m_keepEveryRecord = false;
     m_logFileName = path;
     m_hasLogFile = true;
     m_lastSTIdx = -1;
@@ -563,6 +590,7 @@ void LogHistoryMgr::emptyHistory()
         m_store->buffer.clearBuffer();
         m_store->archive.clear();
     }
+    m_keepEveryRecord = false;
     m_converter = makeConverter(m_symbolMgr, &m_values);
     m_logMode = false;
     m_logFileName = "";

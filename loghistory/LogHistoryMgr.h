@@ -107,7 +107,8 @@ public:
     // Own operations.
     void processModbusRead(const VEZAPacket& packet);
     /// Drops the oldest quarter of the live records, keeping the configuration the rest were made with
-    /// and their times; positions of the history start again (as after a load).
+    /// and their times; positions of the history start again (as after a load). Where those records can
+    /// be written to no file, nothing is dropped and memory keeps every record (keepsEveryRecord).
     void trimLiveHistory();
     int findPacketByDelay(unsigned record, long delayMs);
     void enableSlider(bool enable);
@@ -169,6 +170,10 @@ public:
     void forgetPositions();
     /// Another bound than LiveRecordLimit (at least 4 records).
     void setLiveRecordLimit(unsigned records) { m_liveRecordLimit = std::max(4u, records); }
+    /// Whether memory keeps every live record past the bound: the records it would drop could be
+    /// written neither to a log file nor to the spill file (no folder for it, a folder that cannot be
+    /// written, a full disk). Until the history is emptied or a log is loaded.
+    bool keepsEveryRecord() const { return m_keepEveryRecord; }
     int getCurrentPacketIdx() const { return m_currentPacketIdx.load(); }
     void setCurrentPacketIdx(int index) { m_currentPacketIdx = index; }
     int getLastPosition() const { return m_lastPosition; }
@@ -229,6 +234,7 @@ private:
     bool m_ownsManagers = false;
     bool m_logMode = false;
     unsigned m_liveRecordLimit = LiveRecordLimit;
+    bool m_keepEveryRecord = false;
     wxString m_logFileName;
     std::unique_ptr<RT2ViewerConverter> m_converter;
     std::unique_ptr<RTDataInputVEZA> m_ownInput;

@@ -271,6 +271,19 @@ unsigned long SessionArchive::firstReadable() const
     return first;
 }
 
+bool SessionArchive::holds(unsigned long first, unsigned long end) const
+{
+    for (unsigned long session = first; session < end; ++session)
+        if (!m_log.readable(session) && !(m_spillError.empty() && m_spill.readable(session)))
+            return false;
+    return true;
+}
+
+bool SessionArchive::spillRefused() const
+{
+    return !m_spillError.empty() && !m_spillFolder.empty() && wxDirExists(m_spillFolder);
+}
+
 wxString SessionArchive::whyNotReadable(unsigned long session) const
 {
     if (session >= m_dropped)

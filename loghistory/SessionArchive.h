@@ -89,6 +89,12 @@ public:
     bool readable(unsigned long session) const { return trackOf(session) != nullptr; }
     /// Whether a log file holds record `session` (then it is not spilled).
     bool logged(unsigned long session) const { return m_log.readable(session); }
+    /// Whether every record from `first` to `end` (excluded) can be read back from a log file or a spill
+    /// file written without an error, whether or not memory still holds it: what memory may drop.
+    bool holds(unsigned long first, unsigned long end) const;
+    /// Whether the spill folder is there but took no spill file, or the file no more records (a folder
+    /// that cannot be written, a full disk); not so without a folder, or with one that is not there.
+    bool spillRefused() const;
     /// Why record `session`, dropped from memory, cannot be read back (empty when it can).
     wxString whyNotReadable(unsigned long session) const;
 

@@ -9,6 +9,11 @@
 #include <cstring>
 #include <thread>
 
+void CommunicationBase::waitForInput(unsigned ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 wxString BufferedCommLoggerBase::createTimestamp() const
 {
     const wxDateTime now = wxDateTime::UNow();

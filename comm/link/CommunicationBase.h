@@ -81,6 +81,9 @@ public:
     virtual int ReadString(unsigned char* buffer, unsigned length) = 0;
     /// Repeats the two-argument form until `length` bytes came or `attempts` reads in a row were empty.
     virtual int ReadString(unsigned char* buffer, unsigned length, int attempts);
+    /// A quiet line's pause: returns once a byte has arrived, at the latest after `ms`. A transport that
+    /// cannot wait on its input sleeps the whole time.
+    virtual void waitForInput(unsigned ms);
     virtual void setBaudRate(int rate) = 0;
     virtual int getBaudRate() = 0;
     virtual void setPortName(const wxString& name) = 0;

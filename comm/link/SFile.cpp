@@ -282,6 +282,21 @@ bool SFile::IsLost()
     return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
+bool SFile::WaitReadable(unsigned ms)
+{
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (IsOpen())
+    {
+        struct pollfd p = {m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(ms));
+        if (ready > 0 && (p.revents & POLLIN))
+            return true;
+    }
+    // A hang-up is reported at once and again: the rest of the time is slept, so that no caller spins.
+    std::this_thread::sleep_until(deadline);
+    return false;
+}
+
 bool SFile::PurgeComm()
 {
     if (!IsOpen())

@@ -42,6 +42,9 @@ public:
     unsigned BytesInComm();
     /// True when the device reports a hang-up or an error (a pulled adapter, a closed pty master).
     bool IsLost();
+    /// Waits until a byte is waiting or `ms` have passed; a device that reports a hang-up or an error
+    /// waits the whole time (the next read tells the caller). True when a byte is waiting.
+    bool WaitReadable(unsigned ms);
     /// Discards both directions of the driver's buffers.
     bool PurgeComm();
 

@@ -139,6 +139,11 @@ int SerialPortTransport::Read(unsigned char* buffer, unsigned max)
     return static_cast<int>(n);
 }
 
+void SerialPortTransport::waitForInput(unsigned ms)
+{
+    m_file.WaitReadable(ms);
+}
+
 int SerialPortTransport::ReadString(unsigned char* buffer, unsigned length)
 {
     open();

@@ -25,6 +25,8 @@ public:
     /// Waits for `length` bytes at most length × 12000 / rate + 120000 / rate ms; -1 when the device has
     /// gone.
     int ReadString(unsigned char* buffer, unsigned length) override;
+    /// Waits on the device itself: the pause ends with the first byte that comes.
+    void waitForInput(unsigned ms) override;
     void setBaudRate(int rate) override;
     int getBaudRate() override { return m_baudRate; }
     void setPortName(const wxString&) override {}

@@ -6,6 +6,7 @@
 #include "loghistory/LogHistoryMultigraph.h"
 
 #include "comm/packets/VEZAFileLogger.h"
+#include "config/UserLog.h"
 #include "data/LogFilter.h"
 #include "data/RawLogHelper.h"
 
@@ -14,8 +15,11 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
+
+#include <csignal>
 
 #include <ctime>
 
@@ -265,6 +269,113 @@ TEST(LogHistoryReadBackTest, RecordsNoFileHasComeBackEmptyWithTheReason)
     EXPECT_TRUE(gone[0]->empty());
     delete gone[0];
     EXPECT_TRUE(why.Contains("cannot be read")) << why;
+}
+
+namespace {
+/// The warnings the user's message log is handed while the object lives.
+struct UserWarnings : UserLogSinkIF
+{
+    UserWarnings() { UserLog::Init(this, UL_SIZE_M); }
+    ~UserWarnings() override { UserLog::Init(nullptr, UL_SIZE_M); }
+    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
+    {
+        if (type == UL_WARNING)
+            texts.push_back(html);
+    }
+    std::vector<wxString> texts;
+};
+
+/// Files of the process may grow to `bytes` while the object lives, as on a disk that fills up (a write
+/// past it fails instead of ending the process).
+struct FullDisk
+{
+    explicit FullDisk(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+} // namespace
+
+TEST(LogHistoryReadBackTest, RecordsNoFileCanTakeStayInMemoryAndTheUserIsToldOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool fillsUp; // the spill file is made in the test's folder, and the disk fills up
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder that takes no file", false, "cannot create the session spill file in /proc"},
+        {"a disk that fills up", true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogWorld w;
+        w.watch({"rpm"});
+        LiveSession s(w);
+        if (!c.fillsUp)
+            s.history.setSpillFolder("/proc");
+        UserWarnings warnings;
+        const int fed = 2000;
+        {
+            std::unique_ptr<FullDisk> full(c.fillsUp ? new FullDisk(16384) : nullptr);
+            s.records(0, fed);
+        }
+        EXPECT_TRUE(s.history.keepsEveryRecord());
+        const unsigned long dropped = s.history.getDroppedLiveRecords();
+        const unsigned held = s.history.getHistoryCount(LOG_CLASS_REALTIME);
+        ASSERT_EQ(dropped + held, static_cast<unsigned long>(fed));
+        // Past the bound of 400: memory kept what no file could take; on the disk that filled up, the first
+        // records dropped went to the spill file while it had room.
+        EXPECT_GT(held, 1500u);
+        EXPECT_EQ(dropped > 0, c.fillsUp) << dropped;
+        // Every record of the session is there, those a spill file took before the disk filled read back
+        // from it: none is handed out empty.
+        std::vector<unsigned long> older;
+        for (unsigned long r = 0; r < dropped; ++r)
+            older.push_back(r);
+        DoubleHashArray read;
+        wxString why;
+        s.history.readOlder(older, read, &why);
+        ASSERT_EQ(read.size(), older.size());
+        EXPECT_TRUE(why.empty()) << why;
+        for (size_t k = 0; k < read.size(); ++k)
+        {
+            std::unique_ptr<DoubleHash> got(read[k]);
+            EXPECT_EQ((*got)["rpm"], static_cast<double>(older[k])) << older[k];
+        }
+        IntArray places;
+        for (unsigned i = 0; i < held; ++i)
+            places.push_back(static_cast<int>(i));
+        DoubleHashArray kept;
+        s.history.getHistory(places, kept, false);
+        ASSERT_EQ(kept.size(), places.size());
+        for (size_t k = 0; k < kept.size(); ++k)
+        {
+            std::unique_ptr<DoubleHash> got(kept[k]);
+            ASSERT_NE(got->find("rpm"), got->end()) << k;
+            EXPECT_EQ((*got)["rpm"], static_cast<double>(dropped + k)) << k;
+        }
+        // Said once, with the reason, however many records came after.
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        EXPECT_TRUE(warnings.texts[0].Contains("keeps every record in memory")) << warnings.texts[0];
+        EXPECT_TRUE(warnings.texts[0].Contains(c.why)) << warnings.texts[0];
+        // An emptied history holds to its bound again.
+        s.history.emptyHistory();
+        EXPECT_FALSE(s.history.keepsEveryRecord());
+    }
 }
 
 namespace {

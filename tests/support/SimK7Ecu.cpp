@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1422,6 +1423,10 @@ void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
 
 void SimK7Ecu::run()
 {
+    // Each byte leaves when its stop bit has passed, about 87 us apart at 115200 baud: the system's usual
+    // slack of 50 us on a timed wait would make every wake-up late by most of a byte, and an answer's
+    // last byte (what the next request waits for) later still.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     if (m_ownProcessor)
     {
         sched_param param{};

@@ -72,8 +72,12 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         // last bytes instead of leaving them in the buffer.
         if (tl && m_rawCount > 0)
             flushRaw();
+        // The pause ends with the answer's first byte: a fixed sleep here left the line idle for up to
+        // its length after every answer, as the next request goes out only when this one is whole.
         const unsigned sleep = m_sleepTime;
-        if (sleep)
+        if (sleep && m_port)
+            m_port->waitForInput(sleep);
+        else if (sleep)
             wxMilliSleep(sleep);
         if (tl)
         {
