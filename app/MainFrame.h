@@ -289,6 +289,9 @@ private:
     void OnSelectGaugeInput(wxCommandEvent& event);
     void OnFileOpenDlg(wxCommandEvent& event);
     void OnSaveQuorCfg(wxCommandEvent& event);
+    /// What a configuration file saved now holds: the ECU's values, the program's copy with unsent
+    /// changes or from before the ECU fell silent, or the opened file's or log's.
+    wxString savedConfigSource();
     void OnConfigDownload(wxCommandEvent& event);
     void OnCompareFirmwareConfigs(wxCommandEvent& event);
     void FirmwareConfigDownloaded(wxCommandEvent& event);
