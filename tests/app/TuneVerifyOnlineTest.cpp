@@ -277,6 +277,27 @@ TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile
     EXPECT_TRUE(ecuOff.StartsWith("Verify config failed!")) << ecuOff;
     EXPECT_TRUE(ecuOff.Contains(cellName() + ": " + values(held, held + 7))) << ecuOff;
     EXPECT_EQ(held + 7, veRam()) << "a verify wrote to the ECU";
+
+    // The one byte sent and not burnt is asked about on exit in plain words; Cancel keeps the window.
+    std::vector<wxString> asked;
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+        [&asked](const wxString& text, const wxString&, long style, const MsgDlgExtraButtonsObjArray&) {
+            asked.push_back(text);
+            return static_cast<int>((style & wxYES) ? wxYES : wxCANCEL);
+        });
+    frame->CallAfter([this] { menu(MainFrame::ID_MENU_EXIT); });
+    const auto unburnt = [&asked] {
+        for (const wxString& text : asked)
+            if (text.Contains("not burnt"))
+                return text;
+        return wxString();
+    };
+    EXPECT_TRUE(runEventLoopUntil([&] { return !unburnt().empty(); }, 30000)) << "no question at exit";
+    MyApp::SetMessageBox(previous);
+    EXPECT_TRUE(unburnt().StartsWith("The ECU holds 1 changed byte in its RAM that is not burnt into its "
+                                     "flash.\nIt is lost when the ECU is switched off."))
+        << unburnt();
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame)) << "the window went though the question was cancelled";
 }
 
 TEST_P(TuneVerifyOnline, AnUploadWritesTheByteTheEcuChangedCountsItAndWritesNothingElse)
