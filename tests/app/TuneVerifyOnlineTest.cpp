@@ -4,7 +4,7 @@
 // user placed in the settings folder without any header (tests/support/UserPlacedEcu.h). A verify says
 // success only when the ECU holds every byte the file gives; an upload writes every byte where the ECU
 // differs, counts what it wrote and writes nowhere the description has no page; Save Config file says where
-// the file went and whose values it holds, on the status line.
+// the file went and whose values it holds.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "canvas/bcStatusBar.h"
@@ -197,7 +197,7 @@ protected:
         menu(MENU_ID_SAVE_QUORCFG);
         EXPECT_TRUE(wxFileName::FileExists(path)) << "Save Config file wrote nothing";
         const wxString said = frame->GetQuorStatusBar()->GetStatusText(0);
-        if (said.StartsWith("Config file saved to "))
+        if (said.StartsWith(wxFileName(path).GetFullName() + " saved: "))
             return said;
         ADD_FAILURE() << "Save Config file said nothing of the save: \"" << said << "\"";
         return wxString();
@@ -208,8 +208,8 @@ protected:
     {
         st->setModelData(*ve, CellRow, CellCol, value);
         st->requestWrite(*ve, CellRow, CellCol);
-        return runEventLoopUntil([&] { return veRam() == value && st->wasDataWritten(*ve, CellRow, CellCol); },
-                                 30000) &&
+        return runEventLoopUntil(
+                   [&] { return veRam() == value && st->wasDataWritten(*ve, CellRow, CellCol); }, 30000) &&
                runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000);
     }
 
@@ -238,8 +238,14 @@ protected:
     }
 
     /// The name the program gives the cell in its messages, and what it says of the cell's two values.
-    static wxString cellName() { return wxString::Format("veTable[%d] (row %d, column %d)", CellIndex, 5, 7); }
-    static wxString values(int file, int ecu) { return wxString::Format("the file %d, the ECU %d", file, ecu); }
+    static wxString cellName()
+    {
+        return wxString::Format("veTable[%d] (row %d, column %d)", CellIndex, 5, 7);
+    }
+    static wxString values(int file, int ecu)
+    {
+        return wxString::Format("the file %d, the ECU %d", file, ecu);
+    }
 
     MainFrame* frame = nullptr;
     QuorDeskController* controller = nullptr;
@@ -332,7 +338,8 @@ TEST_P(TuneVerifyOnline, AnUploadWritesTheByteTheEcuChangedCountsItAndWritesNoth
     EXPECT_FALSE(summary.Contains("missing")) << summary;
     if (summary.Contains("ECU table size:"))
     {
-        const wxString ecuSize = summary.AfterFirst('\n').Mid(summary.AfterFirst('\n').Find("ECU table size:"));
+        const wxString ecuSize =
+            summary.AfterFirst('\n').Mid(summary.AfterFirst('\n').Find("ECU table size:"));
         EXPECT_TRUE(summary.Contains("Config table size:" + ecuSize.AfterFirst(':').BeforeFirst('\n')))
             << summary;
     }
@@ -352,28 +359,20 @@ TEST_P(TuneVerifyOnline, SaveConfigFileSaysWhereTheFileWentAndWhoseValuesItHolds
     ASSERT_TRUE(startOnTheEcu());
     const int held = veRam();
     const wxString first = temp.file("work/first.quorcfg");
-    const wxString said = saveConfig(first);
-    EXPECT_TRUE(said.StartsWith("Config file saved to " + first + ". ")) << said;
-    EXPECT_TRUE(said.EndsWith("It holds the ECU's values.")) << said;
+    EXPECT_EQ("first.quorcfg saved: the ECU's values", saveConfig(first));
 
-    // A change typed and not sent: the file holds the program's values, and says which.
+    // A change typed and not sent: the file holds the program's values, and says so.
     st->setModelData(*ve, CellRow, CellCol, held + 3);
-    const wxString typed = saveConfig(temp.file("work/typed.quorcfg"));
-    EXPECT_TRUE(typed.Contains("not sent to the ECU")) << typed;
-    EXPECT_TRUE(typed.Contains("veTable")) << typed;
-    EXPECT_FALSE(typed.Contains("It holds the ECU's values.")) << typed;
+    EXPECT_EQ("typed.quorcfg saved: the program's values, with changes not sent to the ECU",
+              saveConfig(temp.file("work/typed.quorcfg")));
     st->setModelData(*ve, CellRow, CellCol, held);
 
     // The ECU falls silent: the save still goes, and says it holds the program's last copy.
     ecu.faults().silent = true;
     ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 90000))
         << "the program did not notice the silent ECU";
-    const wxString silentFile = temp.file("work/silent.quorcfg");
-    const wxString silent = saveConfig(silentFile);
-    EXPECT_TRUE(silent.StartsWith("Config file saved to " + silentFile + ". ")) << silent;
-    EXPECT_TRUE(silent.Contains("not answering")) << silent;
-    EXPECT_TRUE(silent.Contains("last copy")) << silent;
-    EXPECT_FALSE(silent.Contains("It holds the ECU's values.")) << silent;
+    EXPECT_EQ("silent.quorcfg saved: the program's last copy, the ECU is not answering",
+              saveConfig(temp.file("work/silent.quorcfg")));
     ecu.faults().silent = false;
 }
 

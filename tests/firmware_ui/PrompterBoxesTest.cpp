@@ -56,7 +56,8 @@ void whenShown(const wxString& press, Seen& seen, wxStopWatch clock = wxStopWatc
 class PrompterBoxes : public ::testing::Test
 {
 protected:
-    PrompterBoxes() : frame(new wxFrame(nullptr, wxID_ANY, "owner")), m_previous(FirmwareUiPrompter::install(nullptr))
+    PrompterBoxes()
+        : frame(new wxFrame(nullptr, wxID_ANY, "owner")), m_previous(FirmwareUiPrompter::install(nullptr))
     {
         BitmapCanvasSystemSettings::Init(-1);
         wxTheApp->SetTopWindow(frame);
@@ -99,15 +100,44 @@ TEST_F(PrompterBoxes, TheUploadAndVerifyBoxesStandOnTheAccessibilityBusAndTheirB
              prompter.messageBox(verify, "Verify config", FirmwareUiPrompter::BOX_ERROR);
              return true;
          },
-         "Verify config", verify, {"OK"}, "OK", "OK", true},
-        {"the unsent changes, Yes", [&] { return prompter.askYesNo(unsent, "Upload config"); }, "Upload config",
-         unsent, {"Yes", "No"}, "No", "Yes", true},
-        {"the unsent changes, No", [&] { return prompter.askYesNo(unsent, "Upload config"); }, "Upload config",
-         unsent, {"Yes", "No"}, "No", "No", false},
-        {"a retry, taken", [&] { return prompter.askRetry("Config download failed!", "Download"); }, "Download",
-         "Config download failed!", {"OK", "Try again!"}, "OK", "Try again!", true},
-        {"a retry, declined", [&] { return prompter.askRetry("Config download failed!", "Download"); },
-         "Download", "Config download failed!", {"OK", "Try again!"}, "OK", "OK", false},
+         "Verify config",
+         verify,
+         {"OK"},
+         "OK",
+         "OK",
+         true},
+        {"the unsent changes, Yes",
+         [&] { return prompter.askYesNo(unsent, "Upload config"); },
+         "Upload config",
+         unsent,
+         {"Yes", "No"},
+         "No",
+         "Yes",
+         true},
+        {"the unsent changes, No",
+         [&] { return prompter.askYesNo(unsent, "Upload config"); },
+         "Upload config",
+         unsent,
+         {"Yes", "No"},
+         "No",
+         "No",
+         false},
+        {"a retry, taken",
+         [&] { return prompter.askRetry("Config download failed!", "Download"); },
+         "Download",
+         "Config download failed!",
+         {"OK", "Try again!"},
+         "OK",
+         "Try again!",
+         true},
+        {"a retry, declined",
+         [&] { return prompter.askRetry("Config download failed!", "Download"); },
+         "Download",
+         "Config download failed!",
+         {"OK", "Try again!"},
+         "OK",
+         "OK",
+         false},
     };
     for (const auto& c : cases)
     {
