@@ -369,6 +369,16 @@ TEST(SDCardDirector, StartsAskingOnlyWhenVersionsDifferStopsAndErases)
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 2; }, 20000));
     EXPECT_EQ(notices.back(), "SDCard - Logging stopped");
 
+    // Erase asks first: No leaves the card as it is and sends the ECU nothing.
+    questions.clear();
+    director.erase();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].StartsWith("Erase every log")) << questions[0];
+    runEventLoopFor(300);
+    EXPECT_EQ(menu.count("msc"), 0u);
+    EXPECT_FALSE(rig.card.logs().empty());
+
+    answer = wxYES;
     SDCardK7Logger::defaultEraseWaitMs() = 50;
     director.erase();
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 3; }, 20000));

@@ -1,0 +1,163 @@
+// The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
+// as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
+// window or a result the user sees, and the live data flows again afterwards.
+#include "app/MainFrameIds.h"
+#include "projects/ui/EepromConfigCommands.h"
+#include "sdcard/ui/SDCardDirector.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "tests/support/SimK7Extras1223.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
+
+#include <wx/dir.h>
+#include <wx/menu.h>
+
+#include <functional>
+
+using namespace mainframetest;
+
+namespace {
+
+/// The VE cell of row 1, column 2 on the program's page 2, which the first read of the pages brings.
+constexpr int VeProgramPage = 2;
+constexpr size_t VeCellOffset = 1 * 16 + 2;
+
+class OnlineMenuItems : public OnlineStart
+{
+protected:
+    OnlineMenuItems() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
+    ~OnlineMenuItems() override
+    {
+        // The ECU's thread reads the card: both go before it.
+        closeWindow();
+        ecu.stop();
+        SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+    }
+
+    /// The files of `pattern` anywhere below the test's folder.
+    wxArrayString files(const wxString& pattern) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(temp.path(), &found, pattern);
+        return found;
+    }
+
+    static bool anyStartsWith(const std::vector<wxString>& texts, const wxString& start)
+    {
+        for (const wxString& text : texts)
+            if (text.StartsWith(start))
+                return true;
+        return false;
+    }
+
+    static GaugeCarrierAdvFrame* shownCalibrationFrame()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<GaugeCarrierAdvFrame*>(top); frame && frame->IsShown())
+                return frame;
+        return nullptr;
+    }
+
+    SimK7Extras1223 extras;
+    std::vector<wxString> notices, questions;
+};
+
+} // namespace
+
+TEST_F(OnlineMenuItems, EachEndsInAResultTheUserSeesAndTheLiveDataFlowsAfterwards)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    const wxString header = temp.file("config/fw_desc/firmware_1.2.23/global.h");
+    ASSERT_TRUE(wxFileName::FileExists(header));
+    serveK7Extras1223(ecu, extras, header.ToStdString());
+    const size_t logs = extras.card.logs().size();
+    ASSERT_EQ(logs, 2u);
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) { notices.push_back(text); };
+    SDCardDirector::ask() = [&](const wxString& text, const wxString&, long) {
+        questions.push_back(text);
+        return wxYES;
+    };
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+
+    struct Item
+    {
+        const char* path;
+        int id;
+        /// The result the user sees has come.
+        std::function<bool()> done;
+        /// What else holds afterwards.
+        std::function<void()> check;
+    };
+    const Item items[] = {
+        {"Tools > SD Card log > Start", idMenuMMCLogStart,
+         [&] { return anyStartsWith(notices, "SDCard - Logging started"); },
+         [&] {
+             EXPECT_TRUE(ecu.triggerFrameCardLogging());
+             EXPECT_TRUE(questions.empty()) << "a card of the ECU's own firmware starts unasked: " << questions[0];
+         }},
+        {"Tools > SD Card log > Stop", idMenuMMCLogStop,
+         [&] { return anyStartsWith(notices, "SDCard - Logging stopped"); },
+         [&] { EXPECT_FALSE(ecu.triggerFrameCardLogging()); }},
+        {"Tools > SD Card log > Erase", idMenuMMCLogErase,
+         [&] { return anyStartsWith(notices, "SDCard - SDCard empty"); },
+         [&] {
+             ASSERT_EQ(questions.size(), 1u) << "Erase asks first";
+             EXPECT_TRUE(questions[0].StartsWith("Erase every log")) << questions[0];
+             EXPECT_TRUE(extras.card.logs().empty());
+         }},
+        {"Tools > Firmware > Config Download", idMenuConfigDownload,
+         [&] { return anyStartsWith(boxes.texts, "Config download completed successfully!"); },
+         [&] {
+             const wxArrayString saved = files("*.quorcfg");
+             ASSERT_FALSE(saved.empty());
+             const std::string text = TempDir::read(saved.Last().ToStdString());
+             // The ECU's configuration block, named after the firmware's header, with the ECU's bytes.
+             EXPECT_NE(text.find("primePulse="), std::string::npos) << text.substr(0, 400);
+             EXPECT_NE(text.find("fan_channel=12"), std::string::npos) << text.substr(0, 400);
+         }},
+        {"Dev > Compare Firmware Configs", idCompareFirmwareConfigs,
+         [&] { return anyStartsWith(boxes.texts, "Config files "); },
+         [&] {
+             // What the program read from the ECU and what the ECU prints of itself agree.
+             EXPECT_TRUE(anyStartsWith(boxes.texts, "Config files are identical.")) << boxes.texts.back();
+         }},
+        {"Tools > TPS Calibration", idMenuTPSCalibration, [&] { return shownCalibrationFrame() != nullptr; },
+         [&] {
+             GaugeCarrierAdvFrame* calibration = shownCalibrationFrame();
+             ASSERT_NE(calibration, nullptr);
+             EXPECT_EQ(calibration->GetTitle(), "TPS calibration");
+             calibration->Destroy();
+         }},
+        {"Dev > Save EEPROM cfg", idMenuSaveEEpromCfg,
+         [&] {
+             return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                    anyStartsWith(presenter.errors, "Error|");
+         },
+         [&] {
+             EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+             const wxArrayString saved = files("*.quorcfg2");
+             ASSERT_FALSE(saved.empty());
+             const std::string text = TempDir::read(saved.Last().ToStdString());
+             EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
+         }},
+    };
+    for (const Item& item : items)
+    {
+        SCOPED_TRACE(item.path);
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar->FindItem(item.id), nullptr);
+        EXPECT_TRUE(bar->IsEnabled(item.id)) << "greyed online";
+        wxCommandEvent command(wxEVT_MENU, item.id);
+        frame->ProcessWindowEvent(command);
+        ASSERT_TRUE(runEventLoopUntil(item.done, 60000))
+            << "nothing told; boxes: " << boxes.texts.size() << ", notices: " << notices.size();
+        item.check();
+        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
+    }
+}
