@@ -54,8 +54,8 @@ quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")
 quor_label(wait "^FirstStartOnline\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
-quor_label(wait "^OnlineMenuItems\\."
-           "the first start's ECU over a pty: card commands, a configuration dump and an EEPROM read at the line rate")
+quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."
+           "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
 quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")
