@@ -508,7 +508,7 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
             const bool opens = PortProblem::probe(port, &detail) == PortProblem::OTHER && detail.empty();
             const wxString why = opens ? "No Modbus device has answered on " + port +
                                              " yet: check its wiring, its id and its line settings in "
-                                             "Preferences > ECU Communication...."
+                                             "Preferences > ECU Communication."
                                        : PortProblem::describe(port);
             MyApp::ShowMessageBox(switchedOn ? "MODBUS mode is on, but no Modbus device is linked.\n" + why
                                              : wxString("MODBUS mode not enabled"),

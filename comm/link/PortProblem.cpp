@@ -80,6 +80,6 @@ wxString describe(const wxString& port)
             "The port " + port + " could not be opened" + (detail.empty() ? wxString() : ": " + detail) + ".";
         break;
     }
-    return text + "\nChoose another port in Preferences > ECU Communication....";
+    return text + "\nChoose another port in Preferences > ECU Communication.";
 }
 } // namespace PortProblem

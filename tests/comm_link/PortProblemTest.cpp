@@ -38,9 +38,13 @@ TEST(PortProblem, EachReasonIsToldWithThePortItsFixAndWhereAnotherIsChosen)
     std::unique_ptr<SerialPortHandlerSFile> holder;
     const Case cases[] = {
         {"no name", [] { return wxString(); }, PortProblem::NO_PORT, {"No serial port is chosen"}},
-        {"missing", [&] { return temp.file("ttyUSB7"); }, PortProblem::MISSING,
+        {"missing",
+         [&] { return temp.file("ttyUSB7"); },
+         PortProblem::MISSING,
          {"does not exist", "not plugged in", "mistyped"}},
-        {"a plain file", [&] { return temp.write("notaport", "x"); }, PortProblem::NOT_A_DEVICE,
+        {"a plain file",
+         [&] { return temp.write("notaport", "x"); },
+         PortProblem::NOT_A_DEVICE,
          {"not a serial device"}},
         {"held by the program's own transport",
          [&] {
@@ -48,7 +52,8 @@ TEST(PortProblem, EachReasonIsToldWithThePortItsFixAndWhereAnotherIsChosen)
              holder->open();
              return wxString(pty.slavePath());
          },
-         PortProblem::BUSY, {"in use by another program"}},
+         PortProblem::BUSY,
+         {"in use by another program"}},
         {"closed to the user",
          [&]() -> wxString {
              holder.reset();
@@ -57,14 +62,16 @@ TEST(PortProblem, EachReasonIsToldWithThePortItsFixAndWhereAnotherIsChosen)
                  return wxString();
              return wxString(pty.slavePath());
          },
-         PortProblem::NO_PERMISSION, {"your user may not use it", "usermod -aG", "log out and in again"}},
+         PortProblem::NO_PERMISSION,
+         {"your user may not use it", "usermod -aG", "log out and in again"}},
         {"one that opens",
          [&] {
              holder.reset();
              ::chmod(pty.slavePath().c_str(), 0620);
              return wxString(pty.slavePath());
          },
-         PortProblem::OTHER, {"could not be opened"}},
+         PortProblem::OTHER,
+         {"could not be opened"}},
     };
     for (const Case& c : cases)
     {
@@ -78,6 +85,6 @@ TEST(PortProblem, EachReasonIsToldWithThePortItsFixAndWhereAnotherIsChosen)
             EXPECT_TRUE(text.Contains("The port " + port)) << text;
         for (const char* phrase : c.told)
             EXPECT_TRUE(text.Contains(phrase)) << phrase << " in: " << text;
-        EXPECT_TRUE(text.EndsWith("Choose another port in Preferences > ECU Communication....")) << text;
+        EXPECT_TRUE(text.EndsWith("Choose another port in Preferences > ECU Communication.")) << text;
     }
 }
