@@ -519,3 +519,28 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
     EXPECT_TRUE(rig.card.logs().empty() || rig.card.sector(0) == SimSdCard::Bytes(512, 0xFF));
     SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
 }
+
+TEST(SDCardDialog, AnEcuWithoutCardLoggingIsToldWithItsReasonAndGetsItsLiveDataBack)
+{
+    Rig rig;
+    SDStaticInfo::setDirty(true);
+    TriggerFrameEcu tf;
+    tf.ecu.setSdCard(&rig.card);
+    ASSERT_TRUE(tf.connect());
+    TriggerFrameController* link = SDCardControllerTF::linkOf(tf.controller.get());
+    ASSERT_TRUE(link);
+    link->enableRealtime();
+    // A firmware without card logging answers the card's commands with the unknown-command error.
+    tf.ecu.injectErrorAnswer(0xFA, 1, 100);
+    {
+        SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, tf.controller.get());
+        dialog.Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.boxes.empty(); }, 30000));
+        EXPECT_TRUE(rig.boxes[0].StartsWith("The ECU does not know the SD-card commands")) << rig.boxes[0];
+        EXPECT_EQ(tf.ecu.sdBlocksServed.load(), 0);
+        dialog.Close(true);
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return link->isRealTimeEnabled(); }, 20000));
+    EXPECT_TRUE(tf.controller->isConnected());
+    SDStaticInfo::setDirty(true);
+}
