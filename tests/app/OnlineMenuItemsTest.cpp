@@ -114,6 +114,18 @@ TEST_F(OnlineMenuItems, EachEndsInAResultTheUserSeesAndTheLiveDataFlowsAfterward
              EXPECT_TRUE(questions[0].StartsWith("Erase every log")) << questions[0];
              EXPECT_TRUE(extras.card.logs().empty());
          }},
+        {"Dev > Save EEPROM cfg", idMenuSaveEEpromCfg,
+         [&] {
+             return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                    anyStartsWith(presenter.errors, "Error|");
+         },
+         [&] {
+             EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+             const wxArrayString saved = files("*.quorcfg2");
+             ASSERT_FALSE(saved.empty());
+             const std::string text = TempDir::read(saved.Last().ToStdString());
+             EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
+         }},
         {"Tools > Firmware > Config Download", idMenuConfigDownload,
          [&] { return anyStartsWith(boxes.texts, "Config download completed successfully!"); },
          [&] {
@@ -137,23 +149,13 @@ TEST_F(OnlineMenuItems, EachEndsInAResultTheUserSeesAndTheLiveDataFlowsAfterward
              EXPECT_EQ(calibration->GetTitle(), "TPS calibration");
              calibration->Destroy();
          }},
-        {"Dev > Save EEPROM cfg", idMenuSaveEEpromCfg,
-         [&] {
-             return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
-                    anyStartsWith(presenter.errors, "Error|");
-         },
-         [&] {
-             EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
-             const wxArrayString saved = files("*.quorcfg2");
-             ASSERT_FALSE(saved.empty());
-             const std::string text = TempDir::read(saved.Last().ToStdString());
-             EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
-         }},
     };
     for (const Item& item : items)
     {
         SCOPED_TRACE(item.path);
+        // Each item starts from a settled link: online, with live data.
         ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the item";
         wxMenuBar* bar = frame->GetMenuBar();
         ASSERT_NE(bar->FindItem(item.id), nullptr);
         EXPECT_TRUE(bar->IsEnabled(item.id)) << "greyed online";
