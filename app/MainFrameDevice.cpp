@@ -9,6 +9,7 @@
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrame.h"
+
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
@@ -17,6 +18,7 @@
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/PortProblem.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
@@ -522,10 +524,16 @@ void MainFrame::OnCommunicationError(CommunicationEvent& event)
     m_compareAfterDownload = false;
     if (event.GetId() != CommunicationEvent::CANNOT_OPEN_PORT)
         return;
-    ErrorPresenter::get().userLog(ULOG_WARNING, "Cannot Open Port!");
-    deviceNotice("Warning", "Cannot Open Port!", true);
+    // Told once per run of failed opens (the controller keeps retrying quietly, so that an adapter
+    // plugged in later connects): which port, why, the fix and where another one is chosen.
+    const wxString port =
+        m_controller ? m_controller->getDeviceInfo().m_serialConfig.getPortName() : wxString();
+    const wxString why = PortProblem::describe(port);
+    ErrorPresenter::get().userLog(ULOG_WARNING, "Cannot Open Port! " + why);
+    deviceNotice("Warning", "Cannot Open Port!\n" + why, true, 10000);
     m_wasDisconnected = true;
-    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + LogDirManager::selectedECU());
+    setStatusBarFieldText(SB_FIELD_STATE,
+                          " Offline: " + (port.empty() ? wxString("no port chosen") : "cannot open " + port));
     setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
     createOrUpdateToolsMenu();
     QuorDeviceControllerEvent failed(QDC_EVENT_CANNOT_OPEN_PORT);

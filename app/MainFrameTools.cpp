@@ -16,6 +16,7 @@
 #include "app/TriggerFrameText.h"
 #include "app/WindowRegistry.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/PortProblem.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
@@ -24,6 +25,7 @@
 #include "common/QuorContext.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/WindowPlace.h"
+#include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
 #include "config/UserLog.h"
@@ -335,6 +337,13 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     if (!dialog)
     {
         Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() dialogname not found: " + name);
+        const wxString version =
+            m_controller ? m_controller->getFirmwareInfo()->getFirmwareVersionText() : wxString();
+        ErrorPresenter::get().showInfo(
+            "TPS Calibration",
+            "The ECU description" + (version.empty() ? wxString() : " of firmware " + version) +
+                " has no TPS calibration dialog.\n\nTools > TPS Calibration Wizard calibrates the throttle "
+                "sensor step by step.");
         return;
     }
     Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() create frame: GaugeCarrierAdvFrame: " + name);
@@ -488,8 +497,22 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
         QuorDeviceController* device = deviceOf(m_controller);
         if (!device || device->getDevice() != ECUInfo::DEVICE_MODBUS)
         {
-            MyApp::ShowMessageBox("MODBUS mode not enabled", "Info", wxOK | wxCENTRE,
-                                  MsgDlgExtraButtonsObjArray());
+            // The switch saved in ECU Communication is on, but no Modbus device is linked (its port
+            // failed, or the link has not restarted since): that is not the switch being off.
+            ConfigBase* settings = ConfigHelper2::getConfig(0);
+            const bool switchedOn =
+                settings && settings->getValue("/communication/modbus/", "ModbusEnabled", "0") == "1";
+            const wxString port =
+                m_controller ? m_controller->getDeviceInfo().m_serialConfig.getPortName() : wxString();
+            wxString detail;
+            const bool opens = PortProblem::probe(port, &detail) == PortProblem::OTHER && detail.empty();
+            const wxString why = opens ? "No Modbus device has answered on " + port +
+                                             " yet: check its wiring, its id and its line settings in "
+                                             "Preferences > ECU Communication."
+                                       : PortProblem::describe(port);
+            MyApp::ShowMessageBox(switchedOn ? "MODBUS mode is on, but no Modbus device is linked.\n" + why
+                                             : wxString("MODBUS mode not enabled"),
+                                  "Info", wxOK | wxCENTRE, MsgDlgExtraButtonsObjArray());
             return;
         }
         WindowRegistry::Open(id == idMenuDevModbusDlg      ? "ModbusDialog"

@@ -35,10 +35,16 @@ for f in "$repo"/resources/config/* "$repo"/resources/sample/quorDesk-k7-*.ini "
     [ -e "$root/config/$(basename "$f")" ] || cp -r "$f" "$root/config/"
 done
 
-# The firmware headers of the sample's firmware: configuration files are saved and converted over them.
+# The firmware headers of the sample's firmware: configuration files are saved and converted over them,
+# and the EEPROM configuration is named from its build files. A file missing from an earlier root's
+# folder is added; the user's own files there are kept.
 mkdir -p "$root/config/fw_desc"
 for d in "$repo"/resources/sample/fw_desc/*/; do
-    [ -e "$root/config/fw_desc/$(basename "$d")" ] || cp -r "$d" "$root/config/fw_desc/"
+    folder="$root/config/fw_desc/$(basename "$d")"
+    mkdir -p "$folder"
+    for f in "$d"*; do
+        [ -e "$folder/$(basename "$f")" ] || cp -r "$f" "$folder/"
+    done
 done
 
 settings="$root/config/v7azu.cfg"

@@ -56,6 +56,8 @@ quor_label(wait "^(UserPlacedDescriptionOnline|Firmwares/TuneVerifyOnline)\\."
            "the ECU of each kind of description over a pty: its verify, upload and saves")
 quor_label(wait "^FirstStartOnline\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
+quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."
+           "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
 quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")

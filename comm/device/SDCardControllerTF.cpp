@@ -146,6 +146,12 @@ void SDCardControllerTF::resume()
 
 void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& event)
 {
+    if (event.getResponse() == REFUSED)
+    {
+        if (m_state != IDLE)
+            refused(event.getECUState());
+        return;
+    }
     switch (m_state)
     {
     case IDLE:
@@ -186,6 +192,36 @@ void SDCardControllerTF::OnTriggerFrameEvent(TriggerFrameEvent& event)
     if (frame && frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE && !m_resumed &&
         m_triggerFrameController)
         m_triggerFrameController->GetSDStatus();
+}
+
+wxString SDCardControllerTF::refusalText(int errorCode)
+{
+    if (errorCode == 1)
+        return "The ECU does not know the SD-card commands: its firmware has no card logging.";
+    const wxString name =
+        TriggerFrame::getSubTypeAsString(TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE, errorCode);
+    return "The ECU refused the SD-card command (error " +
+           (name.empty() ? wxString::Format("%d", errorCode) : name) + ").";
+}
+
+void SDCardControllerTF::refused(int errorCode)
+{
+    const int was = m_state;
+    Logger::log(LOG_MESSAGE,
+                "SD card " + stateToString(was) + " refused by the ECU: " + refusalText(errorCode));
+    m_state = IDLE;
+    m_retries = 0;
+    m_aborted = false;
+    m_downloadStep = m_searchStep = m_summaryStep = m_eraseStep = 0;
+    m_eraseRepeats = 0;
+    m_blockZeroRequested = m_startRequested = false;
+    releaseBuffer();
+    m_summary.reset();
+    // Only these two switch polling off and back on themselves; a search or summary leaves that to its
+    // dialog.
+    if ((was == ERASE || was == SD_FWVER) && m_realtimeWasOn && m_triggerFrameController)
+        m_triggerFrameController->enableRealtime();
+    sendEvent(SDCardEvent::COMM_FAILED, wxVariant(refusalText(errorCode)));
 }
 
 void SDCardControllerTF::OnGeneralEvent(GeneralEvent& event)
@@ -828,10 +864,14 @@ void SDCardControllerTF::stopLog()
     m_triggerFrameController->StopSDLogging();
 }
 
-void SDCardControllerTF::ResponseToStop(const TriggerFrameSDCardEvent&)
+void SDCardControllerTF::ResponseToStop(const TriggerFrameSDCardEvent& event)
 {
     finishOperation();
-    sendEvent(SDCardEvent::LOGGING_STOPPED);
+    // The stop's answer is the status that follows its acknowledge: an error or a card still logging
+    // is no stop.
+    const bool failed = event.getResponse() == RESPONSE_ERROR ||
+                        (event.getResponse() == STATUS && event.getECUState() == CardLoggingRunning);
+    sendEvent(failed ? SDCardEvent::STOPLOG_FAILED : SDCardEvent::LOGGING_STOPPED);
 }
 
 void SDCardControllerTF::erase()

@@ -41,7 +41,9 @@ public:
         CRC_ERROR,
         STATUS,
         ERASING,
-        RESPONSE_ERROR
+        RESPONSE_ERROR,
+        /// The ECU refused the request with an error answer; the ECU state holds its error code.
+        REFUSED
     };
     /// ECU states of a status answer.
     static constexpr int CardLoggingDisabled = 1;
@@ -97,6 +99,8 @@ public:
     void detach() { m_triggerFrameController = nullptr; }
     TriggerFrameController* link() const { return m_triggerFrameController; }
     static wxString stateToString(int state);
+    /// What the user is told when the ECU refused a card request with this error code.
+    static wxString refusalText(int errorCode);
 
 private:
     bool claim(State state);
@@ -128,6 +132,9 @@ private:
     void endErase(unsigned type);
     void ResponseToFWVersion(const TriggerFrameSDCardEvent& event);
     void ResponseToStatus(const TriggerFrameSDCardEvent& event);
+    /// The ECU refused a request of the running operation: it ends at once as COMM_FAILED with the
+    /// reason, and realtime polling comes back when the operation had switched it off.
+    void refused(int errorCode);
 
     wxEvtHandler* m_owner;
     TriggerFrameController* m_triggerFrameController;

@@ -204,9 +204,13 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
         break;
     case SDCardEvent::TIMEOUT:
     case SDCardEvent::MSx_FAILED:
+    case SDCardEvent::COMM_FAILED:
+        // A refused command carries the ECU's reason.
         messageBox()(event.GetType() == SDCardEvent::TIMEOUT
-                         ? "Timeout. Check cables and connection then try again!"
-                         : "Unknown SD Card status!",
+                         ? wxString("Timeout. Check cables and connection then try again!")
+                     : event.GetType() == SDCardEvent::MSx_FAILED || event.GetVariant().IsNull()
+                         ? wxString("Unknown SD Card status!")
+                         : event.GetVariant().GetString(),
                      "Error", wxOK | wxICON_ERROR);
         if (event.GetType() == SDCardEvent::TIMEOUT && m_sdController)
             m_sdController->resume();

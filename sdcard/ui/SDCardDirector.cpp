@@ -124,6 +124,10 @@ void SDCardDirector::erase()
 {
     if (!m_ready)
         return;
+    if (ask()("Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
+              "need first (Tools > SD Card log > Search SD files).",
+              "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
+        return;
     m_pendingStart = 2;
     if (!takeLink())
         return;
@@ -162,9 +166,14 @@ void SDCardDirector::reset()
 
 void SDCardDirector::giveBack()
 {
-    // In trigger-frame mode the link never stopped.
+    // In trigger-frame mode the link never stopped, but a command may have ended (refused, failed,
+    // abandoned for a stop) with the live data still switched off for the card.
     if (m_triggerFrameMode)
+    {
+        if (m_sdController)
+            m_sdController->reenableRealtime();
         return;
+    }
     m_deviceController->resume(0);
 }
 
@@ -188,12 +197,13 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
     {
     case SDCardEvent::TIMEOUT:
         done("Error", "SDCard - Timeout", ErrorFlags);
-        if (m_triggerFrameMode)
-            m_sdController->reenableRealtime();
         break;
-    case SDCardEvent::COMM_FAILED:
-        done("Error", "SDCard - Communication failed", ErrorFlags);
+    case SDCardEvent::COMM_FAILED: {
+        const wxString reason = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();
+        done("Error", "SDCard - Communication failed" + (reason.empty() ? wxString() : "\n" + reason),
+             ErrorFlags);
         break;
+    }
     case SDCardEvent::STARTLOG_FAILED:
         done("Error", "SDCard - Startlog failed", ErrorFlags);
         break;

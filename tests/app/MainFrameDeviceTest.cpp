@@ -319,7 +319,12 @@ TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
         event.SetEventType(wxEVT_COMMUNICATION);
         deliver(frame, event);
         settle();
-        EXPECT_EQ(logged("1|Cannot Open Port!"), c.told) << c.id;
+        // Told with the port's reason and where another port is chosen.
+        bool told = false;
+        for (const wxString& line : presenter.lines)
+            told = told || (line.StartsWith("1|Cannot Open Port! ") &&
+                            line.Contains("Choose another port in Preferences > ECU Communication"));
+        EXPECT_EQ(told, c.told) << c.id;
         EXPECT_EQ(notices.size(), c.told ? 1u : 0u) << c.id;
         EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{})
             << c.id;

@@ -211,6 +211,31 @@ TEST(BootEepromReader, WholeEepromInRequestOrder)
     }
 }
 
+TEST(BootEepromReader, ALateRealtimeRecordBeforeTheFirstAnswerIsPassedOver)
+{
+    // The realtime poll that had the link just before leaves its last record on the line.
+    Bytes record(73, 0x11);
+    record.push_back(32);
+    Sink sink;
+    EepromReaderTFFormat reader(&sink);
+    bool first = true;
+    while (!reader.isFinished())
+    {
+        const Bytes request = body(sent(reader));
+        ASSERT_EQ(request.size(), 2u);
+        if (first)
+            feed(reader, SimTriggerFrameEcu::wire(record));
+        first = false;
+        ASSERT_FALSE(reader.isFinished());
+        feed(reader, eepromAnswer(request[0], request[0] == 255 ? 16 : 240));
+    }
+    reader.finish();
+    runEventLoopFor(20);
+    EXPECT_EQ(reader.getState(), EepromReaderTFFormat::READ_DONE);
+    ASSERT_EQ(sink.image.size(), 4096u);
+    EXPECT_EQ(sink.image[0], eepromByte(0)[0]);
+}
+
 TEST(BootEepromReader, WrongAnswersAndSilenceFail)
 {
     struct Case

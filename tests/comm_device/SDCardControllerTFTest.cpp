@@ -330,6 +330,56 @@ TEST_F(CardLink, StartStatusAndFirmwareVersionOfTheCard)
               SDCardFile::getFWVersionAsInt(card.sector(0).data()));
 }
 
+TEST_F(CardLink, ACommandTheEcuRefusesEndsAtOnceWithItsReasonAndTheLiveDataBack)
+{
+    // A firmware without card logging answers every card command with the unknown-command error (1); a
+    // card error (3) on the stop means the card did not stop. Neither may leave the operation waiting for
+    // good with the live data switched off, nor pass for a stop that happened.
+    struct Case
+    {
+        const char* name;
+        void (SDCardControllerTF::*operation)();
+        int errorCode;
+        unsigned result;
+        const char* reason; ///< the start of the reason the result carries; null: none
+    };
+    const Case cases[] = {
+        {"firmware version of the card", &SDCardControllerTF::getFwVersion, 1, SDCardEvent::COMM_FAILED,
+         "The ECU does not know the SD-card commands"},
+        {"start", &SDCardControllerTF::startLog, 1, SDCardEvent::COMM_FAILED,
+         "The ECU does not know the SD-card commands"},
+        {"stop", &SDCardControllerTF::stopLog, 1, SDCardEvent::COMM_FAILED,
+         "The ECU does not know the SD-card commands"},
+        {"erase", &SDCardControllerTF::erase, 1, SDCardEvent::COMM_FAILED,
+         "The ECU does not know the SD-card commands"},
+        {"status", &SDCardControllerTF::getStatus, 517, SDCardEvent::COMM_FAILED,
+         "The ECU refused the SD-card command (error SD_CMD | BAD_SUBTYPE)"},
+        {"stop on a card error", &SDCardControllerTF::stopLog, 3, SDCardEvent::STOPLOG_FAILED, nullptr},
+    };
+    card.addBlockLog(3);
+    link.enableRealtime();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t results = owner.count(c.result), stops = owner.count(SDCardEvent::LOGGING_STOPPED),
+                     statuses = owner.count(SDCardEvent::STATUS_NOTRUNNING);
+        ecu.injectErrorAnswer(SdCommandType, c.errorCode, 1);
+        (sd.get()->*c.operation)();
+        ASSERT_TRUE(waitFor(c.result, results + 1));
+        EXPECT_FALSE(sd->isBusy());
+        EXPECT_EQ(owner.count(SDCardEvent::LOGGING_STOPPED), stops);
+        if (c.reason)
+        {
+            const wxString reason = owner.last(c.result)->GetVariant().GetString();
+            EXPECT_TRUE(reason.StartsWith(c.reason)) << reason;
+        }
+        EXPECT_TRUE(link.isRealTimeEnabled());
+        // The link goes on: the next command is answered as ever.
+        sd->getStatus();
+        ASSERT_TRUE(waitFor(SDCardEvent::STATUS_NOTRUNNING, statuses + 1));
+    }
+}
+
 TEST_F(CardLink, ASilentEcuEndsTheOperationWithATimeout)
 {
     card.addBlockLog(3);

@@ -129,16 +129,19 @@ TEST_F(QueueFixture, BurnIsPolledUntilReadyAndAnUnconfirmedBurnIsReported)
 
 TEST_F(QueueFixture, ErrorAnswers)
 {
-    // ECU-reported CRC errors keep the request; an unhandled error ends it and reports it.
+    // ECU-reported CRC errors keep the request; an unhandled error ends it and reports it: first the
+    // ECU's answer (why), then the request that it ended.
     queue.request(requestOf({0x11, 0x02, 0xFF, 0x05, 0xFB}));
     send();
     queue.onReceiveTriggerFrame(frameOf({0x02, 0x7F}));
     EXPECT_TRUE(owner.take().size() == 1);
     queue.onReceiveTriggerFrame(frameOf({0x02, 0x0A, 0x7F}));
     const auto events = owner.take();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].id, TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED);
-    EXPECT_EQ(bodyOf(*events[0].frame), Body({0x11, 0x02, 0xFF, 0x05, 0xFB}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, TriggerFrameCommunicationController::EVENT_REQUEST_REFUSED);
+    EXPECT_EQ(bodyOf(*events[0].frame), Body({0x02, 0x0A, 0x7F}));
+    EXPECT_EQ(events[1].id, TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED);
+    EXPECT_EQ(bodyOf(*events[1].frame), Body({0x11, 0x02, 0xFF, 0x05, 0xFB}));
     EXPECT_TRUE(queue.onIdle());
     queue.timeout();
     EXPECT_TRUE(owner.take().empty());

@@ -369,6 +369,16 @@ TEST(SDCardDirector, StartsAskingOnlyWhenVersionsDifferStopsAndErases)
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 2; }, 20000));
     EXPECT_EQ(notices.back(), "SDCard - Logging stopped");
 
+    // Erase asks first: No leaves the card as it is and sends the ECU nothing.
+    questions.clear();
+    director.erase();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].StartsWith("Erase every log")) << questions[0];
+    runEventLoopFor(300);
+    EXPECT_EQ(menu.count("msc"), 0u);
+    EXPECT_FALSE(rig.card.logs().empty());
+
+    answer = wxYES;
     SDCardK7Logger::defaultEraseWaitMs() = 50;
     director.erase();
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() == 3; }, 20000));
@@ -508,4 +518,29 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
     EXPECT_EQ(notices.back(), "SDCard - SDCard empty");
     EXPECT_TRUE(rig.card.logs().empty() || rig.card.sector(0) == SimSdCard::Bytes(512, 0xFF));
     SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+}
+
+TEST(SDCardDialog, AnEcuWithoutCardLoggingIsToldWithItsReasonAndGetsItsLiveDataBack)
+{
+    Rig rig;
+    SDStaticInfo::setDirty(true);
+    TriggerFrameEcu tf;
+    tf.ecu.setSdCard(&rig.card);
+    ASSERT_TRUE(tf.connect());
+    TriggerFrameController* link = SDCardControllerTF::linkOf(tf.controller.get());
+    ASSERT_TRUE(link);
+    link->enableRealtime();
+    // A firmware without card logging answers the card's commands with the unknown-command error.
+    tf.ecu.injectErrorAnswer(0xFA, 1, 100);
+    {
+        SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, tf.controller.get());
+        dialog.Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !rig.boxes.empty(); }, 30000));
+        EXPECT_TRUE(rig.boxes[0].StartsWith("The ECU does not know the SD-card commands")) << rig.boxes[0];
+        EXPECT_EQ(tf.ecu.sdBlocksServed.load(), 0);
+        dialog.Close(true);
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return link->isRealTimeEnabled(); }, 20000));
+    EXPECT_TRUE(tf.controller->isConnected());
+    SDStaticInfo::setDirty(true);
 }

@@ -717,7 +717,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     else if (text == "mcd" || text == "mct")
     {
         if (m_hasDump && !m_faults.refuseDump)
-            dump(text == "mcd" ? m_dumpMcd : m_dumpMct, out);
+            dump(m_dumpMaker ? pageDump(text == "mct") : text == "mcd" ? m_dumpMcd : m_dumpMct, out);
     }
     else if (text == "bye")
     {
@@ -1101,6 +1101,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
                     static_cast<unsigned char>(EepromWriteRequest - Answer)});
         return;
     }
+    if (triggerFrameSdRequest(body, out))
+        return;
     errorFrame(out, UnknownCommand);
 }
 

@@ -3,9 +3,10 @@
 // table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults. In
 // trigger-frame mode it serves the same ECU in frames: its details, realtime records, the page table, the
 // pages at their SRAM page addresses (ECU page ids in addPage order), writes, burns and the stored tables,
-// the EEPROM, baud-rate changes and the test tools; a frame it does not know gets the unknown-command error.
-// It runs in-process (receive/tick), behind a pseudo-terminal or behind a loopback TCP listener; there its
-// output leaves at the line rate a real serial line carries (see setPaced).
+// the EEPROM, baud-rate changes, the test tools and the SD card's commands and blocks; a frame it does not
+// know gets the unknown-command error. It runs in-process (receive/tick), behind a pseudo-terminal or behind
+// a loopback TCP listener; there its output leaves at the line rate a real serial line carries (see
+// setPaced).
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class SimBootloader;
+class SimSdCard;
 
 /// Menu commands the ECU's menu hands on (the SD card's "ms" commands): the text so far of a command;
 /// false while it is incomplete, else its answer appended to `out`.
@@ -177,6 +179,12 @@ public:
     int triggerLogStops() const { return m_triggerLogStops; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
     void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
+    /// The card trigger-frame mode's SD-card requests are served from (not owned): the command frame
+    /// (type 250: status 1, start 2, stop 3, erase 4) answered by 122, the block read (243) by 115 with
+    /// the 514-byte block and the block number. Without one they get the unknown-command error, as from
+    /// a firmware without card logging.
+    void setTriggerFrameSdCard(SimSdCard* card) { m_tfCard = card; }
+    bool triggerFrameCardLogging() const { return m_tfCardLogging; }
     /// How the menu answers the page-loader request (DeviceLink::MenuPageLoaderRequest).
     enum PageLoaderAnswer
     {
@@ -193,6 +201,12 @@ public:
     /// The Man-mode configuration dump: the menu's "mcd" answers `mcd`, its "mct" answers `mct`, each
     /// line followed by CR LF. Without this call both commands are ignored.
     void setConfigDump(const std::vector<std::string>& mcd, const std::vector<std::string>& mct);
+    /// The same dump made from the pages as they are when it is asked for (edits and burns included):
+    /// `maker(ram, mct)` gives the lines of "mcd" (false) or "mct" (true) from the page RAM in addPage order.
+    /// It runs on the ECU's thread with its state locked and must not call back into the simulator.
+    using ConfigDumpMaker = std::function<std::vector<std::string>(
+        const std::vector<const std::vector<unsigned char>*>& ram, bool mct)>;
+    void setConfigDumpMaker(ConfigDumpMaker maker);
     /// The 4096-byte EEPROM that trigger-frame mode reads (type 245, answered by 117 with 240 bytes from
     /// block index × 16 and that byte address, high byte first) and writes (type 249: up to 16 bytes, address
     /// high and low, answered by 121 with address high, low and the count).
@@ -294,6 +308,10 @@ private:
     void processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out);
     /// One received trigger frame, unescaped and with a good CRC, without the CRC (m_lock held).
     void triggerFrameRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out);
+    /// The SD-card requests of trigger-frame mode; false for a frame that is none (m_lock held).
+    bool triggerFrameSdRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out);
+    /// The configuration dump of the maker over the pages as they are now (m_lock held).
+    std::vector<std::string> pageDump(bool mct) const;
     /// The firmware starts after the bootloader (m_lock held).
     void leaveBootloader();
     void dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out);
@@ -378,6 +396,8 @@ private:
     unsigned m_noiseSeed = 12345;
     Faults m_faults;
     SimMenuCommands* m_sdCard = nullptr;
+    SimSdCard* m_tfCard = nullptr;
+    std::atomic<bool> m_tfCardLogging{false};
     SimBootloader* m_bootloader = nullptr;
     std::atomic<int> m_pageLoaderAnswer{PAGE_LOADER_STARTS};
     bool m_hasNewImage = false;
@@ -392,6 +412,7 @@ private:
     bool m_hasDump = false;
     std::vector<std::string> m_dumpMcd;
     std::vector<std::string> m_dumpMct;
+    ConfigDumpMaker m_dumpMaker;
     // Where the next realtime record stalls, as an index into the answer receive() builds (-1: none).
     long m_stallAt = -1;
     int m_stallMs = 0;

@@ -8,9 +8,12 @@
 // engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
+// Firmware 1.2.23 also prints its configuration for the configuration download and keeps two logs on its
+// SD card, which the card's menu items start, stop, erase and list.
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
 
 #include <chrono>
@@ -40,12 +43,16 @@ void onSilence(int)
 
 int main(int argc, char** argv)
 {
+    SimK7Extras1223 extras;
     SimK7Ecu ecu;
     const std::string firmware = argc > 1 ? argv[1] : "1.2.23";
     if (firmware == "1.1.90")
         loadSamplePages(ecu);
     else if (firmware == "1.2.23")
+    {
         loadK7Pages1223(ecu);
+        serveK7Extras1223(ecu, extras, QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h");
+    }
     else if (firmware == userplaced::Version)
         userplaced::loadPages(ecu);
     else

@@ -146,6 +146,10 @@ void EepromReaderTFFormat::read(unsigned char* data, int length)
     m_idleCount = 0;
     if (!m_frameParser.parse(data[0]))
         return;
+    // A realtime record still on the line belongs to the poll that ran before this read took the link:
+    // it is no answer of this read, which waits on for its own.
+    if (m_frameParser.getType() == TriggerFrameEx::READ_REALTIME_RESPONSE)
+        return;
     if (m_frameParser.getType() != TriggerFrameEx::EEPROM_READ_RESPONSE)
     {
         m_state = READ_ERROR;

@@ -230,7 +230,7 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     }
     if (m_handler->onReceiveTriggerFrame(frame))
         postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame);
-    postDropped();
+    postDropped(type == TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE ? frame : nullptr);
 }
 
 bool TriggerFrameCommunicationController::onCRCError()
@@ -344,8 +344,12 @@ void TriggerFrameCommunicationController::postGeneral(const wxString& text, int 
     m_eventHandler->AddPendingEvent(event);
 }
 
-void TriggerFrameCommunicationController::postDropped()
+void TriggerFrameCommunicationController::postDropped(const TriggerFrameExPtr& answer)
 {
     for (const TriggerFrameRequest& r : m_handler->takeDropped())
+    {
+        if (answer)
+            postFrameEvent(EVENT_REQUEST_REFUSED, answer);
         postFrameEvent(EVENT_REQUEST_DROPPED, r.frame);
+    }
 }

@@ -79,6 +79,9 @@ public:
     /// TriggerFrameEvent id of a request that ended without its answer and without a time-out of the
     /// link (an error answer), or that a time-out dropped after it was taken off the queue.
     static constexpr int EVENT_REQUEST_DROPPED = 3;
+    /// TriggerFrameEvent id of the ECU's error answer that ended a request; it is posted just before
+    /// that request's EVENT_REQUEST_DROPPED, so the request's owner can tell the user why.
+    static constexpr int EVENT_REQUEST_REFUSED = 4;
 
     explicit TriggerFrameCommunicationController(wxEvtHandler* handler);
     virtual ~TriggerFrameCommunicationController();
@@ -123,7 +126,8 @@ public:
 private:
     void postFrameEvent(int id, const TriggerFrameExPtr& frame);
     void postGeneral(const wxString& text, int value);
-    void postDropped();
+    /// `answer`: the ECU's error answer that ended the dropped requests, or null.
+    void postDropped(const TriggerFrameExPtr& answer = nullptr);
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;

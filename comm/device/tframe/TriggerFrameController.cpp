@@ -343,9 +343,19 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         sendRTCRCErrorPacket();
         return;
     }
+    if (kind == TriggerFrameCommunicationController::EVENT_REQUEST_REFUSED)
+    {
+        m_refusal = frame;
+        return;
+    }
     if (kind == TriggerFrameCommunicationController::EVENT_REQUEST_DROPPED)
     {
-        m_sdCardHandler->onRequestDropped(frame);
+        TriggerFrameExPtr refusal;
+        refusal.swap(m_refusal);
+        if (refusal)
+            m_sdCardHandler->onRequestRefused(frame, refusal->getErrorCode());
+        else
+            m_sdCardHandler->onRequestDropped(frame);
         reportLostRequest(frame);
         return;
     }

@@ -111,6 +111,8 @@ private:
     std::unique_ptr<TriggerFrameCommunicationController> m_tfcc;
     std::unique_ptr<TriggerFrameMemoryHandler> m_memoryHandler;
     std::unique_ptr<TriggerFrameSDCardHandler> m_sdCardHandler;
+    /// The ECU's error answer that ended the request whose drop is reported next.
+    TriggerFrameExPtr m_refusal;
     std::unique_ptr<TriggerLogTFHandler> m_triggerLogHandler;
     std::unique_ptr<RealtimeHandler> m_realtimeHandler;
     std::unique_ptr<FirmwareInfoHandler> m_firmwareInfoHandler;

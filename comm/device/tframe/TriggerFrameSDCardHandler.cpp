@@ -100,6 +100,21 @@ void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
         m_queued.pop_front();
 }
 
+void TriggerFrameSDCardHandler::onRequestRefused(const TriggerFrameExPtr& frame, int errorCode)
+{
+    if (!frame || m_queued.empty())
+        return;
+    const int type = frame->getType();
+    if (type != TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND &&
+        type != TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND)
+        return;
+    onRequestDropped(frame);
+    m_pending = m_queued.empty() ? NONE : m_queued.front().kind;
+    m_previousCommand = NONE;
+    m_ecuState = errorCode;
+    sendEvent(Refused, nullptr);
+}
+
 void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
 {
     if (!frame)
@@ -207,7 +222,7 @@ void TriggerFrameSDCardHandler::sendEvent(int response, std::vector<unsigned cha
     event.setResponse(response);
     if (response == 2 || response == 3)
         event.setBlockNumber(m_blockNumber);
-    if (response == 4 || response == 6)
+    if (response == 4 || response == 6 || response == Refused)
         event.setECUState(m_ecuState);
     if (block)
         event.setBlock(std::make_shared<std::vector<unsigned char>>(std::move(*block)));

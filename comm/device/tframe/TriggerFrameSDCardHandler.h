@@ -24,6 +24,8 @@ public:
         GET_BLOCK = 4,
         ERASE = 5
     };
+    /// The event response of a request the ECU refused; the event's ECU state holds the error code.
+    static constexpr int Refused = 7;
     /// A block answer: the 512-byte sector, its CRC-16/XMODEM, 3 further bytes and the type.
     static constexpr size_t BlockAnswerLength = 518;
     static constexpr size_t BlockLength = 514;
@@ -40,6 +42,9 @@ public:
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
     /// A request of this handler that the queue gave up on: its answer is no longer awaited.
     void onRequestDropped(const TriggerFrameExPtr& frame);
+    /// A request of this handler that the ECU answered with an error of `errorCode` (one it does not
+    /// take, such as a firmware without card logging): reported as Refused with that code.
+    void onRequestRefused(const TriggerFrameExPtr& frame, int errorCode);
     static int getECUState(unsigned char status);
     /// CRC-16/XMODEM over all but the last two bytes against those two, big-endian.
     static bool isCRCValid(const unsigned char* block, unsigned int length);

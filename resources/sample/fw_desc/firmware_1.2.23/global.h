@@ -481,3 +481,36 @@ struct config_shared_t {
     uint8_t wbo2_ri_target2;
     uint8_t wbo2_config;
 };
+
+// The EEPROM's block from byte 192 (the description's page 30): the analog inputs' types and the custom
+// curve. The ECU keeps it only there; "Save EEPROM cfg" names its bytes after these members, placed by
+// the linker map (quor.map).
+struct eeprom_shared_t {
+    uint8_t adc0_1;
+    uint8_t adc1_type;
+    uint8_t adc2_type;
+    uint8_t adc5_type;
+    uint8_t adc6_type;
+    uint8_t adc7_type;
+    uint8_t free_gap_byte0;
+    uint8_t custom_curve0;
+    uint8_t custom_curve1;
+    uint8_t custom_curve2;
+    uint8_t custom_curve3;
+    uint8_t custom_curve4;
+    uint8_t custom_curve5;
+    uint8_t custom_curve6;
+    uint8_t custom_curve7;
+    uint8_t custom_curve8;
+    uint8_t custom_curve9;
+    uint8_t custom_curve10;
+    uint8_t custom_curve11;
+    uint8_t custom_curve12;
+    uint8_t custom_curve13;
+    uint8_t custom_curve14;
+    uint8_t custom_curve15;
+    uint8_t custom_curve16;
+    uint8_t unused30_24[40];
+};
+
+extern struct eeprom_shared_t eeprom_shared;

@@ -1,0 +1,285 @@
+// The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
+// as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
+// window or a result the user sees, and the live data flows again afterwards.
+#include "app/MainFrameIds.h"
+#include "canvas/bcStatusBar.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
+#include "sdcard/ui/SDCardDirector.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "tests/support/SimK7Extras1223.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
+
+#include <wx/dir.h>
+#include <wx/menu.h>
+
+#include <functional>
+
+using namespace mainframetest;
+
+namespace {
+
+/// The VE cell of row 1, column 2 on the program's page 2, which the first read of the pages brings.
+constexpr int VeProgramPage = 2;
+constexpr size_t VeCellOffset = 1 * 16 + 2;
+
+class OnlineMenuItems : public OnlineStart
+{
+protected:
+    OnlineMenuItems() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
+    ~OnlineMenuItems() override
+    {
+        // The ECU's thread reads the card: both go before it.
+        closeWindow();
+        ecu.stop();
+        SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+    }
+
+    /// The files of `pattern` anywhere below the test's folder.
+    wxArrayString files(const wxString& pattern) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(temp.path(), &found, pattern);
+        return found;
+    }
+
+    static bool anyStartsWith(const std::vector<wxString>& texts, const wxString& start)
+    {
+        for (const wxString& text : texts)
+            if (text.StartsWith(start))
+                return true;
+        return false;
+    }
+
+    static GaugeCarrierAdvFrame* shownCalibrationFrame()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<GaugeCarrierAdvFrame*>(top); frame && frame->IsShown())
+                return frame;
+        return nullptr;
+    }
+
+    SimK7Extras1223 extras;
+    std::vector<wxString> notices, questions;
+};
+
+} // namespace
+
+TEST_F(OnlineMenuItems, EachEndsInAResultTheUserSeesAndTheLiveDataFlowsAfterwards)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    const wxString header = temp.file("config/fw_desc/firmware_1.2.23/global.h");
+    ASSERT_TRUE(wxFileName::FileExists(header));
+    serveK7Extras1223(ecu, extras, header.ToStdString());
+    const size_t logs = extras.card.logs().size();
+    ASSERT_EQ(logs, 2u);
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
+        notices.push_back(text);
+    };
+    SDCardDirector::ask() = [&](const wxString& text, const wxString&, long) {
+        questions.push_back(text);
+        return wxYES;
+    };
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+
+    struct Item
+    {
+        const char* path;
+        int id;
+        /// The result the user sees has come.
+        std::function<bool()> done;
+        /// What else holds afterwards.
+        std::function<void()> check;
+    };
+    const Item items[] = {
+        {"Tools > SD Card log > Start", idMenuMMCLogStart,
+         [&] { return anyStartsWith(notices, "SDCard - Logging started"); },
+         [&] {
+             EXPECT_TRUE(ecu.triggerFrameCardLogging());
+             EXPECT_TRUE(questions.empty())
+                 << "a card of the ECU's own firmware starts unasked: " << questions[0];
+         }},
+        {"Tools > SD Card log > Stop", idMenuMMCLogStop,
+         [&] { return anyStartsWith(notices, "SDCard - Logging stopped"); },
+         [&] { EXPECT_FALSE(ecu.triggerFrameCardLogging()); }},
+        {"Tools > SD Card log > Erase", idMenuMMCLogErase,
+         [&] { return anyStartsWith(notices, "SDCard - SDCard empty"); },
+         [&] {
+             ASSERT_EQ(questions.size(), 1u) << "Erase asks first";
+             EXPECT_TRUE(questions[0].StartsWith("Erase every log")) << questions[0];
+             EXPECT_TRUE(extras.card.logs().empty());
+         }},
+        {"Dev > Save EEPROM cfg", idMenuSaveEEpromCfg,
+         [&] {
+             return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                    anyStartsWith(presenter.errors, "Error|");
+         },
+         [&] {
+             EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+             const wxArrayString saved = files("*.quorcfg2");
+             ASSERT_FALSE(saved.empty());
+             const std::string text = TempDir::read(saved.Last().ToStdString());
+             EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
+         }},
+        {"Tools > Firmware > Config Download", idMenuConfigDownload,
+         [&] { return anyStartsWith(boxes.texts, "Config download completed successfully!"); },
+         [&] {
+             const wxArrayString saved = files("*.quorcfg");
+             ASSERT_FALSE(saved.empty());
+             const std::string text = TempDir::read(saved.Last().ToStdString());
+             // The ECU's configuration block, named after the firmware's header, with the ECU's bytes.
+             EXPECT_NE(text.find("primePulse="), std::string::npos) << text.substr(0, 400);
+             EXPECT_NE(text.find("fan_channel=12"), std::string::npos) << text.substr(0, 400);
+         }},
+        {"Dev > Compare Firmware Configs", idCompareFirmwareConfigs,
+         [&] { return anyStartsWith(boxes.texts, "Config files "); },
+         [&] {
+             // What the program read from the ECU and what the ECU prints of itself agree.
+             EXPECT_TRUE(anyStartsWith(boxes.texts, "Config files are identical.")) << boxes.texts.back();
+         }},
+        {"Tools > TPS Calibration", idMenuTPSCalibration, [&] { return shownCalibrationFrame() != nullptr; },
+         [&] {
+             GaugeCarrierAdvFrame* calibration = shownCalibrationFrame();
+             ASSERT_NE(calibration, nullptr);
+             EXPECT_EQ(calibration->GetTitle(), "TPS calibration");
+             calibration->Destroy();
+         }},
+    };
+    for (const Item& item : items)
+    {
+        SCOPED_TRACE(item.path);
+        // Each item starts from a settled link: online, with live data.
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the item";
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar->FindItem(item.id), nullptr);
+        EXPECT_TRUE(bar->IsEnabled(item.id)) << "greyed online";
+        wxCommandEvent command(wxEVT_MENU, item.id);
+        frame->ProcessWindowEvent(command);
+        ASSERT_TRUE(runEventLoopUntil(item.done, 60000))
+            << "nothing told; boxes: " << boxes.texts.size() << ", notices: " << notices.size();
+        item.check();
+        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
+    }
+}
+
+namespace {
+
+/// The program started on a port that is not there, with the device notices kept.
+class MistypedPort : public MainFrameStart
+{
+protected:
+    MistypedPort() : m_services(recording()) {}
+
+    DeviceEventServices recording()
+    {
+        DeviceEventServices s;
+        s.askText = [](wxWindow*, const wxString&, const wxString&, wxString&) { return false; };
+        s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
+        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
+        s.notify = [this](const wxString&, const wxString& text, bool, int) { notices.push_back(text); };
+        return s;
+    }
+
+    /// How often the program's log tells a failed open of `port` (each try of the link logs one).
+    int triesLogged(const wxString& port) const
+    {
+        wxArrayString logs;
+        wxDir::GetAllFiles(temp.file("logs"), &logs, "filelog-*");
+        int tries = 0;
+        const std::string needle = "cannot open " + port.ToStdString();
+        for (const wxString& log : logs)
+        {
+            const std::string text = TempDir::read(log.ToStdString());
+            for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+                ++tries;
+        }
+        return tries;
+    }
+
+    std::vector<wxString> notices;
+
+private:
+    DeviceEventServices::Scope m_services;
+};
+
+} // namespace
+
+TEST_F(MistypedPort, IsToldOnceWithItsNameItsReasonAndWhereAnotherIsChosen)
+{
+    const wxString port = temp.file("ttyUSB9");
+    MainFrame* frame = startWith("comm_enabled=1\nport=" + port + "\ntimeout=100\n", {});
+    ASSERT_NE(frame, nullptr);
+    // The link keeps trying (an adapter plugged in later connects); the user hears of it once.
+    ASSERT_TRUE(runEventLoopUntil([&] { return triesLogged(port) >= 3; }, 60000)) << triesLogged(port);
+    std::vector<wxString> told;
+    for (const wxString& line : presenter.lines)
+        if (line.Contains("Cannot Open Port!"))
+            told.push_back(line);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].Contains("The port " + port + " does not exist")) << told[0];
+    EXPECT_TRUE(told[0].Contains("Choose another port in Preferences > ECU Communication")) << told[0];
+    size_t noticed = 0;
+    for (const wxString& text : notices)
+        noticed += text.Contains(port + " does not exist");
+    EXPECT_EQ(noticed, 1u);
+    EXPECT_EQ(frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE),
+              " Offline: cannot open " + port);
+}
+
+namespace {
+class NoCalibrationDialog : public MainFrameStart
+{
+};
+} // namespace
+
+// A description without the TPS calibration dialog: the item says so and points to the wizard instead of
+// doing nothing.
+TEST_F(NoCalibrationDialog, TpsCalibrationTellsWhyAndPointsToTheWizard)
+{
+    MainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    wxCommandEvent command(wxEVT_MENU, idMenuTPSCalibration);
+    frame->ProcessWindowEvent(command);
+    ASSERT_EQ(presenter.infos.size(), 1u);
+    EXPECT_TRUE(presenter.infos[0].StartsWith("TPS Calibration|The ECU description")) << presenter.infos[0];
+    EXPECT_TRUE(presenter.infos[0].Contains("has no TPS calibration dialog")) << presenter.infos[0];
+    EXPECT_TRUE(presenter.infos[0].Contains("Tools > TPS Calibration Wizard")) << presenter.infos[0];
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<GaugeCarrierAdvFrame*>(top), nullptr);
+}
+
+// Modbus switched on in ECU Communication while the link runs on a port that is not there: the Modbus
+// dialog's item says that the mode is on and why no device is linked, not that the mode is off.
+TEST_F(MistypedPort, TheModbusDialogTellsTheMissingPortOnceTheModeIsSwitchedOn)
+{
+    const wxString port = temp.file("ttyUSB8");
+    MainFrame* frame = startWith("comm_enabled=1\nport=" + port + "\ntimeout=100\n", {});
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return triesLogged(port) >= 1; }, 60000));
+    struct Case
+    {
+        const char* modbus;
+        const char* box;
+    };
+    for (const Case& c : {Case{"0", "MODBUS mode not enabled"},
+                          Case{"1", "MODBUS mode is on, but no Modbus device is linked."}})
+    {
+        SCOPED_TRACE(c.modbus);
+        ASSERT_TRUE(
+            ConfigHelper2::getConfig(0)->saveValue("/communication/modbus/", "ModbusEnabled", c.modbus));
+        boxes.texts.clear();
+        wxCommandEvent command(wxEVT_MENU, idMenuDevModbusDlg);
+        frame->ProcessWindowEvent(command);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].StartsWith(c.box)) << boxes.texts[0];
+        EXPECT_EQ(boxes.texts[0].Contains("The port " + port + " does not exist"), c.modbus[0] == '1')
+            << boxes.texts[0];
+    }
+}
