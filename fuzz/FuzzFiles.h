@@ -4,6 +4,7 @@
 
 #include "common/Logger.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -31,13 +32,20 @@ inline void quietStart()
     Logger::setSilent(true);
 }
 
-/// quietStart, with the window library's log below a fatal error and its assertions silenced too: for the
-/// readers whose checks of bad input would otherwise stop the run.
+/// quietStart, with the window library's log below a fatal error too: for the readers whose refusals of bad
+/// input log warnings and errors. An assertion still fails the run (FailOnAssert.cpp).
 inline void silentStart()
 {
     quietStart();
     wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+}
+
+/// Delivers the events queued for every handler, as the program's event loop does. A handler's own
+/// ProcessPendingEvents is the loop's to call: asked with nothing queued, it asserts.
+inline void deliverEvents()
+{
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
 }
 
 /// The input cut at each line "=====" into at most `count` parts; missing parts are empty.
