@@ -28,8 +28,8 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
             return;
     std::fprintf(stderr, "==%s:%d: assertion \"%s\" failed in %s(): %s\n",
                  static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(condition.utf8_str()), static_cast<const char*>(function.utf8_str()),
-                 static_cast<const char*>(message.utf8_str()));
+                 static_cast<const char*>(condition.utf8_str()),
+                 static_cast<const char*>(function.utf8_str()), static_cast<const char*>(message.utf8_str()));
     std::abort();
 }
 

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (end == std::string::npos)
             end = input.size();
         const std::string arg = input.substr(at, end - at);
-        args.Add(utf8 ? wxString::FromUTF8(arg.data(), arg.size()) : wxString::From8BitData(arg.data(), arg.size()));
+        args.Add(utf8 ? wxString::FromUTF8(arg.data(), arg.size())
+                      : wxString::From8BitData(arg.data(), arg.size()));
         at = end + 1;
     }
 

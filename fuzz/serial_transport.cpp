@@ -163,27 +163,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             at += count;
             break;
         }
-        case 1:
-        {
+        case 1: {
             const int n = transport.Read(buffer, arg + 1);
             checkRead(n, buffer, arg + 1, sent, gone, true);
             break;
         }
-        case 2:
-        {
+        case 2: {
             const int n = transport.ReadString(buffer, arg + 1);
             checkRead(n, buffer, arg + 1, sent, gone, true);
             break;
         }
-        case 3:
-        {
+        case 3: {
             // Counted attempts add up short reads; a device that has gone ends them with what came.
             const int n = transport.ReadString(buffer, arg + 1, 1 + static_cast<int>(arg % 3));
             checkRead(n, buffer, arg + 1, sent, gone, true);
             break;
         }
-        case 4:
-        {
+        case 4: {
             const size_t before = sent.size();
             const int n = transport.clearSerialBuffer(arg);
             check(n >= 0 && static_cast<unsigned>(n) <= arg && static_cast<size_t>(n) <= before);
@@ -192,8 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sent.erase(sent.begin(), sent.begin() + n);
             break;
         }
-        case 5:
-        {
+        case 5: {
             const unsigned chunk = 1 + arg % 8;
             const unsigned repeat = 1 + arg / 8;
             const size_t before = sent.size();

@@ -84,7 +84,11 @@ void RacesCache::initConfig()
             current = found.first->second;
             continue;
         }
-        if (!trimmed.StartsWith("="))
+        // A leading "!" marks a value the library then refuses to change: the gear set for that race would
+        // be lost without a word. The mark is dropped.
+        if (trimmed.StartsWith("!"))
+            groups[current].second << trimmed.Mid(1) << '\n';
+        else if (!trimmed.StartsWith("="))
             groups[current].second << line << '\n';
     }
     wxString text = groups[0].second;
