@@ -18,9 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -38,12 +41,30 @@ void check(bool holds)
 
 int connectPeer()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(s_relay->getListenPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    // A busy machine may have no local port free for a moment (the connections of earlier inputs wait out
+    // their time): that is the harness's limit, not the relay's, so the connect is tried again for a while.
+    int fd = -1;
+    for (int attempt = 0; attempt < 10000 && fd < 0; ++attempt)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            fd = -1;
+            if (error != EADDRNOTAVAIL && error != EAGAIN && error != EINTR)
+            {
+                std::fprintf(stderr, "relay_peers: connect: %s\n", std::strerror(error));
+                abort();
+            }
+            ::poll(nullptr, 0, 1);
+        }
+    }
+    if (fd < 0)
         abort();
     // Each pass's bytes go out at once, as a peer that waits for its answers sends them.
     const int one = 1;
