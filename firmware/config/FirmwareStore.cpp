@@ -161,7 +161,7 @@ bool Reaches(const FirmwareVersion& version, const FirmwareVersionHash& limits, 
     return version >= (limit == limits.end() ? FirmwareVersion() : limit->second);
 }
 
-wxArrayString ListFolder(const wxString& folder, int kind)
+wxArrayString ListFolder(const wxString& folder, int kind, bool hidden)
 {
     wxArrayString names;
     const std::string path(folder.fn_str());
@@ -171,7 +171,8 @@ wxArrayString ListFolder(const wxString& folder, int kind)
     while (const dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.' || !SettingsText::isUtf8(name))
+        if (name.empty() || name == "." || name == ".." || (name[0] == '.' && !hidden) ||
+            !SettingsText::isUtf8(name))
             continue;
         struct stat st;
         const std::string inner = path + (path.back() == '/' ? "" : "/") + name;
