@@ -139,7 +139,9 @@ TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
 {
     SettingsRoot root("");
     // "!3" is the settings library's mark of a value it will not change.
-    root.temp.write("racesCache.cfg", "[a.csv]\n1=fourth\n2\n!3=4\n[[[\n\x01\x02=\xff\n");
+    // Behind the mark a group's line, a value without a name and a second mark are no values.
+    root.temp.write("racesCache.cfg",
+                    "[a.csv]\n1=fourth\n2\n!3=4\n![a.csv]\n! =5\n!!6=2\n[[[\n\x01\x02=\xff\n");
     RacesCache cache;
     cache.initConfig();
     EXPECT_EQ(cache.getGearNumber("a.csv", 1), 1);
