@@ -347,6 +347,11 @@ private:
     void afterFileInput(const wxString& stateText);
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
+    /// Tells the user why the log at `path` cannot open when it is gone (offering to forget it) or empty;
+    /// true when it may be tried.
+    bool tellIfLogCannotOpen(const wxString& path);
+    /// The box text of a log that is there but cannot be read.
+    static wxString unreadableLogText(const wxString& path);
     /// Opens the window registered under `window`, or tells the user it did not open.
     void openWindowByName(const wxString& window, const wxVariantHash& args = wxVariantHash());
     /// The active configuration set, -1 when unknown.

@@ -301,6 +301,9 @@ void MainFrame::OnSelectGaugeInput(wxCommandEvent& event)
 
 void MainFrame::openLogSeparated(const wxString& path, bool floating)
 {
+    // A bad log is told as the main window tells it; no frame opens for it.
+    if (!tellIfLogCannotOpen(path))
+        return;
     wxVariantHash params;
     params["parent"] = wxVariant(static_cast<wxObject*>(this));
     params["logfile"] = path;
@@ -312,12 +315,35 @@ void MainFrame::openLogSeparated(const wxString& path, bool floating)
     if (!core->Init())
     {
         delete core;
+        box(unreadableLogText(path), "Error", wxOK | wxICON_ERROR);
         return;
     }
     auto* history = dynamic_cast<LogHistoryBase*>(core->getContext()->getObject("LogHistoryBase"));
     tellIfCut(history ? history->getLogBuffer() : nullptr, path);
     if (floating)
         core->setToForeground();
+}
+
+wxString MainFrame::unreadableLogText(const wxString& path)
+{
+    return "The log file cannot be read:\n" + path + "\nIt is damaged or no log of this program.";
+}
+
+bool MainFrame::tellIfLogCannotOpen(const wxString& path)
+{
+    // Only a file that is gone is offered for removal from the recent list; one that is there but empty is
+    // told as such.
+    if (!wxFileName::FileExists(path))
+    {
+        askToForgetFile(path, true);
+        return false;
+    }
+    if (wxFileName::GetSize(path) == 0)
+    {
+        box("The log file is empty:\n" + path, "Error", wxOK | wxICON_ERROR);
+        return false;
+    }
+    return true;
 }
 
 void MainFrame::askToForgetFile(const wxString& path, bool isLog)
@@ -359,18 +385,9 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
             return;
     }
 
-    // Only a file that is gone is offered for removal from the recent list; one that is there but empty
-    // or unreadable is told as such, and the input and the dashboard stay as they were.
-    if (!wxFileName::FileExists(path))
-    {
-        askToForgetFile(path, true);
+    // The input and the dashboard stay as they were for a log that cannot open.
+    if (!tellIfLogCannotOpen(path))
         return;
-    }
-    if (wxFileName::GetSize(path) == 0)
-    {
-        box("The log file is empty:\n" + path, "Error", wxOK | wxICON_ERROR);
-        return;
-    }
 
     auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager");
     if (groups)
@@ -381,8 +398,7 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
     {
         if (groups)
             groups->restoreGroups();
-        box("The log file cannot be read:\n" + path + "\nIt is damaged or no log of this program.", "Error",
-            wxOK | wxICON_ERROR);
+        box(unreadableLogText(path), "Error", wxOK | wxICON_ERROR);
         return;
     }
 

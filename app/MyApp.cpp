@@ -175,6 +175,10 @@ bool MyApp::Start(const wxArrayString& args)
     // A write the last run was killed in left its temp file beside the settings file; the file itself is
     // whole.
     AtomicFile::removeLeftoversIn(DirHelper::GetPath(DH_CONFIG, true));
+    // An export or a log rewrite may go to any folder: the journal names the temp files the last run's
+    // unfinished writes left there.
+    AtomicFile::keepJournalIn(DirHelper::GetPath(DH_CONFIG, true) + "unfinished-writes");
+    AtomicFile::removeUnfinishedWrites();
     openStore("store of working folders",
               [] { LogDirManager::SetDbPath(DirHelper::GetPath(DH_CONFIG, true)); });
     openStore("list of recent files", [] { RecentQuorFiles::setDbDir(DirHelper::GetPath(DH_CONFIG, true)); });

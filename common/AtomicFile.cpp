@@ -16,6 +16,44 @@ namespace {
 std::mutex s_hookMutex;
 std::function<bool(AtomicFile::Stage)> s_faultHook;
 std::atomic<unsigned> s_counter{0};
+std::mutex s_journalMutex;
+std::string s_journal;
+
+std::string journalFolder()
+{
+    std::lock_guard<std::mutex> lock(s_journalMutex);
+    return s_journal;
+}
+
+/// The journal's note of a write: a file named "<pid>-<n>" holding the temp file's path, whose name ends in
+/// ".tmp-<pid>-<n>". Empty when there is no journal or the note cannot be made (the write goes on: the note
+/// only helps a later start tidy up).
+std::string noteWrite(const std::string& temp, const std::string& id)
+{
+    const std::string folder = journalFolder();
+    if (folder.empty())
+        return std::string();
+    std::string where = temp;
+    if (where.front() != '/')
+    {
+        char here[4096];
+        if (!getcwd(here, sizeof here))
+            return std::string();
+        where = std::string(here) + "/" + where;
+    }
+    const std::string note = folder + "/" + id;
+    const int fd = open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::string();
+    const bool whole = ::write(fd, where.data(), where.size()) == static_cast<ssize_t>(where.size());
+    close(fd);
+    if (!whole)
+    {
+        unlink(note.c_str());
+        return std::string();
+    }
+    return note;
+}
 
 bool injected(AtomicFile::Stage stage)
 {
@@ -97,7 +135,17 @@ bool replaceWith(const wxString& path, wxString* error, int newMode, bool forceM
     const std::string folder(folderOf(path).fn_str());
     removeLeftovers(folder,
                     target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
-    const std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
+    const std::string id = std::to_string(getpid()) + "-" + std::to_string(++s_counter);
+    const std::string temp = target + ".tmp-" + id;
+    struct Note
+    {
+        std::string path;
+        ~Note()
+        {
+            if (!path.empty())
+                unlink(path.c_str());
+        }
+    } note{noteWrite(temp, id)};
     int fd = injected(AtomicFile::STAGE_CREATE)
                  ? (errno = EIO, -1)
                  : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -163,6 +211,56 @@ int writeAll(int fd, const char* data, size_t size)
 void AtomicFile::removeLeftoversIn(const wxString& folder)
 {
     removeLeftovers(std::string(folder.fn_str()), std::string());
+}
+
+void AtomicFile::keepJournalIn(const wxString& folder)
+{
+    std::string path(folder.fn_str());
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (!path.empty())
+        mkdir(path.c_str(), 0700);
+    std::lock_guard<std::mutex> lock(s_journalMutex);
+    s_journal = path;
+}
+
+void AtomicFile::removeUnfinishedWrites()
+{
+    const std::string folder = journalFolder();
+    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> ended;
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string id = entry->d_name;
+        const size_t dash = id.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == id.size() ||
+            id.find_first_not_of("0123456789-") != std::string::npos ||
+            id.find('-', dash + 1) != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::stol(id.substr(0, dash)));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            ended.push_back(id);
+    }
+    closedir(dir);
+    for (const std::string& id : ended)
+    {
+        const std::string note = folder + "/" + id;
+        std::string temp;
+        wxString ignored;
+        // A path is a few kilobytes at most; a note cut by the kill names no temp file of this write.
+        if (AtomicFile::readAll(wxString(note.c_str(), wxConvFile), temp, 8192, &ignored))
+        {
+            const std::string suffix = ".tmp-" + id;
+            struct stat st;
+            if (temp.size() > suffix.size() && temp.front() == '/' &&
+                temp.compare(temp.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                temp.find('\0') == std::string::npos && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                unlink(temp.c_str());
+        }
+        unlink(note.c_str());
+    }
 }
 
 bool AtomicFile::write(const wxString& path, const std::string& bytes, wxString* error, int newMode,

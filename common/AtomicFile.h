@@ -34,6 +34,14 @@ public:
     /// of a write); each write does so for its own file, the start for the settings folder.
     static void removeLeftoversIn(const wxString& folder);
 
+    /// Notes each write while it runs in `folder` (made when missing; empty: none), so that the temp file of
+    /// a write its process never finished (a kill) can be found again wherever the target lay (an export
+    /// to any folder); the start names the journal in the settings folder.
+    static void keepJournalIn(const wxString& folder);
+    /// Removes the temp files that the journal names for writes of ended processes, and their notes; a
+    /// file is removed only when it is such a temp file by name, so a user's file is never touched.
+    static void removeUnfinishedWrites();
+
     /// Flushes a file written by other means (a streamed log) to disk before it is renamed into place.
     static bool syncToDisk(const wxString& path);
 

@@ -828,6 +828,10 @@ wxString GaugeDescManagerSQL::EncodeSetting(const wxVariant& value)
     {
         wxColour colour;
         colour << value;
+        // A stored colour text that named no colour reads back as an invalid colour: it is kept as such,
+        // since its parts are not there to write (asking for them asserts).
+        if (!colour.IsOk())
+            return ColorPrefix;
         return wxString::Format("@wxColor@#%02x%02x%02x", colour.Red(), colour.Green(), colour.Blue());
     }
     return value.MakeString();

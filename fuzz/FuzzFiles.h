@@ -4,6 +4,7 @@
 
 #include "common/Logger.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -31,13 +33,20 @@ inline void quietStart()
     Logger::setSilent(true);
 }
 
-/// quietStart, with the window library's log below a fatal error and its assertions silenced too: for the
-/// readers whose checks of bad input would otherwise stop the run.
+/// quietStart, with the window library's log below a fatal error too: for the readers whose refusals of bad
+/// input log warnings and errors. An assertion still fails the run (FailOnAssert.cpp).
 inline void silentStart()
 {
     quietStart();
     wxLog::SetLogLevel(wxLOG_FatalError);
-    wxTheAssertHandler = nullptr;
+}
+
+/// Delivers the events queued for every handler, as the program's event loop does. A handler's own
+/// ProcessPendingEvents is the loop's to call: asked with nothing queued, it asserts.
+inline void deliverEvents()
+{
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
 }
 
 /// The input cut at each line "=====" into at most `count` parts; missing parts are empty.
@@ -71,6 +80,33 @@ inline void put(const wxString& path, const std::string& bytes)
     fclose(file);
 }
 
+/// Removes `path` and what it holds with the system's calls: the names the readers' inputs made are any
+/// bytes, which the window library's folder walk would convert (and assert on) first.
+inline void removeTree(const std::string& path)
+{
+    if (DIR* dir = opendir(path.c_str()))
+    {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+        for (const std::string& name : names)
+        {
+            const std::string inner = path + "/" + name;
+            struct stat st;
+            if (lstat(inner.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(inner);
+            else
+                unlink(inner.c_str());
+        }
+    }
+    rmdir(path.c_str());
+}
+
 /// Removes the folders that `folder` made in `base` for processes that have ended without their exit
 /// (a crash, a time-out, a kill): their names carry the process number.
 inline void removeLeftovers(const char* base)
@@ -98,7 +134,7 @@ inline void removeLeftovers(const char* base)
     }
     closedir(dir);
     for (const std::string& path : gone)
-        wxFileName::Rmdir(wxString::FromUTF8(path), wxPATH_RMDIR_RECURSIVE);
+        removeTree(path);
 }
 
 /// A fresh folder for the life of the process, in memory (/dev/shm) where the machine has it: the readers
@@ -106,7 +142,7 @@ inline void removeLeftovers(const char* base)
 /// that a crash or a time-out left behind goes when the next target starts.
 inline wxString folder(const char* name)
 {
-    static std::vector<wxString> made;
+    static std::vector<std::string> made;
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     if (made.empty())
         removeLeftovers(base);
@@ -116,10 +152,10 @@ inline wxString folder(const char* name)
         abort();
     if (made.empty())
         atexit([] {
-            for (const wxString& f : made)
-                wxFileName::Rmdir(f, wxPATH_RMDIR_RECURSIVE);
+            for (const std::string& f : made)
+                removeTree(f);
         });
-    made.push_back(wxString::FromUTF8(pattern));
-    return made.back();
+    made.push_back(pattern);
+    return wxString::FromUTF8(made.back());
 }
 } // namespace fuzzfiles

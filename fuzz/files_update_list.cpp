@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the reader of the data-file list: it never crashes, and every file it keeps is
-// a safe relative path with a digest of 32 lower-case hex digits below a web address.
+// a safe relative path with a digest of 32 lower-case hex digits below a web address. The same bytes are
+// the updater's file of the last update's time, which it reads with its settings when it starts.
+#include "common/DirHelper.h"
 #include "fuzz/FuzzFiles.h"
 #include "web/FilesUpdateList.h"
 #include "web/HttpClient.h"
-
-#include <wx/tokenzr.h>
+#include "web/QDFilesUpdater.h"
 
 #include <wx/tokenzr.h>
 
@@ -22,6 +23,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string body(reinterpret_cast<const char*>(data), size);
+    static const wxString folder = fuzzfiles::folder("filesupdate");
+    DirHelper::SetPath(DH_CONFIG, folder);
+    fuzzfiles::put(folder + "/filesupdate.cfg", body);
+    {
+        const QDFilesUpdater updater(nullptr, folder + "/");
+        if (updater.GetPolicy() < 0 || updater.GetPolicy() > 0xff)
+            abort();
+    }
     FilesUpdateList list;
     if (!FilesUpdate::Parse(body, list))
     {

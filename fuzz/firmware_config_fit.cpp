@@ -140,7 +140,6 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxSetAssertHandler(nullptr);
     g_folder = fuzzfiles::folder("cfgfit");
     for (const char* sub : {"/config", "/projects", "/projects/firmware_1.4.0", "/sources", "/files"})
         wxFileName::Mkdir(g_folder + sub);

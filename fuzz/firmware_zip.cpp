@@ -27,7 +27,6 @@ size_t filesBelow(const wxString& folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxSetAssertHandler(nullptr);
     g_folder = fuzzfiles::folder("firmware-zip");
     return 0;
 }

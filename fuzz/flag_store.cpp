@@ -14,7 +14,6 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxTheAssertHandler = nullptr;
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the descriptor editor layout reader ("GDDesc.xml") and to the reader of
 // stored gauge setting texts; rows must only carry known gauge type numbers, and a colour text must
-// give a colour that is written back in the stored form.
+// give a colour that is written back in the stored form (one that names no colour, as the bare prefix).
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "descriptors/GaugeDescManagerSQL.h"
@@ -24,10 +24,7 @@ std::unique_ptr<GaugeDescManagerSQL> g_store;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::silentStart();
-    const wxString dir = wxFileName::CreateTempFileName("gddfuzz");
-    wxRemoveFile(dir);
-    wxMkdir(dir);
-    DirHelper::SetPath(DH_CONFIG, dir);
+    DirHelper::SetPath(DH_CONFIG, fuzzfiles::folder("gddesc"));
     g_store = std::make_unique<GaugeDescManagerSQL>(nullptr);
     return 0;
 }
@@ -46,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (value.GetType() == "wxColour")
     {
         const wxString stored = GaugeDescManagerSQL::EncodeSetting(value);
-        if (!stored.StartsWith("@wxColor@#") || stored.length() != 16)
+        wxColour colour;
+        colour << value;
+        if (colour.IsOk() ? !stored.StartsWith("@wxColor@#") || stored.length() != 16 : stored != "@wxColor@")
             abort();
     }
     else if (value.GetString() != text)

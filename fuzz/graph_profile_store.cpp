@@ -19,7 +19,6 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxTheAssertHandler = nullptr;
     return 0;
 }
 

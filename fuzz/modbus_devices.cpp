@@ -91,10 +91,6 @@ std::vector<unsigned char> lineBytes(const std::string& part)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    // A window-library assertion is a message box in the program: here it ends the run (a group named twice
-    // in the drives' file once tripped one).
-    wxSetAssertHandler(
-        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { abort(); });
     CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
     s_pageSizes[1] = 7;
     s_pageSizes[2] = 40;

@@ -2,14 +2,15 @@
 // configuration files, and a save of edits (one added after a built-in item, one changed, one deleted).
 #include "fuzz/FuzzFiles.h"
 #include "projects/Project.h"
+#include "projects/ProjectManager.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxSetAssertHandler(nullptr);
     return 0;
 }
 
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const wxString path = fuzzfiles::folder("project_file") + "/p.quorprj";
     fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
     std::unique_ptr<Project> project = Project::Load(path);
+    // The project list's own reader of the file agrees.
+    if (!ProjectManager::getProject(path) != !project)
+        abort();
     if (!project)
         return 0;
     wxArrayString types;

@@ -3,12 +3,18 @@
 // loads the same file into the packet store. A frame log must give exactly the frames that a byte-wise
 // parse of each data block finds, each of them lying whole and CRC-good inside one block of the input.
 // The file opened as a log of the history, as the log windows open it, gives the markers the graph shows:
-// each a record of the log, none twice.
+// each a record of the log, none twice. The converter's and the replay store's own loads of the file by its
+// path agree with the packet store's; the converter's digest is of the bytes; a conversion without the
+// firmware's description refuses with a message and writes nothing.
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/Logger.h"
 #include "fuzz/FuzzFiles.h"
+#include "loghistory/LogBufferSource.h"
+#include "loghistory/LogCsvConverter.h"
 #include "loghistory/LogHistoryMgr.h"
+
+#include <wx/dir.h>
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -138,7 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QUORLogBuffer store;
     StringHash header;
     long version = 0;
-    if (store.loadLogFromFile(path, header, version))
+    const bool loaded = store.loadLogFromFile(path, header, version);
+    LogBufferSource source;
+    if (source.loadFromFile(path) != loaded ||
+        (loaded && source.getPacketCount() != store.getHistoryCount(QUORLogBuffer::CLASS_ALL)))
+        abort();
+    const wxString md5 = LogCsvConverter::md5OfFile(path);
+    if (md5.length() != 32 || md5.find_first_not_of("0123456789abcdef") != wxString::npos)
+        abort();
+    static const wxString csvFolder = fuzzfiles::folder("quorlogcsv");
+    LogCsvConverter converter([](const FirmwareInfo&, CsvDescription&) { return false; });
+    wxString message;
+    wxArrayString written;
+    if (converter.convert(path, csvFolder + "/out.csv", message) || message.empty() ||
+        wxDir::GetAllFiles(csvFolder, &written, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN) != 0)
+        abort();
+    if (loaded)
     {
         const unsigned realtime = store.getHistoryCount(QUORLogBuffer::CLASS_REALTIME);
         for (unsigned n = 0; n <= realtime; ++n)

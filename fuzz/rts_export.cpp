@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.filteredOut = &dropped;
     s.outliers = &outliers;
 
-    static const wxString path = wxFileName::CreateTempFileName("rts_fuzz");
+    static const wxString path = fuzzfiles::folder("rts") + "/rts_fuzz.txt";
     fuzzfiles::put(path, parts[4]);
     Exporter exporter(text(parts[0]), 1 + static_cast<int>(size % 3));
     exporter.exportData(s);

@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SDImageHandler reader(path);
     reader.setEvtHandler(&handler);
     reader.searchFiles();
-    handler.ProcessPendingEvents();
+    fuzzfiles::deliverEvents();
     for (size_t i = 0; i < found.size() && i < 4; ++i)
     {
         MMCFilesDesc file = found[i];
         file.m_readBlockCount = 20;
         reader.createSDSummary(file);
         reader.downloadSDFile(file);
-        handler.ProcessPendingEvents();
+        fuzzfiles::deliverEvents();
     }
 
     wxString error;

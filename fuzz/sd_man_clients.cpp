@@ -102,14 +102,13 @@ void download(const MMCFilesDesc& file, ECUInfo::EcuMode mode, const uint8_t* da
         if (!drive(*client, data, size, at))
             break;
         client->finish();
-        controller.ProcessPendingEvents();
+        fuzzfiles::deliverEvents();
         CommunicationControllerClient* next = link.getClient();
         if (next == client)
             break;
         client = next;
     }
-    controller.ProcessPendingEvents();
-    window.ProcessPendingEvents();
+    fuzzfiles::deliverEvents();
 }
 } // namespace
 
@@ -158,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drive(*client, data, size, at);
     if (client->isFinished())
         client->finish();
-    handler.ProcessPendingEvents();
+    fuzzfiles::deliverEvents();
     return 0;
 }

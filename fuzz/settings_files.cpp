@@ -9,6 +9,7 @@
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
 #include "display/AIMPortSettings.h"
+#include "fuzz/FailOnAssert.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/dir.h>
@@ -49,9 +50,9 @@ wxString g_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    // The configuration reader asserts on names it then refuses anyway; the default handler would print
-    // and symbolise a call stack for each such input.
-    wxSetAssertHandler(nullptr);
+    // The configuration reader asserts on names it then refuses anyway (an empty key, a line moved into
+    // a group); any other assertion still fails the run.
+    fuzzasserts::tolerate("fileconf.cpp");
     g_folder = fuzzfiles::folder("settings");
     return 0;
 }

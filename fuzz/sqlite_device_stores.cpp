@@ -195,7 +195,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         abort();
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
-    wxSetAssertHandler(nullptr);
     Logger::setSilent(true);
     g_root = fuzzfiles::folder("devicedb");
     g_config = g_root + "/config";

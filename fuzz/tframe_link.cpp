@@ -288,7 +288,6 @@ void sram(Feed& feed, uint8_t choice)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxSetAssertHandler(nullptr);
     // Where the SRAM controller saves its dumps.
     DirHelper::SetPath(DH_WORKDIR, fuzzfiles::folder("tframe"));
     return 0;

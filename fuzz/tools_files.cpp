@@ -29,13 +29,6 @@ bool isSerial(const wxString& serial)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    // A window-library assertion is a message box in the program: here it ends the run.
-    wxSetAssertHandler(
-        [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-            fprintf(stderr, "assertion %s:%d %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-                    static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
-            abort();
-        });
     DirHelper::SetPath(DH_CONFIG, fuzzfiles::folder("toolsconfig"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reader of "k7update.ini", the file naming the update servers of the
 // bootloader and the firmware: it must never crash, and a server it names is one line of text.
 #include "common/DirHelper.h"
+#include "fuzz/FailOnAssert.h"
 #include "fuzz/FuzzFiles.h"
 #include "web/WebHelper.h"
 
@@ -16,7 +17,9 @@ wxString g_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    wxSetAssertHandler(nullptr);
+    // The configuration reader asserts on names it then refuses anyway (an empty key); any other
+    // assertion still fails the run.
+    fuzzasserts::tolerate("fileconf.cpp");
     g_folder = fuzzfiles::folder("update-ini");
     return 0;
 }

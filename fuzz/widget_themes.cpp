@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer initializer;
     wxLog::EnableLogging(false);
-    wxTheAssertHandler = nullptr;
     return 0;
 }
 

@@ -84,7 +84,16 @@ void RacesCache::initConfig()
             current = found.first->second;
             continue;
         }
-        if (!trimmed.StartsWith("="))
+        // A leading "!" marks a value the library then refuses to change: the gear set for that race would
+        // be lost without a word. The mark is dropped; what is left must still be a value with a name (a
+        // group's line there would name a group again, which the library asserts on).
+        if (trimmed.StartsWith("!"))
+        {
+            const wxString value = trimmed.Mid(1).Trim(false);
+            if (!value.empty() && !value.StartsWith("=") && !value.StartsWith("[") && !value.StartsWith("!"))
+                groups[current].second << value << '\n';
+        }
+        else if (!trimmed.StartsWith("="))
             groups[current].second << line << '\n';
     }
     wxString text = groups[0].second;

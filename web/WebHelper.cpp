@@ -199,6 +199,9 @@ wxString WebUpdates::GetResponseStatusText(int state)
         return "Bad response header";
     case STATE_FAILED:
         return "The answer broke off or could not be saved.";
+    case STATE_NOT_SECURE:
+        return "The server's address is plain http, which is refused here: an answer sent over http can be "
+               "changed on its way. Give the server an https address.";
     default:
         return wxString();
     }
@@ -211,6 +214,8 @@ int WebUpdates::Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder
     cancelled = false;
     if (!HttpClient::IsWebUrl(desc.m_host))
         return STATE_NO_RESPONSE;
+    if (client.isSecureOnly() && !HttpClient::IsSecureUrl(desc.m_host))
+        return STATE_NOT_SECURE;
 
     wxString tempPath;
     HttpResult result;

@@ -63,7 +63,9 @@ public:
         STATE_BAD_RESPONSE = 3,
         STATE_BAD_HEADER = 4,
         /// The answer broke off, went over its bound, or could not be saved.
-        STATE_FAILED = 5
+        STATE_FAILED = 5,
+        /// The address is plain http where only https is taken; nothing was asked of the server.
+        STATE_NOT_SECURE = 6
     };
 
     static wxString GetResponseStatusText(int state);

@@ -111,7 +111,7 @@ int CommunicationBase::ReadString(unsigned char* buffer, unsigned length, int at
             continue;
         }
         if (n < 0)
-            break;
+            return got > 0 ? static_cast<int>(got) : n;
         ++empty;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (got < length && empty < attempts);

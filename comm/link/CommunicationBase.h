@@ -79,7 +79,8 @@ public:
     virtual int sendStringBlock(unsigned char* data, unsigned length, unsigned blockSize);
     virtual int Read(unsigned char* buffer, unsigned max) = 0;
     virtual int ReadString(unsigned char* buffer, unsigned length) = 0;
-    /// Repeats the two-argument form until `length` bytes came or `attempts` reads in a row were empty.
+    /// Repeats the two-argument form until `length` bytes came or `attempts` reads in a row were empty;
+    /// -1 when the device went before any byte came.
     virtual int ReadString(unsigned char* buffer, unsigned length, int attempts);
     /// A quiet line's pause: returns once a byte has arrived, at the latest after `ms`. A transport that
     /// cannot wait on its input sleeps the whole time.

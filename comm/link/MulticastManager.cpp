@@ -15,6 +15,13 @@
 #include <unistd.h>
 
 namespace {
+/// A peer asks and waits for each answer: an answer held back until the last one was acknowledged (the
+/// socket's default) reached a peer that asked many in a row tens of milliseconds late each.
+void answerAtOnce(int fd)
+{
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
 
 // The byte before the type: the detail selector, page id or EEPROM address of a request or answer.
 int keyByte(const TriggerFrameEx& frame)
@@ -123,6 +130,8 @@ bool MulticastManager::connect(const wxString& host, unsigned short port)
     auto peer = std::make_unique<Peer>();
     peer->outgoing = true;
     peer->fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (peer->fd >= 0)
+        answerAtOnce(peer->fd);
     const int result = peer->fd >= 0 ? ::connect(peer->fd, address->ai_addr, address->ai_addrlen) : -1;
     freeaddrinfo(address);
     if (result != 0 && errno != EINPROGRESS)
@@ -232,6 +241,7 @@ void MulticastManager::acceptPeers()
             ::close(fd);
             continue;
         }
+        answerAtOnce(fd);
         auto peer = std::make_unique<Peer>();
         peer->fd = fd;
         m_peers.push_back(std::move(peer));

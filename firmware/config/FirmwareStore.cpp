@@ -1,8 +1,8 @@
 #include "firmware/config/FirmwareStore.h"
 
 #include "common/DirHelper.h"
-#include "common/QuietWxLog.h"
 #include "common/SortFunctions.h"
+#include "config/SettingsText.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 
@@ -12,6 +12,8 @@
 #include <wx/regex.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 wxString2wxVariantHash FwDesc::FwDescriptorHash;
 
@@ -159,32 +161,34 @@ bool Reaches(const FirmwareVersion& version, const FirmwareVersionHash& limits, 
     return version >= (limit == limits.end() ? FirmwareVersion() : limit->second);
 }
 
-namespace {
-
-/// The entries of a folder of one kind (sub-folders or files), not hidden, in the order the file system
-/// gives them; none when the folder cannot be read.
-wxArrayString listFolder(const wxString& folder, int kind)
+wxArrayString ListFolder(const wxString& folder, int kind, bool hidden)
 {
     wxArrayString names;
-    if (!wxDir::Exists(folder))
+    const std::string path(folder.fn_str());
+    DIR* dir = path.empty() ? nullptr : opendir(path.c_str());
+    if (!dir)
         return names;
-    // An unreadable folder is no error for the user: it simply holds nothing.
-    QuietWxLog quiet;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, kind); more; more = dir.GetNext(&name))
-        names.Add(name);
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.empty() || name == "." || name == ".." || (name[0] == '.' && !hidden) ||
+            !SettingsText::isUtf8(name))
+            continue;
+        struct stat st;
+        const std::string inner = path + (path.back() == '/' ? "" : "/") + name;
+        if (stat(inner.c_str(), &st) != 0)
+            continue;
+        if ((kind == wxDIR_DIRS && S_ISDIR(st.st_mode)) || (kind == wxDIR_FILES && S_ISREG(st.st_mode)))
+            names.Add(wxString::FromUTF8(name.data(), name.size()));
+    }
+    closedir(dir);
     return names;
 }
-
-} // namespace
 
 void ReadFwDir(FwPathHash& index, int bootType, long serialNumber)
 {
     FwDesc::Init(bootType, serialNumber);
-    for (const wxString& name : listFolder(DirHelper::GetPath(DH_PROJECTS, true), wxDIR_DIRS))
+    for (const wxString& name : ListFolder(DirHelper::GetPath(DH_PROJECTS, true), wxDIR_DIRS))
     {
         FwPath record;
         record.ParseDir(name, &index);
@@ -194,7 +198,7 @@ void ReadFwDir(FwPathHash& index, int bootType, long serialNumber)
 void ReadDescriptionDir(FwPathHash& index)
 {
     const wxString folder = DirHelper::GetPath(DH_FW_DESC, true);
-    for (const wxString& name : listFolder(folder, wxDIR_DIRS))
+    for (const wxString& name : ListFolder(folder, wxDIR_DIRS))
     {
         FwPath record;
         if (!record.ParseDir(name, nullptr) || FindByVersion(index[record.m_device], record.m_version))
@@ -211,7 +215,7 @@ void ReadDescriptionDir(FwPathHash& index)
 void ReadPatchDir(const wxString& subFolder, const wxString& prefix, PatchDescArray& patches)
 {
     const wxString folder = DirHelper::GetPath(DH_PROGRAM, true) + subFolder;
-    for (const wxString& name : listFolder(folder, wxDIR_FILES))
+    for (const wxString& name : ListFolder(folder, wxDIR_FILES))
     {
         if (!name.StartsWith(prefix))
             continue;

@@ -84,6 +84,12 @@ FirmwareVersionHash DefaultLimits();
 /// Whether `version` is at or above the limit `key` (a missing limit is 0.0.0).
 bool Reaches(const FirmwareVersion& version, const FirmwareVersionHash& limits, const wxString& key);
 
+/// The entries of a folder of one kind (wxDIR_DIRS or wxDIR_FILES), hidden ones only when asked, in the
+/// order the file system gives them; none when the folder cannot be read. The names are read as bytes: one
+/// that is not sound UTF-8 (a foreign disk's) names no release, patch or package, and the window library's
+/// own folder walk asserted on converting such a name back to check its kind.
+wxArrayString ListFolder(const wxString& folder, int kind, bool hidden = false);
+
 /// Scans the projects folder's direct sub-folders into `index` for a device of that boot type. The
 /// shared FwDesc table is filled for that device first: another panel's end may have emptied it. An
 /// unreadable or missing folder gives no records.

@@ -8,6 +8,7 @@
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -28,6 +29,7 @@
 #include "projects/ProjectManager.h"
 #include "tests/app/ProgramState.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/KilledWrite.h"
 #include "tests/support/TempDir.h"
 #include "web/WebHelper.h"
 #include "widgets/table/QUORTableEditor.h"
@@ -449,6 +451,29 @@ TEST_F(OfflineStart, ShowsTheStoredToolbarsAndClosingLeavesASoundPerspective)
     EXPECT_TRUE(LayoutRules::IsSoundPerspective(perspective)) << perspective;
     for (const char* bar : {"name=Main;", "name=Flags;", "name=Replay on log;"})
         EXPECT_TRUE(perspective.Contains(bar)) << bar;
+}
+
+TEST_F(OfflineStart, AnExportKilledInTheLastRunLeavesNoTempFileAfterTheStart)
+{
+    prepare();
+    // The last run exported an MSQ beside the user's files and was killed in the middle of it.
+    const wxString exports = temp.file("exports");
+    const wxString msq = temp.write("exports/sample.msq", "old");
+    const wxString journal = temp.file("config/unfinished-writes");
+    const pid_t killed = killedwrite::inTheMiddleOf(msq, std::string(1 << 20, 'n'),
+                                                    [&] { AtomicFile::keepJournalIn(journal); });
+    ASSERT_GT(killed, 0);
+    wxArrayString left;
+    wxDir::GetAllFiles(exports, &left, "sample.msq.tmp-*");
+    ASSERT_EQ(left.size(), 1u) << "the killed export left its temp file";
+    const wxString similar = temp.write("exports/sample.msq.tmp-1-1", "the user's");
+    const wxString notes = temp.write("exports/sample.msq.tmp", "the user's too");
+
+    ASSERT_TRUE(start(args({temp.file("quordesk").utf8_str().data(), "-triggerlog"})));
+    EXPECT_FALSE(wxFileExists(left[0])) << "the temp file outlived the start";
+    EXPECT_EQ(TempDir::read(msq), "old");
+    EXPECT_EQ(TempDir::read(similar), "the user's");
+    EXPECT_EQ(TempDir::read(notes), "the user's too");
 }
 
 TEST_F(OfflineStart, AFileNamedOnTheCommandLineThatIsNotThereIsReported)

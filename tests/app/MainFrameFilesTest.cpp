@@ -31,6 +31,7 @@
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
@@ -39,6 +40,18 @@
 #include <vector>
 
 namespace {
+
+/// Whether a window of the program's own is titled `title` (a log's frame is titled by its path).
+bool windowTitled(const wxString& title)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (top && top->GetTitle() == title && !top->IsBeingDeleted())
+            return true;
+    }
+    return false;
+}
 
 /// Every message box the window shows, answered by its caption.
 struct Boxes
@@ -180,6 +193,7 @@ TEST_F(FilesFrame, ALogThatCannotBeOpenedIsToldByItsReasonAndLeavesInputAndDashb
     const std::string bytes = TempDir::read(good);
     const wxString cut = temp.write("cut.quorlog", bytes.substr(0, 300));
     const wxString empty = temp.write("empty.quorlog", "");
+    const wxString garbage = temp.write("garbage.quorlog", std::string(2000, '\x5a') + "not a log");
     const wxString missing = temp.file("gone.quorlog");
     const wxString notAvailable = "File is not available any more.\nRemove it from database?";
     struct Case
@@ -195,34 +209,66 @@ TEST_F(FilesFrame, ALogThatCannotBeOpenedIsToldByItsReasonAndLeavesInputAndDashb
         {"cut", cut, wxYES, false,
          "The log file cannot be read:\n" + cut + "\nIt is damaged or no log of this program."},
         {"empty", empty, wxYES, false, "The log file is empty:\n" + empty},
+        {"garbage", garbage, wxYES, false,
+         "The log file cannot be read:\n" + garbage + "\nIt is damaged or no log of this program."},
+    };
+    // Every window that opens a log tells a bad one the same way: the main window, and a frame of its own
+    // (File > Open Log file to separated frame), which then does not open.
+    wxString chosen;
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = chosen;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    struct Way
+    {
+        const char* name;
+        std::function<void(const wxString&)> open;
+    } ways[] = {
+        {"the main window", [&](const wxString& path) { frame->OnOpenQuorLog(path); }},
+        {"a separated frame",
+         [&](const wxString& path) {
+             chosen = path;
+             command(MENU_ID_OPEN_QUORLOG_SEPARATED);
+         }},
     };
     auto* groups = QuorContextHelper::getObjectAs<GaugeGroupManager>("GaugeGroupManager");
     ASSERT_NE(groups, nullptr);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        frame->OnOpenQuorLog(good);
-        const wxArrayString open = groups->GetOpenGroups();
-        ASSERT_FALSE(open.IsEmpty()) << "the dashboard shows a group";
-        RecentQuorFiles::updateFile(c.path, true);
-        boxes.texts.clear();
-        boxes.answers["Error"] = c.answer;
-        frame->OnOpenQuorLog(c.path);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], c.box);
-        // The previous input stays, the program goes on offline and every group is still on screen.
-        EXPECT_EQ(frame->GetController()->getInputFileName(), good);
-        EXPECT_FALSE(frame->GetController()->isOnline());
-        EXPECT_EQ(groups->GetOpenGroups(), open);
-        for (const wxString& name : open)
+    for (const Way& way : ways)
+        for (const Case& c : cases)
         {
-            GaugeCarrierBaseArray* carriers = groups->GetGroupCarriers(name);
-            EXPECT_TRUE(carriers && !carriers->empty()) << name;
+            SCOPED_TRACE(way.name);
+            SCOPED_TRACE(c.name);
+            frame->OnOpenQuorLog(good);
+            const wxArrayString open = groups->GetOpenGroups();
+            ASSERT_FALSE(open.IsEmpty()) << "the dashboard shows a group";
+            RecentQuorFiles::updateFile(c.path, true);
+            boxes.texts.clear();
+            boxes.answers["Error"] = c.answer;
+            way.open(c.path);
+            EXPECT_FALSE(windowTitled(c.path)) << "a frame opened for a bad log";
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], c.box);
+            // The previous input stays, the program goes on offline and every group is still on screen.
+            EXPECT_EQ(frame->GetController()->getInputFileName(), good);
+            EXPECT_FALSE(frame->GetController()->isOnline());
+            EXPECT_EQ(groups->GetOpenGroups(), open);
+            for (const wxString& name : open)
+            {
+                GaugeCarrierBaseArray* carriers = groups->GetGroupCarriers(name);
+                EXPECT_TRUE(carriers && !carriers->empty()) << name;
+            }
+            const wxArrayString logs = recentLogs();
+            EXPECT_EQ(logs.Index(c.path) == wxNOT_FOUND, c.forgotten);
+            EXPECT_EQ(TempDir::read(cut), bytes.substr(0, 300));
         }
-        const wxArrayString logs = recentLogs();
-        EXPECT_EQ(logs.Index(c.path) == wxNOT_FOUND, c.forgotten);
-        EXPECT_EQ(TempDir::read(cut), bytes.substr(0, 300));
-    }
+    // A good log opens a frame of its own, named by its path: what the check above looks for.
+    boxes.texts.clear();
+    ways[1].open(good);
+    EXPECT_TRUE(windowTitled(good));
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(FilesFrame, AnExitAskedWhileALogIsBeingOpenedComesOnceTheOpenHasReturned)

@@ -265,6 +265,8 @@ TEST(SerialPort, VanishedDeviceIsReportedNotHidden)
     unsigned char buffer[16];
     EXPECT_LT(port.Read(buffer, 16), 0);
     EXPECT_LT(port.ReadString(buffer, 4), 0);
+    // Counted attempts give up on a device that has gone instead of reporting it as a silent one.
+    EXPECT_LT(port.ReadString(buffer, 4, 3), 0);
     const unsigned char data[] = {1, 2, 3};
     try
     {

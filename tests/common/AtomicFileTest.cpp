@@ -1,4 +1,5 @@
 #include "common/AtomicFile.h"
+#include "tests/support/KilledWrite.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -103,39 +104,6 @@ TEST(AtomicFile, CopyReplacesWithTheWholeSourceOrLeavesTheTargetAsItWas)
 }
 
 namespace {
-/// A child process that starts to write `path` and is killed (SIGKILL) while its temp file is written,
-/// as a program killed during a save; returns the child's process number.
-pid_t killedInTheMiddleOfAWrite(const wxString& path)
-{
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(ready[0]);
-        AtomicFile::ScopedFault stop([&](AtomicFile::Stage stage) {
-            if (stage == AtomicFile::STAGE_SYNC)
-            {
-                const char byte = 1;
-                (void)!::write(ready[1], &byte, 1);
-                for (;;)
-                    pause();
-            }
-            return false;
-        });
-        AtomicFile::write(path, std::string(4096, 'n'));
-        _exit(0);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return started ? child : -1;
-}
-
 std::vector<std::string> namesIn(const wxString& folder)
 {
     std::vector<std::string> names;
@@ -156,7 +124,7 @@ TEST(AtomicFile, ATempFileAKilledWriteLeftIsRemovedByTheNextWriteOrTheStart)
         SCOPED_TRACE(byStart ? "the start" : "the next write");
         TempDir dir;
         const wxString path = dir.write("a.cfg", "old");
-        const pid_t killed = killedInTheMiddleOfAWrite(path);
+        const pid_t killed = killedwrite::inTheMiddleOf(path);
         ASSERT_GT(killed, 0);
         const std::vector<std::string> after = namesIn(dir.path());
         ASSERT_EQ(after.size(), 2u);
@@ -172,4 +140,59 @@ TEST(AtomicFile, ATempFileAKilledWriteLeftIsRemovedByTheNextWriteOrTheStart)
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>({"a.cfg", "a.cfg.tmp-1-7", "b.cfg"}));
         EXPECT_EQ(TempDir::read(path), byStart ? "old" : "new");
     }
+}
+
+TEST(AtomicFile, ATempFileAKilledWriteLeftInAnyFolderIsGoneAfterTheJournalIsRead)
+{
+    TempDir dir;
+    dir.write("config/v7azu.cfg", "");
+    const wxString journal = dir.file("config/unfinished-writes");
+    const wxString exports = dir.file("exports");
+    const wxString path = dir.write("exports/sample.msq", "old");
+    const pid_t killed = killedwrite::inTheMiddleOf(path, std::string(1 << 20, 'n'),
+                                                    [&] { AtomicFile::keepJournalIn(journal); });
+    ASSERT_GT(killed, 0);
+    const std::vector<std::string> left = namesIn(exports);
+    ASSERT_EQ(left.size(), 2u);
+    const std::string temp = left[1];
+    const std::string prefix = "sample.msq.tmp-" + std::to_string(killed) + "-";
+    ASSERT_EQ(temp.rfind(prefix, 0), 0u) << temp;
+    // The user's files of similar names: another write of the same process, another process's number
+    // (one that runs), a name that only begins like a temp file's, and one without a number.
+    const std::vector<std::string> users = {"sample.msq.tmp", prefix + "0", temp + ".txt",
+                                            "sample.msq.tmp-1-1"};
+    for (const std::string& name : users)
+        dir.write("exports/" + name, "mine");
+
+    // Nothing is known of the folder until the journal of the next start is read.
+    AtomicFile::removeLeftoversIn(dir.file("config"));
+    EXPECT_EQ(namesIn(exports).size(), users.size() + 2);
+    AtomicFile::keepJournalIn(journal);
+    AtomicFile::removeUnfinishedWrites();
+    AtomicFile::keepJournalIn(wxString());
+
+    std::vector<std::string> expected = users;
+    expected.push_back("sample.msq");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(exports), expected);
+    EXPECT_EQ(TempDir::read(path), "old");
+    for (const std::string& name : users)
+        EXPECT_EQ(TempDir::read(exports + "/" + name), "mine") << name;
+    EXPECT_EQ(filesIn(journal), 0) << "the note of the finished write is gone too";
+}
+
+TEST(AtomicFile, TheJournalKeepsNoNoteOfAWriteThatEnded)
+{
+    TempDir dir;
+    const wxString journal = dir.file("journal");
+    AtomicFile::keepJournalIn(journal);
+    EXPECT_TRUE(AtomicFile::write(dir.file("a.cfg"), "new"));
+    {
+        AtomicFile::ScopedFault fail(
+            [](AtomicFile::Stage stage) { return stage == AtomicFile::STAGE_RENAME; });
+        EXPECT_FALSE(AtomicFile::write(dir.file("b.cfg"), "new"));
+    }
+    AtomicFile::keepJournalIn(wxString());
+    EXPECT_EQ(filesIn(journal), 0);
+    EXPECT_EQ(TempDir::read(dir.file("a.cfg")), "new");
 }

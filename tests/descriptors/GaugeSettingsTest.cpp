@@ -119,6 +119,14 @@ TEST(GaugeSettingsCodec, ColourTexts)
         {
             EXPECT_EQ(value.GetString(), c.first);
         }
+        // Written back, a colour text that named no colour stays one that names none.
+        if (c.second)
+        {
+            wxColour decoded;
+            decoded << value;
+            if (!decoded.IsOk())
+                EXPECT_EQ(GaugeDescManagerSQL::EncodeSetting(value), "@wxColor@") << c.first;
+        }
     }
     wxVariant colour;
     colour << wxColour(1, 2, 255);

@@ -6,6 +6,8 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -130,6 +132,11 @@ TEST_F(FirmwareStoreTest, ParseDirTurnsFolderNamesIntoRecords)
 
     // The scan takes folders only, no hidden ones, and lists the versions newest first. It fills the
     // shared table for its device itself, so an emptied table (another panel closed) costs nothing.
+    // A folder whose name is bytes that are no UTF-8 (a foreign disk's) is no release, and is listed without
+    // an assertion of the window library.
+    const std::string foreign =
+        std::string(DirHelper::GetPath(DH_PROJECTS, true).fn_str()) + "firmware_1.2.40\xf4\x90\x80\x80";
+    ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
     FwDesc::cleanup();
     FwPathHash index;
     FirmwareStore::ReadFwDir(index, 0, 0);
@@ -141,6 +148,8 @@ TEST_F(FirmwareStoreTest, ParseDirTurnsFolderNamesIntoRecords)
     FwPath* found = FirmwareStore::FindByVersion(index["k7"], FirmwareVersion(1, 2, 9));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->m_versionStr, "1.2.9");
+    // The temporary folder's removal walks it with the window library, which would assert on the name.
+    EXPECT_EQ(rmdir(foreign.c_str()), 0);
 }
 
 TEST_F(FirmwareStoreTest, AMissingOrUnreadableStoreGivesNoRecords)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <wx/filename.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -104,6 +107,12 @@ TEST(FirmwareWebList, LocalFolders)
     temp.write("notes.txt", "n");
     temp.write(".hidden.zip", "h");
     wxFileName::Mkdir(temp.file("sub.zip"));
+    // A name of bytes that are no UTF-8 (a code point above U+10FFFF), as a foreign disk may hold: no
+    // package, and no assertion of the window library while the folder is listed.
+    const std::string foreign = std::string(temp.path().fn_str()) + "/k7_firmware_1.2.3.zip\xf4\x90\x80\x80";
+    FILE* file = fopen(foreign.c_str(), "wb");
+    ASSERT_TRUE(file);
+    fclose(file);
     FirmwareWebListItemObjArray items;
     EXPECT_TRUE(FirmwareWebHelper::ParseDir(temp.path() + "/", items, "\\.zip$"));
     ASSERT_EQ(1u, items.size());
@@ -114,6 +123,8 @@ TEST(FirmwareWebList, LocalFolders)
     FirmwareWebListItemObjArray none;
     EXPECT_FALSE(FirmwareWebHelper::ParseDir(temp.file("missing/"), none, ""));
     EXPECT_TRUE(none.empty());
+    // The temporary folder's removal walks it with the window library, which would assert on the name.
+    EXPECT_EQ(unlink(foreign.c_str()), 0);
 }
 
 TEST(FirmwareWebList, OnlyBareNamesEndingInAPackageNameAreTaken)

@@ -1,6 +1,7 @@
 #include "firmware/config/web/BootloaderWebUpdater.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "firmware/config/web/ReleaseChecker.h"
+#include "web/WebHelper.h"
 
 #include "common/GeneralEvent.h"
 #include "tests/support/EventLoop.h"
@@ -142,10 +143,10 @@ TEST(WebServiceJobs, AnswerStates)
         {false, secure + "/ok", 0, 0, "k7_firmware_1.2.31.zip|123456|2014-01-06 12:30:05\n", nullptr},
         {false, secure + "/ok", 1, 0, "<file>", "k7_firmware_1.2.31.zip"},
         {false, "", 0, 1, "", nullptr},
-        {false, "http://127.0.0.1:1", 0, 1, "", nullptr},
-        // A firmware service over plain http is never asked: no answer, nothing saved.
-        {false, base + "/ok", 0, 1, "", nullptr},
-        {false, base + "/ok", 1, 1, "", nullptr},
+        // A firmware service over plain http is never asked: refused for that, nothing saved.
+        {false, "http://127.0.0.1:1", 0, 6, "", nullptr},
+        {false, base + "/ok", 0, 6, "", nullptr},
+        {false, base + "/ok", 1, 6, "", nullptr},
         {false, secure + "/empty404", 1, 2, "", nullptr},
         {false, secure + "/one", 1, 2, "", nullptr},
         {false, secure + "/body404", 0, 3, "no such firmware\nask again later", nullptr},
@@ -155,7 +156,7 @@ TEST(WebServiceJobs, AnswerStates)
         {true, secure + "/redirect/x", 0, 0, "<file>", "k7_firmware_1.2.31.zip"},
         {true, "", 0, 1, "", nullptr},
         // A bootloader service over plain http is never asked, and a redirect to one ends the answer.
-        {true, base + "/hex", 0, 1, "", nullptr},
+        {true, base + "/hex", 0, 6, "", nullptr},
         {true, secure + "/redirecthttp/hex", 0, 5, "", nullptr},
         {true, secure + "/empty404", 0, 2, "", nullptr},
         {true, secure + "/one", 0, 2, "", nullptr},
@@ -391,7 +392,7 @@ TEST(ReleaseCheck, AgainstTheService)
         {base + "/release/garbage", false, false, 0, ""},
         {"https://127.0.0.1:1", true, true, 1, ""},
         // The answer names the program to download: never fetched over plain http, nor redirected there.
-        {plain + "/release/new", true, true, 1, ""},
+        {plain + "/release/new", true, true, WebUpdates::STATE_NOT_SECURE, ""},
         {base + "/redirecthttp/release/new", true, true, 5, ""},
     };
     for (const auto& c : cases)

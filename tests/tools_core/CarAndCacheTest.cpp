@@ -138,16 +138,23 @@ TEST(RacesCache, AValueWithoutANameIsDroppedAndAGroupNamedAgainJoinsItsFirst)
 TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
 {
     SettingsRoot root("");
-    root.temp.write("racesCache.cfg", "[a.csv]\n1=fourth\n2\n[[[\n\x01\x02=\xff\n");
+    // "!3" is the settings library's mark of a value it will not change.
+    // Behind the mark a group's line, a value without a name and a second mark are no values.
+    root.temp.write("racesCache.cfg",
+                    "[a.csv]\n1=fourth\n2\n!3=4\n![a.csv]\n! =5\n!!6=2\n[[[\n\x01\x02=\xff\n");
     RacesCache cache;
     cache.initConfig();
     EXPECT_EQ(cache.getGearNumber("a.csv", 1), 1);
     EXPECT_EQ(cache.getGearNumber("a.csv", 2), 1);
+    EXPECT_EQ(cache.getGearNumber("a.csv", 3), 4);
     cache.setGearNumber("a.csv", 1, 5);
+    cache.setGearNumber("a.csv", 3, 6);
+    EXPECT_EQ(cache.getGearNumber("a.csv", 3), 6);
     ASSERT_TRUE(cache.save());
     RacesCache again;
     again.initConfig();
     EXPECT_EQ(again.getGearNumber("a.csv", 1), 5);
+    EXPECT_EQ(again.getGearNumber("a.csv", 3), 6);
 }
 
 TEST(RacesCache, BytesTheTextWriterCannotEncodeAgainAreReadWithoutAnAssertion)

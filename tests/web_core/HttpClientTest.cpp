@@ -83,7 +83,8 @@ TEST(WebHelper, StatusTextsAndProxyPreferences)
     EXPECT_EQ("Bad response from the server.", WebUpdates::GetResponseStatusText(3));
     EXPECT_EQ("Bad response header", WebUpdates::GetResponseStatusText(4));
     EXPECT_FALSE(WebUpdates::GetResponseStatusText(5).empty());
-    EXPECT_TRUE(WebUpdates::GetResponseStatusText(6).empty());
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(6).Contains("plain http"));
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(7).empty());
 
     WebTestSettings settings;
     QDPreferences::SetValue("/web/proxy_host", "proxy.local");

@@ -172,13 +172,14 @@ TEST(GuidedWizard, AListWithoutFirmwareLeavesOnlyFinish)
 
 TEST(GuidedWizard, AFailedRequestOffersASavedListReadWholeAndBounded)
 {
-    GuidedFixture f("http://127.0.0.1:1/none");
+    // No server listens there: the request fails without an answer.
+    GuidedFixture f("https://127.0.0.1:1/none");
     ASSERT_TRUE(f.showList());
     EXPECT_TRUE(showsLabel(f.listPage, "Downloading list of available firmwares failed."));
     EXPECT_TRUE(showsLabel(f.listPage,
                            "No response from the server. Maybe you are not connected to the internet "
                            "or the server is not available."));
-    EXPECT_TRUE(showsLabel(f.listPage, "http://127.0.0.1:1/none/k7update/fwupdate.php?cmd=list&file"));
+    EXPECT_TRUE(showsLabel(f.listPage, "https://127.0.0.1:1/none/k7update/fwupdate.php?cmd=list&file"));
     EXPECT_FALSE(f.button(wxID_FORWARD)->IsEnabled());
 
     struct Case

@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
 #include "common/ZipJobs.h"
+#include "firmware/config/FirmwareStore.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -13,6 +14,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,15 +111,28 @@ wxString FirmwarePackChecker::ChooseNewest(const FirmwareWebListItemObjArray& it
     return best;
 }
 
+namespace {
+/// Sub-folder levels a package is looked for in: a link back to a folder above would otherwise be
+/// walked without end.
+constexpr int MaxFolderDepth = 8;
+} // namespace
+
 wxString FirmwarePackChecker::GetLatestLocal(const wxString& folder, const wxString& prefix)
 {
     if (!wxFileName::DirExists(folder))
         return wxString();
+    // Every file below the folder, its sub-folders (a few levels) included, listed as the store lists its
+    // folders: a name of bytes that are no UTF-8 is left out instead of tripping an assertion.
     wxArrayString files;
-    {
-        QuietWxLog quiet;
-        wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-    }
+    std::function<void(const wxString&, int)> walk = [&](const wxString& at, int depth) {
+        const wxString base = at.EndsWith("/") ? at : at + "/";
+        for (const wxString& name : FirmwareStore::ListFolder(base, wxDIR_FILES, true))
+            files.Add(base + name);
+        if (depth < MaxFolderDepth)
+            for (const wxString& name : FirmwareStore::ListFolder(base, wxDIR_DIRS, true))
+                walk(base + name, depth + 1);
+    };
+    walk(folder, 0);
     files.Sort();
     wxString best;
     FirmwareVersion bestVersion;

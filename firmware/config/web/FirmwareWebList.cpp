@@ -1,6 +1,7 @@
 #include "firmware/config/web/FirmwareWebList.h"
 
 #include "common/FileHelper.h"
+#include "firmware/config/FirmwareStore.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -202,13 +203,7 @@ bool FirmwareWebHelper::ParseListApache(const wxString& listing, FirmwareWebList
 bool FirmwareWebHelper::ParseDir(const wxString& folder, FirmwareWebListItemObjArray& items,
                                  const wxString& pattern)
 {
-    if (!wxDir::Exists(folder))
-        return !items.empty();
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return !items.empty();
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+    for (const wxString& name : FirmwareStore::ListFolder(folder, wxDIR_FILES))
     {
         FirmwareWebListItem item(pattern);
         if (item.ParseFile(folder + name))

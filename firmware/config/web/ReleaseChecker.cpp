@@ -171,10 +171,14 @@ bool ReleaseChecker::process()
     const bool showNightly = QDPreferences::GetValueLong("/general/show_nightly_releases") != 0;
 
     ReleaseDecision decision;
-    const HttpResult result = client->get(desc);
+    // The client refuses a plain http address before any connection: that is the reason to tell.
+    const bool refused = client->isSecureOnly() && !HttpClient::IsSecureUrl(desc.m_host);
+    const HttpResult result = refused ? HttpResult() : client->get(desc);
     if (result.cancelled)
         return false;
-    if (result.status == 0)
+    if (refused)
+        decision.state = WebUpdates::STATE_NOT_SECURE;
+    else if (result.status == 0)
         decision.state = 1;
     else if (!result.complete)
         decision.state = 5;

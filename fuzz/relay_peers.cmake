@@ -1,0 +1,1 @@
+quor_fuzz(relay_peers comm_link)

@@ -1,0 +1,1 @@
+quor_fuzz(serial_transport comm_link config)
