@@ -261,6 +261,8 @@ void QUORTableEditor::RunKeyFunction(int code)
             m_loadTrail.clear();
             m_eraseTrailPending = true;
         }
+        else if (m_showHelp)
+            m_redrawAll = true; // the help panel moves from the grid's picture over the trail
         m_trailEnabled = !m_trailEnabled;
         RefreshPending();
         break;
