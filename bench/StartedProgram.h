@@ -45,8 +45,8 @@ inline std::string freshRoot(std::string& root, const std::string& port = {})
     run("mkdir -p '" + program + "/config' && for f in '" QUOR_SOURCE_DIR "'/resources/config/*; do [ -e '" +
         program + "/config/'$(basename $f) ] || cp -r $f '" + program + "/config/'; done; [ -e '" + program +
         "/graphics' ] || cp -r '" QUOR_SOURCE_DIR "/resources/graphics' '" + program + "/graphics'; echo ok");
-    return run("bash '" QUOR_SOURCE_DIR "/scripts/first-run.sh' '" + root + "' '" QUOR_SAMPLE_TOOL "' '" + port +
-               "'");
+    return run("bash '" QUOR_SOURCE_DIR "/scripts/first-run.sh' '" + root + "' '" QUOR_SAMPLE_TOOL "' '" +
+               port + "'");
 }
 
 /// The process id a window names in its _NET_WM_PID property; 0 without one.
