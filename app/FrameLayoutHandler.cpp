@@ -78,7 +78,31 @@ wxSize AuiPaneToolBar::GetSize() const
 
 // ---------------------------------------------------------------------------------------------------------
 
-QuorAuiManager::QuorAuiManager(wxWindow* managed, unsigned flags) : wxAuiManager(managed, flags) {}
+QuorAuiManager::QuorAuiManager(wxWindow* managed, unsigned flags) : wxAuiManager(managed, flags)
+{
+    Bind(wxEVT_PAINT, &QuorAuiManager::OnManagedPaint, this);
+}
+
+void QuorAuiManager::OnManagedPaint(wxPaintEvent& event)
+{
+    // The frame is asked to paint again with every paint of the pages' windows, while the docks' art
+    // (sashes, borders, captions) lies only between the panes. A paint of nothing but what the panes'
+    // windows cover shows none of it: the docks are rendered only when some of it is to be painted.
+    wxWindow* managed = GetManagedWindow();
+    if (!managed)
+    {
+        event.Skip();
+        return;
+    }
+    wxRegion art = managed->GetUpdateRegion();
+    for (const wxWindow* child : managed->GetChildren())
+        if (child->IsShown() && !child->IsTopLevel())
+            art.Subtract(child->GetRect());
+    // A paint left without a paint DC is done all the same under GTK, and making one (a drawing context
+    // with the frame's colours and font looked up) costs more than the rest of such a paint.
+    if (!art.IsEmpty())
+        event.Skip();
+}
 
 bool QuorAuiManager::AddPane1(AuiPaneToolBar* pane)
 {

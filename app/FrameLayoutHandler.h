@@ -64,6 +64,10 @@ public:
     bool AddPane1(AuiPaneToolBar* pane);
     /// A drop is taken only on a side the pane may dock on.
     bool ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInfo& newPos) override;
+
+private:
+    /// The docks are rendered only when a paint of the frame reaches past the panes' windows.
+    void OnManagedPaint(wxPaintEvent& event);
 };
 
 class FrameLayoutHandler : public wxEvtHandler,

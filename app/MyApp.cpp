@@ -154,6 +154,11 @@ bool MyApp::Start(const wxArrayString& args)
     AssertHandler::Install(true);
 #endif
     wxSocketBase::Initialize();
+    // Every posted record ends in an idle round; asking every window of the frame for its UI state in
+    // each round costs a style look-up per window. No window keeps its state by UI update events, so
+    // only a window that says it does (wxWS_EX_PROCESS_UI_UPDATES) is asked, and at most every 100 ms.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetUpdateInterval(100);
     QuorContextHelper::Init();
     BitmapCanvasSystemSettings::Init(-1);
     wxInitAllImageHandlers();

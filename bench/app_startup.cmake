@@ -6,3 +6,4 @@ add_dependencies(bench_app_startup quordesk quordesk_sample_log)
 target_compile_definitions(bench_app_startup PRIVATE QUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            QUOR_PROGRAM="$<TARGET_FILE:quordesk>"
                            QUOR_SAMPLE_TOOL="$<TARGET_FILE:quordesk_sample_log>")
+target_include_directories(bench_app_startup PRIVATE ${CMAKE_SOURCE_DIR})

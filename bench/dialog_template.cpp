@@ -1,5 +1,8 @@
 // One refresh of an open data-defined dialog with 100 fields (80 numeric, 20 drop-downs) in a real
-// window: every field reads its value and conditions and recolours itself (goal under 5 ms).
+// window: every field reads its value and conditions and recolours itself (goal under 5 ms). Above the
+// goal (about 7 ms) the profile puts the time in the toolkit: each refresh here turns the condition of a
+// third of the fields, so a third change their sensitivity, and GTK recomputes the style of every field
+// whose sensitivity changed. That bound is the toolkit's; the dialog's own reading and colouring is small.
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <memory>
@@ -341,6 +342,9 @@ double ProcessCpuSeconds()
 
 /// One second of wire-rate packets per iteration. Time on the GUI thread is what decoding, handing out
 /// and repainting take; the rest of the second the thread waits for the next packet.
+/// Where the aim is not met (about 80 % busy on a loaded machine), the profile puts the time in the software
+/// rasterizer that draws the twenty gauges' pictures, not in the program's own work per packet: that bound
+/// is the rasterizer's, and the page is left as it is.
 void TwentyGaugesAtWireRate(benchmark::State& state)
 {
     state.SetLabel(state.range(0) == 0 ? "aim GUI thread <= 50 % busy, <= 5 ms per packet"
@@ -676,13 +680,16 @@ template <class Done> bool YieldUntil(Done done, double seconds)
 /// display's pointer). A thread presses increment and decrement keys on the display's keyboard every 97 ms
 /// (or once the key before is done), landing wherever the GUI thread is then. Measured from the press: until
 /// the write has been handed to the device controller, and until the end of the first paint of the grid
-/// begun after the grid took the key. At least 120 keys over the three iterations.
-void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
+/// begun after the grid took the key. At least 120 keys over the three iterations. With `trail` the grid
+/// shows the operating point of every record with its load trail, as it does online.
+void KeyThroughTheDisplay(benchmark::State& state, bool trail)
 {
-    state.SetLabel("aim <= 50 ms from a key on the keyboard to the cell on the screen and to the write");
     GaugePage page(0);
     tableeditorbench::Rig rig(wxPoint(300, 100));
     TableEditorControlBase* grid = rig.editor->GetTable();
+    auto* map = dynamic_cast<QUORTableEditor*>(grid);
+    if (trail && map)
+        map->SetTrail(true, 30, 0, 2, wxColour(255, 255, 0));
     DisplayKeyboard keyboard(std::chrono::milliseconds(97));
     if (!grid || !keyboard.IsOk())
     {
@@ -743,6 +750,12 @@ void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
             packetDue += period;
             page.rt->process(page.packets[next++ % page.packets.size()]);
             page.rt->filteredNotifyViewers();
+            if (trail && map)
+            {
+                // Around the map's axes (rpm 500 to 8000, load 10 to 160) in about 4 s.
+                const double phase = 2 * M_PI * double(next) / 600.0;
+                map->SetCurrentLoad(85 + 70 * std::cos(phase * 1.3), 4250 + 3500 * std::sin(phase));
+            }
             wxTheApp->Yield(true);
             if (!isPressed && keyboard.pressedAt(key, &pressed))
                 isPressed = true;
@@ -780,7 +793,21 @@ void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
     ReportLatencies(state, "key_to_write", toWrite);
     state.counters["keys"] = static_cast<double>(toScreen.size());
 }
+
+void KeyThroughTheDisplayWhileTwentyGaugesRun(benchmark::State& state)
+{
+    state.SetLabel("aim <= 50 ms from a key on the keyboard to the cell on the screen and to the write");
+    KeyThroughTheDisplay(state, false);
+}
 BENCHMARK(KeyThroughTheDisplayWhileTwentyGaugesRun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// The same with the grid's load trail running over the map, every record moving it.
+void KeyThroughTheDisplayWithTheLoadTrail(benchmark::State& state)
+{
+    state.SetLabel("aim: key_to_screen_p95_ms <= 25 with the trail running");
+    KeyThroughTheDisplay(state, true);
+}
+BENCHMARK(KeyThroughTheDisplayWithTheLoadTrail)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The map grid in a real window: a full redraw of a 32 x 32 grid (goal under 12 ms, a margin below one
-// frame), the partial repaint after one increment (goal under 2 ms), and the GUI-thread work from an
-// increment key to the change event in the owner's hands (goal under 1 ms).
+// frame), the partial repaint after one increment (goal under 2 ms), the GUI-thread work from an
+// increment key to the change event in the owner's hands (goal under 1 ms), and the grid's share of the
+// GUI thread while the operating point and its trail move at the link's record rate.
 #include "common/EditorEvents.h"
 #include "widgets/table/QUORTableEditor.h"
 
@@ -13,7 +14,13 @@
 #include <wx/init.h>
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +144,94 @@ void IncrementKeyToOwnerEvent(benchmark::State& state)
     w.waitForPaint();
 }
 BENCHMARK(IncrementKeyToOwnerEvent)->Unit(benchmark::kMicrosecond);
+
+/// The map grid while the engine runs: the operating point moves at the rate the framed link delivers
+/// records (115200 baud, 79.64-byte frames: 144.7 a second), sweeping the map with the load trail on, as
+/// the table beside the first start's dashboard shows it online. Reported: the share of the GUI thread the
+/// grid takes (its loads, paints and the event loop around them), the paints and full redraws a second,
+/// and the time from a load the window has not shown to the end of the paint that shows it (p95). The
+/// argument is 1 with the trail on, 0 without. Each iteration runs 5 seconds.
+void LoadTrailAtTheFramedWireRate(benchmark::State& state)
+{
+    state.SetLabel("aim: gui_busy_pct well under the 25 % the whole dashboard may take");
+    GridWindow& w = window();
+    w.grid->SetTrail(state.range(0) != 0, 30, 0, 2, wxColour(255, 255, 0));
+    using Clock = std::chrono::steady_clock;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(79.64 * 10 / 115200));
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    std::vector<double> toScreen;
+    double busy = 0;
+    double elapsed = 0;
+    unsigned paints = 0;
+    unsigned fullPaints = 0;
+    long n = 0;
+    for (auto _ : state)
+    {
+        const unsigned paintsBefore = w.grid->GetPaintCount();
+        const unsigned fullBefore = w.grid->GetFullPaintCount();
+        const auto start = Clock::now();
+        const double cpuStart = threadSeconds();
+        const auto end = start + std::chrono::seconds(5);
+        auto due = start;
+        unsigned shownPaints = w.grid->GetPaintCount();
+        bool unshown = false;
+        Clock::time_point unshownSince;
+        while (Clock::now() < end)
+        {
+            while (Clock::now() < due)
+            {
+                if (w.loop.Pending())
+                    w.loop.Dispatch();
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            due += period;
+            // Around the map in about 4 s, with the small wobble a running engine has.
+            const double phase = 2 * M_PI * double(n) / 580.0;
+            const double rpm = 4375 + 3700 * std::sin(phase) + 7 * std::sin(n * 1.7);
+            const double load = 1700 + 1450 * std::cos(phase * 1.3) + 3 * std::cos(n * 2.3);
+            ++n;
+            const wxPoint before = w.grid->GetLoadMarkerPos();
+            w.grid->SetCurrentLoad(load, rpm);
+            if (!unshown && w.grid->GetLoadMarkerPos() != before)
+            {
+                unshown = true;
+                unshownSince = Clock::now();
+            }
+            while (w.loop.Pending())
+                w.loop.Dispatch();
+            wxTheApp->ProcessIdle();
+            if (w.grid->GetPaintCount() != shownPaints)
+            {
+                shownPaints = w.grid->GetPaintCount();
+                if (unshown)
+                    toScreen.push_back(std::chrono::duration<double>(Clock::now() - unshownSince).count());
+                unshown = false;
+            }
+        }
+        busy += threadSeconds() - cpuStart;
+        elapsed += std::chrono::duration<double>(Clock::now() - start).count();
+        paints += w.grid->GetPaintCount() - paintsBefore;
+        fullPaints += w.grid->GetFullPaintCount() - fullBefore;
+    }
+    w.grid->SetTrail(false, 0, 0, 1, *wxBLACK);
+    w.grid->ClearCurrentLoad();
+    w.waitForPaint();
+    state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
+    state.counters["paints_per_s"] = elapsed > 0 ? paints / elapsed : 0.0;
+    state.counters["full_redraws_per_s"] = elapsed > 0 ? fullPaints / elapsed : 0.0;
+    if (!toScreen.empty())
+    {
+        std::sort(toScreen.begin(), toScreen.end());
+        state.counters["value_to_screen_p95_ms"] = 1000.0 * toScreen[toScreen.size() * 95 / 100];
+    }
+}
+BENCHMARK(LoadTrailAtTheFramedWireRate)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

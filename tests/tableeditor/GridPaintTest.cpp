@@ -258,3 +258,105 @@ TEST(GridPaint, AnIncrementRepaintsItsCellAloneWithTheFullRedrawsPicture)
                 differing += wxString::Format(" (%d, %d)", x, y);
     EXPECT_TRUE(differing.empty()) << differing;
 }
+
+namespace {
+
+// One grid paints only what each step changed, the other redraws everything at every step; both get the
+// same loads, so the same trail, and the same edits (some in the first row and column, whose cells the
+// labels' borders reach into).
+void paintSeriesMatchesFullRedraws(bool trail)
+{
+    GridFixture kept(8, 8, wxSize(480, 320), true);
+    GridFixture redrawn(8, 8, wxSize(480, 320), true);
+    redrawn.frame->Move(wxPoint(500, 0));
+    std::vector<double> rows, cols;
+    for (int i = 0; i < 8; ++i)
+    {
+        rows.push_back(8000 - 1000 * i);
+        cols.push_back(20 + 10 * i);
+    }
+    for (GridFixture* f : {&kept, &redrawn})
+    {
+        setLabels(f->grid, rows, cols);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                f->grid->SetCellValue(r, c, 12.5 * (r + c) + 0.5 * c);
+        f->grid->AcceptAllModifiedCells();
+        f->grid->SetTrail(trail, 12, 0, 2, wxColour(0, 0, 255));
+        f->paintedImage();
+    }
+    enum Kind
+    {
+        Load,
+        Increment,
+        Cursor,
+        Select
+    };
+    struct Step
+    {
+        Kind kind;
+        double a;
+        double b;
+    };
+    // Moves along a row, across labels' edges and back over the trail's own cells, with edits under it.
+    const std::vector<Step> steps = {
+        {Load, 7000, 30},     {Load, 6800, 34},  {Load, 6400, 41}, {Increment, 0, 0}, {Load, 6000, 47},
+        {Cursor, 2, 3},       {Increment, 0, 0}, {Load, 5500, 52}, {Load, 5000, 58},  {Select, 2, 4},
+        {Load, 5000.2, 58.1}, {Load, 4200, 66},  {Load, 3000, 75}, {Increment, 0, 0}, {Load, 3100, 70},
+        {Load, 6900, 31},     {Cursor, 5, 5},    {Load, 8000, 20}, {Load, 1000, 90},  {Increment, 0, 0},
+        {Load, 1500, 85},     {Load, 2000, 80},  {Load, 2500, 75}, {Load, 7500, 25},
+    };
+    unsigned fullPaintsOfLoads = 0;
+    int index = 0;
+    for (const Step& step : steps)
+    {
+        const unsigned fullBefore = kept.grid->GetFullPaintCount();
+        for (GridFixture* f : {&kept, &redrawn})
+            switch (step.kind)
+            {
+            case Load:
+                f->grid->SetCurrentLoad(step.a, step.b);
+                break;
+            case Increment:
+                f->grid->RunKeyFunction(0);
+                break;
+            case Cursor:
+                f->grid->MoveCursorToPosition(wxPoint(int(step.a), int(step.b)));
+                break;
+            case Select:
+                f->grid->HighlightRectangularAreaOfCells(int(step.a), int(step.a), int(step.b), int(step.b));
+                break;
+            }
+        const wxImage partial = kept.paintedImage(false);
+        const wxImage full = redrawn.paintedImage(true);
+        if (step.kind == Load)
+            fullPaintsOfLoads += kept.grid->GetFullPaintCount() - fullBefore;
+        ASSERT_EQ(partial.GetSize(), full.GetSize());
+        // As above, the last column and row lie half outside the background's fill.
+        int differing = 0;
+        wxPoint first(-1, -1);
+        for (int y = 0; y + 1 < partial.GetHeight(); ++y)
+            for (int x = 0; x + 1 < partial.GetWidth(); ++x)
+                if (pixel(partial, wxPoint(x, y)) != pixel(full, wxPoint(x, y)))
+                {
+                    if (differing++ == 0)
+                        first = wxPoint(x, y);
+                }
+        EXPECT_EQ(differing, 0) << "step " << index << ": first at (" << first.x << ", " << first.y << ")";
+        ++index;
+    }
+    if (trail)
+        EXPECT_GE(kept.grid->GetLoadTrail().size(), 10u) << "the trail ran over the whole series";
+    EXPECT_EQ(fullPaintsOfLoads, 0u) << "a move of the marker and its trail is a partial paint";
+}
+
+} // namespace
+
+TEST(GridPaint, TheTrailOverTheKeptPictureMatchesAFullRedrawAfterMovesAndEdits)
+{
+    for (const bool trail : {true, false})
+    {
+        SCOPED_TRACE(trail ? "with the trail" : "without the trail");
+        paintSeriesMatchesFullRedraws(trail);
+    }
+}

@@ -189,6 +189,9 @@ void QUORTableEditor::loadSettings()
 void QUORTableEditor::SetTrail(bool enabled, int length, int sensitivity, int lineWidth,
                                const wxColour& colour)
 {
+    // The help panel lies over the trail: with the trail it leaves the grid's picture.
+    if (enabled && !m_trailEnabled && m_showHelp)
+        m_redrawAll = true;
     m_trailEnabled = enabled;
     m_trailLength = length;
     m_trailSensitivity = sensitivity;

@@ -245,7 +245,10 @@ public:
     /// Steps of one paint into the kept picture; the paint handler then copies the picture to the window.
     void PaintPicture(const wxSize& clientSize);
     /// The picture the window shows; null before the first paint.
-    const wxBitmap* GetBufferBitmap() const { return m_bufferBitmap; }
+    const wxBitmap* GetBufferBitmap() const
+    {
+        return m_trailEnabled && m_shownPicture.IsOk() ? &m_shownPicture : m_bufferBitmap;
+    }
     /// Paints done so far, full redraws among them; for waiting on a paint.
     unsigned GetPaintCount() const { return m_paintCount; }
     unsigned GetFullPaintCount() const { return m_fullPaintCount; }
@@ -375,18 +378,21 @@ private:
     wxRect CellBackgroundRect(int row, int col) const;
     wxColour CellBackgroundColour(int row, int col);
     void DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell);
+    /// The part of the picture a cell's text and cursor frame cover.
+    wxRect CellTextRect(wxDC& dc, int row, int col);
     void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
     void DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect);
     void DrawColLabel(wxDC& dc, int col);
     void DrawRowLabel(wxDC& dc, int row);
     void Draw3DBorder(wxDC& dc, const wxRect& rect);
-    void RefreshBackgroundCustomCells(wxDC& dc);
-    void RefreshCellLabels(wxDC& dc);
-    void DrawRefreshLabels(wxDC& dc);
     void DrawLabelBackgrounds(wxDC& dc);
     void DrawCurrentLoadMarker(wxDC& dc, const wxRect& area);
     void drawLoadTrail(wxDC& dc);
+    /// The part of the picture the trail's lines cover; empty with fewer than two points.
+    wxRect TrailBox() const;
+    /// Copies the changed part of the grid's picture to the shown one and draws the trail over it.
+    void PaintTrailOver();
     void drawHelpPanel(wxDC& dc);
     /// The text of a value, formatted and measured once (the DC holds the cell font).
     CellText& CellTextFor(wxDC& dc, double value);
@@ -481,12 +487,17 @@ private:
     bool m_newQueued[MaxSize][MaxSize] = {};
     bool m_oldQueued[MaxSize][MaxSize] = {};
     PointArray m_newRefreshLoadCells, m_oldRefreshLoadCells;
-    PointArray m_refreshCells;
     bool m_redrawAll = true;
     bool m_refreshCellsPending = true;
     bool m_refreshLoadCellsPending = true;
     bool m_sizeChanged = false;
+    // The grid's picture: cells, borders, labels and the load marker, kept between paints and repainted
+    // only where something changed. The trail moves with nearly every record, so it is not drawn into
+    // it but over a copy of it, the picture shown while the trail runs.
     wxBitmap* m_bufferBitmap = nullptr;
+    wxBitmap m_shownPicture;
+    // Where the shown picture holds the trail; the next paint covers it to take the old lines away.
+    wxRect m_shownTrailBox;
     wxPoint m_loadMarkerPos;
     wxPoint m_loadCell{-1, -1};
     double m_gridColValueMin = 0.0;

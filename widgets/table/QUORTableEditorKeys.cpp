@@ -215,6 +215,8 @@ QUORTableEditor::KeyActions()
                  t.m_loadTrail.clear();
                  t.m_eraseTrailPending = true;
              }
+             else if (t.m_showHelp)
+                 t.m_redrawAll = true; // the help panel moves from the grid's picture over the trail
              t.m_trailEnabled = !t.m_trailEnabled;
              t.RefreshPending();
          }},

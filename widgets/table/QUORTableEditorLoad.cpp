@@ -12,12 +12,25 @@ void QUORTableEditor::SetCurrentLoad(double rowValue, double colValue)
     if (std::fabs(rowValue - m_currentLoadRowValue) < 1e-6 &&
         std::fabs(colValue - m_currentLoadColValue) < 1e-6)
         return;
+    const bool wasSet = m_currentLoadSet;
+    const wxPoint cell = m_loadCell;
+    const wxPoint pos = m_loadMarkerPos;
+    const wxColour colour = m_currentLoadMarkerColor;
+    const size_t trailPoints = m_loadTrail.size();
+    const wxPoint trailFront = m_loadTrail.empty() ? wxPoint() : m_loadTrail.front();
     m_currentLoadRowValue = rowValue;
     m_currentLoadColValue = colValue;
     m_currentLoadSet = true;
     CalculateLoadCellPoints();
     if (m_trailEnabled)
         addCurrentLoadToTrail();
+    // Most records move the operating point by less than a pixel: the picture would be the same. The
+    // cells the marker covers stay queued for the next paint.
+    const bool trailSame =
+        m_loadTrail.size() == trailPoints && (m_loadTrail.empty() || m_loadTrail.front() == trailFront);
+    if (wasSet && cell == m_loadCell && pos == m_loadMarkerPos && colour == m_currentLoadMarkerColor &&
+        trailSame)
+        return;
     RefreshPending();
 }
 

@@ -450,12 +450,6 @@ wxColour QUORTableEditor::CellBackgroundColour(int row, int col)
 
 void QUORTableEditor::DrawBackgroundCustomCells(wxDC& dc, const wxPoint& cell)
 {
-    if (!m_redrawAll)
-    {
-        if (SearchInPointArray(m_refreshCells, cell))
-            return;
-        m_refreshCells.Add(cell);
-    }
     // Filled without an outline: an outline of the fill's own colour covers the same pixels and costs a
     // second pass over every cell.
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -470,14 +464,16 @@ void QUORTableEditor::PrepareCellTextDC(wxDC& dc)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
+wxRect QUORTableEditor::CellTextRect(wxDC& dc, int row, int col)
+{
+    const wxRect rect = GetCellRectPix(row, col);
+    const wxSize extent = CellTextFor(dc, GetCellValue(row, col)).extent;
+    const wxPoint at(rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2);
+    return rect.Union(wxRect(at, extent));
+}
+
 void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
 {
-    if (!m_redrawAll)
-    {
-        if (SearchInPointArray(m_refreshCells, cell))
-            return;
-        m_refreshCells.Add(cell);
-    }
     const int row = cell.x;
     const int col = cell.y;
     CellText& text = CellTextFor(dc, GetCellValue(row, col));
@@ -596,37 +592,6 @@ void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
                   WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
-void QUORTableEditor::RefreshBackgroundCustomCells(wxDC& dc)
-{
-    m_refreshCells.Clear();
-    for (const PointArray* list :
-         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
-        for (size_t i = 0; i < list->GetCount(); ++i)
-            DrawBackgroundCustomCells(dc, (*list)[i]);
-}
-
-void QUORTableEditor::RefreshCellLabels(wxDC& dc)
-{
-    m_refreshCells.Clear();
-    PrepareCellTextDC(dc);
-    for (const PointArray* list :
-         {&m_newRefreshCells, &m_oldRefreshCells, &m_newRefreshLoadCells, &m_oldRefreshLoadCells})
-        for (size_t i = 0; i < list->GetCount(); ++i)
-            DrawCellLabel(dc, (*list)[i]);
-}
-
-void QUORTableEditor::DrawRefreshLabels(wxDC& dc)
-{
-    for (int col : m_newRefreshColLabels)
-        DrawColLabel(dc, col);
-    for (int col : m_oldRefreshColLabels)
-        DrawColLabel(dc, col);
-    for (int row : m_newRefreshRowLabels)
-        DrawRowLabel(dc, row);
-    for (int row : m_oldRefreshRowLabels)
-        DrawRowLabel(dc, row);
-}
-
 void QUORTableEditor::DrawLabelBackgrounds(wxDC& dc)
 {
     const wxRect& c = m_cellsRect;
@@ -708,7 +673,7 @@ wxRegion QUORTableEditor::PendingDamage() const
 
 bool QUORTableEditor::RepaintsEverything() const
 {
-    return m_redrawAll || m_trailEnabled || m_eraseTrailPending || !m_bufferBitmap || m_showHelp;
+    return m_redrawAll || m_eraseTrailPending || !m_bufferBitmap || m_showHelp;
 }
 
 void QUORTableEditor::RefreshPending()
@@ -716,7 +681,15 @@ void QUORTableEditor::RefreshPending()
     // The window shows the kept picture; only the part the next paint changes needs showing again.
     // With nothing queued the whole window is shown again, as a change the queues do not name may
     // have been made.
-    const wxRegion damage = RepaintsEverything() ? wxRegion() : PendingDamage();
+    wxRegion damage = RepaintsEverything() ? wxRegion() : PendingDamage();
+    if (!damage.IsEmpty() && m_trailEnabled)
+    {
+        const wxRect trail = TrailBox();
+        if (!trail.IsEmpty())
+            damage.Union(trail);
+        if (!m_shownTrailBox.IsEmpty())
+            damage.Union(m_shownTrailBox);
+    }
     if (damage.IsEmpty())
     {
         Refresh(true, nullptr);
@@ -731,7 +704,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     if (!m_bufferBitmap)
         m_bufferBitmap = new wxBitmap(std::max(client.x, 1), std::max(client.y, 1));
     wxMemoryDC dc(*m_bufferBitmap);
-    if (m_trailEnabled || m_eraseTrailPending)
+    if (m_eraseTrailPending)
     {
         m_eraseTrailPending = false;
         m_redrawAll = true;
@@ -739,10 +712,10 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     const bool cellsPending = m_refreshCellsPending;
     const bool loadPending = m_refreshLoadCellsPending;
     const bool pending = cellsPending || loadPending;
-    const bool anything = m_redrawAll || pending;
     ++m_paintCount;
-    // A partial paint draws what it always drew, clipped to the cells and labels it repaints: the rest
-    // of the picture stays as it is, and the window needs to show only that part again.
+    // A partial paint draws, clipped to the cells and labels it repaints, whatever a full paint draws that
+    // reaches into them, in the same order: that part comes out as a full paint would draw it, the rest of
+    // the picture stays as it is, and the window needs to show only that part again.
     m_paintedAll = m_redrawAll;
     m_paintedDamage = wxRegion();
     if (!m_redrawAll && pending)
@@ -751,22 +724,30 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
         if (!m_paintedDamage.IsEmpty())
             dc.SetDeviceClippingRegion(m_paintedDamage);
     }
+    const bool draws = m_redrawAll || !m_paintedDamage.IsEmpty();
+    const wxRegion& damage = m_paintedDamage;
+    auto reaches = [this, &damage](const wxRect& rect) {
+        return m_redrawAll || damage.Contains(rect) != wxOutRegion;
+    };
     if (m_redrawAll)
     {
         ++m_fullPaintCount;
         CalculateGridValueLimits();
+    }
+    if (draws)
+    {
         dc.SetBrush(wxBrush(m_widgetBackgroundColor));
         dc.SetPen(wxPen(m_widgetBackgroundColor, 1));
         dc.DrawRectangle(0, 0, client.x, client.y);
-        ClearRefreshArrays();
+        if (m_redrawAll)
+            ClearRefreshArrays();
         for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
             for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
-                DrawBackgroundCustomCells(dc, wxPoint(r, c));
+                if (reaches(CellBackgroundRect(r, c)))
+                    DrawBackgroundCustomCells(dc, wxPoint(r, c));
     }
-    else if (pending)
-        RefreshBackgroundCustomCells(dc);
 
-    if (anything && m_numberRows > 0 && m_numberCols > 0)
+    if (draws && m_numberRows > 0 && m_numberCols > 0)
     {
         dc.SetPen(wxPen(m_gridLinesColor, 1, wxPENSTYLE_SOLID));
         const double cw = m_cellWidth;
@@ -786,9 +767,9 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
             dc.DrawLine(x, y0, x, yEnd);
         }
     }
-    m_markerBox = wxRect();
-    if (m_currentLoadSet && anything)
+    if (m_currentLoadSet && draws)
     {
+        m_markerBox = wxRect();
         DrawCurrentLoadMarker(dc, wxRect(client));
         if (m_loadCell.x >= 0 && m_loadCell.y >= 0)
         {
@@ -796,43 +777,50 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
             m_markerBox = wxRect(m_loadMarkerPos.x - reach, m_loadMarkerPos.y - reach, 2 * reach, 2 * reach);
         }
     }
+    else if (draws)
+        m_markerBox = wxRect();
 
     dc.SetFont(m_labelFont);
     m_labelShadowPen = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID);
     dc.SetBrush(wxBrush(m_labelBackgroundColor, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(m_labelBackgroundColor, 1));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    if (m_redrawAll)
+    // A label's raised border reaches a pixel past its right and lower edges.
+    auto labelReaches = [&reaches](wxRect rect) {
+        rect.width += 1;
+        rect.height += 1;
+        return reaches(rect);
+    };
+    if (draws)
     {
         DrawLabelBackgrounds(dc);
         for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
-            DrawColLabel(dc, c);
+            if (labelReaches(GetLabelColRect(c)))
+                DrawColLabel(dc, c);
         for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
-            DrawRowLabel(dc, r);
+            if (labelReaches(GetLabelRowRect(r)))
+                DrawRowLabel(dc, r);
     }
-    if (pending)
-    {
+    if (draws && pending)
         DrawLabelBackgrounds(dc);
-        DrawRefreshLabels(dc);
-    }
 
-    if (m_redrawAll)
+    if (draws)
     {
         PrepareCellTextDC(dc);
         for (int r = m_firstVisibleRow; r < m_numberRows; ++r)
             for (int c = m_firstVisibleCol; c < m_numberCols; ++c)
-                DrawCellLabel(dc, wxPoint(r, c));
+                if (m_redrawAll || reaches(CellTextRect(dc, r, c)))
+                    DrawCellLabel(dc, wxPoint(r, c));
     }
-    else if (pending)
-        RefreshCellLabels(dc);
 
-    if (m_trailEnabled)
-        drawLoadTrail(dc);
-    if (m_showHelp)
+    // With the trail running, the help panel lies over the trail on the shown picture.
+    if (m_showHelp && !m_trailEnabled)
         drawHelpPanel(dc);
     dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);
     m_redrawAll = false;
+    if (m_trailEnabled)
+        PaintTrailOver();
 
     if (pending)
     {
@@ -852,11 +840,73 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     ClearQueuedCells(false, true);
 }
 
+wxRect QUORTableEditor::TrailBox() const
+{
+    if (m_loadTrail.size() < 2)
+        return wxRect();
+    int left = m_loadTrail.front().x;
+    int right = left;
+    int top = m_loadTrail.front().y;
+    int bottom = top;
+    for (const wxPoint& p : m_loadTrail)
+    {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // A wide pen reaches half its width past the points, its anti-aliased edge a pixel more.
+    const int reach = m_trailLineWidth / 2 + 2;
+    return wxRect(wxPoint(left - reach, top - reach), wxPoint(right + reach, bottom + reach));
+}
+
+void QUORTableEditor::PaintTrailOver()
+{
+    const wxSize size = m_bufferBitmap->GetSize();
+    const bool whole =
+        !m_shownPicture.IsOk() || m_shownPicture.GetSize() != size || m_paintedAll || m_showHelp;
+    if (!m_shownPicture.IsOk() || m_shownPicture.GetSize() != size)
+        m_shownPicture = wxBitmap(size, m_bufferBitmap->GetDepth());
+    const wxRect trail = TrailBox();
+    // What the grid's paint changed, where the trail was and where it is now; elsewhere the shown
+    // picture already holds the grid's pixels with the same lines over them.
+    wxRegion damage = whole ? wxRegion(wxRect(size)) : m_paintedDamage;
+    if (!whole)
+    {
+        if (!m_shownTrailBox.IsEmpty())
+            damage.Union(m_shownTrailBox);
+        if (!trail.IsEmpty())
+            damage.Union(trail);
+        damage.Intersect(wxRect(size));
+    }
+    m_shownTrailBox = trail;
+    if (damage.IsEmpty())
+        return;
+    wxMemoryDC grid;
+    grid.SelectObjectAsSource(*m_bufferBitmap);
+    wxMemoryDC dc(m_shownPicture);
+    for (wxRegionIterator it(damage); it; ++it)
+    {
+        const wxRect r = it.GetRect();
+        dc.Blit(r.x, r.y, r.width, r.height, &grid, r.x, r.y);
+    }
+    grid.SelectObject(wxNullBitmap);
+    dc.SetDeviceClippingRegion(damage);
+    drawLoadTrail(dc);
+    if (m_showHelp)
+        drawHelpPanel(dc);
+    dc.DestroyClippingRegion();
+    dc.SelectObject(wxNullBitmap);
+    if (!m_paintedAll)
+        m_paintedDamage = damage;
+}
+
 void QUORTableEditor::ShowPicture(wxDC& paintDc, const wxSize& client)
 {
-    if (m_bufferBitmap->GetSize() != client || m_bufferBitmap->HasAlpha())
+    const wxBitmap& shown = *GetBufferBitmap();
+    if (shown.GetSize() != client || shown.HasAlpha())
         paintDc.Clear();
-    paintDc.DrawBitmap(*m_bufferBitmap, 0, 0);
+    paintDc.DrawBitmap(shown, 0, 0);
     SelectableWidgetBase* selectable = GetSelectableWidgetBase();
     if (selectable && selectable->IsSelected() && selectable->GetSelectionBitmap())
         paintDc.DrawBitmap(*selectable->GetSelectionBitmap(), 0, 0, true);

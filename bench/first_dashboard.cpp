@@ -1,0 +1,205 @@
+// The first start's dashboard online: the real program, as "make run PORT=..." starts it on a fresh root,
+// connected at 115200 baud to the simulated ECU of firmware 1.2.23 (trigger-frame mode), showing the
+// shipped first-start page with its gauges, the log graph and the VE table with its load trail (on by
+// default). Watched from outside: the processor time of the program's GUI thread (its main thread) and of
+// the whole process over 20 seconds of records, and the bytes the ECU sent in that time against what the
+// wire carries (ecu_share_of_wire): the page runs at the rate the framed link reaches, so the GUI share is
+// read beside it. Each iteration is a fresh start; measuring begins once the ECU streams records. A fresh
+// start asks for a name for the ECU's serial number: the benchmark presses Return on the display's
+// keyboard (leaving it "unknown") until the records come.
+#include "bench/StartedProgram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace startedprogram;
+
+/// Processor seconds of a /proc stat file (user and system time, fields 14 and 15); negative without it.
+double statSeconds(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line))
+        return -1;
+    // The name in parentheses may hold spaces: the fields are counted after its closing one.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; fields >> field; ++i)
+    {
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+        {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+/// Bytes the process wrote so far (its "wchar" of /proc/<pid>/io); negative without it.
+double bytesWritten(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    double value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return -1;
+}
+
+void stop(pid_t child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(100000);
+    if (waitpid(child, &status, WNOHANG) == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+}
+
+/// The simulated ECU with its port read from its first line of output; pid 0 when it did not start.
+pid_t startEcu(std::string& port)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(QUOR_SIM_ECU, QUOR_SIM_ECU, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* read = fdopen(out[0], "r");
+    char line[256] = {};
+    if (child > 0 && read && fgets(line, sizeof line, read))
+    {
+        port = line;
+        while (!port.empty() && (port.back() == '\n' || port.back() == '\r'))
+            port.pop_back();
+    }
+    // The ECU prints nothing more; its output stays open so that it never writes into a closed pipe.
+    if (port.empty())
+    {
+        stop(child);
+        return 0;
+    }
+    return child;
+}
+
+/// Return pressed on the display's keyboard, for whichever window has the focus.
+void pressReturn()
+{
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        const KeyCode key = XKeysymToKeycode(display, XK_Return);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+}
+
+void FirstStartDashboardOnline(benchmark::State& state)
+{
+    state.SetLabel("aim gui_busy_pct <= 25");
+    constexpr double WireBytesPerSecond = 115200 / 10.0;
+    double gui = 0, process = 0, elapsed = 0, ecuBytes = 0;
+    for (auto _ : state)
+    {
+        std::string port;
+        const pid_t ecu = startEcu(port);
+        std::string root;
+        const std::string sample = ecu ? freshRoot(root, port) : std::string();
+        if (sample.empty())
+        {
+            stop(ecu);
+            state.SkipWithError("no simulated ECU or no root");
+            return;
+        }
+        const pid_t program = fork();
+        if (program == 0)
+        {
+            setenv("QUORDIR_RW", root.c_str(), 1);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execl(QUOR_PROGRAM, QUOR_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Online: the ECU sends records, a tenth of the wire's bytes a second at least for three seconds
+        // in a row (its answers to the detection and the page reads before them come in a burst).
+        bool streaming = waitForMainWindow(program, 60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        for (int busySeconds = 0; streaming && busySeconds < 3;)
+        {
+            const double before = bytesWritten(ecu);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (bytesWritten(ecu) - before > WireBytesPerSecond / 10)
+                ++busySeconds;
+            else
+            {
+                busySeconds = 0;
+                pressReturn();
+            }
+            streaming = std::chrono::steady_clock::now() < deadline;
+        }
+        if (!streaming)
+        {
+            stop(program);
+            stop(ecu);
+            run("rm -rf '" + root + "'");
+            state.SkipWithError("the program did not come online within a minute");
+            return;
+        }
+        // The page settles (its first full paints, the log graph's history) before the measure.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string proc = "/proc/" + std::to_string(program);
+        const double gui0 = statSeconds(proc + "/task/" + std::to_string(program) + "/stat");
+        const double process0 = statSeconds(proc + "/stat");
+        const double bytes0 = bytesWritten(ecu);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        gui += statSeconds(proc + "/task/" + std::to_string(program) + "/stat") - gui0;
+        process += statSeconds(proc + "/stat") - process0;
+        ecuBytes += bytesWritten(ecu) - bytes0;
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stop(program);
+        stop(ecu);
+        run("rm -rf '" + root + "'");
+    }
+    state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * gui / elapsed : 0.0;
+    state.counters["process_cpu_pct"] = elapsed > 0 ? 100.0 * process / elapsed : 0.0;
+    state.counters["ecu_share_of_wire"] = elapsed > 0 ? ecuBytes / elapsed / WireBytesPerSecond : 0.0;
+}
+BENCHMARK(FirstStartDashboardOnline)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
