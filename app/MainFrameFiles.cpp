@@ -426,12 +426,12 @@ void MainFrame::afterFileInput(const wxString& stateText)
 {
     showInputInMenu();
     // The link was stopped without its stopped event: the gauges are told that the ECU's last live values
-    // are no longer coming, and once rebuilt show the file's own.
+    // are no longer coming, and once rebuilt show the log's first record (the replay's position stays).
     RealtimeStopped();
     RebuildGUI();
     m_builtOnFile = true;
     if (m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && m_controller->getLogHistory())
-        m_controller->getLogHistory()->refresh(0, true);
+        m_controller->getLogHistory()->refresh(0, false);
     Logger::log(LOG_MESSAGE, "MainFrame - input:" + stateText);
     setStatusBarFieldText(SB_FIELD_STATE, stateText);
     // The device tools show the link as stopped: the file is the input now.
