@@ -6,6 +6,8 @@
 // log, the ECU's last live values not left standing); back on the ECU every window shows the ECU's
 // description and values, and an edit reaches the ECU where that description puts it.
 #include "app/MainFrameIds.h"
+#include "canvas/bcMessageDialog.h"
+#include "common/ui/AccessibleText.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "dialogs/core/UserDialogFrameBase.h"
@@ -21,6 +23,7 @@
 
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 using namespace mainframetest;
 
@@ -257,6 +260,86 @@ TEST_P(LogThenEcuOnline,
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, LogThenEcuOnline, ::testing::ValuesIn(Firmwares),
+                         [](const ::testing::TestParamInfo<Firmware>& info) {
+                             wxString name = wxString("Firmware") + info.param.version;
+                             name.Replace(".", "");
+                             return name.ToStdString();
+                         });
+
+namespace {
+/// The same start, with the program's own question box shown for real and its Yes pressed as a screen
+/// reader presses it (through the accessibility layer, where the desktop has one); on the older firmwares,
+/// where the log's description is not the ECU's.
+class LogOpenedOnlineOften : public LogThenEcuOnline
+{
+protected:
+    LogOpenedOnlineOften()
+    {
+        m_ownBox = MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                               const MsgDlgExtraButtonsObjArray& buttons) {
+            boxTexts.push_back(text);
+            if (!text.StartsWith("ECU is online!"))
+                return static_cast<int>((style & wxYES) ? wxYES : wxOK);
+            wxTimer answer;
+            answer.Bind(wxEVT_TIMER, [&answer](wxTimerEvent&) {
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* box = dynamic_cast<bcMessageDialog*>(top); box && box->IsModal())
+                    {
+                        answer.Stop();
+                        readAsAScreenReader();
+                        if (AccessibleText::PressPushButton(box, "Yes").empty())
+                            box->EndModal(wxYES);
+                        return;
+                    }
+            });
+            answer.Start(100);
+            return bcMessageBox(text, caption, style, buttons, wxTheApp->GetTopWindow());
+        });
+    }
+    ~LogOpenedOnlineOften() override { MyApp::SetMessageBox(m_ownBox); }
+
+    /// Every shown window's accessible tree walked (names, roles, children), as a screen reader does.
+    static void readAsAScreenReader()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->IsShown())
+                AccessibleText::PushButtonNames(top);
+    }
+
+private:
+    MyApp::MessageBoxFn m_ownBox;
+};
+} // namespace
+
+TEST_P(LogOpenedOnlineOften, TwentyLogsOpenedThroughTheOnlineQuestionAndTheEcuChosenAgainLeaveTheProgramWhole)
+{
+    const wxString log = prepareRoot();
+    ASSERT_FALSE(log.empty());
+    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        const size_t asked = boxTexts.size();
+        openLog(frame, log);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && !st->m_online; },
+            30000));
+        ASSERT_GT(boxTexts.size(), asked);
+        EXPECT_TRUE(boxTexts[asked].StartsWith("ECU is online!")) << boxTexts[asked];
+        // A few seconds of the log shown, its windows' accessible objects read as a screen reader reads them:
+        // what the accessibility layer does with the closed box and the rebuilt windows comes then.
+        runEventLoopFor(round % 5 == 0 ? 3000 : 300);
+        readAsAScreenReader();
+        chooseInput(frame, idSelectInputECUFast);
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online() && st->m_online; }, 60000));
+        readAsAScreenReader();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, LogOpenedOnlineOften, ::testing::Values(Firmwares[1], Firmwares[2]),
                          [](const ::testing::TestParamInfo<Firmware>& info) {
                              wxString name = wxString("Firmware") + info.param.version;
                              name.Replace(".", "");
