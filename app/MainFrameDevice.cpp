@@ -403,6 +403,7 @@ void MainFrame::HandleDeviceReconnected()
         // and dialogs made for the file's go.
         m_builtOnFile = false;
         RebuildGUI();
+        RefreshStateFields(" Online: " + LogDirManager::selectedECU());
     }
     STDataMgrBase* manager = m_stDataMgr;
     const MTConfigData* description = MTConfigHelper::getMTConfigData();

@@ -212,6 +212,9 @@ TEST_P(LogThenEcuOnline,
         << "the gauges show " << (gauge.seen.empty() ? -1.0 : gauge.seen.back())
         << " rpm, the log's first record " << logRpm;
     EXPECT_TRUE(gauge.stopped) << "the gauges were not told that the ECU's live values stopped";
+    // What the stopped link still had on its way is the ECU's: the gauges keep the log's record.
+    runEventLoopFor(2000);
+    EXPECT_EQ(gauge.seen.back(), logRpm) << "the gauges show a record that is not the log's";
 
     // The VE table looked at during the log, then the ECU chosen again in the input menu.
     ASSERT_NE(veGrid(frame), nullptr);
