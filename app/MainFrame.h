@@ -345,6 +345,9 @@ private:
     void openLogSeparated(const wxString& path, bool floating);
     /// What every successful switch of the input to a file does after the controller took it.
     void afterFileInput(const wxString& stateText);
+    /// The input menu's check put on the input the program shows (a cancelled choice leaves it there).
+    void showInputInMenu();
+    void OnMenuOpen(wxMenuEvent& event);
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
     /// Tells the user why the log at `path` cannot open when it is gone (offering to forget it) or empty;
@@ -465,6 +468,9 @@ private:
     bool m_uploadFirmwareAfterDownload = false;
     class QuorDeskInfo* m_quorDeskInfo = nullptr;
     bool m_wasDisconnected = true;
+    /// The windows were built on a log's or a file's description since the ECU's: the ECU's return
+    /// builds them on its own again.
+    bool m_builtOnFile = false;
     wxString m_savedConfigFileName;
     wxString m_downloadedConfigFileName;
     bool m_compareAfterDownload = false;

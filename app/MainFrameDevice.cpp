@@ -353,6 +353,8 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
             bar->Enable(idMenuPasswordProtection, device.getDevice() == ECUInfo::DEVICE_K7);
     refreshLogDir();
     RebuildGUI();
+    m_builtOnFile = false;
+    showInputInMenu();
     ForwardToTools(event);
     RefreshStateFields(" Online: " + LogDirManager::selectedECU());
     if (m_controller)
@@ -396,6 +398,15 @@ void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
 
 void MainFrame::HandleDeviceReconnected()
 {
+    showInputInMenu();
+    if (m_builtOnFile)
+    {
+        // The same ECU after a log or a file: its description was parsed again, and the windows, menus
+        // and dialogs made for the file's go.
+        m_builtOnFile = false;
+        RebuildGUI();
+        RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    }
     STDataMgrBase* manager = m_stDataMgr;
     const MTConfigData* description = MTConfigHelper::getMTConfigData();
     if (manager && manager->m_model && manager->m_deviceModel && description)
@@ -452,6 +463,8 @@ void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)
     event.Skip();
     deviceNotice("Information", "Device Resumed!", false);
     RebuildGUI();
+    m_builtOnFile = false;
+    showInputInMenu();
     RefreshStateFields(" Online: " + LogDirManager::selectedECU());
     ForwardToTools(event);
     createOrUpdateToolsMenu();

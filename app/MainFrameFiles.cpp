@@ -188,6 +188,7 @@ void MainFrame::BindFileCommands()
     for (int id :
          {MENU_ID_OPEN_QUORLOG, MENU_ID_OPEN_QUORLOG_SEPARATED, idSelectInputECUFast, MENU_ID_OPEN_QUORCFG})
         Bind(wxEVT_MENU, &MainFrame::OnSelectGaugeInput, this, id);
+    Bind(wxEVT_MENU_OPEN, &MainFrame::OnMenuOpen, this);
     const std::pair<int, void (MainFrame::*)(wxCommandEvent&)> commands[] = {
         {MENU_ID_FILEOPEN2, &MainFrame::OnFileOpenDlg},
         {MENU_ID_SAVE_QUORCFG, &MainFrame::OnSaveQuorCfg},
@@ -297,6 +298,31 @@ void MainFrame::OnSelectGaugeInput(wxCommandEvent& event)
                        false, path))
             openLogSeparated(path, true);
     }
+    showInputInMenu();
+}
+
+void MainFrame::showInputInMenu()
+{
+    if (!m_inputMenu || !m_controllerReady)
+        return;
+    // The menu's radio entries move their check when clicked, before the choice is made: a cancelled file
+    // dialog or a file that cannot be read would leave it on an input that is not shown, and the checked
+    // entry of the input that is shown gives no event when chosen again.
+    int id = idSelectInputECUFast;
+    if (m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG)
+        id = MENU_ID_OPEN_QUORLOG;
+    else if (m_controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG)
+        id = MENU_ID_OPEN_QUORCFG;
+    if (wxMenuItem* item = m_inputMenu->FindItem(id))
+        if (!item->IsChecked())
+            item->Check(true);
+}
+
+void MainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    if (event.GetMenu() == m_inputMenu)
+        showInputInMenu();
 }
 
 void MainFrame::openLogSeparated(const wxString& path, bool floating)
@@ -414,10 +440,16 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
 
 void MainFrame::afterFileInput(const wxString& stateText)
 {
+    showInputInMenu();
+    // The link was stopped without its stopped event: the gauges are told that the ECU's last live values
+    // are no longer coming, and once rebuilt show the log's first record (the replay's position stays).
+    RealtimeStopped();
     RebuildGUI();
+    m_builtOnFile = true;
+    if (m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && m_controller->getLogHistory())
+        m_controller->getLogHistory()->refresh(0, false);
     Logger::log(LOG_MESSAGE, "MainFrame - input:" + stateText);
     setStatusBarFieldText(SB_FIELD_STATE, stateText);
-    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
     // The device tools show the link as stopped: the file is the input now.
     QuorDeviceControllerEvent stopped(QDC_EVENT_STOPPED);
     DeviceInfo none;

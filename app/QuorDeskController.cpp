@@ -863,6 +863,7 @@ bool QuorDeskController::selectInputFile(const wxString& path)
 
     // The compiled description takes its defines from the parsed description: the new log's, not the last.
     MTConfigHelper::parseMTConfigData(m_firmwareInfo, nullptr, true, MTConfigLoadOptions::Session());
+    m_deviceController->descriptionReplaced();
     m_logHistory->updateIniFileManager();
     if (m_multigraph)
         m_multigraph->updateIniFileManager();
@@ -904,6 +905,7 @@ void QuorDeskController::selectInputQuorCfg(const wxString& path)
     wxArrayString files;
     files.Add(path);
     const bool parsed = loader.parse(files);
+    m_deviceController->descriptionReplaced();
     setLinkFlags(false, false);
     if (parsed)
     {

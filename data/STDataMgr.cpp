@@ -3,6 +3,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
 #include "common/RPNParser.h"
+#include "config/ErrorPresenter.h"
 #include "data/STDataIO.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -757,6 +758,18 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
     const unsigned index = elementIndex(symbol, row, col);
     PendingWrite pending;
     pending.positions = elementPositions(symbol, index);
+    if (!insideEcuPages(pending.positions))
+    {
+        const wxString text = wxString::Format(
+            "%s[%u, %u] was not written: page %d, byte %d is not in the ECU's description (the table is "
+            "of another description)",
+            symbol.getName(), row, col,
+            pending.positions.empty() ? symbol.m_pageNo : pending.positions[0].first,
+            pending.positions.empty() ? -1 : pending.positions[0].second);
+        Logger::log(LOG_ERROR, "STDataMgrFacade::requestWrite() refused: " + text);
+        ErrorPresenter::get().userLog(2, text);
+        return;
+    }
     for (const auto& position : pending.positions)
     {
         pending.bytes.push_back(m_model->getRawData(position.first, position.second));
@@ -785,6 +798,23 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         m_writeRefreshPending = true;
         sendEvent();
     }
+}
+
+bool STDataMgrFacade::insideEcuPages(const std::vector<std::pair<int, int>>& positions)
+{
+    if (positions.empty())
+        return false;
+    // Without a description, or one without a page layout (a bench description of constants alone), there
+    // are no addresses to hold the write to.
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description || description->getVEZADescriptor().getPageCount(2) == 0)
+        return true;
+    const VEZADescriptor& pages = description->getVEZADescriptor();
+    for (const auto& position : positions)
+        if (!pages.isPageExist(position.first) || position.second < 0 ||
+            position.second >= pages.getPageSize(position.first))
+            return false;
+    return true;
 }
 
 void STDataMgrFacade::storeSent(const std::vector<std::pair<int, int>>& positions,

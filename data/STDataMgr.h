@@ -322,6 +322,8 @@ private:
     /// write after a burn.
     void storeSent(const std::vector<std::pair<int, int>>& positions,
                    const std::vector<unsigned char>& bytes);
+    /// Whether every position lies on a page of the ECU's description, inside that page.
+    static bool insideEcuPages(const std::vector<std::pair<int, int>>& positions);
     void flashBytesChanged();
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);

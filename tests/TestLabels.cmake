@@ -54,6 +54,8 @@ quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")
 quor_label(wait "^(UserPlacedDescriptionOnline|Firmwares/TuneVerifyOnline)\\."
            "the ECU of each kind of description over a pty: its verify, upload and saves")
+quor_label(wait "^Firmwares/(LogThenEcuOnline|LogOpenedOnlineOften)\\.|^app_log_online_bus$"
+           "logs opened over the simulated ECU's pty and the ECU chosen again: the link's stop, detection and page reads")
 quor_label(wait "^FirstStartOnline\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
 quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."

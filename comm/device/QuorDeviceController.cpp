@@ -782,6 +782,9 @@ void QuorDeviceController::syncTriggerFrameMode()
 void QuorDeviceController::getAllPagesTriggerFrameMode()
 {
     m_megatuneConfig.pages.clear();
+    // Back from a log or a file of another layout: the pages are read and shown with the ECU's own.
+    if (!m_described)
+        description();
     if (m_tfController)
         m_tfController->getAllPages();
 }

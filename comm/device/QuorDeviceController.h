@@ -84,6 +84,9 @@ public:
     void start(const CommunicationConfig& config, int flags);
     void start(int flags) override;
     void stop(int flags) override;
+    /// The program's description was replaced by another's (a log's, a file's): the ECU's is parsed again
+    /// before its pages are read on the next connection, even of the same ECU.
+    void descriptionReplaced() { m_described = false; }
     void resume(int) override;
     void resumeToMode(ECUInfo::EcuMode mode, int) override;
     void timeout() override;

@@ -3,9 +3,11 @@
 // markers per manager.
 #include "data/STDataMgr.h"
 #include "comm/packets/VEZADescriptor.h"
+#include "config/ErrorPresenter.h"
 #include "data/STDataIO.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tests/config/ConfigTestSupport.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/RecordingSink.h"
 
@@ -207,6 +209,55 @@ TEST_F(STDataMgrTest, NothingIsBurntOnBehalfOfADescriptionThatCouldNotBeRead)
     mgr.requestBurn();
     MTConfigHelper::s_mtConfigData = previous;
     EXPECT_EQ(sink.all<BurnCommand>().size(), 1u);
+}
+
+// A table of another description (a log's, a file's) may name a page or a byte the ECU's description does
+// not have: such a write never leaves the program, and the user is told.
+TEST_F(STDataMgrTest, AWriteOutsideTheEcusDescriptionIsRefusedAndTold)
+{
+    mgr.setLinkState(true, true);
+    MTConfigData ecus;
+    VEZADescriptor& pages = ecus.getVEZADescriptor();
+    pages.addPage(1, "r", "w", "VEZA_GET_TABLEDATA", 0);
+    pages.addVEZATable("VEZA_TABLE_VE", 0, 24, "ve");
+    pages.addVEZATableToPage(1, "VEZA_TABLE_VE");
+    ASSERT_EQ(pages.getPageSize(1), 24);
+    Symbol& past = symbols.scalar("past", 1, 30, 1);
+    Symbol& otherPage = symbols.scalar("other", 2, 0, 1);
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped{presenter};
+    MTConfigData* previous = MTConfigHelper::s_mtConfigData;
+    MTConfigHelper::s_mtConfigData = &ecus;
+    struct Case
+    {
+        const char* what;
+        Symbol* symbol;
+        bool sent;
+    };
+    const Case cases[] = {{"past the page's end", &past, false},
+                          {"on a page the description has not", &otherPage, false},
+                          {"inside the page", wide, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sink.commands.clear();
+        presenter.lines.clear();
+        mgr.setModelData(*c.symbol, 0, 0, 7);
+        mgr.requestWrite(*c.symbol, 0, 0);
+        EXPECT_EQ(c.sent, !sink.all<WritePageCommand>().empty());
+        if (c.sent)
+            EXPECT_TRUE(presenter.lines.empty());
+        else
+        {
+            ASSERT_EQ(presenter.lines.size(), 1u);
+            EXPECT_TRUE(presenter.lines[0].StartsWith("2|" + c.symbol->getName() + "[0, 0] was not written"))
+                << presenter.lines[0];
+            // Still to be written: the edit is not lost, and not burnt.
+            EXPECT_TRUE(queued(mgr.m_writingQueue, c.symbol->getName()));
+            EXPECT_FALSE(queued(mgr.m_burningQueue, c.symbol->getName()));
+        }
+    }
+    MTConfigHelper::s_mtConfigData = previous;
 }
 
 TEST_F(STDataMgrTest, ReadBackConfirmsOrRevertsAWrite)

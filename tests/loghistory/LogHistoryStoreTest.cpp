@@ -259,3 +259,28 @@ TEST(LogHistoryStoreTest, OnlineTheOldestQuarterGoesAtTheBoundAndTheRestKeepTime
     history.emptyHistory();
     EXPECT_EQ(history.getDroppedLiveRecords(), 0u);
 }
+
+// A live record that arrives while a log is shown (the stopped link still had it on its way) is the ECU's:
+// the log's history keeps its own records and the gauges keep showing the log's.
+TEST(LogHistoryStoreTest, ALiveRecordWhileALogIsShownIsNeitherStoredNorShown)
+{
+    LogWorld w;
+    LogHistoryMgr history(&w.rt, &w.st, &w.registry);
+    Viewer& gauge = w.watch({"rpm"});
+    ASSERT_TRUE(history.loadHistoryFromLog(w.rampLog()));
+    history.refresh(10, false);
+    ASSERT_FALSE(gauge.seen.empty());
+    const double shown = gauge.seen.back()["rpm"];
+    const size_t refreshes = gauge.seen.size();
+    const unsigned records = history.getHistoryCount(LOG_CLASS_REALTIME);
+    ASSERT_NE(shown, 4321);
+    history.takeRecord(w.record({{"rpm", 4321}}), -1);
+    w.rt.notifyViewers();
+    EXPECT_EQ(history.getHistoryCount(LOG_CLASS_REALTIME), records);
+    for (size_t i = refreshes; i < gauge.seen.size(); ++i)
+        EXPECT_EQ(gauge.seen[i]["rpm"], shown) << i;
+    // The log's own record, replayed, is shown.
+    history.takeRecord(w.record({{"rpm", 4321}}), 20);
+    w.rt.notifyViewers();
+    EXPECT_EQ(gauge.seen.back()["rpm"], 4321);
+}
