@@ -1,1 +1,1 @@
-quor_fuzz(device_controller comm_device SOURCES tests/support/SimK7Ecu.cpp tests/support/SimBootloader.cpp tests/support/SimPty.cpp)
+quor_fuzz(device_controller comm_device SOURCES tests/support/SimK7Ecu.cpp tests/support/SimK7EcuOwnData.cpp tests/support/SimSdCard.cpp tests/support/SimTriggerFrameEcu.cpp tests/support/SimBootloader.cpp tests/support/SimPty.cpp)
