@@ -40,7 +40,7 @@ wm=$!
 # it as a window manager does; the exit status must be 0.
 run_once() {
     local logs_before
-    logs_before=$(ls "$work"/root/logs/filelog-*.log 2>/dev/null | wc -l)
+    logs_before=$(find "$work/root/logs" -name 'filelog-*.log' | wc -l)
     HOME="$work/home" QUORDIR_RW="$work/root" "$work/app/quordesk" -play "$sample" >"$work/out.txt" 2>&1 &
     pid=$!
     local deadline=$((SECONDS + 120)) main=
@@ -50,8 +50,8 @@ run_once() {
         [ -n "$main" ] || sleep 0.2
     done
     [ -n "$main" ] || fail "no main window"
-    timeout 120 bash -c 'until [ "$(ls "$0"/root/logs/filelog-*.log 2>/dev/null | wc -l)" -gt "$1" ] &&
-        grep -q "input: Log: sample" $(ls -t "$0"/root/logs/filelog-*.log | head -n 1); do sleep 0.2; done' \
+    timeout 120 bash -c 'until [ "$(find "$0/root/logs" -name "filelog-*.log" | wc -l)" -gt "$1" ] &&
+        grep -q "input: Log: sample" "$(ls -t "$0"/root/logs/filelog-*.log | head -n 1)"; do sleep 0.2; done' \
         "$work" "$logs_before" || fail "the program log does not name the played log"
     deadline=$((SECONDS + 120))
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
