@@ -126,7 +126,9 @@ wxString recentFolder(bool logs)
     const wxArrayString& recent = RecentQuorFiles::getRecentFiles(logs, 10);
     if (recent.empty() || recent[0].empty())
         return wxString();
-    return wxFileName(recent[0]).GetPathWithSep();
+    // A shipped sample opened last is no place to start the user in: the user's own folders are.
+    const wxFileName last(recent[0]);
+    return DirHelper::IsShippedFolder(last.GetPath()) ? wxString() : last.GetPathWithSep();
 }
 
 /// The files of the folder (no sub-folders, no hidden files) that match the pattern, in listing order.
@@ -431,7 +433,7 @@ void MainFrame::OnOpenQuorLog(const wxString& requested)
     m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
     m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
-    DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    DirHelper::SetWorkDirToFolderOf(path);
     RecentQuorFiles::updateFile(path, true);
     CreateRecentFilesMenu(1);
     tellIfLogIsCut(path);
@@ -583,7 +585,7 @@ bool MainFrame::chooseConfigFile(wxString& path)
     if (!folder.empty())
         Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
     else if (!LogDirManager::checkForUsedECU())
-        folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
+        folder = DirHelper::UserSampleConfigs();
     else
         folder = DirHelper::GetPath(DH_WORKDIR, true);
     return chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path);
@@ -601,7 +603,7 @@ void MainFrame::openQuorCfg(const wxString& requested)
         askToForgetFile(path, false);
         return;
     }
-    DirHelper::SetPath(DH_WORKDIR, wxFileName(path).GetPath());
+    DirHelper::SetWorkDirToFolderOf(path);
     if (wxFileName::GetSize(path) == 0)
     {
         userLog(UL_ERROR, "Can't open config: the file is empty: " + path);

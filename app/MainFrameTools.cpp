@@ -482,8 +482,9 @@ void MainFrame::OnQuorCommTerminal(wxCommandEvent& event)
 {
     if (!deviceOf(m_controller) || !m_controller->isECUOnline())
     {
-        MyApp::ShowMessageBox("Please connect ECU", "Error", wxICON_EXCLAMATION | wxCANCEL,
-                              MsgDlgExtraButtonsObjArray());
+        MyApp::ShowMessageBox("The terminal talks to the ECU: connect the ECU first, then open the terminal "
+                              "again.",
+                              "Show Terminal", wxOK | wxICON_INFORMATION, MsgDlgExtraButtonsObjArray());
         return;
     }
     WindowRegistry::Open("Show Terminal", this, event.GetId());

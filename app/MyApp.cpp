@@ -210,8 +210,10 @@ bool MyApp::Start(const wxArrayString& args)
     for (const char* book : {"quordesk.hhp", "dialogs/dialogs.hhp"})
         if (wxFileName::FileExists(help + book))
             HelpUtil::addBookToDialog(help + book);
-    if (wxFileName::FileExists(help + "../help2/quordesk.hhp"))
-        HelpUtil::addBook(help + "../help2/quordesk.hhp");
+    // The program's book lies beside the program; the older books' folder need not be there at all.
+    const wxString book = DirHelper::GetPath(DH_PROGRAM, true) + "help2/quordesk.hhp";
+    if (wxFileName::FileExists(book))
+        HelpUtil::addBook(book);
 
     ConfigHelper2::init();
     MainGuiConfig saved;

@@ -13,6 +13,14 @@ wxString folderArg(const wxVariantHash& args)
     auto found = args.find("folder");
     return found == args.end() ? wxString() : found->second.GetString();
 }
+/// A frame whose folder chooser was cancelled has nothing to show: it goes instead of opening empty.
+template <class Frame> void showUnlessCancelled(Frame* frame)
+{
+    if (frame->cancelled())
+        frame->Destroy();
+    else
+        frame->Show();
+}
 } // namespace
 
 void RegisterToolWindows()
@@ -23,15 +31,13 @@ void RegisterToolWindows()
         return true;
     });
     WindowRegistry::RegisterWindow("Races Analyzer Test", [](wxWindow* parent, const wxVariantHash& args) {
-        (new QUORRacesFrame(parent, "Races Analyzer Test", wxDefaultPosition, wxSize(450, 340),
-                            folderArg(args)))
-            ->Show();
+        showUnlessCancelled(new QUORRacesFrame(parent, "Races Analyzer Test", wxDefaultPosition,
+                                               wxSize(450, 340), folderArg(args)));
         return true;
     });
     WindowRegistry::RegisterWindow("Mixture Table View Test", [](wxWindow*, const wxVariantHash& args) {
-        (new QUORMixtureViewFrame("Mixture Table View Test", wxDefaultPosition, wxSize(450, 340),
-                                  folderArg(args)))
-            ->Show();
+        showUnlessCancelled(new QUORMixtureViewFrame("Mixture Table View Test", wxDefaultPosition,
+                                                     wxSize(450, 340), folderArg(args)));
         return true;
     });
     // Each use of the command opens a further sender.

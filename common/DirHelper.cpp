@@ -1,5 +1,6 @@
 // The folder registry and its helpers for making folders and new file names.
 #include "common/DirHelper.h"
+#include "common/AtomicFile.h"
 #include "common/Logger.h"
 
 #include <wx/dir.h>
@@ -188,11 +189,77 @@ void DirHelper::CheckDir(const wxString& folder)
 
 void DirHelper::CheckDirs()
 {
-    for (const auto& entry : *m_paths)
+    // An installed program folder is read-only to its user; its folders come with it or not at all.
+    for (const FolderEntry& f : writableFolders)
     {
-        if (entry.first != DH_WORKDIR && entry.first != DH_WORKDIR_BASE)
-            CheckDir(entry.second);
+        auto it = m_paths->find(f.kind);
+        if (it != m_paths->end() && f.kind != DH_WORKDIR && f.kind != DH_WORKDIR_BASE)
+            CheckDir(it->second);
     }
+}
+
+namespace {
+wxString withoutTrailingSeparators(wxString path)
+{
+    while (path.length() > 1 && path.EndsWith(DirHelper::Separ()))
+        path.RemoveLast();
+    return path;
+}
+
+bool isWithin(const wxString& inner, const wxString& outer)
+{
+    return !outer.empty() && (inner == outer || inner.StartsWith(outer + DirHelper::Separ()));
+}
+} // namespace
+
+bool DirHelper::IsShippedFolder(const wxString& folder)
+{
+    if (folder.empty())
+        return false;
+    wxFileName name = wxFileName::DirName(folder);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    const wxString path = withoutTrailingSeparators(name.GetPath());
+    for (const FolderEntry& f : programFolders)
+    {
+        if (f.kind != DH_PROGRAM && isWithin(path, GetPath(f.kind, false)))
+            return true;
+    }
+    const wxString program = GetPath(DH_PROGRAM, false);
+    const wxString overlay = GetPath(DH_DATA_OVERLAY, false);
+    const wxString writable = overlay.empty() ? wxString() : wxFileName(overlay).GetPath();
+    // With the writable root apart from the program folder, all of the program folder is shipped.
+    return isWithin(path, program) && !isWithin(path, writable);
+}
+
+void DirHelper::SetWorkDirToFolderOf(const wxString& file)
+{
+    const wxString folder = wxFileName(file).GetPath();
+    if (IsShippedFolder(folder))
+    {
+        Logger::log(LOG_MESSAGE, "DirHelper: working folder kept; the opened file is a shipped one: " + file);
+        return;
+    }
+    SetPath(DH_WORKDIR, folder);
+}
+
+wxString DirHelper::UserSampleConfigs()
+{
+    const wxString shipped = GetPath(DH_DEFAULT_FW_CONFIGS, true);
+    const wxString base = GetPath(DH_WORKDIR_BASE, false);
+    if (base.empty())
+        return shipped;
+    const wxString copies = base + m_OSPathSeparator + "defaultfirmwareconfigs";
+    CheckDir(copies);
+    if (!wxDirExists(copies))
+        return shipped;
+    for (const auto& [name, path] : ListFiles(GetPath(DH_DEFAULT_FW_CONFIGS, false), wxString()))
+    {
+        const wxString target = copies + m_OSPathSeparator + name;
+        wxString error;
+        if (wxFileExists(path) && !wxFileExists(target) && !AtomicFile::copy(path, target, &error))
+            Logger::log(LOG_WARNING, "DirHelper: the sample " + path + " was not copied: " + error);
+    }
+    return copies + m_OSPathSeparator;
 }
 
 bool DirHelper::MkDir(const wxString& folder, int)

@@ -77,8 +77,23 @@ public:
     /// Makes every missing level of `folder` below its first piece (the root).
     static void CheckDir(const wxString& folder);
 
-    /// CheckDir on every registered folder except the device folders (DH_WORKDIR, DH_WORKDIR_BASE).
+    /// CheckDir on every folder of the writable root except the device folders (DH_WORKDIR,
+    /// DH_WORKDIR_BASE); the program folder's own folders are shipped with it and never made.
     static void CheckDirs();
+
+    /// True when `folder` lies in what the program was installed with (one of the program folder's
+    /// registered folders, or anywhere below the program folder outside the writable root): the user may
+    /// not be able to write there, and what the program writes never goes there.
+    static bool IsShippedFolder(const wxString& folder);
+
+    /// Points DH_WORKDIR at the folder of the opened `file`, unless that folder is a shipped one: the
+    /// working folder is then kept, so that what is saved next lands in the user's folders.
+    static void SetWorkDirToFolderOf(const wxString& file);
+
+    /// The user's copy of the shipped sample configurations: "<DH_WORKDIR_BASE>/defaultfirmwareconfigs",
+    /// with every file of DH_DEFAULT_FW_CONFIGS that it lacks copied in (the user's edits are kept).
+    /// Returns the folder with its separator; the shipped folder itself when the copy cannot be made.
+    static wxString UserSampleConfigs();
 
     /// Makes one folder level; true only when the folder did not exist and was made now.
     static bool MkDir(const wxString& folder, int mode = 0);

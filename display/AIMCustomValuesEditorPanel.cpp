@@ -44,10 +44,9 @@ AIMCustomValuesEditorPanel::AIMCustomValuesEditorPanel(wxWindow* parent, int bot
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     advanced->SetFont(bold);
     box->Add(advanced, 0, wxEXPAND | wxALL, 3);
-    box->Add(
-        new wxStaticText(this, wxID_ANY,
-                         "(Change these values if the the predefined\nsettings are not suitable for you)"),
-        0, wxEXPAND | wxALL, 3);
+    box->Add(new wxStaticText(this, wxID_ANY,
+                              "(Change these values if the predefined\nsettings are not suitable for you)"),
+             0, wxEXPAND | wxALL, 3);
 
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     const wxTextValidator numeric(wxFILTER_NUMERIC);

@@ -64,8 +64,8 @@ wxHotKeyManagerGUI::wxHotKeyManagerGUI(wxWindow* parent, const wxString& title)
     const int border = 5;
     m_mainSizer->Add(
         new wxStaticText(panel, wxID_ANY,
-                         "Imortant to know that if there is a collision with global hotkeys\n(for "
-                         "example gauge group hotkeys) the global hokey will be used and this will be "
+                         "Important to know that if there is a collision with global hotkeys\n(for "
+                         "example gauge group hotkeys) the global hotkey will be used and this will be "
                          "ignored!",
                          wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
         wxGBPosition(0, 0), wxGBSpan(1, 2), wxALL | wxALIGN_CENTER, border);

@@ -22,7 +22,7 @@ const int kMessageLabelId = wxWindow::NewControlId();
 
 PasswordProtectionDialog::PasswordProtectionDialog(wxWindow* parent, STDataMgrBase* configData,
                                                    SymbolMgr* symbols, const wxString& serialNumber)
-    : wxDialog(parent, wxID_ANY, "Password Protecion Dialog"), m_configData(configData), m_symbols(symbols),
+    : wxDialog(parent, wxID_ANY, "Password Protection Dialog"), m_configData(configData), m_symbols(symbols),
       m_serialNumber(serialNumber)
 {
     buildGUI();
@@ -44,7 +44,7 @@ void PasswordProtectionDialog::buildGUI()
     m_check = new wxCheckBox(this, kPasswordCheckId, "Enable Password Protection");
     sizer->Add(m_check, 0, wxALL, 8);
     sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxALL | wxEXPAND, 5);
-    auto* restart = new wxStaticText(this, wxID_ANY, "Restart ECU after change this setting!");
+    auto* restart = new wxStaticText(this, wxID_ANY, "Restart the ECU after changing this setting!");
     restart->SetForegroundColour(*wxRED);
     sizer->Add(restart, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -175,7 +175,7 @@ TEST_F(MainFrameStart, TheWizardsRefusedNextShowsItsBoxOverItAtOnceAndABoxFromEl
     MyApp::SetMessageBox(recording);
 
     EXPECT_FALSE(user.timedOut);
-    // The required-fuel page's refusal ("Please fill all values correctly!") has the caption "Message".
+    // The required-fuel page's refusal, which names the field it wants, has the caption "Message".
     EXPECT_EQ(user.refusedBox, "Message");
     EXPECT_TRUE(user.wizardOpenUnderIt) << "the refused Next's box came only after the wizard";
     ASSERT_TRUE(user.refusedWizard);

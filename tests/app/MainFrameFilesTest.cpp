@@ -660,3 +660,41 @@ TEST_F(FilesFrame, TestingIniFilesComparesBothDescriptionsOverTheChosenLog)
         "The compiled and the interpreted description agree on all 43 define cases of the first record."))
         << boxes.texts.back();
 }
+
+// A newcomer's File > Open Config file starts among the user's copies of the shipped samples; a shipped file
+// opened where it lies (as the welcome page's examples are) never becomes the working folder, where the next
+// saves, generated logs and conversions would go.
+TEST_F(FilesFrame, TheShippedSampleConfigurationsAreOpenedAsTheUsersCopiesAndStayUntouched)
+{
+    start();
+    const wxString shippedFolder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, false);
+    ASSERT_TRUE(wxFileName::Mkdir(shippedFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const std::string bytes = "veTable[0]=10 20 30\n";
+    const wxString shipped = temp.write("defaultfirmwareconfigs/config_1.1.90.quorcfg", bytes);
+    const wxString work = DirHelper::GetPath(DH_WORKDIR, false);
+    ASSERT_FALSE(DirHelper::IsShippedFolder(work));
+
+    wxString offered;
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString& folder, const wxString&,
+                              const wxString&, bool save, wxString& path) {
+        EXPECT_FALSE(save);
+        offered = folder;
+        path = folder + "config_1.1.90.quorcfg";
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    command(MENU_ID_OPEN_QUORCFG);
+    const wxString copies = DirHelper::GetPath(DH_WORKDIR_BASE, true) + "defaultfirmwareconfigs";
+    EXPECT_EQ(offered, copies + "/");
+    EXPECT_EQ(TempDir::read(copies + "/config_1.1.90.quorcfg"), bytes);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), copies);
+
+    DirHelper::SetPath(DH_WORKDIR, work);
+    EXPECT_TRUE(frame->DropFiles(wxArrayString(1, &shipped)));
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), work);
+    EXPECT_EQ(TempDir::read(shipped), bytes);
+    wxArrayString inShipped;
+    wxDir::GetAllFiles(shippedFolder, &inShipped);
+    EXPECT_EQ(inShipped.size(), 1u);
+}

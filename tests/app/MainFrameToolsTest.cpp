@@ -182,12 +182,14 @@ public:
         : m_previous(MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
                                                  const MsgDlgExtraButtonsObjArray&) {
               texts.push_back(caption + "|" + text);
+              styles.push_back(style);
               return static_cast<int>(wxOK);
           }))
     {
     }
     ~Boxes() { MyApp::SetMessageBox(m_previous); }
     std::vector<wxString> texts;
+    std::vector<long> styles;
 
 private:
     MyApp::MessageBoxFn m_previous;
@@ -354,7 +356,12 @@ TEST_F(ToolsStart, OfflineRefusalsStayQuiet)
     command(frame, idMenuQuorCommTerminal);
     EXPECT_EQ(boxes.texts,
               (std::vector<wxString>{"Error|No config file loaded!", "Info|MODBUS mode not enabled",
-                                     "Error|Please connect ECU"}));
+                                     "Show Terminal|The terminal talks to the ECU: connect the ECU first, "
+                                     "then open the terminal again."}));
+    // Telling the user what the terminal needs is no error, and the box is answered with OK.
+    ASSERT_EQ(boxes.styles.size(), 3u);
+    EXPECT_TRUE(boxes.styles[2] & wxOK);
+    EXPECT_FALSE(boxes.styles[2] & wxCANCEL);
     wxArrayString logs;
     wxDir::GetAllFiles(temp.path(), &logs, "*.quorlog");
     EXPECT_TRUE(logs.empty());

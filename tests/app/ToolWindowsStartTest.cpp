@@ -3,8 +3,10 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
 #include "app/WindowRegistry.h"
+#include "common/DirHelper.h"
 #include "common/ui/Helper.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tools/ui/AIMTestFrame.h"
 #include "tools/ui/QuorAboutDialog.h"
 #include "tools/ui/QuorDeskHtmlWelcomeScreen.h"
@@ -13,6 +15,7 @@
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -74,21 +77,35 @@ TEST_F(MainFrameStart, TheDevMenusRaceAndMixtureCommandsOpenTheirWindows)
         SCOPED_TRACE(c.title);
         EXPECT_TRUE(WindowRegistry::IsRegistered(c.title));
         ASSERT_TRUE(frame->GetMenuBar()->FindItem(c.id));
-        // The folder question is cancelled: the window stands empty.
-        wxString asked;
-        Helper::SetDirectoryDialog([&](wxWindow*, const wxString& message, const wxString&) {
+        // The folder question, asked in the user's working folder, is cancelled: no window stays.
+        wxString asked, start;
+        Helper::SetDirectoryDialog([&](wxWindow*, const wxString& message, const wxString& folder) {
             asked = message;
+            start = folder;
             return wxString();
         });
         wxCommandEvent command(wxEVT_MENU, c.id);
         frame->ProcessWindowEvent(command);
-        Helper::SetDirectoryDialog(nullptr);
         EXPECT_TRUE(asked.StartsWith("Please choose the")) << asked;
+        EXPECT_EQ(start, DirHelper::GetPath(DH_WORKDIR, true));
+        EXPECT_EQ(findWindow<wxFrame>(c.title), nullptr);
+
+        // A folder without such logs says so instead of standing empty.
+        TempDir empty;
+        Helper::SetDirectoryDialog([&](wxWindow*, const wxString&, const wxString&) { return empty.path(); });
+        frame->ProcessWindowEvent(command);
+        Helper::SetDirectoryDialog(nullptr);
         wxFrame* window = findWindow<wxFrame>(c.title);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->IsShown());
+        auto* text =
+            dynamic_cast<wxStaticText*>(window->GetChildren().empty() ? nullptr : window->GetChildren()[0]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->GetLabel().StartsWith("There are no ")) << text->GetLabel();
+        EXPECT_TRUE(text->GetLabel().Contains(empty.path())) << text->GetLabel();
         window->Destroy();
     }
+    wxTheApp->ProcessPendingEvents();
 
     // Given a folder of race logs, the race window shows its grid.
     wxVariantHash args;

@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -24,29 +25,30 @@ TEST(DirHelper, LayoutUnderTheProgramFolder)
         const char* tail;
         bool made;
     };
+    // The program folder's own folders come with the program; start-up makes only the writable ones.
     const Case cases[] = {
         {DH_GRAPHICS_CACHE, "/graphics/cache", true},
         {DH_WORKDIR, "/QUOR_Files", false},
         {DH_GRAPHICS, "/graphics", true},
         {DH_CONFIG, "/config", true},
-        {DH_ICONS, "/graphics/icons", true},
+        {DH_ICONS, "/graphics/icons", false},
         {DH_PROJECTS, "/quorprojects", true},
         {DH_PROGRAM, "", true},
         {DH_WEBCACHE, "/webcache", true},
-        {DH_CONFIGLETS, "/configlets", true},
-        {DH_CONFIGFILTERS, "/configfilters", true},
+        {DH_CONFIGLETS, "/configlets", false},
+        {DH_CONFIGFILTERS, "/configfilters", false},
         {DH_HOTKEYS, "/config/hotkeys", true},
-        {DH_DEFAULT_FW_CONFIGS, "/defaultfirmwareconfigs", true},
+        {DH_DEFAULT_FW_CONFIGS, "/defaultfirmwareconfigs", false},
         {DH_WORKDIR_BASE, "/QUOR_Files", false},
         {DH_LOGS, "/logs", true},
-        {DH_HELP, "/help", true},
-        {DH_DEFAULT_STATEMENTS, "/config/defaultstatements", true},
+        {DH_HELP, "/help", false},
+        {DH_DEFAULT_STATEMENTS, "/config/defaultstatements", false},
         {DH_MAPS, "/graphics/cache/maps", true},
         {DH_TILES, "/graphics/cache/maps/tiles", true},
-        {DH_FONTS, "/fonts", true},
-        {DH_HTMLS, "/help2/htmls", true},
+        {DH_FONTS, "/fonts", false},
+        {DH_HTMLS, "/help2/htmls", false},
         {DH_FW_DESC, "/config/fw_desc", true},
-        {DH_IMAGES, "/images", true},
+        {DH_IMAGES, "/images", false},
         {DH_DATA_OVERLAY, "/datafiles", true},
     };
     for (const Case& c : cases)
@@ -81,6 +83,102 @@ TEST(DirHelper, WritableRootMovesWithQuordirRw)
     EXPECT_EQ(DirHelper::GetPath(DH_DEFAULT_STATEMENTS, false), p + "/config/defaultstatements");
     EXPECT_TRUE(wxDirExists(w + "/config/fw_desc"));
     EXPECT_FALSE(wxDirExists(p + "/config/fw_desc"));
+}
+
+TEST(DirHelper, AStartMakesNothingInTheProgramFolderApartFromTheWritableRoot)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString p = dir.path() + "/prog";
+    ASSERT_TRUE(wxMkdir(p));
+    EnvScope env("QUORDIR_RW", dir.path() + "/data");
+    DirHelper::SetProgramRootDir(p);
+
+    wxDir program(p);
+    wxString name;
+    EXPECT_FALSE(program.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN)) << name;
+    EXPECT_TRUE(wxDirExists(dir.path() + "/data/logs"));
+}
+
+TEST(DirHelper, ShippedFoldersNeverBecomeTheWorkingFolder)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString p = dir.path() + "/prog";
+    const wxString w = dir.path() + "/data";
+    ASSERT_TRUE(wxMkdir(p));
+    ASSERT_TRUE(wxMkdir(p + "/defaultfirmwareconfigs"));
+    EnvScope env("QUORDIR_RW", w);
+    DirHelper::SetProgramRootDir(p);
+    const wxString work = DirHelper::GetPath(DH_WORKDIR, false);
+
+    struct Case
+    {
+        wxString file;
+        bool shipped;
+    };
+    const Case cases[] = {
+        {p + "/defaultfirmwareconfigs/config_1.1.90.quorcfg", true},
+        {p + "/defaultfirmwareconfigs/../defaultfirmwareconfigs/a.quorcfg", true},
+        {p + "/a.quorlog", true},
+        {p + "/help2/htmls/page.html", true},
+        {w + "/QUOR_Files/defaultfirmwareconfigs/config_1.1.90.quorcfg", false},
+        {w + "/a.quorlog", false},
+        {dir.path() + "/progress/a.quorlog", false},
+        {dir.path() + "/elsewhere/a.quorlog", false},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString folder = wxFileName(c.file).GetPath();
+        EXPECT_EQ(DirHelper::IsShippedFolder(folder), c.shipped) << c.file;
+        if (!c.shipped)
+            ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) << folder;
+        DirHelper::SetPath(DH_WORKDIR, work);
+        DirHelper::SetWorkDirToFolderOf(c.file);
+        EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), c.shipped ? work : folder) << c.file;
+    }
+    EXPECT_FALSE(DirHelper::IsShippedFolder(wxString()));
+}
+
+TEST(DirHelper, WithoutAWritableRootOnlyTheProgramsOwnFoldersAreShipped)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    EnvScope env("QUORDIR_RW");
+    const wxString p = dir.path() + "/prog";
+    DirHelper::SetProgramRootDir(p);
+    for (const char* shipped : {"/defaultfirmwareconfigs", "/help", "/fonts", "/config/defaultstatements"})
+        EXPECT_TRUE(DirHelper::IsShippedFolder(p + shipped)) << shipped;
+    for (const char* own : {"", "/QUOR_Files", "/config", "/logs", "/QUOR_Files/k7-1"})
+        EXPECT_FALSE(DirHelper::IsShippedFolder(p + own)) << own;
+}
+
+TEST(DirHelper, TheSampleConfigurationsAreTheUsersCopiesAndKeepTheUsersEdits)
+{
+    TempDir dir;
+    DirHelper::Scope scope;
+    const wxString p = dir.path() + "/prog";
+    const wxString w = dir.path() + "/data";
+    ASSERT_TRUE(wxMkdir(p));
+    ASSERT_TRUE(wxMkdir(p + "/defaultfirmwareconfigs"));
+    dir.write("prog/defaultfirmwareconfigs/config_1.1.90.quorcfg", "shipped 1.1.90");
+    dir.write("prog/defaultfirmwareconfigs/config_1.2.23.quorcfg", "shipped 1.2.23");
+    EnvScope env("QUORDIR_RW", w);
+    DirHelper::SetProgramRootDir(p);
+
+    const wxString copies = w + "/QUOR_Files/defaultfirmwareconfigs/";
+    EXPECT_EQ(DirHelper::UserSampleConfigs(), copies);
+    EXPECT_EQ(TempDir::read(dir.file("data/QUOR_Files/defaultfirmwareconfigs/config_1.1.90.quorcfg")),
+              "shipped 1.1.90");
+    EXPECT_EQ(TempDir::read(dir.file("data/QUOR_Files/defaultfirmwareconfigs/config_1.2.23.quorcfg")),
+              "shipped 1.2.23");
+
+    dir.write("data/QUOR_Files/defaultfirmwareconfigs/config_1.1.90.quorcfg", "the user's");
+    EXPECT_EQ(DirHelper::UserSampleConfigs(), copies);
+    EXPECT_EQ(TempDir::read(dir.file("data/QUOR_Files/defaultfirmwareconfigs/config_1.1.90.quorcfg")),
+              "the user's");
+    EXPECT_EQ(TempDir::read(dir.file("prog/defaultfirmwareconfigs/config_1.1.90.quorcfg")), "shipped 1.1.90");
+    EXPECT_FALSE(DirHelper::IsShippedFolder(copies));
 }
 
 TEST(DirHelper, ARelativeWritableRootIsTakenFromTheStartFolderOnce)
@@ -221,6 +319,8 @@ TEST(DirHelper, ProgramFolderKindsSeeTheDataFileOverlayFirst)
     // A folder scan sees both folders, the overlay's file on the same name.
     const wxString statements = DirHelper::GetPath(DH_DEFAULT_STATEMENTS, true);
     ASSERT_TRUE(wxFileName::Mkdir(overlay + "/config/defaultstatements", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    // The shipped folder comes with the program, not from start-up.
+    ASSERT_TRUE(wxFileName::Mkdir(statements, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     for (const wxString& file :
          {statements + "a.sql", statements + "b.sql", overlay + "/config/defaultstatements/b.sql",
           overlay + "/config/defaultstatements/c.sql", statements + "d.txt"})

@@ -99,7 +99,7 @@ TEST_F(LockDialog, TheMessageSaysWhatThePasswordFileHoldsForTheSerial)
         PasswordProtectionDialog dialog(nullptr, &mgr, &symbols, "001234");
         EXPECT_EQ(dialog.messageLabel()->GetLabel(), c.message);
         EXPECT_EQ(dialog.checkBox()->IsEnabled(), c.enabled);
-        EXPECT_EQ(dialog.GetTitle(), "Password Protecion Dialog");
+        EXPECT_EQ(dialog.GetTitle(), "Password Protection Dialog");
     }
 }
 

@@ -133,14 +133,54 @@ TEST_F(SetupWizard, RequiredFuelFollowsTheEngineAndInjectorData)
         EXPECT_EQ(page->m_result->GetToolTipText(), c.flagged ? "req_fuel valid range: 0 - 25.5" : "");
         EXPECT_TRUE(page->canStepToNext());
     }
-    for (const char* bad : {"", "0", "abc"})
+}
+
+TEST_F(SetupWizard, RequiredFuelRefusalsNameTheFieldAndItsRangeAndNoZeroIsShownAsGood)
+{
+    const wxString displacement = "Engine displacement: enter a whole number of cc (1 - 20000).";
+    const wxString flow = "Injector flowrate: enter a whole number of cc/min (1 - 5000).";
+    struct Case
     {
-        enter(4, bad, "250", "Petrol");
-        EXPECT_FALSE(injector()->m_valid) << bad;
-        EXPECT_EQ(injector()->m_result->GetLabel(), "- N/A -");
+        int cylinders; // 0: none chosen
+        const char* displacement;
+        const char* flow;
+        const char* shown;
+        wxString message;
+    };
+    const Case cases[] = {
+        {0, "2000", "250", "- N/A -", "Number of cylinders: choose one (1 - 16)."},
+        {4, "", "250", "- N/A -", displacement},
+        {4, "0", "250", "- N/A -", displacement},
+        {4, "abc", "250", "- N/A -", displacement},
+        {4, "20001", "250", "- N/A -", displacement},
+        {4, "2000", "", "- N/A -", flow},
+        {4, "2000", "99999", "- N/A -", flow},
+        {4, "2000", "-5", "- N/A -", flow},
+        {16, "100", "5000", "0.0\n(too small)",
+         "The calculated req_fuel (0.008) is below the 0.1 the ECU can hold: check the engine displacement "
+         "(100 cc) and the injector flowrate (5000 cc/min)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        enter(c.cylinders == 0 ? 1 : c.cylinders, c.displacement, c.flow, "Petrol");
+        if (c.cylinders == 0)
+        {
+            injector()->m_cylinders->SetSelection(wxNOT_FOUND);
+            injector()->calcReqFuel();
+        }
+        InjectorSizePage* page = injector();
+        EXPECT_FALSE(page->m_valid);
+        EXPECT_EQ(page->m_result->GetLabel(), c.shown);
+        EXPECT_EQ(page->m_result->GetForegroundColour(), *wxRED);
+        presenter.errors.clear();
         EXPECT_FALSE(leave(1, true));
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        EXPECT_EQ(presenter.errors.back(), c.message);
     }
-    EXPECT_EQ(presenter.errors.back(), "Please fill all values correctly!");
+    // Mended values are taken again.
+    enter(4, "2000", "250", "Petrol");
+    EXPECT_TRUE(injector()->canStepToNext());
 }
 
 TEST_F(SetupWizard, SendReachesTheChosenPagesInOrderAndMarksTheirRows)
@@ -263,8 +303,12 @@ TEST_F(SetupWizard, TheFiringOrderIsCheckedBeforeTheWizardStepsOn)
         const char* message; // empty: accepted
     };
     const Case cases[] = {
-        {4, {1, 3, 3, 2}, "1", "One cylinder can be assigned only to one order!"},
-        {4, {1, 0, 4, 2}, "1", "Please select value for all orders"},
+        {4,
+         {1, 3, 3, 2},
+         "1",
+         "Firing order 3: cylinder 3 is already chosen for order 2; each cylinder fires once in the order."},
+        {4, {1, 0, 4, 2}, "1", "Firing order 2: choose its cylinder (1 - 4)."},
+        {4, {0, 0, 0, 0}, "1", "Firing order 1: choose its cylinder (1 - 4)."},
         {1, {1}, "2", "First cylinder after sync should be 1"},
         {4, {1, 3, 4, 2}, "3abc", ""},
         {4, {1, 3, 4, 2}, "abc", "First cylinder after sync should be between 1 and 4"},

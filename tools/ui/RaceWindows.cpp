@@ -96,8 +96,15 @@ QUORRacesFrame::QUORRacesFrame(wxWindow* parent, const wxString& title, const wx
     const wxString start = DirHelper::GetPath(DH_WORKDIR, true);
     Logger::log(LOG_MESSAGE, "QUORRacesFrame::QUORRacesFrame: path=" + start);
     const wxString chosen = folderOf(this, folder, "Please choose the racelog directory (*.csv)", start);
-    if (!parseFolder(*m_parser, chosen, "*.csv"))
+    m_cancelled = chosen.empty();
+    if (m_cancelled)
         return;
+    if (!parseFolder(*m_parser, chosen, "*.csv"))
+    {
+        m_message = "There are no race logs (*.csv) in " + chosen + ".";
+        fill(this, new wxStaticText(this, wxID_ANY, m_message));
+        return;
+    }
     // A log the reader refused in part is named above the races, or instead of them when none was read.
     for (const wxString& error : m_parser->getErrors())
         Logger::log(LOG_ERROR, "QUORRacesFrame: " + error);
@@ -163,10 +170,18 @@ QUORMixtureViewFrame::QUORMixtureViewFrame(const wxString& title, const wxPoint&
                                            const wxString& folder)
     : wxFrame(nullptr, wxID_ANY, title, pos, size), m_parser(std::make_unique<QUORLogParser>())
 {
-    const wxString start = DirHelper::GetPath(DH_PROGRAM, true) + "races";
+    // The mixture logs are the user's own: the chooser starts in the user's working folder.
+    const wxString start = DirHelper::GetPath(DH_WORKDIR, true);
     const wxString chosen = folderOf(this, folder, "Please choose the mixturelog directory (*.xls)", start);
-    if (!parseFolder(*m_parser, chosen, "*.xls"))
+    m_cancelled = chosen.empty();
+    if (m_cancelled)
         return;
+    if (!parseFolder(*m_parser, chosen, "*.xls"))
+    {
+        m_message = "There are no mixture logs (*.xls) in " + chosen + ".";
+        fill(this, new wxStaticText(this, wxID_ANY, m_message));
+        return;
+    }
     QUORDataLogDesc& log = m_parser->getQuorDataLogDesc();
     const MixtureTable check(log);
     if (!check.missingColumns().empty())

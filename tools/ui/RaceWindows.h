@@ -34,7 +34,8 @@ private:
 class QUORRacesFrame : public wxFrame
 {
 public:
-    /// An empty `folder` asks for one in the device's working folder; cancel leaves the frame empty.
+    /// An empty `folder` asks for one in the device's working folder; cancel leaves the frame empty and
+    /// cancelled(), for its opener to close it.
     QUORRacesFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
                    const wxString& folder = wxString());
     ~QUORRacesFrame() override;
@@ -43,11 +44,14 @@ public:
     QUORRacesDataView* view() const { return m_view; }
     /// What the reader refused, shown above the grid (or alone when no row was read); empty when nothing.
     const wxString& message() const { return m_message; }
+    /// True when the user cancelled the folder chooser: there is nothing to show.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     std::unique_ptr<QUORLogParser> m_parser;
     QUORRacesDataView* m_view = nullptr;
     wxString m_message;
+    bool m_cancelled = false;
 };
 
 class QUORDataLogMixtureView : public wxGrid
@@ -62,7 +66,8 @@ private:
 class QUORMixtureViewFrame : public wxFrame
 {
 public:
-    /// An empty `folder` asks for one in the program folder's "races"; cancel leaves the frame empty.
+    /// An empty `folder` asks for one in the device's working folder; cancel leaves the frame empty and
+    /// cancelled(), for its opener to close it.
     QUORMixtureViewFrame(const wxString& title, const wxPoint& pos, const wxSize& size,
                          const wxString& folder = wxString());
     ~QUORMixtureViewFrame() override;
@@ -71,9 +76,12 @@ public:
     QUORDataLogMixtureView* view() const { return m_view; }
     /// The message shown in place of the grid; empty when the grid stands.
     const wxString& message() const { return m_message; }
+    /// True when the user cancelled the folder chooser: there is nothing to show.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     std::unique_ptr<QUORLogParser> m_parser;
     QUORDataLogMixtureView* m_view = nullptr;
     wxString m_message;
+    bool m_cancelled = false;
 };

@@ -36,6 +36,22 @@ bool fitsStorage(const Symbol& s, double value, double& largest)
     return raw >= lo && raw <= hi;
 }
 
+// What the fields take: beyond these no engine and no injector is meant, and the quotient is meaningless.
+const long MAX_DISPLACEMENT_CC = 20000;
+const long MAX_FLOW_CC_MIN = 5000;
+
+/// The field's whole number, or false when the text holds anything else.
+bool wholeNumber(const wxString& text, long& value)
+{
+    wxString digits = text;
+    digits.Trim(true).Trim(false);
+    // The numeric filter lets a decimal point through; the part after it is left out, as before.
+    const int point = digits.Find('.');
+    if (point != wxNOT_FOUND)
+        digits = digits.Left(point);
+    return !digits.empty() && digits.ToLong(&value);
+}
+
 } // namespace
 
 InjectorSizePage::InjectorSizePage(wxWizard* wizard, STDataMgrBase* dataMgr, SymbolTable* symbols)
@@ -112,12 +128,13 @@ InjectorSizePage::InjectorSizePage(wxWizard* wizard, STDataMgrBase* dataMgr, Sym
     m_fuelType->Bind(wxEVT_COMBOBOX, &InjectorSizePage::OnControl, this);
     m_displacement->Bind(wxEVT_TEXT, &InjectorSizePage::OnControl, this);
     m_flowRate->Bind(wxEVT_TEXT, &InjectorSizePage::OnControl, this);
+    calcReqFuel();
 }
 
 long InjectorSizePage::parseNumber(const wxString& text)
 {
-    const std::string bytes = text.ToStdString();
-    return std::strtol(bytes.c_str(), nullptr, 10);
+    long value = 0;
+    return wholeNumber(text, value) ? value : 0;
 }
 
 Symbol* InjectorSizePage::symbol(const char* name) const
@@ -132,17 +149,18 @@ bool InjectorSizePage::canStepToNext() const
 {
     if (m_valid)
         return true;
-    ErrorPresenter::get().showError("Message", "Please fill all values correctly!");
+    ErrorPresenter::get().showError("Message", m_problem);
     return false;
 }
 
-void InjectorSizePage::setInvalid()
+void InjectorSizePage::setInvalid(const wxString& problem)
 {
     m_reqFuel = -1.0;
     m_valid = false;
+    m_problem = problem;
     m_result->SetLabel("- N/A -");
     m_result->SetForegroundColour(*wxRED);
-    m_result->SetToolTip(wxString());
+    m_result->SetToolTip(problem);
 }
 
 void InjectorSizePage::calcReqFuel()
@@ -151,21 +169,41 @@ void InjectorSizePage::calcReqFuel()
     if (m_numCylinders <= 0)
     {
         m_numCylinders = 0;
-        setInvalid();
+        setInvalid("Number of cylinders: choose one (1 - 16).");
         return;
     }
-    const long displacement = parseNumber(m_displacement->GetValue());
-    const long flow = parseNumber(m_flowRate->GetValue());
-    if (displacement < 1 || flow < 1)
+    long displacement = 0, flow = 0;
+    if (!wholeNumber(m_displacement->GetValue(), displacement) || displacement < 1 ||
+        displacement > MAX_DISPLACEMENT_CC)
     {
-        setInvalid();
+        setInvalid(wxString::Format("Engine displacement: enter a whole number of cc (1 - %ld).",
+                                    MAX_DISPLACEMENT_CC));
+        return;
+    }
+    if (!wholeNumber(m_flowRate->GetValue(), flow) || flow < 1 || flow > MAX_FLOW_CC_MIN)
+    {
+        setInvalid(wxString::Format("Injector flowrate: enter a whole number of cc/min (1 - %ld).",
+                                    MAX_FLOW_CC_MIN));
         return;
     }
     const double fuel = m_fuelType->GetValue() == "E85" ? 1.3 : 1.0;
-    m_reqFuel = double(displacement) / m_numCylinders / double(flow) * 6.49 * fuel;
-    const wxString shown = wxString::Format("%.1f", m_reqFuel);
+    const double reqFuel = double(displacement) / m_numCylinders / double(flow) * 6.49 * fuel;
+    const wxString shown = wxString::Format("%.1f", reqFuel);
+    // The ECU keeps tenths: a quotient that shows as 0.0 would inject nothing.
+    if (shown == "0.0")
+    {
+        setInvalid(
+            wxString::Format("The calculated req_fuel (%.3f) is below the 0.1 the ECU can hold: check "
+                             "the engine displacement (%ld cc) and the injector flowrate (%ld cc/min).",
+                             reqFuel, displacement, flow));
+        m_result->SetLabel(shown + "\n(too small)");
+        Layout();
+        return;
+    }
+    m_reqFuel = reqFuel;
     m_valid = true;
-    if (m_reqFuel < 0 || m_reqFuel > 25.5)
+    m_problem.clear();
+    if (m_reqFuel > 25.5)
     {
         m_result->SetLabel(shown + "\n(seems to be invalid)");
         m_result->SetForegroundColour(wxColour(255, 133, 51));

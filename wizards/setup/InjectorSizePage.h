@@ -22,7 +22,7 @@ public:
     void OnSetData() override {}
 
     void calcReqFuel();
-    void setInvalid();
+    void setInvalid(const wxString& problem);
     void getDataFromConfig();
     /// False, with a message, when there is nothing to write to or req_fuel does not fit the ECU's bytes.
     bool writedata();
@@ -39,6 +39,8 @@ public:
     wxStaticText* m_result = nullptr;
     double m_reqFuel = -1.0;
     bool m_valid = false;
+    /// Why the values give no calculation, naming the field and what it takes; empty while valid.
+    wxString m_problem;
 
 private:
     Symbol* symbol(const char* name) const;
