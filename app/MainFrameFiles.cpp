@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "loghistory/FilePlayCommander.h"
 
+#include "app/BoxAnswer.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
@@ -165,6 +166,59 @@ void notify(wxWindow* parent, const wxString& title, const wxString& text, Notic
 bool isMsqFile(const wxString& path)
 {
     return wxFileName(path).GetExt().Lower() == "msq";
+}
+
+/// Whether the MSQ file may go on to the connected ECU: a file whose versionInfo names another firmware
+/// or signature than the ECU's description is named against it and applied only when the user agrees,
+/// and not at all when none of its constants is one of the ECU's; an unreadable file is refused here.
+bool msqFitsTheEcu(const wxString& path)
+{
+    const wxString file = wxFileName(path).GetFullName();
+    STDataIOMSQReader reader;
+    if (!reader.read(path))
+    {
+        userLog(UL_ERROR, "Can't open config: " + reader.getError());
+        box("Can't open config!\n" + reader.getError(), "Error", wxOK | wxICON_ERROR);
+        return false;
+    }
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description || !description->m_valid)
+        return true;
+    const wxString firmware = reader.fileFirmware();
+    const wxString signature = reader.fileSignature();
+    const bool otherFirmware = !firmware.empty() && firmware != description->m_iniVersion &&
+                               !firmware.EndsWith(description->m_iniVersion);
+    const bool otherSignature = !signature.empty() && signature != description->m_signature;
+    if (!otherFirmware && !otherSignature)
+        return true;
+    const auto named = [](const wxString& text) {
+        return text.empty() ? wxString("(none)") : "\"" + text + "\"";
+    };
+    const wxString apart =
+        wxString::Format("%s was written for firmware %s, signature %s;\nthe ECU runs firmware "
+                         "%s, signature %s.",
+                         file, named(firmware), named(signature), named(description->m_iniVersion),
+                         named(description->m_signature));
+    const size_t known = reader.countKnown(description->getSymbolMgr());
+    if (known == 0)
+    {
+        userLog(UL_WARNING, apart + " None of its constants is one of the ECU's: nothing was applied.");
+        box(apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
+                " constants is one of the ECU's: nothing was applied.",
+            "MSQ import", wxOK | wxICON_WARNING);
+        return false;
+    }
+    const int answer =
+        box(apart + wxString::Format("\n\n%zu of its %zu constants have the names of the ECU's. "
+                                     "Go on with them?",
+                                     known, reader.constants().size()),
+            "MSQ import", wxYES_NO | wxICON_QUESTION);
+    if (!isYesAnswer(answer))
+    {
+        userLog(UL_INFO, apart + " Not applied.");
+        return false;
+    }
+    return true;
 }
 
 /// Hands files dropped on the main window to it.
@@ -483,11 +537,10 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
             askToForgetFile(path, false);
             return;
         }
-        if (isMsqFile(path))
-        {
-            openMsq(path);
+        // An MSQ file gets the same choice before any of its values goes out; one written for another
+        // firmware is asked about first.
+        if (isMsqFile(path) && !msqFitsTheEcu(path))
             return;
-        }
         const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
         const int flags = device->isZelta() ? 13 : 15;
         const int answer =
@@ -1012,10 +1065,6 @@ void MainFrame::validateConfig()
 
 void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
 {
-    // The upload ended with the ECU storing its RAM (and loading its active table back): flash and RAM
-    // agree, and nothing is shown or asked about as unburnt.
-    if (m_controllerReady && m_controller->getSTDataMgr())
-        m_controller->getSTDataMgr()->takeRamAsBurnt();
     if (m_controllerReady && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0 && !m_firmwareJustUploaded)
         validateConfig();
