@@ -289,6 +289,10 @@ private:
     void OnSelectGaugeInput(wxCommandEvent& event);
     void OnFileOpenDlg(wxCommandEvent& event);
     void OnSaveQuorCfg(wxCommandEvent& event);
+    /// What a configuration file saved now holds, in a sentence and, in `brief`, in a few words: the
+    /// ECU's values, the program's copy with unsent changes or from before the ECU fell silent, or the
+    /// opened file's or log's.
+    wxString savedConfigSource(wxString& brief);
     void OnConfigDownload(wxCommandEvent& event);
     void OnCompareFirmwareConfigs(wxCommandEvent& event);
     void FirmwareConfigDownloaded(wxCommandEvent& event);

@@ -344,9 +344,13 @@ void MainFrame::OnClose(wxCloseEvent& event)
             buttons.Add(MsgDlgExtraButtons(ID_EXIT_UNBURNT, "Exit without burning"));
             buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Cancel"));
             const int answer = MyApp::ShowMessageBox(
-                wxString::Format("The ECU holds changes in its RAM that are not burnt into its flash (%u "
-                                 "byte(s)).\nThey are lost when the ECU is switched off.\n\n"
-                                 "Burn them before exiting?",
+                wxString::Format(unburnt == 1
+                                     ? "The ECU holds %u changed byte in its RAM that is not burnt "
+                                       "into its flash.\nIt is lost when the ECU is switched off.\n\n"
+                                       "Burn it before exiting?"
+                                     : "The ECU holds %u changed bytes in its RAM that are not burnt "
+                                       "into its flash.\nThey are lost when the ECU is switched off.\n\n"
+                                       "Burn them before exiting?",
                                  static_cast<unsigned>(unburnt)),
                 "Confirm exit", wxICON_WARNING, buttons);
             if (answer == ID_EXIT_BURN)

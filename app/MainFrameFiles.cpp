@@ -840,10 +840,53 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
     if (ConfigFileSaver::WriteTo(path, info, m_controller->getSTDataMgr()->m_model, &reason))
     {
         notify(this, "Information", "Config Saved!", NOTICE_INFO, 1000);
+        // The notice goes by itself: the status line and the user log keep where the file went and whether
+        // the copy it was written from was the ECU's, which is only as good as the file.
+        wxString brief;
+        const wxString text = "Config file saved to " + path + ". " + savedConfigSource(brief);
+        userLog(UL_INFO, text);
+        if (m_statusBar)
+        {
+            // The status line is narrow: the file's name and whose values; the user log has the whole.
+            m_statusBar->SetStatusText(wxFileName(path).GetFullName() + " saved: " + brief, 0);
+        }
         return;
     }
     userLog(UL_ERROR, "Can't save config: " + reason);
     ErrorPresenter::get().showError("Error", "Can't save config!\n" + reason);
+}
+
+wxString MainFrame::savedConfigSource(wxString& brief)
+{
+    const int kind = m_controller->getInputKind();
+    if (kind == QuorDeskController::INPUT_KIND_LOG)
+    {
+        brief = "the log's values";
+        return "It holds the configuration of the log shown.";
+    }
+    if (kind == QuorDeskController::INPUT_KIND_CONFIG)
+    {
+        brief = "the opened file's values";
+        return "It holds the configuration file shown.";
+    }
+    if (!m_controller->isECUOnline())
+    {
+        brief = "the program's last copy, the ECU is not answering";
+        return "The ECU is not answering: it holds the program's last copy of the ECU's values, not values "
+               "read from the ECU now.";
+    }
+    STDataMgrFacade* st = m_controller->getSTDataMgr();
+    const wxArrayString unsent = st ? st->getUnsentSymbols() : wxArrayString();
+    if (!unsent.empty())
+    {
+        brief = "the program's values, with changes not sent to the ECU";
+        return wxString::Format("It holds the program's values: %u item(s) hold changes not sent to the ECU "
+                                "(",
+                                static_cast<unsigned>(unsent.size())) +
+               wxJoin(unsent, ',', 0) + ").";
+    }
+    brief = "the ECU's values";
+    return "It holds the ECU's values.";
 }
 
 ConfigDownloadDirector* MainFrame::configDownloadDirector()
@@ -1065,8 +1108,11 @@ void MainFrame::validateConfig()
 
 void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
 {
+    // The check names its values through the firmware's header; without one it could only warn again that
+    // the header is missing, which the user was told when the ECU came online.
     if (m_controllerReady && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
-        QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0 && !m_firmwareJustUploaded)
+        QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0 && !m_firmwareJustUploaded &&
+        !m_controller->getFirmwareInfo()->getHeaderFile().empty())
         validateConfig();
 }
 

@@ -194,11 +194,13 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
         specs.push_back({extraButtons[i].GetButtonId(), extraButtons[i].GetLabel()});
 
     auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
+    // A question whose Yes is the risky answer starts on No, as the toolkit's own box does.
+    const bool noFirst = (style & wxNO_DEFAULT) && (style & wxNO);
     bool first = true;
     for (const ButtonSpec& spec : specs)
     {
         auto* button = new bcButton(this, int(spec.id), spec.label, wxDefaultPosition, wxDefaultSize, 0x405);
-        if (first)
+        if (noFirst ? spec.id == wxNO : first)
         {
             button->SetFocus();
             m_defaultId = spec.id;

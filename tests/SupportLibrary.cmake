@@ -7,5 +7,5 @@ add_library(quor_test_support STATIC ${_support})
 target_include_directories(quor_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quor_test_support PUBLIC common GTest::gmock Threads::Threads)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/support/WebTestServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/PymodbusSlave.cpp PROPERTIES
+    ${CMAKE_CURRENT_LIST_DIR}/support/PymodbusSlave.cpp ${CMAKE_CURRENT_LIST_DIR}/support/UserPlacedEcu.cpp PROPERTIES
     COMPILE_DEFINITIONS QUOR_TEST_SUPPORT_DIR="${CMAKE_CURRENT_LIST_DIR}/support")

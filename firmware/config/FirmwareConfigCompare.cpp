@@ -9,6 +9,8 @@
 #include <wx/textfile.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -33,9 +35,11 @@ const ListText LISTS[] = {
      "Different table value(s) found! "},
 };
 
+// Only constants are stored in a configuration: a realtime channel of the description is never missing
+// from one.
 bool isStoredScalar(const Symbol& symbol)
 {
-    return symbol.m_expr.empty() && symbol.m_bitLo == -1 && symbol.m_order == 0;
+    return symbol.isConst() && symbol.m_expr.empty() && symbol.m_bitLo == -1 && symbol.m_order == 0;
 }
 
 bool writeLines(const wxString& fileName, const wxArrayString& lines, wxString* error)
@@ -114,18 +118,62 @@ FirmwareConfigDifferences* FirmwareConfigData::compare(const FirmwareConfigData&
     return differences;
 }
 
-bool FirmwareConfigData::heldByPageLines(const Symbol& symbol) const
+namespace {
+/// The bytes a symbol occupies in its page: one for a bit field, else every element's bytes.
+long storedBytes(const Symbol& symbol)
 {
-    auto page = m_pageBytes.find(symbol.m_pageNo);
-    if (page == m_pageBytes.end() || symbol.m_offset < 0)
+    return symbol.m_bitLo != -1 ? 1
+                                : static_cast<long>(std::max(1, symbol.m_shape[0])) *
+                                      std::max(1, symbol.m_shape[1]) * symbol.elementSize();
+}
+
+bool allGiven(const Symbol& symbol, const std::map<int, std::set<int>>& given)
+{
+    auto page = given.find(symbol.m_pageNo);
+    if (page == given.end() || symbol.m_offset < 0)
         return false;
-    const long count = symbol.m_bitLo != -1 ? 1
-                                            : static_cast<long>(std::max(1, symbol.m_shape[0])) *
-                                                  std::max(1, symbol.m_shape[1]) * symbol.elementSize();
+    const long count = storedBytes(symbol);
     for (long i = 0; i < count; ++i)
         if (!page->second.count(symbol.m_offset + static_cast<int>(i)))
             return false;
     return true;
+}
+} // namespace
+
+bool FirmwareConfigData::heldByPageLines(const Symbol& symbol) const
+{
+    std::map<int, std::set<int>> given;
+    for (const auto& page : m_pageBytes)
+        for (const auto& byte : page.second)
+            given[page.first].insert(byte.first);
+    return allGiven(symbol, given);
+}
+
+std::map<int, std::set<int>> FirmwareConfigData::givenBytes(const SymbolTable& symbols) const
+{
+    // A value is given when its bytes are, whatever line gives them: its own name, the name of another
+    // item over the same bytes (a table whose cells the header names one by one, a header scalar inside a
+    // table of the description), or a page line.
+    std::map<int, std::set<int>> given;
+    for (const auto& page : m_pageBytes)
+        for (const auto& byte : page.second)
+            given[page.first].insert(byte.first);
+    // A value line gives a scalar, a table line a table: a line of the other kind under the same name
+    // places nothing.
+    const auto add = [&](const wxString& name, bool table) {
+        auto it = symbols.find(name);
+        if (it == symbols.end() || it->second == nullptr || it->second->m_offset < 0 ||
+            !it->second->m_expr.empty() || (it->second->m_order != 0) != table)
+            return;
+        const long count = storedBytes(*it->second);
+        for (long i = 0; i < count; ++i)
+            given[it->second->m_pageNo].insert(it->second->m_offset + static_cast<int>(i));
+    };
+    for (const wxString& name : m_scalarNames)
+        add(name, false);
+    for (const wxString& name : m_tableNames)
+        add(name, true);
+    return given;
 }
 
 void FirmwareConfigData::searchMissingScalars(const SymbolTable& symbols,
@@ -140,9 +188,10 @@ void FirmwareConfigData::searchMissingScalars(const SymbolTable& symbols,
         const int order = SymbolMgr::compareByPageAndOffset(&a, &b);
         return order != 0 ? order < 0 : a->getName() < b->getName();
     });
+    const std::map<int, std::set<int>> given = givenBytes(symbols);
     for (Symbol* symbol : sorted)
         if (isStoredScalar(*symbol) && m_scalars.find(symbol->getName()) == m_scalars.end() &&
-            !heldByPageLines(*symbol))
+            !allGiven(*symbol, given))
             differences->m_missingScalars.Add(symbol->getName());
 }
 
@@ -157,9 +206,11 @@ void FirmwareConfigData::searchExtraScalars(const SymbolTable& symbols,
 void FirmwareConfigData::searchMissingTables(const SymbolTable& symbols,
                                              FirmwareConfigDifferences* differences) const
 {
+    const std::map<int, std::set<int>> given = givenBytes(symbols);
     for (const auto& entry : symbols)
-        if (entry.second != nullptr && entry.second->m_order != 0 && getTable(entry.first) == nullptr &&
-            !heldByPageLines(*entry.second))
+        if (entry.second != nullptr && entry.second->isConst() && entry.second->m_order != 0 &&
+            entry.second->m_expr.empty() && getTable(entry.first) == nullptr &&
+            !allGiven(*entry.second, given))
             differences->m_missingTables.Add(entry.first);
 }
 

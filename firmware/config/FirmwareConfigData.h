@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class VariableDataDH;
@@ -118,6 +119,9 @@ public:
     const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
     /// Every byte of the symbol is given by page lines.
     bool heldByPageLines(const Symbol& symbol) const;
+    /// Page to the offsets whose bytes the file gives: by page lines, or by a named value or table that
+    /// `symbols` places.
+    std::map<int, std::set<int>> givenBytes(const SymbolTable& symbols) const;
 
     // Derived information.
     /// Scalars by name and table cells as name[flat index] for formulas.

@@ -3,6 +3,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
@@ -18,6 +19,7 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <chrono>
 
 wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
@@ -102,7 +104,9 @@ void FirmwareConfigManager::reset()
     m_creator->clear();
     m_uploadData.clear();
     m_definedData.clear();
+    m_outsideBytes.Clear();
     m_firstPassWrites = 0;
+    m_secondPassWrites = 0;
     m_differingValues.Clear();
     m_expectedAckCount = 0;
     m_ackCount = 0;
@@ -288,15 +292,33 @@ void FirmwareConfigManager::createUploadData()
     m_configByteCount = 0;
     const bool differencesOnly =
         m_uploadConfigType == CONFIG_BOTH || m_uploadConfigType == m_currentConfigType;
+    m_outsideBytes.Clear();
     STDataModelSerial& model = m_creator->m_model;
-    for (int page = 1; page < model.getPageCount(); ++page)
+    // The ECU has the pages its description declares, each of its declared size, and nothing else: a byte
+    // elsewhere would be written to an address the ECU has not. A description may number its first page 0.
+    // One that declares no pages leaves the image's bounds, without page 0, which no such ECU has.
+    MTConfigData* description = namingDescription();
+    const VEZADescriptor* layout = description ? &description->getVEZADescriptor() : nullptr;
+    if (layout && layout->getPageCount(2) == 0)
+        layout = nullptr;
+    for (int page = 0; page < model.getPageCount(); ++page)
     {
         if (!model.isPageValid(page) || !model.isPageDirty(page))
             continue;
+        int size = 0;
+        if (layout && layout->isPageExist(page))
+            size = std::min(layout->getPageSize(page), model.getPageSize(page));
+        else if (!layout && page > 0)
+            size = model.getPageSize(page);
         for (int offset = 0; offset < model.getPageSize(page); ++offset)
         {
             if (!model.isDataDirty(page, offset))
                 continue;
+            if (offset >= size)
+            {
+                m_outsideBytes.Add(wxString::Format("page %d byte %d", page, offset));
+                continue;
+            }
             ++m_configByteCount;
             m_definedData.emplace_back(page, offset);
             const unsigned char device = m_deviceModel ? m_deviceModel->getRawData(page, offset) : 0;
@@ -377,6 +399,7 @@ void FirmwareConfigManager::uploadConfigToECU()
     }
     m_ackCount = 0;
     m_firstPassWrites = static_cast<int>(m_uploadData.size());
+    m_secondPassWrites = 0;
     m_differingValues.Clear();
     connectEventHandlers();
     sendConfigToECU();
@@ -636,6 +659,7 @@ void FirmwareConfigManager::verifyUploadedData()
     {
         m_retried = true;
         m_uploadData = mismatched;
+        m_secondPassWrites = static_cast<int>(mismatched.size());
         m_configByteCount = static_cast<int>(m_uploadData.size());
         m_uploadRequestCount = getUploadRequestCount();
         m_expectedAckCount = static_cast<int>(m_uploadData.size()) + m_uploadRequestCount;
@@ -653,6 +677,10 @@ void FirmwareConfigManager::verifyUploadedData()
 wxArrayString FirmwareConfigManager::getLeftOutItems() const
 {
     wxArrayString items;
+    if (!m_outsideBytes.empty())
+        items.Add(wxString::Format("%u byte(s) outside the ECU's pages (%s%s)",
+                                   static_cast<unsigned>(m_outsideBytes.size()), m_outsideBytes[0],
+                                   m_outsideBytes.size() > 1 ? ", ..." : ""));
     if (m_msq)
     {
         for (size_t i = 0; i < m_msqApplied.notApplied && i < m_msqApplied.leftOut.size(); ++i)
@@ -676,19 +704,22 @@ void FirmwareConfigManager::compareConfigs()
         m_verifyResult = compareDefinedData().empty() && getLeftOutItems().empty();
         return;
     }
+    // Every byte the file gives, by a named value or by a page line, is compared by place with the pages
+    // just read back, as an upload's read-back is: a file whose page lines differ from the ECU never passes
+    // because its named values agree.
+    if (m_definedData.empty() && !isConfigRefused() && m_creator->updateModel())
+        createUploadData();
+    const bool bytesAgree = !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() &&
+                            getLeftOutItems().empty();
     if (!m_creator->getLoader()->hasHeader())
     {
-        // Without the firmware's header the file's values are its bytes by place: the bytes it gives are
-        // compared with the pages just read back, as an upload's read-back is.
-        if (m_definedData.empty() && !isConfigRefused() && m_creator->updateModel())
-            createUploadData();
-        m_verifyResult = !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() &&
-                         getLeftOutItems().empty();
+        m_verifyResult = bytesAgree;
         return;
     }
+    // With the header the named values are compared by name as well, in the form the upload writes them.
     delete m_differences;
     m_differences = m_creator->compareConfig(m_deviceModel);
-    m_verifyResult = m_differences->isEmpty();
+    m_verifyResult = bytesAgree && m_differences->isEmpty();
 }
 
 void FirmwareConfigManager::sendEvent(const wxEventType& type)
@@ -835,8 +866,16 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     text += m_creator->m_config->isPartialCfg() ? "Config type:  PARTIAL\n\n" : "Config type:  FULL\n\n";
     text +=
         m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
-    text += wxString("Config table size:") + (m_creator->m_config->is12x12() ? "12x12" : "16x14") + "\n" +
-            "ECU table size:" + (ecu.is12x12() ? "12x12" : "16x14") + "\n\n";
+    // The file's table size is that of its VE table "j"; a file that gives its tables by place in page lines
+    // of the ECU's firmware has the ECU's size, and one with neither has none to tell.
+    const wxString ecuSize = ecu.is12x12() ? "12x12" : "16x14";
+    wxString configSize = "none (the file has no VE table)";
+    if (m_creator->m_config->getTable("j"))
+        configSize = m_creator->m_config->is12x12() ? "12x12" : "16x14";
+    else if (!m_creator->m_config->getPageBytes().empty() &&
+             cfg.getFirmwareVersionText() == ecu.getFirmwareVersionText())
+        configSize = ecuSize + " (the ECU's pages by place)";
+    text += "Config table size:" + configSize + "\n" + "ECU table size:" + ecuSize + "\n\n";
     if (!m_creator->m_symbolDifferences.isEmpty())
         text += m_creator->m_symbolDifferences.summary("\n") + "\n";
     const wxArrayString& leftOut = m_creator->getLoader()->getLeftOut();
@@ -924,6 +963,8 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
             text += "The ECU already held the file's values: nothing had to be written.\n";
         else
             text += wxString::Format("%d value byte(s) written.\n", m_firstPassWrites);
+        if (m_secondPassWrites > 0)
+            text += wxString::Format("%d of them written again after the read-back.\n", m_secondPassWrites);
         if (!m_differingValues.empty())
             text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                      static_cast<unsigned>(m_differingValues.size())) +
@@ -960,14 +1001,12 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
         text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                  static_cast<unsigned>(m_differingValues.size())) +
                 listed(m_differingValues);
-    if (m_msq)
-    {
-        const wxArrayString leftOut = getLeftOutItems();
-        if (!leftOut.empty())
-            text += wxString::Format("%u constant(s) of the file cannot be compared:\n",
-                                     static_cast<unsigned>(leftOut.size())) +
-                    listed(leftOut);
-    }
+    const wxArrayString leftOut = getLeftOutItems();
+    if (!leftOut.empty())
+        text += wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
+                                       : "%u item(s) of the file cannot be compared:\n",
+                                 static_cast<unsigned>(leftOut.size())) +
+                listed(leftOut);
     if (m_differences)
     {
         text += m_differences->summary("\n");

@@ -240,8 +240,12 @@ private:
     wxArrayString m_configFiles;
     ConfigDataPosArray m_uploadData;
     ConfigDataPosArray m_definedData;
+    /// Bytes the file gives where the ECU's description has no page or the page ends: never written.
+    wxArrayString m_outsideBytes;
     /// Positions written by the first pass of the upload.
     int m_firstPassWrites = 0;
+    /// Positions written once more after the first read-back differed.
+    int m_secondPassWrites = 0;
     wxArrayString m_differingValues;
     int m_expectedAckCount = 0;
     int m_configByteCount = 0;

@@ -1,5 +1,6 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 
+#include "canvas/bcMessageDialog.h"
 #include "common/Logger.h"
 #include "common/QuorMessage.h"
 #include "config/UserLog.h"
@@ -56,6 +57,9 @@ private:
 
 } // namespace
 
+// The boxes are the program's own drawn message boxes, as every other box of the program: they tell their
+// text and list their buttons on the accessibility bus, which the toolkit's native box of a drawn window
+// did not.
 void FirmwareUiPrompter::messageBox(const wxString& text, const wxString& caption, BoxStyle style)
 {
     long flags = wxOK;
@@ -73,19 +77,22 @@ void FirmwareUiPrompter::messageBox(const wxString& text, const wxString& captio
         flags |= wxICON_ERROR;
         break;
     }
-    wxMessageBox(text, caption.empty() ? wxString(wxMessageBoxCaptionStr) : caption, flags);
+    bcMessageBox(text, caption.empty() ? wxString(wxMessageBoxCaptionStr) : caption, flags,
+                 MsgDlgExtraButtonsObjArray());
 }
 
 bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
 {
-    return wxMessageBox(text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES;
+    const int answer =
+        bcMessageBox(text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, MsgDlgExtraButtonsObjArray());
+    return answer == wxID_YES || answer == wxYES;
 }
 
 bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)
 {
-    wxMessageDialog box(nullptr, text, caption, wxYES_NO | wxNO_DEFAULT | wxICON_ERROR | wxCENTRE);
-    box.SetYesNoLabels("Try again!", wxID_OK);
-    return box.ShowModal() == wxID_YES;
+    MsgDlgExtraButtonsObjArray retry;
+    retry.Add(MsgDlgExtraButtons(wxID_RETRY, "Try again!"));
+    return bcMessageBox(text, caption, wxOK | wxICON_ERROR | wxCENTRE, retry) == wxID_RETRY;
 }
 
 bool FirmwareUiPrompter::chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,

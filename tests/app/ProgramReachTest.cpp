@@ -13,9 +13,11 @@
 #include "app/ToolBarFlags.h"
 #include "app/UserLogWindow.h"
 #include "canvas/bcButton.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcParentPanel.h"
 #include "common/EditorEvents.h"
 #include "common/QuorContext.h"
+#include "common/ui/AccessibleText.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -123,8 +125,12 @@ protected:
         auto* question = dynamic_cast<ConfigSwitchAdvancedUploadDialog*>(dialog);
         if (!question)
         {
+            // The firmware windows' boxes are the program's drawn ones, whose text the bus reads.
             auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-            others.push_back(box ? box->GetMessage() : dialog->GetTitle());
+            auto* drawn = dynamic_cast<bcMessageDialog*>(dialog);
+            others.push_back(box     ? box->GetMessage()
+                             : drawn ? AccessibleText::GetDescription(drawn)
+                                     : dialog->GetTitle());
             return wxID_OK;
         }
         EXPECT_EQ(question->GetTitle(), "Upload Advanced");

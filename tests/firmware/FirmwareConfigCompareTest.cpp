@@ -99,7 +99,12 @@ TEST(FirmwareConfigCompare, AgainstAFirmwareDescription)
     symbols.add(Symbol::createScalar("bits", 1, 0, -1))->m_bitLo = 0;
     symbols.add(Symbol::createScalar("computed", 1, 0, -1))->m_expr = "{1}";
     symbols.add(Symbol::createArray("j", 16, 16, 1, 100));
-    symbols.add(Symbol::createArray("v", 4, 1, 1, 300));
+    // "j" holds bytes 100 to 355 of page 1: "v" lies past it, "w" inside it, so the file's table "j" gives
+    // every byte of "w" and none of "v".
+    symbols.add(Symbol::createArray("v", 4, 1, 1, 400));
+    symbols.add(Symbol::createArray("w", 4, 1, 1, 300));
+    // A realtime channel is never stored in a configuration, so never missing from one.
+    symbols.add(Symbol::createScalar("channel", 1, 9, -1))->m_const = false;
 
     FirmwareConfigData data("a");
     data.addScalar("present", 1, 0);

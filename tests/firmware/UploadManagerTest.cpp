@@ -4,6 +4,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
 #include "data/QuorCommand.h"
@@ -17,6 +18,7 @@
 #include <wx/app.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,55 @@ TEST_F(ManagerFixture, PageZeroIsNeverWrittenAndTheDisplayBurns)
     controller.requests.clear();
     manager.burnConfigToECU();
     EXPECT_EQ(std::vector<std::string>{"B"}, controller.lines());
+}
+
+// A description that declares its pages bounds the upload by them: page 0 is written when it declares
+// one, and a byte where it declares no page, or past a page's end, is never written but named, so the
+// upload cannot pass for whole.
+TEST_F(ManagerFixture, TheDeclaredPagesBoundTheUploadFromPageZeroOnAndTheRestIsNamed)
+{
+    prepare(-1, 2, partialFile(), PartialBytes);
+    manager.createUploadData();
+    const int defined = manager.getConfigByteCount();
+    ASSERT_EQ(PartialBytes, defined);
+    std::vector<std::pair<int, int>> filePlaces;
+    for (const ConfigDataPos& pos : manager.getDefinedData())
+        filePlaces.emplace_back(pos.pageNo, pos.pageOffset);
+    std::set<int> filePages;
+    for (const auto& place : filePlaces)
+        filePages.insert(place.first);
+    ASSERT_FALSE(filePages.empty());
+    ASSERT_EQ(0u, filePages.count(0));
+    ASSERT_EQ(0u, filePages.count(31));
+    ASSERT_LE(filePages.size(), 3u);
+    VEZADescriptor& layout = manager.getCreator()->getDescription()->getVEZADescriptor();
+    layout.clear();
+    layout.addPage(0, "v", "V", "VEZA_GET_TABLEDATA", 0);
+    layout.addVEZATable("VEZA_TABLE_VE", 0, 4, "ve");
+    layout.addVEZATableToPage(0, "VEZA_TABLE_VE");
+    const char* const tables[] = {"VEZA_TABLE_IGN", "VEZA_TABLE_LAMBDA", "VEZA_TABLE_H"};
+    size_t table = 0;
+    for (int page : filePages)
+    {
+        layout.addPage(page, "r", "w", "VEZA_GET_TABLEDATA", 0);
+        layout.addVEZATable(tables[table], 0, 256, "t");
+        layout.addVEZATableToPage(page, tables[table++]);
+    }
+    STDataModelSerial& image = manager.getCreator()->m_model;
+    image.setRawData(0x5A, 0, 3, 1);  // the last byte of page 0
+    image.setRawData(0x5B, 0, 4, 1);  // one past it
+    image.setRawData(0x5C, 31, 0, 1); // a page the description has not
+    manager.createUploadData();
+
+    std::vector<std::pair<int, int>> written;
+    for (const ConfigDataPos& pos : manager.getUploadData())
+        written.emplace_back(pos.pageNo, pos.pageOffset);
+    std::vector<std::pair<int, int>> expected{{0, 3}};
+    expected.insert(expected.end(), filePlaces.begin(), filePlaces.end());
+    EXPECT_EQ(expected, written);
+    EXPECT_EQ(defined + 1, manager.getConfigByteCount());
+    EXPECT_EQ(wxArrayString(1, wxString("2 byte(s) outside the ECU's pages (page 0 byte 4, ...)")),
+              manager.getLeftOutItems());
 }
 
 TEST_F(ManagerFixture, UploadIntoTheOtherTableLoadsTheActiveOneAfterTheReadBack)

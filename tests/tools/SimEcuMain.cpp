@@ -2,13 +2,16 @@
 // which `make run PORT=...` takes, and runs until interrupted. It runs the k7's firmware 1.2.23 with that
 // firmware's pages, the one the first start's description is for (the program switches it to trigger-frame
 // mode once it has read the version); "quordesk_sim_ecu 1.1.90" runs the older sample firmware with the
-// sample description's pages instead, which stays on the MegaTune side. Its
+// sample description's pages instead, which stays on the MegaTune side; "quordesk_sim_ecu 1.1.89" runs the
+// pages of the description a user places in the settings folder (tests/support/data/quorDesk-k7-1.1.89.ini,
+// to be copied into the config folder by hand), with no firmware header for it. Its
 // engine runs a slow rev cycle over the sample description's channels (speed, pressure, throttle, the two
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
 #include "tests/support/SampleEcu.h"
+#include "tests/support/UserPlacedEcu.h"
 
 #include <chrono>
 #include <cmath>
@@ -43,9 +46,11 @@ int main(int argc, char** argv)
         loadSamplePages(ecu);
     else if (firmware == "1.2.23")
         loadK7Pages1223(ecu);
+    else if (firmware == userplaced::Version)
+        userplaced::loadPages(ecu);
     else
     {
-        std::fprintf(stderr, "quordesk_sim_ecu: firmware 1.2.23 (the default) or 1.1.90, not %s\n",
+        std::fprintf(stderr, "quordesk_sim_ecu: firmware 1.2.23 (the default), 1.1.90 or 1.1.89, not %s\n",
                      firmware.c_str());
         return 2;
     }

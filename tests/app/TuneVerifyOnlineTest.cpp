@@ -1,0 +1,382 @@
+// The tune in a configuration file against the ECU, through the started program online on the simulated ECU
+// over a pty, for the three kinds of description the program meets: the first start's 1.2.23 with its
+// firmware header, the shipped sample 1.1.90 as the first start installs it, and a description of 1.1.89 a
+// user placed in the settings folder without any header (tests/support/UserPlacedEcu.h). A verify says
+// success only when the ECU holds every byte the file gives; an upload writes every byte where the ECU
+// differs, counts what it wrote and writes nowhere the description has no page; Save Config file says where
+// the file went and whose values it holds.
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
+#include "canvas/bcStatusBar.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "tests/support/UserPlacedEcu.h"
+
+#include <wx/filename.h>
+#include <wx/tokenzr.h>
+
+using namespace mainframetest;
+
+// A named namespace: the test programs are built in unity batches beside files with names of their own.
+namespace tuneverify {
+
+enum class Kind
+{
+    FirstStart,
+    Sample,
+    UserPlaced
+};
+
+/// One firmware: where its VE table lies (program page and byte of its first cell, the ECU's page index
+/// in the simulator's order) and which pages the ECU holds, by program page id.
+struct Firmware
+{
+    const char* version;
+    Kind kind;
+    int vePage;
+    int veOffset;
+    size_t veEcuPage;
+    const char* name;
+};
+
+/// Test names and failures show the firmware, not the struct's bytes.
+void PrintTo(const Firmware& firmware, std::ostream* out)
+{
+    *out << firmware.name;
+}
+
+const Firmware Firmwares[] = {
+    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23"},
+    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90"},
+    {userplaced::Version, Kind::UserPlaced, userplaced::VePage, userplaced::VeOffset, 0, "UserPlaced_1_1_89"},
+};
+
+/// The cell the tests change: row 4, column 6 of the VE table (16 cells a row on every firmware), which
+/// the program names as its row 5, column 7.
+constexpr int CellRow = 4;
+constexpr int CellCol = 6;
+constexpr int CellIndex = CellRow * 16 + CellCol;
+
+/// Keeps the firmware windows' boxes and notices instead of showing them; answers Yes, chooses `chosen`.
+struct FirmwareBoxes : FirmwareUiPrompter
+{
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+    }
+    bool askYesNo(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return true;
+    }
+    bool askRetry(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return false;
+    }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    {
+        path = chosen;
+        return !path.empty();
+    }
+    /// The first box from `from` on whose caption starts with `caption`; empty when none.
+    wxString box(const wxString& caption, size_t from = 0) const
+    {
+        for (size_t i = from; i < captions.size(); ++i)
+            if (captions[i].StartsWith(caption))
+                return texts[i];
+        return wxString();
+    }
+    std::vector<wxString> versions, texts, captions;
+    wxString chosen;
+};
+
+/// `text` with byte `offset` of page `page` set to `value` in the page line that holds it; empty when no
+/// page line holds that byte.
+std::string withPageByte(const std::string& text, int page, int offset, int value)
+{
+    const wxString prefix = wxString::Format("page%d[", page);
+    wxArrayString lines = wxSplit(wxString::FromUTF8(text), '\n', 0);
+    bool found = false;
+    for (wxString& line : lines)
+    {
+        if (!line.StartsWith(prefix) || found)
+            continue;
+        unsigned long start = 0;
+        if (!line.Mid(prefix.size()).BeforeFirst(']').ToULong(&start, 16))
+            continue;
+        wxArrayString bytes = wxSplit(line.AfterFirst('=').Trim(), ' ', 0);
+        if (offset < int(start) || offset >= int(start + bytes.size()))
+            continue;
+        bytes[size_t(offset) - start] = wxString::Format("%02X", value);
+        line = line.BeforeFirst('=') + "=" + wxJoin(bytes, ' ', 0);
+        found = true;
+    }
+    return found ? wxJoin(lines, '\n', 0).ToStdString() : std::string();
+}
+
+class TuneVerifyOnline : public OnlineStart, public ::testing::WithParamInterface<Firmware>
+{
+protected:
+    TuneVerifyOnline() : OnlineStart("sim_car"), m_previousPrompter(FirmwareUiPrompter::install(&firmware))
+    {
+        FileCommandServices files;
+        files.chooseFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = chosen;
+            return !path.empty();
+        };
+        files.connectedConfigPrompt = [this](wxWindow*, int) { return promptAnswer; };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+    ~TuneVerifyOnline() override
+    {
+        closeWindow();
+        FirmwareUiPrompter::install(m_previousPrompter);
+    }
+
+    const Firmware& fw() const { return GetParam(); }
+    int cellOffset() const { return fw().veOffset + CellIndex; }
+    int veRam() const { return ecu.pageRam(fw().veEcuPage)[size_t(cellOffset())]; }
+
+    /// A root as the first start fills it, the ECU running the firmware; the program online with the ECU's
+    /// VE table. False with a failure otherwise.
+    bool startOnTheEcu()
+    {
+        switch (fw().kind)
+        {
+        case Kind::FirstStart:
+            loadK7Pages1223(ecu);
+            break;
+        case Kind::Sample:
+            loadSamplePages(ecu);
+            break;
+        case Kind::UserPlaced:
+            userplaced::loadPages(ecu);
+            break;
+        }
+        if (fillFirstRunRoot().empty())
+            return false;
+        if (fw().kind == Kind::UserPlaced)
+            temp.write(userplaced::DescriptionFile, userplaced::description());
+        frame = startOnline();
+        if (!frame || !untilOnlineWith(frame, fw().vePage, cellOffset(), veRam()))
+        {
+            ADD_FAILURE() << "not online with the ECU's VE table";
+            return false;
+        }
+        controller = frame->GetController();
+        st = controller->getSTDataMgr();
+        EXPECT_EQ(MTConfigHelper::getMTConfigData()->m_iniVersion, fw().version);
+        ve = MTConfigHelper::getMTConfigData()->getSymbol("veTable");
+        EXPECT_TRUE(ve && ve->m_pageNo == fw().vePage && ve->m_offset == fw().veOffset);
+        return ve != nullptr;
+    }
+
+    void menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+
+    /// File > Save Config file into `path`; what the status line then tells of the save, empty with a
+    /// failure when it tells none.
+    wxString saveConfig(const wxString& path)
+    {
+        chosen = path;
+        frame->GetQuorStatusBar()->SetStatusText(wxString(), 0);
+        menu(MENU_ID_SAVE_QUORCFG);
+        EXPECT_TRUE(wxFileName::FileExists(path)) << "Save Config file wrote nothing";
+        const wxString said = frame->GetQuorStatusBar()->GetStatusText(0);
+        if (said.StartsWith(wxFileName(path).GetFullName() + " saved: "))
+            return said;
+        ADD_FAILURE() << "Save Config file said nothing of the save: \"" << said << "\"";
+        return wxString();
+    }
+
+    /// Sends `value` into the cell and waits until the ECU holds it and the program knows it written.
+    bool sendCell(int value)
+    {
+        st->setModelData(*ve, CellRow, CellCol, value);
+        st->requestWrite(*ve, CellRow, CellCol);
+        return runEventLoopUntil(
+                   [&] { return veRam() == value && st->wasDataWritten(*ve, CellRow, CellCol); }, 30000) &&
+               runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000);
+    }
+
+    /// Runs the menu command inside the program's event loop (the progress dialog lives in it) and waits
+    /// for the verify's box; its text, empty with a failure when none came.
+    wxString verifyBoxAfter(int command)
+    {
+        const size_t before = firmware.texts.size();
+        frame->CallAfter([this, command] { menu(command); });
+        wxString verify;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                verify = firmware.box("Verify config", before);
+                return !verify.empty();
+            },
+            120000))
+            << (firmware.texts.size() > before ? firmware.texts.back() : wxString("no box"));
+        return verify;
+    }
+
+    /// Config Verify of `file`.
+    wxString verify(const wxString& file)
+    {
+        firmware.chosen = file;
+        return verifyBoxAfter(idMenuConfigVerify);
+    }
+
+    /// The name the program gives the cell in its messages, and what it says of the cell's two values.
+    static wxString cellName()
+    {
+        return wxString::Format("veTable[%d] (row %d, column %d)", CellIndex, 5, 7);
+    }
+    static wxString values(int file, int ecu)
+    {
+        return wxString::Format("the file %d, the ECU %d", file, ecu);
+    }
+
+    MainFrame* frame = nullptr;
+    QuorDeskController* controller = nullptr;
+    STDataMgrFacade* st = nullptr;
+    const Symbol* ve = nullptr;
+    FirmwareBoxes firmware;
+    wxString chosen;
+    int promptAnswer = 0; // "Config upload"
+
+private:
+    FirmwareUiPrompter* m_previousPrompter;
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+};
+
+TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString file = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(file).empty());
+    const wxString same = verify(file);
+    EXPECT_TRUE(same.StartsWith("Verify config was successful!")) << same;
+
+    // The file one byte off: the byte of the cell in its page line.
+    const std::string off = withPageByte(TempDir::read(file), fw().vePage, cellOffset(), held + 5);
+    ASSERT_FALSE(off.empty()) << "no page line holds the VE table's cell";
+    const wxString offFile = temp.write("work/off.quorcfg", off);
+    const wxString fileOff = verify(offFile);
+    EXPECT_TRUE(fileOff.StartsWith("Verify config failed!")) << fileOff;
+    EXPECT_TRUE(fileOff.Contains(cellName() + ": " + values(held + 5, held))) << fileOff;
+
+    // The ECU's cell changed after the save: the saved file no longer holds what the ECU does.
+    ASSERT_TRUE(sendCell(held + 7));
+    const wxString ecuOff = verify(file);
+    EXPECT_TRUE(ecuOff.StartsWith("Verify config failed!")) << ecuOff;
+    EXPECT_TRUE(ecuOff.Contains(cellName() + ": " + values(held, held + 7))) << ecuOff;
+    EXPECT_EQ(held + 7, veRam()) << "a verify wrote to the ECU";
+
+    // The one byte sent and not burnt is asked about on exit in plain words; Cancel keeps the window.
+    std::vector<wxString> asked;
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+        [&asked](const wxString& text, const wxString&, long style, const MsgDlgExtraButtonsObjArray&) {
+            asked.push_back(text);
+            return static_cast<int>((style & wxYES) ? wxYES : wxCANCEL);
+        });
+    frame->CallAfter([this] { menu(MainFrame::ID_MENU_EXIT); });
+    const auto unburnt = [&asked] {
+        for (const wxString& text : asked)
+            if (text.Contains("not burnt"))
+                return text;
+        return wxString();
+    };
+    EXPECT_TRUE(runEventLoopUntil([&] { return !unburnt().empty(); }, 30000)) << "no question at exit";
+    MyApp::SetMessageBox(previous);
+    EXPECT_TRUE(unburnt().StartsWith("The ECU holds 1 changed byte in its RAM that is not burnt into its "
+                                     "flash.\nIt is lost when the ECU is switched off."))
+        << unburnt();
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame)) << "the window went though the question was cancelled";
+}
+
+TEST_P(TuneVerifyOnline, AnUploadWritesTheByteTheEcuChangedCountsItAndWritesNothingElse)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString file = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(file).empty());
+    std::vector<std::vector<unsigned char>> saved;
+    for (size_t page = 0;; ++page)
+    {
+        const std::vector<unsigned char> bytes = ecu.pageRam(page);
+        if (bytes.empty())
+            break;
+        saved.push_back(bytes);
+    }
+    ASSERT_TRUE(sendCell(held + 5));
+    const size_t warnings = firmware.versions.size();
+    const int writes = ecu.writesApplied();
+    const size_t before = firmware.texts.size();
+
+    chosen = file;
+    const wxString verified = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+    EXPECT_TRUE(verified.Contains("\n1 value byte(s) written.")) << verified;
+    EXPECT_EQ(held, veRam()) << "the file's byte did not land";
+
+    // The summary before the upload says only what is true of the program's own file: it gives every
+    // value, by name or by place, and its tables are the ECU's size.
+    const wxString summary = firmware.box("Upload config", before);
+    EXPECT_FALSE(summary.empty()) << "no summary before the upload";
+    EXPECT_FALSE(summary.Contains("missing")) << summary;
+    if (summary.Contains("ECU table size:"))
+    {
+        const wxString ecuSize =
+            summary.AfterFirst('\n').Mid(summary.AfterFirst('\n').Find("ECU table size:"));
+        EXPECT_TRUE(summary.Contains("Config table size:" + ecuSize.AfterFirst(':').BeforeFirst('\n')))
+            << summary;
+    }
+
+    // The upload settles: one byte written in all, the ECU holds the file's pages, and the firmware's
+    // missing header is not told again.
+    ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+    runEventLoopFor(500);
+    EXPECT_EQ(writes + 1, ecu.writesApplied());
+    for (size_t page = 0; page < saved.size(); ++page)
+        EXPECT_EQ(saved[page], ecu.pageRam(page)) << "the ECU's page " << page << " is not the file's";
+    EXPECT_EQ(warnings, firmware.versions.size()) << "the missing header was told again after the upload";
+}
+
+TEST_P(TuneVerifyOnline, SaveConfigFileSaysWhereTheFileWentAndWhoseValuesItHolds)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString first = temp.file("work/first.quorcfg");
+    EXPECT_EQ("first.quorcfg saved: the ECU's values", saveConfig(first));
+
+    // A change typed and not sent: the file holds the program's values, and says so.
+    st->setModelData(*ve, CellRow, CellCol, held + 3);
+    EXPECT_EQ("typed.quorcfg saved: the program's values, with changes not sent to the ECU",
+              saveConfig(temp.file("work/typed.quorcfg")));
+    st->setModelData(*ve, CellRow, CellCol, held);
+
+    // The ECU falls silent: the save still goes, and says it holds the program's last copy.
+    ecu.faults().silent = true;
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 90000))
+        << "the program did not notice the silent ECU";
+    EXPECT_EQ("silent.quorcfg saved: the program's last copy, the ECU is not answering",
+              saveConfig(temp.file("work/silent.quorcfg")));
+    ecu.faults().silent = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyOnline, ::testing::ValuesIn(Firmwares),
+                         [](const ::testing::TestParamInfo<Firmware>& info) { return info.param.name; });
+
+} // namespace tuneverify
