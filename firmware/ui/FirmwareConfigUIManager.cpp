@@ -413,7 +413,10 @@ wxString FirmwareConfigUIManager::burnUploaded()
     // An upload is a tune to keep: its bytes, verified in the ECU's RAM, are burnt into the flash as the
     // Burn command burns them, so that a power-off keeps what the windows show as burnt.
     STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
-    if (!road || !road->m_online || !road->m_input)
+    // Without the program's configuration (a front end of its own) there is no road to burn through.
+    if (!road)
+        return wxString();
+    if (!road->m_online || !road->m_input)
         return "Not burnt: the ECU is not on line for a burn; what was written is in its RAM only.\n";
     road->requestBurn();
     Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");

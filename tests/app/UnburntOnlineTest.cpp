@@ -1,6 +1,7 @@
 // Every byte the started program writes into the ECU's RAM is unburnt until a burn covers it, online on the
-// simulated ECU over a pty with firmware 1.2.23 (the first start's description and headers) and the shipped
-// 1.1.90 sample description a user places: a configuration upload burns what it wrote and says so (and
+// simulated ECU over a pty with firmware 1.2.23 (the first start's description and headers), the shipped
+// 1.1.90 sample description a user places and a 1.1.89 description of the user's own without a header
+// (tests/support/UserPlacedEcu.h): a configuration upload burns what it wrote and says so (and
 // says it did not when its verify fails); an MSQ table imported and sent is asked about on exit with the
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
@@ -16,6 +17,7 @@
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
+#include "tests/support/UserPlacedEcu.h"
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
@@ -31,17 +33,29 @@ using namespace mainframetest;
 
 namespace {
 
-/// One firmware the tests run on; the VE table lies on program page 2 from byte 0 (16 columns) on all, and
-/// on the ECU's page `veEcuPage`.
+/// One firmware the tests run on: where its VE table (16 columns) lies in the program's pages and on the
+/// ECU's.
 struct UnburntFirmware
 {
     const char* name;
     size_t veEcuPage;
-    bool headers; ///< the first start's description with its firmware headers, or one a user placed
+    int vePage;
+    int veOffset;
+    enum Kind
+    {
+        FIRST_START, ///< the first start's description with its firmware headers
+        SAMPLE,      ///< the shipped sample description, placed by the user
+        USER_PLACED  ///< a description of the user's own, without a header
+    } kind;
+    const char* testName;
 };
-const UnburntFirmware UnburntFirmwares[] = {{"1.2.23", K7VePage1223, true}, {"1.1.90", 0, false}};
+const UnburntFirmware UnburntFirmwares[] = {
+    {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223"},
+    {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Firmware1190"},
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189"},
+};
 
-constexpr int UnburntVePage = 2;
 constexpr int UnburntVeCols = 16;
 
 /// The upload front end's boxes and questions, answered Yes.
@@ -60,7 +74,11 @@ struct UnburntFrontEndBoxes : FirmwareUiPrompter
         captions.push_back("question");
         return true;
     }
-    void headerNotFound(const wxString& version) override { texts.push_back("no header " + version); }
+    void headerNotFound(const wxString& version) override
+    {
+        texts.push_back("no header " + version);
+        captions.push_back("header");
+    }
     bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
     {
         path = chosen;
@@ -84,16 +102,27 @@ class UnburntOnline : public OnlineStart, public ::testing::WithParamInterface<U
 protected:
     UnburntOnline() : OnlineStart("sim_car")
     {
-        if (GetParam().headers)
+        switch (GetParam().kind)
+        {
+        case UnburntFirmware::FIRST_START:
             loadK7Pages1223(ecu);
-        else
+            break;
+        case UnburntFirmware::SAMPLE:
             loadSamplePages(ecu);
+            break;
+        case UnburntFirmware::USER_PLACED:
+            userplaced::loadPages(ecu);
+            break;
+        }
         // The exit question by the label of the button the user takes, every other question with the
         // answer the test sets, every notice with OK.
         m_previousBox = MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
                                                     const MsgDlgExtraButtonsObjArray& buttons) {
             boxTexts.push_back(text);
-            if (text.Contains("not burnt into its flash ("))
+            bool exitQuestionBox = false;
+            for (size_t i = 0; i < buttons.GetCount(); ++i)
+                exitQuestionBox = exitQuestionBox || buttons[i].GetLabel() == "Exit without burning";
+            if (exitQuestionBox)
             {
                 exitQuestion = text;
                 for (size_t i = 0; i < buttons.GetCount(); ++i)
@@ -129,8 +158,10 @@ protected:
         {
             if (fillFirstRunRoot().empty())
                 return nullptr;
-            if (!GetParam().headers)
+            if (GetParam().kind == UnburntFirmware::SAMPLE)
                 writeSampleDrive();
+            else if (GetParam().kind == UnburntFirmware::USER_PLACED)
+                temp.write(userplaced::DescriptionFile, userplaced::description());
             started = startOnline();
         }
         else
@@ -147,7 +178,7 @@ protected:
             [&] {
                 STDataMgrFacade* st = controller->getSTDataMgr();
                 return controller->isK7Online() && st && st->m_deviceModel && st->m_online &&
-                       st->m_deviceModel->getRawData(UnburntVePage, 0) == veRam(0);
+                       st->m_deviceModel->getRawData(GetParam().vePage, GetParam().veOffset) == veRam(0);
             },
             60000);
         EXPECT_TRUE(online) << "the program did not come online with the ECU's pages";
@@ -161,8 +192,17 @@ protected:
         MTConfigData* description = MTConfigHelper::getMTConfigData();
         return description ? description->getSymbol("veTable") : nullptr;
     }
-    unsigned char veRam(int offset) const { return ecu.pageRam(GetParam().veEcuPage)[size_t(offset)]; }
-    unsigned char veFlash(int offset) const { return ecu.pageFlash(GetParam().veEcuPage)[size_t(offset)]; }
+    /// The ECU's RAM and flash bytes of a VE cell, by its index in the stored table.
+    unsigned char veRam(int cell) const
+    {
+        return ecu.pageRam(GetParam().veEcuPage)[size_t(GetParam().veOffset + cell)];
+    }
+    unsigned char veFlash(int cell) const
+    {
+        return ecu.pageFlash(GetParam().veEcuPage)[size_t(GetParam().veOffset + cell)];
+    }
+    /// The program's page and offset of a VE cell.
+    std::pair<int, int> vePlace(int cell) const { return {GetParam().vePage, GetParam().veOffset + cell}; }
 
     /// The user's edit of a VE cell, written to the ECU's RAM as the table editor writes it; waits until
     /// the ECU and the program's copy of it hold it.
@@ -174,7 +214,10 @@ protected:
         st->setModelData(*ve, offset / UnburntVeCols, offset % UnburntVeCols, value);
         st->requestWrite(*ve, offset / UnburntVeCols, offset % UnburntVeCols);
         return runEventLoopUntil(
-            [&] { return veRam(offset) == value && st->wasDataWritten(*ve, offset / UnburntVeCols, offset % UnburntVeCols); },
+            [&] {
+                return veRam(offset) == value &&
+                       st->wasDataWritten(*ve, offset / UnburntVeCols, offset % UnburntVeCols);
+            },
             30000);
     }
 
@@ -202,6 +245,19 @@ protected:
             << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
         runEventLoopFor(200);
         return front.verify(before);
+    }
+
+    /// The number of unburnt bytes the exit question names (its only number), -1 without a question.
+    long exitCount() const
+    {
+        wxString digits;
+        for (wxUniChar c : exitQuestion)
+            if (wxIsdigit(c))
+                digits += c;
+            else if (!digits.empty())
+                break;
+        long count = -1;
+        return digits.ToLong(&count) ? count : -1;
     }
 
     /// Asks the window to close as File > Exit does; whether it went.
@@ -330,7 +386,7 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
     ASSERT_TRUE(editCell(6, savedNext + 3));
     ASSERT_TRUE(burn());
     ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
-    ecu.faults().dropWriteOffset = 5;
+    ecu.faults().dropWriteOffset = GetParam().veOffset + 5;
     ecu.faults().dropWrites = -1;
     const int burnsBefore = ecu.burns();
     const wxString failed = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
@@ -345,7 +401,7 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
 
     // The cell the upload wrote is unburnt: the exit asks about it, and the next start shows it so.
     EXPECT_FALSE(exitAnswering("Cancel"));
-    EXPECT_TRUE(exitQuestion.Contains("(1 byte(s))")) << exitQuestion;
+    EXPECT_EQ(1, exitCount()) << exitQuestion;
     ASSERT_TRUE(exitAnswering("Exit without burning"));
     ASSERT_NE(startAndWait(), nullptr);
     QUORTableEditor* grid = openVeTable();
@@ -386,8 +442,8 @@ TEST_P(UnburntOnline, AnImportedTableIsUnburntUntilBurntAndTheRecordSurvivesAKil
     EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{0, 17}; }, 20000));
 
     const FirmwareInfo identity = *frame->GetController()->getFirmwareInfo();
-    const UnburntRecord::FlashBytes both = {{{UnburntVePage, 0}, static_cast<unsigned char>(first)},
-                                            {{UnburntVePage, 17}, static_cast<unsigned char>(second)}};
+    const UnburntRecord::FlashBytes both = {{vePlace(0), static_cast<unsigned char>(first)},
+                                            {vePlace(17), static_cast<unsigned char>(second)}};
     ASSERT_TRUE(runEventLoopUntil([&] { return UnburntRecord::load(identity) == both; }, 20000))
         << "the imported bytes are not recorded while the program runs";
     const std::string atTheKill = TempDir::read(UnburntRecord::fileFor(identity));
@@ -401,22 +457,28 @@ TEST_P(UnburntOnline, AnImportedTableIsUnburntUntilBurntAndTheRecordSurvivesAKil
     {
         SCOPED_TRACE(restart.how);
         EXPECT_FALSE(exitAnswering("Cancel"));
-        EXPECT_TRUE(exitQuestion.Contains("(2 byte(s))")) << exitQuestion;
+        EXPECT_EQ(2, exitCount()) << exitQuestion;
         ASSERT_TRUE(exitAnswering("Exit without burning"));
         // A kill leaves the record as the running program last wrote it.
         if (restart.killed)
         {
             wxFFile record(UnburntRecord::fileFor(identity), "wb");
-            ASSERT_TRUE(record.IsOpened() && record.Write(atTheKill.data(), atTheKill.size()) == atTheKill.size());
+            ASSERT_TRUE(record.IsOpened() &&
+                        record.Write(atTheKill.data(), atTheKill.size()) == atTheKill.size());
         }
         ASSERT_NE(startAndWait(), nullptr);
         grid = openVeTable();
         ASSERT_NE(grid, nullptr);
-        EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{0, 17}; }, 20000))
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                return unburntCells(grid) == std::set<int>{0, 17};
+            },
+            20000))
             << "the cells the flash does not hold are shown burnt";
     }
     ASSERT_TRUE(exitAnswering("Burn"));
-    EXPECT_TRUE(runEventLoopUntil([&] { return veFlash(0) == first + 4 && veFlash(17) == second + 6; }, 20000));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return veFlash(0) == first + 4 && veFlash(17) == second + 6; }, 20000));
 }
 
 // File > Open Config file with an MSQ online asks the connected-ECU question before any value goes out:
@@ -475,7 +537,8 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
             if (c.prompt == 0)
                 EXPECT_TRUE(verify.StartsWith("Verify config was successful!")) << verify;
             else
-                EXPECT_TRUE(verify.StartsWith("Verify config failed!") && verify.Contains("veTable")) << verify;
+                EXPECT_TRUE(verify.StartsWith("Verify config failed!") && verify.Contains("veTable"))
+                    << verify;
         }
         else
         {
@@ -494,14 +557,15 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
         EXPECT_EQ(c.written, veRam(3) == burnt + 2) << "the ECU's RAM holds " << int(veRam(3));
         if (!c.written)
             EXPECT_EQ(writes, ecu.writesApplied()) << "written without the user's choice";
-        EXPECT_EQ(c.written ? burnt + 2 : burnt, st->m_model->getRawData(UnburntVePage, 3));
+        EXPECT_EQ(c.written ? burnt + 2 : burnt,
+                  st->m_model->getRawData(GetParam().vePage, GetParam().veOffset + 3));
     }
 }
 
 // The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
 // box says the upload did not end and that the rest waits, nothing is sent after the replug until the
 // question of the changed configuration is answered, and "Write changes" then writes what waited; every
-// byte written is unburnt. On the MegaTune side, whose writes go out one by one (firmware 1.1.90).
+// byte written is unburnt. On the MegaTune side, whose writes go out one by one (firmwares 1.1.90, 1.1.89).
 class UnburntPullOnline : public UnburntOnline
 {
 };
@@ -537,12 +601,13 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     promptAnswer = 0; // "Config upload"
     const int writes = ecu.writesApplied();
     ecu.faults().freezeAtWrites = writes + 1;
+    ecu.faults().deafAfterWrites = writes + 1;
     const size_t before = front.texts.size();
     frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.faults().frozen.load(); }, 60000)) << "no write reached";
     ecu.pullCable();
     const int reached = ecu.writesApplied();
-    EXPECT_LT(reached, writes + Cells) << "every write reached the ECU before the pull";
+    EXPECT_EQ(writes + 1, reached) << "the ECU took more than the first write";
     wxString said;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
@@ -559,6 +624,7 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
 
     // Back: nothing more went out before the question, which names the VE table.
     ecu.faults().freezeAtWrites = -1;
+    ecu.faults().deafAfterWrites = -1;
     ecu.faults().frozen = false;
     ASSERT_TRUE(ecu.plugCable());
     const wxString port = temp.file("ecu");
@@ -582,11 +648,11 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
-                             return info.param.headers ? std::string("Firmware1223")
-                                                       : std::string("Firmware1190");
+                             return std::string(info.param.testName);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::Values(UnburntFirmwares[1]),
-                         [](const ::testing::TestParamInfo<UnburntFirmware>&) {
-                             return std::string("Firmware1190");
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline,
+                         ::testing::Values(UnburntFirmwares[1], UnburntFirmwares[2]),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
                          });
