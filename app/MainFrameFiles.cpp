@@ -655,8 +655,8 @@ void MainFrame::openQuorCfg(const wxString& requested)
 void MainFrame::openMsq(const wxString& path)
 {
     // An MSQ file names no firmware: its constants go by name into the configuration the program holds,
-    // the description of the ECU or of the file opened before, and online on to the ECU's RAM by the
-    // edit road. Whatever the description has not, or cannot hold, is named.
+    // the description of the ECU or of the file opened before. Whatever the description has not, or
+    // cannot hold, is named.
     const wxString file = wxFileName(path).GetFullName();
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     STDataMgrFacade* st = m_controller->getSTDataMgr();
@@ -675,27 +675,17 @@ void MainFrame::openMsq(const wxString& path)
         box("Can't open config!\n" + reader.getError(), "Error", wxOK | wxICON_ERROR);
         return;
     }
-    const bool online = m_controller->isK7Online();
+    // Online the connected-ECU question comes first (OnOpenQuorCfg): what reaches this is shown, and
+    // whatever differs from an ECU only waits as the user's changes, never written by itself.
     const STDataIOMSQReader::Applied applied = reader.applyTo(description->getSymbolMgr(), *st);
-    int written = 0;
-    if (online)
-        for (const Symbol* symbol : applied.symbols)
-            for (int row = 0; row < std::max(1, symbol->m_shape[1]); ++row)
-                for (int col = 0; col < std::max(1, symbol->m_shape[0]); ++col)
-                    if (!st->wasDataWritten(*symbol, row, col))
-                    {
-                        st->requestWrite(*symbol, row, col);
-                        ++written;
-                    }
     st->updateRegisteredViewers();
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
 
     wxString text = wxString::Format("%zu constants of %s were applied to firmware %s",
                                      applied.symbols.size(), file, description->m_iniVersion);
-    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)",
-                                      written, written == 1 ? "value" : "values", written == 1 ? "is" : "are")
-                   : wxString(" (offline: shown, not written to an ECU)");
+    text += m_controller->isK7Online() ? wxString(" (not written to the ECU: they wait as changes to send)")
+                                       : wxString(" (offline: shown, not written to an ECU)");
     text += ".";
     userLog(UL_INFO, text);
     if (!applied.leftOut.empty())
