@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "loghistory/FilePlayCommander.h"
 
+#include "app/BoxAnswer.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
@@ -167,6 +168,59 @@ void notify(wxWindow* parent, const wxString& title, const wxString& text, Notic
 bool isMsqFile(const wxString& path)
 {
     return wxFileName(path).GetExt().Lower() == "msq";
+}
+
+/// Whether the MSQ file may go on to the connected ECU: a file whose versionInfo names another firmware
+/// or signature than the ECU's description is named against it and applied only when the user agrees,
+/// and not at all when none of its constants is one of the ECU's; an unreadable file is refused here.
+bool msqFitsTheEcu(const wxString& path)
+{
+    const wxString file = wxFileName(path).GetFullName();
+    STDataIOMSQReader reader;
+    if (!reader.read(path))
+    {
+        userLog(UL_ERROR, "Can't open config: " + reader.getError());
+        box("Can't open config!\n" + reader.getError(), "Error", wxOK | wxICON_ERROR);
+        return false;
+    }
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!description || !description->m_valid)
+        return true;
+    const wxString firmware = reader.fileFirmware();
+    const wxString signature = reader.fileSignature();
+    const bool otherFirmware = !firmware.empty() && firmware != description->m_iniVersion &&
+                               !firmware.EndsWith(description->m_iniVersion);
+    const bool otherSignature = !signature.empty() && signature != description->m_signature;
+    if (!otherFirmware && !otherSignature)
+        return true;
+    const auto named = [](const wxString& text) {
+        return text.empty() ? wxString("(none)") : "\"" + text + "\"";
+    };
+    const wxString apart =
+        wxString::Format("%s was written for firmware %s, signature %s;\nthe ECU runs firmware "
+                         "%s, signature %s.",
+                         file, named(firmware), named(signature), named(description->m_iniVersion),
+                         named(description->m_signature));
+    const size_t known = reader.countKnown(description->getSymbolMgr());
+    if (known == 0)
+    {
+        userLog(UL_WARNING, apart + " None of its constants is one of the ECU's: nothing was applied.");
+        box(apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
+                " constants is one of the ECU's: nothing was applied.",
+            "MSQ import", wxOK | wxICON_WARNING);
+        return false;
+    }
+    const int answer =
+        box(apart + wxString::Format("\n\n%zu of its %zu constants have the names of the ECU's. "
+                                     "Go on with them?",
+                                     known, reader.constants().size()),
+            "MSQ import", wxYES_NO | wxICON_QUESTION);
+    if (!isYesAnswer(answer))
+    {
+        userLog(UL_INFO, apart + " Not applied.");
+        return false;
+    }
+    return true;
 }
 
 /// Hands files dropped on the main window to it.
@@ -533,11 +587,10 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
             askToForgetFile(path, false);
             return;
         }
-        if (isMsqFile(path))
-        {
-            openMsq(path);
+        // An MSQ file gets the same choice before any of its values goes out; one written for another
+        // firmware is asked about first.
+        if (isMsqFile(path) && !msqFitsTheEcu(path))
             return;
-        }
         const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
         const int flags = device->isZelta() ? 13 : 15;
         const int answer =
@@ -652,8 +705,8 @@ void MainFrame::openQuorCfg(const wxString& requested)
 void MainFrame::openMsq(const wxString& path)
 {
     // An MSQ file names no firmware: its constants go by name into the configuration the program holds,
-    // the description of the ECU or of the file opened before, and online on to the ECU's RAM by the
-    // edit road. Whatever the description has not, or cannot hold, is named.
+    // the description of the ECU or of the file opened before. Whatever the description has not, or
+    // cannot hold, is named.
     const wxString file = wxFileName(path).GetFullName();
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     STDataMgrFacade* st = m_controller->getSTDataMgr();
@@ -672,27 +725,17 @@ void MainFrame::openMsq(const wxString& path)
         box("Can't open config!\n" + reader.getError(), "Error", wxOK | wxICON_ERROR);
         return;
     }
-    const bool online = m_controller->isK7Online();
+    // Online the connected-ECU question comes first (OnOpenQuorCfg): what reaches this is shown, and
+    // whatever differs from an ECU only waits as the user's changes, never written by itself.
     const STDataIOMSQReader::Applied applied = reader.applyTo(description->getSymbolMgr(), *st);
-    int written = 0;
-    if (online)
-        for (const Symbol* symbol : applied.symbols)
-            for (int row = 0; row < std::max(1, symbol->m_shape[1]); ++row)
-                for (int col = 0; col < std::max(1, symbol->m_shape[0]); ++col)
-                    if (!st->wasDataWritten(*symbol, row, col))
-                    {
-                        st->requestWrite(*symbol, row, col);
-                        ++written;
-                    }
     st->updateRegisteredViewers();
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
 
     wxString text = wxString::Format("%zu constants of %s were applied to firmware %s",
                                      applied.symbols.size(), file, description->m_iniVersion);
-    text += online ? wxString::Format(";\n%d %s differing from the ECU %s written to its RAM (not burnt)",
-                                      written, written == 1 ? "value" : "values", written == 1 ? "is" : "are")
-                   : wxString(" (offline: shown, not written to an ECU)");
+    text += m_controller->isK7Online() ? wxString(" (not written to the ECU: they wait as changes to send)")
+                                       : wxString(" (offline: shown, not written to an ECU)");
     text += ".";
     userLog(UL_INFO, text);
     if (!applied.leftOut.empty())
@@ -1105,10 +1148,6 @@ void MainFrame::validateConfig()
 
 void MainFrame::OnFirmwareConfigUploaded(wxThreadEvent&)
 {
-    // The upload ended with the ECU storing its RAM (and loading its active table back): flash and RAM
-    // agree, and nothing is shown or asked about as unburnt.
-    if (m_controllerReady && m_controller->getSTDataMgr())
-        m_controller->getSTDataMgr()->takeRamAsBurnt();
     // The check names its values through the firmware's header; without one it could only warn again that
     // the header is missing, which the user was told when the ECU came online.
     if (m_controllerReady && m_controller->getDevice() == ECUInfo::DEVICE_K7 &&

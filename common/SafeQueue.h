@@ -49,6 +49,15 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_items.size();
     }
+    /// Removes every element `pred` holds of; how many went.
+    template <class Pred> size_t remove_if(Pred pred)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const size_t before = m_items.size();
+        for (auto it = m_items.begin(); it != m_items.end();)
+            it = pred(*it) ? m_items.erase(it) : it + 1;
+        return before - m_items.size();
+    }
 
 private:
     mutable std::mutex m_lock;

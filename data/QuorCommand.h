@@ -14,6 +14,9 @@ public:
     /// A command the ECU must get even when the link is being set up again (the release of a lock): it
     /// then waits, as page writes do, and goes out once the ECU is back.
     bool keepAcrossReconnect = false;
+    /// A write of an operation that its owner takes back when the link goes (an upload): it is not kept
+    /// for the ECU's return, so nothing the user did not choose again goes out after a replug.
+    bool dropOnLinkLoss = false;
 };
 
 /// Read one configuration page, numbered as the ECU description numbers its pages.

@@ -96,10 +96,27 @@ bool STDataIOMSQReader::read(const wxString& path)
         m_error = file + ": not an MSQ file (its root is <" + doc.GetRoot()->GetName() + ">)";
         return false;
     }
+    m_firmware.clear();
+    m_signature.clear();
+    for (wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "versionInfo")
+        {
+            m_firmware = child->GetAttribute("firmware").Strip(wxString::both);
+            m_signature = child->GetAttribute("signature").Strip(wxString::both);
+        }
     collect(doc.GetRoot(), m_constants);
     Logger::logf(LOG_MESSAGE, "STDataIOMSQReader::read() %zu constants in %s", m_constants.size(),
                  static_cast<const char*>(path.utf8_str()));
     return true;
+}
+
+size_t STDataIOMSQReader::countKnown(SymbolMgr& symbols) const
+{
+    size_t known = 0;
+    for (const MsqConstant& constant : m_constants)
+        if (const Symbol* symbol = symbols.getSymbol(constant.name); symbol && symbol->isConst())
+            ++known;
+    return known;
 }
 
 const MsqConstant* STDataIOMSQReader::find(const wxString& name) const

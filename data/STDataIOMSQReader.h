@@ -32,6 +32,12 @@ public:
     /// read or is no MSQ document.
     bool read(const wxString& path);
     const wxString& getError() const { return m_error; }
+    /// What the file's versionInfo says it was written for (empty when it says nothing): the firmware
+    /// and the description's signature.
+    const wxString& fileFirmware() const { return m_firmware; }
+    const wxString& fileSignature() const { return m_signature; }
+    /// How many of the file's constants name a constant of `symbols`.
+    size_t countKnown(SymbolMgr& symbols) const;
     const std::vector<MsqConstant>& constants() const { return m_constants; }
     /// The constant of that name, or null.
     const MsqConstant* find(const wxString& name) const;
@@ -73,4 +79,6 @@ private:
 
     std::vector<MsqConstant> m_constants;
     wxString m_error;
+    wxString m_firmware;
+    wxString m_signature;
 };

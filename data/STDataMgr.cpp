@@ -377,8 +377,22 @@ wxArrayString STDataMgrFacade::getUnsentSymbols() const
     return names;
 }
 
-void STDataMgrFacade::handOverToUpload()
+void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& written)
 {
+    // The upload writes past this manager: what the flash holds at its positions is what the ECU's RAM
+    // holds now, unless an earlier write since the last burn already recorded the flash's byte.
+    bool added = false;
+    if (m_deviceModel)
+        for (const auto& position : written)
+            if (m_deviceModel->isPageValid(position.first) && position.second >= 0 &&
+                position.second < m_deviceModel->getPageSize(position.first))
+            {
+                added =
+                    m_flashBytes.emplace(position, m_deviceModel->getRawData(position.first, position.second))
+                        .second ||
+                    added;
+                addIndex(m_burningQueue, wxString(), static_cast<unsigned>(position.first));
+            }
     // Left in place, an unconfirmed write would put its bytes back into the device copy when the
     // upload's read-back shows the ECU holding the file's, and the upload would verify against them.
     if (!m_pendingWrites.empty())
@@ -389,12 +403,24 @@ void STDataMgrFacade::handOverToUpload()
     refreshViewerModel();
     updateTimer();
     sendEvent();
+    if (added)
+        flashBytesChanged();
 }
 
-void STDataMgrFacade::takeRamAsBurnt()
+void STDataMgrFacade::keepUploadUnsent(const std::vector<std::pair<int, int>>& positions,
+                                       const std::vector<unsigned char>& bytes)
 {
-    clearBurningQueue();
-    m_flashBytes.clear();
+    if (!m_model)
+        return;
+    for (size_t i = 0; i < positions.size() && i < bytes.size(); ++i)
+    {
+        const int page = positions[i].first;
+        const int offset = positions[i].second;
+        if (!m_model->isPageValid(page) || offset < 0 || offset >= m_model->getPageSize(page))
+            continue;
+        m_model->setRawData(bytes[i], page, offset, USER);
+        m_userEdits.insert(positions[i]);
+    }
     sendEvent();
 }
 

@@ -214,11 +214,13 @@ public:
     /// An upload writes a whole tune into the ECU's RAM: the writes sent and not yet confirmed are
     /// superseded by its bytes, which follow them on the line, and no edit is left to send over it. The
     /// edited copy takes the device copy, and the pages the upload's read-back brings are taken whole, by
-    /// the device copy as the ECU holds them and by the edited copy alike.
-    void handOverToUpload();
-    /// The ECU stored its RAM into its flash by a command of its own (an upload's store): nothing it holds
-    /// is unburnt any more.
-    void takeRamAsBurnt();
+    /// the device copy as the ECU holds them and by the edited copy alike. The positions the upload writes
+    /// are unburnt from then on, as any written byte is, until a burn covers them.
+    void handOverToUpload(const std::vector<std::pair<int, int>>& written = {});
+    /// An upload the link ended: its bytes go into the edited copy as the user's own changes, so that
+    /// those the ECU did not take are offered for writing when it is back, as any unsent change is.
+    void keepUploadUnsent(const std::vector<std::pair<int, int>>& positions,
+                          const std::vector<unsigned char>& bytes);
     /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
     /// source (the ECU, a log, a file); what is offered for writing is decided on them.
     const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }

@@ -52,6 +52,8 @@ quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnli
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")
 quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")
+quor_label(wait "^Firmwares/(UnburntOnline|UnburntPullOnline)\\."
+           "the started program against the simulated ECU over a pty: uploads, burns, restarts and a replug")
 quor_label(wait "^(UserPlacedDescriptionOnline|Firmwares/TuneVerifyOnline)\\."
            "the ECU of each kind of description over a pty: its verify, upload and saves")
 quor_label(wait "^Firmwares/(LogThenEcuOnline|LogOpenedOnlineOften)\\.|^app_log_online_bus$"

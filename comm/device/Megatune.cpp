@@ -285,7 +285,7 @@ bool Megatune::execute(QuorCommand* command)
     if (auto* read = dynamic_cast<ReadPageCommand*>(command))
         return executeReadPage(read->page);
     if (auto* write = dynamic_cast<WritePageCommand*>(command))
-        return executeWritePage(write->page, write->offset, write->value);
+        return executeWritePage(write->page, write->offset, write->value, write->dropOnLinkLoss);
     if (dynamic_cast<BurnCommand*>(command))
         return executeBurn();
     if (auto* text = dynamic_cast<StringCommand*>(command))
@@ -372,7 +372,7 @@ bool Megatune::executeCheckPage(int page)
     return true;
 }
 
-bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value)
+bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss)
 {
     const wxString text =
         m_descriptor ? m_descriptor->getPageWriteCommand(static_cast<int>(page)) : wxString();
@@ -402,6 +402,7 @@ bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char va
     ++m_unconfirmedAcks;
     m_confirmPoll = true;
     m_unconfirmed.push_back(std::make_unique<WritePageCommand>(page, offset, value));
+    m_unconfirmed.back()->dropOnLinkLoss = dropOnLinkLoss;
     return true;
 }
 
@@ -427,11 +428,25 @@ bool Megatune::executeBurn()
 std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<std::unique_ptr<QuorCommand>> writes = std::move(m_unconfirmed);
+    std::vector<std::unique_ptr<QuorCommand>> writes;
+    size_t dropped = 0;
+    for (auto& write : m_unconfirmed)
+    {
+        if (write->dropOnLinkLoss)
+            ++dropped;
+        else
+            writes.push_back(std::move(write));
+    }
     m_unconfirmed.clear();
     m_unconfirmedAcks = 0;
     for (auto it = m_commands.begin(); it != m_commands.end();)
     {
+        if ((*it)->dropOnLinkLoss)
+        {
+            ++dropped;
+            it = m_commands.erase(it);
+            continue;
+        }
         if (auto* kept = dynamic_cast<KeptWriteCommand*>(it->get()))
         {
             writes.push_back(std::move(kept->write));
@@ -448,6 +463,10 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
         else
             ++it;
     }
+    if (dropped > 0)
+        Logger::logf(LOG_MESSAGE,
+                     "%d writes of an operation the link ended are not kept for the ECU's return",
+                     static_cast<int>(dropped));
     return writes;
 }
 

@@ -135,7 +135,7 @@ public:
 private:
     bool execute(QuorCommand* command);
     bool executeReadPage(int page);
-    bool executeWritePage(unsigned page, unsigned offset, unsigned char value);
+    bool executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss = false);
     bool executeBurn();
     bool executeCheckPage(int page);
     void sendRealtimeRequest();

@@ -1002,6 +1002,11 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::PORT_CLOSED: {
         const bool wasConnected = isConnected();
         keepUnfinishedWrites();
+        if (m_tfController)
+            if (const size_t dropped = m_tfController->dropOperationRequests())
+                Logger::logf(LOG_MESSAGE,
+                             "%d frames of an operation the link ended are not sent on its return",
+                             static_cast<int>(dropped));
         m_fsm->reset();
         disconnectInput();
         m_linkMode = 0;

@@ -39,6 +39,8 @@ public:
     virtual void enableRealtime() = 0;
     virtual void request(std::unique_ptr<QuorCommand> command) = 0;
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
+    /// The link went: the queued requests of operations that end with it are dropped; how many.
+    virtual size_t dropOperationRequests() { return 0; }
 };
 
 /// Hooks through which other modules supply what this one cannot build: the trigger-frame link, the

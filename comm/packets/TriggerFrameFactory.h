@@ -58,4 +58,6 @@ struct TriggerFrameRequest
     unsigned int timeout = 0;
     unsigned int tryCount = 0;
     long timestamp = 0;
+    /// Part of an operation its owner takes back when the link goes (QuorCommand::dropOnLinkLoss).
+    bool dropOnLinkLoss = false;
 };

@@ -409,8 +409,14 @@ void FirmwareConfigManager::uploadConfigToECU()
 void FirmwareConfigManager::sendConfigToECU()
 {
     for (const ConfigDataPos& pos : m_uploadData)
-        request(new WritePageCommand(static_cast<unsigned>(pos.pageNo), static_cast<unsigned>(pos.pageOffset),
-                                     m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset)));
+    {
+        // A link lost midway ends the upload: its writes wait for the user's choice, not for the ECU.
+        auto* write =
+            new WritePageCommand(static_cast<unsigned>(pos.pageNo), static_cast<unsigned>(pos.pageOffset),
+                                 m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset));
+        write->dropOnLinkLoss = true;
+        request(write);
+    }
 }
 
 void FirmwareConfigManager::burnConfigToECU()

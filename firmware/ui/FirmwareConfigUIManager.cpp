@@ -7,6 +7,7 @@
 #include "common/Logger.h"
 #include "common/Observable.h"
 #include "data/STDataMgr.h"
+#include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/config/FirmwareConfigManager.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -158,7 +159,10 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
         Logger::log(LOG_MESSAGE,
                     "FirmwareConfigUIManager: unsent changes dropped for the upload: " + wxJoin(unsent, ','));
     }
-    road->handOverToUpload();
+    std::vector<std::pair<int, int>> written;
+    for (const ConfigDataPos& position : m_configManager->getUploadData())
+        written.emplace_back(position.pageNo, position.pageOffset);
+    road->handOverToUpload(written);
     return true;
 }
 
@@ -371,8 +375,10 @@ void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
     if (verifyOnly && m_observer)
         m_observer->notify(m_configManager->getConfigVerifyResultHtml());
     // The manager's words say what was written and read back, not only that it was.
-    FirmwareUiPrompter::get().messageBox(m_configManager->getConfigVerifyResultString(), "Verify config",
-                                         FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
+    wxString text = m_configManager->getConfigVerifyResultString();
+    if (!verifyOnly)
+        text += burnUploaded();
+    FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
     if (!verifyOnly && m_parent)
         wxQueueEvent(m_parent, new wxThreadEvent(QUOR_FIRMWARE_CONFIG_UPLOADED, 0));
 }
@@ -391,15 +397,64 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
     const wxString reason = m_configManager->getFailureReason();
     if (!reason.empty() && !text.Contains(reason))
         text += "\n" + reason;
+    // A time-out, a lost link or a refused start ended an upload midway; a finished one that differs left
+    // what it wrote in the RAM only.
+    if (!reason.empty())
+        text += keepUnfinishedUpload();
+    else if (!m_configManager->isVerifyOnly())
+        text +=
+            "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
+            "switched off unless you burn it.";
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+wxString FirmwareConfigUIManager::burnUploaded()
+{
+    // An upload is a tune to keep: its bytes, verified in the ECU's RAM, are burnt into the flash as the
+    // Burn command burns them, so that a power-off keeps what the windows show as burnt.
+    STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
+    // Without the program's configuration (a front end of its own) there is no road to burn through.
+    if (!road)
+        return wxString();
+    if (!road->m_online || !road->m_input)
+        return "Not burnt: the ECU is not on line for a burn; what was written is in its RAM only.\n";
+    road->requestBurn();
+    Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");
+    return "Burnt into the ECU's flash.\n";
+}
+
+wxString FirmwareConfigUIManager::keepUnfinishedUpload()
+{
+    const ConfigDataPosArray& upload = m_configManager->getUploadData();
+    if (m_configManager->isVerifyOnly() || upload.empty())
+        return wxString();
+    // Which of the writes reached the ECU is known only once its pages are read again: the file's bytes
+    // wait in the edited copy, and those the ECU does not hold then are offered as any unsent change is.
+    std::vector<std::pair<int, int>> positions;
+    std::vector<unsigned char> bytes;
+    for (const ConfigDataPos& position : upload)
+    {
+        positions.emplace_back(position.pageNo, position.pageOffset);
+        bytes.push_back(
+            m_configManager->getCreator()->m_model.getRawData(position.pageNo, position.pageOffset));
+    }
+    if (STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr)
+        road->keepUploadUnsent(positions, bytes);
+    return wxString::Format(
+        "\nThe upload of %u value byte(s) did not end. What reached the ECU before is in its "
+        "RAM, not burnt into its flash; what did not is not sent again by itself: when the "
+        "ECU is back, the program shows what differs from the file and asks before writing "
+        "it.",
+        static_cast<unsigned>(upload.size()));
 }
 
 void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
 {
     disconnectEventHandlers();
     destroyProgressDialog();
+    const wxString text = kVerifyFailed + keepUnfinishedUpload();
     m_configManager->reset();
-    FirmwareUiPrompter::get().messageBox(kVerifyFailed, caption, FirmwareUiPrompter::BOX_ERROR);
+    FirmwareUiPrompter::get().messageBox(text, caption, FirmwareUiPrompter::BOX_ERROR);
 }
 
 void FirmwareConfigUIManager::OnDeviceDisconnected(QuorDeviceControllerEvent& event)

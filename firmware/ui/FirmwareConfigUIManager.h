@@ -77,6 +77,11 @@ private:
     /// Right before the upload's bytes are sent: asks whether edits not sent yet may be dropped (false,
     /// with nothing sent and the edits kept, when the user says no), then hands the edit road over.
     bool handOverEdits(const wxString& caption);
+    /// Burns a verified upload through the edit road; the line that tells the user so, or why not.
+    wxString burnUploaded();
+    /// An upload that did not end: its bytes wait in the edit road for the user's choice; the line that
+    /// says so (empty for a verify).
+    wxString keepUnfinishedUpload();
     bool chooseProjectFiles(const wxString& type, const wxString& title, const wxString& okLabel,
                             wxArrayString& files);
     /// Closes the running operation after link trouble.

@@ -61,10 +61,10 @@ enum class Road
     ConfigUpload,
     /// The same, with an edit typed and not sent when the file is uploaded.
     ConfigUploadOverAnUnsentEdit,
-    /// Tools > MSQ export, then File > Open Config file, online.
+    /// Tools > MSQ export, then File > Open Config file, "Config upload" online.
     MsqOpen,
     /// The MSQ export of the program offline (the firmware's description loaded as a log or the sample
-    /// has it, with the session's parameters), then File > Open Config file, online.
+    /// has it, with the session's parameters), then File > Open Config file, "Config upload" online.
     MsqExportedOfflineOpenedOnline,
     /// Tools > MSQ export, then the VE table window's Import and Send.
     MsqTableImport,
@@ -564,16 +564,15 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     }
     case Road::MsqOpen:
     case Road::MsqExportedOfflineOpenedOnline: {
-        // Opened online: every constant goes into the program by name and on to the ECU's RAM; the
-        // temperatures of a file written offline are in the units the ECU's description shows online.
+        // Opened online and uploaded: every constant goes by name to the ECU's RAM and the verify says so;
+        // the temperatures of a file written offline are in the units the ECU's description shows online.
         chosen = file;
-        const size_t before = boxes.texts.size();
-        menu(MENU_ID_OPEN_QUORCFG);
-        ASSERT_GT(boxes.texts.size(), before);
-        const wxString said = boxes.texts.back();
-        EXPECT_TRUE(said.Contains("were applied to firmware " + wxString(firmware().version))) << said;
-        EXPECT_FALSE(said.Contains("left out")) << "the program's own export lost items: " << said;
-        EXPECT_EQ(differences(tune, bytesOf(st->m_model)), "");
+        promptAnswer = 0; // "Config upload"
+        const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
+        EXPECT_FALSE(said.Contains("not uploaded")) << "the program's own export lost items: " << said;
+        EXPECT_TRUE(runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_model)).empty(); }, 60000))
+            << differences(tune, bytesOf(st->m_model));
         EXPECT_TRUE(ecuVePageBecomes(tune)) << "the ECU's RAM did not take the file's VE page";
         EXPECT_TRUE(
             runEventLoopUntil([&] { return differences(tune, bytesOf(st->m_deviceModel)).empty(); }, 60000))

@@ -314,6 +314,9 @@ std::vector<unsigned char> SimK7Ecu::tick()
 
 void SimK7Ecu::process(unsigned char byte, std::vector<unsigned char>& out)
 {
+    // A line broken at the ECU's end right after a write: what the host sends after it is lost.
+    if (m_faults.deafAfterWrites >= 0 && m_writesApplied >= m_faults.deafAfterWrites)
+        return;
     // The probe is understood in every mode (the error frame answers it in trigger-frame mode).
     switch (m_mode.load())
     {

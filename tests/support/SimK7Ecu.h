@@ -76,6 +76,8 @@ public:
         /// Once this many page writes are applied in all, the ECU sets `frozen` itself, on its own
         /// thread, so that no answer leaves after that write however late the test looks (-1: none).
         std::atomic<int> freezeAtWrites{-1};
+        /// Once this many page writes are applied in all, every byte the host sends is lost (-1: none).
+        std::atomic<int> deafAfterWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};

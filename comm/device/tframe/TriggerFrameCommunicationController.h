@@ -97,6 +97,11 @@ public:
     void request(const TriggerFrameRequest& request);
     /// Requests not yet taken by the worker.
     size_t queuedCount() const { return m_queue.size(); }
+    /// The link went: the queued requests of operations that end with it are not sent when it is back.
+    size_t dropOperationRequests()
+    {
+        return m_queue.remove_if([](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; });
+    }
 
     // Worker thread.
     bool poll(TriggerFrameExPtr& out);

@@ -101,3 +101,9 @@ bool TriggerFrameLinkAdapter::ProcessEvent(wxEvent& event)
         return false;
     return m_owner->ProcessEvent(event);
 }
+
+size_t TriggerFrameLinkAdapter::dropOperationRequests()
+{
+    TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
+    return queue ? queue->dropOperationRequests() : 0;
+}

@@ -28,6 +28,7 @@ public:
     void enableRealtime() override;
     void request(std::unique_ptr<QuorCommand> command) override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
+    size_t dropOperationRequests() override;
 
     TriggerFrameController& controller() { return *m_controller; }
 

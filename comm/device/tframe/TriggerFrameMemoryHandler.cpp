@@ -56,10 +56,13 @@ int TriggerFrameMemoryHandler::pageKey(int page) const
     return id < 0 || id > 255 ? -2 : (SramKey | 0xFF00 | id);
 }
 
-void TriggerFrameMemoryHandler::queueFrame(const TriggerFrameExPtr& frame)
+void TriggerFrameMemoryHandler::queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss)
 {
-    if (m_queue && frame)
-        m_queue->request(TriggerFrameRequest(frame, RequestTimeoutMs, RequestTryCount));
+    if (!m_queue || !frame)
+        return;
+    TriggerFrameRequest request(frame, RequestTimeoutMs, RequestTryCount);
+    request.dropOnLinkLoss = dropOnLinkLoss;
+    m_queue->request(request);
 }
 
 void TriggerFrameMemoryHandler::request(std::unique_ptr<QuorCommand> command)
@@ -77,7 +80,7 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     if (!command)
         return;
     for (const TriggerFrameExPtr& frame : m_tfFactory->create(command))
-        queueFrame(frame);
+        queueFrame(frame, command->dropOnLinkLoss);
     if (typeid(*command) == typeid(WritePageCommand))
     {
         sendAckPacket();

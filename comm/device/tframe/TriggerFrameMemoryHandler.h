@@ -89,7 +89,7 @@ private:
     /// The key of the answer to an EEPROM read of `block` (16-byte units).
     static int eepromBlockKey(int block);
     int pageKey(int page) const;
-    void queueFrame(const TriggerFrameExPtr& frame);
+    void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false);
     void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);
     void handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
     void handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);

@@ -1,0 +1,658 @@
+// Every byte the started program writes into the ECU's RAM is unburnt until a burn covers it, online on the
+// simulated ECU over a pty with firmware 1.2.23 (the first start's description and headers), the shipped
+// 1.1.90 sample description a user places and a 1.1.89 description of the user's own without a header
+// (tests/support/UserPlacedEcu.h): a configuration upload burns what it wrote and says so (and
+// says it did not when its verify fails); an MSQ table imported and sent is asked about on exit with the
+// count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
+// opened online gets the connected-ECU choice before any value goes out, and one written for another
+// firmware or signature is named against the ECU's first.
+#include "app/DeviceEventServices.h"
+#include "app/FileCommandServices.h"
+#include "app/MainFrameIds.h"
+#include "app/UnburntRecord.h"
+#include "data/STDataMgr.h"
+#include "dialogs/core/UserDialogFrameBase.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "tests/support/UserPlacedEcu.h"
+#include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/StaticViewersController.h"
+#include "widgets/table/TableEditor.h"
+
+#include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include <unistd.h>
+
+using namespace mainframetest;
+
+namespace {
+
+/// One firmware the tests run on: where its VE table (16 columns) lies in the program's pages and on the
+/// ECU's.
+struct UnburntFirmware
+{
+    const char* name;
+    size_t veEcuPage;
+    int vePage;
+    int veOffset;
+    enum Kind
+    {
+        FIRST_START, ///< the first start's description with its firmware headers
+        SAMPLE,      ///< the shipped sample description, placed by the user
+        USER_PLACED  ///< a description of the user's own, without a header
+    } kind;
+    const char* testName;
+};
+const UnburntFirmware UnburntFirmwares[] = {
+    {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223"},
+    {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Firmware1190"},
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189"},
+};
+
+constexpr int UnburntVeCols = 16;
+
+/// The upload front end's boxes and questions, answered Yes.
+struct UnburntFrontEndBoxes : FirmwareUiPrompter
+{
+    UnburntFrontEndBoxes() : previous(install(this)) {}
+    ~UnburntFrontEndBoxes() override { install(previous); }
+    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+    }
+    bool askYesNo(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        captions.push_back("question");
+        return true;
+    }
+    void headerNotFound(const wxString& version) override
+    {
+        texts.push_back("no header " + version);
+        captions.push_back("header");
+    }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    {
+        path = chosen;
+        return !path.empty();
+    }
+    /// The text of the first verify box from `from` on, empty before it came.
+    wxString verify(size_t from = 0) const
+    {
+        for (size_t i = from; i < captions.size(); ++i)
+            if (captions[i].StartsWith("Verify config"))
+                return texts[i];
+        return wxString();
+    }
+    std::vector<wxString> texts, captions;
+    wxString chosen;
+    FirmwareUiPrompter* previous;
+};
+
+class UnburntOnline : public OnlineStart, public ::testing::WithParamInterface<UnburntFirmware>
+{
+protected:
+    UnburntOnline() : OnlineStart("sim_car")
+    {
+        switch (GetParam().kind)
+        {
+        case UnburntFirmware::FIRST_START:
+            loadK7Pages1223(ecu);
+            break;
+        case UnburntFirmware::SAMPLE:
+            loadSamplePages(ecu);
+            break;
+        case UnburntFirmware::USER_PLACED:
+            userplaced::loadPages(ecu);
+            break;
+        }
+        // The exit question by the label of the button the user takes, every other question with the
+        // answer the test sets, every notice with OK.
+        m_previousBox = MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                                    const MsgDlgExtraButtonsObjArray& buttons) {
+            boxTexts.push_back(text);
+            bool exitQuestionBox = false;
+            for (size_t i = 0; i < buttons.GetCount(); ++i)
+                exitQuestionBox = exitQuestionBox || buttons[i].GetLabel() == "Exit without burning";
+            if (exitQuestionBox)
+            {
+                exitQuestion = text;
+                for (size_t i = 0; i < buttons.GetCount(); ++i)
+                    if (buttons[i].GetLabel() == exitAnswer)
+                        return static_cast<int>(buttons[i].GetButtonId());
+                return static_cast<int>(wxCANCEL);
+            }
+            return static_cast<int>((style & wxYES) ? yesNo : wxOK);
+        });
+        FileCommandServices files;
+        files.chooseFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = chosen;
+            return !path.empty();
+        };
+        files.connectedConfigPrompt = [this](wxWindow*, int flags) {
+            prompts.push_back(flags);
+            return promptAnswer;
+        };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+    ~UnburntOnline() override
+    {
+        closeWindow();
+        MyApp::SetMessageBox(m_previousBox);
+    }
+
+    /// Starts (or starts again) on the ECU's pty and waits until the program is online with its pages.
+    MainFrame* startAndWait()
+    {
+        MainFrame* started = nullptr;
+        if (!m_started)
+        {
+            if (fillFirstRunRoot().empty())
+                return nullptr;
+            if (GetParam().kind == UnburntFirmware::SAMPLE)
+                writeSampleDrive();
+            else if (GetParam().kind == UnburntFirmware::USER_PLACED)
+                temp.write(userplaced::DescriptionFile, userplaced::description());
+            started = startOnline();
+        }
+        else
+            started =
+                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                           "[communication/serial]\nbaudrate=57600\n",
+                                           temp.file("ecu")),
+                          {});
+        m_started = true;
+        if (!started)
+            return nullptr;
+        QuorDeskController* controller = started->GetController();
+        const bool online = runEventLoopUntil(
+            [&] {
+                STDataMgrFacade* st = controller->getSTDataMgr();
+                return controller->isK7Online() && st && st->m_deviceModel && st->m_online &&
+                       st->m_deviceModel->getRawData(GetParam().vePage, GetParam().veOffset) == veRam(0);
+            },
+            60000);
+        EXPECT_TRUE(online) << "the program did not come online with the ECU's pages";
+        frame = online ? started : nullptr;
+        st = frame ? controller->getSTDataMgr() : nullptr;
+        return frame;
+    }
+
+    static Symbol* veTable()
+    {
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        return description ? description->getSymbol("veTable") : nullptr;
+    }
+    /// The ECU's RAM and flash bytes of a VE cell, by its index in the stored table.
+    unsigned char veRam(int cell) const
+    {
+        return ecu.pageRam(GetParam().veEcuPage)[size_t(GetParam().veOffset + cell)];
+    }
+    unsigned char veFlash(int cell) const
+    {
+        return ecu.pageFlash(GetParam().veEcuPage)[size_t(GetParam().veOffset + cell)];
+    }
+    /// The program's page and offset of a VE cell.
+    std::pair<int, int> vePlace(int cell) const { return {GetParam().vePage, GetParam().veOffset + cell}; }
+
+    /// The user's edit of a VE cell, written to the ECU's RAM as the table editor writes it; waits until
+    /// the ECU and the program's copy of it hold it.
+    bool editCell(int offset, int value)
+    {
+        Symbol* ve = veTable();
+        if (!ve)
+            return false;
+        st->setModelData(*ve, offset / UnburntVeCols, offset % UnburntVeCols, value);
+        st->requestWrite(*ve, offset / UnburntVeCols, offset % UnburntVeCols);
+        return runEventLoopUntil(
+            [&] {
+                return veRam(offset) == value &&
+                       st->wasDataWritten(*ve, offset / UnburntVeCols, offset % UnburntVeCols);
+            },
+            30000);
+    }
+
+    bool burn()
+    {
+        const int burns = ecu.burns();
+        st->requestBurn();
+        return runEventLoopUntil([&] { return ecu.burns() > burns && st->getUnconfirmedWrites().empty(); },
+                                 30000);
+    }
+
+    void menu(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+
+    /// Runs the menu command inside the program's event loop (an upload's progress dialog lives in it) and
+    /// waits for the verify's box; its text, empty with a failure when none came.
+    wxString verifyBoxAfter(int command)
+    {
+        const size_t before = front.captions.size();
+        frame->CallAfter([this, command] { menu(command); });
+        EXPECT_TRUE(runEventLoopUntil([&] { return !front.verify(before).empty(); }, 120000))
+            << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
+        runEventLoopFor(200);
+        return front.verify(before);
+    }
+
+    /// The number of unburnt bytes the exit question names (its only number), -1 without a question.
+    long exitCount() const
+    {
+        wxString digits;
+        for (wxUniChar c : exitQuestion)
+            if (wxIsdigit(c))
+                digits += c;
+            else if (!digits.empty())
+                break;
+        long count = -1;
+        return digits.ToLong(&count) ? count : -1;
+    }
+
+    /// Asks the window to close as File > Exit does; whether it went.
+    bool exitAnswering(const wxString& answer)
+    {
+        exitAnswer = answer;
+        exitQuestion.clear();
+        MainFrame* closing = frame;
+        closing->CallAfter([closing] {
+            wxCommandEvent exit(wxEVT_MENU, MainFrame::ID_MENU_EXIT);
+            closing->ProcessWindowEvent(exit);
+        });
+        runEventLoopUntil([&] { return !wxTopLevelWindows.Find(closing) || !exitQuestion.empty(); }, 30000);
+        const bool gone = runEventLoopUntil([&] { return !wxTopLevelWindows.Find(closing); },
+                                            answer == "Cancel" && !exitQuestion.empty() ? 500 : 30000);
+        if (gone)
+            frame = nullptr;
+        return gone;
+    }
+
+    /// The shown editor of the description's VE Table frame, opened from its menu.
+    QUORTableEditor* openVeTable()
+    {
+        const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "VE Table");
+        if (entry == wxNOT_FOUND)
+            return nullptr;
+        wxCommandEvent choose(wxEVT_MENU, entry);
+        choose.SetEventObject(frame);
+        frame->ProcessWindowEvent(choose);
+        UserDialogFrameBase* dialog = nullptr;
+        if (!runEventLoopUntil([&] { return (dialog = shownTableFrame("veTable")) != nullptr; }, 30000))
+            return nullptr;
+        veDialog = dialog;
+        auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+        runEventLoopFor(300);
+        return editor ? dynamic_cast<QUORTableEditor*>(editor->GetTable()) : nullptr;
+    }
+
+    /// Presses a button of the VE Table frame's control panel.
+    void pressVeButton(int button)
+    {
+        StaticControlPanel* panel = veDialog ? veDialog->getControlPanel() : nullptr;
+        ASSERT_TRUE(panel);
+        wxButton* pressed = panel->findButton(button);
+        ASSERT_TRUE(pressed);
+        wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+        click.SetEventObject(pressed);
+        pressed->GetEventHandler()->ProcessEvent(click);
+    }
+
+    /// Tools > MSQ export; the written file's text, empty with a failure.
+    std::string exportMsq()
+    {
+        const size_t before = boxTexts.size();
+        menu(idMenuExportMSQ);
+        for (size_t i = before; i < boxTexts.size(); ++i)
+            if (boxTexts[i].StartsWith("MSQ file has been saved to: "))
+                return TempDir::read(boxTexts[i].AfterFirst(':').Trim(false));
+        ADD_FAILURE() << "no MSQ file was written";
+        return std::string();
+    }
+
+    /// The VE cells whose grid shows them unburnt, by offset into the stored table.
+    static std::set<int> unburntCells(QUORTableEditor* grid)
+    {
+        std::set<int> cells;
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            for (int col = 0; col < grid->GetNumberCols(); ++col)
+                if (grid->IsCellUnburnt(row, col))
+                    cells.insert((grid->GetNumberRows() - 1 - row) * UnburntVeCols + col);
+        return cells;
+    }
+
+    MainFrame* frame = nullptr;
+    STDataMgrFacade* st = nullptr;
+    UserDialogFrameBase* veDialog = nullptr;
+    UnburntFrontEndBoxes front;
+    wxString chosen;
+    int promptAnswer = 4;
+    std::vector<int> prompts;
+    int yesNo = wxYES;
+    wxString exitAnswer = "Cancel";
+    wxString exitQuestion;
+    std::vector<wxString> boxTexts;
+
+private:
+    bool m_started = false;
+    MyApp::MessageBoxFn m_previousBox;
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+};
+
+} // namespace
+
+// The tune saved, one cell then changed and burnt on the ECU: Config upload writes that byte, burns it and
+// says so; nothing is left to ask about on exit. An upload whose verify fails (the ECU keeps one cell of two
+// from the file) says that what it wrote is not burnt and burns nothing: the cell it did write is unburnt,
+// asked about on exit and shown so by the next start.
+TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    const int saved = veRam(5), savedNext = veRam(6);
+    chosen = temp.file("work/tune.quorcfg");
+    menu(MENU_ID_SAVE_QUORCFG);
+    ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+    ASSERT_TRUE(editCell(5, saved + 3));
+    ASSERT_TRUE(burn());
+    ASSERT_EQ(saved + 3, veFlash(5));
+
+    promptAnswer = 0; // "Config upload"
+    const int burns = ecu.burns();
+    const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
+    EXPECT_TRUE(said.Contains("1 value byte(s) written.")) << said;
+    EXPECT_TRUE(said.Contains("Burnt into the ECU's flash.")) << said;
+    EXPECT_EQ(saved, veRam(5));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns && veFlash(5) == saved; }, 30000))
+        << "the flash still holds " << int(veFlash(5)) << ", not the file's " << saved;
+    EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " byte(s) shown unburnt";
+    const wxString record = UnburntRecord::fileFor(*frame->GetController()->getFirmwareInfo());
+    EXPECT_TRUE(runEventLoopUntil([&] { return !wxFileName::FileExists(record); }, 20000))
+        << "the record still names bytes the burn covered";
+    EXPECT_EQ(0u, frame->UnburntByteCount()) << "the exit would ask after the upload burnt";
+
+    // Two cells changed and burnt, and the ECU keeps one of them from the file.
+    ASSERT_TRUE(editCell(5, saved + 3));
+    ASSERT_TRUE(editCell(6, savedNext + 3));
+    ASSERT_TRUE(burn());
+    ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
+    ecu.faults().dropWriteOffset = GetParam().veOffset + 5;
+    ecu.faults().dropWrites = -1;
+    const int burnsBefore = ecu.burns();
+    const wxString failed = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    ecu.faults().dropWrites = 0;
+    EXPECT_TRUE(failed.StartsWith("Verify config failed!")) << failed;
+    EXPECT_FALSE(failed.Contains("Burnt into")) << failed;
+    EXPECT_TRUE(failed.Contains("not burnt into its flash")) << failed;
+    EXPECT_EQ(savedNext, veRam(6));
+    runEventLoopFor(500);
+    EXPECT_EQ(burnsBefore, ecu.burns()) << "a failed upload burnt";
+    EXPECT_EQ(savedNext + 3, veFlash(6));
+
+    // The cell the upload wrote is unburnt: the exit asks about it, and the next start shows it so.
+    EXPECT_FALSE(exitAnswering("Cancel"));
+    EXPECT_EQ(1, exitCount()) << exitQuestion;
+    ASSERT_TRUE(exitAnswering("Exit without burning"));
+    ASSERT_NE(startAndWait(), nullptr);
+    QUORTableEditor* grid = openVeTable();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{6}; }, 20000))
+        << "the cell the upload wrote is shown burnt";
+}
+
+// Two VE cells imported from an MSQ file in the table window and sent: the exit asks about both bytes, and
+// the next start shows both unburnt, also when the program was killed (the record as it was on disk then).
+TEST_P(UnburntOnline, AnImportedTableIsUnburntUntilBurntAndTheRecordSurvivesAKill)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    const int first = veRam(0), second = veRam(17);
+    ASSERT_TRUE(editCell(0, first + 4));
+    ASSERT_TRUE(editCell(17, second + 6));
+    const std::string msq = exportMsq();
+    ASSERT_FALSE(msq.empty());
+    const wxString file = temp.write("work/ve.msq", msq);
+    // Back to the burnt values: the import brings the two cells again.
+    ASSERT_TRUE(editCell(0, first));
+    ASSERT_TRUE(editCell(17, second));
+    ASSERT_TRUE(burn());
+    ASSERT_TRUE(st->getFlashBytes().empty());
+
+    QUORTableEditor* grid = openVeTable();
+    ASSERT_NE(grid, nullptr);
+    auto chooser = StaticControlPanel::s_chooseImportFile;
+    StaticControlPanel::s_chooseImportFile = [&](wxWindow*, wxString& path) {
+        path = file;
+        return true;
+    };
+    pressVeButton(StaticControlPanel::IMPORT);
+    StaticControlPanel::s_chooseImportFile = chooser;
+    pressVeButton(StaticControlPanel::SEND);
+    ASSERT_TRUE(runEventLoopUntil([&] { return veRam(0) == first + 4 && veRam(17) == second + 6; }, 30000))
+        << "the imported cells did not reach the ECU's RAM";
+    EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{0, 17}; }, 20000));
+
+    const FirmwareInfo identity = *frame->GetController()->getFirmwareInfo();
+    const UnburntRecord::FlashBytes both = {{vePlace(0), static_cast<unsigned char>(first)},
+                                            {vePlace(17), static_cast<unsigned char>(second)}};
+    ASSERT_TRUE(runEventLoopUntil([&] { return UnburntRecord::load(identity) == both; }, 20000))
+        << "the imported bytes are not recorded while the program runs";
+    const std::string atTheKill = TempDir::read(UnburntRecord::fileFor(identity));
+
+    struct Restart
+    {
+        const char* how;
+        bool killed;
+    };
+    for (const Restart& restart : {Restart{"closed", false}, Restart{"killed", true}})
+    {
+        SCOPED_TRACE(restart.how);
+        EXPECT_FALSE(exitAnswering("Cancel"));
+        EXPECT_EQ(2, exitCount()) << exitQuestion;
+        ASSERT_TRUE(exitAnswering("Exit without burning"));
+        // A kill leaves the record as the running program last wrote it.
+        if (restart.killed)
+        {
+            wxFFile record(UnburntRecord::fileFor(identity), "wb");
+            ASSERT_TRUE(record.IsOpened() &&
+                        record.Write(atTheKill.data(), atTheKill.size()) == atTheKill.size());
+        }
+        ASSERT_NE(startAndWait(), nullptr);
+        grid = openVeTable();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                return unburntCells(grid) == std::set<int>{0, 17};
+            },
+            20000))
+            << "the cells the flash does not hold are shown burnt";
+    }
+    ASSERT_TRUE(exitAnswering("Burn"));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return veFlash(0) == first + 4 && veFlash(17) == second + 6; }, 20000));
+}
+
+// File > Open Config file with an MSQ online asks the connected-ECU question before any value goes out:
+// Cancel and Verify write nothing, Config upload writes. A file whose versionInfo names another firmware
+// and signature is named against the ECU's first: No writes nothing, and one with no constant of the ECU's
+// applies nothing and says so.
+TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    const int burnt = veRam(3);
+    ASSERT_TRUE(editCell(3, burnt + 2));
+    const std::string msq = exportMsq();
+    ASSERT_FALSE(msq.empty());
+    ASSERT_TRUE(editCell(3, burnt));
+    const std::string version = std::string("<versionInfo fileFormat=\"5.0\" firmware=\"9.9.9\" "
+                                            "signature=\"QUOR v9.9.9\"/>");
+    std::string otherFirmware = msq;
+    otherFirmware.insert(otherFirmware.find('>', otherFirmware.find("<msq")) + 1, version);
+    const std::string otherProject =
+        "<?xml version=\"1.0\"?><msq><versionInfo firmware=\"2.0\" signature=\"OtherEcu 2.0\"/><page>"
+        "<constant name=\"otherEcusTable\">1 2</constant></page></msq>";
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    const wxString ecuNamed = "the ECU runs firmware \"" + description->m_iniVersion + "\", signature \"" +
+                              description->m_signature + "\"";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int yesNo;  ///< the answer to the question of another firmware
+        int prompt; ///< the answer to the connected-ECU question (-1: not asked)
+        bool written;
+        const char* said; ///< in a box of the main window, empty for none
+    };
+    const Case cases[] = {
+        {"the program's own export, cancelled", msq, wxYES, 4, false, ""},
+        {"the program's own export, verified", msq, wxYES, 2, false, ""},
+        {"another firmware's, not taken", otherFirmware, wxNO, -1, false,
+         "was written for firmware \"9.9.9\", signature \"QUOR v9.9.9\""},
+        {"another ECU project's tune", otherProject, wxYES, -1, false, "nothing was applied"},
+        {"another firmware's, taken and uploaded", otherFirmware, wxYES, 0, true, "Go on with them?"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        chosen = temp.write("work/open.msq", c.text);
+        yesNo = c.yesNo;
+        promptAnswer = c.prompt < 0 ? 4 : c.prompt;
+        prompts.clear();
+        const size_t boxesBefore = boxTexts.size();
+        const int writes = ecu.writesApplied();
+        if (c.prompt == 0 || c.prompt == 2)
+        {
+            // Verify compares the file with the ECU, which holds the cell otherwise; the upload writes it.
+            const wxString verify = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+            if (c.prompt == 0)
+                EXPECT_TRUE(verify.StartsWith("Verify config was successful!")) << verify;
+            else
+                EXPECT_TRUE(verify.StartsWith("Verify config failed!") && verify.Contains("veTable"))
+                    << verify;
+        }
+        else
+        {
+            menu(MENU_ID_OPEN_QUORCFG);
+            runEventLoopFor(500);
+        }
+        EXPECT_EQ(c.prompt < 0 ? 0u : 1u, prompts.size()) << "the connected-ECU question";
+        wxString boxes;
+        for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
+            boxes += boxTexts[i] + "\n";
+        if (*c.said)
+        {
+            EXPECT_TRUE(boxes.Contains(c.said)) << boxes;
+            EXPECT_TRUE(boxes.Contains(ecuNamed)) << boxes;
+        }
+        EXPECT_EQ(c.written, veRam(3) == burnt + 2) << "the ECU's RAM holds " << int(veRam(3));
+        if (!c.written)
+            EXPECT_EQ(writes, ecu.writesApplied()) << "written without the user's choice";
+        EXPECT_EQ(c.written ? burnt + 2 : burnt,
+                  st->m_model->getRawData(GetParam().vePage, GetParam().veOffset + 3));
+    }
+}
+
+// The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
+// box says the upload did not end and that the rest waits, nothing is sent after the replug until the
+// question of the changed configuration is answered, and "Write changes" then writes what waited; every
+// byte written is unburnt. On the MegaTune side, whose writes go out one by one (firmwares 1.1.90, 1.1.89).
+class UnburntPullOnline : public UnburntOnline
+{
+};
+
+TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTheReplug)
+{
+    std::vector<ConfigChanges> asked;
+    int writesWhenAsked = -1;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
+        asked.push_back(changes);
+        writesWhenAsked = ecu.writesApplied();
+        return 0; // "Write changes"
+    };
+    DeviceEventServices::Scope scope(services);
+    ASSERT_NE(startAndWait(), nullptr);
+    // Cells apart from each other, so that each goes out in a write of its own.
+    constexpr int Cells = 10;
+    constexpr int Apart = 17;
+    std::vector<int> burnt;
+    for (int cell = 0; cell < Cells; ++cell)
+    {
+        burnt.push_back(veRam(cell * Apart));
+        ASSERT_TRUE(editCell(cell * Apart, burnt.back() + 2));
+    }
+    const std::string msq = exportMsq();
+    ASSERT_FALSE(msq.empty());
+    for (int cell = 0; cell < Cells; ++cell)
+        ASSERT_TRUE(editCell(cell * Apart, burnt[size_t(cell)]));
+    ASSERT_TRUE(burn());
+    chosen = temp.write("work/ve.msq", msq);
+
+    promptAnswer = 0; // "Config upload"
+    const int writes = ecu.writesApplied();
+    ecu.faults().freezeAtWrites = writes + 1;
+    ecu.faults().deafAfterWrites = writes + 1;
+    const size_t before = front.texts.size();
+    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.faults().frozen.load(); }, 60000)) << "no write reached";
+    ecu.pullCable();
+    const int reached = ecu.writesApplied();
+    EXPECT_EQ(writes + 1, reached) << "the ECU took more than the first write";
+    wxString said;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (size_t i = before; i < front.texts.size() && said.empty(); ++i)
+                if (front.texts[i].Contains("did not end"))
+                    said = front.texts[i];
+            return !said.empty();
+        },
+        90000))
+        << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
+    EXPECT_FALSE(said.Contains("successful")) << said;
+    EXPECT_TRUE(said.Contains("what did not is not sent again by itself")) << said;
+    EXPECT_FALSE(said.Contains("Burnt into")) << said;
+
+    // Back: nothing more went out before the question, which names the VE table.
+    ecu.faults().freezeAtWrites = -1;
+    ecu.faults().deafAfterWrites = -1;
+    ecu.faults().frozen = false;
+    ASSERT_TRUE(ecu.plugCable());
+    const wxString port = temp.file("ecu");
+    ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !asked.empty(); }, 90000)) << "no question after the replug";
+    EXPECT_EQ(reached, writesWhenAsked) << "waiting writes went out without a question";
+    EXPECT_EQ(wxArrayString(1, "veTable"), asked[0].userTables);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (int cell = 0; cell < Cells; ++cell)
+                if (veRam(cell * Apart) != burnt[size_t(cell)] + 2)
+                    return false;
+            return st->getUnconfirmedWrites().empty();
+        },
+        60000))
+        << "the answer did not write what waited";
+    EXPECT_EQ(size_t(Cells), frame->UnburntByteCount());
+    for (int cell = 0; cell < Cells; ++cell)
+        EXPECT_EQ(burnt[size_t(cell)], veFlash(cell * Apart)) << cell * Apart;
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline,
+                         ::testing::Values(UnburntFirmwares[1], UnburntFirmwares[2]),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
