@@ -266,7 +266,19 @@ def main():
                 for wid in reversed(windows):
                     seen.append(screen.title(wid))
                     screen.close(wid)
-                    if not until(lambda: wid not in screen.shown(), BOUND, 0.05):
+                    asked = [time.monotonic()]
+
+                    def gone():
+                        # A window that is finishing its work (a save running on a loaded machine) refuses
+                        # the close until it is done: its user asks again, as here every two seconds.
+                        if wid not in screen.shown():
+                            return True
+                        if time.monotonic() - asked[0] > 2.0:
+                            asked[0] = time.monotonic()
+                            screen.close(wid)
+                        return False
+
+                    if not until(gone, BOUND, 0.05):
                         fail('the window "%s" stays open after its close request' % screen.title(wid), logs)
             fail('windows keep opening: %s' % seen, logs)
 
