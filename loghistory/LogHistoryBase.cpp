@@ -1,5 +1,6 @@
 #include "loghistory/LogHistoryBase.h"
 
+#include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
 
 #include <algorithm>
@@ -7,6 +8,20 @@
 const wxString strLogIdxPos = "rtidx";
 
 wxIMPLEMENT_ABSTRACT_CLASS(LogHistoryBase, wxObject);
+
+bool LogHistoryBase::isRealtimeRecord(const VEZAPacket& packet)
+{
+    switch (packet.getType())
+    {
+    case VezaTypesHelper::VEZA_READ_SENSORS:
+    case VezaTypesHelper::VEZA_READ_MEMORY_32:
+    case VezaTypesHelper::VEZA_READ_MEMORY:
+    case VezaTypesHelper::VEZA_AIM:
+        return true;
+    default:
+        return false;
+    }
+}
 
 LogHistoryBase::LogHistoryBase(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* symbols)
     : m_rtDataMgr(rt), m_stDataMgr(st), m_symbolMgr(symbols)

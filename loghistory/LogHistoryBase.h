@@ -79,8 +79,18 @@ public:
     virtual void setPacketDelay(long ms) = 0;
     virtual void refresh(unsigned record, bool notifyObservers) = 0;
     virtual void process(const VEZAPacket& packet, int record) = 0;
-    /// On the input's road the history takes each packet as `process` does.
-    void takeRecord(const VEZAPacket& packet, int logIndex) final { process(packet, logIndex); }
+    /// On the input's road the history takes each packet as `process` does, but for a live realtime
+    /// record while a log is shown: one still on its way from the link stopped for the log is the ECU's, in
+    /// the ECU's layout, and not the log's to show.
+    void takeRecord(const VEZAPacket& packet, int logIndex) final
+    {
+        if (logIndex < 0 && showsLog() && isRealtimeRecord(packet))
+            return;
+        process(packet, logIndex);
+    }
+    /// Whether the history holds a log (its records are the log's own), not live input.
+    virtual bool showsLog() const { return false; }
+    static bool isRealtimeRecord(const VEZAPacket& packet);
     virtual void clear() = 0;
     virtual wxString getLogFileName() = 0;
     virtual bool loadHistoryFromLog(const wxString& path) = 0;

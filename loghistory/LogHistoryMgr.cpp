@@ -165,10 +165,6 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
         break;
     case VezaTypesHelper::VEZA_READ_SENSORS:
     case VezaTypesHelper::VEZA_READ_MEMORY_32: {
-        // A live record while a log is shown was on its way from the link stopped for the log: it is the
-        // ECU's, in the ECU's layout, and not the log's to show.
-        if (m_logMode && record < 0)
-            break;
         int i = record;
         if (!m_logMode && !m_keepEveryRecord && getHistoryCount(LOG_CLASS_REALTIME) >= m_liveRecordLimit)
             trimLiveHistory();
@@ -203,8 +199,6 @@ void LogHistoryMgr::process(const VEZAPacket& packet, int record)
     }
     case VezaTypesHelper::VEZA_READ_MEMORY:
     case VezaTypesHelper::VEZA_AIM:
-        if (m_logMode && record < 0)
-            break;
         if (!m_logMode)
             append();
         if (rt)

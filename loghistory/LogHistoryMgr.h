@@ -84,6 +84,7 @@ public:
     long getPacketDelayMs() const { return m_packetDelay; }
     void refresh(unsigned record, bool notifyObservers) override;
     void process(const VEZAPacket& packet, int record) override;
+    bool showsLog() const override { return m_logMode; }
     void clear() override;
     wxString getLogFileName() override { return m_logMode ? m_logFileName : wxString(); }
     bool loadHistoryFromLog(const wxString& path) override;
