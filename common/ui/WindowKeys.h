@@ -1,0 +1,27 @@
+// The keys every tool window answers alike, whoever built it: Escape does what its Cancel or Close does
+// (its close box, or its pane's, where it has neither), F1 opens its help page. The window's own handling of either key
+// comes first; only a key it leaves goes here.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace WindowKeys {
+/// The help topic F1 opens for a window that has no help of its own (empty: the key goes on).
+using TopicOf = std::function<wxString(wxTopLevelWindow* window)>;
+
+/// Gives `window` the two keys, once (a second call does nothing); `topicOf` names its help page.
+void Install(wxTopLevelWindow* window, TopicOf topicOf);
+
+/// The enabled, shown Cancel or Close button of `window` (by its id or its label), else null.
+wxWindow* CancelButton(wxWindow* window);
+
+/// What Escape does in `window`: clicks its Cancel or Close button, else closes it as its close box
+/// does (which asks first where the window holds unsaved changes). False for a window without a frame
+/// (a tip, a splash), which is not the user's to close.
+bool Escape(wxTopLevelWindow* window);
+} // namespace WindowKeys
