@@ -381,7 +381,7 @@ int MyApp::FilterEvent(wxEvent& event)
                     owner = m_mainFrame;
                 WindowPlace::SettleFirstShow(window, owner, !dynamic_cast<bcMessageDialog*>(window));
                 if (!dynamic_cast<GaugeCarrierBase*>(window))
-                    WindowKeys::Install(window, &ToolWindowHelp::TopicOf);
+                    WindowKeys::Install(window, &ToolWindowHelp::Show);
             }
     // A menu command runs after the dispatch that delivered it has returned: activated through the
     // accessibility bus (as a screen reader does), a command that opened a box would otherwise run the

@@ -1,6 +1,8 @@
 #include "app/ToolWindowHelp.h"
 
+#include "common/ui/HelpUtil.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <wx/toplevel.h>
 
@@ -58,12 +60,19 @@ wxString TopicForTitle(const wxString& title)
     return "Tools";
 }
 
-wxString TopicOf(wxTopLevelWindow* window)
+bool Show(wxTopLevelWindow* window)
 {
-    // The ECU settings windows open their own page beside them (the description's, or the settings
-    // windows' one) from their own keys.
-    if (!window || dynamic_cast<UserDialogFrameBase*>(window))
-        return wxString();
-    return TopicForTitle(window->GetTitle());
+    if (!window)
+        return false;
+    // An ECU settings window (a table among them) opens its own page beside it: the description's, the
+    // table editor's, or the settings windows' one.
+    if (auto* settings = dynamic_cast<UserDialogFrameBase*>(window))
+        if (StaticViewersController* viewers = settings->getStaticViewersController())
+        {
+            viewers->showHelp();
+            return true;
+        }
+    HelpUtil::showHelp(TopicForTitle(window->GetTitle()));
+    return true;
 }
 } // namespace ToolWindowHelp

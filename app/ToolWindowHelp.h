@@ -9,6 +9,7 @@ class wxTopLevelWindow;
 namespace ToolWindowHelp {
 /// The help book's topic for `title` (never empty: the book's first page where no subject fits).
 wxString TopicForTitle(const wxString& title);
-/// The topic for the window, by its title; empty for a window that opens its own page.
-wxString TopicOf(wxTopLevelWindow* window);
+/// Opens the window's help: an ECU settings window's own page beside it, else the main help at the
+/// page for its title; false for no window.
+bool Show(wxTopLevelWindow* window);
 } // namespace ToolWindowHelp

@@ -1,18 +1,19 @@
 #include "common/ui/WindowKeys.h"
 
-#include "common/ui/HelpUtil.h"
-
 #include <wx/anybutton.h>
 #include <wx/grid.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
-#include <set>
+#include <map>
 
 namespace WindowKeys {
 namespace {
-std::set<const wxWindow*>& installed()
+/// The windows given the keys; a window gone leaves a null reference, so that a new one made at its
+/// address is given them again.
+std::map<const wxWindow*, wxWeakRef<wxWindow>>& installed()
 {
-    static std::set<const wxWindow*> windows;
+    static std::map<const wxWindow*, wxWeakRef<wxWindow>> windows;
     return windows;
 }
 
@@ -81,16 +82,15 @@ bool Escape(wxTopLevelWindow* window)
     return true;
 }
 
-void Install(wxTopLevelWindow* window, TopicOf topicOf)
+void Install(wxTopLevelWindow* window, ShowHelp showHelp)
 {
-    if (!window || !installed().insert(window).second)
+    if (!window)
         return;
-    window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetEventObject() == window)
-            installed().erase(window);
-    });
-    window->Bind(wxEVT_CHAR_HOOK, [window, topicOf](wxKeyEvent& event) {
+    wxWeakRef<wxWindow>& known = installed()[window];
+    if (known)
+        return;
+    known = window;
+    window->Bind(wxEVT_CHAR_HOOK, [window, showHelp](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key != WXK_ESCAPE && key != WXK_F1) || event.GetModifiers() != wxMOD_NONE || s_askingOwn ||
             event.GetEventObject() == nullptr)
@@ -112,13 +112,8 @@ void Install(wxTopLevelWindow* window, TopicOf topicOf)
                 event.Skip();
             return;
         }
-        const wxString topic = topicOf ? topicOf(window) : wxString();
-        if (topic.empty())
-        {
+        if (!showHelp || !showHelp(window))
             event.Skip();
-            return;
-        }
-        HelpUtil::showHelp(topic);
     });
 }
 } // namespace WindowKeys

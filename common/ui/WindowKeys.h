@@ -1,9 +1,7 @@
 // The keys every tool window answers alike, whoever built it: Escape does what its Cancel or Close does
-// (its close box, or its pane's, where it has neither), F1 opens its help page. The window's own handling of either key
-// comes first; only a key it leaves goes here.
+// (its close box, or its pane's, where it has neither), F1 opens its help page. The window's own handling of
+// either key comes first; only a key it leaves goes here.
 #pragma once
-
-#include <wx/string.h>
 
 #include <functional>
 
@@ -11,11 +9,11 @@ class wxTopLevelWindow;
 class wxWindow;
 
 namespace WindowKeys {
-/// The help topic F1 opens for a window that has no help of its own (empty: the key goes on).
-using TopicOf = std::function<wxString(wxTopLevelWindow* window)>;
+/// Opens the help page of a window whose own handling left F1; false when it has none (the key goes on).
+using ShowHelp = std::function<bool(wxTopLevelWindow* window)>;
 
-/// Gives `window` the two keys, once (a second call does nothing); `topicOf` names its help page.
-void Install(wxTopLevelWindow* window, TopicOf topicOf);
+/// Gives `window` the two keys, once (a second call does nothing); `showHelp` opens its help page.
+void Install(wxTopLevelWindow* window, ShowHelp showHelp);
 
 /// The enabled, shown Cancel or Close button of `window` (by its id or its label), else null.
 wxWindow* CancelButton(wxWindow* window);
