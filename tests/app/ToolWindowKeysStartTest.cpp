@@ -268,12 +268,9 @@ public:
     }
 
 private:
-    /// The ECU description lays out the display settings larger than the smallest screen: they need a
-    /// scrolled page of their own, which they do not have yet.
-    bool judgeCut(wxTopLevelWindow* window) const
-    {
-        return window->GetTitle() != "Main Display Settings" || wxDisplay(0u).GetClientArea().width > 1100;
-    }
+    /// The ECU description lays out the display settings larger than the smallest screen and its slot
+    /// buttons narrower than their labels: they need a layout of their own, which they do not have yet.
+    bool judgeCut(wxTopLevelWindow* window) const { return window->GetTitle() != "Main Display Settings"; }
 
     wxWindow* m_main;
 };

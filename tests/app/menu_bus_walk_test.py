@@ -285,9 +285,9 @@ def main():
                         screen.press_key(wid)
                         if not activation.done.wait(BOUND) or not answers():
                             fail('%s: with "%s" open and a key pressed in it, the program does not answer on '
-                                 'the bus (the bus\'s call is held: %s)' %
-                                 (path, title, 'no answer to the activation' if not activation.done.is_set()
-                                  else 'answered'), logs)
+                                 'the bus (the activation\'s answer: %s)' %
+                                 (path, title, activation.answer if activation.done.is_set() else 'none yet'),
+                                 logs)
                     seen.append(screen.title(wid))
                     screen.close(wid)
                     if not until(lambda: wid not in screen.shown(), BOUND, 0.05):
