@@ -3,6 +3,7 @@
 // closes it as its Cancel or Close does, and F1 opens a help page that has text. CTest runs it on the
 // smallest screen under a window manager (tests/CMakeLists.txt).
 #include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
 #include "tests/app/MainFrameTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -104,10 +106,20 @@ wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut
     const wxRect around = owner->GetScreenRect();
     const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
     const wxPoint ownerMiddle(around.x + around.width / 2, around.y + around.height / 2);
-    if (!around.Contains(middle) && !rect.Contains(ownerMiddle))
-        why += wxString::Format("lies at %d,%d %dx%d, not over its owner \"%s\" at %d,%d %dx%d; ", rect.x,
-                                rect.y, rect.width, rect.height, owner->GetLabel(), around.x, around.y,
-                                around.width, around.height);
+    // A window nothing placed stands centred on its owner, as far as the screen lets it.
+    const wxRect centred = WindowPlace::FitInside(
+        wxRect(ownerMiddle.x - rect.width / 2, ownerMiddle.y - rect.height / 2, rect.width, rect.height),
+        area);
+    constexpr int kSlack = 40; // the window manager's frame, a layout in the first moments
+    // The converter's description gives it a place of its own; the main help opens beside the main window.
+    const bool placedElsewhere =
+        window->GetTitle() == "Convert quorlog to csv!" || window == HelpUtil::mainController().GetFrame();
+    const bool offOwner = (!around.Contains(middle) && !rect.Contains(ownerMiddle)) ||
+                          std::abs(rect.x - centred.x) > kSlack || std::abs(rect.y - centred.y) > kSlack;
+    if (placedElsewhere ? !area.Contains(rect) : offOwner)
+        why += wxString::Format("lies at %d,%d %dx%d, not centred over its owner \"%s\" at %d,%d %dx%d; ",
+                                rect.x, rect.y, rect.width, rect.height, owner->GetLabel(), around.x,
+                                around.y, around.width, around.height);
     if (!judgeCut)
         return why;
     if (wxSizer* sizer = window->GetSizer())
@@ -450,5 +462,47 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
             if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
                 top->Close(true);
         runEventLoopFor(20);
+    }
+}
+
+TEST_F(MainFrameStart, AToolWindowOpenedAgainOpensOverItsOwnerAgain)
+{
+    // A window closed and opened again is often made where the closed one was in memory: taken for the
+    // same window, it was left where the framework puts a new one, at the screen's corner over the menus.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    boxes.answer(wxID_CANCEL);
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    for (const char* path :
+         {"Tools > Spark Tester", "Preferences > Hotkey config > Log graph", "Dev > AIM test"})
+    {
+        SCOPED_TRACE(path);
+        wxMenuItem* item = itemAt(bar, path);
+        ASSERT_TRUE(item && item->IsEnabled());
+        for (int time = 1; time <= 4; ++time)
+        {
+            SCOPED_TRACE(time);
+            const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+            item->GetMenu()->SendEvent(item->GetId());
+            wxTopLevelWindow* opened = nullptr;
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    for (wxWindow* top : wxTopLevelWindows)
+                        if (!before.count(top) && top != frame && top->IsShownOnScreen())
+                            opened = dynamic_cast<wxTopLevelWindow*>(top);
+                    return opened != nullptr;
+                },
+                20000));
+            wxWeakRef<wxTopLevelWindow> shown(opened);
+            runEventLoopUntil([&] { return shown && misplaced(shown, frame, false).empty(); }, 5000);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(misplaced(shown, frame, false), "");
+            shown->Close(true);
+            ASSERT_TRUE(runEventLoopUntil([&] { return !shown; }, 10000)) << "the window is not gone";
+        }
     }
 }
