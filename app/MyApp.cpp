@@ -6,6 +6,7 @@
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
+#include "app/ToolWindowHelp.h"
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcMessageDialog.h"
 #include "common/AssertHandler.h"
@@ -17,6 +18,7 @@
 #include "common/ui/HelpUtil.h"
 #include "common/ui/ModalQueue.h"
 #include "common/ui/SizerHelper.h"
+#include "common/ui/WindowKeys.h"
 #include "common/ui/WindowPlace.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigHelper2.h"
@@ -28,6 +30,7 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/UpdateImporter.h"
+#include "controls/AggToolTipFrame.h"
 #include "controls/InfoWindow.h"
 #include "drawing/DrawVariantHooks.h"
 #include "drawing/IconSetsHelper.h"
@@ -38,6 +41,7 @@
 #include "parsers/MTConfigHelper.h"
 #include "projects/ProjectManager.h"
 #include "tools/ui/QuorSplashScreen.h"
+#include "widgets/groups/GaugeCarrierBase.h"
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
@@ -51,6 +55,7 @@
 #include <wx/socket.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
 #include <clocale>
@@ -375,15 +380,42 @@ int MyApp::FilterEvent(wxEvent& event)
     // be, and one that nothing placed opens centred on its owner (the main window for one without or with
     // a hidden one), not over the main window's menus at the screen's corner; a message box stays in the
     // middle of the screen, where it is put by design. The main window keeps the place the user gave it
-    // (it is checked once at the start), and a notification slides in from the screen's edge by design.
+    // (it is checked once at the start), a notification slides in from the screen's edge by design, and a
+    // value's tip goes where its pointer is. Every such window answers Escape and F1 alike (WindowKeys).
     if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
         if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
-            if (window != m_mainFrame && !dynamic_cast<InfoWindow*>(window))
+            if (window != m_mainFrame && !dynamic_cast<InfoWindow*>(window) &&
+                !dynamic_cast<AggToolTipFrame*>(window))
             {
                 wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
                 if (!owner || !owner->IsShownOnScreen())
                     owner = m_mainFrame;
                 WindowPlace::SettleFirstShow(window, owner, !dynamic_cast<bcMessageDialog*>(window));
+                if (!dynamic_cast<GaugeCarrierBase*>(window))
+                    WindowKeys::Install(window, &ToolWindowHelp::Show);
+            }
+    // A menu command runs after the dispatch that delivered it has returned: activated through the
+    // accessibility bus (as a screen reader does), a command that opened a box would otherwise run the
+    // box's modal loop inside the bus's call, where the bridge waits on the box's keys and the program
+    // stops answering.
+    if (event.GetEventType() == wxEVT_MENU && !m_replayingMenu)
+        if (auto* menu = wxDynamicCast(event.GetEventObject(), wxMenu))
+            if (menu->GetMenuBar())
+            {
+                const int id = event.GetId();
+                const wxMenuItem* item = menu->FindItem(id);
+                const int checked =
+                    item && item->IsCheckable() ? static_cast<wxCommandEvent&>(event).GetInt() : -1;
+                wxWeakRef<wxMenu> sender(menu);
+                CallAfter([this, sender, id, checked] {
+                    // A menu built anew meanwhile (a log opened) has taken the command with it.
+                    if (!sender)
+                        return;
+                    m_replayingMenu = true;
+                    sender->SendEvent(id, checked);
+                    m_replayingMenu = false;
+                });
+                return 1;
             }
     HotKeyEvent e;
     wxWindow* focus = wxWindow::FindFocus();

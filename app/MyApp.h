@@ -93,6 +93,8 @@ private:
     /// The key text whose press started the blocker; its menu command is the same action.
     int m_blockingModifiers = 0;
     int m_blockingKeyCode = 0;
+    /// Set while a menu command deferred past its dispatch runs.
+    bool m_replayingMenu = false;
     wxFrame* m_splash = nullptr;
     StringHash m_options;
     std::unique_ptr<ValidationLinksWriter> m_validationLinks;

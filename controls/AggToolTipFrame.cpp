@@ -45,7 +45,24 @@ AggToolTipFrame::~AggToolTipFrame()
 void AggToolTipFrame::SetToolTipText(const wxString& text)
 {
     m_toolTipText = text;
+    // The shape follows the text before the window shows again: shown first and shaped at its paint, the
+    // whole frame came up for a moment as a black rectangle over the windows below it.
+    Reshape();
     Refresh(false);
+}
+
+std::unique_ptr<wxBitmap> AggToolTipFrame::Reshape()
+{
+    m_toolTip->SetProperty(TTP_TEXT, wxVariant(m_toolTipText));
+    std::unique_ptr<wxBitmap> box(m_toolTip->DrawBox(wxVariant(), 0));
+    if (!box || !box->IsOk())
+        return nullptr;
+    // The transparent black around the box is cut away; the border's dark grey lies outside the
+    // tolerance and stays.
+    m_boxSize = box->GetSize();
+    m_shape = wxRegion(*box, wxColour(0, 0, 0), 5);
+    SetShape(m_shape);
+    return box;
 }
 
 void AggToolTipFrame::OnPaint(wxPaintEvent&)
@@ -53,16 +70,9 @@ void AggToolTipFrame::OnPaint(wxPaintEvent&)
     wxBufferedPaintDC dc(this);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    m_toolTip->SetProperty(TTP_TEXT, wxVariant(m_toolTipText));
-    std::unique_ptr<wxBitmap> box(m_toolTip->DrawBox(wxVariant(), 0));
-    if (!box || !box->IsOk())
-        return;
-    dc.DrawBitmap(*box, 0, 0, true);
-    // The transparent black around the box is cut away; the border's dark grey lies outside the
-    // tolerance and stays.
-    m_boxSize = box->GetSize();
-    m_shape = wxRegion(*box, wxColour(0, 0, 0), 5);
-    SetShape(m_shape);
+    std::unique_ptr<wxBitmap> box = Reshape();
+    if (box)
+        dc.DrawBitmap(*box, 0, 0, true);
 }
 
 void AggToolTipFrame::OnFocus(wxFocusEvent& event)

@@ -5,7 +5,10 @@
 #include <wx/frame.h>
 #include <wx/region.h>
 
+#include <memory>
+
 class AggToolTip;
+class wxBitmap;
 
 class AggToolTipFrame : public wxFrame
 {
@@ -14,16 +17,18 @@ public:
     AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size);
     ~AggToolTipFrame() override;
 
-    /// Lines split at "\n"; the box and the window's shape follow at the next paint.
+    /// Lines split at "\n"; the window's shape follows at once, the box at the next paint.
     void SetToolTipText(const wxString& text);
     const wxString& GetToolTipText() const { return m_toolTipText; }
     AggToolTip* GetToolTip() const { return m_toolTip; }
-    /// The visible shape set at the last paint, in the frame's pixels.
+    /// The visible shape, in the frame's pixels.
     const wxRegion& GetShape() const { return m_shape; }
-    /// The size of the box drawn at the last paint.
+    /// The size of the box for the text.
     const wxSize& GetBoxSize() const { return m_boxSize; }
 
 private:
+    /// Draws the box for the text and shapes the window to it; the box, or null where none was drawn.
+    std::unique_ptr<wxBitmap> Reshape();
     void OnPaint(wxPaintEvent& event);
     void OnFocus(wxFocusEvent& event);
 

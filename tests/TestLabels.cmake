@@ -108,3 +108,5 @@ quor_label(own_process "^PageMenuFixture\\." "asks the clipboard whether it hold
 # the same process adds its own book from another test folder behind it, and the pages open from the first.
 quor_label(own_process "^HelpBookStart\\.(F1OnATableEditorOfTheDashboard|F1InEachToolWindowOpensItsOwnPage)"
            "its start's help book must be the first the process's help controllers hold")
+quor_label(own_process "^MainFrameStart\\.EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF1$"
+           "its start's help book must be the first the process's help controllers hold")

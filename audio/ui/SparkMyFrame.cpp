@@ -8,6 +8,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/RingBuffer.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "data/RTDataInputRingBuffer.h"
@@ -50,14 +51,6 @@ void detachViewers(wxWindow* window)
 }
 } // namespace
 
-wxString wxbuildinfo(int format)
-{
-    wxString text = "wxWidgets " wxVERSION_NUM_DOT_STRING;
-    if (format == 1)
-        text += "-Linux-unicode build";
-    return text;
-}
-
 bool SparkMyFrame::lastCloseJoined()
 {
     return s_lastCloseJoined;
@@ -78,7 +71,7 @@ SparkMyFrame::SparkMyFrame(wxFrame* parent, const wxString& title) : wxFrame(par
     file->Append(idMenuSparkQuit, _("&Quit\tAlt-F4"), _("Quit the application"));
     menuBar->Append(file, _("&File"));
     auto* help = new wxMenu;
-    help->Append(idMenuSparkAbout, _("&About\tF1"), _("Show info about this application"));
+    help->Append(idMenuSparkAbout, _("&Help Topics\tF1"), _("Show the Spark Tester's help page"));
     menuBar->Append(help, _("&Help"));
     auto* gauges = new wxMenu;
     gauges->Append(idAddGrid, "Grid Widget", "Add Grid Widget");
@@ -101,9 +94,7 @@ SparkMyFrame::SparkMyFrame(wxFrame* parent, const wxString& title) : wxFrame(par
     m_logPanel->SetSizer(sizer);
     m_notebook->AddPage(m_logPanel, "Log", true);
     m_notebook->AddPage(m_settingsPanel, "Settings", false);
-    CreateStatusBar(2, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
-    SetStatusText(_("Hello Code::Blocks user !"), 0);
-    SetStatusText(wxbuildinfo(0), 1);
+    CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
 
     Bind(wxEVT_MENU, &SparkMyFrame::OnShowDevices, this, idAudioDevicesID);
     Bind(wxEVT_MENU, &SparkMyFrame::OnFullDuplex, this, idFullDuplex0);
@@ -111,7 +102,7 @@ SparkMyFrame::SparkMyFrame(wxFrame* parent, const wxString& title) : wxFrame(par
     Bind(wxEVT_MENU, &SparkMyFrame::OnAddGauge, this, idMenuAddGauge);
     Bind(wxEVT_MENU, &SparkMyFrame::onWriteInFile, this, idWriteInFile);
     Bind(wxEVT_MENU, &SparkMyFrame::OnQuit, this, idMenuSparkQuit);
-    Bind(wxEVT_MENU, &SparkMyFrame::OnAbout, this, idMenuSparkAbout);
+    Bind(wxEVT_MENU, &SparkMyFrame::OnHelp, this, idMenuSparkAbout);
     for (int id : {idAddGrid, idAdd2DHist, idAddShowspark, idAddGridByTime, idAddQuorGauge})
         Bind(wxEVT_MENU, &SparkMyFrame::OnGaugeTest, this, id);
     Bind(wxEVT_CLOSE_WINDOW, &SparkMyFrame::OnClose, this);
@@ -324,7 +315,8 @@ void SparkMyFrame::OnQuit(wxCommandEvent&)
     Close(false);
 }
 
-void SparkMyFrame::OnAbout(wxCommandEvent&)
+void SparkMyFrame::OnHelp(wxCommandEvent&)
 {
-    wxMessageBox(wxbuildinfo(1), _("Welcome to..."), wxOK | wxCENTRE);
+    // The tester drives the ECU from the sound card as Trigger play does, on the same page.
+    HelpUtil::showHelp("Trigger play");
 }

@@ -26,8 +26,6 @@ class wxNotebook;
 class wxPanel;
 class wxTextCtrl;
 
-wxString wxbuildinfo(int format);
-
 class SparkMyFrame : public wxFrame
 {
 public:
@@ -76,7 +74,7 @@ private:
     void OnAddGauge(wxCommandEvent& event);
     void onWriteInFile(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
-    void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnGaugeTest(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     /// Shows a text of the capture thread on the log page and the status bar (GUI thread).

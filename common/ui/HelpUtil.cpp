@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+const char* const HelpUtil::kSettingsWindowsTopic = "ECU settings windows";
 bool HelpUtil::m_helpshown = false;
 HelpUtil::DialogHelpHook HelpUtil::s_dialogHelpHook;
 HelpUtil::ShowHelpHook HelpUtil::s_showHelpHook;
@@ -198,7 +199,10 @@ bool HelpUtil::showDialogHelp(wxWindow* parent, const wxString& topic)
                                         wxTAB_TRAVERSAL | wxNO_BORDER, 0 /* only the page */);
     wxHtmlHelpController& controller = dialogController();
     controller.SetHelpWindow(window);
-    controller.Display(topic);
+    // A topic the book has no page for (one an ECU description names, or none) left the window blank:
+    // the page of the settings windows, which every such window is, stands in.
+    if (topic.empty() || !controller.Display(topic))
+        controller.Display(kSettingsWindowsTopic);
     frame->Show();
     frame->Bind(wxEVT_CLOSE_WINDOW, &HelpUtil::OnHelpWinClose);
     parent->SetFocus();

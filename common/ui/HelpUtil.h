@@ -24,6 +24,9 @@ public:
     /// F1 (no modifier) anywhere in `window` opens `topic` in the main help and goes no further, while
     /// `when` (if given) holds; the window's help event does the same. One binding per window.
     static void bindHelpKey(wxWindow* window, const wxString& topic, std::function<bool()> when = {});
+    /// The book's page of the ECU settings windows, which the dialog help shows for a topic it has no page
+    /// for.
+    static const char* const kSettingsWindowsTopic;
     /// Opens the dialog help frame beside `parent` (true), or closes the open one (false).
     static bool showDialogHelp(wxWindow* parent, const wxString& topic);
     /// What toggles the dialog help instead of the help frame: true when it now shows the help.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
+#include <map>
 
 namespace WindowPlace {
 wxRect ScreenArea(const wxWindow* window)
@@ -56,11 +56,18 @@ void fit(wxTopLevelWindow* window)
         window->SetSize(inside);
 }
 
-/// The windows whose first moments on the screen are watched already.
-std::set<const wxWindow*>& watched()
+/// The windows whose first moments on the screen are watched already. A window gone leaves a null
+/// reference: a new window made at its address is new to the screen (it opened at the corner, unplaced).
+std::map<const wxWindow*, wxWeakRef<wxWindow>>& watchedWindows()
 {
-    static std::set<const wxWindow*> windows;
+    static std::map<const wxWindow*, wxWeakRef<wxWindow>> windows;
     return windows;
+}
+
+bool isWatched(const wxWindow* window)
+{
+    const auto found = watchedWindows().find(window);
+    return found != watchedWindows().end() && found->second;
 }
 } // namespace
 
@@ -70,8 +77,9 @@ void Settle(wxTopLevelWindow* window)
         return;
     fit(window);
     window->CallAfter([window] { fit(window); });
-    if (!watched().insert(window).second)
+    if (isWatched(window))
         return;
+    watchedWindows()[window] = window;
     // The window manager puts its frame and title bar around a window only as it maps it, which makes
     // the window taller than it was placed: in the first moments after it shows, each size or move brings
     // it back onto the screen. Later moves are the user's.
@@ -88,7 +96,7 @@ void Settle(wxTopLevelWindow* window)
     window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() == window)
-            watched().erase(window);
+            watchedWindows().erase(window);
     });
 }
 
@@ -131,7 +139,7 @@ void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentr
 {
     if (!window || window->IsBeingDeleted())
         return;
-    if (!watched().count(window) && !window->IsMaximized() && !window->IsFullScreen())
+    if (!isWatched(window) && !window->IsMaximized() && !window->IsFullScreen())
     {
         const wxRect rect = window->GetRect();
         const wxRect area = ScreenArea(window);

@@ -85,6 +85,8 @@ void choose(wxMenuItem* item)
 {
     ASSERT_TRUE(item && item->GetMenu());
     item->GetMenu()->SendEvent(item->GetId(), item->IsCheckable() ? 1 : -1);
+    // The command runs once the dispatch that delivered it has returned.
+    wxTheApp->ProcessPendingEvents();
 }
 
 wxTopLevelWindow* shownWindow(const wxString& title, const std::set<wxWindow*>& before)

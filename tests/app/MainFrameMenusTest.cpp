@@ -212,6 +212,8 @@ TEST_F(MainFrameStart, AVanishedRecentFileLeavesTheListOnlyWhenTheUserSaysYes)
                 wxCommandEvent event(wxEVT_MENU, item->GetId());
                 event.SetEventObject(menu);
                 frame->ProcessWindowEvent(event);
+                // The menu's command runs once the dispatch that delivered it has returned.
+                wxTheApp->ProcessPendingEvents();
                 return true;
             }
         return false;

@@ -6,9 +6,11 @@ up, or the main window does what the entry says (a check mark turns over, a tool
 shipped one again). What opened is closed with the close request a window manager sends, and the program
 answers on the bus again before the next entry. A greyed entry is listed with the reason the bus gives
 for it.
-The toolkit runs an entry's action inside its answer to the bus, so an entry that opens a modal window holds
-the program's side of the bus until that window closes: the activation is sent from a connection of its own
-without waiting on it, the new window is seen on the X display, and its close is what frees the bus.
+The program runs an entry's command after its answer to the bus: a box the entry opens never runs its loop
+inside the bus's call, where the toolkit's bridge, asked about a key pressed in the box, waited on the bus
+that the call held ("Not Responding"). So each window an entry shows gets a key pressed in it, and the
+program answers on the bus, and has answered the activation, while the window is still open. The activation
+is sent from a connection of its own all the same, so that a held call fails the walk instead of hanging it.
 No entry takes the program online on this root: the web services are unset on a fresh root (the entries
 for them say so in a box), and the error reports' server, the one address the program knows of its own, is
 pointed at a refused local port, as the map server is (tests/app/program_root.sh).
@@ -22,7 +24,8 @@ import threading
 import time
 
 import dbus
-from Xlib import X, display, error, protocol
+from Xlib import X, XK, display, error, protocol
+from Xlib.ext import xtest
 
 from bus_session import (ACTION, CHECKED, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, has, program_root,
                          start, stop, until)
@@ -105,6 +108,17 @@ class Screen:
             return name.value.decode('utf-8', 'replace') if name else str(window.get_wm_name() or '')
         except error.XError:
             return ''
+
+    def press_key(self, wid):
+        """A key pressed and let go in the window as the keyboard gives it (Shift, which changes nothing)."""
+        try:
+            self.d.set_input_focus(wid, X.RevertToParent, X.CurrentTime)
+        except error.XError:
+            return
+        code = self.d.keysym_to_keycode(XK.string_to_keysym('Shift_L'))
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
 
     def close(self, wid):
         """What a window manager sends when the user closes the window."""
@@ -256,14 +270,24 @@ def main():
         def new_windows():
             return [w for w in screen.shown() if w != main]
 
-        def close_all(seen):
+        def close_all(seen, activation=None, path=None):
             """Closes every window besides the main one, the newest first, as their user would; their titles
-            go into `seen`. Fails when one stays open."""
+            go into `seen`. Fails when one stays open. With the activation that showed them, a key is pressed
+            in each first, and the program must have answered the activation and answer on the bus again
+            while the window is open."""
             for _ in range(20):
                 windows = new_windows()
                 if not windows:
                     return
                 for wid in reversed(windows):
+                    if activation:
+                        title = screen.title(wid)
+                        screen.press_key(wid)
+                        if not activation.done.wait(BOUND) or not answers():
+                            fail('%s: with "%s" open and a key pressed in it, the program does not answer on '
+                                 'the bus (the activation\'s answer: %s)' %
+                                 (path, title, activation.answer if activation.done.is_set() else 'none yet'),
+                                 logs)
                     seen.append(screen.title(wid))
                     screen.close(wid)
                     asked = [time.monotonic()]
@@ -319,7 +343,7 @@ def main():
             end = time.monotonic() + BOUND
             while True:
                 if new_windows():
-                    close_all(seen)
+                    close_all(seen, activation, path)
                 # The bus is free to be asked only once the entry's action has ended.
                 if activation.done.is_set() and not new_windows():
                     try:

@@ -125,10 +125,13 @@ TEST(UserDialogFrameBase, KeysOfEveryChildReachTheController)
     ASSERT_EQ(helps.size(), 2u);
     EXPECT_EQ(helps[0].first, editor);
     EXPECT_EQ(helps[0].second, "fuel");
-    // Without a topic F1 shows nothing.
+    // Without a topic of its own F1 still opens the help beside the window (at the settings windows'
+    // page): a window whose description names no page showed none.
     controller.setHelpTopic("");
     EXPECT_FALSE(sendKey(field, wxEVT_KEY_DOWN, WXK_F1, false));
-    EXPECT_EQ(helps.size(), 2u);
+    ASSERT_EQ(helps.size(), 3u);
+    EXPECT_EQ(helps[2].first, editor);
+    EXPECT_TRUE(HelpUtil::isHelpShown());
     HelpUtil::setDialogHelpHook(previous);
     EXPECT_EQ(controller.calls, "send read burn next prev ");
 

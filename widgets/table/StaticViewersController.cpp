@@ -57,7 +57,8 @@ void StaticViewersController::updateData(bool)
 
 void StaticViewersController::showHelp()
 {
-    if (!m_helpTopic.empty() && m_ownerWindow)
+    // A window whose description names no page gets the settings windows' page.
+    if (m_ownerWindow)
         HelpUtil::showDialogHelp(m_ownerWindow, m_helpTopic);
 }
 

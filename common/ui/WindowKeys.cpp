@@ -1,0 +1,119 @@
+#include "common/ui/WindowKeys.h"
+
+#include <wx/anybutton.h>
+#include <wx/grid.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <map>
+
+namespace WindowKeys {
+namespace {
+/// The windows given the keys; a window gone leaves a null reference, so that a new one made at its
+/// address is given them again.
+std::map<const wxWindow*, wxWeakRef<wxWindow>>& installed()
+{
+    static std::map<const wxWindow*, wxWeakRef<wxWindow>> windows;
+    return windows;
+}
+
+/// Set while the window's own handlers are asked about a key, so that this one stays out of it.
+bool s_askingOwn = false;
+
+bool isCancelLabel(const wxString& label)
+{
+    const wxString text = wxControl::RemoveMnemonics(label).Trim().Trim(false).Lower();
+    return text == "cancel" || text == "close";
+}
+
+void findCancel(wxWindow* window, wxWindow*& byId, wxWindow*& byLabel)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* button = dynamic_cast<wxAnyButton*>(child))
+            if (button->IsShownOnScreen() && button->IsEnabled())
+            {
+                if (!byId && (button->GetId() == wxID_CANCEL || button->GetId() == wxID_CLOSE))
+                    byId = button;
+                if (!byLabel && isCancelLabel(button->GetLabel()))
+                    byLabel = button;
+            }
+        findCancel(child, byId, byLabel);
+    }
+}
+
+/// A grid whose cell is being edited takes Escape for itself: it ends the edit, not the window.
+bool editingGrid(wxWindow* focus)
+{
+    for (wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent())
+        if (auto* grid = dynamic_cast<wxGrid*>(w))
+            return grid->IsCellEditControlShown();
+    return false;
+}
+} // namespace
+
+wxWindow* CancelButton(wxWindow* window)
+{
+    wxWindow* byId = nullptr;
+    wxWindow* byLabel = nullptr;
+    if (window)
+        findCancel(window, byId, byLabel);
+    return byId ? byId : byLabel;
+}
+
+bool Escape(wxTopLevelWindow* window)
+{
+    if (!window || window->IsBeingDeleted())
+        return false;
+    if (wxWindow* button = CancelButton(window))
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        // A Cancel nothing answers (a frame's button of the standard id) leaves the close box to do it.
+        if (button->GetEventHandler()->ProcessEvent(click))
+            return true;
+    }
+    // A window without a frame of its own (a tip, a splash) is not the user's to close.
+    if (window->HasFlag(wxBORDER_NONE) || window->HasFlag(wxFRAME_SHAPED))
+        return false;
+    window->Close();
+    return true;
+}
+
+void Install(wxTopLevelWindow* window, ShowHelp showHelp)
+{
+    if (!window)
+        return;
+    wxWeakRef<wxWindow>& known = installed()[window];
+    if (known)
+        return;
+    known = window;
+    window->Bind(wxEVT_CHAR_HOOK, [window, showHelp](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key != WXK_ESCAPE && key != WXK_F1) || event.GetModifiers() != wxMOD_NONE || s_askingOwn ||
+            event.GetEventObject() == nullptr)
+        {
+            event.Skip();
+            return;
+        }
+        // The window's own answer to the key comes first, whenever it was bound (a dialog's Escape is its
+        // Cancel, a window's F1 its own page).
+        wxKeyEvent own(event);
+        s_askingOwn = true;
+        const bool taken = static_cast<wxEvtHandler*>(window)->ProcessEventLocally(own);
+        s_askingOwn = false;
+        if (taken)
+            return;
+        if (key == WXK_ESCAPE)
+        {
+            if (editingGrid(wxWindow::FindFocus()) || !Escape(window))
+                event.Skip();
+            return;
+        }
+        if (!showHelp || !showHelp(window))
+            event.Skip();
+    });
+}
+} // namespace WindowKeys

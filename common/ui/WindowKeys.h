@@ -1,0 +1,25 @@
+// The keys every tool window answers alike, whoever built it: Escape does what its Cancel or Close does
+// (its close box, or its pane's, where it has neither), F1 opens its help page. The window's own handling of
+// either key comes first; only a key it leaves goes here.
+#pragma once
+
+#include <functional>
+
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace WindowKeys {
+/// Opens the help page of a window whose own handling left F1; false when it has none (the key goes on).
+using ShowHelp = std::function<bool(wxTopLevelWindow* window)>;
+
+/// Gives `window` the two keys, once (a second call does nothing); `showHelp` opens its help page.
+void Install(wxTopLevelWindow* window, ShowHelp showHelp);
+
+/// The enabled, shown Cancel or Close button of `window` (by its id or its label), else null.
+wxWindow* CancelButton(wxWindow* window);
+
+/// What Escape does in `window`: clicks its Cancel or Close button, else closes it as its close box
+/// does (which asks first where the window holds unsaved changes). False for a window without a frame
+/// (a tip, a splash), which is not the user's to close.
+bool Escape(wxTopLevelWindow* window);
+} // namespace WindowKeys

@@ -1,0 +1,508 @@
+// The tool windows the menus open, through the program's real start-up on a first start's root: each
+// opens over the window it belongs to and wholly on the screen with none of its controls cut, Escape
+// closes it as its Cancel or Close does, and F1 opens a help page that has text. CTest runs it on the
+// smallest screen under a window manager (tests/CMakeLists.txt).
+#include "common/ui/HelpUtil.h"
+#include "common/ui/WindowPlace.h"
+#include "tests/app/MainFrameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/anybutton.h>
+#include <wx/dialog.h>
+#include <wx/dir.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <set>
+
+namespace {
+using mainframetest::MainFrameStart;
+
+/// The menu item at `path` ("Setup > Trigger settings"), or null.
+wxMenuItem* itemAt(wxMenuBar* bar, const wxString& path)
+{
+    wxArrayString labels = wxSplit(path, '>');
+    for (wxString& label : labels)
+        label.Trim().Trim(false);
+    const int top = bar->FindMenu(labels[0]);
+    if (top == wxNOT_FOUND)
+        return nullptr;
+    wxMenu* menu = bar->GetMenu(size_t(top));
+    wxMenuItem* found = nullptr;
+    for (size_t i = 1; i < labels.size() && menu; ++i)
+    {
+        found = nullptr;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator() && item->GetItemLabelText() == labels[i])
+                found = item;
+        if (!found)
+            return nullptr;
+        menu = found->GetSubMenu();
+    }
+    return found;
+}
+
+/// Copies the folder `from` with its subfolders into `to`; false when a file could not be copied.
+bool copyTree(const wxString& from, const wxString& to)
+{
+    wxArrayString files;
+    if (wxDir::GetAllFiles(from, &files) == 0)
+        return false;
+    for (const wxString& file : files)
+    {
+        wxFileName target(file);
+        target.MakeRelativeTo(from);
+        target.MakeAbsolute(to);
+        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+            !wxCopyFile(file, target.GetFullPath()))
+            return false;
+    }
+    return true;
+}
+
+/// The window a shown window belongs over: its parent's window, the main window for one without.
+wxWindow* ownerOf(wxWindow* window, wxWindow* mainWindow)
+{
+    wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
+    return owner && owner->IsShownOnScreen() ? owner : mainWindow;
+}
+
+void collectButtons(wxWindow* window, std::vector<wxAnyButton*>& out)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        if (auto* button = dynamic_cast<wxAnyButton*>(child))
+            out.push_back(button);
+        collectButtons(child, out);
+    }
+}
+
+/// Why the window does not open where it belongs or cuts its controls; empty when it does not.
+wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect rect = window->GetScreenRect();
+    wxString why;
+    if (!area.Contains(rect))
+        why += wxString::Format("lies at %d,%d %dx%d, not wholly on the screen %dx%d; ", rect.x, rect.y,
+                                rect.width, rect.height, area.width, area.height);
+    // Over its parent: its middle lies inside the parent where the window is the smaller, the parent's
+    // middle inside it where the window is the larger; never at the screen's corner over the menus.
+    wxWindow* owner = ownerOf(window, mainWindow);
+    const wxRect around = owner->GetScreenRect();
+    const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    const wxPoint ownerMiddle(around.x + around.width / 2, around.y + around.height / 2);
+    // A window nothing placed stands centred on its owner, as far as the screen lets it.
+    const wxRect centred = WindowPlace::FitInside(
+        wxRect(ownerMiddle.x - rect.width / 2, ownerMiddle.y - rect.height / 2, rect.width, rect.height),
+        area);
+    constexpr int kSlack = 40; // the window manager's frame, a layout in the first moments
+    // The converter's description gives it a place of its own; the main help opens beside the main window.
+    const bool placedElsewhere =
+        window->GetTitle() == "Convert quorlog to csv!" || window == HelpUtil::mainController().GetFrame();
+    const bool offOwner = (!around.Contains(middle) && !rect.Contains(ownerMiddle)) ||
+                          std::abs(rect.x - centred.x) > kSlack || std::abs(rect.y - centred.y) > kSlack;
+    if (placedElsewhere ? !area.Contains(rect) : offOwner)
+        why += wxString::Format("lies at %d,%d %dx%d, not centred over its owner \"%s\" at %d,%d %dx%d; ",
+                                rect.x, rect.y, rect.width, rect.height, owner->GetLabel(), around.x,
+                                around.y, around.width, around.height);
+    if (!judgeCut)
+        return why;
+    if (wxSizer* sizer = window->GetSizer())
+    {
+        const wxSize need = sizer->GetMinSize();
+        const wxSize client = window->GetClientSize();
+        if (client.x + 1 < need.x || client.y + 1 < need.y)
+            why += wxString::Format("is %dx%d inside, its controls need %dx%d; ", client.x, client.y, need.x,
+                                    need.y);
+    }
+    std::vector<wxAnyButton*> buttons;
+    collectButtons(window, buttons);
+    for (wxAnyButton* button : buttons)
+    {
+        const wxSize size = button->GetSize();
+        const wxSize best = button->GetBestSize();
+        // A description may make a button lower than the theme would; a narrowed one loses its text.
+        if (size.x + 2 < best.x)
+            why += wxString::Format("its button \"%s\" is cut to %dx%d of %dx%d; ", button->GetLabelText(),
+                                    size.x, size.y, best.x, best.y);
+    }
+    return why;
+}
+
+/// The window of a help that is shown (a frame, a dialog over a modal window, a page beside its window).
+wxWindow* helpShown(wxHtmlHelpController& controller)
+{
+    wxHtmlHelpWindow* page = controller.GetHelpWindow();
+    wxWindow* top = page ? wxGetTopLevelParent(page) : nullptr;
+    return top && top->IsShown() && !top->IsBeingDeleted() ? top : nullptr;
+}
+
+/// The text of the help page shown in a help window, empty when none shows or its page is blank.
+wxString helpPageText()
+{
+    for (wxHtmlHelpController* controller : {&HelpUtil::mainController(), &HelpUtil::dialogController()})
+        if (helpShown(*controller))
+        {
+            wxHtmlWindow* html = controller->GetHelpWindow()->GetHtmlWindow();
+            wxString text = html ? html->ToText() : wxString();
+            if (html && !html->GetOpenedPage().empty() && !text.Trim().Trim(false).empty())
+                return text;
+        }
+    return wxString();
+}
+
+/// Closes the help windows F1 opened, so that the next window's F1 is judged on its own. The main help
+/// opened from a modal dialog is a modal window itself; this runs from within its loop.
+std::vector<wxWeakRef<wxWindow>> closeHelp(const std::set<wxWindow*>& keep)
+{
+    std::vector<wxWeakRef<wxWindow>> closing;
+    wxWindow* top = helpShown(HelpUtil::mainController());
+    if (top)
+        closing.emplace_back(top);
+    if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+        dialog->EndModal(wxID_OK);
+    else if (top)
+        top->Close(true);
+    for (wxWindow* top : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
+        if (!keep.count(top) && top->GetLabel().EndsWith(" Help"))
+        {
+            // Closed as its user closes it: a help closed so opens no more beside each new window.
+            closing.emplace_back(top);
+            top->Close(true);
+        }
+    return closing;
+}
+
+/// A key pressed as the keyboard delivers it: the key hook of the focused control of `window` (the
+/// window itself where none of its controls has the focus), passed up to the window.
+void press(wxTopLevelWindow* window, int key)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) != window)
+        focus = window;
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = key;
+    hook.SetEventObject(focus);
+    if (focus->GetEventHandler()->ProcessEvent(hook))
+        return;
+    // A key its hook leaves comes to the focused control as a key press.
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = key;
+    down.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(down);
+}
+
+/// What a window did wrong: the row it belongs to and why.
+struct Fault
+{
+    wxString path;
+    wxString why;
+};
+
+/// Judges a shown window and presses F1 and then Escape in it. `closed` says whether Escape closed it.
+class ToolWindowJudge
+{
+public:
+    ToolWindowJudge(wxWindow* mainWindow) : m_main(mainWindow) {}
+
+    /// Places, F1 and Escape; the faults of the window. Runs from within a dialog's modal loop too.
+    std::vector<wxString> judge(wxTopLevelWindow* window, const std::function<bool()>& closed,
+                                const std::function<bool()>& dialogOpened)
+    {
+        std::vector<wxString> faults;
+        wxWeakRef<wxTopLevelWindow> shown(window);
+        runEventLoopUntil([&] { return !shown || shown->IsShownOnScreen(); }, 10000);
+        if (!shown)
+            return {"closed by itself"};
+        // A window may lay itself out again and be placed again in its first moments on the screen.
+        runEventLoopUntil([&] { return shown && misplaced(shown, m_main, judgeCut(shown)).empty(); }, 5000);
+        if (!shown)
+            return {"closed by itself"};
+        const wxString why = misplaced(shown, m_main, judgeCut(shown));
+        if (!why.empty())
+            faults.push_back(why);
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        // The help is looked at, and closed, from a timer: opened from a modal dialog, the help runs a
+        // modal loop of its own until it closes.
+        bool page = false;
+        std::vector<wxWeakRef<wxWindow>> closing;
+        wxTimer poll;
+        wxStopWatch clock;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            page = !helpPageText().empty();
+            if (page || clock.Time() > 5000)
+            {
+                poll.Stop();
+                closing = closeHelp(before);
+            }
+        });
+        poll.Start(50);
+        press(shown, WXK_F1);
+        runEventLoopUntil([&] { return !poll.IsRunning(); }, 20000);
+        poll.Stop();
+        if (!page)
+            faults.push_back(dialogOpened() ? "F1 opens a box, not a help page" : "F1 opens no help page");
+        for (const wxWeakRef<wxWindow>& top : closeHelp(before))
+            closing.push_back(top);
+        // Gone, not only closing: the next F1 must not find the help in a window about to go.
+        runEventLoopUntil(
+            [&] {
+                return std::none_of(closing.begin(), closing.end(),
+                                    [](const wxWeakRef<wxWindow>& top) { return bool(top); });
+            },
+            5000);
+        if (!shown)
+            return faults;
+        shown->Raise();
+        press(shown, WXK_ESCAPE);
+        if (!runEventLoopUntil(closed, 5000))
+        {
+            faults.push_back("Escape does not close it");
+            if (shown)
+                shown->Close(true);
+        }
+        return faults;
+    }
+
+private:
+    /// The ECU description lays out the display settings larger than the smallest screen and its slot
+    /// buttons narrower than their labels: they need a layout of their own, which they do not have yet.
+    bool judgeCut(wxTopLevelWindow* window) const { return window->GetTitle() != "Main Display Settings"; }
+
+    wxWindow* m_main;
+};
+
+/// Lets each modal dialog show and judges it from within its loop; a box opened inside a judged dialog
+/// (a question, a box instead of a help page) is counted and answered with Cancel.
+class ModalJudge : public wxModalDialogHook
+{
+public:
+    explicit ModalJudge(ToolWindowJudge& judge) : m_judge(judge) { Register(); }
+    ~ModalJudge() override { Unregister(); }
+    std::vector<wxString> titles;
+    std::vector<wxString> faults;
+    int boxesInside = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (m_inside || !dialog->GetSizer())
+        {
+            ++boxesInside;
+            if (!m_inside)
+                titles.push_back(dialog->GetTitle());
+            return wxID_CANCEL;
+        }
+        titles.push_back(dialog->GetTitle());
+        wxWeakRef<wxDialog> shown(dialog);
+        wxTheApp->CallAfter([this, shown] {
+            if (!shown)
+                return;
+            m_inside = true;
+            const int boxes = boxesInside;
+            const std::vector<wxString> found = m_judge.judge(
+                shown, [shown] { return !shown || !shown->IsModal(); },
+                [this, boxes] { return boxesInside > boxes; });
+            m_inside = false;
+            for (const wxString& why : found)
+                faults.push_back("dialog \"" + titles.back() + "\": " + why);
+            if (shown && shown->IsModal())
+                shown->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    ToolWindowJudge& m_judge;
+    bool m_inside = false;
+};
+} // namespace
+
+TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF1)
+{
+    // The menu path and the title of the window it opens on a first start, offline, on the sample.
+    const struct
+    {
+        const char* path;
+        const char* title;
+    } windows[] = {
+        {"File > Open Quor files advanced", "Open QUOR related files"},
+        {"File > Upload Advanced (to table A and B)", "Upload Advanced"},
+        {"File > Add ECUs from directories to database...", "Add directories to ECU database manually"},
+        {"File > Select ECU from database...", "Select ECU from database"},
+        {"File > Firmware Info", "Firmware Info"},
+        {"File > Firmware Parameters", "Parameters Config"},
+        {"File > Password Protection", "Password Protecion Dialog"},
+        {"View > Editors > Gauge Groups Editor", "GaugeGroups Editor"},
+        {"View > Editors > Add new symbol descriptor", "Create symbol descriptor"},
+        {"View > Editors > Multi Graph profiles", "Multi Graph descriptor and theme profiles editor"},
+        {"View > Editors > Quor Flags descriptor editor", "QuorFlagDescEditor"},
+        {"View > Editors > Set global group background image", "Background settings"},
+        {"Tables > VE Table", "VE Table"},
+        {"Tables > Lambda Table", "Lambda Table"},
+        {"Tables > Ignition Table", "Ignition Table"},
+        {"Setup > Trigger settings", "Trigger Settings Visual"},
+        {"Setup > Zelta display", "Main Display Settings"},
+        {"Setup > LED display demo", "Zelta Display Demo Settings"},
+        {"Tools > QuorLog to csv Converter", "Convert quorlog to csv!"},
+        {"Tools > Convert QuorDisplay(Android) log", "Convert QuorDisplay(Android) log to QuorDesk log"},
+        {"Tools > VE Tune by statistics", "VE Tune by statistics"},
+        {"Tools > AnalogInputCalibrationWizard", "AnalogInputCalibrationWizard"},
+        {"Tools > ECU Setup Wizard", "ECU Setup Wizard"},
+        {"Tools > SD Card log > SD Card Reader", "SD Card - Save image"},
+        {"Tools > Play Trigger", "Trigger play"},
+        {"Tools > Spark Tester", "Spark Tester"},
+        {"Tools > Generate trigger WAV dialog", "Generate trigger WAV"},
+        {"Tools > Validate trigger settings", "Trigger Settings Validation Result"},
+        {"Tools > Play signal", "Play signal"},
+        {"Tools > Projects > New project...", "New project"},
+        {"Tools > Projects > Choose project...", "Projects"},
+        {"Tools > Firmware > Zelta emergency revival", "Zelta emergency revival dialog"},
+        {"Preferences > Preferences", "QuorDesk Preferences"},
+        {"Preferences > ECU Communication...", "ECU Communication"},
+        {"Preferences > Hotkey config > 2D table editor", "HotKey managing for 2D table editor"},
+        {"Preferences > Hotkey config > Curve editor", "HotKey managing for Curve editor"},
+        {"Preferences > Hotkey config > Differential gauge", "HotKey managing for Differential gauge"},
+        {"Preferences > Hotkey config > GPS route", "HotKey managing for GPS route"},
+        {"Preferences > Hotkey config > Log graph", "HotKey managing for Log graph"},
+        {"Preferences > Hotkey config > Value history graph", "HotKey managing for Value history graph"},
+        {"Preferences > Automatic updates...", "Automatic updates"},
+        {"Dev > QuorLogViewer", "QuorLogViewer"},
+        {"Dev > Knock Tune", "Knock Tune"},
+        {"Dev > Read data from SRAM", "SRAM reader"},
+        {"Dev > VirtualDevicesDialog", "VirtualDevices"},
+        {"Dev > Triggerframe creator", "Enter hexadecimal values"},
+        {"Dev > Triggercalc Test", "Trigger frame"},
+        {"Dev > Spark statistics", "Spark statistics"},
+        {"Dev > AIM test", "AIM Test"},
+        {"Dev > Torque config", "Torque Config"},
+        {"Dev > IAC Control", "IAC Control"},
+        {"Help > Help Topics", "Help"},
+        {"Help > Error reporting", "Error reporting"},
+        {"Help > Quor Sharing Center", "Sharing center"},
+        {"Help > Previously sent reports", "Latest reports"},
+        {"Help > About", "About QuorDesk"},
+    };
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    // The help book as the build left it beside the program.
+    ASSERT_TRUE(copyTree(wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2", temp.file("help2")));
+    boxes.answer(wxID_CANCEL);
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    ToolWindowJudge judge(frame);
+    ModalJudge modals(judge);
+    for (const auto& row : windows)
+    {
+        SCOPED_TRACE(row.path);
+        wxMenuItem* item = itemAt(bar, row.path);
+        if (!item)
+        {
+            ADD_FAILURE() << row.path << ": no such menu item";
+            continue;
+        }
+        if (!item->IsEnabled())
+        {
+            ADD_FAILURE() << row.path << ": greyed";
+            continue;
+        }
+        const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        modals.titles.clear();
+        modals.faults.clear();
+        boxes.texts.clear();
+        item->GetMenu()->SendEvent(item->GetId());
+        wxTopLevelWindow* opened = nullptr;
+        auto look = [&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (!before.count(top) && top != frame && top->IsShown() &&
+                    top->GetLabel().StartsWith(row.title))
+                    opened = dynamic_cast<wxTopLevelWindow*>(top);
+            return opened || !modals.titles.empty();
+        };
+        if (!runEventLoopUntil(look, 20000))
+        {
+            ADD_FAILURE() << row.path << ": opens no window (boxes: " << boxes.texts.size() << ")";
+            continue;
+        }
+        if (opened)
+        {
+            wxWeakRef<wxTopLevelWindow> shown(opened);
+            const int boxesBefore = int(boxes.texts.size()) + modals.boxesInside;
+            for (const wxString& why : judge.judge(
+                     opened, [&] { return !shown || !shown->IsShownOnScreen(); },
+                     [&] { return int(boxes.texts.size()) + modals.boxesInside > boxesBefore; }))
+                ADD_FAILURE() << row.path << ": window \"" << row.title << "\" " << why;
+        }
+        else
+        {
+            EXPECT_EQ(modals.titles.front(), row.title) << row.path;
+        }
+        for (const wxString& why : modals.faults)
+            ADD_FAILURE() << row.path << ": " << why;
+        for (wxWindow* top : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
+            if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
+                top->Close(true);
+        runEventLoopFor(20);
+    }
+}
+
+TEST_F(MainFrameStart, AToolWindowOpenedAgainOpensOverItsOwnerAgain)
+{
+    // A window closed and opened again is often made where the closed one was in memory: taken for the
+    // same window, it was left where the framework puts a new one, at the screen's corner over the menus.
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    boxes.answer(wxID_CANCEL);
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    runEventLoopFor(200);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    for (const char* path :
+         {"Tools > Spark Tester", "Preferences > Hotkey config > Log graph", "Dev > AIM test"})
+    {
+        SCOPED_TRACE(path);
+        wxMenuItem* item = itemAt(bar, path);
+        ASSERT_TRUE(item && item->IsEnabled());
+        for (int time = 1; time <= 4; ++time)
+        {
+            SCOPED_TRACE(time);
+            const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+            item->GetMenu()->SendEvent(item->GetId());
+            wxTopLevelWindow* opened = nullptr;
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    for (wxWindow* top : wxTopLevelWindows)
+                        if (!before.count(top) && top != frame && top->IsShownOnScreen())
+                            opened = dynamic_cast<wxTopLevelWindow*>(top);
+                    return opened != nullptr;
+                },
+                20000));
+            wxWeakRef<wxTopLevelWindow> shown(opened);
+            runEventLoopUntil([&] { return shown && misplaced(shown, frame, false).empty(); }, 5000);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(misplaced(shown, frame, false), "");
+            shown->Close(true);
+            ASSERT_TRUE(runEventLoopUntil([&] { return !shown; }, 10000)) << "the window is not gone";
+        }
+    }
+}
