@@ -506,6 +506,8 @@ void MainFrame::afterFileInput(const wxString& stateText)
         m_controller->getLogHistory()->refresh(0, false);
     Logger::log(LOG_MESSAGE, "MainFrame - input:" + stateText);
     setStatusBarFieldText(SB_FIELD_STATE, stateText);
+    // The rebuild emptied the status bar: no live records come while a file is the input.
+    setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
     // The device tools show the link as stopped: the file is the input now.
     QuorDeviceControllerEvent stopped(QDC_EVENT_STOPPED);
     DeviceInfo none;
