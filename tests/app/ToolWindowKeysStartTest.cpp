@@ -348,7 +348,7 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
         {"File > Select ECU from database...", "Select ECU from database"},
         {"File > Firmware Info", "Firmware Info"},
         {"File > Firmware Parameters", "Parameters Config"},
-        {"File > Password Protection", "Password Protecion Dialog"},
+        {"File > Password Protection", "Password Protection Dialog"},
         {"View > Editors > Gauge Groups Editor", "GaugeGroups Editor"},
         {"View > Editors > Add new symbol descriptor", "Create symbol descriptor"},
         {"View > Editors > Multi Graph profiles", "Multi Graph descriptor and theme profiles editor"},
