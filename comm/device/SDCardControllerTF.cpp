@@ -204,11 +204,8 @@ wxString SDCardControllerTF::refusalText(int errorCode)
            (name.empty() ? wxString::Format("%d", errorCode) : name) + ").";
 }
 
-void SDCardControllerTF::refused(int errorCode)
+void SDCardControllerTF::endOperation()
 {
-    const int was = m_state;
-    Logger::log(LOG_MESSAGE,
-                "SD card " + stateToString(was) + " refused by the ECU: " + refusalText(errorCode));
     m_state = IDLE;
     m_retries = 0;
     m_aborted = false;
@@ -217,6 +214,14 @@ void SDCardControllerTF::refused(int errorCode)
     m_blockZeroRequested = m_startRequested = false;
     releaseBuffer();
     m_summary.reset();
+}
+
+void SDCardControllerTF::refused(int errorCode)
+{
+    const int was = m_state;
+    Logger::log(LOG_MESSAGE,
+                "SD card " + stateToString(was) + " refused by the ECU: " + refusalText(errorCode));
+    endOperation();
     // Only these two switch polling off and back on themselves; a search or summary leaves that to its
     // dialog.
     if ((was == ERASE || was == SD_FWVER) && m_realtimeWasOn && m_triggerFrameController)
@@ -228,14 +233,7 @@ void SDCardControllerTF::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() != "TIMEOUT" || m_state == IDLE)
         return;
-    m_state = IDLE;
-    m_retries = 0;
-    m_aborted = false;
-    m_downloadStep = m_searchStep = m_summaryStep = m_eraseStep = 0;
-    m_eraseRepeats = 0;
-    m_blockZeroRequested = m_startRequested = false;
-    releaseBuffer();
-    m_summary.reset();
+    endOperation();
     sendEvent(SDCardEvent::TIMEOUT);
 }
 

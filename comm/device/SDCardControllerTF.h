@@ -135,6 +135,8 @@ private:
     /// The ECU refused a request of the running operation: it ends at once as COMM_FAILED with the
     /// reason, and realtime polling comes back when the operation had switched it off.
     void refused(int errorCode);
+    /// Back to idle after an operation ended: its steps, retries, buffer and summary forgotten.
+    void endOperation();
 
     wxEvtHandler* m_owner;
     TriggerFrameController* m_triggerFrameController;
