@@ -391,7 +391,7 @@ TEST(GridKeys, EveryProfileSymbolRunsTheActionItNames)
     for (const HotKeyBinding& b : QUORTableEditor::DefaultKeyProfile())
     {
         profile.insert(b.symbol);
-        EXPECT_EQ(actions.count(b.symbol), b.symbol == "QUOR_TABLE_EDITOR_CHANGE_TABLE" ? 0u : 1u)
+        EXPECT_EQ(actions.count(b.symbol), wxString(b.symbol) == "QUOR_TABLE_EDITOR_CHANGE_TABLE" ? 0u : 1u)
             << b.symbol;
     }
     for (const auto& a : actions)
