@@ -61,10 +61,8 @@ CustomSlider::~CustomSlider()
 
 void CustomSlider::ClearTheme()
 {
-    delete m_trackBitmap;
-    delete m_thumbBitmap;
-    m_trackBitmap = nullptr;
-    m_thumbBitmap = nullptr;
+    m_trackBitmap.reset();
+    m_thumbBitmap.reset();
 }
 
 wxImage CustomSlider::ThumbImage(bool horizontal)
@@ -105,8 +103,8 @@ wxImage CustomSlider::ThumbImage(bool horizontal)
 void CustomSlider::SetTheme(const wxBitmap& track, const wxBitmap& thumb)
 {
     ClearTheme();
-    m_trackBitmap = new wxBitmap(track);
-    m_thumbBitmap = new wxBitmap(thumb);
+    m_trackBitmap = std::make_unique<wxBitmap>(track);
+    m_thumbBitmap = std::make_unique<wxBitmap>(thumb);
 }
 
 double CustomSlider::Fraction(int value) const
@@ -130,10 +128,11 @@ template <typename Paint> bool CustomSlider::BuildBands(const wxArrayInt& bandEn
         thumb = thumb.Mirror(false);
     if (!horizontal && (m_sliderStyle & wxSL_LEFT))
         thumb = thumb.Mirror(true);
-    m_thumbBitmap = new wxBitmap(thumb);
+    m_thumbBitmap = std::make_unique<wxBitmap>(thumb);
 
     const int length = horizontal ? client.x : client.y;
-    m_trackBitmap = new wxBitmap(horizontal ? std::max(1, length) : 4, horizontal ? 4 : std::max(1, length));
+    m_trackBitmap = std::make_unique<wxBitmap>(horizontal ? std::max(1, length) : 4,
+                                               horizontal ? 4 : std::max(1, length));
     wxMemoryDC dc(*m_trackBitmap);
     auto place = [&](int value) { return static_cast<int>(std::trunc(Fraction(value) * length)); };
     int start = 0;

@@ -7,6 +7,7 @@
 #include <wx/dynarray.h>
 #include <wx/slider.h>
 
+#include <memory>
 #include <vector>
 
 class wxDC;
@@ -35,8 +36,8 @@ public:
     void SetValue(int value) override;
 
     bool HasTheme() const { return m_trackBitmap && m_thumbBitmap; }
-    const wxBitmap* GetTrackBitmap() const { return m_trackBitmap; }
-    const wxBitmap* GetThumbBitmap() const { return m_thumbBitmap; }
+    const wxBitmap* GetTrackBitmap() const { return m_trackBitmap.get(); }
+    const wxBitmap* GetThumbBitmap() const { return m_thumbBitmap.get(); }
 
     /// The built-in thumb pictures: horizontal (11 x 21, pointing down) and vertical (21 x 11, pointing
     /// right); transparent pixels are masked.
@@ -51,8 +52,8 @@ private:
     double Fraction(int value) const;
 
     int m_margin = 13;
-    wxBitmap* m_trackBitmap = nullptr;
-    wxBitmap* m_thumbBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_trackBitmap;
+    std::unique_ptr<wxBitmap> m_thumbBitmap;
     long m_sliderStyle = 0;
 
     wxDECLARE_EVENT_TABLE();

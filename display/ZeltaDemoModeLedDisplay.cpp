@@ -45,15 +45,11 @@ void ZeltaDemoModeLedDisplay::deletePieces()
 {
     for (int i = 0; i < DIGITS; ++i)
     {
-        delete m_digits[i];
-        m_digits[i] = nullptr;
+        m_digits[i].reset();
         m_digitRegions[i] = nullptr;
     }
-    for (SmallDoubleLED*& led : m_leds)
-    {
-        delete led;
-        led = nullptr;
-    }
+    for (std::unique_ptr<SmallDoubleLED>& led : m_leds)
+        led.reset();
 }
 
 void ZeltaDemoModeLedDisplay::setSegments(int digit, int mask)
@@ -95,8 +91,8 @@ void ZeltaDemoModeLedDisplay::drawOn(wxAgg2& canvas)
         for (int i = first; i <= last; ++i)
         {
             const bool hidden = m_digitMasks[i] < 0;
-            m_digits[i] = hidden ? new LEDDisplay(height, kTransparent, 8, kTransparent)
-                                 : new LEDDisplay(height, scheme);
+            m_digits[i].reset(hidden ? new LEDDisplay(height, kTransparent, 8, kTransparent)
+                                     : new LEDDisplay(height, scheme));
             m_digits[i]->setCanvas(&canvas);
             m_digits[i]->draw(static_cast<unsigned char>(m_digitMasks[i] & 0xFF), x, y);
             x += m_digits[i]->getLEDSize().width;
@@ -108,7 +104,7 @@ void ZeltaDemoModeLedDisplay::drawOn(wxAgg2& canvas)
 
     for (int k = 0; k < LEDS; ++k)
     {
-        m_leds[k] = new SmallDoubleLED(130.0 / 9);
+        m_leds[k] = std::make_unique<SmallDoubleLED>(130.0 / 9);
         m_leds[k]->setCanvas(&canvas);
         double x, y;
         if (k == 0)

@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/variant.h>
 
+#include <memory>
+
 class LEDDisplay;
 class SmallDoubleLED;
 class wxAgg2;
@@ -55,7 +57,7 @@ public:
     int ledValue(int led) const { return m_ledStates[led]; }
     /// The hit areas of the last paint: digit's segment outline, null before the first paint.
     const wxPoint* region(int digit, int segment) const;
-    const SmallDoubleLED* led(int index) const { return m_leds[index]; }
+    const SmallDoubleLED* led(int index) const { return m_leds[index].get(); }
 
     /// Builds the picture anew on the canvas (of the panel's client size) and keeps its hit areas.
     void drawOn(wxAgg2& canvas);
@@ -67,13 +69,13 @@ private:
     void OnClick(wxMouseEvent& event);
     void deletePieces();
 
-    LEDDisplay* m_digits[DIGITS] = {};
+    std::unique_ptr<LEDDisplay> m_digits[DIGITS];
     int m_topScheme;
     int m_bottomScheme;
     int m_digitMasks[DIGITS] = {};
     wxPoint** m_digitRegions[DIGITS] = {};
     wxWindow* m_eventTarget;
-    SmallDoubleLED* m_leds[LEDS] = {};
+    std::unique_ptr<SmallDoubleLED> m_leds[LEDS];
     int m_ledStates[LEDS] = {};
 
     wxDECLARE_EVENT_TABLE();

@@ -37,11 +37,7 @@ QuorGaugeAgg::QuorGaugeAgg(wxWindow* parent, int id, GaugeGroupManagerIF* groups
     Bind(wxEVT_SIZE, &QuorGaugeAgg::OnSize, this);
 }
 
-QuorGaugeAgg::~QuorGaugeAgg()
-{
-    delete m_background;
-    delete m_overlay;
-}
+QuorGaugeAgg::~QuorGaugeAgg() = default;
 
 void QuorGaugeAgg::SetValue(double value)
 {
@@ -223,7 +219,7 @@ QuorGaugeAgg::FaceKey QuorGaugeAgg::faceKey(const wxDC& dc)
     key.layerBuilds = m_layerBuilds;
     key.theme = m_theme;
     key.desc = m_desc;
-    key.background = m_background;
+    key.background = m_background.get();
     key.colours = {GetBgColor(face(m_theme, &WidgetThemeTable::background)).GetRGBA(),
                    face(m_theme, &WidgetThemeTable::divisionText).GetRGBA(),
                    face(m_theme, &WidgetThemeTable::suffixText).GetRGBA(),
@@ -379,8 +375,7 @@ void QuorGaugeAgg::drawResizedGauge(wxDC&)
         drawGaugeFrame(canvas);
         drawColoredArea(canvas);
         drawTickMarks(canvas);
-        delete m_background;
-        m_background = canvas.renderToBitmap(true);
+        m_background.reset(canvas.renderToBitmap(true));
     }
     {
         wxAgg2 canvas(m_squareWidth, m_squareHeight, clear);
@@ -388,8 +383,7 @@ void QuorGaugeAgg::drawResizedGauge(wxDC&)
         drawGaugeCover(canvas);
         if (m_theme && m_theme->coverGlass)
             drawGaugeGlass(canvas);
-        delete m_overlay;
-        m_overlay = canvas.renderToBitmap(true);
+        m_overlay.reset(canvas.renderToBitmap(true));
     }
 }
 

@@ -131,8 +131,8 @@ private:
     wxFont m_titleFont;
     double m_pointerHalfWidth = 0;
     bool m_layersOutOfDate = true;
-    wxBitmap* m_background = nullptr;
-    wxBitmap* m_overlay = nullptr;
+    std::unique_ptr<wxBitmap> m_background;
+    std::unique_ptr<wxBitmap> m_overlay;
     // The face bitmap, what it was drawn from, and how often the layers were drawn (a part of its key).
     std::unique_ptr<wxBitmap> m_face;
     FaceKey m_faceKey;

@@ -40,11 +40,7 @@ QuorGaugeDigital::QuorGaugeDigital(wxWindow* parent, int id, GaugeGroupManagerIF
     Bind(wxEVT_SIZE, &QuorGaugeDigital::OnSize, this);
 }
 
-QuorGaugeDigital::~QuorGaugeDigital()
-{
-    delete m_bar;
-    delete m_face;
-}
+QuorGaugeDigital::~QuorGaugeDigital() = default;
 
 void QuorGaugeDigital::Creator(wxWindow*, const wxString&, wxPoint, wxSize size)
 {
@@ -55,20 +51,18 @@ void QuorGaugeDigital::Creator(wxWindow*, const wxString&, wxPoint, wxSize size)
         wxImage::AddHandler(new wxPNGHandler);
     if (wxFileName::FileExists(file))
         m_faceImage.LoadFile(file, wxBITMAP_TYPE_PNG);
-    delete m_face;
-    m_face = nullptr;
+    m_face.reset();
     if (UsesImageFace())
     {
         if (m_faceImage.IsOk() && size.x > 0 && size.y > 0)
-            m_face = new wxBitmap(m_faceImage.Scale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC));
+            m_face = std::make_unique<wxBitmap>(m_faceImage.Scale(size.x, size.y, wxIMAGE_QUALITY_BICUBIC));
     }
     else
     {
-        m_face = GetBackgroundBitmap(size.x, size.y);
+        m_face.reset(GetBackgroundBitmap(size.x, size.y));
     }
     SetBackgroundColour(*wxWHITE);
-    delete m_bar;
-    m_bar = nullptr;
+    m_bar.reset();
     m_barDirty = true;
 }
 
@@ -107,17 +101,15 @@ void QuorGaugeDigital::UpdateSize()
             b = static_cast<int>(m_faceAspect * a);
         if (m_faceAspect * a > b)
             a = static_cast<int>(b / m_faceAspect);
-        delete m_face;
-        m_face = nullptr;
+        m_face.reset();
         if (a > 0 && b > 0)
-            m_face = new wxBitmap(m_faceImage.Scale(a, b, wxIMAGE_QUALITY_BOX_AVERAGE));
+            m_face = std::make_unique<wxBitmap>(m_faceImage.Scale(a, b, wxIMAGE_QUALITY_BOX_AVERAGE));
         m_unit = 0.03 * a;
     }
     else
     {
         m_aspectRatio = -1;
-        delete m_face;
-        m_face = GetBackgroundBitmap(a, b);
+        m_face.reset(GetBackgroundBitmap(a, b));
     }
     double f = m_desc ? m_desc->GetReal("TitleTextHeightDigi") : 0.0;
     if (f < 0)
@@ -126,8 +118,7 @@ void QuorGaugeDigital::UpdateSize()
     m_barY = static_cast<int>(1.5 * m_unit);
     m_barWidth = std::max(0, static_cast<int>(a - 8 * m_unit));
     m_barHeight = std::max(0, static_cast<int>(f * b));
-    delete m_bar;
-    m_bar = m_barWidth > 0 && m_barHeight > 0 ? new wxBitmap(m_barWidth, m_barHeight) : nullptr;
+    m_bar = m_barWidth > 0 && m_barHeight > 0 ? std::make_unique<wxBitmap>(m_barWidth, m_barHeight) : nullptr;
     m_barDirty = true;
     if (UsesImageFace())
         SetSize(-1, -1, a, b, wxSIZE_USE_EXISTING);

@@ -7,6 +7,8 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/GaugeText.h"
 
+#include <memory>
+
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 
@@ -47,8 +49,8 @@ public:
 private:
     wxImage m_faceImage;
     wxString m_valueText;
-    wxBitmap* m_bar = nullptr;
-    wxBitmap* m_face = nullptr;
+    std::unique_ptr<wxBitmap> m_bar;
+    std::unique_ptr<wxBitmap> m_face;
     int m_barX = 0;
     int m_barY = 0;
     int m_barWidth = 0;

@@ -20,10 +20,7 @@ QuorTextWidget::QuorTextWidget(wxWindow* parent, int id, GaugeGroupManagerIF* gr
     SetWindowStyleFlag(wxBORDER_SUNKEN);
 }
 
-QuorTextWidget::~QuorTextWidget()
-{
-    delete m_face;
-}
+QuorTextWidget::~QuorTextWidget() = default;
 
 wxString QuorTextWidget::FormatValue() const
 {
@@ -54,7 +51,7 @@ const wxBitmap* QuorTextWidget::GetFace()
 {
     if (m_faceStale)
         DrawFace();
-    return m_face;
+    return m_face.get();
 }
 
 void QuorTextWidget::UpdateSize()
@@ -75,16 +72,14 @@ void QuorTextWidget::DrawFace()
     const wxSize size = GetClientSize();
     if (size.x < 1 || size.y < 1)
     {
-        delete m_face;
-        m_face = nullptr;
+        m_face.reset();
         m_faceStale = false;
         return;
     }
     // A face of the same size is drawn over the last one, which the clear below wipes whole.
     if (!m_face || m_face->GetSize() != size)
     {
-        delete m_face;
-        m_face = new wxBitmap(size.x, size.y);
+        m_face = std::make_unique<wxBitmap>(size.x, size.y);
     }
     ++m_faceCount;
     m_faceStale = false;

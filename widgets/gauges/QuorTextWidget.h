@@ -6,6 +6,8 @@
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/GaugeText.h"
 
+#include <memory>
+
 class QuorTextWidget : public QuorWidgetBase
 {
 public:
@@ -39,7 +41,7 @@ public:
 
 private:
     wxString m_lastValueText;
-    wxBitmap* m_face = nullptr;
+    std::unique_ptr<wxBitmap> m_face;
     /// A value changed the text since the face was drawn.
     bool m_faceStale = false;
     unsigned long m_faceCount = 0;
