@@ -8,6 +8,7 @@
 
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cstddef>
@@ -38,8 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
     for (const wxString& line : wxStringTokenize(text, "\n/"))
     {
-        // The copies are read from a folder's listing: no name is longer than the file system allows.
-        if (line.utf8_str().length() > 255)
+        // The copies are read from a folder's listing: no name is longer than the file system allows, and
+        // none holds what no UTF-8 name can (the decoder lets through characters beyond Unicode's range,
+        // which cannot be encoded again).
+        const bool encodable = std::all_of(line.begin(), line.end(), [](wxUniChar c) {
+            const wxUint32 v = c.GetValue();
+            return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+        });
+        if (!encodable || line.utf8_str().length() > 255)
             continue;
         const ConfigBackup::CopyName copy = ConfigBackup::ParseName(line);
         if (!copy.valid)
