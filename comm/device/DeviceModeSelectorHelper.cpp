@@ -22,6 +22,7 @@ void DeviceModeSelectorHelper::changeDeviceModeTo(ECUInfo::EcuMode target)
     auto* selector = new DeviceModeSelector(
         this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
         m_controller->getDeviceMode(), target, nullptr, useDisplayCommands(*m_controller));
+    selector->setReportsLinkFailure(true);
     m_controller->registerClient(selector);
     m_controller->startCommControllerNow();
 }

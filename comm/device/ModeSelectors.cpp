@@ -170,6 +170,14 @@ void DeviceModeSelector::finish()
         m_timeoutListener->OnTimeout();
 }
 
+void DeviceModeSelector::linkFailed()
+{
+    if (!m_reportsLinkFailure || isFinished())
+        return;
+    m_state = STATE_FAILED;
+    finish();
+}
+
 void DeviceModeSelector::OnDeviceFound(PortScannerEvent& event)
 {
     Logger::log(LOG_MESSAGE, ECUInfo::getStateAsString(event.m_mode));

@@ -69,6 +69,10 @@ public:
     void OnTimeout() override;
 
     int getState() const { return m_state; }
+    /// A switch a window asked for ends as failed when the port fails under it; the controller's own
+    /// switches are ended by its detection, which starts again on a port error.
+    void setReportsLinkFailure(bool reports) { m_reportsLinkFailure = reports; }
+    void linkFailed() override;
 
 private:
     /// Replaces the inner client; the old one may be reporting right now, so it is kept until the
@@ -82,6 +86,7 @@ private:
     ECUInfo::EcuMode* m_callerMode;
     ECUInfo::EcuMode m_reachedMode = ECUInfo::MODE_UNKNOWN;
     int m_state = STATE_SEND;
+    bool m_reportsLinkFailure = false;
     ModeSelectCmdArray m_commands;
     std::unique_ptr<CommunicationControllerClient> m_client;
     std::unique_ptr<CommunicationControllerClient> m_retired;

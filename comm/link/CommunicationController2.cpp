@@ -284,13 +284,6 @@ void CommunicationController2::stop()
 
 void CommunicationController2::finished()
 {
-    if (m_lastError != ERROR_NONE)
-    {
-        m_errorHandler->handleError();
-        return;
-    }
-    if (m_stoppedFlag)
-        return;
     CommunicationControllerClient* client;
     CommunicationBase* transport;
     {
@@ -298,6 +291,15 @@ void CommunicationController2::finished()
         client = m_client;
         transport = m_transport;
     }
+    if (m_lastError != ERROR_NONE)
+    {
+        if (client)
+            client->linkFailed();
+        m_errorHandler->handleError();
+        return;
+    }
+    if (m_stoppedFlag)
+        return;
     if (client && transport)
         client->finish();
 }

@@ -110,6 +110,9 @@ public:
     virtual bool isFinished() = 0;
     /// Reports the client's result to its listener.
     virtual void finish() = 0;
+    /// The worker's pass ended on the port (it did not open, or failed under the client): the client
+    /// will not be run again as it was, so one whose caller waits for an end reports it now.
+    virtual void linkFailed() {}
     virtual void reset() {}
     virtual int getInterWriteDelay() { return m_interWriteDelay; }
     virtual int getTimeout() const { return m_timeout; }

@@ -1,11 +1,13 @@
 #include "comm/link/SerialPortHandlerSFile.h"
 
+#include "comm/link/CommunicationControllerClient.h"
 #include "comm/link/SerialPortHelper.h"
 #include "common/Logger.h"
 #include "common/QuorException.h"
 #include "config/SerialConfig.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +94,11 @@ int SerialPortTransport::open()
                 trafficText("[INFO] Port open");
                 return 0;
             }
+            // A port another open still locks is often one being closed right now (the link handed
+            // from one worker to another): give it a moment before the next try.
+            const int error = m_file.lastError();
+            if ((error == EWOULDBLOCK || error == EBUSY) && attempt + 1 < OpenAttempts)
+                CommunicationClock::sleepMs(20u * static_cast<unsigned>(attempt + 1));
         }
         Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s", m_flavour.name, name,
                                                 std::strerror(m_file.lastError())));

@@ -146,3 +146,18 @@ TEST(DeviceModeSelectorHelper, SwitchesTheEcuIntoItsBootloader)
     holder.m_deviceInfo.m_firmwareInfo.setFirmwareVersion("1.4.9");
     EXPECT_FALSE(DeviceModeSelectorHelper::useDisplayCommands(holder));
 }
+
+TEST(DeviceModeSelectorHelper, ASwitchOnAPortThatCannotBeOpenedEndsAsFailed)
+{
+    // The window that asked waits for the switch's end; a port that does not open (missing, or still
+    // held by another open) must end it, or the window waits for ever.
+    TempDir dir;
+    LinkHolder holder(dir.file("no-such-port"), 19200);
+    holder.m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+    holder.m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
+    ScanSink sink;
+    DeviceModeSelectorHelper helper(&sink, 7, &holder);
+    helper.changeDeviceModeTo(ECUInfo::MODE_BOOT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.texts.empty(); }, 20000));
+    EXPECT_EQ(sink.texts, std::vector<wxString>{"RESULT_TIMEOUT"});
+}
