@@ -258,7 +258,7 @@ void TbTbGaugeGroup::DrawIconText()
     auto draw = [&](int key, const wxPoint& pos, const wxColour& colour) {
         const auto found = m_icons.find(key);
         if (found != m_icons.end() && found->second)
-            DrawHelper::DrawTinyText(found->second, text, pos, colour, true);
+            DrawHelper::DrawTinyText(found->second.get(), text, pos, colour, true);
     };
     draw(HIDDEN, at + wxPoint(1, 1), black);
     draw(HIDDEN, at, white);
