@@ -2,12 +2,12 @@
 
 #include "firmware/ui/ConfigValidator.h"
 
-ConfigValidatorBase* DialogValidator::create()
+DialogValidator::Owned DialogValidator::create()
 {
-    return new ConfigValidator(wxString());
+    return Owned(new ConfigValidator(wxString()));
 }
 
-void DialogValidator::destroy(ConfigValidatorBase* validator)
+void DialogValidator::Deleter::operator()(ConfigValidatorBase* validator) const
 {
     delete validator;
 }

@@ -2,10 +2,18 @@
 // its declaration.
 #pragma once
 
+#include <memory>
+
 class ConfigValidatorBase;
 
 namespace DialogValidator {
+/// Deletes a checker where its class is whole.
+struct Deleter
+{
+    void operator()(ConfigValidatorBase* validator) const;
+};
+using Owned = std::unique_ptr<ConfigValidatorBase, Deleter>;
+
 /// The firmware rules of the connected device's kind.
-ConfigValidatorBase* create();
-void destroy(ConfigValidatorBase* validator);
+Owned create();
 } // namespace DialogValidator

@@ -140,7 +140,7 @@ bool QuorAuiManager::ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInf
 FrameLayoutHandler::FrameLayoutHandler(wxFrame* frame, QuorContext* context, RTDataMgrBase* rtDataMgr)
     : m_frame(frame), m_context(context), m_rtDataMgr(rtDataMgr)
 {
-    m_auiManager = new QuorAuiManager(m_frame, wxAUI_MGR_DEFAULT);
+    m_auiManager = std::make_unique<QuorAuiManager>(m_frame, wxAUI_MGR_DEFAULT);
     m_auiManager->SetArtProvider(new wxAuiDefaultDockArtbcToolBar);
     m_auiManager->SetFlags(wxAUI_MGR_DEFAULT & ~wxAUI_MGR_ALLOW_FLOATING);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &FrameLayoutHandler::OnDeviceControllerEvent, this);
@@ -158,13 +158,11 @@ FrameLayoutHandler::~FrameLayoutHandler()
             tab->Unbind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
     m_frame->RemoveEventHandler(this);
     m_auiManager->UnInit();
-    delete m_auiManager;
+    m_auiManager.reset();
     ClearFlags();
     ClearToolBarTools();
     ClearControls();
-    // The holders are the handler's; their toolbars are the frame's windows and go with it.
-    for (const auto& entry : m_toolBars)
-        delete entry.second;
+    // Only the holders go here; their toolbars are the frame's windows and go with it.
     m_toolBars.clear();
 }
 
@@ -316,7 +314,8 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
             ErrorPresenter::get().userLog(2, text);
             continue;
         }
-        auto* holder = new AuiPaneToolBar(m_frame, horizontal ? "horizontal" : "vertical", name, 0);
+        auto holder =
+            std::make_unique<AuiPaneToolBar>(m_frame, horizontal ? "horizontal" : "vertical", name, 0);
         holder->m_toolBar->SetToolBitmapSize(sizes.image);
         holder->m_flagSize = sizes.flagSize;
 
@@ -351,7 +350,7 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
         }
         holder->m_toolBar->Realize();
         SendObject(9, nullptr, "");
-        m_auiManager->AddPane1(holder);
+        m_auiManager->AddPane1(holder.get());
         const auto same = m_toolBars.find(name);
         if (same != m_toolBars.end())
         {
@@ -359,9 +358,8 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
             // frame after every reload, so it goes now.
             m_auiManager->DetachPane(same->second->m_toolBar);
             same->second->m_toolBar->Destroy();
-            delete same->second;
         }
-        m_toolBars[name] = holder;
+        m_toolBars[name] = std::move(holder);
         if (std::find(loaded.begin(), loaded.end(), name) == loaded.end())
             loaded.push_back(name);
     }
@@ -503,11 +501,9 @@ void FrameLayoutHandler::ClearToolBars()
     Logger::log(LOG_MESSAGE, "FrameLayoutHandler::ClearToolBars()");
     for (const auto& entry : m_toolBars)
     {
-        AuiPaneToolBar* holder = entry.second;
-        bcToolBar* bar = holder->m_toolBar;
-        const wxString name = holder->m_name;
+        bcToolBar* bar = entry.second->m_toolBar;
+        const wxString name = entry.second->m_name;
         m_auiManager->DetachPane(bar);
-        delete holder;
         const int tools = bar->GetToolsCount();
         if (tools > 0)
         {

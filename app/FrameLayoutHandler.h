@@ -54,7 +54,8 @@ public:
     int m_flagSize = 0;
 };
 
-WX_DECLARE_STRING_HASH_MAP(AuiPaneToolBar*, AuiPaneToolBarHash);
+/// The handler's toolbar holders by toolbar name.
+using AuiPaneToolBarHash = std::map<wxString, std::unique_ptr<AuiPaneToolBar>>;
 
 class QuorAuiManager : public wxAuiManager
 {
@@ -168,7 +169,7 @@ public:
     const std::vector<std::unique_ptr<QdbtNeedObj>>& GetRequests() const { return m_requests; }
     const std::set<BitmapCanvasWidgetBase*>& GetControls() const { return m_controls; }
 
-    QuorAuiManager* GetAuiManager() const { return m_auiManager; }
+    QuorAuiManager* GetAuiManager() const { return m_auiManager.get(); }
     const AuiPaneToolBarHash& GetToolBars() const { return m_toolBars; }
     wxWindow* GetLogPanel() const { return m_logPanel; }
     wxWindow* GetWelcomeScreen() const { return m_welcomeScreen; }
@@ -206,7 +207,7 @@ protected:
     wxMenu* m_fixedTabsMenu = nullptr;
     wxAuiMDIParentFrame* m_mdiParent = nullptr;
     wxWindow* m_welcomeScreen = nullptr;
-    QuorAuiManager* m_auiManager = nullptr;
+    std::unique_ptr<QuorAuiManager> m_auiManager;
     wxString m_perspective;
     /// The toolbars' places as they stand without a saved layout.
     wxString m_shippedPerspective;

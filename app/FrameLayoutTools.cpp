@@ -36,7 +36,7 @@ QuorToolBarToolBase* FrameLayoutHandler::AddToolBarTool(bcToolBar* toolBar, cons
     tool->Init();
     for (int need : tool->m_needs)
         m_requests.push_back(std::make_unique<QdbtNeedObj>(tool, need));
-    tool->m_auiManager = m_auiManager;
+    tool->m_auiManager = m_auiManager.get();
     if (type == "StaticControl" && m_rtDataMgr)
         if (auto* viewer = dynamic_cast<RTDataViewerBase*>(tool))
         {

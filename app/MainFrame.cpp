@@ -125,10 +125,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
                           wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU)
 {
     // The window owns both timers so that their ticks arrive in its own handlers; neither runs yet.
-    m_statusTimer = new wxTimer(this, TIMER_ID);
-    m_resourcesTimer = new wxTimer(this, idResourcesTimerId);
-    m_liveTimer = new wxTimer(this);
-    m_quorDeskInfo = new QuorDeskInfo;
+    m_statusTimer = std::make_unique<wxTimer>(this, TIMER_ID);
+    m_resourcesTimer = std::make_unique<wxTimer>(this, idResourcesTimerId);
+    m_liveTimer = std::make_unique<wxTimer>(this);
+    m_quorDeskInfo = std::make_unique<QuorDeskInfo>();
 
     Logger::log(LOG_MESSAGE,
                 "MainFrame const---------------------------------------------------------------");
@@ -139,7 +139,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     MTConfigHelper::s_eventHandler = this;
 
     // The main window and its children, hidden and shown again together when the program is minimised.
-    m_windowReg = new WindowReg(this);
+    m_windowReg = std::make_unique<WindowReg>(this);
     m_wasDisconnected = true;
 
     // The window manager's icon for the program's window (its task list and title bar).
@@ -200,8 +200,8 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     GaugeType::InitDefaults();
     GaugeType::Init();
 
-    m_controller = new QuorDeskController(this);
-    QuorContextHelper::setObject("QuorDeskController", m_controller);
+    m_controller = std::make_unique<QuorDeskController>(this);
+    QuorContextHelper::setObject("QuorDeskController", m_controller.get());
     try
     {
         m_controller->init();
@@ -224,25 +224,29 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         Logger::log(LOG_MESSAGE, "<-----MainFrame::MainFrame() - viewMenu is NULL!!!");
 
     // Every device event reaches the controller first, then the connection progress, then the window.
-    m_eventDispatcher = new QuorDeskEventDispatcher;
-    m_eventDispatcher->addEventHandler(m_controller);
-    m_progressManager = new DeviceControllerProgressBarManager(this);
-    m_eventDispatcher->addEventHandler(m_progressManager);
+    m_eventDispatcher = std::make_unique<QuorDeskEventDispatcher>();
+    m_eventDispatcher->addEventHandler(m_controller.get());
+    m_progressManager = std::make_unique<DeviceControllerProgressBarManager>(this);
+    m_eventDispatcher->addEventHandler(m_progressManager.get());
     m_eventDispatcher->addEventHandler(this);
     if (QuorDeviceController* device = m_controller->getDeviceController())
-        device->setEventHandler(m_eventDispatcher);
+        device->setEventHandler(m_eventDispatcher.get());
 
-    m_layoutHandler = new FrameLayoutHandler(this, QuorContextHelper::getContext(), m_rtDataMgr);
+    m_layoutHandler =
+        std::make_unique<FrameLayoutHandler>(this, QuorContextHelper::getContext(), m_rtDataMgr);
     m_layoutHandler->SetMdiParent(this);
-    m_toolBarsMenu = new wxMenu;
-    m_fixedTabsMenu = new wxMenu;
+    // The View menu takes the two submenus over; until then (and without one) they are the window's.
+    auto toolBarsMenu = std::make_unique<wxMenu>();
+    auto fixedTabsMenu = std::make_unique<wxMenu>();
+    m_toolBarsMenu = toolBarsMenu.get();
+    m_fixedTabsMenu = fixedTabsMenu.get();
     m_layoutHandler->SetToolBarMenu(m_toolBarsMenu);
     m_layoutHandler->SetFixedTabsMenu(m_fixedTabsMenu);
     // The log tab shows the user log; its links open the description's dialogs once their manager is
     // there (a log tab opened again later gets it at once).
     m_layoutHandler->SetLogPanelFactory([this](wxWindow* parent) {
         auto* panel = new DebugPanel(parent, wxID_ANY);
-        panel->setUserDialog(m_userDialogManager);
+        panel->setUserDialog(m_userDialogManager.get());
         return panel;
     });
     m_layoutHandler->SetWelcomePageFactory([this](wxWindow* parent) {
@@ -260,30 +264,30 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     SendObjectsToTools();
 
     if (view)
-        MainMenus::AppendViewHead(view, m_toolBarsMenu, m_fixedTabsMenu,
+        MainMenus::AppendViewHead(view, toolBarsMenu.release(), fixedTabsMenu.release(),
                                   QDPreferences::GetValue("/general/fullscreen"));
     else
     {
         // Without a View menu the two submenus belong to nobody else.
-        delete m_toolBarsMenu;
-        delete m_fixedTabsMenu;
         m_toolBarsMenu = m_fixedTabsMenu = nullptr;
         m_layoutHandler->SetToolBarMenu(nullptr);
         m_layoutHandler->SetFixedTabsMenu(nullptr);
+        toolBarsMenu.reset();
+        fixedTabsMenu.reset();
     }
 
-    m_gaugeGroupManager = new GaugeGroupManagerSQL(this, view, MTConfigHelper::getMTConfigData(),
-                                                   m_controller->getLogHistory());
+    m_gaugeGroupManager = std::make_unique<GaugeGroupManagerSQL>(
+        this, view, MTConfigHelper::getMTConfigData(), m_controller->getLogHistory());
     if (view)
         MainMenus::AppendViewTail(view);
-    QuorContextHelper::setObject("GaugeGroupManager", m_gaugeGroupManager);
+    QuorContextHelper::setObject("GaugeGroupManager", m_gaugeGroupManager.get());
     m_gaugeGroupManager->SetQuorContext(QuorContextHelper::getContext());
     m_gaugeGroupManager->m_mdiParent = this;
-    m_gaugeGroupManager->m_objectSender = m_layoutHandler;
+    m_gaugeGroupManager->m_objectSender = m_layoutHandler.get();
     m_gaugeGroupManager->m_gaugeDescManager = GaugeDescHelper::GetGDMgr();
     // The editors that delete a profile or change a gauge ask the descriptors which groups use it.
     if (GaugeDescManager* descs = GaugeDescHelper::GetGDMgr())
-        descs->m_groupManager = m_gaugeGroupManager;
+        descs->m_groupManager = m_gaugeGroupManager.get();
     // The pages and floating frames of the groups are real windows; without a maker no gauge would show.
     static GaugeCarrierWindowMaker mainFrameCarrierWindows;
     m_gaugeGroupManager->SetCarrierMaker(&mainFrameCarrierWindows);
@@ -294,32 +298,32 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
                 std::make_unique<MainFrameWidgetFactories>(context, MTConfigHelper::getMTConfigData());
             context->setObject("WidgetFactoryManager", &m_widgetFactories->registry);
         }
-    m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
+    m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager.get(), "");
 
     // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
     // ECU link, only while it is up and the engine stands.
-    m_dialogLayouts = new DialogsLayoutManager;
+    m_dialogLayouts = std::make_unique<DialogsLayoutManager>();
     m_dialogLayouts->OpenDB();
     m_configValidator = DialogValidator::create();
-    m_userDialogManager =
-        new UserDialogManager(this, MTConfigHelper::getMTConfigData(), m_stDataMgr, m_rtDataMgr, nullptr,
-                              GaugeDescHelper::GetGDMgr(), m_dialogLayouts, m_configValidator);
+    m_userDialogManager = std::make_unique<UserDialogManager>(
+        this, MTConfigHelper::getMTConfigData(), m_stDataMgr, m_rtDataMgr, nullptr,
+        GaugeDescHelper::GetGDMgr(), m_dialogLayouts.get(), m_configValidator.get());
     m_userDialogManager->setCommandLink(
         m_controller->getECUController(),
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
-    QuorContextHelper::setObject("UserDialogBase", m_userDialogManager);
+    QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)
     {
-        m_menuRefresher = new UserMenuRefresher(m_userDialogManager, GetMenuBar());
-        m_stDataMgr->RegisterViewer(m_menuRefresher);
+        m_menuRefresher = std::make_unique<UserMenuRefresher>(m_userDialogManager.get(), GetMenuBar());
+        m_stDataMgr->RegisterViewer(m_menuRefresher.get());
     }
     if (auto* log = dynamic_cast<DebugPanel*>(m_layoutHandler->GetLogPanel()))
-        log->setUserDialog(m_userDialogManager);
+        log->setUserDialog(m_userDialogManager.get());
     Bind(RefreshUserMenuEvent, &MainFrame::OnRefreshUserMenu, this);
 
-    m_taskBarIcon = QuorTaskBarIcon::create(this).release();
+    m_taskBarIcon = QuorTaskBarIcon::create(this);
     if (m_taskBarIcon)
     {
         wxIcon icon;
@@ -345,10 +349,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     // The active table set decides where "A only" and "B only" uploads go and names saved copies.
     if (MTConfigData* description = MTConfigHelper::getMTConfigData())
     {
-        m_configSwitchState = new ConfigSwitchState("isConfsw", &description->getSymbolMgr());
+        m_configSwitchState = std::make_unique<ConfigSwitchState>("isConfsw", &description->getSymbolMgr());
         if (m_rtDataMgr)
         {
-            m_rtDataMgr->RegisterViewer(m_configSwitchState);
+            m_rtDataMgr->RegisterViewer(m_configSwitchState.get());
             m_configSwitchState->m_mgr = m_rtDataMgr;
         }
         m_configSwitchState->configUpdated();
@@ -356,19 +360,19 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
             m_rtDataMgr->requireChanged();
         // The cylinder count and firing order of the configuration, for the knock tools and the gauges
         // that name cylinders; the viewer follows every change of the three settings it reads.
-        m_cylinderOrderViewer = new RealCylinderOrderViewer(&description->getSymbolTable());
+        m_cylinderOrderViewer = std::make_unique<RealCylinderOrderViewer>(&description->getSymbolTable());
         if (m_stDataMgr)
         {
-            m_stDataMgr->RegisterViewer(m_cylinderOrderViewer);
+            m_stDataMgr->RegisterViewer(m_cylinderOrderViewer.get());
             m_cylinderOrderViewer->update();
         }
     }
-    m_configBackup = new ConfigBackup(
+    m_configBackup = std::make_unique<ConfigBackup>(
         [this]() -> const FirmwareInfo* { return m_controller ? m_controller->getFirmwareInfo() : nullptr; },
         m_stDataMgr,
         [this] { return m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString(); });
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
-        facade->setBurnListener(m_configBackup);
+        facade->setBurnListener(m_configBackup.get());
 
     StartReleaseCheck();
     // The data-file check runs once the window is up.
@@ -425,41 +429,36 @@ MainFrame::~MainFrame()
             delete child;
         }
     if (QuorContextHelper::getContext() &&
-        QuorContextHelper::getObject("UserDialogBase") == m_userDialogManager)
+        QuorContextHelper::getObject("UserDialogBase") == m_userDialogManager.get())
         QuorContextHelper::removeObject("UserDialogBase");
+    // What the window owns goes here, in this order, not in the members' reverse order: each one goes
+    // while what it still reaches on going is there.
     // The refresher leaves the configuration's viewers before the manager it refreshes goes.
-    delete m_menuRefresher;
-    m_menuRefresher = nullptr;
-    delete m_userDialogManager;
-    m_userDialogManager = nullptr;
-    DialogValidator::destroy(m_configValidator);
-    delete m_dialogLayouts;
+    m_menuRefresher.reset();
+    m_userDialogManager.reset();
+    m_configValidator.reset();
+    m_dialogLayouts.reset();
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
         facade->setBurnListener(nullptr);
-    delete m_configBackup;
-    m_configBackup = nullptr;
+    m_configBackup.reset();
     if (m_configSwitchState)
     {
         if (m_rtDataMgr)
-            m_rtDataMgr->UnRegisterViewer(m_configSwitchState);
-        delete m_configSwitchState;
-        m_configSwitchState = nullptr;
+            m_rtDataMgr->UnRegisterViewer(m_configSwitchState.get());
+        m_configSwitchState.reset();
     }
     // Its destructor takes it off the configuration manager.
-    delete m_cylinderOrderViewer;
-    m_cylinderOrderViewer = nullptr;
-    delete m_sdCardDirector;
-    m_sdCardDirector = nullptr;
+    m_cylinderOrderViewer.reset();
+    m_sdCardDirector.reset();
     // The group manager saves its open groups while the description and the log history still exist,
     // and takes itself off the window's handler chain.
     if (QuorContextHelper::getContext() &&
-        QuorContextHelper::getObject("GaugeGroupManager") == m_gaugeGroupManager)
+        QuorContextHelper::getObject("GaugeGroupManager") == m_gaugeGroupManager.get())
         QuorContextHelper::removeObject("GaugeGroupManager");
     if (GaugeDescManager* descs = GaugeDescHelper::GetGDMgr())
-        if (descs->m_groupManager == m_gaugeGroupManager)
+        if (descs->m_groupManager == m_gaugeGroupManager.get())
             descs->m_groupManager = nullptr;
-    delete m_gaugeGroupManager;
-    m_gaugeGroupManager = nullptr;
+    m_gaugeGroupManager.reset();
     if (m_widgetFactories)
     {
         if (QuorContextHelper::getContext() &&
@@ -471,27 +470,29 @@ MainFrame::~MainFrame()
     if (m_controller)
         if (QuorDeviceController* device = m_controller->getDeviceController())
             device->setEventHandler(nullptr);
-    delete m_eventDispatcher;
-    delete m_progressManager;
-    delete m_layoutHandler;
+    // The dispatcher hands events to the progress window and the controller, so it goes before both.
+    m_eventDispatcher.reset();
+    m_progressManager.reset();
+    m_layoutHandler.reset();
     if (MTConfigHelper::s_eventHandler == this)
         MTConfigHelper::s_eventHandler = nullptr;
-    if (QuorContextHelper::getContext() && QuorContextHelper::getObject("QuorDeskController") == m_controller)
+    if (QuorContextHelper::getContext() &&
+        QuorContextHelper::getObject("QuorDeskController") == m_controller.get())
         QuorContextHelper::removeObject("QuorDeskController");
-    delete m_controller;
-    delete m_taskBarIcon;
-    delete m_windowReg;
-    delete m_quorDeskInfo;
-    delete m_statusTimer;
-    delete m_resourcesTimer;
-    delete m_liveTimer;
+    m_controller.reset();
+    m_taskBarIcon.reset();
+    m_windowReg.reset();
+    m_quorDeskInfo.reset();
+    m_statusTimer.reset();
+    m_resourcesTimer.reset();
+    m_liveTimer.reset();
 }
 
 void MainFrame::SendObjectsToTools()
 {
     m_layoutHandler->SendObject(TBN_INPUT_MENU, m_inputMenu, "");
-    m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller, "");
-    m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller, "");
+    m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller.get(), "");
+    m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller.get(), "");
     m_layoutHandler->SendObject(TBN_CONFIG_DATA_MANAGER, m_controller->getSTDataMgr(), "");
     m_layoutHandler->SendObject(TBN_MAIN_FRAME, this, "");
     m_layoutHandler->SendObject(TBN_FIRMWARE_INFO, m_controller->getFirmwareInfo(), "");

@@ -3,6 +3,7 @@
 // fixed tabs, and the central controller. It keeps its rectangle and toolbar places in "gui.cfg".
 #pragma once
 
+#include "app/DialogValidator.h"
 #include "common/Containers.h"
 #include "common/ui/FullScreenableIF.h"
 #include "common/wxVariantHash.h"
@@ -14,8 +15,22 @@
 #include <set>
 #include <vector>
 
+class ConfigBackup;
 class ConfigSwitchState;
+class DeviceControllerProgressBarManager;
+class DialogsLayoutManager;
+class GaugeGroupManagerSQL;
+class QDFilesUpdater;
+class QDFilesUpdaterWindows;
+class QuorDeskEventDispatcher;
+class QuorDeskInfo;
+class QuorTaskBarIcon;
 class RealCylinderOrderViewer;
+class SDCardDirectorIF;
+class UserDialogManager;
+class UserMenuRefresher;
+class WindowReg;
+class wxTimer;
 class FirmwareConfigManager;
 class FirmwareConfigUIManager;
 class FrameLayoutHandler;
@@ -62,8 +77,8 @@ public:
     /// The command line named a file that is not there: the first activation opens nothing.
     void ForgetOptionFile();
 
-    FrameLayoutHandler* GetLayoutHandler() const { return m_layoutHandler; }
-    QuorDeskController* GetController() const { return m_controller; }
+    FrameLayoutHandler* GetLayoutHandler() const { return m_layoutHandler.get(); }
+    QuorDeskController* GetController() const { return m_controller.get(); }
     /// Makes the log the input and tells the tools, as for a log the user opened; false (the user is
     /// told) when it cannot be loaded.
     bool OpenLogFile(const wxString& path);
@@ -95,14 +110,14 @@ public:
     wxMenu* GetRecentLogsMenu() const { return m_recentLogsMenu; }
     wxMenu* GetRecentConfigsMenu() const { return m_recentConfigsMenu; }
     wxMenu* GetRecentECUsMenu() const { return m_recentECUsMenu; }
-    class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager; }
+    class GaugeGroupManagerSQL* GetGaugeGroupManager() const { return m_gaugeGroupManager.get(); }
     /// The manager of the description's menus and the dialogs they open.
-    class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager; }
-    class UserMenuRefresher* GetMenuRefresher() const { return m_menuRefresher; }
-    class ConfigBackup* GetConfigBackup() const { return m_configBackup; }
+    class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager.get(); }
+    class UserMenuRefresher* GetMenuRefresher() const { return m_menuRefresher.get(); }
+    class ConfigBackup* GetConfigBackup() const { return m_configBackup.get(); }
     /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
-    class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector; }
-    class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher; }
+    class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector.get(); }
+    class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher.get(); }
     class bcStatusBar* GetQuorStatusBar() const { return m_statusBar; }
     /// The "Recent projects" submenu of the Tools menu (null before the menu is built).
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
@@ -114,7 +129,7 @@ public:
     bool IsRealtimeLive() const { return m_realtimeLive; }
     /// How long without a realtime record before the screen says the data is stale.
     static constexpr int RealtimeStaleMs = 1500;
-    class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo; }
+    class QuorDeskInfo* GetQuorDeskInfo() const { return m_quorDeskInfo.get(); }
     /// The folder of the error-report store, made by the constructor.
     static wxString ErrorReportsDir();
 
@@ -421,36 +436,37 @@ private:
     wxMenu* m_fileMenu = nullptr;
     bool m_firmwareJustUploaded = false;
     bool m_configSavedBeforeUpload = false;
-    class wxTimer* m_statusTimer = nullptr;
+    std::unique_ptr<wxTimer> m_statusTimer;
     /// Watches the realtime records while the ECU is the input (`OnLiveCheck`).
-    class wxTimer* m_liveTimer = nullptr;
+    std::unique_ptr<wxTimer> m_liveTimer;
     /// When the last realtime record came (milliseconds of the wall clock), and whether the gauges show
     /// live values.
     long long m_lastRealtimeMs = 0;
     bool m_realtimeLive = false;
-    class wxTimer* m_resourcesTimer = nullptr;
+    std::unique_ptr<wxTimer> m_resourcesTimer;
     class RTDataMgrBase* m_rtDataMgr = nullptr;
     class STDataMgrBase* m_stDataMgr = nullptr;
-    class GaugeGroupManagerSQL* m_gaugeGroupManager = nullptr;
-    class UserDialogManager* m_userDialogManager = nullptr;
+    std::unique_ptr<GaugeGroupManagerSQL> m_gaugeGroupManager;
+    std::unique_ptr<UserDialogManager> m_userDialogManager;
     /// Keeps the description's menu entries in step with the configuration.
-    class UserMenuRefresher* m_menuRefresher = nullptr;
+    std::unique_ptr<UserMenuRefresher> m_menuRefresher;
     /// Where the data-defined dialogs were placed ("dialogLayout.db") and the rules their fields are
     /// checked against; both outlive every dialog frame.
-    class DialogsLayoutManager* m_dialogLayouts = nullptr;
-    class ConfigValidatorBase* m_configValidator = nullptr;
+    std::unique_ptr<DialogsLayoutManager> m_dialogLayouts;
+    DialogValidator::Owned m_configValidator;
     /// The start-up copy of the configuration and one after every burn.
-    class ConfigBackup* m_configBackup = nullptr;
-    class SDCardDirectorIF* m_sdCardDirector = nullptr;
-    /// The data-file updater and its windows, made at the first check.
-    class QDFilesUpdaterWindows* m_filesWindows = nullptr;
-    class QDFilesUpdater* m_filesUpdater = nullptr;
+    std::unique_ptr<ConfigBackup> m_configBackup;
+    std::unique_ptr<SDCardDirectorIF> m_sdCardDirector;
+    /// The data-file updater and its windows, made at the first check; the updater, declared after its
+    /// windows, goes before them.
+    std::unique_ptr<QDFilesUpdaterWindows> m_filesWindows;
+    std::unique_ptr<QDFilesUpdater> m_filesUpdater;
     /// The gauge and editor factories of the group windows, made when the context had none of its own.
     std::unique_ptr<MainFrameWidgetFactories> m_widgetFactories;
     /// The recent-ECU entry ids this window handles: each is bound once, however often the list is filled.
     std::set<int> m_recentEcuIds;
-    class QuorTaskBarIcon* m_taskBarIcon = nullptr;
-    class WindowReg* m_windowReg = nullptr;
+    std::unique_ptr<QuorTaskBarIcon> m_taskBarIcon;
+    std::unique_ptr<WindowReg> m_windowReg;
     wxMenu* m_inputMenu = nullptr;
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_sdCardMenu = nullptr;
@@ -462,11 +478,11 @@ private:
     int m_rtDataStatWindowId = 0;
     int m_sparkStatWindowId = 0;
     bool m_logDirRefreshed = false;
-    class QuorDeskEventDispatcher* m_eventDispatcher = nullptr;
+    std::unique_ptr<QuorDeskEventDispatcher> m_eventDispatcher;
     /// The connection progress window, between the controller and the window in the event fan-out.
-    class DeviceControllerProgressBarManager* m_progressManager = nullptr;
+    std::unique_ptr<DeviceControllerProgressBarManager> m_progressManager;
     bool m_uploadFirmwareAfterDownload = false;
-    class QuorDeskInfo* m_quorDeskInfo = nullptr;
+    std::unique_ptr<QuorDeskInfo> m_quorDeskInfo;
     bool m_wasDisconnected = true;
     /// The windows were built on a log's or a file's description since the ECU's: the ECU's return
     /// builds them on its own again.
@@ -484,18 +500,18 @@ private:
     wxString m_rootDir;
     wxMenu* m_toolBarsMenu = nullptr;
     wxMenu* m_fixedTabsMenu = nullptr;
-    QuorDeskController* m_controller = nullptr;
+    std::unique_ptr<QuorDeskController> m_controller;
     /// The controller built all its modules.
     bool m_controllerReady = false;
-    FrameLayoutHandler* m_layoutHandler = nullptr;
+    std::unique_ptr<FrameLayoutHandler> m_layoutHandler;
     bool m_activated = false;
     bool m_fullScreen = false;
 
     // ---- Members: opening, saving and uploading logs, configurations and firmware ----
     /// Watches "isConfsw": which table set (A or B) the ECU runs on, -1 while unknown.
-    ConfigSwitchState* m_configSwitchState = nullptr;
+    std::unique_ptr<ConfigSwitchState> m_configSwitchState;
     /// Keeps the cylinder count and firing order (CylinderOrders) in step with the configuration.
-    RealCylinderOrderViewer* m_cylinderOrderViewer = nullptr;
+    std::unique_ptr<RealCylinderOrderViewer> m_cylinderOrderViewer;
     std::shared_ptr<FirmwareConfigManager> m_firmwareConfigManager;
     std::shared_ptr<FirmwareConfigUIManager> m_firmwareConfigUIManager;
     std::unique_ptr<class ConfigDownloadDirector> m_configDownloadDirector;

@@ -514,7 +514,7 @@ void MainFrame::afterFileInput(const wxString& stateText)
     none.m_deviceKind = -1;
     none.m_ecuMode = -1;
     stopped.setDeviceInfo(none);
-    wxPostEvent(m_layoutHandler, stopped);
+    wxPostEvent(m_layoutHandler.get(), stopped);
     m_layoutHandler->RefreshRecentFilesOnWScreen();
     if (m_controller->getDevice() == ECUInfo::DEVICE_K7 &&
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
@@ -1127,7 +1127,7 @@ void MainFrame::validateConfig()
     // The report's entries open the dialogs that hold the settings they name.
     bool shown = false;
     const int state = ConfigValidatorHelper::validate(
-        m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model, m_userDialogManager,
+        m_controller->getFirmwareInfo(), m_controller->getSTDataMgr()->m_model, m_userDialogManager.get(),
         ConfigValidatorHelper::MODE_SHOW_CHANNELS, &shown);
     // The check's window, when it opens, names each finding and what to change: the notice would tell the
     // same again.
@@ -1332,9 +1332,9 @@ void MainFrame::StartFilesCheck(bool forced)
         return;
     if (!m_filesUpdater)
     {
-        m_filesWindows = new QDFilesUpdaterWindows(this);
-        m_filesUpdater = new QDFilesUpdater(m_filesWindows);
-        m_filesWindows->SetUpdater(m_filesUpdater);
+        m_filesWindows = std::make_unique<QDFilesUpdaterWindows>(this);
+        m_filesUpdater = std::make_unique<QDFilesUpdater>(m_filesWindows.get());
+        m_filesWindows->SetUpdater(m_filesUpdater.get());
     }
     Logger::log(LOG_MESSAGE, "Checking QD files");
     m_filesUpdater->Check(forced);
@@ -1344,10 +1344,9 @@ void MainFrame::EndFilesUpdater()
 {
     if (m_filesUpdater)
         m_filesUpdater->stop();
-    delete m_filesUpdater;
-    m_filesUpdater = nullptr;
-    delete m_filesWindows;
-    m_filesWindows = nullptr;
+    // The updater tells its windows that it ends, so they go after it.
+    m_filesUpdater.reset();
+    m_filesWindows.reset();
 }
 
 void MainFrame::OnTestingIniFiles(wxCommandEvent&)

@@ -76,14 +76,14 @@ void MainFrame::SendAllObjectsToTools()
 {
     STDataModelBase* model = m_stDataMgr ? m_stDataMgr->m_model : nullptr;
     m_layoutHandler->SendObject(TBN_INPUT_MENU, m_inputMenu, "");
-    m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller, "");
+    m_layoutHandler->SendObject(TBN_CONTROLLER, m_controller.get(), "");
     m_layoutHandler->SendObject(TBN_REPLAY, m_controller->getFilePlayCommander(), "");
-    m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller, "");
+    m_layoutHandler->SendObject(TBN_SERIAL_CONTROLLER, m_controller.get(), "");
     m_layoutHandler->SendObject(TBN_CONFIG_MODEL, model, "");
     m_layoutHandler->SendObject(TBN_FIRMWARE_INFO, m_controller->getFirmwareInfo(), "");
     m_layoutHandler->SendObject(TBN_CONFIG_DATA_MANAGER, m_stDataMgr, "");
-    m_layoutHandler->SendObject(TBN_USER_DIALOGS, m_userDialogManager, "");
-    m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager, "");
+    m_layoutHandler->SendObject(TBN_USER_DIALOGS, m_userDialogManager.get(), "");
+    m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager.get(), "");
     m_layoutHandler->SendObject(TBN_MAIN_FRAME, this, "");
 }
 
@@ -233,8 +233,9 @@ void MainFrame::RebuildGUI()
             player->Reset();
         }
     RegenerateMenus();
-    delete m_sdCardDirector;
-    m_sdCardDirector = SDCardDirectorIF::Create(this, m_controller->getDeviceController()).release();
+    // The old director lets go of the device's link before a new one takes it.
+    m_sdCardDirector.reset();
+    m_sdCardDirector = SDCardDirectorIF::Create(this, m_controller->getDeviceController());
 }
 
 void MainFrame::BuildAimGui()

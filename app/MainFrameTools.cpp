@@ -352,7 +352,7 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     frame->SetDataMgrObj(m_stDataMgr);
     // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop.
     const GaugeCarrierAdvFrame::DialogMaker previous =
-        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator));
+        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator.get()));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
     GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 220);
@@ -369,7 +369,7 @@ void MainFrame::OnLockFrame(wxCommandEvent& event)
                                                 : "IAC Control";
     auto* frame = new IgnitionLockFrame(this, wxID_ANY, title, wxDefaultPosition, 1, wxDEFAULT_FRAME_STYLE);
     frame->SetDataMgrObj(m_rtDataMgr);
-    CommandRequestBase* channel = deviceOf(m_controller);
+    CommandRequestBase* channel = deviceOf(m_controller.get());
     wxString symbol, descriptor;
     if (id == idIACControl)
         frame->addPanel(
@@ -419,7 +419,7 @@ void MainFrame::OnWizards(wxCommandEvent& event)
         wizard.RunWizard(wizard.GetPage(0));
         return;
     }
-    if (!deviceOf(m_controller))
+    if (!deviceOf(m_controller.get()))
     {
         Logger::log(LOG_MESSAGE, "MainFrame::OnWizards(): Cannot cast to CommandRequestBase*");
         return;
@@ -429,7 +429,7 @@ void MainFrame::OnWizards(wxCommandEvent& event)
         open->Show(true);
         return;
     }
-    OpenWidebandCalibration(deviceOf(m_controller));
+    OpenWidebandCalibration(deviceOf(m_controller.get()));
 }
 
 void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
@@ -480,7 +480,7 @@ void MainFrame::OnGlobalGaugeGroupBgImage(wxCommandEvent&)
 
 void MainFrame::OnQuorCommTerminal(wxCommandEvent& event)
 {
-    if (!deviceOf(m_controller) || !m_controller->isECUOnline())
+    if (!deviceOf(m_controller.get()) || !m_controller->isECUOnline())
     {
         MyApp::ShowMessageBox("The terminal talks to the ECU: connect the ECU first, then open the terminal "
                               "again.",
@@ -495,7 +495,7 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
     const int id = event.GetId();
     if (id == idMenuDevModbusDlg || id == idMenuDevModbusPlcDlg || id == idMenuDevSequencerDlg)
     {
-        QuorDeviceController* device = deviceOf(m_controller);
+        QuorDeviceController* device = deviceOf(m_controller.get());
         if (!device || device->getDevice() != ECUInfo::DEVICE_MODBUS)
         {
             // The switch saved in ECU Communication is on, but no Modbus device is linked (its port
@@ -526,7 +526,7 @@ void MainFrame::OnDevOtherMenu(wxCommandEvent& event)
     {
         const wxString version =
             m_controller ? m_controller->getFirmwareInfo()->getFirmwareVersionText() : wxString();
-        (new SRAMReadDialog(this, deviceOf(m_controller), version))->Show(true);
+        (new SRAMReadDialog(this, deviceOf(m_controller.get()), version))->Show(true);
         return;
     }
     if (id == idMenuDevVirtualDevicesDlg)
@@ -537,7 +537,7 @@ void MainFrame::OnDevEnableFileLog(wxCommandEvent& event)
 {
     // Without a device there is no traffic to log, and a ticked item would claim a log that is not
     // being written: the tick goes back.
-    QuorDeviceController* device = deviceOf(m_controller);
+    QuorDeviceController* device = deviceOf(m_controller.get());
     if (!device)
     {
         if (wxMenuBar* bar = GetMenuBar())

@@ -4,7 +4,7 @@
 
 #include <wx/window.h>
 
-QuorTaskBarIcon::QuorTaskBarIcon(wxWindow* window) : m_window(window), m_menu(new wxMenu)
+QuorTaskBarIcon::QuorTaskBarIcon(wxWindow* window) : m_window(window), m_menu(std::make_unique<wxMenu>())
 {
     m_menu->Append(ID_RESTORE, "&Restore");
     m_menu->AppendSeparator();
@@ -14,10 +14,7 @@ QuorTaskBarIcon::QuorTaskBarIcon(wxWindow* window) : m_window(window), m_menu(ne
     Bind(wxEVT_MENU, &QuorTaskBarIcon::OnMenuExit, this, ID_EXIT);
 }
 
-QuorTaskBarIcon::~QuorTaskBarIcon()
-{
-    delete m_menu;
-}
+QuorTaskBarIcon::~QuorTaskBarIcon() = default;
 
 std::unique_ptr<QuorTaskBarIcon> QuorTaskBarIcon::create(wxWindow* window)
 {
@@ -28,7 +25,7 @@ std::unique_ptr<QuorTaskBarIcon> QuorTaskBarIcon::create(wxWindow* window)
 
 void QuorTaskBarIcon::OnRightDown(wxTaskBarIconEvent&)
 {
-    PopupMenu(m_menu);
+    PopupMenu(m_menu.get());
 }
 
 void QuorTaskBarIcon::OnMenuRestore(wxCommandEvent&)

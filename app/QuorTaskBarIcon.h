@@ -23,7 +23,7 @@ public:
 
     bool IsRestored() const { return m_restored; }
     void SetRestored(bool restored) { m_restored = restored; }
-    wxMenu* menu() const { return m_menu; }
+    wxMenu* menu() const { return m_menu.get(); }
 
     /// Shows the window when it is hidden and then marks it restored.
     void OnMenuRestore(wxCommandEvent& event);
@@ -34,6 +34,6 @@ private:
     void OnRightDown(wxTaskBarIconEvent& event);
 
     wxWindow* m_window;
-    wxMenu* m_menu;
+    std::unique_ptr<wxMenu> m_menu;
     bool m_restored = false;
 };

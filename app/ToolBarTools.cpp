@@ -12,13 +12,7 @@
 
 wxIMPLEMENT_ABSTRACT_CLASS(QuorToolBarToolBase, wxEvtHandler);
 
-QuorToolBarToolBase::~QuorToolBarToolBase()
-{
-    delete m_bitmap1;
-    delete m_bitmap2;
-    for (auto& entry : m_icons)
-        delete entry.second;
-}
+QuorToolBarToolBase::~QuorToolBarToolBase() = default;
 
 void QuorToolBarToolBase::AddIconFile(int key, const wxString& file48, const wxString& file16)
 {
@@ -37,9 +31,6 @@ void QuorToolBarToolBase::InitBmpRes()
     const wxSize size = m_toolBar->GetToolBitmapSize();
     for (const auto& entry : m_iconFiles)
     {
-        auto found = m_icons.find(entry.first);
-        if (found != m_icons.end())
-            delete found->second;
         const wxArrayString& paths = entry.second;
         m_icons[entry.first] = paths.size() > 1 ? LoadAndResample(paths[0], size, true, paths[1], 20)
                                                 : LoadAndResample(paths[0], size, false, wxString(), 20);
@@ -58,12 +49,9 @@ wxImage LoadPng(const wxString& path)
     return image;
 }
 
-wxBitmap* ValidOrNull(wxBitmap* bitmap)
+std::unique_ptr<wxBitmap> ValidOrNull(std::unique_ptr<wxBitmap> bitmap)
 {
-    if (bitmap->IsOk())
-        return bitmap;
-    delete bitmap;
-    return nullptr;
+    return bitmap->IsOk() ? std::move(bitmap) : nullptr;
 }
 
 /// The picture of a file at a size, decoded and resampled once per version of the file: every rebuild of
@@ -92,13 +80,14 @@ wxImage CachedPicture(const wxString& path, const wxSize& size)
 }
 } // namespace
 
-wxBitmap* QuorToolBarToolBase::LoadAndResample(const wxString& path48, const wxSize& size, bool hasSmall,
-                                               const wxString& path16, unsigned short smallLimit)
+std::unique_ptr<wxBitmap> QuorToolBarToolBase::LoadAndResample(const wxString& path48, const wxSize& size,
+                                                               bool hasSmall, const wxString& path16,
+                                                               unsigned short smallLimit)
 {
     // The small file is taken as it is, whatever its size.
     const wxImage image =
         hasSmall && size.x <= smallLimit ? CachedPicture(path16, wxDefaultSize) : CachedPicture(path48, size);
-    return image.IsOk() ? ValidOrNull(new wxBitmap(image)) : nullptr;
+    return image.IsOk() ? ValidOrNull(std::make_unique<wxBitmap>(image)) : nullptr;
 }
 
 void QuorToolBarToolBase::SetToolBmp(const wxBitmap* bitmap, bool normal)
@@ -119,7 +108,7 @@ void QuorToolBarToolBase::SetToolBmp(int key, bool normal)
     const auto found = m_icons.find(key);
     if (found == m_icons.end())
         return;
-    SetToolBmp(found->second, normal);
+    SetToolBmp(found->second.get(), normal);
     m_currentIcon = key;
 }
 
@@ -135,17 +124,15 @@ void QuorToolBarToolBase::SetToolBmp(const wxString& file, bool normal)
 const wxBitmap* QuorToolBarToolBase::GetIcon(int key) const
 {
     const auto found = m_icons.find(key);
-    return found == m_icons.end() ? nullptr : found->second;
+    return found == m_icons.end() ? nullptr : found->second.get();
 }
 
 void QuorToolBarToolBase::SetInitialBitmaps(int normalKey, int disabledKey)
 {
-    delete m_bitmap1;
-    delete m_bitmap2;
     const wxBitmap* normal = GetIcon(normalKey);
     const wxBitmap* disabled = GetIcon(disabledKey);
-    m_bitmap1 = normal ? new wxBitmap(*normal) : nullptr;
-    m_bitmap2 = disabled ? new wxBitmap(*disabled) : nullptr;
+    m_bitmap1 = normal ? std::make_unique<wxBitmap>(*normal) : nullptr;
+    m_bitmap2 = disabled ? std::make_unique<wxBitmap>(*disabled) : nullptr;
     if (normal)
         m_currentIcon = normalKey;
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class bcToolBar;
@@ -92,8 +93,9 @@ public:
     /// A new bitmap of `size`: the 16-pixel file unscaled when there is one and the width is at most
     /// `smallLimit`, else the master, resampled bicubically unless it has that width; null when the file
     /// fails.
-    static wxBitmap* LoadAndResample(const wxString& path48, const wxSize& size, bool hasSmall,
-                                     const wxString& path16, unsigned short smallLimit = 20);
+    static std::unique_ptr<wxBitmap> LoadAndResample(const wxString& path48, const wxSize& size,
+                                                     bool hasSmall, const wxString& path16,
+                                                     unsigned short smallLimit = 20);
     /// Shows the bitmap as the button's normal (or disabled) picture; a null or bad bitmap changes nothing.
     void SetToolBmp(const wxBitmap* bitmap, bool normal);
     /// Shows the icon of `key` and makes it the current key; nothing (the key kept) for a key without icon.
@@ -109,17 +111,17 @@ public:
     int m_itemId = -1;
     int m_winId;
     bcToolBar* m_toolBar = nullptr;
-    /// Owned; null until Init loads them.
-    wxBitmap* m_bitmap1 = nullptr;
-    wxBitmap* m_bitmap2 = nullptr;
+    /// Null until Init loads them.
+    std::unique_ptr<wxBitmap> m_bitmap1;
+    std::unique_ptr<wxBitmap> m_bitmap2;
     wxAuiManager* m_auiManager = nullptr;
     TbNeedArray m_needs;
     wxString m_shortHelp;
     wxString m_longHelp;
     /// Full paths per key: the master, then the 16-pixel file when there is one.
     std::map<int, wxArrayString> m_iconFiles;
-    /// Owned; a null entry is an icon that failed to load.
-    std::map<int, wxBitmap*> m_icons;
+    /// A null entry is an icon that failed to load.
+    std::map<int, std::unique_ptr<wxBitmap>> m_icons;
     int m_currentIcon = -1;
 
     wxDECLARE_ABSTRACT_CLASS(QuorToolBarToolBase);

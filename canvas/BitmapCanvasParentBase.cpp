@@ -68,8 +68,7 @@ BitmapCanvasParentBase::BitmapCanvasParentBase(wxWindow* window)
 
 BitmapCanvasParentBase::~BitmapCanvasParentBase()
 {
-    delete m_catcher;
-    m_catcher = nullptr;
+    m_catcher.reset();
     m_focused = nullptr;
     m_hovered = nullptr;
     BitmapCanvasWidgetBaseArray widgets(m_widgets);
@@ -85,8 +84,9 @@ void BitmapCanvasParentBase::CreateBcParent(wxWindow* window)
     m_hovered = nullptr;
     m_dirty = wxRect();
     m_window = window;
-    delete m_catcher;
-    m_catcher = window ? new EventCatcher(this, window) : nullptr;
+    m_catcher.reset();
+    if (window)
+        m_catcher = std::make_unique<EventCatcher>(this, window);
 }
 
 void BitmapCanvasParentBase::AddWidget(BitmapCanvasWidgetBase* widget)

@@ -85,5 +85,5 @@ private:
     BitmapCanvasWidgetBase* m_hovered = nullptr;
     wxRect m_dirty;
     int m_zindexCounter = 0;
-    EventCatcher* m_catcher = nullptr;
+    std::unique_ptr<EventCatcher> m_catcher;
 };

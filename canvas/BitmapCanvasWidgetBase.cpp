@@ -46,12 +46,9 @@ BitmapCanvasWidgetBase::BitmapCanvasWidgetBase(BitmapCanvasParentBase* parent, w
 BitmapCanvasWidgetBase::~BitmapCanvasWidgetBase()
 {
     m_slideTimer.Stop();
-    delete m_image;
-    m_image = nullptr;
-    delete m_bitmap;
-    m_bitmap = nullptr;
-    delete m_disabledBitmap;
-    m_disabledBitmap = nullptr;
+    m_image.reset();
+    m_bitmap.reset();
+    m_disabledBitmap.reset();
     m_alphaBackup.clear();
     if (m_parent)
         m_parent->RemoveWidget(this);
@@ -79,9 +76,9 @@ void BitmapCanvasWidgetBase::initState()
 void BitmapCanvasWidgetBase::CreateBcWidget(BitmapCanvasParentBase* parent, int id, const wxPoint& pos,
                                             const wxSize& size, int zindex, long style)
 {
-    m_image = nullptr;
-    m_bitmap = nullptr;
-    m_disabledBitmap = nullptr;
+    m_image.reset();
+    m_bitmap.reset();
+    m_disabledBitmap.reset();
     m_alphaBackup.clear();
     m_wrapper = nullptr;
     m_eventHandler = nullptr;
@@ -293,8 +290,7 @@ void BitmapCanvasWidgetBase::CreateDisabledImage()
         return;
     wxImage grey = m_image->ConvertToGreyscale(0.299, 0.587, 0.114);
     DrawHelper::Brightness(grey, 1.3);
-    delete m_disabledBitmap;
-    m_disabledBitmap = new wxBitmap(grey, -1);
+    m_disabledBitmap = std::make_unique<wxBitmap>(grey, -1);
 }
 
 // Property store
@@ -640,21 +636,19 @@ wxBitmap* BitmapCanvasWidgetBase::renderImage(wxImage* image)
 {
     if (!image)
         return nullptr;
-    delete m_image;
-    m_image = image;
+    m_image.reset(image);
     CopyCanvasToBitmap();
     AlphaBackup();
     if (m_alpha != 100)
         SetAlpha(m_alpha, false);
-    return m_bitmap;
+    return m_bitmap.get();
 }
 
 void BitmapCanvasWidgetBase::CopyCanvasToBitmap()
 {
-    delete m_bitmap;
-    m_bitmap = nullptr;
+    m_bitmap.reset();
     if (m_image && m_image->IsOk())
-        m_bitmap = new wxBitmap(*m_image, -1);
+        m_bitmap = std::make_unique<wxBitmap>(*m_image, -1);
 }
 
 void BitmapCanvasWidgetBase::AlphaBackup()

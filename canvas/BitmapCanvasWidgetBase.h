@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <memory>
 #include <vector>
 
 class BitmapCanvasParentBase;
@@ -147,8 +148,8 @@ public:
     /// Paint order: z-index ascending, then id ascending.
     static int zindex_compare(BitmapCanvasWidgetBase** a, BitmapCanvasWidgetBase** b);
 
-    wxBitmap* GetBitmap(bool enabled) { return enabled ? m_bitmap : m_disabledBitmap; }
-    const wxImage* GetImage() const { return m_image; }
+    wxBitmap* GetBitmap(bool enabled) { return enabled ? m_bitmap.get() : m_disabledBitmap.get(); }
+    const wxImage* GetImage() const { return m_image.get(); }
     BitmapCanvasParentBase* GetParent() const { return m_parent; }
 
     // Geometry in host canvas coordinates.
@@ -202,10 +203,10 @@ protected:
     BitmapCanvasParentBase* m_parent = nullptr;
     wxVariantIntHash m_props;
     long m_style = 0;
-    wxBitmap* m_disabledBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_disabledBitmap;
     wxEvtHandler* m_eventHandler = nullptr;
-    wxBitmap* m_bitmap = nullptr;
-    wxImage* m_image = nullptr;
+    std::unique_ptr<wxBitmap> m_bitmap;
+    std::unique_ptr<wxImage> m_image;
     wxTimer m_slideTimer;
     int m_slideInterval = 20;
     int m_slideTicks = 0;

@@ -201,8 +201,7 @@ void bcButton::CreateDisabledImage()
     // The button draws its own disabled look; that rendering is the disabled bitmap.
     if (!m_bitmap)
         return;
-    delete m_disabledBitmap;
-    m_disabledBitmap = new wxBitmap(*m_bitmap);
+    m_disabledBitmap = std::make_unique<wxBitmap>(*m_bitmap);
 }
 
 // Input

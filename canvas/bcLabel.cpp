@@ -71,16 +71,12 @@ bcLabel::bcLabel(BitmapCanvasParentBase* parent, const wxString& text, wxVariant
         DrawWidget();
 }
 
-bcLabel::~bcLabel()
-{
-    delete m_borderDrawer;
-    m_borderDrawer = nullptr;
-}
+bcLabel::~bcLabel() = default;
 
 void bcLabel::initLabel()
 {
     m_levels.clear();
-    m_borderDrawer = nullptr;
+    m_borderDrawer.reset();
 }
 
 // Texts
@@ -194,11 +190,9 @@ wxRect bcLabel::GetTextBox(int level)
     return wxRect(0, 0, all.width, all.height);
 }
 
-void bcLabel::SetBorderDrawer(BorderProviderBase* drawer, bool deleteOld)
+void bcLabel::SetBorderDrawer(std::unique_ptr<BorderProviderBase> drawer)
 {
-    if (deleteOld && m_borderDrawer && m_borderDrawer != drawer)
-        delete m_borderDrawer;
-    m_borderDrawer = drawer;
+    m_borderDrawer = std::move(drawer);
 }
 
 // Drawing

@@ -67,9 +67,9 @@ public:
     /// Makes the canvas draw with the cached font; false when that font does not load.
     bool LoadFont(wxAgg2& canvas, const wxString& path, double height, double weight);
 
-    /// Takes the frame painter (may be null), deleting the old one when asked.
-    void SetBorderDrawer(BorderProviderBase* drawer, bool deleteOld = true);
-    BorderProviderBase* GetBorderDrawer() const { return m_borderDrawer; }
+    /// Takes the frame painter (may be null) in place of the old one.
+    void SetBorderDrawer(std::unique_ptr<BorderProviderBase> drawer);
+    BorderProviderBase* GetBorderDrawer() const { return m_borderDrawer.get(); }
 
 private:
     void initLabel();
@@ -80,7 +80,7 @@ private:
     // One font object per file, height and weight: a level at another size must not reuse the first
     // size loaded from the same file. Map nodes keep each font at a fixed place for borrowing canvases.
     std::map<std::tuple<wxString, double, double>, wxAggFont> m_fontCache;
-    BorderProviderBase* m_borderDrawer = nullptr;
+    std::unique_ptr<BorderProviderBase> m_borderDrawer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(bcLabel);
 };

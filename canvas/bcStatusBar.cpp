@@ -52,16 +52,16 @@ void bcStatusBar::applyBorder(bcLabel* label, int style)
     if (style == wxSB_NORMAL)
     {
         if (!dynamic_cast<SunkenBorderDrawer*>(shown))
-            label->SetBorderDrawer(new SunkenBorderDrawer(0), true);
+            label->SetBorderDrawer(std::make_unique<SunkenBorderDrawer>(0));
     }
     else if (style == wxSB_RAISED)
     {
         if (!dynamic_cast<RaisedBorderDrawer*>(shown))
-            label->SetBorderDrawer(new RaisedBorderDrawer(), true);
+            label->SetBorderDrawer(std::make_unique<RaisedBorderDrawer>());
     }
     else if (shown)
     {
-        label->SetBorderDrawer(nullptr, true);
+        label->SetBorderDrawer(nullptr);
     }
 }
 

@@ -16,7 +16,7 @@ wxEND_EVENT_TABLE()
 AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxFrame(parent ? parent : wxTheApp->GetTopWindow(), wxID_ANY, wxEmptyString, pos, size,
               wxBORDER_NONE | wxFRAME_SHAPED | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
-      m_toolTip(new AggToolTip)
+      m_toolTip(std::make_unique<AggToolTip>())
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxVariantIntHash look;
@@ -37,10 +37,7 @@ AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxS
     m_toolTip->SetProperties(look);
 }
 
-AggToolTipFrame::~AggToolTipFrame()
-{
-    delete m_toolTip;
-}
+AggToolTipFrame::~AggToolTipFrame() = default;
 
 void AggToolTipFrame::SetToolTipText(const wxString& text)
 {

@@ -20,7 +20,7 @@ public:
     /// Lines split at "\n"; the window's shape follows at once, the box at the next paint.
     void SetToolTipText(const wxString& text);
     const wxString& GetToolTipText() const { return m_toolTipText; }
-    AggToolTip* GetToolTip() const { return m_toolTip; }
+    AggToolTip* GetToolTip() const { return m_toolTip.get(); }
     /// The visible shape, in the frame's pixels.
     const wxRegion& GetShape() const { return m_shape; }
     /// The size of the box for the text.
@@ -32,7 +32,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnFocus(wxFocusEvent& event);
 
-    AggToolTip* m_toolTip;
+    std::unique_ptr<AggToolTip> m_toolTip;
     wxString m_toolTipText;
     wxRegion m_shape;
     wxSize m_boxSize;

@@ -74,8 +74,7 @@ AIMCommunicationConfig::~AIMCommunicationConfig()
     m_testTimer.Stop();
     m_portTimer.Stop();
     unbindInput();
-    delete m_testController;
-    m_testController = nullptr;
+    m_testController.reset();
 }
 
 int AIMCommunicationConfig::sortFunction(const wxString& a, const wxString& b)
@@ -167,8 +166,7 @@ void AIMCommunicationConfig::stopController()
     if (!m_testController)
         return;
     m_testController->stop();
-    delete m_testController;
-    m_testController = nullptr;
+    m_testController.reset();
 }
 
 void AIMCommunicationConfig::OnTest(wxCommandEvent& event)
@@ -194,7 +192,7 @@ void AIMCommunicationConfig::OnTest(wxCommandEvent& event)
         Bind(wxEVT_INPUT, &AIMCommunicationConfig::OnVEZAInput, this);
         m_inputBound = true;
     }
-    m_testController = new AIMDeviceController(AIMPortSettings::linkConfig(port), this);
+    m_testController = std::make_unique<AIMDeviceController>(AIMPortSettings::linkConfig(port), this);
     m_testController->start();
     event.Skip();
 }

@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 class AIMDetectorEvent;
 class AIMDeviceController;
 class CommunicationEvent;
@@ -71,7 +73,7 @@ private:
     void OnComboBox(wxCommandEvent& event);
     void OnAIMEnabledCombo(wxCommandEvent& event);
 
-    AIMDeviceController* m_testController = nullptr;
+    std::unique_ptr<AIMDeviceController> m_testController;
     wxComboBox* m_portCombo = nullptr;
     wxComboBox* m_baudCombo = nullptr;
     wxComboBox* m_enabledCombo = nullptr;

@@ -79,14 +79,14 @@ QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
     : bcParentDialog(parent, wxID_ANY, "QuorDesk Preferences", wxDefaultPosition, wxDefaultSize,
                      wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox")
 {
-    m_images = new wxImageList(kIconSize, kIconSize);
+    m_images = std::make_unique<wxImageList>(kIconSize, kIconSize);
 }
 
 QDPreferencesDialog::~QDPreferencesDialog()
 {
     if (m_listBook)
         m_listBook->SetImageList(nullptr);
-    delete m_images;
+    m_images.reset();
 }
 
 int QDPreferencesDialog::Open(wxWindow* parent, DialogFactoryManager* factories, const wxString& panel,
@@ -188,7 +188,7 @@ void QDPreferencesDialog::createBitmaps(const wxImage& icon, wxImage& colour, wx
 void QDPreferencesDialog::buildListBook(wxSizer* sizer)
 {
     m_listBook = new wxListbook(this, wxID_ANY, wxDefaultPosition, wxSize(130, -1));
-    m_listBook->SetImageList(m_images);
+    m_listBook->SetImageList(m_images.get());
     const wxString wanted = m_openAt.count("panel") ? m_openAt["panel"].MakeString() : wxString();
     wxString firstTitle;
     size_t select = 0;

@@ -7,6 +7,7 @@
 #include "common/wxVariantHash.h"
 #include "firstwindows/PreferencesDescription.h"
 
+#include <memory>
 #include <vector>
 
 class bcLabel;
@@ -114,7 +115,8 @@ private:
     Int2StringHash m_linkTargets;
     wxVariantHash m_openAt;
     wxString m_currentPanel;
-    wxImageList* m_images = nullptr;
+    /// Given to the list book without handing it over: the book is told to drop it before it goes.
+    std::unique_ptr<wxImageList> m_images;
     wxListbook* m_listBook = nullptr;
     bcLabel* m_heading = nullptr;
 

@@ -8,7 +8,7 @@
 GLCanvas3D::GLCanvas3D(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
                        const wxString& name)
     : GLCanvasBase(parent, id, pos, size, style, name),
-      m_camera(new OpenGLCamera(ogl_position(-5, 5, 5, 1), ogl_position(0, 0, 0, 1)))
+      m_camera(std::make_unique<OpenGLCamera>(ogl_position(-5, 5, 5, 1), ogl_position(0, 0, 0, 1)))
 {
     // The size, paint and erase events are bound by the base; OnSize is virtual.
     Bind(wxEVT_MOUSEWHEEL, &GLCanvas3D::OnMouseWheel, this);
@@ -19,10 +19,7 @@ GLCanvas3D::GLCanvas3D(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
     Bind(wxEVT_MOTION, &GLCanvas3D::OnMouseMove, this);
 }
 
-GLCanvas3D::~GLCanvas3D()
-{
-    delete m_camera;
-}
+GLCanvas3D::~GLCanvas3D() = default;
 
 void GLCanvas3D::InitGL()
 {

@@ -5,6 +5,8 @@
 #include "opengl/GLCanvasBase.h"
 #include "opengl/OpenGLCamera.h"
 
+#include <memory>
+
 class GLCanvas3D : public GLCanvasBase
 {
 public:
@@ -54,7 +56,7 @@ private:
     void pressButton(bool& dragging, wxMouseEvent& event);
     void releaseButton(bool& dragging, wxMouseEvent& event);
 
-    OpenGLCamera* m_camera;
+    std::unique_ptr<OpenGLCamera> m_camera;
     double m_modelSize = 1.0;
     ogl_position m_modelCentre;
     bool m_leftDragging = false;

@@ -56,10 +56,7 @@ GLCanvasBase::GLCanvasBase(wxWindow* parent, int id, const wxPoint& pos, const w
     Bind(wxEVT_PAINT, &GLCanvasBase::OnPaint, this);
 }
 
-GLCanvasBase::~GLCanvasBase()
-{
-    delete m_context;
-}
+GLCanvasBase::~GLCanvasBase() = default;
 
 bool GLCanvasBase::MakeCurrent()
 {
@@ -67,11 +64,10 @@ bool GLCanvasBase::MakeCurrent()
         return false;
     if (!m_context)
     {
-        m_context = new wxGLContext(this);
+        m_context = std::make_unique<wxGLContext>(this);
         if (!m_context->IsOK())
         {
-            delete m_context;
-            m_context = nullptr;
+            m_context.reset();
             return false;
         }
     }

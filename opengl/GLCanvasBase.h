@@ -5,6 +5,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include <memory>
+
 class GLCanvasBase : public wxGLCanvas
 {
 public:
@@ -40,7 +42,7 @@ protected:
     void RenderFrame();
 
 private:
-    wxGLContext* m_context = nullptr;
+    std::unique_ptr<wxGLContext> m_context;
     bool m_glInitialised = false;
     wxSize m_appliedSize;
     int m_paints = 0;

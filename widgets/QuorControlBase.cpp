@@ -23,18 +23,13 @@ wxBitmap* SelectableWidgetRendererAgg::Render(const wxRect& rect)
     return canvas.renderToBitmap(true);
 }
 
-SelectableWidgetBase::~SelectableWidgetBase()
-{
-    delete m_selectionBitmap;
-}
+SelectableWidgetBase::~SelectableWidgetBase() = default;
 
 void SelectableWidgetBase::DrawSelectionBitmap(const wxRect& rect)
 {
     if (!m_renderer)
         return;
-    wxBitmap* fresh = m_renderer->Render(rect);
-    delete m_selectionBitmap;
-    m_selectionBitmap = fresh;
+    m_selectionBitmap.reset(m_renderer->Render(rect));
 }
 
 void SelectableWidgetBase::DrawSelectionBitmap(wxWindow* window)

@@ -13,6 +13,8 @@
 #include <wx/panel.h>
 #include <wx/region.h>
 
+#include <memory>
+
 class ShapedWidgetBase
 {
 public:
@@ -68,12 +70,12 @@ public:
     /// Renders a fresh selection bitmap the size of `rect`; without a renderer nothing changes.
     void DrawSelectionBitmap(const wxRect& rect);
     void DrawSelectionBitmap(wxWindow* window);
-    const wxBitmap* GetSelectionBitmap() const { return m_selectionBitmap; }
+    const wxBitmap* GetSelectionBitmap() const { return m_selectionBitmap.get(); }
 
 protected:
     SelectableWidgetRendererBase* m_renderer;
     bool m_selected = false;
-    wxBitmap* m_selectionBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_selectionBitmap;
 };
 
 /// A parent told when its child grid gains (0) or loses (1) the keyboard focus.

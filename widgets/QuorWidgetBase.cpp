@@ -80,10 +80,7 @@ QuorWidgetBase::~QuorWidgetBase()
         ReleaseMouse();
     if (m_mgr)
         m_mgr->UnRegisterViewer(this);
-    SelectableWidgetRendererBase* renderer = GetRenderer();
     SetRenderer(nullptr);
-    delete renderer;
-    delete m_editor;
 }
 
 bool QuorWidgetBase::CreateWidget(wxWindow* parent, int id, GaugeGroupManagerIF* groups,
@@ -98,8 +95,9 @@ bool QuorWidgetBase::CreateWidget(wxWindow* parent, int id, GaugeGroupManagerIF*
     m_noDesc = false;
     m_descMgr = descs;
 
-    delete GetRenderer();
-    SetRenderer(new SelectableWidgetRendererAgg);
+    SetRenderer(nullptr);
+    m_selectRenderer = std::make_unique<SelectableWidgetRendererAgg>();
+    SetRenderer(m_selectRenderer.get());
     initGroupMember(parent, record, groups, id);
 
     SetShape(false);
@@ -151,11 +149,9 @@ void QuorWidgetBase::InitTheme(GaugeProperties& record)
         m_theme = SearchTheme(record.m_themeName);
 }
 
-void QuorWidgetBase::SetEditorHook(QuorWidgetBaseEditorBase* hook)
+void QuorWidgetBase::SetEditorHook(std::unique_ptr<QuorWidgetBaseEditorBase> hook)
 {
-    if (hook != m_editor)
-        delete m_editor;
-    m_editor = hook;
+    m_editor = std::move(hook);
 }
 
 bool QuorWidgetBase::IsEditMode() const
@@ -495,15 +491,14 @@ void QuorWidgetBase::OnMouseRightClick(wxMouseEvent& event)
     }
     if (FindFocus() != this)
         SetFocus();
-    wxMenu* menu = BuildPopupMenu();
-    PopupMenu(menu, event.GetPosition());
-    delete menu;
+    const std::unique_ptr<wxMenu> menu = BuildPopupMenu();
+    PopupMenu(menu.get(), event.GetPosition());
     event.Skip();
 }
 
-wxMenu* QuorWidgetBase::BuildPopupMenu()
+std::unique_ptr<wxMenu> QuorWidgetBase::BuildPopupMenu()
 {
-    auto* menu = new wxMenu;
+    auto menu = std::make_unique<wxMenu>();
     createBasicMenu(*menu);
     createWidgetMenu(*menu);
     if (IsEditMode())

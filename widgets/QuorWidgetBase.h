@@ -10,6 +10,7 @@
 
 #include <wx/dynarray.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -121,8 +122,8 @@ public:
     wxWindow* GetTargetWin() { return m_ownTarget ? static_cast<wxWindow*>(this) : m_parent; }
     void SetOwnTarget(bool own) { m_ownTarget = own; }
     bool IsOwnTarget() const { return m_ownTarget; }
-    void SetEditorHook(QuorWidgetBaseEditorBase* hook);
-    QuorWidgetBaseEditorBase* GetEditorHook() const { return m_editor; }
+    void SetEditorHook(std::unique_ptr<QuorWidgetBaseEditorBase> hook);
+    QuorWidgetBaseEditorBase* GetEditorHook() const { return m_editor.get(); }
     QUORGaugeDesc* GetCurrentDesc() const { return m_desc; }
     GaugeDescManager* GetDescManager() const { return m_descMgr; }
     bool IsValueValid() const { return m_valueValid; }
@@ -141,8 +142,8 @@ public:
     /// `choices` as "Change gauge descriptor", then "Modify descriptor".
     void appendDescriptorMenu(wxMenu& menu, wxMenu* choices);
     void createEditMenu(wxMenu& menu);
-    /// The whole popup menu as a right click opens it (the caller owns it).
-    wxMenu* BuildPopupMenu();
+    /// The whole popup menu as a right click opens it.
+    std::unique_ptr<wxMenu> BuildPopupMenu();
     static wxMenu* CreateDuplicateMenu(DuplicateMenuItemDescArray& entries, wxEvtHandler* handler,
                                        wxObjectEventFunction method);
     void DulpicateWidget(const DuplicateMenuItemDesc& entry);
@@ -208,7 +209,9 @@ protected:
     wxString m_typeName;
     wxPoint m_grabOffset = wxPoint(-1, -1);
     const QUORGaugeDescArray* m_gaugeDescs = nullptr;
-    QuorWidgetBaseEditorBase* m_editor = nullptr;
+    std::unique_ptr<QuorWidgetBaseEditorBase> m_editor;
+    /// Draws the selection frame; the base class holds it only as the renderer in use.
+    std::unique_ptr<SelectableWidgetRendererAgg> m_selectRenderer;
     Int2IntMenuHash m_descMenu;
     IntToSymbolNameHash m_symbolMenu;
     DuplicateMenuItemDescArray m_duplicates;

@@ -154,7 +154,7 @@ QuorControlBase* QuorWidgetBaseFactory::CreateWidget(GaugeProperties& record, Ga
     widget->SetOwnTarget(!carrier->m_floating);
     carrier->m_widgets[id] = widget;
     widget->m_hotKey = work.m_hotKey;
-    widget->SetEditorHook(new QuorWidgetBaseEditor(widget));
+    widget->SetEditorHook(std::make_unique<QuorWidgetBaseEditor>(widget));
 
     if (borderOff(work))
         widget->SetWindowStyleFlag(NoBorder);

@@ -29,7 +29,6 @@ TbTbEditMode::TbTbEditMode(int winId) : QuorToolBarToolBase(winId), m_timer(this
 TbTbEditMode::~TbTbEditMode()
 {
     m_timer.Stop();
-    delete m_popupMenu;
 }
 
 void TbTbEditMode::Init()
@@ -41,7 +40,7 @@ void TbTbEditMode::Init()
     m_longHelp = "On/Off Edit mode";
     m_saveId = wxWindow::NewControlId();
     m_saveAndViewId = wxWindow::NewControlId();
-    m_popupMenu = new wxMenu;
+    m_popupMenu = std::make_unique<wxMenu>();
     m_popupMenu->Append(m_saveId, "Save gauges layout", "");
     m_popupMenu->Append(m_saveAndViewId, "Save gauges layout and switch to View mode", "");
     // The menu sees its commands first; the toolbar's other buttons never do.
@@ -102,7 +101,7 @@ void TbTbEditMode::OnTool(wxCommandEvent&)
 void TbTbEditMode::OnToolR(wxCommandEvent&)
 {
     if (m_manager && m_popupMenu && m_toolBar && m_manager->IsEditMode())
-        m_toolBar->PopupMenu(m_popupMenu);
+        m_toolBar->PopupMenu(m_popupMenu.get());
 }
 
 void TbTbEditMode::SaveLayout()
@@ -129,17 +128,14 @@ void TbTbEditMode::OnMenu(wxCommandEvent& event)
 // ---- gauge group -------------------------------------------------------------------------------------
 
 TbTbGaugeGroup::TbTbGaugeGroup(int winId, FrameLayoutHandler* handler)
-    : QuorToolBarToolBase(winId), m_popupMenu(new wxMenu), m_handler(handler)
+    : QuorToolBarToolBase(winId), m_popupMenu(std::make_unique<wxMenu>()), m_handler(handler)
 {
     AddIconFile(SHOWN, "tbGaugeGroup48-on.png");
     AddIconFile(HIDDEN, "tbGaugeGroup48-off.png");
 }
 
-TbTbGaugeGroup::~TbTbGaugeGroup()
-{
-    // The group submenu belongs to the popup menu once appended.
-    delete m_popupMenu;
-}
+// The group submenu belongs to the popup menu once appended.
+TbTbGaugeGroup::~TbTbGaugeGroup() = default;
 
 void TbTbGaugeGroup::Init()
 {
@@ -258,7 +254,7 @@ void TbTbGaugeGroup::DrawIconText()
     auto draw = [&](int key, const wxPoint& pos, const wxColour& colour) {
         const auto found = m_icons.find(key);
         if (found != m_icons.end() && found->second)
-            DrawHelper::DrawTinyText(found->second, text, pos, colour, true);
+            DrawHelper::DrawTinyText(found->second.get(), text, pos, colour, true);
     };
     draw(HIDDEN, at + wxPoint(1, 1), black);
     draw(HIDDEN, at, white);
@@ -307,7 +303,7 @@ void TbTbGaugeGroup::OnToolR(wxCommandEvent&)
 {
     TakeRecord();
     if (m_toolBar)
-        m_toolBar->PopupMenu(m_popupMenu);
+        m_toolBar->PopupMenu(m_popupMenu.get());
 }
 
 void TbTbGaugeGroup::StickGroup()

@@ -43,7 +43,7 @@ public:
     bool IsBlinking() const { return m_timer.IsRunning(); }
     int GetSaveId() const { return m_saveId; }
     int GetSaveAndViewId() const { return m_saveAndViewId; }
-    wxMenu* GetPopupMenu() const { return m_popupMenu; }
+    wxMenu* GetPopupMenu() const { return m_popupMenu.get(); }
 
 private:
     void OnEditMode(QuorGUICommandEvent& event);
@@ -54,7 +54,7 @@ private:
     GaugeGroupManagerIF* m_manager = nullptr;
     int m_saveId = wxID_NONE;
     int m_saveAndViewId = wxID_NONE;
-    wxMenu* m_popupMenu = nullptr;
+    std::unique_ptr<wxMenu> m_popupMenu;
     wxTimer m_timer;
 
     wxDECLARE_ABSTRACT_CLASS(TbTbEditMode);
@@ -95,7 +95,7 @@ public:
 
     const GaugeGroupDesc& GetRecord() const { return m_record; }
     long GetGroupId() const { return m_groupId; }
-    wxMenu* GetPopupMenu() const { return m_popupMenu; }
+    wxMenu* GetPopupMenu() const { return m_popupMenu.get(); }
     wxMenu* GetGroupSubmenu() const { return m_groupMenu; }
     int GetAddId() const { return m_addId; }
     int GetRemoveId() const { return m_removeId; }
@@ -117,7 +117,7 @@ private:
     long m_groupId = -1;
     GaugeGroupDesc m_record;
     GaugeGroupManager* m_manager = nullptr;
-    wxMenu* m_popupMenu;
+    std::unique_ptr<wxMenu> m_popupMenu;
     wxMenu* m_groupMenu = nullptr;
     FrameLayoutHandler* m_handler;
 

@@ -50,10 +50,7 @@ TbTbECUState::TbTbECUState(int winId) : QuorToolBarToolBase(winId)
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &TbTbECUState::OnDeviceEvent, this);
 }
 
-TbTbECUState::~TbTbECUState()
-{
-    delete m_popupMenu;
-}
+TbTbECUState::~TbTbECUState() = default;
 
 void TbTbECUState::Init()
 {
@@ -106,13 +103,13 @@ void TbTbECUState::OnToolR(wxCommandEvent&)
 {
     if (!m_popupMenu)
     {
-        m_popupMenu = new wxMenu;
+        m_popupMenu = std::make_unique<wxMenu>();
         m_popupMenu->Append(GoMegatuneMenuId(), "Go to MegaTune mode", "Leave AIM Mode", wxITEM_NORMAL);
         // The menu is the first to see its own commands, so the tool stays out of the toolbar's table.
         m_popupMenu->Bind(wxEVT_MENU, &TbTbECUState::OnGoMegatune, this, GoMegatuneMenuId());
     }
     if (m_aim && m_toolBar)
-        m_toolBar->PopupMenu(m_popupMenu);
+        m_toolBar->PopupMenu(m_popupMenu.get());
 }
 
 void TbTbECUState::OnGoMegatune(wxCommandEvent&)

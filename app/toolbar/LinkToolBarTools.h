@@ -38,12 +38,12 @@ public:
     void OnGoMegatune(wxCommandEvent& event);
 
     bool IsAim() const { return m_aim; }
-    wxMenu* GetPopupMenu() const { return m_popupMenu; }
+    wxMenu* GetPopupMenu() const { return m_popupMenu.get(); }
 
 private:
     void OnDeviceEvent(QuorDeviceControllerEvent& event);
 
-    wxMenu* m_popupMenu = nullptr;
+    std::unique_ptr<wxMenu> m_popupMenu;
     bool m_aim = false;
     QuorDeskController* m_controller = nullptr;
 

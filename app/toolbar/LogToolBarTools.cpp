@@ -30,7 +30,7 @@ const wxString& TbTbIsLogging::ExcludedCommentChars()
     return chars;
 }
 
-TbTbIsLogging::TbTbIsLogging(int winId) : QuorToolBarToolBase(winId), m_popupMenu(new wxMenu)
+TbTbIsLogging::TbTbIsLogging(int winId) : QuorToolBarToolBase(winId), m_popupMenu(std::make_unique<wxMenu>())
 {
     AddIconFile(ICON_OFF, "tbIsLogging48-false.png", "tbIsLogging-false.png");
     AddIconFile(ICON_ON, "tbIsLogging48-true.png", "tbIsLogging-true.png");
@@ -40,10 +40,7 @@ TbTbIsLogging::TbTbIsLogging(int winId) : QuorToolBarToolBase(winId), m_popupMen
     m_popupMenu->Append(ID_LOG_COMMENT, "Log Comment", "");
 }
 
-TbTbIsLogging::~TbTbIsLogging()
-{
-    delete m_popupMenu;
-}
+TbTbIsLogging::~TbTbIsLogging() = default;
 
 void TbTbIsLogging::Init()
 {
@@ -104,7 +101,7 @@ void TbTbIsLogging::OnTool(wxCommandEvent&)
 void TbTbIsLogging::OnToolR(wxCommandEvent&)
 {
     if (m_toolBar)
-        m_toolBar->PopupMenu(m_popupMenu);
+        m_toolBar->PopupMenu(m_popupMenu.get());
 }
 
 void TbTbIsLogging::OnECULogEvent(ECULogEvent& event)

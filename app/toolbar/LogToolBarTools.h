@@ -43,12 +43,12 @@ public:
     /// Edits the stored log comment; true when the user confirmed.
     static bool ShowLogComment();
 
-    wxMenu* GetPopupMenu() const { return m_popupMenu; }
+    wxMenu* GetPopupMenu() const { return m_popupMenu.get(); }
 
 private:
     QuorDeskController* m_controller = nullptr;
     wxEvtHandler* m_mainFrame = nullptr;
-    wxMenu* m_popupMenu;
+    std::unique_ptr<wxMenu> m_popupMenu;
 
     wxDECLARE_ABSTRACT_CLASS(TbTbIsLogging);
 };

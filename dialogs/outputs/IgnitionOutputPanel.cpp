@@ -56,7 +56,7 @@ IgnitionOutputPanel::IgnitionOutputPanel(wxWindow* parent, STDataMgrBase* dataMg
       })
 {
     SetDataMgr(dataMgr);
-    m_controller = new OutputChannelsCfgCtrl(
+    m_controller = std::make_unique<OutputChannelsCfgCtrl>(
         parent, "Ignition outputs visual", "ignitionOutputsVisual", [this](STDataModelBase* from) {
             std::vector<Symbol*> out;
             Symbol* dual = getSymbol("ign_out_dual");
@@ -94,7 +94,7 @@ IgnitionOutputPanel::~IgnitionOutputPanel()
     if (m_dataMgr)
         m_dataMgr->UnRegisterViewer(this);
     m_controller->removeViewer(this);
-    delete m_controller;
+    m_controller.reset();
 }
 
 Symbol* IgnitionOutputPanel::getSymbol(const wxString& name) const

@@ -12,6 +12,8 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <memory>
+
 class CommandRequestBase;
 class EconosealPanel;
 class OutputChannelsCfgCtrl;
@@ -49,7 +51,7 @@ public:
     /// The h[2] index a row shows: (8 - row) mod 8.
     static int rowIdxToIgnOrder(unsigned row) { return static_cast<int>((8 - row % 8) % 8); }
 
-    OutputChannelsCfgCtrl* controller() const { return m_controller; }
+    OutputChannelsCfgCtrl* controller() const { return m_controller.get(); }
     wxComboBox* outputCombo(unsigned row) const { return m_outputCombos[row]; }
     wxRadioButton* radio(unsigned row) const { return m_radios[row]; }
     wxButton* testButton(unsigned row) const { return m_testButtons[row]; }
@@ -96,7 +98,7 @@ private:
     SymbolTable* m_symbolTable;
     CommandRequestBase* m_commandRequest;
     OutputTestGuard m_guard;
-    OutputChannelsCfgCtrl* m_controller = nullptr;
+    std::unique_ptr<OutputChannelsCfgCtrl> m_controller;
     wxArrayString m_validSymbols;
     IgnitionView m_view;
     RealCylinderOrder::Choice m_cylOrder;

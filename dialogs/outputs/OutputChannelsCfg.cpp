@@ -63,7 +63,7 @@ OutputChannelsCfg::OutputChannelsCfg(wxWindow* parent, STDataMgrBase* dataMgr, C
         if (m_rows[i]->m_name == kAudiHallScope)
             m_audiHallScopeRow = static_cast<int>(i);
     buildGUI();
-    m_ctrl = new OutputChannelsCfgCtrl(parent, m_symbolTable, &m_rows);
+    m_ctrl = std::make_unique<OutputChannelsCfgCtrl>(parent, m_symbolTable, &m_rows);
     m_ctrl->setController(m_dataMgr);
     // Registers the panel with the data manager.
     m_ctrl->addViewer(this);
@@ -78,7 +78,7 @@ OutputChannelsCfg::~OutputChannelsCfg()
     if (m_dataMgr)
         m_dataMgr->UnRegisterViewer(this);
     m_ctrl->removeViewer(this);
-    delete m_ctrl;
+    m_ctrl.reset();
     if (m_hasConflict || m_hasInvalid)
         Logger::log(LOG_WARNING, "Output channels: there were invalid settings and/or conflicts");
 }

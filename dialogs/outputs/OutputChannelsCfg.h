@@ -69,7 +69,7 @@ public:
     bool hasInvalid() const { return m_hasInvalid; }
     bool isTesting() const { return m_guard.isTesting(); }
     /// The controller of the panel's button row and of files dropped on its frame; the panel owns it.
-    OutputChannelsCfgCtrl* controller() const { return m_ctrl; }
+    OutputChannelsCfgCtrl* controller() const { return m_ctrl.get(); }
 
     /// The code a row's Hex field holds; -1 when it holds no hex number.
     int rowCode(unsigned row) const;
@@ -102,7 +102,7 @@ private:
     OutputLabels m_choices;
     int m_audiHallScopeRow = -1;
     OutputTestGuard m_guard;
-    OutputChannelsCfgCtrl* m_ctrl = nullptr;
+    std::unique_ptr<OutputChannelsCfgCtrl> m_ctrl;
     wxWindow* m_frame = nullptr;
 
     wxScrolledWindow* m_scrolled = nullptr;

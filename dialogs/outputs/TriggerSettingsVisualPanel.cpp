@@ -20,14 +20,14 @@ TriggerSettingsVisualPanel::TriggerSettingsVisualPanel(wxWindow* parent, STDataM
     SetDataMgr(dataManager);
     for (const wxString& name : TriggerSettingsValues::symbolNames())
         m_symbolNames.Add(name);
-    m_controller = new OutputChannelsCfgCtrl(parent, "Trigger Settings Visual", "triggerSettingsVisual",
-                                             [this](STDataModelBase*) {
-                                                 std::vector<Symbol*> out;
-                                                 for (const wxString& name : m_symbolNames)
-                                                     if (Symbol* s = symbol(name))
-                                                         out.push_back(s);
-                                                 return out;
-                                             });
+    m_controller = std::make_unique<OutputChannelsCfgCtrl>(parent, "Trigger Settings Visual",
+                                                           "triggerSettingsVisual", [this](STDataModelBase*) {
+                                                               std::vector<Symbol*> out;
+                                                               for (const wxString& name : m_symbolNames)
+                                                                   if (Symbol* s = symbol(name))
+                                                                       out.push_back(s);
+                                                               return out;
+                                                           });
     m_controller->setController(dataManager);
     if (m_validator)
         m_validator->registerCfgValidatorViewer(this);
@@ -50,7 +50,7 @@ TriggerSettingsVisualPanel::~TriggerSettingsVisualPanel()
     if (m_dataMgr)
         m_dataMgr->UnRegisterViewer(this);
     m_controller->removeViewer(this);
-    delete m_controller;
+    m_controller.reset();
 }
 
 Symbol* TriggerSettingsVisualPanel::symbol(const wxString& name) const

@@ -10,6 +10,8 @@
 #include <wx/arrstr.h>
 #include <wx/panel.h>
 
+#include <memory>
+
 class ConfigValidatorBase;
 class GeneralEvent;
 class OutputChannelsCfgCtrl;
@@ -31,7 +33,7 @@ public:
     void notify(const StringHash& findings) override;
 
     /// The button row's controller: Refresh, Send, Burn and the import of a dropped configuration file.
-    OutputChannelsCfgCtrl* controller() const { return m_controller; }
+    OutputChannelsCfgCtrl* controller() const { return m_controller.get(); }
     TriggerSettingsPanel* editor() const { return m_triggerPanel; }
     const wxArrayString& symbolNames() const { return m_symbolNames; }
 
@@ -42,7 +44,7 @@ private:
     void OnClose(wxCloseEvent& event);
 
     ConfigValidatorBase* m_validator;
-    OutputChannelsCfgCtrl* m_controller;
+    std::unique_ptr<OutputChannelsCfgCtrl> m_controller;
     SymbolTable* m_symbolTable;
     TriggerSettingsPanel* m_triggerPanel = nullptr;
     wxArrayString m_symbolNames;

@@ -221,7 +221,7 @@ void GPSRouteGauge::setUp(LogHistoryBase* logHistory)
             m_layerKeys[shared.get()] = shared;
         }
 
-    m_tileManager = new MapTileManager;
+    m_tileManager = std::make_unique<MapTileManager>();
     m_tileManager->m_observers.Add(this);
     m_tileManager->SetErrorImage(404, DrawErrorTile("Error 404\nFile not found").ConvertToImage());
     m_tileManager->SetErrorImage(403, DrawErrorTile("Error 403\nPermission denied").ConvertToImage());
@@ -270,8 +270,7 @@ GPSRouteGauge::~GPSRouteGauge()
         m_cacheWorker.reset();
     }
     m_refreshTimer.Stop();
-    delete m_tileManager;
-    m_tileManager = nullptr;
+    m_tileManager.reset();
 }
 
 wxBitmap GPSRouteGauge::DrawErrorTile(const wxString& text) const

@@ -142,7 +142,7 @@ public:
     bool IsInitialized() const { return m_initialized; }
     int GetDebugFlags() const { return m_debugFlags; }
     int GetServerId() const { return m_serverId; }
-    MapTileManager* GetTileManager() const { return m_tileManager; }
+    MapTileManager* GetTileManager() const { return m_tileManager.get(); }
     bcLabel* GetHelpPanel() const { return m_helpPanel; }
     bcLabel* GetInfoPanel() const { return m_infoPanel; }
     bool IsHelpShown() const { return m_helpShown; }
@@ -246,7 +246,7 @@ private:
     wxPoint m_menuPos{0, 0};
     std::function<void(wxMenu&)> m_popupRun;
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
-    MapTileManager* m_tileManager = nullptr;
+    std::unique_ptr<MapTileManager> m_tileManager;
     wxRealPoint m_startCenter{0, 0};
     int m_startZoom = 0;
     bcBarSlider* m_zoomSlider = nullptr;

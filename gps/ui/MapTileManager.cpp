@@ -8,8 +8,8 @@
 
 MapTileManager::MapTileManager()
 {
-    m_webManager = new ContentLoaderManager(0, new ImageContentLoaderCurl, this, 3, 50);
-    m_fileManager = new ContentLoaderManager(1, new ImageContentLoaderFile, this, 3, 10);
+    m_webManager = std::make_unique<ContentLoaderManager>(0, new ImageContentLoaderCurl, this, 3, 50);
+    m_fileManager = std::make_unique<ContentLoaderManager>(1, new ImageContentLoaderFile, this, 3, 10);
     m_fileManager->m_maxTries = 2;
     m_fileManager->m_timeout = 1000;
     Bind(EVT_DOWNLOADING_STATUS, &MapTileManager::OnLoadedFile, this);
@@ -18,8 +18,9 @@ MapTileManager::MapTileManager()
 MapTileManager::~MapTileManager()
 {
     Unbind(EVT_DOWNLOADING_STATUS, &MapTileManager::OnLoadedFile, this);
-    delete m_webManager;
-    delete m_fileManager;
+    // The loaders stop posting to this handler before its queue is emptied.
+    m_webManager.reset();
+    m_fileManager.reset();
     DeletePendingEvents();
 }
 

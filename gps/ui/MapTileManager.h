@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -33,8 +34,8 @@ public:
     void ClearRequested();
     size_t RequestedCount() const { return m_requested.size(); }
 
-    ContentLoaderManager* GetWebManager() const { return m_webManager; }
-    ContentLoaderManager* GetFileManager() const { return m_fileManager; }
+    ContentLoaderManager* GetWebManager() const { return m_webManager.get(); }
+    ContentLoaderManager* GetFileManager() const { return m_fileManager.get(); }
 
 private:
     using Key = std::tuple<wxString, long, int, int, int>;
@@ -48,7 +49,7 @@ private:
     /// Cache files that did not decode and were replaced once already.
     std::set<Key> m_replaced;
     std::map<int, wxImage> m_errorImages;
-    ContentLoaderManager* m_webManager = nullptr;
-    ContentLoaderManager* m_fileManager = nullptr;
+    std::unique_ptr<ContentLoaderManager> m_webManager;
+    std::unique_ptr<ContentLoaderManager> m_fileManager;
     bool m_saveFailureLogged = false;
 };

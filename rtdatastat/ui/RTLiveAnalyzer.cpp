@@ -466,7 +466,6 @@ RTLiveAnalyzer::RTLiveAnalyzer(RTDataMgrBase* rtMgr, STDataMgrBase* stMgr, std::
 RTLiveAnalyzer::~RTLiveAnalyzer()
 {
     detach();
-    delete m_popupMenu;
 }
 
 bool RTLiveAnalyzer::Destroy()
@@ -757,7 +756,7 @@ void RTLiveAnalyzer::onVETableClick(TableEvent& event)
         return;
     if (!m_popupMenu)
     {
-        m_popupMenu = new wxMenu();
+        m_popupMenu = std::make_unique<wxMenu>();
         m_popupMenu->Append(idRTLiveAnalyzerPopup, "Skip this cell");
     }
     const cell c = event.GetCell();
@@ -769,7 +768,7 @@ void RTLiveAnalyzer::onVETableClick(TableEvent& event)
     m_popupCell = c;
     m_popupMenu->SetLabel(idRTLiveAnalyzerPopup,
                           m_model->m_skipped.at(c.row, c.col) ? "Enable this cell" : "Skip this cell");
-    PopupMenu(m_popupMenu);
+    PopupMenu(m_popupMenu.get());
 }
 
 void RTLiveAnalyzer::onPopupMenu(wxCommandEvent& event)

@@ -10,6 +10,8 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 class wxAuiNotebook;
 class wxCheckBox;
 class wxComboBox;
@@ -167,7 +169,7 @@ public:
     TablePanelT<int>* m_countTablePanel = nullptr;
     TablePanelT<double>* m_diffTablePanel = nullptr;
     TablePanelT<int>* m_zoomTablePanel = nullptr;
-    wxMenu* m_popupMenu = nullptr;
+    std::unique_ptr<wxMenu> m_popupMenu;
     cell m_popupCell = invalid_cell;
 
     void onButton(wxCommandEvent& event);

@@ -107,7 +107,7 @@ void RTPlotter::CreateCanvas(double size)
     DeleteCanvas();
     if (m_vpWidth == 0 || m_vpHeight == 0)
         return;
-    m_canvas = new wxAgg2(m_vpWidth, m_vpHeight, wxColour(0, 0, 0, 0));
+    m_canvas = std::make_unique<wxAgg2>(m_vpWidth, m_vpHeight, wxColour(0, 0, 0, 0));
     const double automatic = m_vpHeight / 20.0;
     m_fontSize = static_cast<float>(size < 0 ? automatic : size > automatic ? 2 * size : automatic);
     m_canvas->loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "arial.ttf", m_fontSize / 2, 0, 0);
@@ -115,8 +115,7 @@ void RTPlotter::CreateCanvas(double size)
 
 void RTPlotter::DeleteCanvas()
 {
-    delete m_canvas;
-    m_canvas = nullptr;
+    m_canvas.reset();
 }
 
 wxString RTPlotter::tick(const wxString& format, double value) const

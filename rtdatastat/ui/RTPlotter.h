@@ -14,6 +14,7 @@
 
 #include <wx/hashmap.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -162,7 +163,7 @@ public:
     wxRealRect m_plotRect{-1, -1, 0, 0};
     float m_fontSize = 0;
     double m_lineWidth = 1.0;
-    wxAgg2* m_canvas = nullptr;
+    std::unique_ptr<wxAgg2> m_canvas;
     bool m_showValues = true;
     int m_mouseX = -1, m_mouseY = -1;
     wxString m_xLabel, m_yLabel, m_title, m_xUnit, m_yUnit;

@@ -68,14 +68,14 @@ void RTPlotter::DrawPiechart(const DoubleArray& values, const std::vector<wxColo
             if (sweep[i] != 0)
             {
                 const wxColour& c = colours[i];
-                solid(m_canvas, wxColour(std::max(0, c.Red() - 100), std::max(0, c.Green() - 100),
-                                         std::max(0, c.Blue() - 100), 255));
+                solid(m_canvas.get(), wxColour(std::max(0, c.Red() - 100), std::max(0, c.Green() - 100),
+                                               std::max(0, c.Blue() - 100), 255));
                 m_canvas->drawEllipse(cx, y, rx, ry, start[i], sweep[i]);
             }
     for (size_t i = 0; i < n; ++i)
         if (sweep[i] != 0)
         {
-            solid(m_canvas, colours[i]);
+            solid(m_canvas.get(), colours[i]);
             m_canvas->drawEllipse(cx, cy, rx, ry, start[i], sweep[i]);
         }
     const wxArrayString legend = PieLegend(values, labels);
@@ -225,7 +225,7 @@ void RTPlotter::Render3DFunc(double (*f)(double, double), double xMin, double xM
     SurfaceRenderer renderer(m_cameraX, m_cameraY, 40, 0, 0, m_vpWidth, m_vpHeight);
     renderer.SetFunction(f);
     renderer.SetLimits(xMin, yMin, xMax, yMax);
-    renderer.RenderSurface(m_canvas);
+    renderer.RenderSurface(m_canvas.get());
     Render();
 }
 
@@ -239,7 +239,7 @@ void RTPlotter::Render3DTable(QuorMatrix<double>& table, wxArrayInt& rowAxis, wx
     m_cameraY = 160;
     m_cameraZ = 40;
     SurfaceRenderer renderer(m_cameraX, m_cameraY, m_cameraZ, 0, 0, m_vpWidth, m_vpHeight);
-    renderer.Render3DTable(m_canvas, table, rowAxis, colAxis, low, high);
+    renderer.Render3DTable(m_canvas.get(), table, rowAxis, colAxis, low, high);
     Render();
 }
 

@@ -118,7 +118,7 @@ protected:
     AuiPaneToolBar* toolBar(const wxString& name)
     {
         const auto found = handler->GetToolBars().find(name);
-        return found == handler->GetToolBars().end() ? nullptr : found->second;
+        return found == handler->GetToolBars().end() ? nullptr : found->second.get();
     }
     wxAuiPaneInfo& pane(const wxString& name) { return handler->GetAuiManager()->GetPane(name); }
     /// The show and hide entries of the toolbar menu, "+" when checked; the "Add tool" submenu is left out.

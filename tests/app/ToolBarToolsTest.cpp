@@ -56,7 +56,7 @@ public:
             AddRequest(need);
         // Every second kind brings its own picture; the others show the missing-image art.
         if (m_type.length() % 2 == 0)
-            m_bitmap1 = new wxBitmap(wxImage(16, 16));
+            m_bitmap1 = std::make_unique<wxBitmap>(wxImage(16, 16));
         m_shortHelp = m_type;
     }
     bool SendObject(int need, wxObject*, const wxString& text) override

@@ -76,7 +76,6 @@ QuorWelcomeScreen::QuorWelcomeScreen(wxWindow* parent, int id)
 QuorWelcomeScreen::~QuorWelcomeScreen()
 {
     LOG_HERE("");
-    delete m_background;
 }
 
 wxString QuorWelcomeScreen::VersionLine()
@@ -299,11 +298,10 @@ void QuorWelcomeScreen::DrawBackground()
     canvas.drawRectangle(0, m_bannerHeight, size.x, size.y - m_bannerHeight);
     canvas.setPen(wxAggPen(wxColour(42, 42, 42, 255), 3, 100));
     canvas.drawLine(0, m_bannerHeight + 1.5, size.x, m_bannerHeight + 1.5);
-    wxBitmap* rendered = canvas.renderToBitmap(false);
+    std::unique_ptr<wxBitmap> rendered(canvas.renderToBitmap(false));
     if (!rendered)
         return;
-    delete m_background;
-    m_background = rendered;
+    m_background = std::move(rendered);
 }
 
 void QuorWelcomeScreen::OnSize(wxSizeEvent& event)

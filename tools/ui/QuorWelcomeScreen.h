@@ -9,6 +9,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include <memory>
+
 class bcLinkEvent;
 class wxBitmap;
 class wxGridBagSizer;
@@ -32,7 +34,7 @@ public:
     /// The receiver of the page's commands (the main window); set by the creator.
     wxEvtHandler* m_commandTarget = nullptr;
 
-    const wxBitmap* background() const { return m_background; }
+    const wxBitmap* background() const { return m_background.get(); }
     wxGridBagSizer* recentSizer() const { return m_recentSizer; }
     wxGridBagSizer* examplesSizer() const { return m_examplesSizer; }
 
@@ -47,7 +49,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
 
-    wxBitmap* m_background = nullptr;
+    std::unique_ptr<wxBitmap> m_background;
     int m_bannerHeight = 0;
     wxImage m_logIcon;
     wxImage m_cfgIcon;

@@ -100,7 +100,7 @@ GaugePagePrompter& GaugeCarrierAuiMDIChildFrame::Prompter()
 GaugeCarrierAuiMDIChildFrame::GaugeCarrierAuiMDIChildFrame(wxAuiMDIParentFrame* parent, QuorContext* context,
                                                            int groupId, int windowId,
                                                            const wxString& groupName)
-    : GaugeCarrierBase(parent, context), m_clickPos(new wxPoint(0, 0)), m_mdiParent(parent)
+    : GaugeCarrierBase(parent, context), m_mdiParent(parent)
 {
     SetGroupId(groupId);
     Create(parent, windowId, groupName, wxDefaultPosition, wxDefaultSize,
@@ -161,7 +161,6 @@ GaugeCarrierAuiMDIChildFrame::~GaugeCarrierAuiMDIChildFrame()
 {
     if (m_dropManager)
         m_dropManager->UnRegisterTarget(this);
-    delete m_clickPos;
     m_mdiParent->Unbind(wxEVT_BACKGROUND_IMAGE_CHANGED, &GaugeCarrierAuiMDIChildFrame::OnBackgroundChanged,
                         this);
 }
@@ -715,7 +714,7 @@ void GaugeCarrierAuiMDIChildFrame::OnRightClick(wxMouseEvent& event)
 
 wxMenu* GaugeCarrierAuiMDIChildFrame::CreateContextMenu(const wxPoint& clickPos)
 {
-    *m_clickPos = clickPos;
+    m_clickPos = clickPos;
     auto* menu = new wxMenu;
     const bool edit = m_groupManager && m_groupManager->IsEditMode();
     if (edit)
@@ -765,7 +764,7 @@ void GaugeCarrierAuiMDIChildFrame::createAddSubMenu(wxMenu* menu)
         // The binding owns its data; the position is the page's, so the add uses the last right click.
         if (m_groupManager)
             Bind(wxEVT_MENU, &GaugeGroupManager::OnAddGauge, m_groupManager, id, id,
-                 new GroupMemberObject(this, m_groupName, row[1], -1, -1, m_clickPos));
+                 new GroupMemberObject(this, m_groupName, row[1], -1, -1, &m_clickPos));
     }
     menu->AppendSubMenu(sub, "Add new gauge");
 }

@@ -126,7 +126,8 @@ public:
     bool IsBgImageAvailable() const { return m_bgAvailable; }
 
     wxString m_groupName;
-    wxPoint* m_clickPos;
+    /// Where the last right click was; the menu's entries read it when chosen.
+    wxPoint m_clickPos{0, 0};
     wxPoint m_selectionStart = wxDefaultPosition;
     FileDropManagerBase* m_dropManager = nullptr;
     GaugeGroupManager* m_groupManager = nullptr;

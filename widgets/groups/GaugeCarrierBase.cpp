@@ -10,15 +10,12 @@
 #include <algorithm>
 
 GaugeCarrierBase::GaugeCarrierBase(wxWindow*, QuorContext* context)
-    : m_context(context), m_desc(new GaugeCarrierBaseDesc)
+    : m_context(context), m_desc(std::make_unique<GaugeCarrierBaseDesc>())
 {
     m_desc->m_floating = true;
 }
 
-GaugeCarrierBase::~GaugeCarrierBase()
-{
-    delete m_desc;
-}
+GaugeCarrierBase::~GaugeCarrierBase() = default;
 
 QuorControlBase* GaugeCarrierBase::AddGauge(GaugeProperties& record)
 {
@@ -28,7 +25,7 @@ QuorControlBase* GaugeCarrierBase::AddGauge(GaugeProperties& record)
     // An editor in a window of its own sits on the usual dialog face, not on the dashboard's black.
     if (editor && m_desc->m_floating && WidgetFactoryManager::FactoryFor(m_context, record.m_type))
         SetBGColor(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    QuorControlBase* item = WidgetFactoryManager::CreateWidgetFor(m_context, record, m_desc);
+    QuorControlBase* item = WidgetFactoryManager::CreateWidgetFor(m_context, record, m_desc.get());
     if (!item)
         return nullptr;
     m_lastItem = item;

@@ -9,6 +9,8 @@
 #include <wx/gdicmn.h>
 #include <wx/hashmap.h>
 
+#include <memory>
+
 class QuorContext;
 class QuorControlBase;
 class wxAuiMDIParentFrame;
@@ -77,7 +79,7 @@ public:
     void unregisterViewer();
 
     QuorContext* m_context;
-    GaugeCarrierBaseDesc* m_desc;
+    std::unique_ptr<GaugeCarrierBaseDesc> m_desc;
     /// The group's minimum corner in reference pixels: subtracted when a page is filled, added back
     /// when its positions are stored.
     int m_virtPosX = 0;

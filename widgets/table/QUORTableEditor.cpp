@@ -111,7 +111,7 @@ void QUORTableEditor::Init()
     m_selectedRowLabel = m_selectedColLabel = -1;
     m_rowHeaderMinValue = m_rowHeaderMaxValue = m_colHeaderMinValue = m_colHeaderMaxValue = 0.0;
     RegisterHotKeys();
-    m_hotKeyManager = new wxHotKeyManager(this);
+    m_hotKeyManager = std::make_unique<wxHotKeyManager>(this);
     loadSettings();
     m_autoFollowLoad = m_showHelp = m_helpPanelStale = m_eraseTrailPending = false;
 }
@@ -125,15 +125,7 @@ void QUORTableEditor::RecordCreationContext(wxWindow* parent)
     m_parentAspectRatio = m_parentSize.y != 0 ? double(m_parentSize.x) / m_parentSize.y : 0.0;
 }
 
-QUORTableEditor::~QUORTableEditor()
-{
-    delete m_hotKeyManager;
-    m_hotKeyManager = nullptr;
-    delete m_bufferBitmap;
-    m_bufferBitmap = nullptr;
-    delete m_helpPanel;
-    m_helpPanel = nullptr;
-}
+QUORTableEditor::~QUORTableEditor() = default;
 
 void QUORTableEditor::SetDefaults()
 {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -247,7 +248,7 @@ public:
     /// The picture the window shows; null before the first paint.
     const wxBitmap* GetBufferBitmap() const
     {
-        return m_trailEnabled && m_shownPicture.IsOk() ? &m_shownPicture : m_bufferBitmap;
+        return m_trailEnabled && m_shownPicture.IsOk() ? &m_shownPicture : m_bufferBitmap.get();
     }
     /// Paints done so far, full redraws among them; for waiting on a paint.
     unsigned GetPaintCount() const { return m_paintCount; }
@@ -299,8 +300,8 @@ public:
     static double getHelpTextHeight(int height, unsigned count, double margin, double lineFactor);
     void createHelpPanel(int height);
     bool IsHelpShown() const { return m_showHelp; }
-    const wxBitmap* GetHelpPanel() const { return m_helpPanel; }
-    wxHotKeyManager* GetHotKeyManager() const { return m_hotKeyManager; }
+    const wxBitmap* GetHelpPanel() const { return m_helpPanel.get(); }
+    wxHotKeyManager* GetHotKeyManager() const { return m_hotKeyManager.get(); }
 
     // Mouse and menu
     /// The cell menu a right click on (row, col) would show; the cursor moves there as with the click.
@@ -413,7 +414,7 @@ private:
     void OnMouseRightClick(wxMouseEvent& event);
     void OnPopupMenu(wxCommandEvent& event);
 
-    wxHotKeyManager* m_hotKeyManager = nullptr;
+    std::unique_ptr<wxHotKeyManager> m_hotKeyManager;
     int m_cellFontSize = 0;
     int m_labelFontSize = 0;
     int m_numberRows = 0;
@@ -494,7 +495,7 @@ private:
     // The grid's picture: cells, borders, labels and the load marker, kept between paints and repainted
     // only where something changed. The trail moves with nearly every record, so it is not drawn into
     // it but over a copy of it, the picture shown while the trail runs.
-    wxBitmap* m_bufferBitmap = nullptr;
+    std::unique_ptr<wxBitmap> m_bufferBitmap;
     wxBitmap m_shownPicture;
     // Where the shown picture holds the trail; the next paint covers it to take the old lines away.
     wxRect m_shownTrailBox;
@@ -511,7 +512,7 @@ private:
     wxWindow* m_parentWindow = nullptr;
     wxSize m_parentSize;
     bool m_autoFollowLoad = false;
-    wxBitmap* m_helpPanel = nullptr;
+    std::unique_ptr<wxBitmap> m_helpPanel;
     bool m_showHelp = false;
     bool m_helpPanelStale = false;
     FocusParentSinkerBase* m_focusParentSinker = nullptr;

@@ -337,8 +337,7 @@ void QUORTableEditor::createHelpPanel(int height)
         canvas.drawText(list[i].m_title, 10, y, 0, h, 1);
         canvas.drawText(list[i].m_keystring, w1 + 20, y, 0, h, 1);
     }
-    delete m_helpPanel;
-    m_helpPanel = canvas.renderToBitmap();
+    m_helpPanel.reset(canvas.renderToBitmap());
 }
 
 void QUORTableEditor::drawHelpPanel(wxDC& dc)

@@ -100,8 +100,7 @@ void QUORTableEditor::UpdateSize()
     }
     CalcWidgetSize(size);
     m_redrawAll = true;
-    delete m_bufferBitmap;
-    m_bufferBitmap = nullptr;
+    m_bufferBitmap.reset();
     if (SelectableWidgetBase* selectable = GetSelectableWidgetBase())
         selectable->DrawSelectionBitmap(this);
     Refresh(false, nullptr);
@@ -702,7 +701,7 @@ void QUORTableEditor::RefreshPending()
 void QUORTableEditor::PaintPicture(const wxSize& client)
 {
     if (!m_bufferBitmap)
-        m_bufferBitmap = new wxBitmap(std::max(client.x, 1), std::max(client.y, 1));
+        m_bufferBitmap = std::make_unique<wxBitmap>(std::max(client.x, 1), std::max(client.y, 1));
     wxMemoryDC dc(*m_bufferBitmap);
     if (m_eraseTrailPending)
     {

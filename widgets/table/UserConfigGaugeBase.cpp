@@ -39,15 +39,14 @@ UserConfigGaugeBase::UserConfigGaugeBase(wxWindow* parent, int id, GaugeGroupMan
     if (m_titleBar)
         m_titleBar->m_groupManager = groups;
     m_gauge = nullptr;
-    m_selectRenderer = new SelectableWidgetRendererAgg();
-    SetRenderer(m_selectRenderer);
+    m_selectRenderer = std::make_unique<SelectableWidgetRendererAgg>();
+    SetRenderer(m_selectRenderer.get());
     m_grabOffset = wxDefaultPosition;
 }
 
 UserConfigGaugeBase::~UserConfigGaugeBase()
 {
     SetRenderer(nullptr);
-    delete m_selectRenderer;
 }
 
 void UserConfigGaugeBase::CreateWidget(wxWindow* parent, int id, GaugeProperties& record)

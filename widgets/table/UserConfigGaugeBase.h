@@ -72,7 +72,7 @@ protected:
     wxWindow* m_gauge = nullptr;
     wxPoint m_grabOffset = wxDefaultPosition;
     StaticControlPanel* m_controlPanel = nullptr;
-    SelectableWidgetRendererAgg* m_selectRenderer = nullptr;
+    std::unique_ptr<SelectableWidgetRendererAgg> m_selectRenderer;
 
 private:
     void CreateWidget(wxWindow* parent, int id, GaugeProperties& record);
