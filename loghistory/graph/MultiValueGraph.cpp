@@ -970,6 +970,8 @@ void MultiValueGraph::ShowRange(int from, int to)
         m_pendingRange = {from, to};
         return;
     }
+    // The history may be another log's by now: the program's record is read again at the next paint.
+    m_programValuesIndex = -1;
     int r = std::max(1, m_zoom.resolution);
     to = std::max(0, std::min(to, n - 1));
     from = std::max(0, std::min(from, to));
