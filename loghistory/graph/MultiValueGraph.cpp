@@ -2605,8 +2605,7 @@ void MultiValueGraph::PaintTo(wxDC& dc)
     }
     PaintMarkers(dc, GetLeftIdx(), GetRightIdx());
     PaintOlderNote(dc);
-    // A cursor nobody put anywhere and that follows nothing marks no moment.
-    const int cx = m_cursorChosen || m_toolbar->RefreshGauges() ? RecordX(m_cursor) : -1;
+    const int cx = RecordX(m_cursor);
     if (cx >= 0)
     {
         const int w = static_cast<int>(m_cursorWidth);
