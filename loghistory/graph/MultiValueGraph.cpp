@@ -2221,8 +2221,13 @@ void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
         if (index != m_programIndex)
         {
             m_programIndex = index;
+            // A change the refresh timer must not drop as a repeat of the last paint: the last record of
+            // a paused replay stayed unpainted, the titles one record behind the gauges.
             if (!m_cursorChosen)
+            {
+                m_changeFlags |= CHANGED_SHOWN_RECORD;
                 m_needRepaint = true;
+            }
         }
     }
     if (!m_toolbar->RefreshGauges())

@@ -74,7 +74,8 @@ public:
         CHANGED_THEME = 8,
         CHANGED_SELECTION = 16,
         CHANGED_CURSOR = 32,
-        CHANGED_HELP_PANEL = 64
+        CHANGED_HELP_PANEL = 64,
+        CHANGED_SHOWN_RECORD = 128 // the program's record, which the titles show, is another
     };
     /// The key list takes up to this many columns where the graph is too low for it.
     static constexpr int kHelpColumnsMax = 4;

@@ -148,14 +148,9 @@ TEST_F(MainFrameStart, TheFirstScreensLogGraphTitlesShowTheRecordTheGaugesShowAn
         << "the first screen is not the log's start";
 
     DoubleHash& shown = controller->getRTDataMgr()->getValueTable();
-    // What the titles showed at the last paint agrees with the record the gauges show, its engine speed
-    // and the caption's moment.
+    // What the titles showed at the graph's own last paint (on its refresh timer) agrees with the record
+    // the gauges show, its engine speed and the caption's moment.
     auto agrees = [&](wxString& why) {
-        wxMemoryDC dc;
-        wxBitmap bitmap(graph->GetClientSize().x, graph->GetClientSize().y, 24);
-        dc.SelectObject(bitmap);
-        graph->PaintTo(dc);
-        dc.SelectObject(wxNullBitmap);
         const DoubleHash& titles = graph->GetTitleValuesPainted();
         const auto idx = titles.find("rtidx"), rpm = titles.find("rpm"), time = titles.find("time");
         if (idx == titles.end() || rpm == titles.end() || time == titles.end())

@@ -2019,28 +2019,33 @@ TEST(MultiValueGraph, TheTitlesShowTheProgramsRecordUntilTheUserChoosesOneAndThe
     {
         const char* what;
         std::function<void()> act;
-        int titles;  // the record the titles show
-        int cursor;  // where the cursor is, -1: anywhere
-        bool chosen; // the user's choice
+        int titles;   // the record the titles show
+        int cursor;   // where the cursor is, -1: anywhere
+        bool chosen;  // the user's choice
+        bool repaint; // the refresh timer repaints
     };
     const Step steps[] = {
-        {"the program shows record 0, the graph's first column being later", [&] { show(0); }, 0, -1, false},
-        {"the replay goes on, the cursor not following", [&] { show(120); }, 120, -1, false},
-        {"the user puts the cursor on record 40", [&] { g->MoveCursorTo(40); }, 40, 40, true},
-        {"the replay goes on: the user's record stays", [&] { show(150); }, 40, 40, true},
+        {"the program shows record 0, the graph's first column being later", [&] { show(0); }, 0, -1, false,
+         true},
+        {"the replay goes on, the cursor not following", [&] { show(120); }, 120, -1, false, true},
+        {"the user puts the cursor on record 40", [&] { g->MoveCursorTo(40); }, 40, 40, true, true},
+        {"the replay goes on: the user's record stays", [&] { show(150); }, 40, 40, true, false},
         {"the cursor follows the program",
          [&] {
              g->Toolbar().SendCommand("refreshgauges", true);
              show(77.9);
          },
-         77, 77, false},
-        {"a step key: the user's choice", [&] { Key(g, WXK_RIGHT); }, -2, -2, true},
+         77, 77, false, true},
+        {"a step key: the user's choice", [&] { Key(g, WXK_RIGHT); }, -2, -2, true, true},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         step.act();
         const int titles = step.titles == -2 ? g->GetCursorIdx() : step.titles;
+        // The refresh timer paints another record at its next tick, however soon after its last paint.
+        world.now += 100;
+        EXPECT_EQ(g->RefreshTick(), step.repaint);
         EXPECT_EQ(painted(), titles);
         EXPECT_EQ(g->GetInfoTextPainted(), named(titles));
         if (step.cursor >= 0)
