@@ -27,6 +27,11 @@ wxString FormatTimeSpan(int ms, bool compact)
     return out;
 }
 
+wxString CurrentTimeText(int ms, int index)
+{
+    return "Time: " + FormatTimeSpan(ms, false) + wxString::Format(", idx=%i", index);
+}
+
 wxString CursorStateToStr(int flags)
 {
     static const struct

@@ -50,6 +50,8 @@ struct LogGraphState
 
 // Time span text; a negative span carries one sign in front of the whole text.
 wxString FormatTimeSpan(int ms, bool compact);
+// The caption's info label: the moment whose values the titles show, "Time: 0:07.350, idx=147".
+wxString CurrentTimeText(int ms, int index);
 // Printable form of the named cursor state bits, joined by " | ".
 wxString CursorStateToStr(int flags);
 

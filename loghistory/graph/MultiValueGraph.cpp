@@ -321,7 +321,8 @@ void MultiValueGraph::SaveSettings()
     wxVariantHash settings;
     settings["magnifyratio"] = static_cast<long>(m_zoom.magnify);
     settings["resolution"] = static_cast<long>(m_zoom.resolution);
-    settings["cursoridx"] = static_cast<long>(m_cursor);
+    // A cursor the user never put anywhere is not one to come back to.
+    settings["cursoridx"] = static_cast<long>(m_cursorChosen ? m_cursor : -1);
     settings["refreshgauges"] = m_toolbar->RefreshGauges();
     settings["showtoolbar"] = m_toolbar->IsShown();
     settings["scrollbarpos"] = static_cast<long>(m_scrollBarPos);
@@ -846,6 +847,8 @@ void MultiValueGraph::Init()
     const int stored = m_cursor;
     const loggraph::Zoom z = m_zoom.magnify == -1 || m_zoom.resolution == -1 ? loggraph::Zoom{1, 1} : m_zoom;
     const int n = getHistoryLen();
+    // No cursor lies below the first column's record: a stored 0 is a bag without the key.
+    m_cursorChosen = stored > 0 && stored < n;
     if (stored >= 0 && stored < n)
         MagnifyGraphTo(z, true);
     else
@@ -892,7 +895,12 @@ void MultiValueGraph::RefreshGUILayout()
     if (m_scrollBarPos == 1)
         m_scrollBar->SetSize(0, c.y - m_statusBarSize - m_scrollBarSize, c.x, m_scrollBarSize);
     else
-        m_scrollBar->SetSize(c.x / 3, 0, c.x / 3, std::max(1, m_captionSize));
+    {
+        // The caption's right end holds the info label.
+        const int label = m_graphText.Measure(loggraph::CurrentTimeText(9 * 60000 + 59999, 99999)).x + 10;
+        m_scrollBar->SetSize(c.x / 3, 0, std::max(1, std::min(c.x / 3, c.x - c.x / 3 - label)),
+                             std::max(1, m_captionSize));
+    }
 }
 
 void MultiValueGraph::UpdateSize()
@@ -903,10 +911,19 @@ void MultiValueGraph::UpdateSize()
     RefreshGUILayout();
     if (c != m_lastClientSize)
     {
+        // The lanes start afresh at the new size, but the screen keeps its first record and the cursor
+        // stays on it: the first size after a log opened threw the screen to the log's end and put the
+        // cursor on that screen's first column, so the titles showed a value of a moment no one had
+        // chosen while the replay stood at its start.
+        const int left = GetLeftIdx();
         ConfigureLanes();
-        const int right = GetRightIdx() >= 0 ? GetRightIdx() : getHistoryLen() - 1;
-        ShowRange(std::max(m_zoom.resolution, right - getScreenDataMaxLen()), right);
-        NormalizeCursor();
+        const int r = std::max(1, m_zoom.resolution);
+        const int cw = std::max(1, getStep());
+        const int reach = ((m_lanesArea.width + cw - 1) / cw - 1) * r;
+        int from = left >= 0 ? left : r;
+        if (m_cursor > from + reach)
+            from = m_cursor - reach;
+        MoveScreenTo(from);
     }
     m_lastClientSize = c;
     SetScrollBar();
@@ -953,6 +970,8 @@ void MultiValueGraph::ShowRange(int from, int to)
         m_pendingRange = {from, to};
         return;
     }
+    // The history may be another log's by now: the program's record is read again at the next paint.
+    m_programValuesIndex = -1;
     int r = std::max(1, m_zoom.resolution);
     to = std::max(0, std::min(to, n - 1));
     from = std::max(0, std::min(from, to));
@@ -1075,6 +1094,7 @@ bool MultiValueGraph::MoveCursor(int steps, bool keepSelection)
     if (plan.kind != loggraph::CursorStepPlan::Stay)
         ShowRange(plan.screen.from, plan.screen.to);
     m_cursor = plan.cursor;
+    m_cursorChosen = true;
     AfterCursorMove();
     return true;
 }
@@ -1090,6 +1110,7 @@ void MultiValueGraph::MoveCursorTo(int index)
     if (plan.screen.from != GetLeftIdx() || plan.screen.to != GetRightIdx())
         ShowRange(plan.screen.from, plan.screen.to);
     m_cursor = plan.cursor;
+    m_cursorChosen = true;
     AfterCursorMove();
 }
 
@@ -1594,6 +1615,7 @@ void MultiValueGraph::OnLeftDown(wxMouseEvent& event)
     else
         m_anchor = -1;
     m_cursor = index;
+    m_cursorChosen = true;
     m_cursorState = event.ShiftDown() ? 0 : loggraph::MGCS_IN_SELECT;
     m_changeFlags |= CHANGED_SELECTION;
     AfterCursorMove();
@@ -1612,6 +1634,7 @@ void MultiValueGraph::OnMouseMove(wxMouseEvent& event)
             if (m_anchor == -1)
                 m_anchor = m_cursor;
             m_cursor = index;
+            m_cursorChosen = true;
             m_changeFlags |= CHANGED_SELECTION;
             AfterCursorMove();
         }
@@ -2164,6 +2187,7 @@ void MultiValueGraph::OnSearchResultBox(GeneralEvent& event)
         return;
     m_anchor = static_cast<int>(a);
     m_cursor = static_cast<int>(b);
+    m_cursorChosen = true;
     m_changeFlags |= CHANGED_SELECTION;
     MagnifyGraphBetween(m_anchor, m_cursor);
     RefreshSelectedTimeInfoBar();
@@ -2185,7 +2209,28 @@ void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
     // grown enough for Update to draw, whatever its refresh toggle.
     if (m_constructed && !m_initialised && GetSlimText() != m_slimTextShown)
         Refresh(false);
-    if (!m_constructed || !m_toolbar->RefreshGauges() || !values)
+    if (!m_constructed || !values)
+        return;
+    // Until the user chooses a record in the graph, its titles show the one the program shows (the
+    // replay's, the newest live one), as the other gauges do, whether or not the cursor follows.
+    const auto shown = values->find("rtidx");
+    if (shown != values->end() && m_history && shown->second >= 0 &&
+        shown->second < static_cast<double>(m_history->getHistoryCount(1)))
+    {
+        const int index = static_cast<int>(std::trunc(shown->second));
+        if (index != m_programIndex)
+        {
+            m_programIndex = index;
+            // A change the refresh timer must not drop as a repeat of the last paint: the last record of
+            // a paused replay stayed unpainted, the titles one record behind the gauges.
+            if (!m_cursorChosen)
+            {
+                m_changeFlags |= CHANGED_SHOWN_RECORD;
+                m_needRepaint = true;
+            }
+        }
+    }
+    if (!m_toolbar->RefreshGauges())
         return;
     if (m_followSkip)
     {
@@ -2205,7 +2250,8 @@ void MultiValueGraph::refreshFromMainLogHistory(DoubleHash* values)
 
 void MultiValueGraph::RefreshHistory()
 {
-    if (!m_history || m_cursor < 0)
+    // A cursor the user did not place is no record to send the other gauges to.
+    if (!m_history || m_cursor < 0 || !m_cursorChosen)
         return;
     m_followSkip = true;
     m_history->refresh(static_cast<unsigned>(m_cursor), m_toolbar->RefreshGauges());
@@ -2312,6 +2358,36 @@ void MultiValueGraph::OnStatEvent(GeneralEvent& event)
     m_needRepaint = true;
 }
 
+const DoubleHash* MultiValueGraph::ProgramValues()
+{
+    if (m_programIndex < 0 || !m_history)
+        return nullptr;
+    if (m_programValuesIndex == m_programIndex)
+        return &m_programValues;
+    for (const auto& col : m_lanes.Columns())
+        if (col->recordIndex == m_programIndex && col->GetValues())
+        {
+            m_programValues = *col->GetValues();
+            m_programValuesIndex = m_programIndex;
+            return &m_programValues;
+        }
+    // Not while a worker reads the history.
+    if (m_statJob || m_searching)
+        return nullptr;
+    IntArray indices;
+    indices.push_back(m_programIndex);
+    DoubleHashArray fetched;
+    m_history->getHistory(indices, fetched, true);
+    std::vector<std::unique_ptr<DoubleHash>> owned;
+    for (DoubleHash* d : fetched)
+        owned.emplace_back(d);
+    if (owned.empty() || !owned.front())
+        return nullptr;
+    m_programValues = *owned.front();
+    m_programValuesIndex = m_programIndex;
+    return &m_programValues;
+}
+
 void MultiValueGraph::FollowProgramRecord()
 {
     m_followPending = false;
@@ -2320,6 +2396,9 @@ void MultiValueGraph::FollowProgramRecord()
         return;
     const int r = std::max(1, m_zoom.resolution);
     MoveCursor((m_followTarget - m_cursor) / r, false);
+    // The cursor went where the program is (to the column nearest it): the titles show the program's
+    // record itself again.
+    m_cursorChosen = false;
     m_needRepaint = true;
 }
 
@@ -2418,11 +2497,37 @@ void MultiValueGraph::PaintTo(wxDC& dc)
             loggraph::LaneBounds(m_lanesArea.height, lanes, i - 1, m_cellSeparator);
         dc.DrawLine(0, m_lanesArea.y + span.bottom + 1, c.x, m_lanesArea.y + span.bottom + 1);
     }
-    // Titles with the value at the cursor.
+    // Titles with the values of the cursor's record once the user chose one, else of the record the
+    // program shows.
     const DoubleHash* atCursor = nullptr;
-    for (const auto& col : m_lanes.Columns())
-        if (col->recordIndex == m_cursor)
-            atCursor = col->GetValues();
+    int shownIndex = m_cursor;
+    if (m_cursorChosen)
+    {
+        for (const auto& col : m_lanes.Columns())
+            if (col->recordIndex == m_cursor)
+                atCursor = col->GetValues();
+    }
+    else
+    {
+        atCursor = ProgramValues();
+        shownIndex = m_programIndex;
+    }
+    m_titleValuesShown = atCursor ? *atCursor : DoubleHash();
+    // The caption names the moment of those values at its right end, so that a title beside a gauge
+    // showing another record (the replay going on while the graph keeps its cursor) says which it shows.
+    m_infoTextShown.clear();
+    if (atCursor)
+    {
+        const auto t = atCursor->find("time");
+        if (t != atCursor->end())
+        {
+            m_infoTextShown =
+                loggraph::CurrentTimeText(static_cast<int>(std::lround(t->second * 1000.0)), shownIndex);
+            const wxSize size = m_graphText.Measure(m_infoTextShown);
+            m_graphText.Draw(dc, m_infoTextShown, c.x - size.x - 5, std::max(0, (m_captionSize - size.y) / 2),
+                             fg);
+        }
+    }
     int lane = 0;
     m_titleRects.clear();
     for (const MultiGraphDescNode& node : Desc().m_nodes)

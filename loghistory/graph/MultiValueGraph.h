@@ -74,7 +74,8 @@ public:
         CHANGED_THEME = 8,
         CHANGED_SELECTION = 16,
         CHANGED_CURSOR = 32,
-        CHANGED_HELP_PANEL = 64
+        CHANGED_HELP_PANEL = 64,
+        CHANGED_SHOWN_RECORD = 128 // the program's record, which the titles show, is another
     };
     /// The key list takes up to this many columns where the graph is too low for it.
     static constexpr int kHelpColumnsMax = 4;
@@ -106,6 +107,13 @@ public:
     wxString GetSlimText();
     /// The face text of the last paint while too short to draw.
     const wxString& GetSlimTextPainted() const { return m_slimTextShown; }
+    /// The caption's info label of the last paint: the time and index of the record the titles show.
+    const wxString& GetInfoTextPainted() const { return m_infoTextShown; }
+    /// The values of the record the titles showed at the last paint (empty when they showed none).
+    const DoubleHash& GetTitleValuesPainted() const { return m_titleValuesShown; }
+    /// Whether the user has put the cursor on a record of his own choice: the titles show it then, and
+    /// otherwise the record the rest of the program shows.
+    bool IsCursorChosen() const { return m_cursorChosen; }
     bool IsInitialised() const { return m_initialised; }
     int getHistoryLen();
     int GetCursorIdx() const { return m_cursor; }
@@ -374,6 +382,8 @@ private:
     void OnStatEvent(GeneralEvent& event);
     /// Moves the cursor to the newest record the program showed (m_followTarget).
     void FollowProgramRecord();
+    /// The values of m_programIndex for the titles, or null while they cannot be read.
+    const DoubleHash* ProgramValues();
     void OnSearchResultBox(GeneralEvent& event);
     wxMenu* GetSymbolChooserMenu();
     wxMenu* GetSymbolDescChooserMenu();
@@ -467,6 +477,12 @@ private:
     int m_helpFirstLine = 0;
     int m_helpVisibleLines = 0;
     wxString m_slimTextShown; // the face text of the last paint while too short to draw
+    wxString m_infoTextShown; // the caption's info label of the last paint
+    DoubleHash m_titleValuesShown;
+    bool m_cursorChosen = false;
+    int m_programIndex = -1; // the record the rest of the program shows, -1 before the first
+    int m_programValuesIndex = -1;
+    DoubleHash m_programValues; // the graph's symbols of m_programIndex, fetched when first painted
     loggraph::HelpPanelText m_helpText;
     loggraph::GraphText m_graphText{12.0}; // titles, value boxes, ruler labels
     // Canvas widgets drawn over the graph's picture; the graph routes its own input, so the host is

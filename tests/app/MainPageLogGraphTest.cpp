@@ -1,16 +1,22 @@
 // The log graph of the Main page through the program's own start-up: a log opened from the File menu after
 // the start, and another one after it, are drawn in the graph's lanes at once, without the Update button.
 #include "app/MainFrame.h"
+#include "app/QuorDeskController.h"
 #include "app/SampleLog.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
+#include "data/RTDataMgr.h"
+#include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
+#include "loghistory/graph/MVG_ToolbarPanel.h"
 #include "loghistory/graph/MultiValueGraph.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
@@ -115,4 +121,67 @@ TEST_F(MainFrameStart, TheMainPagesLogGraphDrawsEachLogOpenedAfterTheStartWithou
         EXPECT_GT(columnsWithRecords(graph), 0) << "after one Update";
         EXPECT_GT(PixelsNear(graph, rpm), 20) << "after one Update";
     }
+}
+
+// The first screen as `make run` shows it: the sample at 0:00, the log graph on the Main page beside the
+// engine-speed gauges. The graph shows the log's start, not its end, and its titles show the record the
+// gauges show, the caption naming it; the replay going on, they go with it, cursor following or not,
+// until the user chooses a record in the graph.
+TEST_F(MainFrameStart, TheFirstScreensLogGraphTitlesShowTheRecordTheGaugesShowAndNameIt)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startOnDashboard(sample);
+    ASSERT_TRUE(frame);
+    QuorDeskController* controller = frame->GetController();
+    MultiValueGraph* graph = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            graph = mainPageGraph(frame);
+            return graph && graph->IsShownOnScreen() && graph->IsInitialised() &&
+                   columnsWithRecords(graph) > 0;
+        },
+        30000));
+    const unsigned records = controller->getLogHistory()->getHistoryCount(1);
+    EXPECT_LT(graph->GetRightIdx(), int(records) - 1) << "the first screen is the log's end";
+    EXPECT_LE(graph->GetLeftIdx(), 2 * graph->GetZoom().resolution)
+        << "the first screen is not the log's start";
+
+    DoubleHash& shown = controller->getRTDataMgr()->getValueTable();
+    // What the titles showed at the graph's own last paint (on its refresh timer) agrees with the record
+    // the gauges show, its engine speed and the caption's moment.
+    auto agrees = [&](wxString& why) {
+        const DoubleHash& titles = graph->GetTitleValuesPainted();
+        const auto idx = titles.find("rtidx"), rpm = titles.find("rpm"), time = titles.find("time");
+        if (idx == titles.end() || rpm == titles.end() || time == titles.end())
+        {
+            why = "the titles show no record";
+            return false;
+        }
+        why = wxString::Format("titles: record %g at %g rpm, %s; gauges: record %g at %g rpm", idx->second,
+                               rpm->second, graph->GetInfoTextPainted(), shown["rtidx"], shown["rpm"]);
+        return idx->second == shown["rtidx"] && std::fabs(rpm->second - shown["rpm"]) < 0.5 &&
+               graph->GetInfoTextPainted() ==
+                   loggraph::CurrentTimeText(int(std::lround(time->second * 1000)), int(idx->second));
+    };
+    wxString why;
+    EXPECT_TRUE(runEventLoopUntil([&] { return agrees(why); }, 30000)) << "at 0:00: " << why;
+    EXPECT_EQ(shown["rtidx"], 0) << "the start shows the log's first record";
+
+    FilePlayCommander* replay = controller->getFilePlayCommander();
+    ASSERT_TRUE(replay);
+    replay->enableTools(true);
+    for (const bool follow : {false, true})
+    {
+        SCOPED_TRACE(follow ? "the cursor following" : "the cursor not following");
+        graph->Toolbar().SendCommand("refreshgauges", follow);
+        const double before = shown["rtidx"];
+        replay->setReplaySpeed(8);
+        replay->Play();
+        ASSERT_TRUE(runEventLoopUntil([&] { return shown["rtidx"] > before + 60; }, 30000));
+        replay->Pause();
+        EXPECT_TRUE(runEventLoopUntil([&] { return agrees(why); }, 30000)) << why;
+        EXPECT_FALSE(graph->IsCursorChosen());
+    }
+    replay->Stop();
 }

@@ -1981,3 +1981,116 @@ TEST(MultiValueGraph, EveryProfileSymbolRunsTheActionItNames)
         EXPECT_FALSE(g->RunHotKeySymbol(symbol, false)) << symbol;
     world.remove(g);
 }
+
+// Which record the titles show, and the caption naming it: the program's record until the user chooses
+// one in the graph (whether or not the cursor follows), the chosen one from then on, the program's again
+// once the cursor follows it there; a cursor nobody chose is not stored.
+TEST(MultiValueGraph, TheTitlesShowTheProgramsRecordUntilTheUserChoosesOneAndTheCaptionNamesIt)
+{
+    GraphWorld world(400);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    auto show = [&](double index) {
+        world.rt.getValueTable()["rtidx"] = index;
+        world.rt.notifyViewers();
+        wxTheApp->ProcessPendingEvents();
+    };
+    auto painted = [&] {
+        Snapshot(g);
+        const auto idx = g->GetTitleValuesPainted().find("rtidx");
+        return idx == g->GetTitleValuesPainted().end() ? -1 : static_cast<int>(idx->second);
+    };
+    auto named = [&](int index) {
+        IntArray one;
+        one.push_back(index);
+        DoubleHashArray fetched;
+        world.history->getHistory(one, fetched, true);
+        std::unique_ptr<DoubleHash> record(fetched.empty() ? nullptr : fetched.front());
+        const auto time = record ? record->find("time") : DoubleHash::iterator();
+        if (!record || time == record->end())
+            return wxString("no time");
+        return loggraph::CurrentTimeText(static_cast<int>(std::lround(time->second * 1000.0)), index);
+    };
+    EXPECT_FALSE(g->IsCursorChosen());
+    EXPECT_EQ(painted(), -1) << "the program showed no record yet";
+    EXPECT_EQ(g->GetInfoTextPainted(), "");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int titles;   // the record the titles show
+        int cursor;   // where the cursor is, -1: anywhere
+        bool chosen;  // the user's choice
+        bool repaint; // the refresh timer repaints
+    };
+    const Step steps[] = {
+        {"the program shows record 0, the graph's first column being later", [&] { show(0); }, 0, -1, false,
+         true},
+        {"the replay goes on, the cursor not following", [&] { show(120); }, 120, -1, false, true},
+        {"the user puts the cursor on record 40", [&] { g->MoveCursorTo(40); }, 40, 40, true, true},
+        {"the replay goes on: the user's record stays", [&] { show(150); }, 40, 40, true, false},
+        {"the cursor follows the program",
+         [&] {
+             g->Toolbar().SendCommand("refreshgauges", true);
+             show(77.9);
+         },
+         77, 77, false, true},
+        {"a step key: the user's choice", [&] { Key(g, WXK_RIGHT); }, -2, -2, true, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const int titles = step.titles == -2 ? g->GetCursorIdx() : step.titles;
+        // The refresh timer paints another record at its next tick, however soon after its last paint.
+        world.now += 100;
+        EXPECT_EQ(g->RefreshTick(), step.repaint);
+        EXPECT_EQ(painted(), titles);
+        EXPECT_EQ(g->GetInfoTextPainted(), named(titles));
+        if (step.cursor >= 0)
+            EXPECT_EQ(g->GetCursorIdx(), step.cursor);
+        EXPECT_EQ(g->IsCursorChosen(), step.chosen);
+    }
+    world.remove(g);
+}
+
+// A new size keeps the screen's first record, and the cursor on the screen where it was: the first size
+// after a log opened no longer throws the screen to the log's end.
+TEST(MultiValueGraph, ANewSizeKeepsTheScreensFirstRecordAndTheCursor)
+{
+    GraphWorld world(2000);
+    MultiValueGraph* g = world.make();
+    ASSERT_NE(g, nullptr);
+    struct Case
+    {
+        const char* what;
+        int cursor; // -1: left where it is
+        int width;
+    };
+    const Case cases[] = {{"wider", -1, kGraphWidth + 120},
+                          {"narrower", -1, kGraphWidth - 200},
+                          {"narrower with the cursor at the screen's right end", -2, kGraphWidth - 320},
+                          {"as it was", -1, kGraphWidth}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.cursor == -2)
+            g->MoveCursorTo(g->GetRightIdx());
+        const int left = g->GetLeftIdx();
+        const int cursor = g->GetCursorIdx();
+        g->SetSize(c.width, kGraphHeight);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return g->GetLanesArea().width == g->GetClientSize().x && g->GetClientSize().x == c.width;
+            },
+            20000));
+        EXPECT_EQ(g->GetCursorIdx(), cursor);
+        EXPECT_GE(g->GetCursorIdx(), g->GetLeftIdx());
+        EXPECT_LE(g->GetCursorIdx(), g->GetRightIdx());
+        if (c.cursor != -2)
+            EXPECT_EQ(g->GetLeftIdx(), left);
+        EXPECT_LT(g->GetRightIdx(), 1999) << "not the log's end";
+    }
+    world.remove(g);
+}
