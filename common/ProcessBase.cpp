@@ -39,13 +39,17 @@ struct SchedulingAttributes
 };
 
 // An ordinary thread's slice is its runtime attribute; kernels that do not know it leave the thread as it
-// was, which costs a log line and nothing else.
+// was, which costs a log line and nothing else. A thread the user runs in another class (real-time, or idle
+// when started that way) keeps it.
 bool requestShortSlices()
 {
 #ifdef SYS_sched_setattr
+    const int policy = sched_getscheduler(0);
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH)
+        return true;
     SchedulingAttributes attributes{};
     attributes.size = sizeof(attributes);
-    attributes.policy = SCHED_OTHER;
+    attributes.policy = static_cast<uint32_t>(policy);
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
     attributes.nice = errno == 0 ? nice : 0;
