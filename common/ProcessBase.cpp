@@ -3,12 +3,17 @@
 #include "common/Logger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +21,44 @@ namespace {
 constexpr int StopPolls = 100;
 constexpr std::chrono::milliseconds PollInterval(1);
 constexpr int NormalPriority = 50;
+// The shortest time slice the scheduler grants an ordinary thread: a woken thread with a shorter slice than
+// the one running preempts it, instead of waiting up to the running one's whole slice (milliseconds).
+constexpr unsigned long long ShortSliceNs = 100000;
+
+// The scheduler's attribute block (Linux's sched_setattr; the C library has no wrapper for it).
+struct SchedulingAttributes
+{
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime;
+    uint64_t deadline;
+    uint64_t period;
+};
+
+// An ordinary thread's slice is its runtime attribute; kernels that do not know it leave the thread as it
+// was, which costs a log line and nothing else. A thread the user runs in another class (real-time, or idle
+// when started that way) keeps it.
+bool requestShortSlices()
+{
+#ifdef SYS_sched_setattr
+    const int policy = sched_getscheduler(0);
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH)
+        return true;
+    SchedulingAttributes attributes{};
+    attributes.size = sizeof(attributes);
+    attributes.policy = static_cast<uint32_t>(policy);
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    attributes.nice = errno == 0 ? nice : 0;
+    attributes.runtime = ShortSliceNs;
+    return syscall(SYS_sched_setattr, 0, &attributes, 0u) == 0;
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -54,8 +97,8 @@ struct ProcessBase::Worker
 class CommunicationThread
 {
 public:
-    CommunicationThread(std::shared_ptr<ProcessBase::Worker> worker, int priority)
-        : m_worker(std::move(worker)), m_priority(priority)
+    CommunicationThread(std::shared_ptr<ProcessBase::Worker> worker, int priority, bool shortSteps)
+        : m_worker(std::move(worker)), m_priority(priority), m_shortSteps(shortSteps)
     {
     }
     ~CommunicationThread();
@@ -72,6 +115,7 @@ private:
 
     std::shared_ptr<ProcessBase::Worker> m_worker;
     int m_priority;
+    bool m_shortSteps;
     bool m_entered = false;
 };
 
@@ -117,6 +161,8 @@ void CommunicationThread::Entry()
     }
     Logger::logf(LOG_MESSAGE, "CommunicationThread Entry THREAD COUNT=%i", ++ProcessBase::s_threadCount);
     applyPriority();
+    if (m_shortSteps && !requestShortSlices())
+        Logger::logf(LOG_MESSAGE, "CommunicationThread can't ask for short time slices");
     if (m_worker->endRequested)
         return;
     while (ProcessBase* job = enterJob())
@@ -211,7 +257,7 @@ void ProcessBase::start(int priority)
     reset();
     auto worker = std::make_shared<Worker>(this);
     // Owned by the thread from the moment it runs; deleted here only if it never does.
-    auto* thread = new CommunicationThread(worker, priority);
+    auto* thread = new CommunicationThread(worker, priority, m_shortSteps);
     m_thread = thread;
     m_worker = worker;
     try

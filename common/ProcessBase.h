@@ -54,6 +54,13 @@ public:
     /// Lets a held worker continue.
     void resume();
 
+    /// A job whose steps are short and spent mostly waiting on a device (a link's byte pump) asks the
+    /// scheduler for short time slices, so that its thread runs as soon as its device wakes it instead of
+    /// waiting behind the machine's long-running work; it takes no more processor time than before and
+    /// needs no privilege. Applies to workers started afterwards.
+    void setShortSteps(bool shortSteps) { m_shortSteps = shortSteps; }
+    bool hasShortSteps() const { return m_shortSteps; }
+
     /// Worker threads that have entered their loop and are not yet torn down, over all jobs.
     static std::atomic<int> s_threadCount;
 
@@ -75,6 +82,8 @@ protected:
 private:
     friend class CommunicationThread;
     struct Worker;
+
+    std::atomic<bool> m_shortSteps{false};
 
     /// Asks the worker to end and waits a bounded time for its teardown; `who` prefixes the log lines.
     /// True when the teardown is complete; otherwise the worker resets the job when it ends.

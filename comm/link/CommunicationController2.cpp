@@ -88,6 +88,9 @@ void CommunicationControllerErrorHandler::onTimer(wxTimerEvent&)
 CommunicationController2::CommunicationController2()
     : m_errorHandler(new CommunicationControllerErrorHandler(this))
 {
+    // A pass is a few microseconds between waits on the line: the next request leaves only when the worker
+    // has seen the answer's last byte, so every wake-up that waits for a processor idles the line as long.
+    setShortSteps(true);
 }
 
 CommunicationController2::CommunicationController2(wxEvtHandler* handler,

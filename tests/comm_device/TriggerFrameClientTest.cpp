@@ -149,3 +149,73 @@ TEST_F(ClientFixture, NormalModeFramesOutAnswersInAndTheThirdCrcErrorEndsIt)
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[3].id, TriggerFrameEvent::FRAME_TIMEOUT);
 }
+
+namespace {
+/// Notes, for every event posted to it, how many blocks the port had been sent by then.
+struct WritesAtPost : EventRecorder
+{
+    explicit WritesAtPost(const RecordingTransport& port) : m_port(port) {}
+    void QueueEvent(wxEvent* event) override
+    {
+        counts.push_back(m_port.writes.size());
+        EventRecorder::QueueEvent(event);
+    }
+    std::vector<size_t> counts;
+
+private:
+    const RecordingTransport& m_port;
+};
+} // namespace
+
+TEST_F(ClientFixture, AnAnswersNextRequestLeavesBeforeTheAnswerIsPostedAndTheAnswerIsNeverLost)
+{
+    const SimTriggerFrameEcu::Bytes next = SimTriggerFrameEcu::wire({0x03, 0xF2});
+    const SimTriggerFrameEcu::Bytes answer = SimTriggerFrameEcu::wire({0x11, 0x22, 0x20});
+    struct Case
+    {
+        const char* what;
+        bool secondQueued;
+        bool writeFails;
+        size_t writesAtPost;
+    };
+    const Case cases[] = {
+        {"a queued request is on the line when the answer reaches its owner", true, false, 1},
+        {"with nothing queued the answer is posted at once", false, false, 0},
+        {"a failed write of the next request still hands the answer on", true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingTransport line;
+        WritesAtPost order(line);
+        TriggerFrameCommunicationController link(&order);
+        TriggerFrameCommunicationClient pump(&link, &line);
+        link.request(TriggerFrameRequest(frameOf({0xA0})));
+        if (c.secondQueued)
+            link.request(TriggerFrameRequest(frameOf({0x03, 0xF2})));
+        unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+        int length = 0;
+        pump.write(buffer, length);
+        ASSERT_GT(length, 0);
+        line.failWrite = c.writeFails;
+        auto feedAnswer = [&] {
+            for (uint8_t b : answer)
+                pump.read(&b, 1);
+        };
+        if (c.writeFails)
+            EXPECT_THROW(feedAnswer(), SerialException);
+        else
+            feedAnswer();
+        EXPECT_EQ(order.counts, std::vector<size_t>({c.writesAtPost}));
+        const auto events = order.take();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].id, TriggerFrameEvent::FRAME_RECEIVED);
+        EXPECT_EQ(bodyOf(*events[0].frame), Body({0x11, 0x22, 0x20}));
+        if (c.writesAtPost > 0)
+            EXPECT_EQ(line.writes.back(), Bytes(next.begin(), next.end()));
+        // Sent once: the worker's next pass finds the request in flight and writes nothing.
+        length = 0;
+        pump.write(buffer, length);
+        EXPECT_EQ(length, 0);
+    }
+}

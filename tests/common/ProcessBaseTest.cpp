@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -20,6 +21,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +123,26 @@ private:
 };
 
 using Entries = std::vector<std::string>;
+
+// The calling thread's time slice in nanoseconds as the scheduler reports it (its runtime attribute); 0
+// where the kernel reports none.
+unsigned long long ownSliceNs()
+{
+    struct
+    {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime;
+        uint64_t deadline;
+        uint64_t period;
+    } attributes{};
+    if (syscall(SYS_sched_getattr, 0, &attributes, static_cast<unsigned>(sizeof(attributes)), 0u) != 0)
+        return 0;
+    return attributes.runtime;
+}
 
 } // namespace
 
@@ -542,4 +566,30 @@ TEST(ProcessBase, ResultsCrossToTheMainThreadAsCopiesThatCarryExactlyTheirOwnVal
     EXPECT_EQ(log.count("ProcessBase::stop() FINISH"), 1);
     EXPECT_EQ(log.count("it ends on its own"), 0);
     EXPECT_GT(log.count("chatter"), 0);
+}
+
+TEST(ProcessBase, AJobOfShortStepsRunsOnShortTimeSlicesAndOtherJobsOnTheUsualOnes)
+{
+    const unsigned long long usual = ownSliceNs();
+    if (usual == 0)
+        GTEST_SKIP() << "the kernel reports no time slices";
+    for (const bool shortSteps : {false, true})
+    {
+        SCOPED_TRACE(shortSteps ? "short steps" : "ordinary steps");
+        Journal journal;
+        std::atomic<unsigned long long> slice{0};
+        Job job(journal, [&](Job&) {
+            slice = ownSliceNs();
+            return false;
+        });
+        job.setShortSteps(shortSteps);
+        job.start(50);
+        ASSERT_TRUE(journal.waitFor("finished"));
+        if (shortSteps)
+            EXPECT_EQ(slice.load(), 100000u);
+        else
+            EXPECT_EQ(slice.load(), usual);
+    }
+    // The thread that started them keeps its own.
+    EXPECT_EQ(ownSliceNs(), usual);
 }

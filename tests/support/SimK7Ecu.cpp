@@ -1426,6 +1426,11 @@ void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
     }
 }
 
+namespace {
+// How early the ECU's thread wakes for an answer's last byte; above the usual wake-up time of a timed wait.
+constexpr std::chrono::microseconds LastByteLead(50);
+} // namespace
+
 void SimK7Ecu::run()
 {
     // Each byte leaves when its stop bit has passed, about 87 us apart at 115200 baud: the system's usual
@@ -1477,7 +1482,21 @@ void SimK7Ecu::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
-        const Clock::time_point next = flush(fd);
+        Clock::time_point next = flush(fd);
+        if (m_ownProcessor && m_out.size() == 1)
+        {
+            // An answer's last byte is what the host waits for before it sends its next request, and an
+            // ECU's UART puts it out on time: a timed wake-up alone is late by the scheduler's wake-up time,
+            // so the ECU wakes a little early and waits out the rest on its own processor.
+            if (next - Clock::now() <= LastByteLead)
+            {
+                while (Clock::now() < next)
+                {
+                }
+                continue;
+            }
+            next -= LastByteLead;
+        }
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::max(Clock::duration::zero(),
                      std::min(next - Clock::now(), Clock::duration(std::chrono::milliseconds(2)))));

@@ -131,8 +131,10 @@ public:
     /// tests that only need speed switch it off.
     void setPaced(bool paced) { m_paced = paced; }
     /// Runs the ECU's thread ahead of the machine's ordinary work (a real-time class where the process may
-    /// use one), as a real ECU has its own processor that no load on the host can take. Off by default;
-    /// before the ECU starts. False when the system refused it (the ECU then runs as an ordinary thread).
+    /// use one), as a real ECU has its own processor that no load on the host can take; an answer's last
+    /// byte then leaves on time instead of a wake-up later. Off by default; before the ECU starts.
+    /// ranOnOwnProcessor is false when the system refused the class (the ECU then runs as an ordinary
+    /// thread).
     void setOwnProcessor(bool own) { m_ownProcessor = own; }
     bool ranOnOwnProcessor() const { return m_ranOnOwnProcessor; }
     bool isPaced() const { return m_paced; }

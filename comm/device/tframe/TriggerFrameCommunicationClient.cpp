@@ -11,6 +11,21 @@
 
 const char* const TriggerFramePasswordMissing = "PasswordMissing";
 
+namespace {
+/// Holds the queue's events for one answer and posts them however the scope is left.
+class HeldEvents
+{
+public:
+    explicit HeldEvents(TriggerFrameCommunicationController& queue) : m_queue(queue) { m_queue.holdEvents(); }
+    ~HeldEvents() { m_queue.releaseEvents(); }
+    HeldEvents(const HeldEvents&) = delete;
+    HeldEvents& operator=(const HeldEvents&) = delete;
+
+private:
+    TriggerFrameCommunicationController& m_queue;
+};
+} // namespace
+
 TriggerFrameCommunicationClient::TriggerFrameCommunicationClient(
     TriggerFrameCommunicationController* controller, CommunicationBase* port)
     : m_controller(controller), m_port(port), m_badPasswordRecognizer(std::make_unique<RegExRecognizer>(
@@ -118,7 +133,16 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
                                  received->getData().size() >= 2 &&
                                  received->getData()[received->getData().size() - 2] == 2;
         m_noFrameByteCount = 0;
+        if (tl)
+        {
+            m_controller->onReceiveTriggerFrame(received);
+            return;
+        }
+        // The next request leaves before the answer crosses to the GUI thread: posting wakes that thread,
+        // and every moment spent on it (or waiting for a lock it holds) would idle the line.
+        HeldEvents held(*m_controller);
         m_controller->onReceiveTriggerFrame(received);
+        sendNextRequest();
         return;
     }
     if (tl && handleText(byte))
@@ -146,6 +170,21 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
     }
     if (!m_controller->onIdle())
         m_finished = true;
+}
+
+void TriggerFrameCommunicationClient::sendNextRequest()
+{
+    if (!m_port)
+        return;
+    unsigned char buffer[MaxWriteLength];
+    int length = 0;
+    write(buffer, length);
+    if (length <= 0)
+        return;
+    m_port->SendString(buffer, static_cast<unsigned>(length));
+    const int delay = getInterWriteDelay();
+    if (delay > 0)
+        sleepMs(static_cast<unsigned>(delay));
 }
 
 bool TriggerFrameCommunicationClient::handleText(unsigned char byte)

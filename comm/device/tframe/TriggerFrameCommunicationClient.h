@@ -1,7 +1,8 @@
 // The byte pump of the trigger-frame link on the worker thread: writes the next frame the request queue
-// gives it, feeds received bytes through the frame receiver and hands frames, CRC errors and idle
-// passes back to the queue; in trigger-log mode it also keeps the raw stream, brings a fallen-out ECU
-// back with "Mat", answers its password prompt and falls back to 19200 baud on a stream without frames.
+// gives it (the moment an answer lets it go, before that answer's events are posted), feeds received bytes
+// through the frame receiver and hands frames, CRC errors and idle passes back to the queue; in trigger-log
+// mode it also keeps the raw stream, brings a fallen-out ECU back with "Mat", answers its password prompt and
+// falls back to 19200 baud on a stream without frames.
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
@@ -34,6 +35,8 @@ public:
     int getPasswordState() const { return m_passwordState; }
 
 private:
+    /// Writes what the next pass would write, at once: the answer that let it go has just come.
+    void sendNextRequest();
     void appendRaw(unsigned char byte);
     void flushRaw();
     bool handleText(unsigned char byte);

@@ -322,26 +322,42 @@ void TriggerFrameCommunicationController::reportProblem(const wxString& name, co
     wxVariantHash values;
     values["detail"] = detail;
     event.SetValues(values);
-    m_eventHandler->AddPendingEvent(event);
+    post(event);
+}
+
+void TriggerFrameCommunicationController::post(const wxEvent& event)
+{
+    if (!m_eventHandler)
+        return;
+    if (m_holding)
+        m_held.emplace_back(event.Clone());
+    else
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameCommunicationController::releaseEvents()
+{
+    m_holding = false;
+    std::vector<std::unique_ptr<wxEvent>> held;
+    held.swap(m_held);
+    for (std::unique_ptr<wxEvent>& event : held)
+        if (m_eventHandler)
+            m_eventHandler->QueueEvent(event.release());
 }
 
 void TriggerFrameCommunicationController::postFrameEvent(int id, const TriggerFrameExPtr& frame)
 {
-    if (!m_eventHandler)
-        return;
     TriggerFrameEvent event(id);
     event.SetFrame(frame);
-    m_eventHandler->AddPendingEvent(event);
+    post(event);
 }
 
 void TriggerFrameCommunicationController::postGeneral(const wxString& text, int value)
 {
-    if (!m_eventHandler)
-        return;
     GeneralEvent event(0);
     event.SetString(text);
     event.SetInt(value);
-    m_eventHandler->AddPendingEvent(event);
+    post(event);
 }
 
 void TriggerFrameCommunicationController::postDropped(const TriggerFrameExPtr& answer)

@@ -123,12 +123,19 @@ public:
     void unregisterForRawInput(RawInputListener* listener);
     bool hasRawInputListener() const;
 
+    /// Worker thread: from hold until release the events this queue posts wait in order, so that the link
+    /// can send its next request before the GUI thread is woken with the answer; release posts them.
+    void holdEvents() { m_holding = true; }
+    void releaseEvents();
+
     /// Moves one request from the queue into the handler; outside trigger-log mode only when the handler
     /// is idle: a request stays in the queue, where a time-out of another cannot drop it, until its turn.
     void dispatchNextRequest();
     static bool isTLogRequest(const TriggerFrameRequest& request);
 
 private:
+    /// Posts a copy of `event` to the event handler now, or keeps it for releaseEvents while held.
+    void post(const wxEvent& event);
     void postFrameEvent(int id, const TriggerFrameExPtr& frame);
     void postGeneral(const wxString& text, int value);
     /// `answer`: the ECU's error answer that ended the dropped requests, or null.
@@ -145,4 +152,7 @@ private:
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_triggerLogMode{false};
     std::function<long()> m_clock;
+    // Worker thread only, like the handler.
+    bool m_holding = false;
+    std::vector<std::unique_ptr<wxEvent>> m_held;
 };
