@@ -203,7 +203,8 @@ unsigned char* QUORLogBuffer::room(size_t bytes)
 {
     if (m_roomHint)
     {
-        m_frameArena.reserve(std::max(bytes, m_roomHint));
+        // The reader pages in what it reads into, several parts at once.
+        m_frameArena.reserve(std::max(bytes, m_roomHint), false);
         m_roomHint = 0;
     }
     return m_frameArena.room(bytes);
@@ -520,7 +521,9 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
         // The data blocks are read into one region of the store sized for the file: the frames stay
         // where they were read. What a file grew by meanwhile goes into further regions.
         m_roomHint = dataBytes + reader.getChunkBytes();
+        m_packets.pageAhead(true);
         reader.readFrames(*this);
+        m_packets.pageAhead(false);
         m_roomHint = 0;
     }
     else
