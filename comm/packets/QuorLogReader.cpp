@@ -484,7 +484,7 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         return true;
     // A few pieces ahead per thread; each list of marks is long enough for a piece of the shortest
     // frames, so that no thread but this one allocates.
-    std::vector<Piece> slots(std::min(pieces, static_cast<size_t>(threads) * 4));
+    std::vector<Piece> slots(std::min(pieces, static_cast<size_t>(threads) * 2));
     for (Piece& slot : slots)
         slot.marks.reserve(pieceBytes / VEZAPacket::VEZA_FRAME_SIZE + 1);
     unsigned char* const room = sink.room(total);
@@ -559,11 +559,13 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         }
         const size_t from = k * pieceBytes;
         const size_t wanted = std::min(pieceBytes, total - from);
+        // The slot is another piece's once handed back below.
+        const size_t got = piece.bytes;
         m_chunkStart = begin + static_cast<wxFileOffset>(from);
         m_chunkBytes = room + from;
-        m_chunkLength = piece.bytes;
-        m_chunkNext = piece.bytes;
-        sink.use(piece.bytes);
+        m_chunkLength = got;
+        m_chunkNext = got;
+        sink.use(got);
         for (const uint32_t mark : piece.marks)
         {
             if (mark & Piece::kBadCRC)
@@ -576,17 +578,17 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         }
         if (piece.lastEnd >= 0)
             m_lastWholeEnd = m_chunkStart + piece.lastEnd;
-        const size_t cut = piece.bytes % blockBytes;
         {
             std::lock_guard<std::mutex> lock(mutex);
             piece.done = false;
             ++consumed;
         }
         space.notify_all();
-        if (piece.bytes < wanted)
+        if (got < wanted)
         {
             // The file got shorter while it was read: it ends here, as a read of this piece alone ends.
-            m_block = room + from + (piece.bytes - cut);
+            const size_t cut = got % blockBytes;
+            m_block = room + from + (got - cut);
             m_blockFill = static_cast<int>(cut);
             m_pos = m_blockFill;
             if (cut > 0)
