@@ -222,6 +222,25 @@ void QUORLogBuffer::frame(unsigned char* frame)
         m_packets.pop_back();
 }
 
+void QUORLogBuffer::expect(size_t read, size_t whole)
+{
+    if (read == 0 || whole <= read)
+        return;
+    // Each list grows as it did so far, a little more to be safe: one allocation of about its final
+    // size instead of a dozen, each copying the one before into memory faulted in afresh.
+    const double factor = static_cast<double>(whole) / static_cast<double>(read) * 1.1;
+    const auto grow = [factor](auto& list) {
+        const size_t wanted = static_cast<size_t>(static_cast<double>(list.size()) * factor);
+        if (wanted > list.capacity())
+            list.reserve(wanted);
+    };
+    for (std::vector<int>& list : m_classes)
+        grow(list);
+    grow(m_secondsTimes);
+    grow(m_gpsAssociation);
+    grow(m_rtTimes);
+}
+
 int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFrame)
 {
     bool keep = true;

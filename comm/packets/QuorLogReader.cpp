@@ -36,6 +36,10 @@ constexpr unsigned kLoggedCRCErrors = 10;
 
 // Threads readFrames reads and checks blocks with by default, at most.
 constexpr unsigned kMaxReadThreads = 4;
+// Pieces the reading threads may be ahead of the one handing their frames on.
+constexpr size_t kAheadPieces = 32;
+// The sink is told how far the frames it has had reach once they reach this far (or an eighth of the file).
+constexpr size_t kExpectAfterBytes = size_t(2) << 20;
 
 bool toStrictLong(const wxString& text, long& value)
 {
@@ -482,9 +486,9 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
     const size_t pieces = (total + pieceBytes - 1) / pieceBytes;
     if (pieces < 2)
         return true;
-    // A few pieces ahead per thread; each list of marks is long enough for a piece of the shortest
-    // frames, so that no thread but this one allocates.
-    std::vector<Piece> slots(std::min(pieces, static_cast<size_t>(threads) * 2));
+    // The threads go ahead by up to a few megabytes, so that they seldom wait for this one; each list of
+    // marks is long enough for a piece of the shortest frames, so that no thread but this one allocates.
+    std::vector<Piece> slots(std::min(pieces, std::max<size_t>(kAheadPieces, threads * 2)));
     for (Piece& slot : slots)
         slot.marks.reserve(pieceBytes / VEZAPacket::VEZA_FRAME_SIZE + 1);
     unsigned char* const room = sink.room(total);
@@ -496,6 +500,19 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
     size_t consumed = 0;
     bool stop = false;
     const bool version3 = m_logVersion == 3;
+    // Claims the next piece and reads it, the lock let go meanwhile.
+    const auto readPiece = [&](std::unique_lock<std::mutex>& lock, bool tell) {
+        const size_t k = claimed++;
+        Piece& piece = slots[k % slots.size()];
+        lock.unlock();
+        const size_t from = k * pieceBytes;
+        piece.read(m_fd, room + from, std::min(pieceBytes, total - from), begin + from, m_blockSize, version3);
+        lock.lock();
+        piece.index = k;
+        piece.done = true;
+        if (tell)
+            ready.notify_all();
+    };
     const auto work = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
@@ -503,16 +520,7 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
             space.wait(lock, [&] { return stop || claimed >= pieces || claimed < consumed + slots.size(); });
             if (stop || claimed >= pieces)
                 return;
-            const size_t k = claimed++;
-            Piece& piece = slots[k % slots.size()];
-            lock.unlock();
-            const size_t from = k * pieceBytes;
-            piece.read(m_fd, room + from, std::min(pieceBytes, total - from), begin + from, m_blockSize,
-                       version3);
-            lock.lock();
-            piece.index = k;
-            piece.done = true;
-            ready.notify_all();
+            readPiece(lock, true);
         }
     };
     std::vector<std::thread> workers;
@@ -550,12 +558,20 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
 
     // The pieces start at the first data block, where reset() would have the next load seek to.
     m_seekPending = false;
+    bool told = false;
     for (size_t k = 0; k < pieces; ++k)
     {
         Piece& piece = slots[k % slots.size()];
         {
             std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return piece.done && piece.index == k; });
+            // A piece no thread has taken yet (they wait for a processor on a busy machine) is read here.
+            while (!(piece.done && piece.index == k))
+            {
+                if (claimed == k)
+                    readPiece(lock, false);
+                else
+                    ready.wait(lock);
+            }
         }
         const size_t from = k * pieceBytes;
         const size_t wanted = std::min(pieceBytes, total - from);
@@ -578,6 +594,12 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         }
         if (piece.lastEnd >= 0)
             m_lastWholeEnd = m_chunkStart + piece.lastEnd;
+        // A few pieces in, the frames so far tell how many the whole file holds.
+        if (!told && from + got >= std::min(kExpectAfterBytes, total / 8))
+        {
+            told = true;
+            sink.expect(from + got, total);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             piece.done = false;

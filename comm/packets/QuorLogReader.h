@@ -47,6 +47,9 @@ public:
         virtual void use(size_t bytes) = 0;
         /// A good frame (start sign to CRC high byte) lying in the room given before.
         virtual void frame(unsigned char* frame) = 0;
+        /// Once, early in a long file: the frames handed in so far lay in the first `read` of the `whole`
+        /// bytes the file holds, for a sink that makes room for the rest at once.
+        virtual void expect(size_t /*read*/, size_t /*whole*/) {}
     };
 
     /// Results of ParseHeader.

@@ -465,15 +465,23 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         EXPECT_EQ(version, c.version3 ? 3 : 2);
         expectSameStore(direct, loaded);
 
-        // However many threads read and check the blocks ahead, the store gets the same frames in the same
-        // order, and the reader counts the same damage and finds the same end.
+        // However many threads read and check the blocks ahead, in pieces of whatever size, the store gets
+        // the same frames in the same order, and the reader counts the same damage and finds the same end.
         unsigned alone = 0;
         QUORLogBuffer::Cut aloneCut;
-        for (const unsigned threads : {1u, 2u, 5u})
+        const struct
         {
-            SCOPED_TRACE(std::to_string(threads) + " threads");
+            unsigned threads;
+            size_t pieceBytes;
+        } readings[] = {{1, 0}, {2, 0}, {5, 0}, {3, 4096}};
+        for (const auto& reading : readings)
+        {
+            const unsigned threads = reading.threads;
+            SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(reading.pieceBytes));
             QuorLogReader reader;
             reader.setReadThreads(threads);
+            if (reading.pieceBytes)
+                reader.setChunkBytes(reading.pieceBytes);
             reader.SetInputFile(path);
             QUORLogBuffer byThreads;
             ASSERT_TRUE(byThreads.loadLogFromReader(reader, header, version));
@@ -563,8 +571,10 @@ TEST(QuorLogReader, AFileChangingBeforeItsBlocksAreReadGivesTheFramesItHoldsThen
             ASSERT_NE(at, std::string::npos);
             expectedEnd = at + frame.size();
         }
-        for (const unsigned threads : {1u, 3u})
+        for (const size_t pieceBytes : {size_t(0), size_t(1), size_t(4096)})
         {
+            // Pieces of 0 bytes: the reader's own; of 1 byte: a block each, read by one thread.
+            const unsigned threads = pieceBytes == 1 ? 1 : 3;
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
             const wxString path = dir.write("case.quorlog", file);
             ChangingSink sink(then.size() + file.size() + 2 * piece, [&] {
@@ -573,6 +583,8 @@ TEST(QuorLogReader, AFileChangingBeforeItsBlocksAreReadGivesTheFramesItHoldsThen
             });
             QuorLogReader reader;
             reader.setReadThreads(threads);
+            if (pieceBytes)
+                reader.setChunkBytes(pieceBytes);
             reader.SetInputFile(path);
             ASSERT_EQ(reader.ParseHeader(), 0);
             EXPECT_EQ(reader.readFrames(sink), static_cast<long>(expected.size()));
