@@ -264,74 +264,78 @@ int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFram
 int QUORLogBuffer::classify(const VEZAPacket& packet, bool& keep)
 {
     const int index = static_cast<int>(m_packetCounter);
-    const int type = packet.getType();
     const int size = packet.size();
     int result = 0;
 
-    if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeGPS)
+    switch (packet.getType())
     {
-        // A fix that fails the check (or is too short to hold one) is dropped, not counted.
-        if (!checkGPSPacket(packet))
+    case VezaTypesHelper::VEZA_READ_SENSORS: {
+        const int subtype = packet.getSubType();
+        if (subtype == kSubtypeGPS)
         {
-            keep = false;
-            return 0;
+            // A fix that fails the check (or is too short to hold one) is dropped, not counted.
+            if (!checkGPSPacket(packet))
+            {
+                keep = false;
+                return 0;
+            }
+            result = appendToClass(CLASS_GPS, index);
         }
-        result = appendToClass(CLASS_GPS, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_GET_TABLEDATA || type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
-             type == VezaTypesHelper::VEZA_GET_CONFIG_2)
-    {
-        result = appendToClass(CLASS_CONFIG, index);
-        if (type == VezaTypesHelper::VEZA_GET_TABLEDATA)
+        else if (subtype == kSubtypeRealtime3)
         {
-            if (size >= 1)
-                m_tables[packet.getSubType()].push_back(index);
+            result = appendToClass(CLASS_REALTIME, index);
+            setGPSAssociation(result);
+        }
+        else if (subtype == kSubtypeRealtime1 || subtype == kSubtypeRealtime2 ||
+                 subtype == kSubtypeRealtime65)
+        {
+            // Without its seconds counter a packet has no time; it is kept but joins no class.
+            if (size >= kSecondsCounterBytes)
+                result = addSecondsCounterPacket(packet, index);
         }
         else
         {
-            m_configs[type].push_back(index);
+            result = appendToClass(CLASS_OTHER_REALTIME, index);
         }
+        break;
     }
-    else if (type == VezaTypesHelper::VEZA_READ_MEMORY)
-    {
+    case VezaTypesHelper::VEZA_READ_MEMORY_32:
+        if (size >= kSecondsCounterBytes)
+            result = addSecondsCounterPacket(packet, index);
+        break;
+    case VezaTypesHelper::VEZA_GET_TABLEDATA:
+        result = appendToClass(CLASS_CONFIG, index);
+        if (size >= 1)
+            m_tables[packet.getSubType()].push_back(index);
+        break;
+    case VezaTypesHelper::VEZA_GET_CONFIG_1:
+    case VezaTypesHelper::VEZA_GET_CONFIG_2:
+        result = appendToClass(CLASS_CONFIG, index);
+        m_configs[packet.getType()].push_back(index);
+        break;
+    case VezaTypesHelper::VEZA_READ_MEMORY:
         result = appendToClass(CLASS_MEMORY_READ, index);
         m_pendingMemoryReads.push_back(result);
-    }
-    else if (type == VezaTypesHelper::VEZA_LOG_MARKER)
-    {
+        break;
+    case VezaTypesHelper::VEZA_LOG_MARKER:
         result = appendToClass(CLASS_LOG_MARKER, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_RT_TIME)
-    {
+        break;
+    case VezaTypesHelper::VEZA_RT_TIME:
         // A count too short to read would put a made-up time into the realtime times.
         if (size >= kRTTimeBytes)
         {
             result = appendToClass(CLASS_RT_TIME, index);
             convertRTTime(packet);
         }
-    }
-    else if (type == VezaTypesHelper::VEZA_MDX_FRAMES_END)
-    {
+        break;
+    case VezaTypesHelper::VEZA_MDX_FRAMES_END:
         result = appendToClass(CLASS_FRAMES_END, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_EEPROM_DATA)
-    {
+        break;
+    case VezaTypesHelper::VEZA_EEPROM_DATA:
         result = appendToClass(CLASS_EEPROM, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeRealtime3)
-    {
-        result = appendToClass(CLASS_REALTIME, index);
-        setGPSAssociation(result);
-    }
-    else if (isSecondsCounterRealtime(packet))
-    {
-        // Without its seconds counter a packet has no time; it is kept but joins no class.
-        if (size >= kSecondsCounterBytes)
-            result = addSecondsCounterPacket(packet, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_READ_SENSORS)
-    {
-        result = appendToClass(CLASS_OTHER_REALTIME, index);
+        break;
+    default:
+        break;
     }
     return result;
 }

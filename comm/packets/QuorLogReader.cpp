@@ -36,6 +36,8 @@ constexpr unsigned kLoggedCRCErrors = 10;
 
 // Threads readFrames reads and checks blocks with by default, at most.
 constexpr unsigned kMaxReadThreads = 4;
+// Frames ahead of the one being handed on whose bytes are fetched into the cache meanwhile.
+constexpr size_t kPrefetchFrames = 8;
 // Pieces the reading threads may be ahead of the one handing their frames on.
 constexpr size_t kAheadPieces = 32;
 // The sink is told how far the frames it has had reach once they reach this far (or an eighth of the file).
@@ -83,7 +85,8 @@ BlockStep stepThroughBlock(const unsigned char* block, int fill, int& pos, int& 
         left >= here[3] + VEZAPacket::VEZA_FRAME_SIZE)
     {
         const int length = here[3];
-        const unsigned short received = static_cast<unsigned short>(here[4 + length] | (here[5 + length] << 8));
+        const unsigned short received =
+            static_cast<unsigned short>(here[4 + length] | (here[5 + length] << 8));
         if (Math::crc16_veza(0xFFFF, here + 1, static_cast<size_t>(length) + 3) == received)
         {
             at = pos;
@@ -506,7 +509,8 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         Piece& piece = slots[k % slots.size()];
         lock.unlock();
         const size_t from = k * pieceBytes;
-        piece.read(m_fd, room + from, std::min(pieceBytes, total - from), begin + from, m_blockSize, version3);
+        piece.read(m_fd, room + from, std::min(pieceBytes, total - from), begin + from, m_blockSize,
+                   version3);
         lock.lock();
         piece.index = k;
         piece.done = true;
@@ -582,8 +586,14 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         m_chunkLength = got;
         m_chunkNext = got;
         sink.use(got);
-        for (const uint32_t mark : piece.marks)
+        const std::vector<uint32_t>& marks = piece.marks;
+        for (size_t i = 0; i < marks.size(); ++i)
         {
+            // The frames were read on another processor: the next ones are asked for while this one is
+            // filed.
+            if (i + kPrefetchFrames < marks.size())
+                __builtin_prefetch(room + from + (marks[i + kPrefetchFrames] & ~Piece::kBadCRC));
+            const uint32_t mark = marks[i];
             if (mark & Piece::kBadCRC)
             {
                 reportCRCError(static_cast<int>((mark & ~Piece::kBadCRC) % blockBytes));

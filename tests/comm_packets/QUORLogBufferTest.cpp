@@ -477,7 +477,8 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         for (const auto& reading : readings)
         {
             const unsigned threads = reading.threads;
-            SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(reading.pieceBytes));
+            SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " +
+                         std::to_string(reading.pieceBytes));
             QuorLogReader reader;
             reader.setReadThreads(threads);
             if (reading.pieceBytes)
@@ -507,9 +508,7 @@ namespace {
 class ChangingSink : public QuorLogReader::FrameSink
 {
 public:
-    ChangingSink(size_t bytes, std::function<void()> change) : m_memory(bytes), m_change(std::move(change))
-    {
-    }
+    ChangingSink(size_t bytes, std::function<void()> change) : m_memory(bytes), m_change(std::move(change)) {}
     unsigned char* room(size_t bytes) override
     {
         if (m_change)
