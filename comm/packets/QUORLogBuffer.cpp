@@ -544,9 +544,14 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
         // The data blocks are read into one region of the store sized for the file: the frames stay
         // where they were read. What a file grew by meanwhile goes into further regions.
         m_roomHint = dataBytes + reader.getChunkBytes();
+        // Live packets added later make their chunks as they come, however the load ends.
+        struct PageAhead
+        {
+            PacketTable& packets;
+            ~PageAhead() { packets.pageAhead(false); }
+        } pageAhead{m_packets};
         m_packets.pageAhead(true);
         reader.readFrames(*this);
-        m_packets.pageAhead(false);
         m_roomHint = 0;
     }
     else
