@@ -5,7 +5,8 @@
 // The file opened as a log of the history, as the log windows open it, gives the markers the graph shows:
 // each a record of the log, none twice. The converter's and the replay store's own loads of the file by its
 // path agree with the packet store's; the converter's digest is of the bytes; a conversion without the
-// firmware's description refuses with a message and writes nothing.
+// firmware's description refuses with a message and writes nothing. Read by several threads ahead, a block
+// at a time, the file gives the store the same packets.
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/Logger.h"
@@ -145,6 +146,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StringHash header;
     long version = 0;
     const bool loaded = store.loadLogFromFile(path, header, version);
+    {
+        // Read by several threads a block at a time, the log gives the store the same packets.
+        QuorLogReader threaded;
+        threaded.setReadThreads(3);
+        threaded.setChunkBytes(1);
+        threaded.SetInputFile(path);
+        QUORLogBuffer byThreads;
+        StringHash threadedHeader;
+        long threadedVersion = 0;
+        if (byThreads.loadLogFromReader(threaded, threadedHeader, threadedVersion) != loaded)
+            abort();
+        const unsigned count = store.getHistoryCount(QUORLogBuffer::CLASS_ALL);
+        if (loaded && byThreads.getHistoryCount(QUORLogBuffer::CLASS_ALL) != count)
+            abort();
+        for (unsigned i = 0; loaded && i < count; ++i)
+            if (frameOf(*byThreads.getPacket(i)) != frameOf(*store.getPacket(i)))
+                abort();
+        if (loaded && (byThreads.getCut().cut != store.getCut().cut ||
+                       byThreads.getCut().lastWholeEnd != store.getCut().lastWholeEnd))
+            abort();
+    }
     LogBufferSource source;
     if (source.loadFromFile(path) != loaded ||
         (loaded && source.getPacketCount() != store.getHistoryCount(QUORLogBuffer::CLASS_ALL)))

@@ -203,7 +203,8 @@ unsigned char* QUORLogBuffer::room(size_t bytes)
 {
     if (m_roomHint)
     {
-        m_frameArena.reserve(std::max(bytes, m_roomHint));
+        // The reader pages in what it reads into, several parts at once.
+        m_frameArena.reserve(std::max(bytes, m_roomHint), false);
         m_roomHint = 0;
     }
     return m_frameArena.room(bytes);
@@ -219,6 +220,25 @@ void QUORLogBuffer::frame(unsigned char* frame)
         ++m_packetCounter;
     else
         m_packets.pop_back();
+}
+
+void QUORLogBuffer::expect(size_t read, size_t whole)
+{
+    if (read == 0 || whole <= read)
+        return;
+    // Each list grows as it did so far, a little more to be safe: one allocation of about its final
+    // size instead of a dozen, each copying the one before into memory faulted in afresh.
+    const double factor = static_cast<double>(whole) / static_cast<double>(read) * 1.1;
+    const auto grow = [factor](auto& list) {
+        const size_t wanted = static_cast<size_t>(static_cast<double>(list.size()) * factor);
+        if (wanted > list.capacity())
+            list.reserve(wanted);
+    };
+    for (std::vector<int>& list : m_classes)
+        grow(list);
+    grow(m_secondsTimes);
+    grow(m_gpsAssociation);
+    grow(m_rtTimes);
 }
 
 int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFrame)
@@ -244,74 +264,78 @@ int QUORLogBuffer::addPacket(const VEZAPacket& packet, unsigned char* storedFram
 int QUORLogBuffer::classify(const VEZAPacket& packet, bool& keep)
 {
     const int index = static_cast<int>(m_packetCounter);
-    const int type = packet.getType();
     const int size = packet.size();
     int result = 0;
 
-    if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeGPS)
+    switch (packet.getType())
     {
-        // A fix that fails the check (or is too short to hold one) is dropped, not counted.
-        if (!checkGPSPacket(packet))
+    case VezaTypesHelper::VEZA_READ_SENSORS: {
+        const int subtype = packet.getSubType();
+        if (subtype == kSubtypeGPS)
         {
-            keep = false;
-            return 0;
+            // A fix that fails the check (or is too short to hold one) is dropped, not counted.
+            if (!checkGPSPacket(packet))
+            {
+                keep = false;
+                return 0;
+            }
+            result = appendToClass(CLASS_GPS, index);
         }
-        result = appendToClass(CLASS_GPS, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_GET_TABLEDATA || type == VezaTypesHelper::VEZA_GET_CONFIG_1 ||
-             type == VezaTypesHelper::VEZA_GET_CONFIG_2)
-    {
-        result = appendToClass(CLASS_CONFIG, index);
-        if (type == VezaTypesHelper::VEZA_GET_TABLEDATA)
+        else if (subtype == kSubtypeRealtime3)
         {
-            if (size >= 1)
-                m_tables[packet.getSubType()].push_back(index);
+            result = appendToClass(CLASS_REALTIME, index);
+            setGPSAssociation(result);
+        }
+        else if (subtype == kSubtypeRealtime1 || subtype == kSubtypeRealtime2 ||
+                 subtype == kSubtypeRealtime65)
+        {
+            // Without its seconds counter a packet has no time; it is kept but joins no class.
+            if (size >= kSecondsCounterBytes)
+                result = addSecondsCounterPacket(packet, index);
         }
         else
         {
-            m_configs[type].push_back(index);
+            result = appendToClass(CLASS_OTHER_REALTIME, index);
         }
+        break;
     }
-    else if (type == VezaTypesHelper::VEZA_READ_MEMORY)
-    {
+    case VezaTypesHelper::VEZA_READ_MEMORY_32:
+        if (size >= kSecondsCounterBytes)
+            result = addSecondsCounterPacket(packet, index);
+        break;
+    case VezaTypesHelper::VEZA_GET_TABLEDATA:
+        result = appendToClass(CLASS_CONFIG, index);
+        if (size >= 1)
+            m_tables[packet.getSubType()].push_back(index);
+        break;
+    case VezaTypesHelper::VEZA_GET_CONFIG_1:
+    case VezaTypesHelper::VEZA_GET_CONFIG_2:
+        result = appendToClass(CLASS_CONFIG, index);
+        m_configs[packet.getType()].push_back(index);
+        break;
+    case VezaTypesHelper::VEZA_READ_MEMORY:
         result = appendToClass(CLASS_MEMORY_READ, index);
         m_pendingMemoryReads.push_back(result);
-    }
-    else if (type == VezaTypesHelper::VEZA_LOG_MARKER)
-    {
+        break;
+    case VezaTypesHelper::VEZA_LOG_MARKER:
         result = appendToClass(CLASS_LOG_MARKER, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_RT_TIME)
-    {
+        break;
+    case VezaTypesHelper::VEZA_RT_TIME:
         // A count too short to read would put a made-up time into the realtime times.
         if (size >= kRTTimeBytes)
         {
             result = appendToClass(CLASS_RT_TIME, index);
             convertRTTime(packet);
         }
-    }
-    else if (type == VezaTypesHelper::VEZA_MDX_FRAMES_END)
-    {
+        break;
+    case VezaTypesHelper::VEZA_MDX_FRAMES_END:
         result = appendToClass(CLASS_FRAMES_END, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_EEPROM_DATA)
-    {
+        break;
+    case VezaTypesHelper::VEZA_EEPROM_DATA:
         result = appendToClass(CLASS_EEPROM, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_READ_SENSORS && packet.getSubType() == kSubtypeRealtime3)
-    {
-        result = appendToClass(CLASS_REALTIME, index);
-        setGPSAssociation(result);
-    }
-    else if (isSecondsCounterRealtime(packet))
-    {
-        // Without its seconds counter a packet has no time; it is kept but joins no class.
-        if (size >= kSecondsCounterBytes)
-            result = addSecondsCounterPacket(packet, index);
-    }
-    else if (type == VezaTypesHelper::VEZA_READ_SENSORS)
-    {
-        result = appendToClass(CLASS_OTHER_REALTIME, index);
+        break;
+    default:
+        break;
     }
     return result;
 }
@@ -520,6 +544,13 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
         // The data blocks are read into one region of the store sized for the file: the frames stay
         // where they were read. What a file grew by meanwhile goes into further regions.
         m_roomHint = dataBytes + reader.getChunkBytes();
+        // Live packets added later make their chunks as they come, however the load ends.
+        struct PageAhead
+        {
+            PacketTable& packets;
+            ~PageAhead() { packets.pageAhead(false); }
+        } pageAhead{m_packets};
+        m_packets.pageAhead(true);
         reader.readFrames(*this);
         m_roomHint = 0;
     }

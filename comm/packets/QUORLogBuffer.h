@@ -114,6 +114,7 @@ private:
     unsigned char* room(size_t bytes) override;
     void use(size_t bytes) override { m_frameArena.use(bytes); }
     void frame(unsigned char* frame) override;
+    void expect(size_t read, size_t whole) override;
     static int classSlot(unsigned int classBit);
     std::vector<int>* classList(unsigned int classBit);
     const std::vector<int>* classList(unsigned int classBit) const;

@@ -1,15 +1,23 @@
 #include "comm/packets/QuorLogReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <wx/tokenzr.h>
 
+#include "comm/packets/StoreMemory.h"
 #include "common/Logger.h"
 #include "common/Math.h"
 
@@ -26,10 +34,119 @@ constexpr int kChunkBytes = 256 * 1024;
 // CRC errors are logged one by one up to this count per file, then only counted.
 constexpr unsigned kLoggedCRCErrors = 10;
 
+// Threads readFrames reads and checks blocks with by default, at most.
+constexpr unsigned kMaxReadThreads = 4;
+// Frames ahead of the one being handed on whose bytes are fetched into the cache meanwhile.
+constexpr size_t kPrefetchFrames = 8;
+// Pieces the reading threads may be ahead of the one handing their frames on.
+constexpr size_t kAheadPieces = 32;
+// The sink is told how far the frames it has had reach once they reach this far (or an eighth of the file).
+constexpr size_t kExpectAfterBytes = size_t(2) << 20;
+
 bool toStrictLong(const wxString& text, long& value)
 {
     return !text.empty() && text.ToLong(&value, 10);
 }
+
+/// Reads `count` bytes at `offset` as far as the file gives them; the count read.
+size_t readAt(int fd, unsigned char* to, size_t count, wxFileOffset offset)
+{
+    size_t got = 0;
+    while (got < count)
+    {
+        const ssize_t n = ::pread(fd, to + got, count - got, offset + static_cast<wxFileOffset>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+enum class BlockStep
+{
+    Frame,
+    BadCRC,
+    End
+};
+
+/// The next frame of a data block of `fill` bytes from `pos` on: a good one (Frame) or one dropped for
+/// its CRC (BadCRC) starting at `at`, `pos` moved past it; End when the block holds no further frame.
+BlockStep stepThroughBlock(const unsigned char* block, int fill, int& pos, int& at)
+{
+    // A start sign is looked for only where a frame has ended: a 0x0A inside a frame, even inside the
+    // payload of a damaged one, is data, so no packet is ever taken from another frame's bytes.
+    // Frames follow each other without a gap in a log: a whole one starting right here is checked in
+    // place, anything else goes the long way.
+    const unsigned char* here = block + pos;
+    const int left = fill - pos;
+    if (here[0] == VEZAPacket::VEZA_SIGN && left >= VEZAPacket::HEADER_SIZE &&
+        left >= here[3] + VEZAPacket::VEZA_FRAME_SIZE)
+    {
+        const int length = here[3];
+        const unsigned short received =
+            static_cast<unsigned short>(here[4 + length] | (here[5 + length] << 8));
+        if (Math::crc16_veza(0xFFFF, here + 1, static_cast<size_t>(length) + 3) == received)
+        {
+            at = pos;
+            pos += length + VEZAPacket::VEZA_FRAME_SIZE;
+            return BlockStep::Frame;
+        }
+    }
+    size_t start = 0;
+    size_t end = 0;
+    const char result = VEZAParser::findFrame(here, static_cast<size_t>(left), start, end);
+    at = pos + static_cast<int>(start);
+    pos += static_cast<int>(end);
+    if (result == VEZAParser::FRAME_OK)
+        return BlockStep::Frame;
+    return result == VEZAParser::FRAME_BAD_CRC ? BlockStep::BadCRC : BlockStep::End;
+}
+
+/// What a reading thread found in one piece of the data blocks (whole blocks, read at once): the bytes
+/// the file gave and, in file order, the offset in the piece of each good frame and (with kBadCRC set)
+/// of each frame dropped for its CRC.
+struct Piece
+{
+    static constexpr uint32_t kBadCRC = uint32_t(1) << 31;
+    size_t index = 0;
+    bool done = false;
+    size_t bytes = 0;
+    // Just after the last good frame; -1 without one.
+    long lastEnd = -1;
+    std::vector<uint32_t> marks;
+
+    /// Reads and checks the piece at `to`, `count` bytes at `offset` of the file.
+    void read(int fd, unsigned char* to, size_t count, wxFileOffset offset, int blockSize, bool version3)
+    {
+        marks.clear();
+        lastEnd = -1;
+        storememory::pageIn(to, count);
+        bytes = readAt(fd, to, count, offset);
+        for (size_t b = 0; b < bytes; b += static_cast<size_t>(blockSize))
+        {
+            const int fill = static_cast<int>(std::min(bytes - b, static_cast<size_t>(blockSize)));
+            int pos = 0;
+            while (pos < fill)
+            {
+                int at = 0;
+                const BlockStep step = stepThroughBlock(to + b, fill, pos, at);
+                if (step == BlockStep::End)
+                    break;
+                if (step == BlockStep::Frame)
+                {
+                    marks.push_back(static_cast<uint32_t>(b) + static_cast<uint32_t>(at));
+                    lastEnd = static_cast<long>(b) + pos;
+                    continue;
+                }
+                marks.push_back(kBadCRC | (static_cast<uint32_t>(b) + static_cast<uint32_t>(at)));
+                if (version3)
+                    break;
+            }
+        }
+    }
+};
 } // namespace
 
 QuorLogHeaderParser::QuorLogHeaderParser(wxFile& file)
@@ -239,16 +356,9 @@ int QuorLogReader::loadNextBlock()
         m_chunkLength = 0;
         m_chunkNext = 0;
         m_chunkBytes = m_sink ? m_sink->room(m_chunk.size()) : m_chunk.data();
-        while (m_chunkLength < m_chunk.size())
-        {
-            const ssize_t n = ::pread(m_fd, m_chunkBytes + m_chunkLength, m_chunk.size() - m_chunkLength,
-                                      m_chunkStart + static_cast<wxFileOffset>(m_chunkLength));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            m_chunkLength += static_cast<size_t>(n);
-        }
+        if (m_sink)
+            storememory::pageIn(m_chunkBytes, m_chunk.size());
+        m_chunkLength = readAt(m_fd, m_chunkBytes, m_chunk.size(), m_chunkStart);
         if (m_sink)
             m_sink->use(m_chunkLength);
     }
@@ -259,12 +369,7 @@ int QuorLogReader::loadNextBlock()
     m_chunkNext += fill;
     m_pos = 0;
     if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
-        m_cutShort = true;
-    if (fill > 0 && fill < static_cast<size_t>(m_blockSize))
-        Logger::logf(LOG_WARNING,
-                     "QuorLogReader: the last block of %s is cut short (%d of %d bytes); its whole frames "
-                     "are still read",
-                     m_fileName, m_blockFill, m_blockSize);
+        noteCutBlock();
     if (m_observers.GetCount())
         notifyObservers(static_cast<int>(GetFilePos()), static_cast<int>(GetFileSize()));
     return fill > 0 ? NEXT_OK : NEXT_END;
@@ -284,6 +389,15 @@ int QuorLogReader::getNext(VEZAPacket& packet)
     return result;
 }
 
+void QuorLogReader::noteCutBlock()
+{
+    m_cutShort = true;
+    Logger::logf(LOG_WARNING,
+                 "QuorLogReader: the last block of %s is cut short (%d of %d bytes); its whole frames "
+                 "are still read",
+                 m_fileName, m_blockFill, m_blockSize);
+}
+
 void QuorLogReader::reachedEnd()
 {
     m_atEnd = true;
@@ -301,7 +415,12 @@ long QuorLogReader::readFrames(FrameSink& sink)
     long frames = 0;
     if (!m_atEnd)
     {
-        while (unsigned char* frame = nextFrame())
+        // An observer sees each block as it is read and may act on the file in between: it gets the
+        // blocks one by one.
+        const unsigned threads = m_observers.GetCount() ? 1 : readThreads();
+        const bool goOn = threads <= 1 || readFramesAhead(sink, threads, frames);
+        // What is left: all of it, or a last block cut short and what the file grew by meanwhile.
+        while (unsigned char* frame = goOn ? nextFrame() : nullptr)
         {
             sink.frame(frame);
             ++frames;
@@ -327,40 +446,16 @@ unsigned char* QuorLogReader::nextFrame()
 {
     for (;;)
     {
-        // A start sign is looked for only where a frame has ended: a 0x0A inside a frame, even inside
-        // the payload of a damaged one, is data, so no packet is ever taken from another frame's bytes.
         while (m_pos < m_blockFill)
         {
-            // Frames follow each other without a gap in a log: a whole one starting right here is checked
-            // in place, anything else goes the long way.
-            unsigned char* here = m_block + m_pos;
-            const int left = m_blockFill - m_pos;
-            if (here[0] == VEZAPacket::VEZA_SIGN && left >= VEZAPacket::HEADER_SIZE &&
-                left >= here[3] + VEZAPacket::VEZA_FRAME_SIZE)
-            {
-                const int length = here[3];
-                const unsigned short received =
-                    static_cast<unsigned short>(here[4 + length] | (here[5 + length] << 8));
-                if (Math::crc16_veza(0xFFFF, here + 1, static_cast<size_t>(length) + 3) == received)
-                {
-                    m_pos += length + VEZAPacket::VEZA_FRAME_SIZE;
-                    m_lastWholeEnd = blockOffset() + m_pos;
-                    return here;
-                }
-            }
-            size_t start = 0;
-            size_t end = 0;
-            const char result =
-                VEZAParser::findFrame(m_block + m_pos, static_cast<size_t>(m_blockFill - m_pos), start, end);
-            unsigned char* frame = m_block + m_pos + start;
-            const int at = m_pos + static_cast<int>(start);
-            m_pos += static_cast<int>(end);
-            if (result == VEZAParser::FRAME_OK)
+            int at = 0;
+            const BlockStep step = stepThroughBlock(m_block, m_blockFill, m_pos, at);
+            if (step == BlockStep::Frame)
             {
                 m_lastWholeEnd = blockOffset() + m_pos;
-                return frame;
+                return m_block + at;
             }
-            if (result != VEZAParser::FRAME_BAD_CRC)
+            if (step == BlockStep::End)
                 break;
             reportCRCError(at);
             if (m_logVersion == 3)
@@ -369,6 +464,177 @@ unsigned char* QuorLogReader::nextFrame()
         if (loadNextBlock() != NEXT_OK)
             return nullptr;
     }
+}
+
+unsigned QuorLogReader::readThreads() const
+{
+    if (m_readThreads)
+        return m_readThreads;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return static_cast<unsigned>(std::max(1, std::min(usable, static_cast<int>(kMaxReadThreads))));
+}
+
+bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& frames)
+{
+    // The whole blocks the file holds now, from the first data block on, in pieces of a chunk each: the
+    // threads page in, read and check pieces ahead while this one hands their frames to the sink in
+    // order. A last block cut short and what the file grows by meanwhile are left to the caller.
+    const wxFileOffset begin = QuorLogHeaderParser::HEADER_SIZE;
+    const wxFileOffset size = GetFileSize();
+    const size_t blockBytes = static_cast<size_t>(m_blockSize);
+    const size_t pieceBytes = m_chunk.size();
+    const size_t total = size > begin ? static_cast<size_t>(size - begin) / blockBytes * blockBytes : 0;
+    const size_t pieces = (total + pieceBytes - 1) / pieceBytes;
+    if (pieces < 2)
+        return true;
+    // The threads go ahead by up to a few megabytes, so that they seldom wait for this one; each list of
+    // marks is long enough for a piece of the shortest frames, so that no thread but this one allocates.
+    std::vector<Piece> slots(std::min(pieces, std::max<size_t>(kAheadPieces, threads * 2)));
+    for (Piece& slot : slots)
+        slot.marks.reserve(pieceBytes / VEZAPacket::VEZA_FRAME_SIZE + 1);
+    unsigned char* const room = sink.room(total);
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable space;
+    size_t claimed = 0;
+    size_t consumed = 0;
+    bool stop = false;
+    const bool version3 = m_logVersion == 3;
+    // Claims the next piece and reads it, the lock let go meanwhile.
+    const auto readPiece = [&](std::unique_lock<std::mutex>& lock, bool tell) {
+        const size_t k = claimed++;
+        Piece& piece = slots[k % slots.size()];
+        lock.unlock();
+        const size_t from = k * pieceBytes;
+        piece.read(m_fd, room + from, std::min(pieceBytes, total - from), begin + from, m_blockSize,
+                   version3);
+        lock.lock();
+        piece.index = k;
+        piece.done = true;
+        if (tell)
+            ready.notify_all();
+    };
+    const auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            space.wait(lock, [&] { return stop || claimed >= pieces || claimed < consumed + slots.size(); });
+            if (stop || claimed >= pieces)
+                return;
+            readPiece(lock, true);
+        }
+    };
+    std::vector<std::thread> workers;
+    // The threads stop and are joined however this ends, the sink's exceptions included.
+    struct Join
+    {
+        std::vector<std::thread>& workers;
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& space;
+        ~Join()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            space.notify_all();
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+    } join{workers, mutex, stop, space};
+    for (unsigned t = 0; t < threads; ++t)
+    {
+        try
+        {
+            workers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break;
+        }
+    }
+    if (workers.empty())
+        return true;
+
+    // The pieces start at the first data block, where reset() would have the next load seek to.
+    m_seekPending = false;
+    bool told = false;
+    for (size_t k = 0; k < pieces; ++k)
+    {
+        Piece& piece = slots[k % slots.size()];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            // A piece no thread has taken yet (they wait for a processor on a busy machine) is read here.
+            while (!(piece.done && piece.index == k))
+            {
+                if (claimed == k)
+                    readPiece(lock, false);
+                else
+                    ready.wait(lock);
+            }
+        }
+        const size_t from = k * pieceBytes;
+        const size_t wanted = std::min(pieceBytes, total - from);
+        // The slot is another piece's once handed back below.
+        const size_t got = piece.bytes;
+        m_chunkStart = begin + static_cast<wxFileOffset>(from);
+        m_chunkBytes = room + from;
+        m_chunkLength = got;
+        m_chunkNext = got;
+        sink.use(got);
+        const std::vector<uint32_t>& marks = piece.marks;
+        for (size_t i = 0; i < marks.size(); ++i)
+        {
+            // The frames were read on another processor: the next ones are asked for while this one is
+            // filed.
+            if (i + kPrefetchFrames < marks.size())
+                __builtin_prefetch(room + from + (marks[i + kPrefetchFrames] & ~Piece::kBadCRC));
+            const uint32_t mark = marks[i];
+            if (mark & Piece::kBadCRC)
+            {
+                reportCRCError(static_cast<int>((mark & ~Piece::kBadCRC) % blockBytes));
+                continue;
+            }
+            sink.frame(room + from + mark);
+            ++frames;
+        }
+        if (piece.lastEnd >= 0)
+            m_lastWholeEnd = m_chunkStart + piece.lastEnd;
+        // A few pieces in, the frames so far tell how many the whole file holds.
+        if (!told && from + got >= std::min(kExpectAfterBytes, total / 8))
+        {
+            told = true;
+            sink.expect(from + got, total);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            piece.done = false;
+            ++consumed;
+        }
+        space.notify_all();
+        if (got < wanted)
+        {
+            // The file got shorter while it was read: it ends here, as a read of this piece alone ends.
+            const size_t cut = got % blockBytes;
+            m_block = room + from + (got - cut);
+            m_blockFill = static_cast<int>(cut);
+            m_pos = m_blockFill;
+            if (cut > 0)
+                noteCutBlock();
+            return false;
+        }
+    }
+    m_chunkStart = begin + static_cast<wxFileOffset>(total);
+    m_chunkLength = 0;
+    m_chunkNext = 0;
+    m_block = nullptr;
+    m_blockFill = 0;
+    m_pos = 0;
+    return true;
 }
 
 int QuorLogReader::getNextVersion2(VEZAPacket& packet)

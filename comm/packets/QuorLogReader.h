@@ -40,12 +40,16 @@ public:
     {
     public:
         virtual ~FrameSink() = default;
-        /// At least `bytes` writable bytes in a row that stay put while the frames in them are kept.
+        /// At least `bytes` writable bytes in a row that stay put while the frames in them are kept; they
+        /// need not be paged in (the reader pages in what it reads into).
         virtual unsigned char* room(size_t bytes) = 0;
         /// The first `bytes` of the room last given now hold data of the file.
         virtual void use(size_t bytes) = 0;
         /// A good frame (start sign to CRC high byte) lying in the room given before.
         virtual void frame(unsigned char* frame) = 0;
+        /// Once, early in a long file: the frames handed in so far lay in the first `read` of the `whole`
+        /// bytes the file holds, for a sink that makes room for the rest at once.
+        virtual void expect(size_t /*read*/, size_t /*whole*/) {}
     };
 
     /// Results of ParseHeader.
@@ -87,7 +91,12 @@ public:
     /// From the first data block on, reads the rest of a frame log (versions 2 and 3) into the sink's
     /// room and hands it the good frames where they lie, exactly those getNext would deliver; the frames
     /// are not copied again. Returns the count of frames, -1 without a header or for a version 1 log.
+    /// Unless the reader is observed, further threads read and check the blocks ahead of the sink (see
+    /// setReadThreads); the sink is called on the caller's thread only, in the file's order.
     long readFrames(FrameSink& sink);
+    /// Threads readFrames reads and checks blocks with beside the caller's (0, the default: one per
+    /// usable processor, at most 4; 1: the caller's thread reads alone).
+    void setReadThreads(unsigned threads) { m_readThreads = threads; }
     /// Back to the first packet of the first data block.
     void reset();
     /// Arms a seek to the first data block for the next block load.
@@ -126,6 +135,13 @@ private:
     int getNextVersion3(VEZAPacket& packet) { return getNextVersion2(packet); }
     // The next good frame of the data blocks, null at the end; its bytes lie in the current chunk.
     unsigned char* nextFrame();
+    /// readFrames' reading of the whole blocks the file holds by `threads` threads, their frames handed
+    /// to the sink in order and counted in `frames` (nothing done for fewer than two chunks of blocks);
+    /// false when the file turned out shorter, true when reading goes on from where it stopped.
+    bool readFramesAhead(FrameSink& sink, unsigned threads, long& frames);
+    /// Notes the current block as the last one, cut short.
+    void noteCutBlock();
+    unsigned readThreads() const;
     void reachedEnd();
     void closeFile();
     void seekTo(wxFileOffset offset);
@@ -161,6 +177,7 @@ private:
     bool m_atEnd;
     int m_logVersion;
     unsigned m_crcErrors;
+    unsigned m_readThreads = 0;
 };
 
 /// The process-wide reader, created by the application on first use.

@@ -1,7 +1,9 @@
 #include "comm/packets/StoreMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <system_error>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,16 +24,27 @@ size_t storememory::regionSize(size_t bytes)
     return (bytes + unit - 1) / unit * unit;
 }
 
-void* storememory::mapRegion(size_t bytes)
+void* storememory::mapRegion(size_t bytes, bool pageIn)
 {
     bytes = regionSize(bytes);
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         throw std::bad_alloc();
-    // Large pages and all of them paged in by one call: faulting them in one at a time while the log is
-    // read costs more than reading it. Where the system refuses, pages come on first touch.
-    ::madvise(base, bytes, MADV_POPULATE_WRITE);
+    if (pageIn)
+        storememory::pageIn(base, bytes);
     return base;
+}
+
+void storememory::pageIn(void* at, size_t bytes)
+{
+    if (!at || bytes == 0)
+        return;
+    // All the pages by one call: faulting them in one at a time while the log is read costs more than
+    // reading it. Where the system refuses, pages come on first touch.
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(at) + bytes;
+    ::madvise(reinterpret_cast<void*>(start), static_cast<size_t>(end - start), MADV_POPULATE_WRITE);
 }
 
 void storememory::unmapRegion(void* base, size_t bytes)
@@ -40,10 +53,10 @@ void storememory::unmapRegion(void* base, size_t bytes)
         ::munmap(base, bytes);
 }
 
-void FrameArena::addRegion(size_t bytes)
+void FrameArena::addRegion(size_t bytes, bool pageIn)
 {
     bytes = storememory::regionSize(bytes);
-    void* base = storememory::mapRegion(bytes);
+    void* base = storememory::mapRegion(bytes, pageIn);
     m_regions.emplace_back(static_cast<unsigned char*>(base), bytes);
     m_used = 0;
 }
@@ -55,7 +68,7 @@ unsigned char* FrameArena::room(size_t bytes)
     return m_regions.back().first + m_used;
 }
 
-void FrameArena::reserve(size_t bytes)
+void FrameArena::reserve(size_t bytes, bool pageIn)
 {
     if (!m_regions.empty() && m_regions.back().second - m_used >= bytes)
     {
@@ -68,7 +81,7 @@ void FrameArena::reserve(size_t bytes)
         storememory::unmapRegion(m_regions.back().first, m_regions.back().second);
         m_regions.pop_back();
     }
-    addRegion(bytes);
+    addRegion(bytes, pageIn);
 }
 
 void FrameArena::recycle()
@@ -97,7 +110,39 @@ void FrameArena::release()
 void PacketTable::addChunk()
 {
     m_chunks.reserve(m_chunks.size() + 1);
-    m_chunks.push_back(static_cast<VEZAPacket*>(storememory::mapRegion(kChunkBytes)));
+    void* chunk = m_nextChunk.valid() ? m_nextChunk.get() : storememory::mapRegion(kChunkBytes);
+    m_chunks.push_back(static_cast<VEZAPacket*>(chunk));
+    if (!m_pageAhead)
+        return;
+    try
+    {
+        m_nextChunk = std::async(std::launch::async, [] { return storememory::mapRegion(kChunkBytes); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the next chunk is made when it is needed.
+    }
+}
+
+void PacketTable::pageAhead(bool on)
+{
+    m_pageAhead = on;
+    if (!on)
+        releaseNext();
+}
+
+void PacketTable::releaseNext()
+{
+    if (!m_nextChunk.valid())
+        return;
+    try
+    {
+        storememory::unmapRegion(m_nextChunk.get(), storememory::regionSize(kChunkBytes));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The chunk ahead was never made: there is nothing to hand back.
+    }
 }
 
 void PacketTable::clear(bool keepChunks)
@@ -111,6 +156,7 @@ void PacketTable::clear(bool keepChunks)
 
 void PacketTable::trim()
 {
+    releaseNext();
     const size_t used = (m_size + kMask) >> kShift;
     while (m_chunks.size() > used)
     {

@@ -2,6 +2,7 @@
 // few large regions taken from the system already paged in, handed back whole when the log goes.
 #pragma once
 #include <cstddef>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,12 @@
 namespace storememory {
 /// What a region asked for `bytes` holds: whole pages (large ones for large regions).
 size_t regionSize(size_t bytes);
-/// A region of regionSize(`bytes`) zeroed bytes, paged in where the system can; throws std::bad_alloc
-/// when there is no memory.
-void* mapRegion(size_t bytes);
+/// A region of regionSize(`bytes`) zeroed bytes, paged in where the system can unless `pageIn` is false;
+/// throws std::bad_alloc when there is no memory.
+void* mapRegion(size_t bytes, bool pageIn = true);
+/// Pages in the private memory of `bytes` at `at` (the pages it touches) in one call, where the system
+/// can: cheaper than a fault per page as the bytes are first written.
+void pageIn(void* at, size_t bytes);
 /// Hands back `bytes` mapped at `base` (regionSize(n) for a region mapRegion(n) gave).
 void unmapRegion(void* base, size_t bytes);
 } // namespace storememory
@@ -36,8 +40,9 @@ public:
         use(bytes);
         return at;
     }
-    /// Makes the next `bytes` come from one region: the one recycle() kept when it fits.
-    void reserve(size_t bytes);
+    /// Makes the next `bytes` come from one region: the one recycle() kept when it fits. A new region is
+    /// paged in unless `pageIn` is false (its user pages in the parts it writes, see storememory::pageIn).
+    void reserve(size_t bytes, bool pageIn = true);
     /// Forgets what was taken, keeping the largest region (paged in already) for the next log.
     void recycle();
     /// Hands every region back to the system.
@@ -45,7 +50,7 @@ public:
     size_t regionCount() const { return m_regions.size(); }
 
 private:
-    void addRegion(size_t bytes);
+    void addRegion(size_t bytes, bool pageIn = true);
 
     std::vector<std::pair<unsigned char*, size_t>> m_regions;
     size_t m_used = 0; // bytes taken of the last region
@@ -75,15 +80,21 @@ public:
     void pop_back() { (*this)[--m_size].VEZAPacket::~VEZAPacket(); }
     /// Ends every packet; `keepChunks` keeps their memory for the next ones.
     void clear(bool keepChunks);
-    /// Hands back the chunks no packet uses.
+    /// Hands back the chunks no packet uses (the one paged in ahead too).
     void trim();
+    /// While on (packets added in a run, a log loaded), the chunk after the newest one is mapped and
+    /// paged in on another thread meanwhile; off hands it back.
+    void pageAhead(bool on);
 
 private:
     static constexpr size_t kShift = 15;
     static constexpr size_t kMask = (size_t(1) << kShift) - 1;
     static constexpr size_t kChunkBytes = sizeof(VEZAPacket) << kShift;
     void addChunk();
+    void releaseNext();
 
     std::vector<VEZAPacket*> m_chunks;
     size_t m_size = 0;
+    bool m_pageAhead = false;
+    std::future<void*> m_nextChunk;
 };

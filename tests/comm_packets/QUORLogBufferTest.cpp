@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -462,6 +464,133 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         ASSERT_TRUE(loaded.loadLogFromFile(path, header, version));
         EXPECT_EQ(version, c.version3 ? 3 : 2);
         expectSameStore(direct, loaded);
+
+        // However many threads read and check the blocks ahead, in pieces of whatever size, the store gets
+        // the same frames in the same order, and the reader counts the same damage and finds the same end.
+        unsigned alone = 0;
+        QUORLogBuffer::Cut aloneCut;
+        const struct
+        {
+            unsigned threads;
+            size_t pieceBytes;
+        } readings[] = {{1, 0}, {2, 0}, {5, 0}, {3, 4096}};
+        for (const auto& reading : readings)
+        {
+            const unsigned threads = reading.threads;
+            SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " +
+                         std::to_string(reading.pieceBytes));
+            QuorLogReader reader;
+            reader.setReadThreads(threads);
+            if (reading.pieceBytes)
+                reader.setChunkBytes(reading.pieceBytes);
+            reader.SetInputFile(path);
+            QUORLogBuffer byThreads;
+            ASSERT_TRUE(byThreads.loadLogFromReader(reader, header, version));
+            expectSameStore(direct, byThreads);
+            const QUORLogBuffer::Cut& cut = byThreads.getCut();
+            if (threads == 1)
+            {
+                alone = reader.getCRCErrorCount();
+                aloneCut = cut;
+                continue;
+            }
+            EXPECT_EQ(reader.getCRCErrorCount(), alone);
+            EXPECT_EQ(cut.cut, aloneCut.cut);
+            EXPECT_EQ(cut.fileBytes, aloneCut.fileBytes);
+            EXPECT_EQ(cut.lastWholeEnd, aloneCut.lastWholeEnd);
+        }
+    }
+}
+
+namespace {
+/// Takes the frames a reader hands it into memory of its own, and changes the file when first asked for
+/// room: after the reader has measured the file, before any of its blocks is read.
+class ChangingSink : public QuorLogReader::FrameSink
+{
+public:
+    ChangingSink(size_t bytes, std::function<void()> change) : m_memory(bytes), m_change(std::move(change)) {}
+    unsigned char* room(size_t bytes) override
+    {
+        if (m_change)
+            std::exchange(m_change, nullptr)();
+        EXPECT_LE(m_used + bytes, m_memory.size());
+        return m_memory.data() + std::min(m_used, m_memory.size() - bytes);
+    }
+    void use(size_t bytes) override { m_used += bytes; }
+    void frame(unsigned char* frame) override
+    {
+        frames.emplace_back(frame, frame + frame[3] + VEZAPacket::VEZA_FRAME_SIZE);
+    }
+    std::vector<Bytes> frames;
+
+private:
+    std::vector<unsigned char> m_memory;
+    size_t m_used = 0;
+    std::function<void()> m_change;
+};
+} // namespace
+
+// A log cut or grown between the reader's measuring it and reading its blocks (the threads reading ahead
+// find fewer or more bytes than were there) gives the frames of the file as it is then, the cut block's
+// whole frames included, and ends where that file ends.
+TEST(QuorLogReader, AFileChangingBeforeItsBlocksAreReadGivesTheFramesItHoldsThen)
+{
+    TempDir dir;
+    const std::string file = TempDir::read([&] {
+        const wxString path = dir.file("source.quorlog");
+        EXPECT_TRUE(writeLog(path, mixedPackets(12000, 21)));
+        return path;
+    }());
+    const size_t piece = 256 * 1024;
+    ASSERT_GT(file.size(), 512 + 3 * piece) << "the log spans several pieces";
+    const std::string more = file.substr(512, 512 * 40);
+    const struct
+    {
+        const char* name;
+        size_t size;
+        std::string more;
+    } cases[] = {
+        {"cut inside a block of a later piece", 512 + 2 * piece + 512 * 7 + 211, ""},
+        {"cut at the end of a block", 512 + piece + 512 * 3, ""},
+        {"cut at the end of a piece", 512 + piece, ""},
+        {"cut inside the first block", 700, ""},
+        {"cut to its header", 512, ""},
+        {"grows by whole blocks", file.size(), more},
+        {"grows by a cut block", file.size(), more.substr(0, 512 * 3 + 100)},
+        {"cut and written on", 512 + piece + 512 * 2 + 90, more.substr(0, 512 * 5)},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string then = file.substr(0, c.size) + c.more;
+        const std::vector<Bytes> expected = referenceFrames(then, 512, false);
+        size_t expectedEnd = 512;
+        for (const Bytes& frame : expected)
+        {
+            const size_t at = then.find(std::string(frame.begin(), frame.end()), expectedEnd);
+            ASSERT_NE(at, std::string::npos);
+            expectedEnd = at + frame.size();
+        }
+        for (const size_t pieceBytes : {size_t(0), size_t(1), size_t(4096)})
+        {
+            // Pieces of 0 bytes: the reader's own; of 1 byte: a block each, read by one thread.
+            const unsigned threads = pieceBytes == 1 ? 1 : 3;
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            const wxString path = dir.write("case.quorlog", file);
+            ChangingSink sink(then.size() + file.size() + 2 * piece, [&] {
+                ASSERT_EQ(::truncate(path.fn_str(), static_cast<off_t>(c.size)), 0);
+                std::ofstream(path.ToStdString(), std::ios::binary | std::ios::app) << c.more;
+            });
+            QuorLogReader reader;
+            reader.setReadThreads(threads);
+            if (pieceBytes)
+                reader.setChunkBytes(pieceBytes);
+            reader.SetInputFile(path);
+            ASSERT_EQ(reader.ParseHeader(), 0);
+            EXPECT_EQ(reader.readFrames(sink), static_cast<long>(expected.size()));
+            EXPECT_EQ(firstDifference(sink.frames, expected), "");
+            EXPECT_EQ(reader.isCutShort(), (then.size() - 512) % 512 != 0);
+            EXPECT_EQ(reader.getLastWholeEnd(), expected.empty() ? -1 : static_cast<long>(expectedEnd));
+        }
     }
 }
 
