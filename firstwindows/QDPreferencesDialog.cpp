@@ -455,6 +455,15 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         control = text;
     }
     place(grid, control, column, 1, width == -2 ? (wxEXPAND | wxALL) : wxALL, 3, wxDefaultSize);
+    const wxString key = "/" + m_currentPanel + "/" + Desc::Attr(node, "name");
+    if (type == "password" && key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false))
+    {
+        // Whether the desktop's keyring or a file of the user's holds the password is the user's to know;
+        // told beside the field, so the rows below keep their places.
+        auto* where = new wxStaticText(page, wxID_ANY, QDPreferences::SecretKeptWhere(), wxDefaultPosition,
+                                       wxDefaultSize, 0, "secretKeptWhere");
+        place(grid, where, std::max(column, 0) + 1, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3, wxDefaultSize);
+    }
     ++grid.row;
     AddGUIItem(node, control);
 }
