@@ -30,7 +30,8 @@ const SecretSchema* schema()
 class Attributes
 {
 public:
-    explicit Attributes(const wxString& key) : m_table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free))
+    explicit Attributes(const wxString& key)
+        : m_table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free))
     {
         g_hash_table_insert(m_table, g_strdup("application"), g_strdup("quordesk"));
         g_hash_table_insert(m_table, g_strdup("key"), g_strdup(key.utf8_str()));
@@ -46,7 +47,8 @@ private:
 
 void logError(const wxString& what, GError*& error)
 {
-    Logger::log(0, "KeyringSecretProtector: " + what + (error ? ": " + wxString::FromUTF8(error->message) : ""));
+    Logger::log(0,
+                "KeyringSecretProtector: " + what + (error ? ": " + wxString::FromUTF8(error->message) : ""));
     g_clear_error(&error);
 }
 
@@ -174,9 +176,9 @@ bool KeyringSecretProtector::store(const wxString& key, const wxString& secret)
     Attributes attributes(key);
     GError* error = nullptr;
     const wxString label = "QuorDesk " + key;
-    const gboolean stored = secret_service_store_sync(m_link->service, schema(), attributes.get(),
-                                                      SECRET_COLLECTION_DEFAULT, label.utf8_str(), value,
-                                                      nullptr, &error);
+    const gboolean stored =
+        secret_service_store_sync(m_link->service, schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                  label.utf8_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (!stored)
     {
@@ -192,7 +194,8 @@ bool KeyringSecretProtector::load(const wxString& key, wxString& secret)
         return false;
     Attributes attributes(key);
     GError* error = nullptr;
-    SecretValue* value = secret_service_lookup_sync(m_link->service, schema(), attributes.get(), nullptr, &error);
+    SecretValue* value =
+        secret_service_lookup_sync(m_link->service, schema(), attributes.get(), nullptr, &error);
     if (!value)
     {
         if (error)

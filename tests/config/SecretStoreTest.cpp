@@ -36,8 +36,8 @@ struct SecretsFixture
 
 // The shared keyring on the session bus, holding none of this program's items.
 #define REQUIRE_KEYRING(keyring)                                                                             \
-    if (!PrivateKeyring::keyringInstalled())                                                                  \
-        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";     \
+    if (!PrivateKeyring::keyringInstalled())                                                                 \
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";    \
     PrivateKeyring& keyring = PrivateKeyring::shared();                                                      \
     ASSERT_TRUE(keyring.ok() || keyring.startService()) << keyring.failure();                                \
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));                  \
@@ -134,7 +134,8 @@ TEST(DesktopSecrets, WithoutASecretServiceTheOwnerOnlyFileHoldsIt)
             QDPreferences::Scope store(f.desktop());
             QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("file-kept"));
             ASSERT_TRUE(QDPreferences::Save());
-            EXPECT_EQ(QDPreferences::SecretKeptWhere(), "kept in " + f.secretsFile() + ", readable only by you");
+            EXPECT_EQ(QDPreferences::SecretKeptWhere(),
+                      "kept in " + f.secretsFile() + ", readable only by you");
         }
         struct stat st;
         ASSERT_EQ(stat(f.secretsFile().fn_str(), &st), 0);

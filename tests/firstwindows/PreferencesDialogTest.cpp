@@ -298,9 +298,11 @@ TEST(PreferencesDialog, TellsBesideTheProxyPasswordWhereItIsKept)
         ASSERT_TRUE(p.built);
         wxWindow* where = wxWindow::FindWindowByName("secretKeptWhere", p.dialog);
         ASSERT_NE(where, nullptr);
-        EXPECT_EQ(where->GetLabel(), c.keyring
-                                         ? wxString("kept in the desktop's keyring")
-                                         : "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you");
+        // Wrapped at its spaces to fit beside the field.
+        wxString told = where->GetLabel();
+        told.Replace("\n", " ");
+        EXPECT_EQ(told, c.keyring ? wxString("kept in the desktop's keyring")
+                                  : "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you");
         // Beside the field, on its row.
         wxWindow* field = p.dialog->FindItem("/web/proxy_pass");
         ASSERT_NE(field, nullptr);

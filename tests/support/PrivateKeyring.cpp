@@ -66,7 +66,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     {
         // A test program that dies leaves no daemon behind.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int log = open(logFile.empty() ? "/dev/null" : logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int log =
+            open(logFile.empty() ? "/dev/null" : logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int null = open("/dev/null", O_RDONLY);
         dup2(pipeIn ? in[0] : null, 0);
         dup2(pipeOut ? out[1] : log, 1);
@@ -155,13 +156,14 @@ PrivateKeyring::PrivateKeyring(Service service)
     // No service folder: the bus starts nothing on demand, so the user's installed services stay out.
     const std::string conf = std::string(m_dir.file("bus.conf").utf8_str());
     const std::string socket = std::string(m_dir.file("bus").utf8_str());
-    m_dir.write("bus.conf",
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:path=" +
-                    socket +
-                    "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
-                    "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    m_dir.write(
+        "bus.conf",
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:path=" +
+            socket +
+            "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+            "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     Child bus = spawn({"/usr/bin/dbus-daemon", "--config-file=" + conf, "--nofork", "--print-address=1"},
                       environmentWith({}), false, true, "");
     m_bus = bus.pid;
@@ -198,11 +200,12 @@ bool PrivateKeyring::startService()
     stop(m_keyring);
     const std::string home = std::string(m_dir.file("home").utf8_str());
     const std::string log = std::string(m_dir.file("keyring.log").utf8_str());
-    Child keyring = spawn({KEYRING_DAEMON, "--foreground", "--unlock", "--components=secrets"},
-                          environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + home,
-                                           "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-                                           "XDG_RUNTIME_DIR=" + std::string(m_dir.path().utf8_str())}),
-                          true, false, log);
+    Child keyring =
+        spawn({KEYRING_DAEMON, "--foreground", "--unlock", "--components=secrets"},
+              environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + home,
+                               "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+                               "XDG_RUNTIME_DIR=" + std::string(m_dir.path().utf8_str())}),
+              true, false, log);
     m_keyring = keyring.pid;
     if (m_keyring <= 0)
     {

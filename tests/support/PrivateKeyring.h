@@ -17,7 +17,7 @@ class PrivateKeyring
 public:
     enum Service
     {
-        NoService,     ///< the bus runs, no Secret Service is on it
+        NoService,      ///< the bus runs, no Secret Service is on it
         UnlockedKeyring ///< gnome-keyring-daemon holds the bus's Secret Service name
     };
 
