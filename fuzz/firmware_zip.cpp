@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes as a downloaded firmware package to the package checker, which lists the archive to
-// tell whether it is installed, and to its installer: neither may crash; the checker never calls a package
-// installed before anything was unpacked, nor lists an archive the installer then unpacks as unreadable;
+// Feeds arbitrary bytes as a downloaded firmware package to the package window's listing of it (name, time
+// and size), to the package checker, which lists the archive to tell whether it is installed, and to its
+// installer. None may crash; the listing gives the package's own name and size; the checker never calls a
+// package installed before anything was unpacked, nor an archive the installer then unpacks unreadable;
 // the installer writes nothing for an archive it refuses, and every file inside the folder it unpacks to.
 #include "common/DirHelper.h"
 #include "firmware/config/web/FirmwarePackageService.h"
@@ -50,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     desc.m_baseServer = "https://packages.invalid";
     desc.m_fileType = "cache";
     desc.m_deviceTypes["k7"] = "k7firmware";
+    // The package window lists a cached or dropped package by its name, time and size.
+    FirmwareWebListItem listed(WIPDescHelper::FIRMWARE_PACKAGE_PATTERN);
+    if (!listed.ParseFile(package) || listed.m_filename != "k7_firmware_1.2.23.zip" ||
+        listed.m_size != int64_t(size))
+        abort();
     FirmwarePackChecker checker;
     const wxString status = checker.GetStatus("k7_firmware_1.2.23.zip", &desc);
     if (status != "Zip archive error" && status != "Not installed")
