@@ -17,7 +17,8 @@ const std::string CURRENT_DB = std::string("SQLite format 3\0", 16) + std::strin
 
 bool takenForADatabase(const std::string& bytes)
 {
-    return bytes.empty() || (bytes.size() >= 16 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0);
+    return bytes.empty() ||
+           (bytes.size() >= 16 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0);
 }
 
 std::string read(const wxString& path)
