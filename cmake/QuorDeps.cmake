@@ -44,6 +44,8 @@ find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
+# The desktop's keyring (the Secret Service), which holds the proxy password.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # The accessibility objects of the buttons drawn on canvases (the toolkit under the window library makes
 # those of its own widgets with it).
 pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk)

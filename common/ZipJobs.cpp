@@ -251,6 +251,9 @@ bool IsSafeZipEntryName(const wxString& name)
 {
     if (name.empty() || name[0] == '/' || name[0] == '\\')
         return false;
+    // The system reads a path only up to a NUL: "..\0x" would be checked as one name and used as "..".
+    if (name.find(wxUniChar(0)) != wxString::npos)
+        return false;
     // A drive letter ("C:...") names an absolute place on the systems where archives are made.
     if (name.length() >= 2 && name[1] == ':')
         return false;

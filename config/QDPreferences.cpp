@@ -54,7 +54,7 @@ public:
     SecretProtector& protector()
     {
         if (!m_protector)
-            m_protector = std::make_unique<FileSecretProtector>();
+            m_protector = std::make_unique<DesktopSecretProtector>();
         return *m_protector;
     }
 
@@ -299,6 +299,9 @@ bool QDPreferences::Save()
             Logger::log(0, "QDPreferences::Save() the proxy password cannot be protected; nothing saved");
             return false;
         }
+        // A cleared password must not live on where it was kept; the settings no longer point to it.
+        if (secret.empty() && !s_store->protector().erase(PROXY_PASS_KEY))
+            Logger::log(0, "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
         config.Write(PROXY_PASS_KEY, secret.empty() ? wxString() : wxString(PROTECTED_MARKER));
     }
     wxMemoryOutputStream out;
@@ -318,6 +321,12 @@ bool QDPreferences::Save()
     }
     s_store->m_secretDirty = false;
     return true;
+}
+
+wxString QDPreferences::SecretKeptWhere()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->protector().whereKept();
 }
 
 void QDPreferences::SetDialogOpener(DialogOpener opener)

@@ -40,13 +40,15 @@ public:
     static const char* const PROXY_PASS_KEY;
     /// What "qdsettings.ini" holds in place of a protected secret.
     static const char* const PROTECTED_MARKER;
+    /// Where the secret preference is kept, as the user is told ("kept in the desktop's keyring").
+    static wxString SecretKeptWhere();
 
     /// Installed by the main window: posts the open-dialog command; false when there is no window.
     using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;
     static void SetDialogOpener(DialogOpener opener);
 
     /// Replaces the process-wide store for its lifetime: a fresh store that loads on first use, with
-    /// its own secret backend (a default file backend when null).
+    /// its own secret backend (the desktop's keyring, else the default file, when null).
     class Scope : public InstanceScope<class Store>
     {
     public:

@@ -2,6 +2,7 @@
 #include "config/SecretProtector.h"
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "config/KeyringSecretProtector.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -62,6 +63,20 @@ bool readEntries(const wxString& file, std::map<wxString, wxString>& entries)
     }
     return true;
 }
+
+bool writeEntries(const wxString& file, const std::map<wxString, wxString>& entries)
+{
+    std::string bytes;
+    for (const auto& entry : entries)
+        bytes += std::string(entry.first.utf8_str()) + "=" + toHex(entry.second) + "\n";
+    wxString error;
+    if (!AtomicFile::write(file, bytes, &error, 0600, true))
+    {
+        Logger::log(0, "FileSecretProtector: " + error);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 wxString FileSecretProtector::defaultFolder()
@@ -91,16 +106,7 @@ bool FileSecretProtector::store(const wxString& key, const wxString& secret)
         return false;
     }
     entries[key] = secret;
-    std::string bytes;
-    for (const auto& entry : entries)
-        bytes += std::string(entry.first.utf8_str()) + "=" + toHex(entry.second) + "\n";
-    wxString error;
-    if (!AtomicFile::write(m_file, bytes, &error, 0600, true))
-    {
-        Logger::log(0, "FileSecretProtector: " + error);
-        return false;
-    }
-    return true;
+    return writeEntries(m_file, entries);
 }
 
 bool FileSecretProtector::load(const wxString& key, wxString& secret)
@@ -113,4 +119,98 @@ bool FileSecretProtector::load(const wxString& key, wxString& secret)
         return false;
     secret = found->second;
     return true;
+}
+
+bool FileSecretProtector::erase(const wxString& key)
+{
+    std::map<wxString, wxString> entries;
+    if (!readEntries(m_file, entries))
+    {
+        Logger::log(0, "FileSecretProtector: cannot read " + m_file);
+        return false;
+    }
+    if (entries.erase(key) == 0)
+        return true;
+    if (entries.empty())
+    {
+        if (!wxRemoveFile(m_file))
+        {
+            Logger::log(0, "FileSecretProtector: cannot remove " + m_file);
+            return false;
+        }
+        return true;
+    }
+    return writeEntries(m_file, entries);
+}
+
+wxString FileSecretProtector::whereKept()
+{
+    return "kept in " + m_file + ", readable only by you";
+}
+
+DesktopSecretProtector::DesktopSecretProtector()
+    : DesktopSecretProtector(std::make_unique<KeyringSecretProtector>(),
+                             std::make_unique<FileSecretProtector>())
+{
+}
+
+DesktopSecretProtector::DesktopSecretProtector(std::unique_ptr<KeyringSecretProtector> keyring,
+                                               std::unique_ptr<FileSecretProtector> file)
+    : m_keyring(std::move(keyring)), m_file(std::move(file))
+{
+}
+
+DesktopSecretProtector::~DesktopSecretProtector() = default;
+
+bool DesktopSecretProtector::store(const wxString& key, const wxString& secret)
+{
+    // A keyring that answers but refuses is reported, not quietly traded for the weaker file.
+    if (!m_keyring->available())
+        return m_file->store(key, secret);
+    if (!m_keyring->store(key, secret))
+        return false;
+    // The file's older copy would outlive the password that replaced it.
+    if (!m_file->erase(key))
+        Logger::log(0,
+                    "DesktopSecretProtector: an older copy of " + key + " is left in " + m_file->fileName());
+    return true;
+}
+
+bool DesktopSecretProtector::load(const wxString& key, wxString& secret)
+{
+    if (!m_keyring->available())
+        return m_file->load(key, secret);
+    moveIntoKeyring(key);
+    if (m_keyring->load(key, secret))
+        return true;
+    // The keyring cannot give it (it refused the move): the file's copy still serves.
+    return m_file->load(key, secret);
+}
+
+void DesktopSecretProtector::moveIntoKeyring(const wxString& key)
+{
+    wxString kept;
+    if (!wxFileName::FileExists(m_file->fileName()) || !m_file->load(key, kept))
+        return;
+    // The file is written only while no keyring answers, so its copy is newer than any the keyring holds.
+    if (!m_keyring->store(key, kept))
+    {
+        Logger::log(0, "DesktopSecretProtector: " + key + " stays in " + m_file->fileName() +
+                           "; the keyring did not take it");
+        return;
+    }
+    if (m_file->erase(key))
+        Logger::log(1, "DesktopSecretProtector: " + key + " moved from " + m_file->fileName() +
+                           " into the keyring");
+}
+
+bool DesktopSecretProtector::erase(const wxString& key)
+{
+    const bool fromFile = m_file->erase(key);
+    return (!m_keyring->available() || m_keyring->erase(key)) && fromFile;
+}
+
+wxString DesktopSecretProtector::whereKept()
+{
+    return m_keyring->available() ? m_keyring->whereKept() : m_file->whereKept();
 }

@@ -1,5 +1,5 @@
-// Keeps user secrets (the proxy password) out of the plain settings files. The default backend holds
-// them in a file of mode 0600 in the user's XDG configuration folder.
+// Keeps user secrets (the proxy password) out of the plain settings files: in the desktop's keyring (the
+// Secret Service) where one runs, else in a file of mode 0600 in the user's XDG configuration folder.
 #pragma once
 #include <memory>
 #include <wx/string.h>
@@ -12,6 +12,10 @@ public:
     virtual bool store(const wxString& key, const wxString& secret) = 0;
     /// The secret of the key; false when none is stored or it cannot be read.
     virtual bool load(const wxString& key, wxString& secret) = 0;
+    /// Forgets the key's secret; false when a copy may still be kept.
+    virtual bool erase(const wxString& key) = 0;
+    /// Where the secrets are kept, as the user is told: "kept in …".
+    virtual wxString whereKept() = 0;
 };
 
 class FileSecretProtector : public SecretProtector
@@ -23,6 +27,9 @@ public:
 
     bool store(const wxString& key, const wxString& secret) override;
     bool load(const wxString& key, wxString& secret) override;
+    /// Removes the key's line; the file goes once it holds no secret.
+    bool erase(const wxString& key) override;
+    wxString whereKept() override;
 
     const wxString& fileName() const { return m_file; }
     static wxString defaultFolder();
@@ -30,4 +37,30 @@ public:
 private:
     wxString m_folder;
     wxString m_file;
+};
+
+class KeyringSecretProtector;
+
+/// The program's own choice: the keyring when a Secret Service answers, the file only where none does. A
+/// secret still in the file while the keyring answers is moved into the keyring and removed from the file.
+class DesktopSecretProtector : public SecretProtector
+{
+public:
+    /// The keyring of the user's session and the default secrets file.
+    DesktopSecretProtector();
+    DesktopSecretProtector(std::unique_ptr<KeyringSecretProtector> keyring,
+                           std::unique_ptr<FileSecretProtector> file);
+    ~DesktopSecretProtector() override;
+
+    bool store(const wxString& key, const wxString& secret) override;
+    bool load(const wxString& key, wxString& secret) override;
+    bool erase(const wxString& key) override;
+    wxString whereKept() override;
+
+private:
+    /// Moves the file's copy of the key into the keyring; the file keeps it when the keyring refused.
+    void moveIntoKeyring(const wxString& key);
+
+    std::unique_ptr<KeyringSecretProtector> m_keyring;
+    std::unique_ptr<FileSecretProtector> m_file;
 };

@@ -32,6 +32,7 @@
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 #include <wx/valtext.h>
 
 #include <algorithm>
@@ -455,6 +456,20 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         control = text;
     }
     place(grid, control, column, 1, width == -2 ? (wxEXPAND | wxALL) : wxALL, 3, wxDefaultSize);
+    const wxString key = "/" + m_currentPanel + "/" + Desc::Attr(node, "name");
+    if (type == "password" && key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false))
+    {
+        // Whether the desktop's keyring or a file of the user's holds the password is the user's to know;
+        // told beside the field, so the rows below keep their places.
+        // Short, small and wrapped: a long path would push the page's other groups out of sight.
+        wxString told = QDPreferences::SecretKeptWhere();
+        told.Replace(" " + wxGetHomeDir() + "/", " ~/");
+        auto* where =
+            new wxStaticText(page, wxID_ANY, told, wxDefaultPosition, wxDefaultSize, 0, "secretKeptWhere");
+        where->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
+        where->Wrap(where->FromDIP(180));
+        place(grid, where, std::max(column, 0) + 1, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3, wxDefaultSize);
+    }
     ++grid.row;
     AddGUIItem(node, control);
 }

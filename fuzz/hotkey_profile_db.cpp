@@ -1,7 +1,8 @@
 // Builds the hot-key folder's databases from the input and loads, lists and looks up the profile in use:
 // damaged, foreign or hostile databases (wrong types, nulls, names that leave the folder) must leave the
 // manager without bindings or with bindings of the folder's own files, and never crash; the profile
-// menu's read of the targets table gives titles or says why it gave none.
+// menu's read of the targets table gives titles or says why it gave none, and so does the profile editor's
+// opening of a profile with its events.
 //
 // The input is four parts cut at "=====" lines: targets.db, profiles.db, the events database
 // "events.db" and the profile database "mine.db". A part starting with "SQL\n" is a script run on a new
@@ -96,6 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wxArrayString titles;
     wxString error;
     if (!HotKeyStore::ReadTargetTitles(folder, titles, error) && (error.empty() || !titles.empty()))
+        abort();
+
+    // The profile editor opens "mine.db" with the events attached: a refusal names its reason and lists
+    // no command.
+    wxSQLite3Database profile;
+    wxArrayString commands;
+    wxString refused;
+    if (!HotKeyStore::OpenProfile(profile, folder + "mine.db", folder + "events.db", commands, refused) &&
+        (refused.empty() || !commands.empty()))
         abort();
     return 0;
 }

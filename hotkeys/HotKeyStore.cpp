@@ -293,6 +293,35 @@ bool HotKeyStore::ReadTargetTitles(const wxString& folder, wxArrayString& titles
     return true;
 }
 
+bool HotKeyStore::OpenProfile(wxSQLite3Database& db, const wxString& profile, const wxString& events,
+                              wxArrayString& commands, wxString& error)
+{
+    commands.clear();
+    try
+    {
+        if (db.IsOpen())
+            db.Close();
+        wxSqliteHelper::OpenConnection(db, profile);
+        wxSqliteHelper::AttachDB(&db, "eventsdb", events);
+        if (!db.TableExists("hotkeys"))
+        {
+            error = "tables not exists";
+            return false;
+        }
+        wxSQLite3ResultSet rows = db.ExecuteQuery("select title from hotkeyevent order by title asc;");
+        while (rows.NextRow())
+            commands.Add(rows.GetString(0, wxString()));
+        rows.Finalize();
+    }
+    catch (wxSQLite3Exception& e)
+    {
+        commands.clear();
+        error = "sqllite exception msg=" + e.GetMessage();
+        return false;
+    }
+    return true;
+}
+
 wxString HotKeyStore::Folder()
 {
     if (!DirHelper::GetPath(DH_HOTKEYS, false).empty())

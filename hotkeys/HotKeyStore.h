@@ -5,6 +5,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+class wxSQLite3Database;
+
 class HotKeyStore
 {
 public:
@@ -27,6 +29,12 @@ public:
     /// The titles of the targets in `folder`'s "targets.db" (read through its "profiles.db", as the
     /// profile manager reads them), by title; false with the database's message when they cannot be read.
     static bool ReadTargetTitles(const wxString& folder, wxArrayString& titles, wxString& error);
+    /// Opens the profile database `profile` in `db` (closing what it held) with the events database `events`
+    /// attached, for the profile editor; `commands` gets the titles of the events, by title. False, with the
+    /// reason in `error` and no command, when the profile cannot be opened, has no bindings table or the
+    /// events cannot be read: a damaged or foreign file is refused, never thrown at the editor.
+    static bool OpenProfile(wxSQLite3Database& db, const wxString& profile, const wxString& events,
+                            wxArrayString& commands, wxString& error);
     /// Install for every registered class, into the program's hot-keys folder.
     static void InstallAll();
     /// Install for one class, skipped when this process installed it into that folder already.

@@ -264,28 +264,17 @@ bool wxHotKeyManagerGUI::LoadTarget(const wxString& target)
 bool wxHotKeyManagerGUI::LoadFile(const wxString& path)
 {
     m_profileDbFile = path;
-    if (m_profileDb.IsOpen())
-        m_profileDb.Close();
-    try
-    {
-        wxSqliteHelper::OpenConnection(m_profileDb, path);
-    }
-    catch (wxSQLite3Exception& e)
-    {
-        Logger::logf(0, "%s", "wxHotKeyManagerGUI::LoadFile sqllite exception msg=" + e.GetMessage());
-        return false;
-    }
-    wxSqliteHelper::AttachDB(&m_profileDb, "eventsdb", m_eventsDbFile);
-    if (!m_profileDb.TableExists("hotkeys"))
-    {
-        Logger::logf(0, "wxHotKeyManagerGUI::LoadFile tables not exists");
-        return false;
-    }
-    wxSQLite3ResultSet rows = m_profileDb.ExecuteQuery("select title from hotkeyevent order by title asc;");
+    // A refused file shows nothing of the profile shown before: its commands would edit no profile.
     StartState();
-    while (rows.NextRow())
-        m_commandList->Append(rows.GetString(0, wxString()));
-    rows.Finalize();
+    wxArrayString commands;
+    wxString error;
+    if (!HotKeyStore::OpenProfile(m_profileDb, path, m_eventsDbFile, commands, error))
+    {
+        Logger::logf(0, "%s", "wxHotKeyManagerGUI::LoadFile " + error);
+        return false;
+    }
+    for (const wxString& title : commands)
+        m_commandList->Append(title);
 
     FitToLayout();
     SetMinSize(GetSize());

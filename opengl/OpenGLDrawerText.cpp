@@ -224,7 +224,9 @@ std::unique_ptr<FTFont> OpenGLFont::make(unsigned int size) const
     }
     if (font->Error() != 0)
         return nullptr;
-    font->FaceSize(size, 72);
+    // A face FreeType opens but cannot size has no glyph set, and FTGL would crash mapping its characters.
+    if (!font->FaceSize(size, 72))
+        return nullptr;
     font->CharMap(FT_ENCODING_UNICODE);
     // Each glyph is outlined and tessellated once, into a display list, not again on every frame.
     font->UseDisplayList(true);

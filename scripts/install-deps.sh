@@ -19,6 +19,8 @@ PACKAGES=(
     # general libraries
     libboost-dev libboost-system-dev libboost-filesystem-dev libboost-regex-dev libboost-thread-dev
     libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libserialport-dev zlib1g-dev
+    # the desktop's keyring (the Secret Service), which holds the proxy password
+    libsecret-1-dev
     # tests
     libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth ser2net xdotool gpsbabel sox python3 openssl unzip
     # the display server's test extension, through which the key-latency benchmark presses its keys from a
@@ -35,6 +37,9 @@ PACKAGES=(
     # a Modbus ASCII peer of another make for the Modbus link's end-to-end tests
     # (its serial server needs the serial modules, which the package only recommends)
     python3-pymodbus python3-serial-asyncio
+    # a Secret Service with a keyring of the test's own on a private session bus, and a client of another
+    # make that reads back what the program stored in it
+    gnome-keyring libsecret-tools
 )
 
 # One query for the whole list (a query per package took seconds at every build).

@@ -364,6 +364,14 @@ TEST(ZipJobs, HostileNamesNeverLeaveTheTarget)
         EXPECT_FALSE(IsSafeZipEntryName(name)) << name;
     for (const char* name : {"a", "a/b.txt", "a..b", "..a/b", "a/.../b"})
         EXPECT_TRUE(IsSafeZipEntryName(name)) << name;
+    // A NUL ends the name the system sees: these would be checked as one name and used as another.
+    for (const std::string& name :
+         {std::string("..\0x", 4), std::string("a/..\0/b", 7), std::string("ok\0", 3)})
+    {
+        const wxString held(name.data(), wxConvUTF8, name.size());
+        ASSERT_EQ(held.length(), name.size());
+        EXPECT_FALSE(IsSafeZipEntryName(held)) << held;
+    }
 }
 
 TEST(ZipJobs, LyingSizesAndCountsStayBounded)

@@ -7,12 +7,15 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "config/DialogFactory.h"
+#include "config/KeyringSecretProtector.h"
 #include "config/QDPreferences.h"
 #include "controls/wxRadioBoxEx.h"
 #include "firstwindows/QuorConfigPanelBase.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PrivateKeyring.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +267,49 @@ TEST(PreferencesDialog, OkWritesTheFileWithTheProxyPasswordProtectedAndCloses)
     EXPECT_NE(ini.find(QDPreferences::PROTECTED_MARKER), std::string::npos) << ini;
     EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "s3cret-Pass");
     EXPECT_EQ(p.factory.saves, 1);
+}
+
+TEST(PreferencesDialog, TellsBesideTheProxyPasswordWhereItIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool keyring; ///< a Secret Service on the session bus
+    };
+    for (const Case& c : {Case{"no Secret Service", false}, Case{"the desktop's keyring", true}})
+    {
+        SCOPED_TRACE(c.name);
+        // The case without a service has run by then.
+        if (c.keyring && !PrivateKeyring::keyringInstalled())
+            GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+        EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS");
+        EnvScope noRuntime("XDG_RUNTIME_DIR");
+        if (c.keyring)
+        {
+            PrivateKeyring& keyring = PrivateKeyring::shared();
+            ASSERT_TRUE(keyring.ok()) << keyring.failure();
+            sessionBus.set(wxString::FromUTF8(keyring.address()));
+        }
+        Prefs p;
+        QDPreferences::Scope store(std::make_unique<DesktopSecretProtector>(
+            std::make_unique<KeyringSecretProtector>(),
+            std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
+        p.build("Network");
+        ASSERT_TRUE(p.built);
+        wxWindow* where = wxWindow::FindWindowByName("secretKeptWhere", p.dialog);
+        ASSERT_NE(where, nullptr);
+        // Wrapped at its spaces to fit beside the field.
+        wxString told = where->GetLabel();
+        told.Replace("\n", " ");
+        EXPECT_EQ(told, c.keyring ? wxString("kept in the desktop's keyring")
+                                  : "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you");
+        // Beside the field, on its row.
+        wxWindow* field = p.dialog->FindItem("/web/proxy_pass");
+        ASSERT_NE(field, nullptr);
+        const wxGBPosition at = p.cell("/web/proxy_pass");
+        EXPECT_EQ(Prefs::gridOf(field)->GetItemPosition(where), wxGBPosition(at.GetRow(), at.GetCol() + 1));
+        EXPECT_TRUE(where->IsShown());
+    }
 }
 
 TEST(PreferencesDialog, CancelWritesNothing)

@@ -261,3 +261,28 @@ TEST_F(ProfileEditor, TheMenuListsTheTargetsByTitleAndOpensEachOneWhateverItsLab
     EXPECT_EQ(none.GetItemId(), wxID_NONE);
     EXPECT_EQ(other.GetMenuItemCount(), 0u);
 }
+
+TEST_F(ProfileEditor, AProfileOrEventsFileThatCannotBeReadIsRefusedNotThrown)
+{
+    ASSERT_EQ(editor->GetCommandList()->GetCount(), 2u);
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char* sql; ///< run on the file; null: the file is overwritten with text
+    } cases[] = {
+        {"events without their table", "grid_events.db", "drop table hotkeyevent"},
+        {"a profile that is no database", "grid_default.db", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxSQLite3DbManager::cleanUp();
+        if (c.sql)
+            RunSql(folder + c.file, {c.sql});
+        else
+            temp.write(wxString("hotkeys/") + c.file, std::string(4096, 'x'));
+        EXPECT_NO_THROW(editor->LoadTarget("Grid view"));
+        EXPECT_EQ(editor->GetCommandList()->GetCount(), 0u);
+    }
+}

@@ -234,6 +234,30 @@ TEST_F(OpenGLDrawerText, AFontThatCannotBeLoadedDrawsNothing)
     EXPECT_EQ(log.count("Could not load font: " QUOR_TEST_DATA_DIR "/not-a-font.ttf"), 1);
 }
 
+TEST_F(OpenGLDrawerText, AFaceThatOpensButCannotBeSizedIsRefusedInEveryKind)
+{
+    auto* canvas = make<Canvas2D>();
+    LogCapture log;
+    const int kinds[] = {OpenGLDrawer::FONT_POLYGON, OpenGLDrawer::FONT_EXTRUDE, OpenGLDrawer::FONT_BUFFER,
+                         OpenGLDrawer::FONT_PIXMAP, OpenGLDrawer::FONT_BITMAP};
+    const wxImage image = frameOf(canvas, [&](OpenGLDrawer& d) {
+        for (int kind : kinds)
+        {
+            SCOPED_TRACE(kind);
+            d.loadTTFFont("arial.ttf", 10, kind);
+            ASSERT_TRUE(d.hasFont());
+            d.loadTTFFont(QUOR_TEST_DATA_DIR "/unsizable-face.ttf", 10, kind);
+            EXPECT_FALSE(d.hasFont());
+            EXPECT_EQ(d.getFontSize(), -1);
+            d.setPen(*wxWHITE);
+            d.drawTTFText("nothing", 10, 30);
+        }
+    });
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(countNot(image, kBlack), 0u);
+    EXPECT_EQ(log.count("Could not load font: " QUOR_TEST_DATA_DIR "/unsizable-face.ttf"), 5);
+}
+
 TEST_F(OpenGLDrawerText, BitmapTextAndRasterFontsDrawAtTheRasterPosition)
 {
     auto* canvas = make<Canvas2D>(wxSize(160, 60));

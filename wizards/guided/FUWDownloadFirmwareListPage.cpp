@@ -11,9 +11,7 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/ffile.h>
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -31,35 +29,6 @@ wxBEGIN_EVENT_TABLE(FUWDownloadFirmwareListPage, ProgressWizardPage)
     EVT_BUTTON(idBrowseButtonFLP, FUWDownloadFirmwareListPage::OnOpenButton)
     EVT_BUTTON(idCopyToClipboardButtonFLP, FUWDownloadFirmwareListPage::OnCopyToClipboardButton)
 wxEND_EVENT_TABLE()
-
-namespace {
-/// The whole file when it is at most `limit` bytes; false when it cannot be read or is longer.
-bool fuwlReadBounded(const wxString& path, size_t limit, std::string& bytes, wxString& why)
-{
-    wxFFile file;
-    if (!wxFileName::FileExists(path) || !file.Open(path, "rb"))
-    {
-        why = "The file cannot be opened.";
-        return false;
-    }
-    const wxFileOffset length = file.Length();
-    if (length < 0 || static_cast<unsigned long long>(length) > limit)
-    {
-        why = "The file is too large for a firmware list.";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(length));
-    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
-    {
-        why = "The file cannot be read.";
-        return false;
-    }
-    // A byte-order mark of a UTF-8 file is no part of the list.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
-    return true;
-}
-} // namespace
 
 FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard,
                                                          QuorDeviceControllerBase* controller,
@@ -217,7 +186,7 @@ void FUWDownloadFirmwareListPage::OnOpenButton(wxCommandEvent&)
         return;
     std::string bytes;
     wxString why;
-    if (!fuwlReadBounded(path, MAX_SAVED_LIST_BYTES, bytes, why))
+    if (!FirmwareDescJSONLoader::readListFile(path, MAX_SAVED_LIST_BYTES, bytes, why))
     {
         // Nothing already listed is lost: the descriptions stay as they were.
         Logger::log(LOG_ERROR, "Firmware list " + path + " not opened: " + why);

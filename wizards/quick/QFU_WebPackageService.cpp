@@ -8,22 +8,9 @@
 #include "firmware/config/web/FirmwareWebList.h"
 #include "web/DownloadProcess.h"
 
-#include <wx/ffile.h>
 #include <wx/filename.h>
 
 namespace {
-/// A list or an address answer larger than this is no answer of the package service.
-constexpr wxFileOffset quickAnswerLimit = 1024 * 1024;
-
-/// The text of a small answer file; false when it is missing or too large.
-bool quickReadAnswer(const wxString& path, wxString& text)
-{
-    wxFFile file(path, "rb");
-    if (!file.IsOpened() || file.Length() < 0 || file.Length() > quickAnswerLimit)
-        return false;
-    return file.ReadAll(&text, wxConvUTF8);
-}
-
 wxVariant quickNoticeValue(const wxVariantHash& values, const char* key)
 {
     const auto found = values.find(key);
@@ -156,7 +143,7 @@ void QuickPackageServiceAdapter::requestList(ListDone done)
     fetch(FirmwarePackageService::GetListAddress(m_desc), m_scratch, false, Progress(),
           [done, plain, pattern](bool ok, const wxString& file) {
               wxString text;
-              if (!ok || !quickReadAnswer(file, text))
+              if (!ok || !FirmwarePackageService::ReadAnswer(file, text))
               {
                   done(false, wxArrayString());
                   return;
@@ -203,7 +190,7 @@ void QuickPackageServiceAdapter::download(const wxString& name, const wxString& 
     fetch(urlAddress, m_scratch, false, Progress(),
           [fetchPackage, done, target](bool ok, const wxString& file) {
               wxString base;
-              if (!ok || !quickReadAnswer(file, base))
+              if (!ok || !FirmwarePackageService::ReadAnswer(file, base))
               {
                   done(false, target);
                   return;

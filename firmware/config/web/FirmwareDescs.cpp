@@ -3,6 +3,8 @@
 #include "common/Logger.h"
 
 #include <wx/arrstr.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 
 #include <nlohmann/json.hpp>
 
@@ -161,4 +163,31 @@ std::unique_ptr<FirmwarePatchDesc> FirmwareDescJSONLoader::ParseFileNameStr(cons
     }
     patch->m_celsius = fields.size() == 4 && fields[3] == "Celsius";
     return patch;
+}
+
+bool FirmwareDescJSONLoader::readListFile(const wxString& path, size_t limit, std::string& bytes,
+                                          wxString& why)
+{
+    wxFFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path, "rb"))
+    {
+        why = "The file cannot be opened.";
+        return false;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0 || static_cast<unsigned long long>(length) > limit)
+    {
+        why = "The file is too large for a firmware list.";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
+    {
+        why = "The file cannot be read.";
+        return false;
+    }
+    // A byte-order mark of a UTF-8 file is no part of the list.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    return true;
 }

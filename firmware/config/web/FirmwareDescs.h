@@ -67,6 +67,10 @@ public:
     /// The same for UTF-8 bytes.
     static bool loadUtf8(const std::string& json, FirmwaresAndPatchesDescs& descs, wxString* error = nullptr);
 
+    /// The whole saved list file when it is at most `limit` bytes, without a UTF-8 byte-order mark; false,
+    /// with the user's reason in `why`, when it cannot be opened or read or is longer.
+    static bool readListFile(const wxString& path, size_t limit, std::string& bytes, wxString& why);
+
     /// The patch a file name describes ("_"-separated fields before the first "."), or null for a name of
     /// fewer than three fields.
     static std::unique_ptr<FirmwarePatchDesc> ParseFileNameStr(const wxString& name);

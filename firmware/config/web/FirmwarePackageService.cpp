@@ -7,6 +7,7 @@
 #include "firmware/config/FirmwareStore.h"
 
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/regex.h>
@@ -235,6 +236,14 @@ wxString packageServer(const WIPDesc& desc)
     return server;
 }
 } // namespace
+
+bool FirmwarePackageService::ReadAnswer(const wxString& path, wxString& text)
+{
+    wxFFile file(path, "rb");
+    if (!file.IsOpened() || file.Length() < 0 || file.Length() > MAX_ANSWER_BYTES)
+        return false;
+    return file.ReadAll(&text, wxConvUTF8);
+}
 
 wxString FirmwarePackageService::InsecureServerText(const WIPDesc& desc)
 {

@@ -7,6 +7,7 @@
 #include "firmware/config/web/WIPDesc.h"
 #include "firmware/id/FirmwareVersion.h"
 
+#include <wx/filefn.h>
 #include <wx/string.h>
 
 /// What unpacking a firmware archive gave.
@@ -74,6 +75,11 @@ public:
     /// server + "/" + handler + "?command=path&type=" + the device's type: where the service names its
     /// upload address.
     static wxString GetPathAddress(const WIPDesc& desc, const wxString& device = wxString());
+    /// A list or an address answer larger than this is no answer of the package service.
+    static const wxFileOffset MAX_ANSWER_BYTES = 1024 * 1024;
+    /// The text (UTF-8) of a downloaded list or address answer; false when the file is missing or larger than
+    /// MAX_ANSWER_BYTES.
+    static bool ReadAnswer(const wxString& path, wxString& text);
     /// What the user is told when the server is set but is no https address (such a server is never
     /// asked: firmware packages come over https only); empty otherwise.
     static wxString InsecureServerText(const WIPDesc& desc);

@@ -1,0 +1,1 @@
+quor_fuzz(settings_import config)

@@ -1,0 +1,176 @@
+// Where the proxy password is kept: in the desktop's keyring (a real gnome-keyring on a session bus of the
+// test's own, read back with secret-tool) where a Secret Service runs, in the owner-only file where none
+// does, and moved from an older installation's file into the keyring once one runs.
+#include "config/KeyringSecretProtector.h"
+#include "config/QDPreferences.h"
+#include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/PrivateKeyring.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
+namespace {
+const std::vector<std::string> PROXY_PASS_ITEM{"application", "quordesk", "key", "/web/proxy_pass"};
+
+struct SecretsFixture
+{
+    wxString folder() const { return folders.temp().file("xdg/QuorDesk"); }
+    wxString secretsFile() const { return folder() + "/secrets"; }
+    std::string ini() const { return TempDir::read(folders.config("qdsettings.ini")); }
+    /// The program's own choice of store, over the session bus and the fixture's secrets file.
+    std::unique_ptr<SecretProtector> desktop() const
+    {
+        return std::make_unique<DesktopSecretProtector>(std::make_unique<KeyringSecretProtector>(),
+                                                        std::make_unique<FileSecretProtector>(folder()));
+    }
+    bool fileHolds(const wxString& key, wxString& secret) const
+    {
+        return FileSecretProtector(folder()).load(key, secret);
+    }
+
+    ConfigFolders folders;
+};
+
+// The shared keyring on the session bus, holding none of this program's items.
+#define REQUIRE_KEYRING(keyring)                                                                             \
+    if (!PrivateKeyring::keyringInstalled())                                                                 \
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";    \
+    PrivateKeyring& keyring = PrivateKeyring::shared();                                                      \
+    ASSERT_TRUE(keyring.ok() || keyring.startService()) << keyring.failure();                                \
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));                  \
+    keyring.clear({"application", "quordesk"})
+} // namespace
+
+TEST(DesktopSecrets, TheProxyPasswordLivesInTheKeyringWhereAServiceRuns)
+{
+    REQUIRE_KEYRING(keyring);
+    SecretsFixture f;
+    const wxString password = wxString::FromUTF8("s3cr$t p\xC3\xA4ss=\n");
+    {
+        QDPreferences::Scope store(f.desktop());
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, password);
+        ASSERT_TRUE(QDPreferences::Save());
+        EXPECT_EQ(QDPreferences::SecretKeptWhere(), "kept in the desktop's keyring");
+    }
+    EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+    EXPECT_EQ(f.ini().find("s3cr"), std::string::npos) << f.ini();
+    EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
+    std::string held;
+    ASSERT_TRUE(keyring.lookUp(PROXY_PASS_ITEM, held));
+    EXPECT_EQ(held, std::string(password.utf8_str()));
+
+    {
+        // A later run, with a connection of its own, reads it back from the keyring alone.
+        QDPreferences::Scope store(f.desktop());
+        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), password);
+        // Cleared by the user, it is gone from the keyring too.
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
+        ASSERT_TRUE(QDPreferences::Save());
+    }
+    EXPECT_FALSE(keyring.lookUp(PROXY_PASS_ITEM, held)) << held;
+    EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+    QDPreferences::Scope store(f.desktop());
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
+}
+
+TEST(DesktopSecrets, AnOlderInstallationsSecretsFileMovesIntoTheKeyring)
+{
+    REQUIRE_KEYRING(keyring);
+    struct Case
+    {
+        const char* name;
+        bool otherSecret; ///< a line the move must leave in the file
+    };
+    for (const Case& c : {Case{"the password alone", false}, Case{"beside another secret", true}})
+    {
+        SCOPED_TRACE(c.name);
+        SecretsFixture f;
+        FileSecretProtector file(f.folder());
+        ASSERT_TRUE(file.store(QDPreferences::PROXY_PASS_KEY, "from-the-file"));
+        if (c.otherSecret)
+            ASSERT_TRUE(file.store("/other/secret", "stays"));
+        f.folders.temp().write("config/qdsettings.ini", "[web]\nproxy_pass=<protected>\nproxy_host=h\n");
+
+        QDPreferences::Scope store(f.desktop());
+        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "from-the-file");
+        std::string held;
+        ASSERT_TRUE(keyring.lookUp(PROXY_PASS_ITEM, held));
+        EXPECT_EQ(held, "from-the-file");
+        wxString left;
+        EXPECT_FALSE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left)) << left;
+        EXPECT_EQ(wxFileName::FileExists(f.secretsFile()), c.otherSecret);
+        EXPECT_EQ(f.fileHolds("/other/secret", left), c.otherSecret);
+        EXPECT_EQ(QDPreferences::SecretKeptWhere(), "kept in the desktop's keyring");
+    }
+}
+
+TEST(DesktopSecrets, WithoutASecretServiceTheOwnerOnlyFileHoldsIt)
+{
+    PrivateKeyring bareBus(PrivateKeyring::NoService);
+    ASSERT_TRUE(bareBus.ok()) << bareBus.failure();
+    TempDir nowhere;
+    struct Case
+    {
+        const char* name;
+        std::string address; ///< the session bus announced; empty: none
+    };
+    const Case cases[] = {
+        {"no session bus announced", ""},
+        {"a bus that cannot be reached", "unix:path=" + std::string(nowhere.file("no-bus").utf8_str())},
+        {"a bus on which no Secret Service runs", bareBus.address()},
+    };
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS");
+    EnvScope noRuntime("XDG_RUNTIME_DIR");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!c.address.empty())
+            sessionBus.set(wxString::FromUTF8(c.address));
+        SecretsFixture f;
+        {
+            QDPreferences::Scope store(f.desktop());
+            QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("file-kept"));
+            ASSERT_TRUE(QDPreferences::Save());
+            EXPECT_EQ(QDPreferences::SecretKeptWhere(),
+                      "kept in " + f.secretsFile() + ", readable only by you");
+        }
+        struct stat st;
+        ASSERT_EQ(stat(f.secretsFile().fn_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(TempDir::read(f.secretsFile()).find("file-kept"), std::string::npos);
+        EXPECT_EQ(f.ini().find("file-kept"), std::string::npos);
+        QDPreferences::Scope store(f.desktop());
+        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "file-kept");
+        // Cleared, the file goes with it.
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
+        ASSERT_TRUE(QDPreferences::Save());
+        EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
+    }
+}
+
+TEST(DesktopSecrets, AKeyringThatStopsAnsweringKeepsEverythingWhereItWas)
+{
+    REQUIRE_KEYRING(keyring);
+    SecretsFixture f;
+    ASSERT_TRUE(FileSecretProtector(f.folder()).store(QDPreferences::PROXY_PASS_KEY, "from-the-file"));
+    const std::string before = "[web]\nproxy_pass=<protected>\nproxy_host=h\n";
+    f.folders.temp().write("config/qdsettings.ini", before);
+
+    QDPreferences::Scope store(f.desktop());
+    ASSERT_EQ(QDPreferences::SecretKeptWhere(), "kept in the desktop's keyring");
+    keyring.stopService();
+    // The move into the keyring fails: the file's copy stays and still serves.
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "from-the-file");
+    wxString left;
+    ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left));
+    EXPECT_EQ(left, "from-the-file");
+    // A new password is neither lost behind a "saved" nor written to the weaker file instead.
+    QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("new-one"));
+    EXPECT_FALSE(QDPreferences::Save());
+    EXPECT_EQ(f.ini(), before);
+    ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left));
+    EXPECT_EQ(left, "from-the-file");
+}

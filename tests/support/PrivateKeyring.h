@@ -1,0 +1,61 @@
+// A session bus of a test's own (dbus-daemon with a configuration that starts no service by itself) and,
+// when asked, the desktop's Secret Service on it: gnome-keyring-daemon with a fresh keyring, unlocked.
+// Both end with the object, or with the test program if it dies; nothing of the user's session bus or
+// keyring is touched. glib keeps one session bus connection per process for as long as libsecret holds
+// it, so the tests of one program share one keyring (`shared()`) and point the session bus at it.
+#pragma once
+
+#include "tests/support/TempDir.h"
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class PrivateKeyring
+{
+public:
+    enum Service
+    {
+        NoService,      ///< the bus runs, no Secret Service is on it
+        UnlockedKeyring ///< gnome-keyring-daemon holds the bus's Secret Service name
+    };
+
+    /// Starts the bus (and the service) and waits, generously, until they answer; `ok()` tells whether
+    /// they did and `failure()` why not.
+    explicit PrivateKeyring(Service service);
+    ~PrivateKeyring();
+    PrivateKeyring(const PrivateKeyring&) = delete;
+    PrivateKeyring& operator=(const PrivateKeyring&) = delete;
+
+    /// Whether gnome-keyring-daemon and secret-tool are installed; without them only the bus can be had.
+    static bool keyringInstalled();
+    /// The test program's one unlocked keyring, started at the first call and ended with the program.
+    static PrivateKeyring& shared();
+
+    bool ok() const { return m_failure.empty(); }
+    const std::string& failure() const { return m_failure; }
+    /// The bus's address, for the program's keyring client.
+    const std::string& address() const { return m_address; }
+
+    /// Ends the Secret Service while the bus stays, as when the keyring daemon crashes; `ok()` is false
+    /// until it is started again.
+    void stopService();
+    /// Starts it again over the same keyring; false (with `failure()`) when it does not answer.
+    bool startService();
+
+    /// What secret-tool (another client of the service) finds under the attributes, e.g.
+    /// {"application", "quordesk", "key", "/web/proxy_pass"}; false when it finds nothing.
+    bool lookUp(const std::vector<std::string>& attributes, std::string& secret) const;
+    /// Removes every item under the attributes, with secret-tool.
+    void clear(const std::vector<std::string>& attributes) const;
+
+private:
+    bool nameOwned(const std::string& name) const;
+
+    TempDir m_dir;
+    pid_t m_bus = -1;
+    pid_t m_keyring = -1;
+    std::string m_address;
+    std::string m_failure;
+};
