@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace WindowPlace {
 wxRect ScreenArea(const wxWindow* window)
@@ -135,47 +136,69 @@ void CentreOnParent(wxTopLevelWindow* window, wxWindow* parent)
     settleWhenShown(window);
 }
 
+namespace {
+/// Where a window nothing placed stands: at the screen's top-left corner (where the framework, and a
+/// window manager that finds no free room, puts one), or in the middle of the screen.
+bool unplacedAt(const wxRect& rect, const wxRect& area, bool screenCentreIsUnplaced)
+{
+    const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
+                               area.y + (area.height - rect.height) / 2);
+    const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
+    const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
+                         std::abs(rect.y - screenCentre.y) <= 1;
+    return corner || centred;
+}
+
+/// `window` at its size centred on `owner`, as far as the screen lets it.
+void recentre(wxTopLevelWindow* window, const wxWeakRef<wxWindow>& owner)
+{
+    if (!owner || !owner->IsShownOnScreen() || window->IsBeingDeleted() || window->IsMaximized() ||
+        window->IsFullScreen())
+        return;
+    const wxRect around = owner->GetScreenRect();
+    const wxRect rect = window->GetRect();
+    const wxRect centred =
+        FitInside(wxRect(around.x + (around.width - rect.width) / 2,
+                         around.y + (around.height - rect.height) / 2, rect.width, rect.height),
+                  ScreenArea(window));
+    if (centred.GetPosition() != rect.GetPosition())
+        window->Move(centred.GetPosition());
+}
+} // namespace
+
 void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentreIsUnplaced)
 {
     if (!window || window->IsBeingDeleted())
         return;
-    if (!isWatched(window) && !window->IsMaximized() && !window->IsFullScreen())
+    wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
+    if (around == window)
+        around = nullptr;
+    if (!isWatched(window) && !window->IsMaximized() && !window->IsFullScreen() && around &&
+        around->IsShownOnScreen())
     {
-        const wxRect rect = window->GetRect();
-        const wxRect area = ScreenArea(window);
-        wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
-        if (around == window)
-            around = nullptr;
-        const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
-                                   area.y + (area.height - rect.height) / 2);
-        const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
-        const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
-                             std::abs(rect.y - screenCentre.y) <= 1;
-        if ((corner || centred) && around && around->IsShownOnScreen())
-        {
+        auto centring =
+            std::make_shared<bool>(unplacedAt(window->GetRect(), ScreenArea(window), screenCentreIsUnplaced));
+        if (*centring)
             CentreOnParent(window, around);
-            // A window that lays itself out again once it shows (a list filled, a text wrapped) changes its
-            // size in its first moments: it stays centred on its owner at the new size.
-            const wxLongLong shownAt = wxGetLocalTimeMillis();
-            wxWeakRef<wxWindow> ownerRef(around);
-            window->Bind(wxEVT_SIZE, [window, ownerRef, shownAt](wxSizeEvent& event) {
-                event.Skip();
-                if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
+        // In its first moments on the screen a window may change its size (a list filled, a text wrapped),
+        // and a window manager places one that asked for no place only as it maps it, at the screen's
+        // corner where the main window leaves it no free room: a window centred, or put at the corner, is
+        // (again) centred on its owner at its size. Later moves are the user's.
+        const wxLongLong shownAt = wxGetLocalTimeMillis();
+        wxWeakRef<wxWindow> ownerRef(around);
+        auto again = [window, ownerRef, shownAt, centring](wxEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
+                return;
+            window->CallAfter([window, ownerRef, centring] {
+                if (!*centring && !unplacedAt(window->GetRect(), ScreenArea(window), false))
                     return;
-                window->CallAfter([window, ownerRef] {
-                    if (!ownerRef || !ownerRef->IsShownOnScreen())
-                        return;
-                    const wxRect around = ownerRef->GetScreenRect();
-                    const wxRect rect = window->GetRect();
-                    const wxRect centred = FitInside(wxRect(around.x + (around.width - rect.width) / 2,
-                                                            around.y + (around.height - rect.height) / 2,
-                                                            rect.width, rect.height),
-                                                     ScreenArea(window));
-                    if (centred.GetPosition() != rect.GetPosition())
-                        window->Move(centred.GetPosition());
-                });
+                *centring = true;
+                recentre(window, ownerRef);
             });
-        }
+        };
+        window->Bind(wxEVT_SIZE, [again](wxSizeEvent& event) { again(event); });
+        window->Bind(wxEVT_MOVE, [again](wxMoveEvent& event) { again(event); });
     }
     Settle(window);
 }
