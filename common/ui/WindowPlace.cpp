@@ -1,6 +1,7 @@
 #include "common/ui/WindowPlace.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -42,6 +43,26 @@ void limitMinimum(wxTopLevelWindow* window)
                                   least.y > 0 ? std::min(least.y, area.height) : least.y));
 }
 
+/// A window whose controls need more room than its inside has grows to give it them, as far as the screen
+/// lets it. A window sized to its layout before the window manager's frame was known has lost the frame's
+/// border and title bar from its inside: its lowest and rightmost controls would be cut.
+void growToControls(wxTopLevelWindow* window, const wxRect& area)
+{
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer)
+        return;
+    const wxSize need = sizer->GetMinSize();
+    const wxSize client = window->GetClientSize();
+    if (client.x >= need.x && client.y >= need.y)
+        return;
+    const wxSize outer = window->GetSize();
+    const wxSize frame = outer - client;
+    wxSize grown(std::max(client.x, need.x) + frame.x, std::max(client.y, need.y) + frame.y);
+    grown.DecTo(area.GetSize());
+    if (grown != outer)
+        window->SetSize(grown);
+}
+
 /// The window's outer rectangle brought onto the screen. The window manager's frame is part of
 /// GetRect() once it is known; until then the client area is what there is.
 void fit(wxTopLevelWindow* window)
@@ -51,6 +72,7 @@ void fit(wxTopLevelWindow* window)
         return;
     limitMinimum(window);
     const wxRect area = ScreenArea(window);
+    growToControls(window, area);
     const wxRect rect = window->GetRect();
     const wxRect inside = FitInside(rect, area);
     if (inside != rect)
