@@ -43,13 +43,22 @@ void limitMinimum(wxTopLevelWindow* window)
                                   least.y > 0 ? std::min(least.y, area.height) : least.y));
 }
 
+/// False for a window the toolkit has not yet given its size: under a window manager that tells a window
+/// its frame before it maps it, a window shows first with an inside of a pixel or two and takes the size
+/// it asked for a moment later. Sized or centred at that moment, it would keep the tiny size.
+bool sizedYet(const wxTopLevelWindow* window)
+{
+    const wxSize client = window->GetClientSize();
+    return client.x >= 8 && client.y >= 8;
+}
+
 /// A window whose controls need more room than its inside has grows to give it them, as far as the screen
 /// lets it. A window sized to its layout before the window manager's frame was known has lost the frame's
 /// border and title bar from its inside: its lowest and rightmost controls would be cut.
 void growToControls(wxTopLevelWindow* window, const wxRect& area)
 {
     wxSizer* sizer = window->GetSizer();
-    if (!sizer)
+    if (!sizer || !sizedYet(window))
         return;
     const wxSize need = sizer->GetMinSize();
     const wxSize client = window->GetClientSize();
@@ -200,7 +209,8 @@ void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentr
     {
         auto centring =
             std::make_shared<bool>(unplacedAt(window->GetRect(), ScreenArea(window), screenCentreIsUnplaced));
-        if (*centring)
+        // One not yet sized is centred once it takes its size, below.
+        if (*centring && sizedYet(window))
             CentreOnParent(window, around);
         // In its first moments on the screen a window may change its size (a list filled, a text wrapped),
         // and a window manager places one that asked for no place only as it maps it, at the screen's
@@ -213,7 +223,8 @@ void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentr
             if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
                 return;
             window->CallAfter([window, ownerRef, centring] {
-                if (!*centring && !unplacedAt(window->GetRect(), ScreenArea(window), false))
+                if (!sizedYet(window) ||
+                    (!*centring && !unplacedAt(window->GetRect(), ScreenArea(window), false)))
                     return;
                 *centring = true;
                 recentre(window, ownerRef);

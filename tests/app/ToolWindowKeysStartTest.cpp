@@ -124,6 +124,10 @@ wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut
                                 around.y, around.width, around.height);
     if (!judgeCut)
         return why;
+    // A window sized while it had no size yet keeps a sliver of an inside, whatever its layout asks for.
+    const wxSize inside = window->GetClientSize();
+    if (inside.x < 150 || inside.y < 60)
+        why += wxString::Format("is shrunk to %dx%d inside; ", inside.x, inside.y);
     if (wxSizer* sizer = window->GetSizer())
     {
         const wxSize need = sizer->GetMinSize();
