@@ -97,7 +97,8 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
                                  SymbolTable* symbols, SymbolMgr* symbolMgr, const FirmwareVersion& version,
                                  CommandRequestBase* commandRequest, UserDialogBase* dialogManager,
                                  const wxString& storePath)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL),
       m_symbols(symbols), m_symbolMgr(symbolMgr), m_rtMgr(realtimeMgr), m_commandRequest(commandRequest)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -189,9 +190,12 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     main->Add(scrolled, 1, wxEXPAND | wxALL, 10);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 3);
 
+    // The slots and the preview need more room than the smallest screen has: the panel scrolls within the
+    // window's room, which its window sets (its minimum size is the whole layout until then).
     SetSizer(main);
     main->SetSizeHints(this);
     main->Fit(this);
+    SetScrollRate(10, 10);
 
     if (configMgr)
         configMgr->RegisterViewer(this);
@@ -301,8 +305,7 @@ void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
     for (int i = 0; i < SLOTS; ++i)
     {
         const int id = wxNewId();
-        m_slotButtons[i] =
-            new wxToggleButton(grid, id, wxString::Format("Slot%d", i), wxDefaultPosition, wxSize(60, -1));
+        m_slotButtons[i] = new wxToggleButton(grid, id, wxString::Format("Slot%d", i));
         m_slotButtonIds[i] = id;
         Bind(wxEVT_TOGGLEBUTTON, &AIMDisplayPanel::onSlotSelect, this, id);
         cells->Add(m_slotButtons[i], 0, wxLEFT | wxRIGHT | wxTOP, 2);

@@ -12,7 +12,7 @@
 #include "display/AIMTestLink.h"
 #include "firmware/id/FirmwareVersion.h"
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -31,7 +31,10 @@ class UserDialogBase;
 class wxComboBox;
 class wxToggleButton;
 
-class AIMDisplayPanel : public wxPanel, public STDataViewerBase, public RTDataViewerBase, public ObserverBase
+class AIMDisplayPanel : public wxScrolledWindow,
+                        public STDataViewerBase,
+                        public RTDataViewerBase,
+                        public ObserverBase
 {
 public:
     static constexpr int SLOTS = 8;

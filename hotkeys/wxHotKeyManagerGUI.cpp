@@ -289,11 +289,14 @@ bool wxHotKeyManagerGUI::LoadFile(const wxString& path)
 void wxHotKeyManagerGUI::FitToLayout()
 {
     // A panel that scrolls vertically asks for no height of its own: the frame takes the layout's, at
-    // most the screen's, and the panel scrolls beyond it.
+    // most the screen's, and the panel scrolls beyond it. Its width keeps room for the scroll bar, which
+    // shows where a window manager's title bar leaves the panel lower than the layout: without it the bar
+    // would cover the layout's right edge.
     m_panel->SetMinSize(wxDefaultSize);
     wxSize size = m_mainSizer->GetMinSize();
     const wxRect screen = wxDisplay(0u).GetClientArea();
     size.y = std::min(size.y, screen.height - 40);
+    size.x += std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_panel));
     m_panel->SetMinSize(size);
     Fit();
     m_panel->SetMinSize(wxDefaultSize);

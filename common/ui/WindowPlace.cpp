@@ -1,6 +1,7 @@
 #include "common/ui/WindowPlace.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace WindowPlace {
 wxRect ScreenArea(const wxWindow* window)
@@ -41,6 +43,35 @@ void limitMinimum(wxTopLevelWindow* window)
                                   least.y > 0 ? std::min(least.y, area.height) : least.y));
 }
 
+/// False for a window the toolkit has not yet given its size: under a window manager that tells a window
+/// its frame before it maps it, a window shows first with an inside of a pixel or two and takes the size
+/// it asked for a moment later. Sized or centred at that moment, it would keep the tiny size.
+bool sizedYet(const wxTopLevelWindow* window)
+{
+    const wxSize client = window->GetClientSize();
+    return client.x >= 8 && client.y >= 8;
+}
+
+/// A window whose controls need more room than its inside has grows to give it them, as far as the screen
+/// lets it. A window sized to its layout before the window manager's frame was known has lost the frame's
+/// border and title bar from its inside: its lowest and rightmost controls would be cut.
+void growToControls(wxTopLevelWindow* window, const wxRect& area)
+{
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer || !sizedYet(window))
+        return;
+    const wxSize need = sizer->GetMinSize();
+    const wxSize client = window->GetClientSize();
+    if (client.x >= need.x && client.y >= need.y)
+        return;
+    const wxSize outer = window->GetSize();
+    const wxSize frame = outer - client;
+    wxSize grown(std::max(client.x, need.x) + frame.x, std::max(client.y, need.y) + frame.y);
+    grown.DecTo(area.GetSize());
+    if (grown != outer)
+        window->SetSize(grown);
+}
+
 /// The window's outer rectangle brought onto the screen. The window manager's frame is part of
 /// GetRect() once it is known; until then the client area is what there is.
 void fit(wxTopLevelWindow* window)
@@ -50,6 +81,7 @@ void fit(wxTopLevelWindow* window)
         return;
     limitMinimum(window);
     const wxRect area = ScreenArea(window);
+    growToControls(window, area);
     const wxRect rect = window->GetRect();
     const wxRect inside = FitInside(rect, area);
     if (inside != rect)
@@ -135,47 +167,71 @@ void CentreOnParent(wxTopLevelWindow* window, wxWindow* parent)
     settleWhenShown(window);
 }
 
+namespace {
+/// Where a window nothing placed stands: at the screen's top-left corner (where the framework, and a
+/// window manager that finds no free room, puts one), or in the middle of the screen.
+bool unplacedAt(const wxRect& rect, const wxRect& area, bool screenCentreIsUnplaced)
+{
+    const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
+                               area.y + (area.height - rect.height) / 2);
+    const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
+    const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
+                         std::abs(rect.y - screenCentre.y) <= 1;
+    return corner || centred;
+}
+
+/// `window` at its size centred on `owner`, as far as the screen lets it.
+void recentre(wxTopLevelWindow* window, const wxWeakRef<wxWindow>& owner)
+{
+    if (!owner || !owner->IsShownOnScreen() || window->IsBeingDeleted() || window->IsMaximized() ||
+        window->IsFullScreen())
+        return;
+    const wxRect around = owner->GetScreenRect();
+    const wxRect rect = window->GetRect();
+    const wxRect centred =
+        FitInside(wxRect(around.x + (around.width - rect.width) / 2,
+                         around.y + (around.height - rect.height) / 2, rect.width, rect.height),
+                  ScreenArea(window));
+    if (centred.GetPosition() != rect.GetPosition())
+        window->Move(centred.GetPosition());
+}
+} // namespace
+
 void SettleFirstShow(wxTopLevelWindow* window, wxWindow* owner, bool screenCentreIsUnplaced)
 {
     if (!window || window->IsBeingDeleted())
         return;
-    if (!isWatched(window) && !window->IsMaximized() && !window->IsFullScreen())
+    wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
+    if (around == window)
+        around = nullptr;
+    if (!isWatched(window) && !window->IsMaximized() && !window->IsFullScreen() && around &&
+        around->IsShownOnScreen())
     {
-        const wxRect rect = window->GetRect();
-        const wxRect area = ScreenArea(window);
-        wxWindow* around = owner ? wxGetTopLevelParent(owner) : nullptr;
-        if (around == window)
-            around = nullptr;
-        const wxPoint screenCentre(area.x + (area.width - rect.width) / 2,
-                                   area.y + (area.height - rect.height) / 2);
-        const bool corner = rect.GetPosition() == wxPoint(0, 0) || rect.GetPosition() == area.GetTopLeft();
-        const bool centred = screenCentreIsUnplaced && std::abs(rect.x - screenCentre.x) <= 1 &&
-                             std::abs(rect.y - screenCentre.y) <= 1;
-        if ((corner || centred) && around && around->IsShownOnScreen())
-        {
+        auto centring =
+            std::make_shared<bool>(unplacedAt(window->GetRect(), ScreenArea(window), screenCentreIsUnplaced));
+        // One not yet sized is centred once it takes its size, below.
+        if (*centring && sizedYet(window))
             CentreOnParent(window, around);
-            // A window that lays itself out again once it shows (a list filled, a text wrapped) changes its
-            // size in its first moments: it stays centred on its owner at the new size.
-            const wxLongLong shownAt = wxGetLocalTimeMillis();
-            wxWeakRef<wxWindow> ownerRef(around);
-            window->Bind(wxEVT_SIZE, [window, ownerRef, shownAt](wxSizeEvent& event) {
-                event.Skip();
-                if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
+        // In its first moments on the screen a window may change its size (a list filled, a text wrapped),
+        // and a window manager places one that asked for no place only as it maps it, at the screen's
+        // corner where the main window leaves it no free room: a window centred, or put at the corner, is
+        // (again) centred on its owner at its size. Later moves are the user's.
+        const wxLongLong shownAt = wxGetLocalTimeMillis();
+        wxWeakRef<wxWindow> ownerRef(around);
+        auto again = [window, ownerRef, shownAt, centring](wxEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() != window || wxGetLocalTimeMillis() - shownAt > 2000)
+                return;
+            window->CallAfter([window, ownerRef, centring] {
+                if (!sizedYet(window) ||
+                    (!*centring && !unplacedAt(window->GetRect(), ScreenArea(window), false)))
                     return;
-                window->CallAfter([window, ownerRef] {
-                    if (!ownerRef || !ownerRef->IsShownOnScreen())
-                        return;
-                    const wxRect around = ownerRef->GetScreenRect();
-                    const wxRect rect = window->GetRect();
-                    const wxRect centred = FitInside(wxRect(around.x + (around.width - rect.width) / 2,
-                                                            around.y + (around.height - rect.height) / 2,
-                                                            rect.width, rect.height),
-                                                     ScreenArea(window));
-                    if (centred.GetPosition() != rect.GetPosition())
-                        window->Move(centred.GetPosition());
-                });
+                *centring = true;
+                recentre(window, ownerRef);
             });
-        }
+        };
+        window->Bind(wxEVT_SIZE, [again](wxSizeEvent& event) { again(event); });
+        window->Bind(wxEVT_MOVE, [again](wxMoveEvent& event) { again(event); });
     }
     Settle(window);
 }

@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 
 namespace {
@@ -122,6 +124,10 @@ wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut
                                 around.y, around.width, around.height);
     if (!judgeCut)
         return why;
+    // A window sized while it had no size yet keeps a sliver of an inside, whatever its layout asks for.
+    const wxSize inside = window->GetClientSize();
+    if (inside.x < 150 || inside.y < 60)
+        why += wxString::Format("is shrunk to %dx%d inside; ", inside.x, inside.y);
     if (wxSizer* sizer = window->GetSizer())
     {
         const wxSize need = sizer->GetMinSize();
@@ -214,6 +220,33 @@ struct Fault
     wxString why;
 };
 
+/// The top-level windows whose show has reached the program's event handling. A window manager that
+/// tells a frame the size of its border first maps a window some moments after it is shown: until then it
+/// is not on the screen, no key can be pressed in it, and the program has not yet placed it and given it
+/// its keys.
+class ShowsSeen : public wxEventFilter
+{
+public:
+    ShowsSeen() { wxEvtHandler::AddFilter(this); }
+    ~ShowsSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+                m_seen[window] = window;
+        return Event_Skip;
+    }
+    /// True once `window` has really shown (a window gone since leaves a null reference at its address).
+    bool seen(const wxWindow* window) const
+    {
+        const auto found = m_seen.find(window);
+        return found != m_seen.end() && found->second;
+    }
+
+private:
+    std::map<const wxWindow*, wxWeakRef<wxWindow>> m_seen;
+};
+
 /// Judges a shown window and presses F1 and then Escape in it. `closed` says whether Escape closed it.
 class ToolWindowJudge
 {
@@ -226,9 +259,11 @@ public:
     {
         std::vector<wxString> faults;
         wxWeakRef<wxTopLevelWindow> shown(window);
-        runEventLoopUntil([&] { return !shown || shown->IsShownOnScreen(); }, 10000);
+        runEventLoopUntil([&] { return !shown || (shown->IsShownOnScreen() && m_shows.seen(shown)); }, 10000);
         if (!shown)
             return {"closed by itself"};
+        if (!m_shows.seen(shown))
+            return {"never really shows"};
         // A window may lay itself out again and be placed again in its first moments on the screen.
         runEventLoopUntil([&] { return shown && misplaced(shown, m_main, judgeCut(shown)).empty(); }, 5000);
         if (!shown)
@@ -280,11 +315,10 @@ public:
     }
 
 private:
-    /// The ECU description lays out the display settings larger than the smallest screen and its slot
-    /// buttons narrower than their labels: they need a layout of their own, which they do not have yet.
-    bool judgeCut(wxTopLevelWindow* window) const { return window->GetTitle() != "Main Display Settings"; }
+    bool judgeCut(wxTopLevelWindow*) const { return true; }
 
     wxWindow* m_main;
+    ShowsSeen m_shows;
 };
 
 /// Lets each modal dialog show and judges it from within its loop; a box opened inside a judged dialog
