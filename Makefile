@@ -97,13 +97,13 @@ check: deps asan-compiler build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced|long)$$'
 
-# ThreadSanitizer: the modules with worker threads, ptys and sockets, and the spark tester's capture
-# ring, signal input and consumer threads (audio, data), the whole-log pass's formula workers
-# (loghistory), and every feature module that runs a worker: the GPS, Modbus, SD-card and trigger-log
-# links, the web transfers and the error-report jobs, each with its window tests; and the notifications'
+# ThreadSanitizer: the modules with worker threads, ptys and sockets, the log reader's reading threads
+# (comm_packets), the spark tester's capture ring, signal input and consumer threads (audio, data), the
+# whole-log pass's formula workers (loghistory), and every feature module that runs a worker: the GPS,
+# Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window tests; and the notifications'
 # controls, whose placement test on the smallest screen is an entry of its own. Races reported inside
 # the uninstrumented system libraries (GLib, GTK) are listed by library in scripts/tsan.supp.
-TSAN_TESTS ?= test_common test_controls test_comm_link test_comm_device test_data test_audio test_audio_ui test_loghistory \
+TSAN_TESTS ?= test_common test_controls test_comm_link test_comm_device test_comm_packets test_data test_audio test_audio_ui test_loghistory \
 	test_gps_core test_gps_ui test_modbus test_modbus_ui test_sdcard test_sdcard_ui test_triggerlog \
 	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui
 TSAN_FILTER ?= .
