@@ -203,8 +203,36 @@ ButtonList* buttonsOfWidget(void* widget)
 
 ButtonList* buttonsOfAccessible(AtkObject* accessible)
 {
+    // Only an object of the toolkit's own kind has a widget behind it: another (the root of the bus, one
+    // already gone) is asked for nothing.
+    static const auto accessibleType = toolkit<GType (*)()>("gtk_accessible_get_type");
     static const auto widgetOf = toolkit<void* (*)(void*)>("gtk_accessible_get_widget");
-    return widgetOf ? buttonsOfWidget(widgetOf(accessible)) : nullptr;
+    if (!accessibleType || !widgetOf || !G_TYPE_CHECK_INSTANCE_TYPE(accessible, accessibleType()))
+        return nullptr;
+    return buttonsOfWidget(widgetOf(accessible));
+}
+
+// The buttons' window goes (its widget is destroyed): a screen reader may hold its buttons' objects for
+// as long as it likes, so they let go of the box at once (what they would press, place and ask for
+// points into it), the bus hears them go defunct and leave their parent, and the parent lists none.
+void buttonsDestroyed(gpointer widget, gpointer)
+{
+    ButtonList* list = buttonsOfWidget(widget);
+    if (!list)
+        return;
+    std::vector<AtkObject*> objects;
+    objects.swap(list->objects);
+    for (size_t i = objects.size(); i-- > 0;)
+    {
+        AtkObject* object = objects[i];
+        auto* button = reinterpret_cast<ButtonObject*>(object);
+        delete button->entry;
+        button->entry = nullptr;
+        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+        if (AtkObject* parent = atk_object_get_parent(object))
+            g_signal_emit_by_name(parent, "children-changed::remove", guint(i), object);
+        g_object_unref(object);
+    }
 }
 
 gint listCount(AtkObject* accessible)
@@ -326,6 +354,7 @@ wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons)
     auto* list = new ButtonList;
     g_object_set_data_full(G_OBJECT(widget), kButtonsKey, list,
                            [](gpointer data) { delete static_cast<ButtonList*>(data); });
+    g_signal_connect(widget, "destroy", G_CALLBACK(buttonsDestroyed), nullptr);
     auto* host = new wxNativeWindow(canvas, wxID_ANY, static_cast<wxNativeWindowHandle>(widget));
     host->SetSize(0, 0, 1, 1);
     AtkObject* parent = accessibleOfWidget(widget);
@@ -411,6 +440,54 @@ wxRect PushButtonScreenRect(wxWindow* window, const wxString& name)
     });
     return rect;
 }
+
+HeldPushButton::HeldPushButton(wxWindow* window, const wxString& name)
+{
+    walk(accessibleOf(window), [&](AtkObject* object) {
+        if (!isPushButton(object, name))
+            return false;
+        m_object = g_object_ref(object);
+        return true;
+    });
+    if (m_object)
+        m_handler = g_signal_connect(m_object, "state-change::defunct",
+                                     G_CALLBACK(+[](AtkObject*, gchar*, gboolean set, gpointer held) {
+                                         if (set)
+                                             static_cast<HeldPushButton*>(held)->m_toldDefunct = true;
+                                     }),
+                                     this);
+}
+
+HeldPushButton::~HeldPushButton()
+{
+    if (!m_object)
+        return;
+    g_signal_handler_disconnect(m_object, m_handler);
+    g_object_unref(m_object);
+}
+
+bool HeldPushButton::Defunct() const
+{
+    AtkStateSet* states = m_object ? atk_object_ref_state_set(ATK_OBJECT(m_object)) : nullptr;
+    const bool defunct = states && atk_state_set_contains_state(states, ATK_STATE_DEFUNCT);
+    if (states)
+        g_object_unref(states);
+    return defunct;
+}
+
+bool HeldPushButton::Press() const
+{
+    return m_object && ATK_IS_ACTION(m_object) && atk_action_do_action(ATK_ACTION(m_object), 0);
+}
+
+wxRect HeldPushButton::ScreenRect() const
+{
+    wxRect rect;
+    if (m_object && ATK_IS_COMPONENT(m_object))
+        atk_component_get_extents(ATK_COMPONENT(m_object), &rect.x, &rect.y, &rect.width, &rect.height,
+                                  ATK_XY_SCREEN);
+    return rect;
+}
 #else
 bool SetName(wxWindow*, const wxString&)
 {
@@ -446,6 +523,20 @@ wxString FocusedPushButton(wxWindow*)
     return wxString();
 }
 wxRect PushButtonScreenRect(wxWindow*, const wxString&)
+{
+    return wxRect();
+}
+HeldPushButton::HeldPushButton(wxWindow*, const wxString&) {}
+HeldPushButton::~HeldPushButton() = default;
+bool HeldPushButton::Defunct() const
+{
+    return false;
+}
+bool HeldPushButton::Press() const
+{
+    return false;
+}
+wxRect HeldPushButton::ScreenRect() const
 {
     return wxRect();
 }

@@ -50,4 +50,30 @@ wxString PressPushButton(wxWindow* window, const wxString& name);
 wxString FocusedPushButton(wxWindow* window);
 /// Where the bus says the named push button lies on the screen; empty where it finds none.
 wxRect PushButtonScreenRect(wxWindow* window, const wxString& name);
+
+/// A screen reader's hold on the push button named `name` below `window`: the object stays while it is
+/// held, whatever becomes of the window, and tells what the bus says of it from then on.
+class HeldPushButton
+{
+public:
+    HeldPushButton(wxWindow* window, const wxString& name);
+    ~HeldPushButton();
+    HeldPushButton(const HeldPushButton&) = delete;
+    HeldPushButton& operator=(const HeldPushButton&) = delete;
+
+    bool Found() const { return m_object != nullptr; }
+    /// Whether the bus states the button defunct (its window gone).
+    bool Defunct() const;
+    /// Whether the bus was told since the hold began that the button went defunct.
+    bool ToldDefunct() const { return m_toldDefunct; }
+    /// Runs the button's action as a screen reader does; false where it has none (any more).
+    bool Press() const;
+    /// Where the bus says the button lies on the screen; empty where it lies nowhere.
+    wxRect ScreenRect() const;
+
+private:
+    void* m_object = nullptr;
+    unsigned long m_handler = 0;
+    bool m_toldDefunct = false;
+};
 } // namespace AccessibleText

@@ -485,6 +485,30 @@ TEST_F(Dialogs, AMessageBoxListsAndPressesItsButtonsOnTheAccessibilityBus)
     }
 }
 
+// A screen reader holds on to a box's buttons for as long as it likes. When the program deletes the box
+// (its answer given) the bus is told at once that they went; from then on they press nothing and lie
+// nowhere, rather than reaching into the box that is gone.
+TEST_F(Dialogs, ABoxsButtonsHeldOnTheBusAreToldGoneWhenTheBoxIsDeleted)
+{
+    auto* box =
+        new bcMessageDialog(frame, "ECU is online!\n\nDo you really want to open the log file?", "Confirm");
+    box->BuildDialog(wxYES | wxNO | wxICON_QUESTION);
+    box->Show();
+    AccessibleText::HeldPushButton yes(box, "Yes");
+    AccessibleText::HeldPushButton no(box, "No");
+    ASSERT_TRUE(yes.Found() && no.Found());
+    EXPECT_FALSE(yes.Defunct());
+    EXPECT_FALSE(yes.ScreenRect().IsEmpty());
+    delete box;
+    for (const AccessibleText::HeldPushButton* held : {&yes, &no})
+    {
+        EXPECT_TRUE(held->ToldDefunct()) << "the bus was not told that the box's button went";
+        EXPECT_TRUE(held->Defunct());
+        EXPECT_FALSE(held->Press());
+        EXPECT_TRUE(held->ScreenRect().IsEmpty());
+    }
+}
+
 // The keys typed on the display's keyboard (XTest), as the user types them, reach the box once it holds
 // the keyboard and answer it.
 TEST_F(Dialogs, PointerKeysTypedOnTheDisplayAnswerAMessageBox)
