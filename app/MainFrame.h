@@ -5,6 +5,7 @@
 
 #include "app/DialogValidator.h"
 #include "common/Containers.h"
+#include "common/ui/DefaultAttributesCache.h"
 #include "common/ui/FullScreenableIF.h"
 #include "common/wxVariantHash.h"
 
@@ -227,6 +228,13 @@ public:
     /// Writes a synthetic log of the Dev command into the device folder; the path, or empty when the
     /// command refused or the writing failed.
     wxString GenerateQuorLog();
+
+    /// The frame's own defaults, asked of the toolkit once: the frame is painted (its background erased
+    /// through a device context that takes its font and colours) with every paint of a window on it.
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_defaultAttributes.get([this] { return wxAuiMDIParentFrame::GetDefaultAttributes(); });
+    }
 
 private:
     // ---- Construction, event map and menus ----
@@ -541,4 +549,5 @@ private:
     // ---- Members: folders, window and layout, tools, editors, reports ----
     std::shared_ptr<class ResourcesSampler> m_resourcesSampler;
     std::shared_ptr<class StatusFieldFlash> m_statusFlash;
+    DefaultAttributesCache m_defaultAttributes{this};
 };

@@ -4,6 +4,8 @@ find_package(X11 REQUIRED)
 if(NOT TARGET quordesk_sim_ecu)
     add_executable(quordesk_sim_ecu ${CMAKE_SOURCE_DIR}/tests/tools/SimEcuMain.cpp)
     target_link_libraries(quordesk_sim_ecu PRIVATE quor_test_support)
+    # Firmware 1.2.23's configuration print reads the shipped firmware header from the tree.
+    target_compile_definitions(quordesk_sim_ecu PRIVATE QUOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 add_executable(bench_first_dashboard ${CMAKE_CURRENT_SOURCE_DIR}/first_dashboard.cpp)
 target_link_libraries(bench_first_dashboard PRIVATE benchmark::benchmark_main X11::X11 X11::Xtst)

@@ -1,5 +1,6 @@
 // The first start's dashboard online: the real program, as "make run PORT=..." starts it on a fresh root,
-// connected at 115200 baud to the simulated ECU of firmware 1.2.23 (trigger-frame mode), showing the
+// connected to the simulated ECU of firmware 1.2.23 (trigger-frame mode) at the first start's preferred
+// rate (19200 baud) or, with the argument 115200, at the wire rate a tuner sets for live work, showing the
 // shipped first-start page with its gauges, the log graph and the VE table with its load trail (on by
 // default). Watched from outside: the processor time of the program's GUI thread (its main thread) and of
 // the whole process over 20 seconds of records, and the bytes the ECU sent in that time against what the
@@ -132,7 +133,8 @@ void pressReturn()
 void FirstStartDashboardOnline(benchmark::State& state)
 {
     state.SetLabel("aim gui_busy_pct <= 25");
-    constexpr double WireBytesPerSecond = 115200 / 10.0;
+    const int baud = static_cast<int>(state.range(0));
+    const double wireBytesPerSecond = baud / 10.0;
     double gui = 0, process = 0, elapsed = 0, ecuBytes = 0;
     for (auto _ : state)
     {
@@ -146,6 +148,10 @@ void FirstStartDashboardOnline(benchmark::State& state)
             state.SkipWithError("no simulated ECU or no root");
             return;
         }
+        // The settings' root section comes before their first "[section]": the rate the program switches
+        // the link to once it has found the ECU.
+        if (baud != 19200)
+            run("sed -i '1i preferredBaudrate=" + std::to_string(baud) + "' '" + root + "/config/v7azu.cfg'");
         const pid_t program = fork();
         if (program == 0)
         {
@@ -163,7 +169,7 @@ void FirstStartDashboardOnline(benchmark::State& state)
         {
             const double before = bytesWritten(ecu);
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (bytesWritten(ecu) - before > WireBytesPerSecond / 10)
+            if (bytesWritten(ecu) - before > wireBytesPerSecond / 10)
                 ++busySeconds;
             else
             {
@@ -198,8 +204,8 @@ void FirstStartDashboardOnline(benchmark::State& state)
     }
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * gui / elapsed : 0.0;
     state.counters["process_cpu_pct"] = elapsed > 0 ? 100.0 * process / elapsed : 0.0;
-    state.counters["ecu_share_of_wire"] = elapsed > 0 ? ecuBytes / elapsed / WireBytesPerSecond : 0.0;
+    state.counters["ecu_share_of_wire"] = elapsed > 0 ? ecuBytes / elapsed / wireBytesPerSecond : 0.0;
 }
-BENCHMARK(FirstStartDashboardOnline)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(FirstStartDashboardOnline)->Arg(19200)->Arg(115200)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -698,15 +698,17 @@ void KeyThroughTheDisplay(benchmark::State& state, bool trail)
     }
     PaintEnd screen;
     grid->PushEventHandler(&screen);
-    rig.frame->Raise();
     wxUIActionSimulator pointer;
-    // The cell is clicked until the grid has the focus: the window may take a moment to come up.
+    // The cell is clicked until the grid has the focus: the window may take a moment to come up. Its frame
+    // is raised before every click: raised once before the clicks, it stayed under the page's frame in the
+    // first benchmark of a run and every click went to a gauge.
     const bool focused = YieldUntil(
         [&] {
             if (!grid->IsShownOnScreen())
                 return false;
             const wxPoint at =
                 grid->ClientToScreen(wxPoint(grid->GetClientSize().x / 2, grid->GetClientSize().y / 2));
+            rig.frame->Raise();
             pointer.MouseMove(at);
             pointer.MouseClick();
             return YieldUntil([&] { return grid->HasFocus(); }, 0.5);

@@ -3,6 +3,7 @@
 // background; and the small interfaces used beside it.
 #pragma once
 
+#include "common/ui/DefaultAttributesCache.h"
 #include "drawing/WidgetThemes.h"
 #include "widgets/BackgroundImage.h"
 #include "widgets/GroupMember.h"
@@ -121,4 +122,13 @@ public:
     {
         return !child->IsTopLevel() && wxPanel::IsClientAreaChild(child);
     }
+
+    /// The panel's own defaults, asked of the toolkit once rather than at every paint.
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_defaultAttributes.get([this] { return wxPanel::GetDefaultAttributes(); });
+    }
+
+private:
+    DefaultAttributesCache m_defaultAttributes{this};
 };

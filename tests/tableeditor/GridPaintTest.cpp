@@ -360,3 +360,55 @@ TEST(GridPaint, TheTrailOverTheKeptPictureMatchesAFullRedrawAfterMovesAndEdits)
         paintSeriesMatchesFullRedraws(trail);
     }
 }
+
+TEST(GridPaint, AKeyPaintsWhatItChangedBeforeItsHandlerReturns)
+{
+    // With the trail running the window system's frames come for the marker anyway; the key must not wait
+    // for the next of them. What the key painted is what a full redraw paints.
+    GridFixture kept(8, 8, wxSize(480, 320), true);
+    GridFixture redrawn(8, 8, wxSize(480, 320), true);
+    redrawn.frame->Move(wxPoint(500, 0));
+    for (GridFixture* f : {&kept, &redrawn})
+    {
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                f->grid->SetCellValue(r, c, 12.5 * (r + c) + 0.5 * c);
+        f->grid->AcceptAllModifiedCells();
+        f->grid->SetTrail(true, 12, 0, 2, wxColour(0, 0, 255));
+        f->grid->MoveCursorToPosition(wxPoint(3, 4));
+        f->paintedImage();
+        for (const double load : {30.0, 45.0, 60.0})
+        {
+            f->grid->SetCurrentLoad(4000 + 20 * load, load);
+            f->paintedImage(false);
+        }
+    }
+    struct Case
+    {
+        const char* name;
+        int code;
+        int modifiers;
+    };
+    const Case keys[] = {{"increment", 'E', 0},
+                         {"large decrement", 'Q', 0},
+                         {"cursor right", WXK_RIGHT, 0},
+                         {"select down", WXK_DOWN, wxMOD_SHIFT},
+                         {"increment the selection", 'E', 0},
+                         {"lock", 'L', 0}};
+    for (const Case& key : keys)
+    {
+        const unsigned before = kept.grid->GetPaintCount();
+        kept.key(key.code, key.modifiers);
+        EXPECT_GT(kept.grid->GetPaintCount(), before) << key.name << ": no paint while the key was handled";
+        const wxImage shown = kept.grid->GetBufferBitmap()->ConvertToImage();
+        redrawn.key(key.code, key.modifiers);
+        const wxImage full = redrawn.paintedImage(true);
+        ASSERT_EQ(shown.GetSize(), full.GetSize());
+        // The last column and row lie half outside the background's fill (see above).
+        int differing = 0;
+        for (int y = 0; y + 1 < shown.GetHeight(); ++y)
+            for (int x = 0; x + 1 < shown.GetWidth(); ++x)
+                differing += pixel(shown, wxPoint(x, y)) != pixel(full, wxPoint(x, y));
+        EXPECT_EQ(differing, 0) << key.name;
+    }
+}

@@ -116,7 +116,12 @@ void QUORTableEditor::OnKeyDown(wxKeyEvent& event)
     }
     const wxString symbol = m_hotKeyManager ? m_hotKeyManager->GetEvent(event, "") : wxString();
     if (!symbol.empty() && RunKeyAction(symbol))
+    {
+        // What the key changed is painted now: the window system's next frame for the grid can be more
+        // than a frame away while the gauges beside it paint theirs on the same thread.
+        Update();
         return;
+    }
     if (event.ControlDown() || event.AltDown() || event.ShiftDown())
         return;
     wxString typed;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/QuorMatrix.h"
+#include "common/ui/DefaultAttributesCache.h"
 
 #include <wx/control.h>
 #include <wx/gdicmn.h>
@@ -112,9 +113,18 @@ public:
     void SetEditManager(EditManagerIF* manager) { m_editManager = manager; }
     EditManagerIF* GetEditManager() const { return m_editManager; }
 
+    /// The control's own defaults, asked of the toolkit once rather than at every paint.
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_defaultAttributes.get([this] { return wxControl::GetDefaultAttributes(); });
+    }
+
 protected:
     EditManagerIF* m_editManager = nullptr;
     int m_batchKind = 1;
+
+private:
+    DefaultAttributesCache m_defaultAttributes{this};
 };
 
 /// Scoped batch bracket; does nothing for a null control. Brackets do not nest.
