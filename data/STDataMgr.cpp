@@ -420,6 +420,9 @@ void STDataMgrFacade::keepUploadUnsent(const std::vector<std::pair<int, int>>& p
             continue;
         m_model->setRawData(bytes[i], page, offset, USER);
         m_userEdits.insert(positions[i]);
+        // The link is gone by now: pages the ECU sends while it comes back must not put its bytes over
+        // these, or nothing would differ from it and what waits would be neither written nor asked about.
+        m_filter.add(static_cast<unsigned>(page), static_cast<unsigned>(offset));
     }
     sendEvent();
 }

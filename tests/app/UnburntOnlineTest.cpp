@@ -565,7 +565,9 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
 // The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
 // box says the upload did not end and that the rest waits, nothing is sent after the replug until the
 // question of the changed configuration is answered, and "Write changes" then writes what waited; every
-// byte written is unburnt. On the MegaTune side, whose writes go out one by one (firmwares 1.1.90, 1.1.89).
+// byte written is unburnt. On the MegaTune side, whose writes go out one by one (firmwares 1.1.90, 1.1.89),
+// and on the trigger-frame link (1.2.23), whose pages come back while the link is still offline and whose
+// write in flight at the pull is not resent by itself.
 class UnburntPullOnline : public UnburntOnline
 {
 };
@@ -651,8 +653,7 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFi
                              return std::string(info.param.testName);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline,
-                         ::testing::Values(UnburntFirmwares[1], UnburntFirmwares[2]),
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::ValuesIn(UnburntFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

@@ -101,6 +101,41 @@ TEST_F(QueueFixture, TimeoutKeepsTheRequestsNotYetSent)
     EXPECT_EQ(send(), Body({0x11, 0x02, 0xFF, 0x05, 0xFB}));
 }
 
+TEST_F(QueueFixture, ALostLinkDropsItsOperationsWritesInFlightAndQueuedButNoOtherRequest)
+{
+    // The link goes with an upload's write sent and unanswered, either still within its deadline or with
+    // its resend already waiting: on the link's return neither that write nor the next one queued goes
+    // out, and a request of no such operation is sent.
+    for (const bool resendWaiting : {false, true})
+    {
+        SCOPED_TRACE(resendWaiting ? "resend waiting" : "in flight");
+        TriggerFrameCommunicationController link{&owner};
+        long clock = 0;
+        link.setClock([&clock] { return clock; });
+        TriggerFrameRequest first = requestOf({0x11, 0x02, 0x00, 0x25, 0xFB});
+        TriggerFrameRequest second = requestOf({0x11, 0x02, 0x11, 0x2A, 0xFB});
+        first.dropOnLinkLoss = second.dropOnLinkLoss = true;
+        link.request(first);
+        link.request(second);
+        link.request(requestOf({0x03, 0xF2}));
+        TriggerFrameExPtr frame;
+        ASSERT_TRUE(link.poll(frame));
+        EXPECT_EQ(bodyOf(*frame), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
+        if (resendWaiting)
+        {
+            clock = 1001;
+            EXPECT_TRUE(link.onIdle());
+        }
+        EXPECT_EQ(link.dropOperationRequests(), 1u);
+        clock = 1001;
+        EXPECT_TRUE(link.onIdle());
+        ASSERT_TRUE(link.poll(frame));
+        EXPECT_EQ(bodyOf(*frame), Body({0x03, 0xF2}));
+        EXPECT_FALSE(link.poll(frame));
+        EXPECT_EQ(link.queuedCount(), 0u);
+    }
+}
+
 TEST_F(QueueFixture, BurnIsPolledUntilReadyAndAnUnconfirmedBurnIsReported)
 {
     queue.request(requestOf({0x04, 0xEF}));

@@ -135,6 +135,15 @@ std::vector<TriggerFrameRequest> SynchronousHandler::cleanup()
     return dropped;
 }
 
+size_t SynchronousHandler::dropOperationRequests()
+{
+    const auto ends = [](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; };
+    const size_t before = m_pending.size() + m_waiting.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), ends), m_pending.end());
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(), ends), m_waiting.end());
+    return before - m_pending.size() - m_waiting.size();
+}
+
 std::vector<TriggerFrameRequest> SynchronousHandler::takeDropped()
 {
     std::vector<TriggerFrameRequest> dropped;
@@ -162,8 +171,20 @@ void TriggerFrameCommunicationController::request(const TriggerFrameRequest& req
     m_queue.push_back(request);
 }
 
+void TriggerFrameCommunicationController::dropHeldOperationRequests()
+{
+    if (!m_dropHeldOperationRequests.exchange(false))
+        return;
+    // A write of an upload the link ended, sent and not answered, would otherwise be resent on the
+    // link's return before the user is asked about what the upload left unwritten.
+    if (const size_t dropped = m_handler->dropOperationRequests())
+        Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link ended are not sent again",
+                     static_cast<int>(dropped));
+}
+
 bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
 {
+    dropHeldOperationRequests();
     if (m_triggerLogMode)
     {
         TriggerFrameRequest front;
@@ -204,6 +225,7 @@ bool TriggerFrameCommunicationController::isTLogRequest(const TriggerFrameReques
 
 void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
 {
+    dropHeldOperationRequests();
     if (!frame)
         return;
     const int type = frame->getType();
@@ -244,6 +266,7 @@ bool TriggerFrameCommunicationController::onCRCError()
 
 bool TriggerFrameCommunicationController::onIdle()
 {
+    dropHeldOperationRequests();
     return !m_handler->isTimedout(getTimeStamp());
 }
 

@@ -60,6 +60,9 @@ public:
     bool isIdle() const { return m_waiting.empty() && m_pending.empty(); }
     /// Requests that an error answer of the ECU ended without a result since the last call.
     std::vector<TriggerFrameRequest> takeDropped();
+    /// The link went: the held requests of operations that end with it (the one in flight and those
+    /// waiting to be resent) are dropped. Returns how many.
+    size_t dropOperationRequests();
 
     static TriggerFrameRequest eepromPollRequest();
 
@@ -97,9 +100,12 @@ public:
     void request(const TriggerFrameRequest& request);
     /// Requests not yet taken by the worker.
     size_t queuedCount() const { return m_queue.size(); }
-    /// The link went: the queued requests of operations that end with it are not sent when it is back.
+    /// GUI thread. The link went: the requests of operations that end with it are not sent when it is
+    /// back, neither those queued (counted in the return) nor the one the worker holds in flight, which
+    /// the worker drops before it sends or resends anything again.
     size_t dropOperationRequests()
     {
+        m_dropHeldOperationRequests = true;
         return m_queue.remove_if([](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; });
     }
 
@@ -140,6 +146,8 @@ private:
     void postGeneral(const wxString& text, int value);
     /// `answer`: the ECU's error answer that ended the dropped requests, or null.
     void postDropped(const TriggerFrameExPtr& answer = nullptr);
+    /// Worker thread: carries out a drop the GUI thread asked for on a lost link.
+    void dropHeldOperationRequests();
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;
@@ -151,6 +159,8 @@ private:
     long long m_startTime;
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_triggerLogMode{false};
+    // Set on the GUI thread when the link went, taken by the worker, which alone touches the handler.
+    std::atomic<bool> m_dropHeldOperationRequests{false};
     std::function<long()> m_clock;
     // Worker thread only, like the handler.
     bool m_holding = false;
