@@ -44,6 +44,21 @@
 
 namespace {
 
+// One record of the history, owned by the caller; null unless the history gives exactly that record.
+std::unique_ptr<DoubleHash> fetchRecord(LogHistoryBase& history, int index)
+{
+    IntArray wanted;
+    wanted.push_back(index);
+    DoubleHashArray fetched;
+    history.getHistory(wanted, fetched, true);
+    std::vector<std::unique_ptr<DoubleHash>> owned;
+    for (DoubleHash* d : fetched)
+        owned.emplace_back(d);
+    if (owned.size() != 1)
+        return nullptr;
+    return std::move(owned.front());
+}
+
 bool mvgReadDouble(const wxVariantHash& bag, const wxString& key, double& out)
 {
     const auto it = bag.find(key);
@@ -732,17 +747,11 @@ void MultiValueGraph::DrawMarkerToolTip(int index)
     }
     if (!m_history || index >= getHistoryLen())
         return;
-    IntArray wanted;
-    wanted.push_back(index);
-    DoubleHashArray fetched;
-    m_history->getHistory(wanted, fetched, true);
-    std::vector<std::unique_ptr<DoubleHash>> owned;
-    for (DoubleHash* d : fetched)
-        owned.emplace_back(d);
-    if (owned.size() != 1 || !owned.front())
+    const std::unique_ptr<DoubleHash> record = fetchRecord(*m_history, index);
+    if (!record)
         return;
-    const auto time = owned.front()->find("time");
-    if (time == owned.front()->end())
+    const auto time = record->find("time");
+    if (time == record->end())
         return;
     const int ms = static_cast<int>(std::lround(time->second * 1000.0));
     m_toolTip.SetProperty(TTP_TEXT,
@@ -1206,16 +1215,10 @@ std::optional<int> MultiValueGraph::RecordTimeMs(int index) const
             return fromValues(*c->GetValues());
     if (!m_history || index < 0)
         return std::nullopt;
-    IntArray wanted;
-    wanted.push_back(index);
-    DoubleHashArray fetched;
-    m_history->getHistory(wanted, fetched, true);
-    std::vector<std::unique_ptr<DoubleHash>> owned;
-    for (DoubleHash* d : fetched)
-        owned.emplace_back(d);
-    if (owned.size() != 1 || !owned.front())
+    const std::unique_ptr<DoubleHash> record = fetchRecord(*m_history, index);
+    if (!record)
         return std::nullopt;
-    return fromValues(*owned.front());
+    return fromValues(*record);
 }
 
 void MultiValueGraph::InitStatusBar()
@@ -2374,16 +2377,10 @@ const DoubleHash* MultiValueGraph::ProgramValues()
     // Not while a worker reads the history.
     if (m_statJob || m_searching)
         return nullptr;
-    IntArray indices;
-    indices.push_back(m_programIndex);
-    DoubleHashArray fetched;
-    m_history->getHistory(indices, fetched, true);
-    std::vector<std::unique_ptr<DoubleHash>> owned;
-    for (DoubleHash* d : fetched)
-        owned.emplace_back(d);
-    if (owned.empty() || !owned.front())
+    const std::unique_ptr<DoubleHash> record = fetchRecord(*m_history, m_programIndex);
+    if (!record)
         return nullptr;
-    m_programValues = *owned.front();
+    m_programValues = *record;
     m_programValuesIndex = m_programIndex;
     return &m_programValues;
 }
