@@ -10,13 +10,18 @@
 #include <cstdlib>
 
 namespace {
-/// The cells of a line: runs of tabs are one separator, tabs at either end make no cell.
+/// The cells of a line: runs of tabs are one separator, tabs at either end make no cell. A byte sequence
+/// the reader decoded to no character at all (beyond U+10FFFF, or half a surrogate pair) becomes U+FFFD,
+/// so that the cell can still be read as a number and named in a message.
 std::vector<wxString> cellsOf(const wxString& line, size_t limit)
 {
     std::vector<wxString> cells;
     wxString cell;
-    for (const wxUniChar c : line)
+    for (wxUniChar c : line)
     {
+        const wxUint32 code = c.GetValue();
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            c = wxUniChar(0xFFFD);
         if (c == '\t')
         {
             if (!cell.empty())

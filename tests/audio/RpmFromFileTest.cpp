@@ -31,6 +31,18 @@ TEST(RpmFromFile, ABlankCellShortensItsRowUnderAThreeColumnHeader)
     EXPECT_EQ(player.values(), (std::vector<int>{950}));
 }
 
+TEST(RpmFromFile, BytesThatAreNoCharacterAreReadAsFarAsTheyFormANumberAndNamedInTheRefusal)
+{
+    // F4 93 8B 9B decodes to a code beyond U+10FFFF, which no encoding can take back.
+    TempDir dir;
+    RpmFromFile player(nullptr);
+    ASSERT_TRUE(player.load(dir.write("curve.csv", "\n\trpm\n\trp\n900\xf4\x93\x8b\x9b\n")))
+        << player.error();
+    EXPECT_EQ(player.values(), (std::vector<int>{0, 900}));
+    EXPECT_FALSE(player.load(dir.write("curve.csv", "\n\trpm\n70000\xf4\x93\x8b\x9b\n")));
+    EXPECT_NE(player.error().Find("Line 3"), wxNOT_FOUND) << player.error();
+}
+
 TEST(RpmFromFile, RefusedFilesNameTheirLine)
 {
     TempDir dir;
