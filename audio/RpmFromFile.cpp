@@ -1,6 +1,7 @@
 #include "audio/RpmFromFile.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -19,8 +20,7 @@ std::vector<wxString> cellsOf(const wxString& line, size_t limit)
     wxString cell;
     for (wxUniChar c : line)
     {
-        const wxUint32 code = c.GetValue();
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!TextChars::isCharacter(c.GetValue()))
             c = wxUniChar(0xFFFD);
         if (c == '\t')
         {

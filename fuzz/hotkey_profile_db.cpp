@@ -8,6 +8,7 @@
 // "events.db" and the profile database "mine.db". A part starting with "SQL\n" is a script run on a new
 // database (failing statements skipped); any other part is the file's bytes.
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "config/wxSqliteHelper.h"
 #include "fuzz/FuzzFiles.h"
 #include "hotkeys/HotKeyManager.h"
@@ -38,7 +39,9 @@ void make(const wxString& path, const std::string& part)
     {
         wxSQLite3Database db;
         db.Open(path);
-        wxStringTokenizer statements(wxString::FromUTF8(part.substr(4).c_str()), ";");
+        // The script as the program's texts come to the database: characters only.
+        wxStringTokenizer statements(TextChars::charactersOnly(wxString::FromUTF8(part.substr(4).c_str())),
+                                     ";");
         while (statements.HasMoreTokens())
         {
             const wxString sql = statements.GetNextToken();

@@ -213,6 +213,13 @@ TEST(GaugeSet, FilesAreWrittenAtomicallyAndReadInTheirEncoding)
     EXPECT_FALSE(GaugeSetHelper::ImportGauges(
         f.folders.temp().write("bad.xml", "<GaugeSet>\xFF\xFE\xFD</Gau"), f.store.get(), f.page));
     EXPECT_EQ(f.rows(), 4);
+    // A four-byte sequence beyond U+10FFFF, which the decoder passes: the name keeps U+FFFD in its place.
+    ASSERT_TRUE(GaugeSetHelper::ImportGauges(
+        f.folders.temp().write("beyond.xml", "<GaugeSet><Gauge type='Text' name='a\xF4\x93\x8B\x9B"
+                                             "b'/></GaugeSet>"),
+        f.store.get(), f.page));
+    EXPECT_EQ(f.row(5).name, wxString::FromUTF8("a\xEF\xBF\xBD"
+                                                "b"));
 }
 
 } // namespace

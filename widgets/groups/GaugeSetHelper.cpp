@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/wxXmlHelper.h"
 #include "config/UserLog.h"
 #include "widgets/GaugeType.h"
@@ -27,7 +28,7 @@ const int kMaxDepth = 16;
 // Parses a UTF-8 text; null (with the reason) for anything the XML reader should not see or cannot read.
 std::unique_ptr<wxXmlDocument> parse(const wxString& text, wxString& error)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const std::string utf8 = TextChars::utf8(text);
     if (utf8.length() > GaugeSetHelper::MAX_TEXT_BYTES)
     {
         error = "the text is too large for a gauge set";

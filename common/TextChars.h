@@ -1,0 +1,19 @@
+// Texts decoded from outside bytes can hold codes that are no character: the toolkit's UTF-8 decoder
+// passes four-byte sequences beyond U+10FFFF and its UTF-16/32 decoders lone surrogates, and no encoder
+// takes such a code back (converting the text to UTF-8 then fails). These give the text with each such
+// code as U+FFFD, so that what was read can still be converted, stored and named in a message.
+#pragma once
+#include <wx/string.h>
+
+#include <string>
+
+namespace TextChars {
+inline bool isCharacter(wxUint32 code)
+{
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+/// The text with every code that is no character replaced by U+FFFD (the text itself when it has none).
+wxString charactersOnly(const wxString& text);
+/// The text as UTF-8, codes that are no character as U+FFFD.
+std::string utf8(const wxString& text);
+} // namespace TextChars
