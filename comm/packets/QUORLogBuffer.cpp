@@ -183,6 +183,10 @@ int QUORLogBuffer::appendToClass(unsigned int classBit, int index)
 void QUORLogBuffer::setGPSAssociation(int position)
 {
     const int gps = static_cast<int>(m_classes[classSlot(CLASS_GPS)].size()) - 1;
+    // Until the first fix the list stays empty: a record past its end has no fix either, and a log
+    // without GPS keeps no entry per record.
+    if (gps < 0)
+        return;
     // Positions come in order: nearly always the next one.
     if (static_cast<int>(m_gpsAssociation.size()) == position)
     {

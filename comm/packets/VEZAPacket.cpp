@@ -1,115 +1,167 @@
 #include "comm/packets/VEZAPacket.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "common/Math.h"
 
+#include <wx/datetime.h>
+
 #include <wx/listimpl.cpp>
 WX_DEFINE_LIST(VEZAPacketList);
 
-VEZAPacket::VEZAPacket() : m_frame(nullptr), m_timeout(-1)
+/// In front of a frame a packet owns: the frame's capacity and a request's deadline.
+struct VEZAPacket::Owned
+{
+    static constexpr int64_t kNotStarted = INT64_MIN;
+    int64_t startMs = kNotStarted;
+    int timeout = -1;
+    unsigned short capacity = 0;
+};
+
+static_assert(sizeof(VEZAPacket) == sizeof(void*), "a packet of a loaded log is one pointer wide");
+static_assert(sizeof(void*) == 8, "the stored-frame mark is the top bit of a 64-bit address");
+
+VEZAPacket::VEZAPacket()
 {
     own(VEZA_FRAME_SIZE);
-    m_frame[0] = VEZA_SIGN;
+    bytes()[0] = VEZA_SIGN;
 }
 
-VEZAPacket::VEZAPacket(const VEZAPacket& other) : wxObject(), m_frame(nullptr), m_timeout(-1)
+VEZAPacket::VEZAPacket(const VEZAPacket& other)
 {
+    // A frame of its own: no deadline, no start time.
     copyFrame(other);
 }
 
 VEZAPacket::VEZAPacket(VEZAPacket&& other) noexcept
-    : wxObject(), m_frame(nullptr), m_startTime(other.m_startTime), m_timeout(-1)
 {
-    if (other.m_stored)
+    if (other.isStoredFrame())
     {
         // The block's bytes stay with the store; this packet gets its own.
         copyFrame(other);
         return;
     }
-    m_frame = other.m_frame;
-    m_capacity = other.m_capacity;
-    other.m_frame = nullptr;
-    other.m_capacity = 0;
+    // The frame comes with its start time; the deadline is not taken over.
+    m_bits = other.m_bits;
+    other.m_bits = 0;
+    clearTimeout();
 }
 
-VEZAPacket::VEZAPacket(unsigned char* frame, StoredFrame) : m_frame(frame), m_timeout(-1), m_stored(true) {}
+VEZAPacket::VEZAPacket(unsigned char* frame, StoredFrame)
+    : m_bits(reinterpret_cast<uintptr_t>(frame) | kStoredBit)
+{
+}
+
+VEZAPacket::Owned* VEZAPacket::owned() const
+{
+    if (m_bits == 0 || isStoredFrame())
+        return nullptr;
+    return reinterpret_cast<Owned*>(bytes() - sizeof(Owned));
+}
 
 void VEZAPacket::release()
 {
-    if (!m_stored)
-        delete[] m_frame;
-    m_frame = nullptr;
-    m_stored = false;
-    m_capacity = 0;
+    if (Owned* o = owned())
+    {
+        o->~Owned();
+        delete[] reinterpret_cast<unsigned char*>(o);
+    }
+    m_bits = 0;
 }
 
-void VEZAPacket::own(int bytes)
+void VEZAPacket::own(int count)
 {
-    if (m_frame && !m_stored && m_capacity >= bytes)
+    Owned* before = owned();
+    if (before && before->capacity >= count)
         return;
-    unsigned char* frame = new unsigned char[bytes]();
+    unsigned char* block = new unsigned char[sizeof(Owned) + static_cast<size_t>(count)]();
+    Owned* o = new (block) Owned;
+    if (before)
+    {
+        o->startMs = before->startMs;
+        o->timeout = before->timeout;
+    }
+    o->capacity = static_cast<unsigned short>(count);
     release();
-    m_frame = frame;
-    m_capacity = static_cast<unsigned short>(bytes);
+    m_bits = reinterpret_cast<uintptr_t>(block + sizeof(Owned));
+}
+
+void VEZAPacket::ownAsItIs()
+{
+    if (!owned())
+        copyFrame(*this);
+}
+
+void VEZAPacket::clearTimeout()
+{
+    if (Owned* o = owned())
+        o->timeout = -1;
 }
 
 void VEZAPacket::copyFrame(const VEZAPacket& other)
 {
-    const int n = other.m_frame ? other.frameSize() : VEZA_FRAME_SIZE;
-    if (other.m_frame)
+    const int n = other.bytes() ? other.frameSize() : VEZA_FRAME_SIZE;
+    if (other.bytes())
     {
         // Copied first: `other` may be this packet's own frame only when it is the same packet.
-        unsigned char bytes[VEZA_MAX_DATA_SIZE + VEZA_FRAME_SIZE];
-        std::memcpy(bytes, other.m_frame, n);
+        unsigned char kept[VEZA_MAX_DATA_SIZE + VEZA_FRAME_SIZE];
+        std::memcpy(kept, other.bytes(), n);
         own(n);
-        std::memcpy(m_frame, bytes, n);
+        std::memcpy(bytes(), kept, n);
     }
     else
     {
         own(n);
-        std::memset(m_frame, 0, n);
-        m_frame[0] = VEZA_SIGN;
+        std::memset(bytes(), 0, n);
+        bytes()[0] = VEZA_SIGN;
     }
 }
 
 VEZAPacket& VEZAPacket::operator=(const VEZAPacket& other)
 {
-    m_timeout = -1;
+    clearTimeout();
     if (this == &other)
         return *this;
     copyFrame(other);
+    clearTimeout();
     return *this;
 }
 
 VEZAPacket& VEZAPacket::operator=(VEZAPacket&& other) noexcept
 {
-    m_timeout = -1;
+    clearTimeout();
     if (this != &other)
     {
-        if (other.m_stored)
+        if (other.isStoredFrame())
             return *this = static_cast<const VEZAPacket&>(other);
+        // The packet keeps its own start time; the frame and its capacity are taken over.
+        const Owned* mine = owned();
+        const int64_t startMs = mine ? mine->startMs : Owned::kNotStarted;
         release();
-        m_frame = other.m_frame;
-        m_capacity = other.m_capacity;
-        other.m_frame = nullptr;
-        other.m_capacity = 0;
+        m_bits = other.m_bits;
+        other.m_bits = 0;
+        if (Owned* o = owned())
+        {
+            o->startMs = startMs;
+            o->timeout = -1;
+        }
     }
     return *this;
 }
 
 VEZAPacket::VEZAPacket(unsigned char header, unsigned char type, unsigned char length,
                        const unsigned char* payload, unsigned short crc)
-    : m_frame(nullptr), m_timeout(-1)
 {
     assign(header, type, length, payload, crc);
 }
 
 VEZAPacket::VEZAPacket(unsigned char header, unsigned char type, int subtype, unsigned char dataLength,
                        const wxArrayInt& data)
-    : m_frame(nullptr), m_timeout(-1)
 {
     // The caller's count is trusted only as far as the array and the payload limit reach.
     const int n = std::min<int>({dataLength, VEZA_MAX_INT_DATA, static_cast<int>(data.size())});
@@ -127,24 +179,26 @@ VEZAPacket::~VEZAPacket()
 void VEZAPacket::assign(unsigned char header, unsigned char type, unsigned char length,
                         const unsigned char* payload, unsigned short crc)
 {
-    m_timeout = -1;
+    clearTimeout();
     unsigned char kept[VEZA_MAX_DATA_SIZE];
-    if (payload && length && m_frame && payload >= m_frame && payload < m_frame + frameSize())
+    if (payload && length && bytes() && payload >= bytes() && payload < bytes() + frameSize())
     {
         // A payload taken from this packet's own bytes survives their reuse.
         std::memcpy(kept, payload, length);
         payload = kept;
     }
     own(length + VEZA_FRAME_SIZE);
-    m_frame[0] = VEZA_SIGN;
-    m_frame[1] = header;
-    m_frame[2] = type;
-    m_frame[3] = length;
+    clearTimeout();
+    unsigned char* frame = bytes();
+    frame[0] = VEZA_SIGN;
+    frame[1] = header;
+    frame[2] = type;
+    frame[3] = length;
     if (length && payload)
-        std::memcpy(m_frame + HEADER_SIZE, payload, length);
+        std::memcpy(frame + HEADER_SIZE, payload, length);
     else if (length)
-        std::memset(m_frame + HEADER_SIZE, 0, length);
-    setCRC(crc ? crc : calculateCRC(m_frame + 1, length + 3));
+        std::memset(frame + HEADER_SIZE, 0, length);
+    setCRC(crc ? crc : calculateCRC(frame + 1, length + 3));
 }
 
 int VEZAPacket::getSubType() const
@@ -152,9 +206,9 @@ int VEZAPacket::getSubType() const
     switch (getType())
     {
     case VezaTypesHelper::VEZA_GET_TABLEDATA:
-        return size() >= 1 ? m_frame[HEADER_SIZE] : -1;
+        return size() >= 1 ? bytes()[HEADER_SIZE] : -1;
     case VezaTypesHelper::VEZA_READ_SENSORS:
-        return size() >= 3 ? m_frame[HEADER_SIZE + 2] : -1;
+        return size() >= 3 ? bytes()[HEADER_SIZE + 2] : -1;
     default:
         return -1;
     }
@@ -162,24 +216,26 @@ int VEZAPacket::getSubType() const
 
 unsigned short VEZAPacket::getCRC() const
 {
-    if (!m_frame)
+    const unsigned char* frame = bytes();
+    if (!frame)
         return 0;
     const int n = size();
-    return static_cast<unsigned short>(m_frame[HEADER_SIZE + n] | (m_frame[HEADER_SIZE + n + 1] << 8));
+    return static_cast<unsigned short>(frame[HEADER_SIZE + n] | (frame[HEADER_SIZE + n + 1] << 8));
 }
 
 void VEZAPacket::setCRC(unsigned short crc)
 {
-    if (!m_frame)
+    unsigned char* frame = bytes();
+    if (!frame)
         return;
     const int n = size();
-    m_frame[HEADER_SIZE + n] = static_cast<unsigned char>(crc & 0xFF);
-    m_frame[HEADER_SIZE + n + 1] = static_cast<unsigned char>(crc >> 8);
+    frame[HEADER_SIZE + n] = static_cast<unsigned char>(crc & 0xFF);
+    frame[HEADER_SIZE + n + 1] = static_cast<unsigned char>(crc >> 8);
 }
 
 bool VEZAPacket::isCRCValid() const
 {
-    return m_frame && calculateCRC(m_frame + 1, size() + 3) == getCRC();
+    return bytes() && calculateCRC(bytes() + 1, size() + 3) == getCRC();
 }
 
 unsigned short VEZAPacket::calculateCRC(const unsigned char* bytes, int count)
@@ -187,18 +243,32 @@ unsigned short VEZAPacket::calculateCRC(const unsigned char* bytes, int count)
     return count > 0 ? Math::crc16_veza(0xFFFF, bytes, static_cast<size_t>(count)) : 0xFFFF;
 }
 
+void VEZAPacket::set_timeout(int ms)
+{
+    ownAsItIs();
+    owned()->timeout = ms;
+}
+
+int VEZAPacket::get_timeout() const
+{
+    const Owned* o = owned();
+    return o ? o->timeout : -1;
+}
+
 void VEZAPacket::start_timer()
 {
+    ownAsItIs();
     // Milliseconds, not whole seconds: a deadline must not expire up to a second early.
-    m_startTime = wxDateTime::UNow();
+    owned()->startMs = wxDateTime::UNow().GetValue().GetValue();
 }
 
 bool VEZAPacket::is_timed_out() const
 {
-    if (m_timeout < 0 || !m_startTime.IsValid())
+    const Owned* o = owned();
+    if (!o || o->timeout < 0 || o->startMs == Owned::kNotStarted)
         return false;
-    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - m_startTime.GetValue();
-    return elapsed > m_timeout;
+    const int64_t elapsed = wxDateTime::UNow().GetValue().GetValue() - o->startMs;
+    return elapsed > o->timeout;
 }
 
 wxString VEZAPacket::toString() const
@@ -208,8 +278,8 @@ wxString VEZAPacket::toString() const
     std::string text(static_cast<size_t>(n) * 2, '0');
     for (int i = 0; i < n; ++i)
     {
-        text[2 * i] = digits[m_frame[i] >> 4];
-        text[2 * i + 1] = digits[m_frame[i] & 0x0F];
+        text[2 * i] = digits[bytes()[i] >> 4];
+        text[2 * i + 1] = digits[bytes()[i] & 0x0F];
     }
     return wxString::FromAscii(text.c_str());
 }

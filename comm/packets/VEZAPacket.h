@@ -1,7 +1,8 @@
 // VEZA packets: the program's internal packet unit, whose frame layout is the same in memory and in
 // block logs, the list type builders return them in, and the names of the packet type codes.
 #pragma once
-#include <wx/datetime.h>
+#include <cstdint>
+
 #include <wx/list.h>
 #include <wx/object.h>
 #include <wx/string.h>
@@ -9,8 +10,9 @@
 #include <wx/dynarray.h>
 
 /// One VEZA frame: 0x0A, header (sequence number), type, payload length N, N payload bytes, CRC low, CRC
-/// high.
-class VEZAPacket : public wxObject
+/// high. A packet is one pointer wide: a loaded log holds millions of them, so what only a packet with a
+/// frame of its own needs (its capacity, a request's deadline) lies in front of that frame's bytes.
+class VEZAPacket
 {
 public:
     static constexpr unsigned char VEZA_SIGN = 0x0A;
@@ -32,27 +34,28 @@ public:
     /// elements (at most 252 and at most as many as the array holds).
     VEZAPacket(unsigned char header, unsigned char type, int subtype, unsigned char dataLength,
                const wxArrayInt& data);
-    ~VEZAPacket() override;
+    ~VEZAPacket();
 
     /// A packet over a frame kept in a store's block (the packets of a loaded log): the store keeps the
     /// bytes for as long as the packet lives and frees them with its blocks. Copies and moves of such a
-    /// packet own bytes of their own, so no frame of a block ever leaves the store.
+    /// packet own bytes of their own, so no frame of a block ever leaves the store; so does the packet
+    /// itself when it is given a deadline (set_timeout, start_timer).
     struct StoredFrame
     {
     };
     VEZAPacket(unsigned char* frame, StoredFrame);
-    bool isStoredFrame() const { return m_stored; }
+    bool isStoredFrame() const { return (m_bits & kStoredBit) != 0; }
 
-    unsigned char getHeader() const { return m_frame ? m_frame[1] : 0; }
-    unsigned char getType() const { return m_frame ? m_frame[2] : 0; }
+    unsigned char getHeader() const { return bytes() ? bytes()[1] : 0; }
+    unsigned char getType() const { return bytes() ? bytes()[2] : 0; }
     /// Payload length N.
-    unsigned char size() const { return m_frame ? m_frame[3] : 0; }
+    unsigned char size() const { return bytes() ? bytes()[3] : 0; }
     /// First payload byte, null for an empty payload.
-    unsigned char* data() { return size() ? m_frame + HEADER_SIZE : nullptr; }
-    const unsigned char* data() const { return size() ? m_frame + HEADER_SIZE : nullptr; }
+    unsigned char* data() { return size() ? bytes() + HEADER_SIZE : nullptr; }
+    const unsigned char* data() const { return size() ? bytes() + HEADER_SIZE : nullptr; }
     /// The whole frame, from the start sign to the CRC high byte.
-    const unsigned char* frame() const { return m_frame; }
-    int frameSize() const { return m_frame ? size() + VEZA_FRAME_SIZE : 0; }
+    const unsigned char* frame() const { return bytes(); }
+    int frameSize() const { return bytes() ? size() + VEZA_FRAME_SIZE : 0; }
     /// Table id of a type-5 packet, subtype byte of a type-7 packet, -1 otherwise or when too short.
     int getSubType() const;
     unsigned short getCRC() const;
@@ -67,8 +70,8 @@ public:
                 unsigned short crc);
 
     /// Optional deadline of a request packet; a negative timeout never expires.
-    void set_timeout(int ms) { m_timeout = ms; }
-    int get_timeout() const { return m_timeout; }
+    void set_timeout(int ms);
+    int get_timeout() const;
     void start_timer();
     bool is_timed_out() const;
 
@@ -76,18 +79,26 @@ public:
     wxString toString() const;
 
 private:
-    // Makes m_frame at least `bytes` long, owned by this packet (kept when it already is).
+    struct Owned;
+    // Set on a frame of a store's block (user-space addresses never have the top bit).
+    static constexpr uintptr_t kStoredBit = uintptr_t(1) << 63;
+
+    unsigned char* bytes() const { return reinterpret_cast<unsigned char*>(m_bits & ~kStoredBit); }
+    // What lies in front of a frame of the packet's own; null for a stored frame or none.
+    Owned* owned() const;
+    // Makes the frame at least `bytes` long, owned by this packet (kept when it already is); a new one
+    // keeps the deadline of the frame before.
     void own(int bytes);
+    // Makes the frame the packet's own, as it is, for a deadline to be kept with it.
+    void ownAsItIs();
     void copyFrame(const VEZAPacket& other);
+    void clearTimeout();
 
     // Frees the frame when the packet owns it.
     void release();
 
-    unsigned char* m_frame;
-    wxDateTime m_startTime;
-    int m_timeout;
-    bool m_stored = false;
-    unsigned short m_capacity = 0; // bytes at m_frame this packet owns (0 for a stored frame)
+    // The frame's address, kStoredBit set for a stored frame; 0 for none.
+    uintptr_t m_bits = 0;
 };
 
 WX_DECLARE_LIST(VEZAPacket, VEZAPacketList);

@@ -1,7 +1,10 @@
-// VEZA frames as built and as parsed: wire examples, the array form, subtypes, type names, copies.
+// VEZA frames as built and as parsed: wire examples, the array form, subtypes, type names, copies and
+// the deadlines that go with them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/packets/VEZAPacket.h"
@@ -256,4 +259,93 @@ TEST(VEZAPacket, StoredFramesStayWithTheStoreAndRefillsMatchTheConstructor)
     refilled.assign(3, 5, 9, longer, 0);
     refilled.assign(4, 6, 3, refilled.data() + 2, 0);
     EXPECT_EQ(frameOf(refilled), frameOf(VEZAPacket(4, 6, 3, longer + 2, 0)));
+}
+
+namespace {
+/// Whether the packet's deadline of 0 ms has passed once that of a packet started after it has (waited for
+/// with a generous bound): a packet whose timer runs has, one whose timer never started has not.
+bool timesOut(const VEZAPacket& packet)
+{
+    VEZAPacket later;
+    later.set_timeout(0);
+    later.start_timer();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!later.is_timed_out() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    EXPECT_TRUE(later.is_timed_out()) << "a started deadline of 0 ms never passed";
+    return packet.is_timed_out();
+}
+} // namespace
+
+TEST(VEZAPacket, DeadlinesGoWithThePacketGivenThemAndNeverIntoAStoresBlock)
+{
+    const unsigned char payload[] = {7, 8, 9, 10};
+    const VEZAPacket built(2, 7, 4, payload, 0);
+    std::vector<unsigned char> block(frameOf(built));
+    const std::vector<unsigned char> blockBefore = block;
+
+    // A stored packet given a deadline takes its own copy of the frame: the store's bytes stay as they
+    // were, whatever is done to the packet then.
+    VEZAPacket stored(block.data(), VEZAPacket::StoredFrame{});
+    EXPECT_EQ(stored.get_timeout(), -1);
+    stored.set_timeout(0);
+    EXPECT_FALSE(stored.isStoredFrame());
+    EXPECT_NE(stored.frame(), block.data());
+    EXPECT_EQ(frameOf(stored), frameOf(built));
+    EXPECT_EQ(stored.get_timeout(), 0);
+    EXPECT_FALSE(stored.is_timed_out()) << "no timer was started";
+    stored.start_timer();
+    EXPECT_TRUE(timesOut(stored));
+    stored.data()[0] = 99;
+    EXPECT_EQ(block, blockBefore);
+
+    struct Case
+    {
+        const char* name;
+        bool started; // start_timer() called on the source before it is copied or moved
+        bool moved;
+        bool expectTimesOut; // after set_timeout(0) on the result
+    };
+    const Case cases[] = {
+        {"a copy starts no timer", true, false, false},
+        {"a move takes the start time but not the deadline", true, true, true},
+        {"a move of an unstarted packet starts none", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        VEZAPacket source(2, 7, 4, payload, 0);
+        source.set_timeout(60000);
+        if (c.started)
+            source.start_timer();
+        VEZAPacket result = c.moved ? VEZAPacket(std::move(source)) : VEZAPacket(source);
+        EXPECT_EQ(result.get_timeout(), -1) << c.name;
+        EXPECT_EQ(frameOf(result), frameOf(built)) << c.name;
+        result.set_timeout(0);
+        EXPECT_EQ(timesOut(result), c.expectTimesOut) << c.name;
+    }
+
+    // A packet moved over keeps its own start time, not the one of the packet moved into it.
+    VEZAPacket startedTarget(1, 1, 0, nullptr, 0);
+    startedTarget.start_timer();
+    startedTarget = VEZAPacket(2, 7, 4, payload, 0);
+    EXPECT_EQ(frameOf(startedTarget), frameOf(built));
+    EXPECT_EQ(startedTarget.get_timeout(), -1);
+    startedTarget.set_timeout(0);
+    EXPECT_TRUE(timesOut(startedTarget));
+
+    VEZAPacket unstartedTarget(1, 1, 0, nullptr, 0);
+    VEZAPacket startedSource(2, 7, 4, payload, 0);
+    startedSource.start_timer();
+    unstartedTarget = std::move(startedSource);
+    EXPECT_EQ(frameOf(unstartedTarget), frameOf(built));
+    unstartedTarget.set_timeout(0);
+    EXPECT_FALSE(timesOut(unstartedTarget));
+
+    // A packet left without a frame by a move still takes a deadline.
+    VEZAPacket emptied(2, 7, 4, payload, 0);
+    VEZAPacket taker(std::move(emptied));
+    emptied.set_timeout(0);
+    emptied.start_timer();
+    EXPECT_EQ(emptied.size(), 0);
+    EXPECT_TRUE(timesOut(emptied));
 }
