@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace startedprogram {
@@ -129,6 +131,41 @@ inline bool waitForMainWindow(pid_t pid, double seconds)
     }
     XCloseDisplay(display);
     return found;
+}
+
+/// Starts the program on the root, playing `log` when one is named, its output dropped (the program's own
+/// chatter would mix with the figures); its process id, negative when it could not be started.
+inline pid_t startProgram(const std::string& root, const std::string& log = {})
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        setenv("QUORDIR_RW", root.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(126);
+        if (log.empty())
+            execl(QUOR_PROGRAM, QUOR_PROGRAM, static_cast<char*>(nullptr));
+        else
+            execl(QUOR_PROGRAM, QUOR_PROGRAM, "-play", log.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+/// Ends a started process: asked first, killed when it has not ended within ten seconds.
+inline void stopProcess(pid_t child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(100000);
+    if (waitpid(child, &status, WNOHANG) == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
 }
 
 } // namespace startedprogram

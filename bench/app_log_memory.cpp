@@ -66,15 +66,7 @@ size_t writeLongLog(const std::string& sample, const std::string& path, size_t b
 /// come up.
 long settledResidentKiB(const std::string& root, const std::string& log)
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        setenv("QUORDIR_RW", root.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execl(QUOR_PROGRAM, QUOR_PROGRAM, "-play", log.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = startProgram(root, log);
     if (child < 0)
         return -1;
     long settled = -1;
@@ -92,15 +84,7 @@ long settledResidentKiB(const std::string& root, const std::string& log)
         }
         settled = steady >= 6 ? last : -1;
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        usleep(100000);
-    if (waitpid(child, &status, WNOHANG) == 0)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    stopProcess(child);
     return settled;
 }
 

@@ -28,29 +28,12 @@ using namespace startedprogram;
 double startOnce(const std::string& root, const std::string& sample)
 {
     const auto begin = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        setenv("QUORDIR_RW", root.c_str(), 1);
-        // The program's own chatter would mix with the figures.
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execl(QUOR_PROGRAM, QUOR_PROGRAM, "-play", sample.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = startProgram(root, sample);
     if (child < 0)
         return -1;
     const bool found = waitForMainWindow(child, 60);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        usleep(100000);
-    if (waitpid(child, &status, WNOHANG) == 0)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    stopProcess(child);
     return found ? seconds : -1;
 }
 

@@ -69,21 +69,6 @@ double bytesWritten(pid_t pid)
     return -1;
 }
 
-void stop(pid_t child)
-{
-    if (child <= 0)
-        return;
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        usleep(100000);
-    if (waitpid(child, &status, WNOHANG) == 0)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-}
-
 /// The simulated ECU with its port read from its first line of output; pid 0 when it did not start.
 pid_t startEcu(std::string& port)
 {
@@ -111,7 +96,7 @@ pid_t startEcu(std::string& port)
     // The ECU prints nothing more; its output stays open so that it never writes into a closed pipe.
     if (port.empty())
     {
-        stop(child);
+        stopProcess(child);
         return 0;
     }
     return child;
@@ -144,7 +129,7 @@ void FirstStartDashboardOnline(benchmark::State& state)
         const std::string sample = ecu ? freshRoot(root, port) : std::string();
         if (sample.empty())
         {
-            stop(ecu);
+            stopProcess(ecu);
             state.SkipWithError("no simulated ECU or no root");
             return;
         }
@@ -152,15 +137,7 @@ void FirstStartDashboardOnline(benchmark::State& state)
         // the link to once it has found the ECU.
         if (baud != 19200)
             run("sed -i '1i preferredBaudrate=" + std::to_string(baud) + "' '" + root + "/config/v7azu.cfg'");
-        const pid_t program = fork();
-        if (program == 0)
-        {
-            setenv("QUORDIR_RW", root.c_str(), 1);
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(126);
-            execl(QUOR_PROGRAM, QUOR_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t program = startProgram(root);
         // Online: the ECU sends records, a tenth of the wire's bytes a second at least for three seconds
         // in a row (its answers to the detection and the page reads before them come in a burst).
         bool streaming = waitForMainWindow(program, 60);
@@ -180,8 +157,8 @@ void FirstStartDashboardOnline(benchmark::State& state)
         }
         if (!streaming)
         {
-            stop(program);
-            stop(ecu);
+            stopProcess(program);
+            stopProcess(ecu);
             run("rm -rf '" + root + "'");
             state.SkipWithError("the program did not come online within a minute");
             return;
@@ -198,8 +175,8 @@ void FirstStartDashboardOnline(benchmark::State& state)
         process += statSeconds(proc + "/stat") - process0;
         ecuBytes += bytesWritten(ecu) - bytes0;
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stop(program);
-        stop(ecu);
+        stopProcess(program);
+        stopProcess(ecu);
         run("rm -rf '" + root + "'");
     }
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * gui / elapsed : 0.0;
