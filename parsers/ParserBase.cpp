@@ -1,6 +1,7 @@
 #include "parsers/ParserBase.h"
 
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 
 #include <wx/convauto.h>
 #include <wx/dir.h>
@@ -85,8 +86,12 @@ void ParserBase::loadBytes(const char* bytes, size_t size)
                 }
                 else
                 {
+                    // The decoder also passes four-byte codes beyond U+10FFFF and encoded surrogates,
+                    // which are no UTF-8 either.
                     wxString line = wxString::FromUTF8(p, n);
-                    if (line.empty() && n > 0)
+                    if ((line.empty() && n > 0) || !std::all_of(line.begin(), line.end(), [](wxUniChar c) {
+                            return TextChars::isCharacter(c.GetValue());
+                        }))
                         line = wxString(p, wxConvISO8859_1, n);
                     addLine(line.wc_str(), line.length());
                 }

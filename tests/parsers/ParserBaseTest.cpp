@@ -81,8 +81,8 @@ TEST(ParserBase, StepsAndAborts)
 }
 
 // Text from memory decodes line for line as the same bytes read from a file, and both give the expected
-// characters: plain ASCII, UTF-8, a stray Latin-1 byte, a control character, a NUL inside a line, every
-// kind of line end, a byte order mark, UTF-16.
+// characters: plain ASCII, UTF-8, a stray Latin-1 byte, codes no UTF-8 holds, a control character, a NUL
+// inside a line, every kind of line end, a byte order mark, UTF-16.
 TEST(ParserBase, TextFromMemoryReadsAsTheSameFile)
 {
     struct Case
@@ -102,6 +102,9 @@ TEST(ParserBase, TextFromMemoryReadsAsTheSameFile)
                    wxConvISO8859_1),
           "ok"}},
         {std::string("a\0b\nc", 5), {wxString::FromUTF8("a\0b", 3), "c"}},
+        // A four-byte code beyond U+10FFFF and an encoded surrogate are no UTF-8: Latin-1 like a stray byte.
+        {"a\xF4\x93\x8B\x9B\n\xED\xA0\x80",
+         {wxString("a\xF4\x93\x8B\x9B", wxConvISO8859_1), wxString("\xED\xA0\x80", wxConvISO8859_1)}},
         {"\xEF\xBB\xBFhead\n", {"head"}},
         {std::string("\xFF\xFEh\0i\0\n\0j\0", 10), {"hi", "j"}},
     };
