@@ -1,6 +1,8 @@
 // The program log: one mutex-guarded sink that writes whole lines to the log file and the console.
 #include "common/Logger.h"
 
+#include "common/TextChars.h"
+
 #include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -188,7 +190,8 @@ void Logger::write(Level level, const wxString& text)
     if (s.silent)
         return;
     wxString stamped = wxDateTime::Now().Format("%H:%M:%S: ") + levelPrefix(level) + text;
-    wxScopedCharBuffer utf8 = stamped.utf8_str();
+    // Texts from outside (a file's cell, a device's name) may hold codes no encoder takes.
+    const std::string utf8 = TextChars::utf8(stamped);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.file)
     {

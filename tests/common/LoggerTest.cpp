@@ -96,9 +96,12 @@ TEST(Logger, TextsArePrintedLiterally)
     int line = __LINE__ + 1;
     LOG_HERE("rate 50% %s");
     LOG_HERE();
+    // A code the decoder let through from a file's bytes, beyond U+10FFFF: the line is kept, with U+FFFD.
+    Logger::log(LOG_MESSAGE, wxString::FromUTF8("cell \xF4\x93\x8B\x9B end"));
 
     auto lines = logLines(path);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "cell \xEF\xBF\xBD end");
     EXPECT_EQ(lines[1], "100% of %s and %d");
     EXPECT_EQ(lines[2].substr(0, 9), "Warning: ");
     EXPECT_EQ(lines[2].substr(12), " at %s");
