@@ -279,7 +279,10 @@ def main():
                 windows = new_windows()
                 if not windows:
                     return
+                appeared = [False]
                 for wid in reversed(windows):
+                    if appeared[0]:
+                        break
                     if activation:
                         title = screen.title(wid)
                         screen.press_key(wid)
@@ -295,7 +298,14 @@ def main():
                     def gone():
                         # A window that is finishing its work (a save running on a loaded machine) refuses
                         # the close until it is done: its user asks again, as here every two seconds.
-                        if wid not in screen.shown():
+                        shown = screen.shown()
+                        if wid not in shown:
+                            return True
+                        # What it opens as it ends (its result's box, which holds every other window
+                        # until it is answered) is closed first, as its user would: the windows are
+                        # listed again.
+                        if any(w != main and w not in windows for w in shown):
+                            appeared[0] = True
                             return True
                         if time.monotonic() - asked[0] > 2.0:
                             asked[0] = time.monotonic()
@@ -304,6 +314,8 @@ def main():
 
                     if not until(gone, BOUND, 0.05):
                         fail('the window "%s" stays open after its close request' % screen.title(wid), logs)
+                    if appeared[0]:
+                        break
             fail('windows keep opening: %s' % seen, logs)
 
         def toolbars():
