@@ -310,7 +310,7 @@ TEST(GroupEditor, UnusableGroupsFileLeavesTheFrameEmpty)
     editor->Destroy();
 }
 
-TEST(GaugeGroupRows, AGroupOfAHighIdIsCopiedAndRemovedWithItsOwnGauges)
+TEST(GaugeGroupRows, AGroupOfAHighOrNegativeIdIsCopiedAndRemovedWithItsOwnGauges)
 {
     // Row ids are 64-bit: a groups file with ids beyond 32 bits (an imported one, say) keeps every group's
     // gauges with their group.
@@ -345,6 +345,13 @@ TEST(GaugeGroupRows, AGroupOfAHighIdIsCopiedAndRemovedWithItsOwnGauges)
     EXPECT_EQ(gauges(copy), 0);
     EXPECT_EQ(gauges(3000000005), 2);
     EXPECT_EQ(gauges(low), 1);
+
+    // A negative id is a row id too: the copy takes that group's gauges.
+    fixture.exec(fixture.groupsFile, "INSERT INTO groups (id, name) VALUES (-1, 'Below');");
+    fixture.exec(fixture.gaugesFile, "INSERT INTO gauges (group_id, name, type) VALUES (-1, 'egt', 'Text');");
+    const int64_t belowCopy = rows.Duplicate("Below", "Below copy", fixture.gaugesFile);
+    EXPECT_EQ(gauges(belowCopy), 1);
+    EXPECT_EQ(gauges(-1), 1);
 }
 
 } // namespace

@@ -92,7 +92,9 @@ int64_t GaugeGroupRows::FindId(const wxString& group)
 
 int64_t GaugeGroupRows::Duplicate(const wxString& source, const wxString& name, const wxString& gaugesFile)
 {
+    // Any 64-bit value is a row id, negative ones too: whether the source was found is kept apart.
     int64_t sourceId = -1;
+    bool found = false;
     wxString theme;
     int flags[6] = {0, 0, 0, 0, 0, 0};
     {
@@ -107,6 +109,7 @@ int64_t GaugeGroupRows::Duplicate(const wxString& source, const wxString& name, 
         if (rows.NextRow())
         {
             sourceId = rows.GetInt64(0).GetValue();
+            found = true;
             theme = rows.GetAsString(1);
             for (int i = 0; i < 6; ++i)
                 flags[i] = rows.GetInt(2 + i, 0);
@@ -126,7 +129,7 @@ int64_t GaugeGroupRows::Duplicate(const wxString& source, const wxString& name, 
     // Row ids are 64-bit: a group of a file with high ids must not give its gauges to another.
     const int64_t newId = m_groups.GetLastRowId().GetValue();
 
-    if (sourceId >= 0)
+    if (found)
     {
         wxSQLite3Database gauges;
         wxSqliteHelper::OpenConnection(gauges, gaugesFile);
