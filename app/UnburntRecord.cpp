@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/filename.h>
@@ -61,7 +62,7 @@ FlashBytes load(const FirmwareInfo& ecu)
     std::string bytes;
     if (path.empty() || !wxFileName::FileExists(path) || !AtomicFile::readAll(path, bytes, MaxBytes))
         return flash;
-    wxStringTokenizer lines(wxString::FromUTF8(bytes.data(), bytes.size()), "\n");
+    wxStringTokenizer lines(TextChars::fromUtf8(bytes.data(), bytes.size()), "\n");
     bool sameFirmware = false;
     while (lines.HasMoreTokens())
     {

@@ -20,3 +20,8 @@ std::string TextChars::utf8(const wxString& text)
     const wxScopedCharBuffer bytes = sound.utf8_str();
     return std::string(bytes.data(), bytes.length());
 }
+
+wxString TextChars::fromUtf8(const char* bytes, size_t length)
+{
+    return charactersOnly(wxString::FromUTF8(bytes, length));
+}

@@ -16,4 +16,11 @@ inline bool isCharacter(wxUint32 code)
 wxString charactersOnly(const wxString& text);
 /// The text as UTF-8, codes that are no character as U+FFFD.
 std::string utf8(const wxString& text);
+/// UTF-8 bytes decoded as the toolkit decodes them (empty when they are no UTF-8), with every code that is
+/// no character as U+FFFD: the form in which the program takes texts from outside bytes.
+wxString fromUtf8(const char* bytes, size_t length = wxString::npos);
+inline wxString fromUtf8(const std::string& bytes)
+{
+    return fromUtf8(bytes.data(), bytes.size());
+}
 } // namespace TextChars

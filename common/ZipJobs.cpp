@@ -3,6 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -87,7 +88,7 @@ std::vector<wxString> readCentralNames(wxInputStream& in, wxString* refusal = nu
                 if (pos + 46 + nameLength > dir.size())
                     break;
                 const char* raw = reinterpret_cast<const char*>(&dir[pos + 46]);
-                wxString name = wxString::FromUTF8(raw, nameLength);
+                wxString name = TextChars::fromUtf8(raw, nameLength);
                 if (name.empty() && nameLength > 0)
                     name = wxString(raw, wxConvISO8859_1, nameLength);
                 names.push_back(name);

@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "config/ErrorPresenter.h"
 #include "config/SettingsText.h"
 
@@ -94,10 +95,10 @@ int firstLostLine(const std::string& bytes, wxFileConfig& config, std::string* s
         }
         return all;
     };
-    const wxString read = SettingsText::isUtf8(bytes) ? wxString::FromUTF8(bytes.data(), bytes.size())
+    const wxString read = SettingsText::isUtf8(bytes) ? TextChars::fromUtf8(bytes.data(), bytes.size())
                                                       : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     std::multiset<wxString> kept;
-    for (const auto& line : lines(wxString::FromUTF8(saved.data(), saved.size())))
+    for (const auto& line : lines(TextChars::fromUtf8(saved.data(), saved.size())))
         kept.insert(line.second);
     for (const auto& line : lines(read))
     {

@@ -2,6 +2,7 @@
 // the glib types stay in this file.
 #include "config/KeyringSecretProtector.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -47,8 +48,8 @@ private:
 
 void logError(const wxString& what, GError*& error)
 {
-    Logger::log(0,
-                "KeyringSecretProtector: " + what + (error ? ": " + wxString::FromUTF8(error->message) : ""));
+    Logger::log(0, "KeyringSecretProtector: " + what +
+                       (error ? ": " + TextChars::fromUtf8(error->message) : ""));
     g_clear_error(&error);
 }
 
@@ -204,7 +205,7 @@ bool KeyringSecretProtector::load(const wxString& key, wxString& secret)
     }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
-    const wxString text = wxString::FromUTF8(bytes, length);
+    const wxString text = TextChars::fromUtf8(bytes, length);
     const bool readable = length == 0 || !text.empty();
     secret_value_unref(value);
     if (!readable)

@@ -2,6 +2,7 @@
 #include "config/OperationLogger.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
@@ -196,7 +197,7 @@ wxString OperationChecker::GetErrorText()
 {
     wxString text = "The following operation did not completed successfully";
     for (const auto& entry : s_state->m_errors)
-        text += wxString("\n") + wxString::FromUTF8("\xE2\x80\xA2") + " " + entry.second;
+        text += wxString("\n") + TextChars::fromUtf8("\xE2\x80\xA2") + " " + entry.second;
     return text;
 }
 

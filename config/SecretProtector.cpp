@@ -2,6 +2,7 @@
 #include "config/SecretProtector.h"
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/KeyringSecretProtector.h"
 
 #include <wx/ffile.h>
@@ -39,7 +40,7 @@ bool fromHex(const wxString& hex, wxString& text)
             return false;
         bytes += static_cast<char>(value);
     }
-    text = wxString::FromUTF8(bytes.data(), bytes.size());
+    text = TextChars::fromUtf8(bytes.data(), bytes.size());
     return bytes.empty() || !text.empty();
 }
 

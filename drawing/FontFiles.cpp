@@ -1,6 +1,7 @@
 #include "drawing/FontFiles.h"
 
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 
 #include <fontconfig/fontconfig.h>
 #include <wx/filename.h>
@@ -35,7 +36,7 @@ wxString matchFontconfig(const wxString& pattern)
             {
                 FcChar8* path = nullptr;
                 if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                    result = wxString::FromUTF8(reinterpret_cast<const char*>(path));
+                    result = TextChars::fromUtf8(reinterpret_cast<const char*>(path));
                 FcPatternDestroy(match);
             }
             FcPatternDestroy(request);

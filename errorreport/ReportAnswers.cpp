@@ -1,6 +1,7 @@
 #include "errorreport/ReportAnswers.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "errorreport/ErrorReportManager.h"
 #include "web/HttpClient.h"
 
@@ -28,11 +29,11 @@ wxString asText(const json& object, const char* name)
     if (found == object.end())
         return wxString();
     if (found->is_string())
-        return wxString::FromUTF8(found->get_ref<const std::string&>());
+        return TextChars::fromUtf8(found->get_ref<const std::string&>());
     if (found->is_number_integer() || found->is_number_unsigned())
-        return wxString::FromUTF8(found->dump());
+        return TextChars::fromUtf8(found->dump());
     if (found->is_number_float())
-        return wxString::FromUTF8(found->dump());
+        return TextChars::fromUtf8(found->dump());
     return wxString();
 }
 
@@ -95,7 +96,7 @@ ReportUploadResult ReportUploadResult::Handle(const std::string& answer, ErrorRe
                                               const wxDateTime& now)
 {
     // The answer is outside text: logged literally, never as a format.
-    Logger::log(LOG_MESSAGE, "resp=" + wxString::FromUTF8(answer.c_str(), answer.size()));
+    Logger::log(LOG_MESSAGE, "resp=" + TextChars::fromUtf8(answer.c_str(), answer.size()));
     ReportUploadResult result = Read(answer);
     if (result.outcome == Accepted && store)
         store->AddReport(result.link, now, wxVariant(result.key));
@@ -137,7 +138,7 @@ bool ReadReportStatusAnswer(const std::string& answer, const wxVariantHashHash& 
     for (auto item = descs->begin(); item != descs->end(); ++item)
     {
         wxVariantHash& desc =
-            result.statusDescs[static_cast<int>(textToLong(wxString::FromUTF8(item.key())))];
+            result.statusDescs[static_cast<int>(textToLong(TextChars::fromUtf8(item.key())))];
         desc["title"] = wxVariant(asText(item.value(), "title"));
         desc["color"] = wxVariant(asText(item.value(), "color"));
     }

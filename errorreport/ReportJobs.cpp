@@ -1,6 +1,7 @@
 #include "errorreport/ReportJobs.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "errorreport/ErrorReportDesc.h"
 #include "errorreport/ErrorReportManager.h"
 #include "web/HttpClient.h"
@@ -94,7 +95,7 @@ bool ReportUploader::process()
     ProgressEvent end(m_eventId);
     end.SetValue(ProgressEvent::KEY_FINISHED, wxVariant(true));
     end.SetValue(ProgressEvent::KEY_RESULT_TEXT,
-                 wxVariant(result.complete ? wxString::FromUTF8(result.body.c_str(), result.body.size())
+                 wxVariant(result.complete ? TextChars::fromUtf8(result.body.c_str(), result.body.size())
                                            : wxString()));
     end.SetValue(ProgressEvent::KEY_RESULT_CODE, wxVariant(result.status));
     m_handler->AddPendingEvent(end);

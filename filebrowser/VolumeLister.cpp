@@ -1,4 +1,5 @@
 #include "filebrowser/VolumeLister.h"
+#include "common/TextChars.h"
 
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -72,7 +73,7 @@ std::vector<VolumeInfo> VolumeLister::List(const wxString& mountsFile)
     std::string raw;
     for (size_t n = 0; n < kMaxMountLines && std::getline(mounts, raw); ++n)
     {
-        wxString line = wxString::FromUTF8(raw);
+        wxString line = TextChars::fromUtf8(raw);
         if (line.empty() && !raw.empty())
             line = wxString(raw.c_str(), wxConvISO8859_1);
         wxArrayString fields = wxStringTokenize(line, " \t", wxTOKEN_STRTOK);

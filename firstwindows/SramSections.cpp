@@ -1,6 +1,7 @@
 #include "firstwindows/SramSections.h"
 
 #include "common/AtomicFile.h"
+#include "common/TextChars.h"
 #include "firstwindows/wxJSONHelper.h"
 
 #include <nlohmann/json.hpp>
@@ -48,12 +49,12 @@ bool SramSections::Parse(const std::string& text, const wxString& source, wxArra
     }
     catch (const nlohmann::json::parse_error& e)
     {
-        return fail(error, source, lineOf(text, e.byte > 0 ? e.byte - 1 : 0), wxString::FromUTF8(e.what()));
+        return fail(error, source, lineOf(text, e.byte > 0 ? e.byte - 1 : 0), TextChars::fromUtf8(e.what()));
     }
     catch (const nlohmann::json::exception& e)
     {
         // Well-formed text the reader still refuses, such as a number too large for any type.
-        return fail(error, source, 0, wxString::FromUTF8(e.what()));
+        return fail(error, source, 0, TextChars::fromUtf8(e.what()));
     }
     if (!document.is_object())
         return fail(error, source, 0, "the file holds no JSON object");

@@ -1,4 +1,5 @@
 #include "firstwindows/wxJSONHelper.h"
+#include "common/TextChars.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,9 @@ template <> wxArrayString wxJSONHelper::getAsArray<wxArrayString, wxString>(cons
 wxString wxJSONHelper::TextOf(const nlohmann::json& value)
 {
     if (value.is_string())
-        return wxString::FromUTF8(value.get_ref<const std::string&>());
+        return TextChars::fromUtf8(value.get_ref<const std::string&>());
     // Replacement instead of an exception for invalid UTF-8 the reader let through.
-    return wxString::FromUTF8(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return TextChars::fromUtf8(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 nlohmann::json wxJSONHelper::FormatJSON(const wxVariant& value)

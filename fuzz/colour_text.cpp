@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the colour text reader; every colour it gives must be written and read back
 // to the same four channels.
+#include "common/TextChars.h"
 #include "drawing/DrawHelper.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     const wxColour colour = DrawHelper::ParseExtColorStr(text);
     if (!colour.IsOk())
         return 0;

@@ -5,6 +5,7 @@
 // What must hold: only the known options are stored, each with the argument that follows it; "-triggerlog"
 // without a file stores nothing; the file the options name is the one given after the option.
 #include "app/AppRules.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/arrstr.h>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (end == std::string::npos)
             end = input.size();
         const std::string arg = input.substr(at, end - at);
-        args.Add(utf8 ? wxString::FromUTF8(arg.data(), arg.size())
+        args.Add(utf8 ? TextChars::fromUtf8(arg.data(), arg.size())
                       : wxString::From8BitData(arg.data(), arg.size()));
         at = end + 1;
     }

@@ -3,6 +3,7 @@
 // also read as one "key=value" pair: a pair taken is stored under its key, neither half holding a "=".
 #include "common/Logger.h"
 #include "common/StringHelper.h"
+#include "common/TextChars.h"
 #include "firmware/config/FirmwareConfigHash.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     StringHash pairs;
-    for (wxString line : wxSplit(wxString::FromUTF8(parts[0].data(), parts[0].size()), '\n', '\0'))
+    for (wxString line : wxSplit(TextChars::fromUtf8(parts[0].data(), parts[0].size()), '\n', '\0'))
     {
         if (Utils::parseKeyValuePairToHash(line, "=", pairs) != 0)
             continue;

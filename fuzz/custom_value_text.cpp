@@ -1,5 +1,6 @@
 // Feeds arbitrary gauge texts to the custom-value checker, then renders every text it accepts with NaN,
 // infinities and huge values: no text may crash, and no rendering may grow without bound.
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "widgets/multi/CustomValueText.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     CustomValueText checked;
     if (!checked.parse(text))
         return 0;

@@ -13,6 +13,7 @@
 #include "common/Descriptors.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "firmware/config/FirmwareStore.h"
 #include "firmware/config/web/FirmwarePackageService.h"
 #include "firmware/config/web/FirmwareWebList.h"
@@ -72,7 +73,7 @@ void readStore()
                 if (record->m_device != device ||
                     (record->m_path.IsAscii() && !wxDirExists(record->m_path)) ||
                     !record->m_path.BeforeLast('/').BeforeLast('/').IsSameAs(
-                        wxString::FromUTF8(g_projects)) ||
+                        TextChars::fromUtf8(g_projects)) ||
                     !record->m_path.BeforeLast('/').EndsWith(record->m_versionStr))
                     abort();
                 record->GetTableVariants(record->m_version, FirmwareStore::DefaultLimits());
@@ -88,7 +89,7 @@ void readStore()
             const wxString name = patch.m_path.AfterFirst('/');
             if (!patch.m_valid || !patch.m_path.StartsWith("patches/") || !name.StartsWith(prefix) ||
                 (patch.m_kind != "PTC" && patch.m_kind != "NTC") ||
-                (name.IsAscii() && !wxFileExists(wxString::FromUTF8(g_patches) + "/" + name)))
+                (name.IsAscii() && !wxFileExists(TextChars::fromUtf8(g_patches) + "/" + name)))
                 abort();
             FirmwareStore::PatchName(patch);
         }
@@ -98,7 +99,7 @@ void readStore()
 /// The package folder as the firmware page lists it, and its newest package of each device.
 void readPackages()
 {
-    const wxString folder = wxString::FromUTF8(g_folder);
+    const wxString folder = TextChars::fromUtf8(g_folder);
     for (const char* pattern : {"", "(zelta|k7)_firmware_[0-9]{1}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.zip$"})
     {
         FirmwareWebListItemObjArray items;
@@ -138,11 +139,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
     g_folder = std::string(fuzzfiles::folder("fwnames").utf8_str());
-    DirHelper::SetPath(DH_CONFIG, wxString::FromUTF8(g_folder));
+    DirHelper::SetPath(DH_CONFIG, TextChars::fromUtf8(g_folder));
     g_projects = std::string(fuzzfiles::folder("fwprojects").utf8_str());
-    DirHelper::SetPath(DH_PROJECTS, wxString::FromUTF8(g_projects));
+    DirHelper::SetPath(DH_PROJECTS, TextChars::fromUtf8(g_projects));
     const std::string program = std::string(fuzzfiles::folder("fwprogram").utf8_str());
-    DirHelper::SetPath(DH_PROGRAM, wxString::FromUTF8(program));
+    DirHelper::SetPath(DH_PROGRAM, TextChars::fromUtf8(program));
     g_patches = program + "/patches";
     if (mkdir(g_patches.c_str(), 0700) != 0)
         abort();
@@ -169,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mkdir((g_projects + "/" + name).c_str(), 0700);
     }
 
-    const wxString folder = wxString::FromUTF8(g_folder);
+    const wxString folder = TextChars::fromUtf8(g_folder);
     for (const char* wanted : {"1.2.3", "0.0.0", "1.2", "255.65535.4294967295", "x"})
     {
         FirmwareVersion version;

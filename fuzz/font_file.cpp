@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the canvas as a TrueType face and draws one text with it: a face FreeType
 // refuses must make the load fail, and whatever loads must draw, measure and rotate without crashing.
+#include "common/TextChars.h"
 #include "drawing/wxAgg2.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    const wxString text = wxString::FromUTF8("AV To\tW\xC3\xA4\r\n-1.5");
+    const wxString text = TextChars::fromUtf8("AV To\tW\xC3\xA4\r\n-1.5");
     canvas.drawTTFText(2, 20, text, 0);
     canvas.drawTTFText(30, 2, text, 90);
     wxRealRectArray glyphs;

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the gauge-set reader over a store that only records, and to the header check:
 // whatever the text, an import either stores every record it read inside one transaction that ends, or
 // stores nothing; and the header check never accepts what the reader refuses as no gauge set.
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "widgets/GaugeType.h"
 #include "widgets/groups/GaugeGroupManager.h"
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     const bool header = GaugeSetHelper::CheckXmlContentHeader(text);
     const int savedBefore = g_store->m_saved;
     const int addedBefore = g_store->m_added;

@@ -3,6 +3,7 @@
 // give a colour that is written back in the stored form (one that names no colour, as the bare prefix).
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "fuzz/FuzzFiles.h"
 #include "widgets/GaugeType.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     g_store->m_gdds.clear();
     g_store->LoadGDDsFromString(text);
     for (const GDDesc& row : g_store->m_gdds)

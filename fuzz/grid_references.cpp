@@ -1,6 +1,7 @@
 // Feeds arbitrary cell texts of an expression grid to the reference scan and the value substitution, with
 // NaN, infinite, huge and missing-value markers and any count of decimals: no text may crash, the scan
 // counts no more references than the text can hold, and the result grows only by the value texts.
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "widgets/multi/ExpressionGridHelper.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const int decimals = static_cast<int8_t>(data[0]);
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data + 1), size - 1);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data + 1), size - 1);
     StringSet names;
     const int count = QuorExpressionGridWidgetHelper::getVariablesFromString(text, names);
     if (count < static_cast<int>(names.size()) || static_cast<size_t>(count) * 3 > text.length())

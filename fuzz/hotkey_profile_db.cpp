@@ -40,7 +40,7 @@ void make(const wxString& path, const std::string& part)
         wxSQLite3Database db;
         db.Open(path);
         // The script as the program's texts come to the database: characters only.
-        wxStringTokenizer statements(TextChars::charactersOnly(wxString::FromUTF8(part.substr(4).c_str())),
+        wxStringTokenizer statements(TextChars::charactersOnly(TextChars::fromUtf8(part.substr(4).c_str())),
                                      ";");
         while (statements.HasMoreTokens())
         {

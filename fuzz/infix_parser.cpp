@@ -1,6 +1,7 @@
 // Fuzzes the infix expression parser (strict and lenient), the desk calculator and the statement evaluator.
 #include "common/Eval.h"
 #include "common/ExpressionParser.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/log.h>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static wxLogNull* quiet = new wxLogNull;
     (void)quiet;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    wxString formula = wxString::FromUTF8(bytes.data(), bytes.size());
+    wxString formula = TextChars::fromUtf8(bytes.data(), bytes.size());
     if (formula.empty() && size > 0)
     {
         formula = wxString(bytes.data(), wxConvISO8859_1, bytes.size());

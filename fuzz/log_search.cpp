@@ -2,6 +2,7 @@
 // passes runs as the condition over a few records, whose verdicts become sections.
 #include "common/RPNParser.h"
 #include "common/Section.h"
+#include "common/TextChars.h"
 #include "common/VariableData.h"
 #include "fuzz/FuzzFiles.h"
 #include "loghistory/LogHistorySearch.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString expression = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString expression = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     wxString message;
     if (!LogHistorySearch::checkExpression(expression, message))
     {

@@ -4,6 +4,7 @@
 #include "comm/device/PasswordHelper.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool serialGiven = !parts[1].empty();
     const std::string& file = serialGiven ? parts[1] : parts[0];
     fuzzfiles::put(PasswordHelper::passwordFile(), file);
-    const wxString serial = serialGiven ? wxString::FromUTF8(parts[0].data(), parts[0].size()) : "4711";
+    const wxString serial = serialGiven ? TextChars::fromUtf8(parts[0].data(), parts[0].size()) : "4711";
     wxString answer = "unchanged";
     const int result = PasswordHelper::checkPassword(serial, &answer);
     // The answer is four hexadecimal digits, and only an accepted password gives one.

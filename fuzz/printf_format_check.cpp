@@ -2,6 +2,7 @@
 // format a double without reading a missing argument (the sanitizers see one) and into a short text.
 #include "common/LabelFormat.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/init.h>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString format = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString format = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     const wxString used = LabelFormat::checked(format, "fuzz");
     if (used != format && used != LabelFormat::Fallback)
         abort();

@@ -2,6 +2,7 @@
 // and makes the first loaded project current (which writes the list back). Each line of the input that
 // could be a file name is also read as the name of a configuration backup copy: a name taken has a serial,
 // a stamp of the digits it shows and no copy newer than itself.
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "projects/ConfigBackup.h"
 #include "projects/ProjectManager.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!loaded.empty())
         manager.SetCurrPrj(loaded.back());
 
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     for (const wxString& line : wxStringTokenize(text, "\n/"))
     {
         // The copies are read from a folder's listing: no name is longer than the file system allows, and

@@ -1,5 +1,6 @@
 // Fuzzes the RPN formula evaluator: tokenising, conversion, evaluation and the variable lists of any text.
 #include "common/RPNParser.h"
+#include "common/TextChars.h"
 #include "common/VariableData.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         p->setShowExceptions(false);
         return p;
     }();
-    wxString formula = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    wxString formula = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     double result = 0;
     parser->calculate(formula, result);
     parser->calculate(formula, result);

@@ -5,6 +5,7 @@
 // listed is one of the folder's with "removable" 1, a size and no partition mounted; a card identity
 // is a hex digest or nothing.
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzStores.h"
 #include "sdcard/SDCardImager.h"
@@ -23,7 +24,7 @@ std::string g_template;
 
 wxString text(const std::string& part)
 {
-    return wxString::FromUTF8(part.data(), part.size());
+    return TextChars::fromUtf8(part.data(), part.size());
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 // nothing is left to read: the transport says the device has gone (-1) and a write fails.
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/QuorException.h"
+#include "common/TextChars.h"
 #include "config/SerialConfig.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Line line;
     SerialConfig config;
-    config.setPortName(wxString::FromUTF8(line.path));
+    config.setPortName(TextChars::fromUtf8(line.path));
     config.setBaudRate(Rate);
     SerialPortHandlerSFile transport(&config);
     transport.open();

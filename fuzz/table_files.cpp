@@ -8,6 +8,7 @@
 #include "common/RPNFunctions.h"
 #include "common/TableFile.h"
 #include "common/TableFunction.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <wx/arrstr.h>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (index >= 0 && size_t(index) < values.size() && !(a == b || (a != a && b != b)))
             abort();
     }
-    const wxString name = wxString::FromUTF8(parts[0].data(), parts[0].size());
+    const wxString name = TextChars::fromUtf8(parts[0].data(), parts[0].size());
     if (!parts[1].empty() && name.length() < 200)
     {
         ExpressionFvTable::doRead(name);
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ExpressionFvTable::clearTables();
     TableFunction::clearTables();
 
-    const wxString lines = wxString::FromUTF8(text.data(), text.size());
+    const wxString lines = TextChars::fromUtf8(text.data(), text.size());
     for (const wxString& line : wxSplit(lines, '\n', '\0'))
         for (const wxString& field : TableFunction::parseLine(line))
             if (field.empty() || field.find_first_of(" ;\t") != wxString::npos)

@@ -3,6 +3,7 @@
 // gear set is read back, also after the cache is saved and read again; a folder name taken is a name and a
 // serial of at most one letter and then digits, joined by "-". No reading trips a window-library assertion.
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 #include "tools/EcuFolderDatabase.h"
 #include "tools/RacesCache.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const wxString text = wxString::FromUTF8(input.data(), input.size());
+    const wxString text = TextChars::fromUtf8(input.data(), input.size());
 
     fuzzfiles::put(RacesCache::getConfigFilePath(), input);
     const int race = size > 0 ? data[0] % 40 : 0;

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the value-list parser of the WAV arguments: the list never holds more than its
 // capacity, and every point of a sweep lies between the list's smallest and largest value.
 #include "audio/SignalGen.h"
+#include "common/TextChars.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = TextChars::fromUtf8(reinterpret_cast<const char*>(data), size);
     tokens_t list;
     if (SignalGen::parse_tokens_min2entries(list, text, "-") != 0)
         return 0;

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/wxSqliteHelper.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/KeyBind.h"
@@ -117,7 +118,7 @@ void installClass(const wxString& folder, const wxString& className, wxSQLite3Da
     };
     for (const HotKeyBinding& b : shipped)
         if (!eventId(b.symbol))
-            events.emplace_back(b.symbol, wxString::FromUTF8(b.title));
+            events.emplace_back(b.symbol, TextChars::fromUtf8(b.title));
 
     const wxString eventsName = freeName(folder, className + "_events");
     const bool eventsMade = writeNewDatabase(folder + eventsName, [&](wxSQLite3Database& db) {

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/QDPreferences.h"
 #include "data/ConfigFileSaver.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -79,7 +80,7 @@ ConfigBackup::CopyName ConfigBackup::ParseName(const wxString& name)
         return out;
     out.valid = true;
     out.startup = m[1].matched;
-    out.serial = wxString::FromUTF8(m[2].str());
+    out.serial = TextChars::fromUtf8(m[2].str());
     out.set = m[3].matched ? wxString(m[3].str()) : wxString();
     for (int i = 0; i < 6; ++i)
         out.stamp[i] = std::stol(m[4 + i].str());

@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/HeaderParser.h"
 #include "parsers/MapFileParser.h"
@@ -286,7 +287,7 @@ bool RawEepromDump::Parse(const std::string& text, EepromImage::Buffer& image, w
         {
             if (item.size() > 2 || !std::all_of(item.begin(), item.end(),
                                                 [](char c) { return isxdigit((unsigned char)c) != 0; }))
-                return refuse("\"" + wxString::FromUTF8(item) + "\" is no hexadecimal byte");
+                return refuse("\"" + TextChars::fromUtf8(item) + "\" is no hexadecimal byte");
             image[taken++] = static_cast<unsigned char>(std::stoul(item, nullptr, 16));
         }
     }

@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
@@ -76,7 +77,7 @@ bool QuorCfg2Loader::load()
 bool QuorCfg2Loader::loadText(const std::string& bytes, const EepromLayout* layout)
 {
     m_layout = layout;
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    wxString text = TextChars::fromUtf8(bytes.data(), bytes.size());
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     if (text.StartsWith(wxString(wxUniChar(0xFEFF))))

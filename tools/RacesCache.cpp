@@ -4,6 +4,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "config/SettingsText.h"
 
 #include <wx/arrstr.h>
@@ -42,7 +43,7 @@ void RacesCache::initConfig()
     size_t current = 0;
     // Bytes the UTF-8 writer could not encode again (a code point above U+10FFFF) would trip the library's
     // assertion when the text is handed on: such a cache is read as ISO-8859-1, as the settings files are.
-    wxString whole = SettingsText::isUtf8(bytes) ? wxString::FromUTF8(bytes.data(), bytes.size())
+    wxString whole = SettingsText::isUtf8(bytes) ? TextChars::fromUtf8(bytes.data(), bytes.size())
                                                  : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     // The library ends a line at a carriage return too.
     whole.Replace("\r\n", "\n");

@@ -4,6 +4,7 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "common/wxVariantHash.h"
 #include "web/HttpClient.h"
 
@@ -93,7 +94,7 @@ bool DownloadProcess::process()
         if (at != std::string::npos)
         {
             long long value = -1;
-            wxString field = wxString::FromUTF8(lower.substr(at + 15, lower.find('\n', at) - at - 15));
+            wxString field = TextChars::fromUtf8(lower.substr(at + 15, lower.find('\n', at) - at - 15));
             if (field.Trim().Trim(false).ToLongLong(&value))
                 announced = value;
         }
@@ -136,7 +137,7 @@ bool DownloadProcess::process()
     values["response_code"] = result.status;
     values["successfull"] = landed;
     values["filename"] = m_target;
-    values["response_header_string"] = wxString::FromUTF8(result.headers);
+    values["response_header_string"] = TextChars::fromUtf8(result.headers);
     values["error_string"] = result.error;
     wxString detail;
     if (result.tooLarge)

@@ -1,6 +1,7 @@
 #include "web/FilesUpdateList.h"
 
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "web/HttpClient.h"
 
 #include <wx/tokenzr.h>
@@ -56,7 +57,7 @@ bool FilesUpdate::Parse(const std::string& body, FilesUpdateList& list)
     const size_t firstEnd = std::min(body.find('\n'), body.size());
     if (firstEnd > MAX_LINE)
         return false;
-    const wxString first = wxString::FromUTF8(trimmedLine(body, 0, firstEnd).c_str());
+    const wxString first = TextChars::fromUtf8(trimmedLine(body, 0, firstEnd).c_str());
     const int bar = first.Find('|');
     wxString base = bar == wxNOT_FOUND ? first : first.Left(bar);
     base.Trim().Trim(false);
@@ -89,7 +90,7 @@ bool FilesUpdate::Parse(const std::string& body, FilesUpdateList& list)
                 wxString::Format("line %zu: no digest of 32 hex digits and a path", number));
             continue;
         }
-        const wxString path = wxString::FromUTF8(line.c_str() + 33);
+        const wxString path = TextChars::fromUtf8(line.c_str() + 33);
         if (!IsSafePath(path))
         {
             list.skipped.push_back(wxString::Format("line %zu: not a data file path: ", number) + path);

@@ -1,5 +1,6 @@
 #include "web/HttpClient.h"
 
+#include "common/TextChars.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "web/WebHelper.h"
@@ -343,7 +344,7 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
         if (code == CURLE_FILESIZE_EXCEEDED)
             result.tooLarge = true;
         result.error =
-            errorText[0] ? wxString::FromUTF8(errorText) : wxString::FromUTF8(curl_easy_strerror(code));
+            errorText[0] ? TextChars::fromUtf8(errorText) : TextChars::fromUtf8(curl_easy_strerror(code));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "web/HttpClient.h"
 
 #include <wx/utils.h>
@@ -88,7 +89,7 @@ bool HttpUploader::process()
     }
     if (!result.complete)
         Logger::log(LOG_WARNING, "Upload to " + m_url.m_host + ": " + result.error);
-    m_response = wxString::FromUTF8(result.body.c_str(), result.body.size());
+    m_response = TextChars::fromUtf8(result.body.c_str(), result.body.size());
     m_responseCode = result.status;
     return false;
 }

@@ -5,6 +5,7 @@
 #include "common/FileHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/ThreadProcess.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
@@ -209,7 +210,7 @@ bool QDFilesUpdater::processList()
     if (result.cancelled)
         return false;
     if (result.complete && result.status >= 200 && result.status <= 299)
-        post(UPD_LIST_RECEIVED, wxString::FromUTF8(result.body.data(), result.body.size()));
+        post(UPD_LIST_RECEIVED, TextChars::fromUtf8(result.body.data(), result.body.size()));
     else
         post(UPD_LIST_FAILED, failureText(result.status, result.complete ? wxString() : result.error));
     return false;

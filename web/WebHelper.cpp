@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/Version.h"
 #include "config/QDPreferences.h"
 #include "web/HttpClient.h"
@@ -30,7 +31,7 @@ wxString decodeAnswerText(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    wxString text = TextChars::fromUtf8(bytes.data(), bytes.size());
     // A service message in another encoding is still worth showing rather than dropping.
     if (text.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
@@ -101,7 +102,7 @@ wxVariantHash WebHelper::DownloadPageWithcURLWithErrorMsg(const URLDesc& desc, c
     client.applySettings();
     const HttpResult result = client.get(desc);
     wxVariantHash answer;
-    answer["result_string"] = wxString::FromUTF8(result.body.data(), result.body.size());
+    answer["result_string"] = TextChars::fromUtf8(result.body.data(), result.body.size());
     answer["response_code"] = result.status;
     answer["error_string"] = result.complete ? wxString() : result.error;
     return answer;
@@ -125,7 +126,7 @@ wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxVariantHas
     const HttpResult result = client.postForm(desc, parts);
     if (!result.complete)
         return wxString();
-    return wxString::FromUTF8(result.body.data(), result.body.size());
+    return TextChars::fromUtf8(result.body.data(), result.body.size());
 }
 
 wxString WebHelper::DownloadPage(const wxString& url, const wxMBConv& conversion)
@@ -175,7 +176,7 @@ bool WebHelper::FindHeaderFileName(const std::string& headers, wxString& name)
         // ".." names the folder above: a name must not leave the download folder.
         if (found.find_first_not_of('.') == std::string::npos)
             continue;
-        name = wxString::FromUTF8(found.data(), found.size());
+        name = TextChars::fromUtf8(found.data(), found.size());
         return true;
     }
     return false;

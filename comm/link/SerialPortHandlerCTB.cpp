@@ -1,6 +1,7 @@
 #include "comm/link/SerialPortHandlerCTB.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/SerialConfig.h"
 
 SerialPortHandlerCTB::SerialPortHandlerCTB(SerialConfig* config)
@@ -20,7 +21,7 @@ SerialPortHandlerCTB::~SerialPortHandlerCTB()
 wxString SerialPortHandlerCTB::deviceName() const
 {
     const char* narrow = m_config ? m_config->getPortNameC() : nullptr;
-    return narrow ? wxString::FromUTF8(narrow) : wxString();
+    return narrow ? TextChars::fromUtf8(narrow) : wxString();
 }
 
 void SerialPortHandlerCTB::setBaudRate(int rate)

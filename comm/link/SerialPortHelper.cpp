@@ -1,6 +1,7 @@
 #include "comm/link/SerialPortHelper.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 wxString text(const char* value)
 {
-    return value ? wxString::FromUTF8(value) : wxString();
+    return value ? TextChars::fromUtf8(value) : wxString();
 }
 
 int trailingNumber(const wxString& name)

@@ -2,6 +2,7 @@
 
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <cstring>
 #include <sstream>
@@ -91,8 +92,8 @@ void WiFlyPacketReceiver::handle_receive_from(const boost::system::error_code& e
         return;
     // The module serves its serial link on the TCP port it announces, not on the port it broadcast from.
     wxVariantHash values;
-    values["ip_and_port"] = wxString::FromUTF8(address + ":" + std::to_string(packet->tcpPort()));
-    values["packet"] = wxString::FromUTF8(packet->toString());
+    values["ip_and_port"] = TextChars::fromUtf8(address + ":" + std::to_string(packet->tcpPort()));
+    values["packet"] = TextChars::fromUtf8(packet->toString());
     GeneralEvent report(0);
     report.SetInt(1);
     report.SetValues(values);

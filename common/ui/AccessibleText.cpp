@@ -1,4 +1,5 @@
 #include "common/ui/AccessibleText.h"
+#include "common/TextChars.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -44,7 +45,7 @@ wxString get(wxWindow* window, const gchar* (*fn)(AtkObject*))
 {
     AtkObject* object = accessibleOf(window);
     const char* text = object ? fn(object) : nullptr;
-    return text ? wxString::FromUTF8(text) : wxString();
+    return text ? TextChars::fromUtf8(text) : wxString();
 }
 
 // A drawn push button on the bus. Its window may go while a screen reader still holds the object: the
@@ -316,7 +317,7 @@ bool isPushButton(AtkObject* object, const wxString& name)
     if (atk_object_get_role(object) != ATK_ROLE_PUSH_BUTTON)
         return false;
     const gchar* own = atk_object_get_name(object);
-    return own && wxString::FromUTF8(own) == name;
+    return own && TextChars::fromUtf8(own) == name;
 }
 #endif
 } // namespace
@@ -388,7 +389,7 @@ std::vector<wxString> PushButtonNames(wxWindow* window)
         if (atk_object_get_role(object) == ATK_ROLE_PUSH_BUTTON)
         {
             const gchar* name = atk_object_get_name(object);
-            names.push_back(name ? wxString::FromUTF8(name) : wxString());
+            names.push_back(name ? TextChars::fromUtf8(name) : wxString());
         }
         return false;
     });
@@ -405,7 +406,7 @@ wxString PressPushButton(wxWindow* window, const wxString& name)
         if (atk_action_get_n_actions(actions) < 1 || !atk_action_do_action(actions, 0))
             return false;
         const gchar* own = atk_action_get_name(actions, 0);
-        action = own ? wxString::FromUTF8(own) : wxString();
+        action = own ? TextChars::fromUtf8(own) : wxString();
         return true;
     });
     return action;
@@ -422,7 +423,7 @@ wxString FocusedPushButton(wxWindow* window)
         if (states)
             g_object_unref(states);
         if (has)
-            focused = wxString::FromUTF8(atk_object_get_name(object));
+            focused = TextChars::fromUtf8(atk_object_get_name(object));
         return has;
     });
     return focused;

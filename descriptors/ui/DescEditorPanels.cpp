@@ -4,6 +4,7 @@
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/ui/ProgramIcon.h"
 #include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
@@ -233,7 +234,7 @@ void SymbolPanel::InitPanel()
     m_titleButton->SetFont(bold);
     m_titleButton->SetName("title");
     header->Add(m_titleButton, 1, wxEXPAND | wxALL, 2);
-    wxButton* remove = MVG_Button(this, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "remove");
+    wxButton* remove = MVG_Button(this, "remove-16.png", TextChars::fromUtf8("\xE2\x9C\x95"), "remove");
     remove->SetToolTip("Remove symbol descriptor");
     header->Add(remove, 0, wxALL, 2);
     wxButton* copy = MVG_Button(this, "copy-16.png", "Copy", "copy");
@@ -302,9 +303,9 @@ void SymbolPanel::InitPanel()
         ++row;
     }
     auto* moves = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* left = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x97\x80"), "left");
+    wxButton* left = MVG_Button(this, wxString(), TextChars::fromUtf8("\xE2\x97\x80"), "left");
     left->SetToolTip("Move symbol to left");
-    wxButton* right = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xB6"), "right");
+    wxButton* right = MVG_Button(this, wxString(), TextChars::fromUtf8("\xE2\x96\xB6"), "right");
     right->SetToolTip("Move symbol to right");
     left->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(MVG_SYMBOL_LEFT); });
     right->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Command(MVG_SYMBOL_RIGHT); });
@@ -509,9 +510,9 @@ void NodePanel::InitPanel(long symbolId)
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* up = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xB2"), "up");
+    wxButton* up = MVG_Button(this, wxString(), TextChars::fromUtf8("\xE2\x96\xB2"), "up");
     up->SetToolTip("Move node to up");
-    wxButton* down = MVG_Button(this, wxString(), wxString::FromUTF8("\xE2\x96\xBC"), "down");
+    wxButton* down = MVG_Button(this, wxString(), TextChars::fromUtf8("\xE2\x96\xBC"), "down");
     down->SetToolTip("Move node to down");
     wxButton* edit = MVG_Button(this, "edit-16.png", "Edit", "edit");
     edit->SetToolTip("Open Node edtior dialog");
@@ -540,7 +541,7 @@ void NodePanel::InitPanel(long symbolId)
     auto* right = new wxBoxSizer(wxHORIZONTAL);
     right->AddStretchSpacer(1);
     wxButton* add = MVG_Button(this, "add-16.png", "+", "add");
-    wxButton* remove = MVG_Button(this, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "remove");
+    wxButton* remove = MVG_Button(this, "remove-16.png", TextChars::fromUtf8("\xE2\x9C\x95"), "remove");
     remove->SetToolTip("Remove node (and all symbols on this node)");
     right->Add(add, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     right->Add(remove, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
@@ -797,9 +798,9 @@ NodeEditPanel::NodeEditPanel(NodePanel* lane, MVG_DescManager* model)
                 m_nodePanel->Command(code);
         });
     };
-    command("Move up this node", wxString(), wxString::FromUTF8("\xE2\x96\xB2"), NodePanel::CMD_UP);
-    command("Move down this node", wxString(), wxString::FromUTF8("\xE2\x96\xBC"), NodePanel::CMD_DOWN);
-    command("Delete this node\n(and all symbol)", "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"),
+    command("Move up this node", wxString(), TextChars::fromUtf8("\xE2\x96\xB2"), NodePanel::CMD_UP);
+    command("Move down this node", wxString(), TextChars::fromUtf8("\xE2\x96\xBC"), NodePanel::CMD_DOWN);
+    command("Delete this node\n(and all symbol)", "remove-16.png", TextChars::fromUtf8("\xE2\x9C\x95"),
             NodePanel::CMD_REMOVE);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* apply = new wxButton(this, wxID_ANY, "Apply");

@@ -1,6 +1,7 @@
 #include "descriptors/ui/MVG_SymbolChoosers.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "descriptors/ui/MVG_DescEditor.h"
 #include "descriptors/ui/MVG_DescManager.h"
 #include "widgets/GaugeProperties.h"
@@ -89,9 +90,10 @@ MVG_SymbolDescChooserPanel::MVG_SymbolDescChooserPanel(wxWindow* parent, MVG_Des
     StyleLabel(m_label);
     CreateValidator(m_label, wxString(), kDefaultText, false);
     wxButton* popup =
-        MVG_Button(this, "settings-16.png", wxString::FromUTF8("\xE2\x96\xBE"), "choose", ID_POPUP);
+        MVG_Button(this, "settings-16.png", TextChars::fromUtf8("\xE2\x96\xBE"), "choose", ID_POPUP);
     popup->SetToolTip("Choose the gauge descriptor");
-    wxButton* editor = MVG_Button(this, "edit-14.png", wxString::FromUTF8("\xE2\x9C\x8E"), "edit", ID_EDITOR);
+    wxButton* editor =
+        MVG_Button(this, "edit-14.png", TextChars::fromUtf8("\xE2\x9C\x8E"), "edit", ID_EDITOR);
     editor->SetToolTip("Edit the gauge descriptor");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_label, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, 2);

@@ -2,6 +2,7 @@
 
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/ui/SizerHelper.h"
 #include "config/wxSqliteHelper.h"
 #include "controls/ControlNullEx.h"
@@ -381,7 +382,7 @@ void MultiGaugeDescEditor::AddPropLine(wxVariantHash& record, int gridRow, int b
                         border);
         items.Add(new GUIDescGUIItem(field.name, field.type, control));
     }
-    wxButton* del = MVG_Button(m_rowPanel, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "delete");
+    wxButton* del = MVG_Button(m_rowPanel, "remove-16.png", TextChars::fromUtf8("\xE2\x9C\x95"), "delete");
     del->SetToolTip("Delete symbol");
     del->Bind(wxEVT_BUTTON, &MultiGaugeDescEditor::OnProfPropLineDelButton, this);
     m_deleteButtons[del->GetId()] = rowId;

@@ -2,6 +2,7 @@
 
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "config/wxSqliteHelper.h"
 #include "controls/ColorSetupPanel.h"
 #include "controls/ControlNullEx.h"
@@ -249,7 +250,7 @@ void QuorFlagDescEditor::AddStateLine(QuorFlagStateDesc& state, int row, int bor
                          wxALIGN_CENTER_VERTICAL | wxALL, border);
         line.fields.Add(new GUIDescGUIItem(field.name, field.type, control));
     }
-    line.del = MVG_Button(m_statePanel, "remove-16.png", wxString::FromUTF8("\xE2\x9C\x95"), "delete");
+    line.del = MVG_Button(m_statePanel, "remove-16.png", TextChars::fromUtf8("\xE2\x9C\x95"), "delete");
     line.del->SetToolTip("Delete state");
     // The binding lives and dies with the button.
     line.del->Bind(wxEVT_BUTTON, [this, stateId](wxCommandEvent&) { DeleteState(stateId); });

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/TextChars.h"
 #include "controls/CustomSlider.h"
 #include "dialogs/core/UserDialogTemplate.h"
 #include "dialogs/outputs/TriggerGearPanel.h"
@@ -439,7 +440,7 @@ void TriggerSettingsPanel::updateCalculatedValues()
         m_refTableRangeLabel->SetLabel("");
         return;
     }
-    m_toothWidthText->SetValue(wxString::Format(wxString::FromUTF8("%.1f \u00b0"), c.width));
+    m_toothWidthText->SetValue(wxString::Format(TextChars::fromUtf8("%.1f \u00b0"), c.width));
     m_nextToothText->SetValue(wxString::Format("%d", c.distance));
     m_distanceSlider->SetRange(0, c.sliderMax);
     if (!c.sequence.empty())

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/SortFunctions.h"
+#include "common/TextChars.h"
 #include "config/SettingsText.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -179,7 +180,7 @@ wxArrayString ListFolder(const wxString& folder, int kind, bool hidden)
         if (stat(inner.c_str(), &st) != 0)
             continue;
         if ((kind == wxDIR_DIRS && S_ISDIR(st.st_mode)) || (kind == wxDIR_FILES && S_ISREG(st.st_mode)))
-            names.Add(wxString::FromUTF8(name.data(), name.size()));
+            names.Add(TextChars::fromUtf8(name.data(), name.size()));
     }
     closedir(dir);
     return names;

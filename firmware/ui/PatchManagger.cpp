@@ -1,6 +1,7 @@
 #include "firmware/ui/PatchManagger.h"
 
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "config/ConfigHelper2.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-const wxString kCelsiusText = wxString::FromUTF8("C\xC2\xB0");
-const wxString kFahrenheitText = wxString::FromUTF8("F\xC2\xB0");
+const wxString kCelsiusText = TextChars::fromUtf8("C\xC2\xB0");
+const wxString kFahrenheitText = TextChars::fromUtf8("F\xC2\xB0");
 
 void appendUnique(wxArrayString& list, const wxString& text)
 {

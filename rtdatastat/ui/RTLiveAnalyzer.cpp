@@ -1,6 +1,7 @@
 #include "rtdatastat/ui/RTLiveAnalyzer.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
+#include "common/TextChars.h"
 #include "loghistory/ExpressionSQL.h"
 #include "parsers/EditorDescs.h"
 #include "widgets/GaugeProperties.h"
@@ -102,7 +103,7 @@ RTLiveAnalyzerSettings::RTLiveAnalyzerSettings(wxWindow* parent, bool isTPS)
     add("RPM tolerance (in %)", m_rpmTolerance);
     add(load + " tolerance (in %)", m_yTolerance);
     add("Min. data", m_minSamples);
-    add(wxString::FromUTF8("Tuning precision (in %) \xC2\xB1"), m_precision);
+    add(TextChars::fromUtf8("Tuning precision (in %) \xC2\xB1"), m_precision);
     add("Max. allowed change (pos)", m_maxPlus);
     add("Max. allowed change (neg)", m_maxMinus);
 

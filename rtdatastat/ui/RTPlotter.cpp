@@ -1,6 +1,7 @@
 #include "rtdatastat/ui/RTPlotter.h"
 
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "drawing/wxAgg2.h"
 #include "drawing/wxAggBrush.h"
 #include "drawing/wxAggObjects.h"
@@ -584,7 +585,7 @@ wxString RTPlotter::ValueText()
     if (m_plotKind == 0 || m_mouseX < 0 || m_mouseY < 0 || !GetXYValue(m_mouseX, m_mouseY, x, y))
         return wxString();
     if (m_plotKind == 2)
-        return wxString::Format(wxString::FromUTF8("r = %.3g, \u03b8 = %.1f\u00b0"), x, y);
+        return wxString::Format(TextChars::fromUtf8("r = %.3g, \u03b8 = %.1f\u00b0"), x, y);
     const wxString xu = m_xUnit.empty() ? wxString() : " " + m_xUnit;
     const wxString yu = m_yUnit.empty() ? wxString() : " " + m_yUnit;
     wxString text;

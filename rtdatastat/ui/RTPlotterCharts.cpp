@@ -1,6 +1,7 @@
 // The pie, polar and parametric charts and the 3D surfaces of the plot engine.
 #include "rtdatastat/ui/RTPlotter.h"
 
+#include "common/TextChars.h"
 #include "drawing/wxAgg2.h"
 #include "drawing/wxAggBrush.h"
 #include "drawing/wxAggObjects.h"
@@ -161,7 +162,7 @@ void RTPlotter::DrawPolarPlot(double (*radius)(double), double from, double to, 
     {
         const double a = angle * M_PI / 180;
         m_canvas->drawTTFText(x0 + std::cos(a) * S, y0 - std::sin(a) * S,
-                              wxString::Format(wxString::FromUTF8("%d\u00b0"), angle), 0);
+                              wxString::Format(TextChars::fromUtf8("%d\u00b0"), angle), 0);
         if (angle % 90 != 0)
         {
             m_canvas->setPen(wxAggPen(wxColour(180, 180, 180, 255), 1.0, 4));

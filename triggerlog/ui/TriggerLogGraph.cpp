@@ -10,6 +10,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/WindowPlace.h"
 #include "config/ErrorPresenter.h"
@@ -59,24 +60,24 @@ namespace {
 
 const int idTLogBaudTimer = wxNewId();
 
-const wxString kHelpText = wxString::FromUTF8("Controls\n\n\u2191\u2193\t\t- Zoom in/out"
-                                              "\n+/-\t\t- Zoom in/out"
-                                              "\nMouse wheel- Zoom in/out"
-                                              "\n\u2190 \u2192\t\t- Move cursor left/right"
-                                              "\nJ / K \t\t- Move cursor left/right"
-                                              "\nCtrl + \u2190 \u2192\t- Navigate left/right (small steps)"
-                                              "\nCtrl + J / K \t- Navigate left/right (small steps)"
-                                              "\nPgUp/PgDn \t- Navigate left/right (big steps)"
-                                              "\nH / L\t\t- Navigate left/right (big steps)"
-                                              "\nShift + \u2190 \u2192\t- Selection "
-                                              "\nShift + J / K\t- Selection "
-                                              "\nEnter \t\t- Zoom selection"
-                                              "\nBackspace\t- Return from zoom to previous zoom level"
-                                              "\nSpace \t- Center cursor (if possible)"
-                                              "\nF1\t\t- Show/hide this help window"
-                                              "\nF2\t\t- Advanced help"
-                                              "\nF5\t\t- Set a 720deg cycle length on selection"
-                                              "\nF6\t\t- Unset the 720deg cycle length");
+const wxString kHelpText = TextChars::fromUtf8("Controls\n\n\u2191\u2193\t\t- Zoom in/out"
+                                               "\n+/-\t\t- Zoom in/out"
+                                               "\nMouse wheel- Zoom in/out"
+                                               "\n\u2190 \u2192\t\t- Move cursor left/right"
+                                               "\nJ / K \t\t- Move cursor left/right"
+                                               "\nCtrl + \u2190 \u2192\t- Navigate left/right (small steps)"
+                                               "\nCtrl + J / K \t- Navigate left/right (small steps)"
+                                               "\nPgUp/PgDn \t- Navigate left/right (big steps)"
+                                               "\nH / L\t\t- Navigate left/right (big steps)"
+                                               "\nShift + \u2190 \u2192\t- Selection "
+                                               "\nShift + J / K\t- Selection "
+                                               "\nEnter \t\t- Zoom selection"
+                                               "\nBackspace\t- Return from zoom to previous zoom level"
+                                               "\nSpace \t- Center cursor (if possible)"
+                                               "\nF1\t\t- Show/hide this help window"
+                                               "\nF2\t\t- Advanced help"
+                                               "\nF5\t\t- Set a 720deg cycle length on selection"
+                                               "\nF6\t\t- Unset the 720deg cycle length");
 
 const wxString kCommError = "Communication error. Check cables\nand the AC/DC adapter";
 const wxString kBaudWait = "Please wait... Changing baudrate is in progress";
@@ -259,7 +260,7 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     };
     m_close = titleButton(idTLogCloseButton, "X", wxColour(244, 43, 1, 255));
     m_helpButton = titleButton(idTLogHelpButton, "?", wxColour(0, 0, 0, 255));
-    m_maximize = titleButton(idTLogGMaximizeButton, wxString::FromUTF8("\u2195"), wxColour(0, 0, 0, 255));
+    m_maximize = titleButton(idTLogGMaximizeButton, TextChars::fromUtf8("\u2195"), wxColour(0, 0, 0, 255));
     m_status = new bcLabel(this, -1, "", wxDefaultPosition, wxDefaultSize, labelStyle);
     m_totalLabel = new bcLabel(this, -1, "Total time", wxDefaultPosition, wxSize(400, 20), labelStyle);
     m_statistics = new bcLabel(this, -1, "", wxDefaultPosition, wxDefaultSize, labelStyle);
@@ -607,7 +608,7 @@ wxString TriggerLogGraph::selectionText() const
     const double degrees = GetDegDistance();
     if (degrees >= 0)
         return wxString::Format(
-            wxString::FromUTF8("Distance = %.1f \u00b0\nSelected: %d primary, %d secondary"), degrees,
+            TextChars::fromUtf8("Distance = %.1f \u00b0\nSelected: %d primary, %d secondary"), degrees,
             primary, secondary);
     return wxString::Format("Selected: %d primary, %d secondary", primary, secondary);
 }

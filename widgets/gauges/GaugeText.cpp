@@ -1,5 +1,6 @@
 #include "widgets/gauges/GaugeText.h"
 
+#include "common/TextChars.h"
 #include "drawing/WidgetThemes.h"
 #include "widgets/QUORGaugeDesc.h"
 
@@ -50,7 +51,7 @@ wxString FormatValue(const wxString& format, double value)
         return wxString::Format("%g", value);
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format.utf8_str().data(), value);
-    return wxString::FromUTF8(buffer);
+    return TextChars::fromUtf8(buffer);
 }
 
 wxString FormatValue(const QUORGaugeDesc* desc, double value)

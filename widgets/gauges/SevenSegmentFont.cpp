@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <fontconfig/fontconfig.h>
 #include <wx/ffile.h>
@@ -42,7 +43,7 @@ wxString familyOf(const wxString& file)
     FcChar8* family = nullptr;
     wxString result;
     if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
-        result = wxString::FromUTF8(reinterpret_cast<const char*>(family));
+        result = TextChars::fromUtf8(reinterpret_cast<const char*>(family));
     FcPatternDestroy(pattern);
     return result;
 }
@@ -59,7 +60,7 @@ wxString writeAliasFile(const wxString& family)
         FcChar8* name = FcConfigFilename(nullptr);
         if (name)
         {
-            base = wxString::FromUTF8(reinterpret_cast<const char*>(name));
+            base = TextChars::fromUtf8(reinterpret_cast<const char*>(name));
             FcStrFree(name);
         }
     }

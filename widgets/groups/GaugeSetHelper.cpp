@@ -217,13 +217,13 @@ bool GaugeSetHelper::ImportGauges(const wxString& fileName, GaugeGroupManager* m
     else if (startsWith("\xFF\xFE\x00\x00", 4))
         text = wxString(bytes.data() + 4, wxMBConvUTF32LE(), bytes.size() - 4);
     else if (startsWith("\xEF\xBB\xBF", 3))
-        text = wxString::FromUTF8(bytes.data() + 3, bytes.size() - 3);
+        text = TextChars::fromUtf8(bytes.data() + 3, bytes.size() - 3);
     else if (startsWith("\xFE\xFF", 2))
         text = wxString(bytes.data() + 2, wxMBConvUTF16BE(), bytes.size() - 2);
     else if (startsWith("\xFF\xFE", 2))
         text = wxString(bytes.data() + 2, wxMBConvUTF16LE(), bytes.size() - 2);
     else
-        text = wxString::FromUTF8(bytes.data(), bytes.size());
+        text = TextChars::fromUtf8(bytes.data(), bytes.size());
     if (text.empty())
     {
         tell(UL_ERROR,

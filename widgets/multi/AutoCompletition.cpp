@@ -1,10 +1,11 @@
 #include "widgets/multi/AutoCompletition.h"
+#include "common/TextChars.h"
 
 namespace autocompletion {
 
 bool IsSeparator(wxUniChar c)
 {
-    static const wxString separators = wxString::FromUTF8(" \r\n\t-'\"+!%/=()\xC2\xA7~^`,?;.:$*#&@{}<>\\|");
+    static const wxString separators = TextChars::fromUtf8(" \r\n\t-'\"+!%/=()\xC2\xA7~^`,?;.:$*#&@{}<>\\|");
     return separators.Find(c) != wxNOT_FOUND;
 }
 

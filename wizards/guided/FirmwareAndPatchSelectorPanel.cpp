@@ -1,5 +1,6 @@
 #include "wizards/guided/FirmwareAndPatchSelectorPanel.h"
 
+#include "common/TextChars.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/combobox.h>
@@ -167,9 +168,9 @@ void PatchUI::SetRestrictStateC(WizRestrictState state)
 {
     m_tempCombo->Clear();
     if (state & RESTRICT_FAHRENHEIT)
-        m_tempCombo->Append(wxString::FromUTF8("F\xC2\xB0"));
+        m_tempCombo->Append(TextChars::fromUtf8("F\xC2\xB0"));
     if (state & RESTRICT_CELSIUS)
-        m_tempCombo->Append(wxString::FromUTF8("C\xC2\xB0"));
+        m_tempCombo->Append(TextChars::fromUtf8("C\xC2\xB0"));
     guidedSelectFirst(m_tempCombo);
     FillCombos(ID_PATCH_TEMP);
 }

@@ -1,5 +1,6 @@
 #include "common/Descriptors.h"
 #include "common/DeviceEvents.h"
+#include "common/TextChars.h"
 #include "wizard/core/StateWizardBase.h"
 #include "wizards/FirmwareDirector.h"
 #include "wizards/quick/QFU_Steps.h"
@@ -85,7 +86,7 @@ wxString QFU_PatchFilesCheck::PatchLine(const wxString& name)
     if (!patch.ParseFileNameStr(name))
         return wxString();
     return wxString(patch.m_airFactor ? "Air Patch: " : "Coolant Patch: ") +
-           wxString::FromUTF8(patch.m_celsius ? "C\xC2\xB0" : "F\xC2\xB0") + ", " + patch.m_kind + ", " +
+           TextChars::fromUtf8(patch.m_celsius ? "C\xC2\xB0" : "F\xC2\xB0") + ", " + patch.m_kind + ", " +
            "RRef = " + patch.m_rref + ", " + "ARef = " + patch.m_aref;
 }
 

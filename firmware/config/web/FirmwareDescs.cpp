@@ -1,6 +1,7 @@
 #include "firmware/config/web/FirmwareDescs.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <wx/arrstr.h>
 #include <wx/ffile.h>
@@ -12,8 +13,8 @@ const wxString NTCSTR = "NTC";
 const wxString PTCSTR = "PTC";
 
 namespace {
-const wxString GUIDED_CELSIUS = wxString::FromUTF8("C\xC2\xB0");
-const wxString GUIDED_FAHRENHEIT = wxString::FromUTF8("F\xC2\xB0");
+const wxString GUIDED_CELSIUS = TextChars::fromUtf8("C\xC2\xB0");
+const wxString GUIDED_FAHRENHEIT = TextChars::fromUtf8("F\xC2\xB0");
 
 void guidedReadPatches(const nlohmann::json& root, const char* key, FirmwarePatchDescArray& into)
 {
@@ -33,7 +34,7 @@ void guidedReadPatches(const nlohmann::json& root, const char* key, FirmwarePatc
                         wxString("Firmware list: an entry of \"") + key + "\" is not a name, skipped");
             continue;
         }
-        const wxString name = wxString::FromUTF8(entry.get<std::string>());
+        const wxString name = TextChars::fromUtf8(entry.get<std::string>());
         std::unique_ptr<FirmwarePatchDesc> patch = FirmwareDescJSONLoader::ParseFileNameStr(name);
         if (!patch)
         {
@@ -112,7 +113,7 @@ bool FirmwareDescJSONLoader::loadUtf8(const std::string& json, FirmwaresAndPatch
             }
             auto desc = std::make_unique<FirmwareListDesc>();
             desc->m_device = "k7";
-            desc->m_version = wxString::FromUTF8(version->get<std::string>());
+            desc->m_version = TextChars::fromUtf8(version->get<std::string>());
             desc->m_hasTable16x14 = table != entry.end() && table->get<bool>();
             Logger::log(LOG_MESSAGE,
                         "dev: " + desc->m_device + "version: " + desc->m_version +

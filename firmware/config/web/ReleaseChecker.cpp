@@ -2,6 +2,7 @@
 
 #include "common/GeneralEvent.h"
 #include "common/StringHelper.h"
+#include "common/TextChars.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -141,7 +142,7 @@ ReleaseDecision ReleaseChecker::Decide(const std::string& json, long build, bool
     // fetched over plain http could be any).
     if (chosen && chosen->hasFilename)
     {
-        const wxString address = wxString::FromUTF8(chosen->filename.data(), chosen->filename.size());
+        const wxString address = TextChars::fromUtf8(chosen->filename.data(), chosen->filename.size());
         if (HttpClient::IsSecureUrl(address))
             decision.address = address;
     }
