@@ -3,6 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "common/ZipJobs.h"
 #include "firmware/config/FirmwareStore.h"
 
@@ -242,7 +243,11 @@ bool FirmwarePackageService::ReadAnswer(const wxString& path, wxString& text)
     wxFFile file(path, "rb");
     if (!file.IsOpened() || file.Length() < 0 || file.Length() > MAX_ANSWER_BYTES)
         return false;
-    return file.ReadAll(&text, wxConvUTF8);
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    if (!bytes.empty() && file.Read(&bytes[0], bytes.size()) != bytes.size())
+        return false;
+    text = TextChars::fromUtf8(bytes);
+    return true;
 }
 
 wxString FirmwarePackageService::InsecureServerText(const WIPDesc& desc)
