@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+bool TextChars::allCharacters(const wxString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](wxUniChar c) { return isCharacter(c.GetValue()); });
+}
+
 wxString TextChars::charactersOnly(const wxString& text)
 {
-    if (std::all_of(text.begin(), text.end(), [](wxUniChar c) { return isCharacter(c.GetValue()); }))
+    if (allCharacters(text))
         return text;
     wxString sound;
     sound.reserve(text.length());

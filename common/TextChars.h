@@ -12,6 +12,8 @@ inline bool isCharacter(wxUint32 code)
 {
     return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
+/// True when every code of the text is a character.
+bool allCharacters(const wxString& text);
 /// The text with every code that is no character replaced by U+FFFD (the text itself when it has none).
 wxString charactersOnly(const wxString& text);
 /// The text as UTF-8, codes that are no character as U+FFFD.

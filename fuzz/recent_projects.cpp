@@ -43,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The copies are read from a folder's listing: no name is longer than the file system allows, and
         // none holds what no UTF-8 name can (the decoder lets through characters beyond Unicode's range,
         // which cannot be encoded again).
-        const bool encodable = std::all_of(line.begin(), line.end(), [](wxUniChar c) {
-            const wxUint32 v = c.GetValue();
-            return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
-        });
+        const bool encodable = TextChars::allCharacters(line);
         if (!encodable || line.utf8_str().length() > 255)
             continue;
         const ConfigBackup::CopyName copy = ConfigBackup::ParseName(line);

@@ -89,9 +89,7 @@ void ParserBase::loadBytes(const char* bytes, size_t size)
                     // The decoder also passes four-byte codes beyond U+10FFFF and encoded surrogates,
                     // which are no UTF-8 either.
                     wxString line = wxString::FromUTF8(p, n);
-                    if ((line.empty() && n > 0) || !std::all_of(line.begin(), line.end(), [](wxUniChar c) {
-                            return TextChars::isCharacter(c.GetValue());
-                        }))
+                    if ((line.empty() && n > 0) || !TextChars::allCharacters(line))
                         line = wxString(p, wxConvISO8859_1, n);
                     addLine(line.wc_str(), line.length());
                 }
@@ -126,7 +124,7 @@ void ParserBase::splitLines(const wxString& text)
         wxUniChar ch = text[i];
         // No character, so no encoding (UTF-8 for the logs and the databases) can take it.
         const wxUint32 code = ch.GetValue();
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!TextChars::isCharacter(code))
         {
             if (m_firstNonTextLine < 0)
                 m_firstNonTextLine = int(m_lineEnds.size());
