@@ -112,13 +112,15 @@ foreach(_line IN LISTS _output)
         endif()
         continue()
     endif()
-    # A test: "Name", or "Name/0  # GetParam() = 4800" of a parameterized one. Its CTest name prints the
-    # parameter the way the per-test discovery of GoogleTest does.
+    # A test: "Name", "Name/0  # GetParam() = 4800" of a parameterized one, or "Name/Firmware1190  #
+    # GetParam() = 32-byte object <37-8E …>" of one whose parameters are named. Its CTest name is the test's
+    # own name up to the comment, so that it stays the same from build to build; an unnamed parameter that
+    # prints as one plain word (a number, an enumerator) stands in for its index, as GoogleTest's own
+    # discovery shows it.
     string(STRIP "${_line}" _test)
-    if(_test MATCHES "#")
-        string(REGEX REPLACE "/[0-9]+[ #]+GetParam\\(\\) = " "/" _pretty_test "${_test}")
-    else()
-        set(_pretty_test "${_test}")
+    string(REGEX REPLACE " +#.*" "" _pretty_test "${_test}")
+    if(_test MATCHES "^[^#]*/[0-9]+ +# GetParam\\(\\) = ([A-Za-z0-9_.:+-]+)$")
+        string(REGEX REPLACE "/[0-9]+$" "/${CMAKE_MATCH_1}" _pretty_test "${_pretty_test}")
     endif()
     string(REGEX REPLACE "^DISABLED_" "" _pretty_test "${_pretty_test}")
     string(REGEX REPLACE " +#.*" "" _test "${_test}")
