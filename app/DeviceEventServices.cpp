@@ -48,16 +48,16 @@ int realDifferentConfig(wxWindow* parent, const ConfigChanges& changes)
     }
 }
 
-int realBootMode(wxWindow* parent, const FirmwareInfo& info)
+ModeAnswer realBootMode(wxWindow* parent, const FirmwareInfo& info)
 {
     BootModeDialog dialog(info, parent);
-    return dialog.ShowModal();
+    return modeAnswerOf(dialog.ShowModal());
 }
 
-int realTriggerFrameMode(wxWindow* parent)
+ModeAnswer realTriggerFrameMode(wxWindow* parent)
 {
     TriggerFrameModeDialog dialog(parent);
-    return dialog.ShowModal();
+    return modeAnswerOf(dialog.ShowModal());
 }
 
 void realNotify(const wxString& title, const wxString& html, bool warning, int shownMs)

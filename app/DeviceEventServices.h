@@ -3,6 +3,8 @@
 // notices. Each is a replaceable function, so a test answers the questions and records the notices.
 #pragma once
 
+#include "dialogs/device/PromptAnswers.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -36,10 +38,10 @@ struct DeviceEventServices
     /// The question put when the edited configuration differs from the ECU's: 0 write the edits,
     /// 1 take the ECU's configuration, -1 the question was closed without an answer.
     std::function<int(wxWindow* parent, const ConfigChanges& changes)> differentConfig;
-    /// The ECU came up in boot mode: 0 stay, 1 leave, anything else nothing.
-    std::function<int(wxWindow* parent, const FirmwareInfo& info)> bootMode;
-    /// The ECU came up in trigger-frame mode: 1 leave, anything else nothing.
-    std::function<int(wxWindow* parent)> triggerFrameMode;
+    /// The ECU came up in boot mode: stay in it, leave it, or the question was closed.
+    std::function<ModeAnswer(wxWindow* parent, const FirmwareInfo& info)> bootMode;
+    /// The ECU came up in trigger-frame mode: only leaving it does something.
+    std::function<ModeAnswer(wxWindow* parent)> triggerFrameMode;
     /// A short pop-up notice (`html` may hold links); `warning` picks the warning look.
     std::function<void(const wxString& title, const wxString& html, bool warning, int shownMs)> notify;
 

@@ -68,12 +68,12 @@ int firmwareUploadPrompt(wxWindow* parent)
     return dialog.ShowModal();
 }
 
-int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
-                          const wxString& reason)
+SaveConfigAnswer saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
+                                       const wxString& reason)
 {
     SaveConfigErrorDialog dialog(parent, wxID_ANY, wxString(), firmwareVersion, online, reason);
     dialog.CentreOnScreen();
-    return dialog.ShowModal();
+    return saveConfigAnswerOf(dialog.ShowModal());
 }
 
 wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)

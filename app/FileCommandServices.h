@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/wxVariantHash.h"
+#include "dialogs/device/PromptAnswers.h"
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -38,9 +39,10 @@ struct FileCommandServices
     /// other answer nothing.
     std::function<int(wxWindow* parent)> firmwareUploadPrompt;
     /// The configuration cannot be saved in its own format (no firmware header; `reason` says where it
-    /// was looked for): 0 the web tool, 1 download the configuration, 2 download it into a chosen folder,
-    /// 4 the MSQ export of what the program holds, any other answer nothing.
-    std::function<int(wxWindow* parent, const wxString& firmwareVersion, bool online, const wxString& reason)>
+    /// was looked for): the web tool, a download of the configuration (into a chosen folder), the MSQ
+    /// export of what the program holds, or nothing.
+    std::function<SaveConfigAnswer(wxWindow* parent, const wxString& firmwareVersion, bool online,
+                                   const wxString& reason)>
         saveConfigErrorPrompt;
     /// After a firmware upload: the configuration file to upload and burn (empty: none). `zeltaUnsaved`:
     /// the Zelta display's configuration was not saved before the upload.
@@ -74,7 +76,7 @@ long execute(const std::vector<wxString>& argv);
 int connectedConfigPrompt(wxWindow* parent, int flags);
 int chooseUploadTarget(wxWindow* parent, int activeSet);
 int firmwareUploadPrompt(wxWindow* parent);
-int saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
-                          const wxString& reason);
+SaveConfigAnswer saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
+                                       const wxString& reason);
 wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved);
 } // namespace FileCommandDefaults

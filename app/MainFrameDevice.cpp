@@ -302,13 +302,13 @@ void MainFrame::OnDeviceFound(QuorDeviceControllerEvent& event)
         QuorDeviceController* device = m_controller ? m_controller->getDeviceController() : nullptr;
         if (mode == ECUInfo::MODE_BOOT)
         {
-            const int answer = ask.bootMode(this, info);
-            if (answer == 0)
+            const ModeAnswer answer = ask.bootMode(this, info);
+            if (answer == ModeAnswer::Stay)
                 createOrUpdateToolsMenu();
-            else if (answer == 1 && device)
+            else if (answer == ModeAnswer::Leave && device)
                 device->leaveBootMode();
         }
-        else if (ask.triggerFrameMode(this) == 1 && device)
+        else if (ask.triggerFrameMode(this) == ModeAnswer::Leave && device)
             device->leaveTFMode();
     });
 }

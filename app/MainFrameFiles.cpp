@@ -857,16 +857,26 @@ void MainFrame::OnSaveQuorCfg(wxCommandEvent&)
                                 DirHelper::GetPath(DH_FW_DESC, true) + " or " +
                                 DirHelper::GetPath(DH_PROJECTS, true);
         userLog(UL_ERROR, reason);
-        const int answer = prompt ? prompt(this, version, online, reason)
-                                  : FileCommandDefaults::saveConfigErrorPrompt(this, version, online, reason);
-        if (answer == 0)
-            showWebTool();
-        else if (online && (answer == 1 || answer == 2))
-            downloadConfig(answer == 2);
-        else if (answer == 4)
+        const SaveConfigAnswer answer =
+            prompt ? prompt(this, version, online, reason)
+                   : FileCommandDefaults::saveConfigErrorPrompt(this, version, online, reason);
+        switch (answer)
         {
+        case SaveConfigAnswer::WebTool:
+            showWebTool();
+            break;
+        case SaveConfigAnswer::Download:
+        case SaveConfigAnswer::DownloadTo:
+            if (online)
+                downloadConfig(answer == SaveConfigAnswer::DownloadTo);
+            break;
+        case SaveConfigAnswer::MsqExport: {
             wxCommandEvent command(wxEVT_MENU, idMenuExportMSQ);
             ExportMSQ(command);
+            break;
+        }
+        case SaveConfigAnswer::Cancel:
+            break;
         }
         return;
     }

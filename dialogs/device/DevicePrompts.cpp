@@ -19,6 +19,53 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+namespace {
+// The result ids of the prompts' buttons; the answers above them are named in PromptAnswers.h.
+enum SaveConfigResult
+{
+    SaveWebTool = 0,
+    SaveDownload = 1,
+    SaveDownloadTo = 2,
+    SaveCancel = 3,
+    SaveMsqExport = 4
+};
+enum ModeResult
+{
+    ModeStay = 0,
+    ModeLeave = 1
+};
+} // namespace
+
+SaveConfigAnswer saveConfigAnswerOf(int result)
+{
+    switch (result)
+    {
+    case SaveWebTool:
+        return SaveConfigAnswer::WebTool;
+    case SaveDownload:
+        return SaveConfigAnswer::Download;
+    case SaveDownloadTo:
+        return SaveConfigAnswer::DownloadTo;
+    case SaveMsqExport:
+        return SaveConfigAnswer::MsqExport;
+    default:
+        return SaveConfigAnswer::Cancel;
+    }
+}
+
+ModeAnswer modeAnswerOf(int result)
+{
+    switch (result)
+    {
+    case ModeStay:
+        return ModeAnswer::Stay;
+    case ModeLeave:
+        return ModeAnswer::Leave;
+    default:
+        return ModeAnswer::Closed;
+    }
+}
+
 wxString PlainCatalogueText(const wxString& html)
 {
     // The blanks that lay out the catalogue's source around list and paragraph tags are no text.
@@ -199,15 +246,15 @@ SaveConfigErrorDialog::SaveConfigErrorDialog(wxWindow* parent, int id, const wxS
     values["firmware_version"] = firmwareVersion;
     const QuorMessage message = QuorMessageHashHelper::GetQuorMsg(
         online ? "online_save_config_str" : "offline_save_config_str", &values);
-    std::vector<Choice> choices = {{0, "Firmware web tool"}};
+    std::vector<Choice> choices = {{SaveWebTool, "Firmware web tool"}};
     if (online)
     {
-        choices.push_back({1, "Config Download"});
-        choices.push_back({2, "Config Download To ..."});
+        choices.push_back({SaveDownload, "Config Download"});
+        choices.push_back({SaveDownloadTo, "Config Download To ..."});
     }
     // What the program holds can always be kept: the MSQ export names each value without the header.
-    choices.push_back({4, "MSQ export"});
-    choices.push_back({3, "Cancel"});
+    choices.push_back({SaveMsqExport, "MSQ export"});
+    choices.push_back({SaveCancel, "Cancel"});
     auto* text = messageText(PlainCatalogueText(message.m_html), 0, false);
     static_cast<wxStaticText*>(text)->Wrap(420);
     if (reason.empty())
@@ -230,7 +277,7 @@ BootModeDialog::BootModeDialog(const FirmwareInfo& info, wxWindow* parent, int i
     static_cast<wxStaticText*>(detected)->Wrap(420);
     auto* device = messageText("Device: " + ECUInfo::getDeviceAsString(m_info.getDevice()), 8, true);
     auto* reason = messageText(stayReason(m_info), 8, true);
-    build({detected, device, reason}, {{0, "Stay"}, {1, "Leave"}});
+    build({detected, device, reason}, {{ModeStay, "Stay"}, {ModeLeave, "Leave"}});
 }
 
 wxString BootModeDialog::stayReason(const FirmwareInfo& info)
@@ -251,7 +298,7 @@ TriggerFrameModeDialog::TriggerFrameModeDialog(wxWindow* parent)
     auto* text = messageText(
         PlainCatalogueText(QuorMessageHashHelper::GetQuorMsg("tf_mode_detected", &none).m_html), 0, true);
     static_cast<wxStaticText*>(text)->Wrap(420);
-    build({text}, {{0, "Stay"}, {1, "Leave"}});
+    build({text}, {{ModeStay, "Stay"}, {ModeLeave, "Leave"}});
 }
 
 // ---- the configuration upload choosers ----------------------------------------------------------

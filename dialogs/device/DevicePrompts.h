@@ -3,6 +3,7 @@
 // returns the user's choice; the main window acts on it. Closing a prompt or Escape gives wxID_CANCEL.
 #pragma once
 
+#include "dialogs/device/PromptAnswers.h"
 #include "firmware/id/FirmwareInfo.h"
 
 #include <wx/dialog.h>
@@ -60,8 +61,8 @@ public:
 };
 
 /// "Save Config Warning": the configuration cannot be saved in its own format, for the reason shown.
-/// "Firmware web tool" (0), online "Config Download" (1) and "Config Download To ..." (2), "MSQ export"
-/// (4), which needs no firmware header, and "Cancel" (3).
+/// "Firmware web tool", online "Config Download" and "Config Download To ...", "MSQ export", which needs
+/// no firmware header, and "Cancel"; `saveConfigAnswerOf(ShowModal())` names the choice.
 class SaveConfigErrorDialog : public ChoicePromptDialog
 {
 public:
@@ -71,7 +72,8 @@ public:
                           long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "dialogBox");
 };
 
-/// "Boot Mode Detected": the device and why its bootloader stayed; "Stay" (0) or "Leave" (1).
+/// "Boot Mode Detected": the device and why its bootloader stayed; "Stay" or "Leave"
+/// (`modeAnswerOf(ShowModal())`).
 class BootModeDialog : public ChoicePromptDialog
 {
 public:
@@ -86,7 +88,7 @@ private:
     FirmwareInfo m_info;
 };
 
-/// "Trigger Frame Mode detected": "Stay" (0) or "Leave" (1).
+/// "Trigger Frame Mode detected": "Stay" or "Leave" (`modeAnswerOf(ShowModal())`).
 class TriggerFrameModeDialog : public ChoicePromptDialog
 {
 public:

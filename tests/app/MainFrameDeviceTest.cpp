@@ -80,11 +80,11 @@ protected:
         };
         services.bootMode = [this](wxWindow*, const FirmwareInfo&) {
             ++modeQuestions;
-            return -1;
+            return ModeAnswer::Closed;
         };
         services.triggerFrameMode = [this](wxWindow*) {
             ++modeQuestions;
-            return -1;
+            return ModeAnswer::Closed;
         };
         services.notify = [this](const wxString& title, const wxString& text, bool warning, int) {
             notices.push_back({title, text, warning});

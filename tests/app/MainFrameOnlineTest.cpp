@@ -1212,7 +1212,7 @@ protected:
     {
         services.bootMode = [asked](wxWindow*, const FirmwareInfo&) {
             ++*asked;
-            return 1;
+            return ModeAnswer::Leave;
         };
         return services;
     }

@@ -287,7 +287,7 @@ protected:
     std::vector<wxString> saveErrors;
     /// The reason each save-error prompt gave.
     std::vector<wxString> saveErrorReasons;
-    int saveErrorAnswer = wxID_CANCEL;
+    SaveConfigAnswer saveErrorAnswer = SaveConfigAnswer::Cancel;
 
 private:
     DeviceEventServices::Scope m_services;

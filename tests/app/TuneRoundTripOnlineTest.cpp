@@ -175,7 +175,7 @@ protected:
         files.saveConfigErrorPrompt = [this](wxWindow*, const wxString& version, bool online,
                                              const wxString& reason) {
             saveRefusals.push_back(version + (online ? " online: " : " offline: ") + reason);
-            return 4; // "MSQ export"
+            return SaveConfigAnswer::MsqExport;
         };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,41 @@ TEST(DevicePrompts, EachPromptShowsTheButtonsOfItsFlagsAndAClickIsTheResult)
             focus->GetEventHandler()->ProcessEvent(hook);
         });
         EXPECT_EQ(escaped, cancel);
+    }
+}
+
+TEST(DevicePrompts, EveryButtonOfTheSaveAndModePromptsGivesTheAnswerItsLabelNames)
+{
+    SaveConfigErrorDialog save(nullptr, wxID_ANY, "", "1.2.23", true);
+    const std::map<wxString, SaveConfigAnswer> saveAnswers = {
+        {"Firmware web tool", SaveConfigAnswer::WebTool},
+        {"Config Download", SaveConfigAnswer::Download},
+        {"Config Download To ...", SaveConfigAnswer::DownloadTo},
+        {"MSQ export", SaveConfigAnswer::MsqExport},
+        {"Cancel", SaveConfigAnswer::Cancel}};
+    for (const wxString& button : buttonsOf(&save))
+    {
+        SCOPED_TRACE(button.ToStdString());
+        long id = -1;
+        ASSERT_TRUE(button.BeforeFirst(':').ToLong(&id));
+        ASSERT_EQ(saveAnswers.count(button.AfterFirst(':')), 1u);
+        EXPECT_EQ(saveConfigAnswerOf(runModal(save, [&] { click(save, int(id)); })),
+                  saveAnswers.at(button.AfterFirst(':')));
+    }
+    EXPECT_EQ(saveConfigAnswerOf(runModal(save, [&] { save.Close(); })), SaveConfigAnswer::Cancel);
+
+    BootModeDialog boot(FirmwareInfo(), nullptr);
+    TriggerFrameModeDialog frames(nullptr);
+    for (wxDialog* dialog : {static_cast<wxDialog*>(&boot), static_cast<wxDialog*>(&frames)})
+    {
+        for (const wxString& button : buttonsOf(dialog))
+        {
+            long id = -1;
+            ASSERT_TRUE(button.BeforeFirst(':').ToLong(&id));
+            EXPECT_EQ(modeAnswerOf(runModal(*dialog, [&] { click(*dialog, int(id)); })),
+                      button.AfterFirst(':') == "Leave" ? ModeAnswer::Leave : ModeAnswer::Stay);
+        }
+        EXPECT_EQ(modeAnswerOf(runModal(*dialog, [&] { dialog->Close(); })), ModeAnswer::Closed);
     }
 }
 
