@@ -119,6 +119,8 @@ public:
 
     const std::vector<LogFilter*>& getLogFilters() const { return m_logFilters; }
 
+    /// The managers the history reads and computes with; never owned here (a derived history that makes
+    /// its own keeps them).
     RTDataMgrBase* m_rtDataMgr;
     STDataMgrBase* m_stDataMgr;
     SymbolMgr* m_symbolMgr;

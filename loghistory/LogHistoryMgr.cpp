@@ -72,12 +72,14 @@ LogHistoryMgr::LogHistoryMgr(RTDataMgrBase* rt, STDataMgrBase* st, SymbolMgr* sy
 LogHistoryMgr::LogHistoryMgr(const LogHistoryMgr& source)
     : LogHistoryBase(nullptr, nullptr, source.m_symbolMgr), m_store(source.m_store)
 {
-    auto* rt = new RTDataMgrFacade(nullptr);
+    m_ownRtDataMgr = std::make_unique<RTDataMgrFacade>(nullptr);
+    RTDataMgrFacade* rt = m_ownRtDataMgr.get();
     m_ownInput = std::make_unique<RTDataInputVEZA>(source.m_symbolMgr, &m_values);
     rt->registerInput(m_ownInput.get());
     rt->selectInput(RTDataInputVEZA::TYPE);
     m_rtDataMgr = rt;
-    m_stDataMgr = new STDataMgrFacade();
+    m_ownStDataMgr = std::make_unique<STDataMgrFacade>();
+    m_stDataMgr = m_ownStDataMgr.get();
     m_converter = makeConverter(m_symbolMgr, &m_values);
     m_hasLogFile = true;
     m_logMode = source.m_logMode;
@@ -93,13 +95,13 @@ LogHistoryMgr::LogHistoryMgr(const LogHistoryMgr& source)
         }
     if (auto* model = dynamic_cast<STDataModelSerial*>(source.m_configModel))
     {
-        m_configModel = new STDataModelSerial(*model);
+        m_ownConfigModel = std::make_unique<STDataModelSerial>(*model);
+        m_configModel = m_ownConfigModel.get();
         m_stDataMgr->setModel(m_configModel);
         m_stDataMgr->setDeviceModel(m_configModel);
     }
     m_iniFileManager = std::make_unique<IniFileManager>();
     updateIniFileManager();
-    m_ownsManagers = true;
 }
 
 LogHistoryMgr::~LogHistoryMgr()
@@ -107,17 +109,16 @@ LogHistoryMgr::~LogHistoryMgr()
     Logger::log(LOG_MESSAGE, "LogHistoryMgr destructor called");
     purgeCache();
     m_converter.reset();
-    if (m_ownsManagers)
+    // A copy's own managers go before its other members, the configuration manager first: it points at
+    // the model, and the live-data manager holds the copy's input.
+    if (m_ownStDataMgr)
     {
-        if (auto* st = m_stDataMgr)
-        {
-            st->setModel(nullptr);
-            st->setDeviceModel(nullptr);
-        }
-        delete m_stDataMgr;
-        delete m_rtDataMgr;
-        delete m_configModel;
+        m_ownStDataMgr->setModel(nullptr);
+        m_ownStDataMgr->setDeviceModel(nullptr);
     }
+    m_ownStDataMgr.reset();
+    m_ownRtDataMgr.reset();
+    m_ownConfigModel.reset();
 }
 
 void LogHistoryMgr::setIniFileManager(IniFileManager* manager)

@@ -20,6 +20,9 @@
 
 class IniFileManager;
 class RTDataInputVEZA;
+class RTDataMgrFacade;
+class STDataMgrFacade;
+class STDataModelSerial;
 class VEZAFileLogger;
 namespace inifiles {
 class IniFile;
@@ -232,7 +235,6 @@ private:
     void reportReplayed(unsigned record);
 
     std::shared_ptr<LogStore> m_store;
-    bool m_ownsManagers = false;
     bool m_logMode = false;
     unsigned m_liveRecordLimit = LiveRecordLimit;
     bool m_keepEveryRecord = false;
@@ -242,7 +244,14 @@ private:
     DoubleHash m_values;
     StringHash m_headerHash;
     long m_logVersion = 0;
+    /// The configuration model the records are computed with: the configuration manager's, borrowed,
+    /// or a copy's own one.
     STDataModelBase* m_configModel = nullptr;
+    /// What a copy owns (the base's manager pointers and `m_configModel` point at them); empty in the
+    /// history that borrows the program's managers.
+    std::unique_ptr<RTDataMgrFacade> m_ownRtDataMgr;
+    std::unique_ptr<STDataMgrFacade> m_ownStDataMgr;
+    std::unique_ptr<STDataModelSerial> m_ownConfigModel;
     Int2DoubleHashHash m_recordCache;
     std::deque<int> m_cacheOrder;
     long m_packetDelay = 0;
