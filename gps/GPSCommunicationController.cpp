@@ -89,24 +89,20 @@ void GPSCommunicationController::start()
     ConfigBase* settings = ConfigHelper2::getConfig(0);
     *m_config = SerialConfig();
     if (settings)
-    {
         SerialConfigMgr(settings, Group).getConfig(Group, *m_config);
-        // Without a port of its own the receiver is looked for on the first port there is, never on
-        // the ECU's.
-        if (settings->getValue(Group, "port", "").empty())
-        {
-            const wxString ecuPort = settings->getValue("/", "port", "");
-            for (const wxString& port : m_ports)
-                if (port != ecuPort)
-                {
-                    m_config->setPortName(port);
-                    break;
-                }
-        }
-    }
+    const bool portChosen = settings && !settings->getValue(Group, "port", "").empty();
     if (!m_config->enabled)
     {
         m_offlineCause = DISABLED;
+        postCommState(GPSCommEvent::GPS_OFFLINE);
+        return;
+    }
+    // Opening a serial device probes whatever is on it: without a port the user chose for the receiver
+    // (the settings' default names a Windows port) the link stays offline and says why.
+    if (!portChosen)
+    {
+        Logger::log(LOG_MESSAGE, "GPS: no port chosen for the receiver; the link stays offline");
+        m_offlineCause = NO_PORT;
         postCommState(GPSCommEvent::GPS_OFFLINE);
         return;
     }

@@ -14,7 +14,9 @@ public:
         NOT_STARTED = 0,
         DISABLED = 1,
         STOPPED = 2,
-        PORT_FAILED = 3
+        PORT_FAILED = 3,
+        /// Switched on, but no port was ever chosen for the receiver: none is opened on a guess.
+        NO_PORT = 4
     };
 
     virtual ~GPSCommunicationControllerIF() = default;

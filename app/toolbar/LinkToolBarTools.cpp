@@ -450,6 +450,12 @@ void TbTbGPS::showOffline()
         m_shortHelp = "GPS enabled, but its port " + link->failedPort() + " could not be opened!";
         return;
     }
+    if (cause == GPSCommunicationControllerIF::NO_PORT)
+    {
+        SetToolBmp(ICON_NOT_FOUND, true);
+        m_shortHelp = "GPS enabled, but no port is chosen for it (Preferences, GPS)";
+        return;
+    }
     SetToolBmp(ICON_OFFLINE, true);
     if (cause == GPSCommunicationControllerIF::DISABLED || !link->enabledInSettings())
         m_shortHelp = "GPS Disabled!";

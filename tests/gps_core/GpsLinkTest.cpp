@@ -163,7 +163,8 @@ TEST(GpsLink, SettingsChooseThePortTheRateAndWhetherTheLinkRuns)
 {
     Settings settings;
     LinkSink sink;
-    // Without a port of its own the link takes the first candidate that is not the ECU's, and 9600 baud.
+    // Without a port of its own the link opens none, though ports are there and the receiver is on by
+    // default: opening a device nobody chose would probe whatever is on it.
     wxArrayString ports;
     ports.Add("/dev/null-ecu");
     ports.Add("/dev/null-gps");
@@ -171,12 +172,14 @@ TEST(GpsLink, SettingsChooseThePortTheRateAndWhetherTheLinkRuns)
     ConfigHelper2::getConfig(0)->write("port", "/dev/null-ecu");
     GPSCommunicationController link(&sink, ports);
     link.start();
-    EXPECT_EQ(link.config().getPortName(), "/dev/null-gps");
-    EXPECT_EQ(link.config().getBaudRate(), 9600);
-    link.stop();
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.comm.size() >= 2; }));
+    EXPECT_FALSE(link.isRunning());
+    EXPECT_EQ(link.offlineCause(), GPSCommunicationControllerIF::NO_PORT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.comm.empty(); }));
     runEventLoopFor(50);
+    EXPECT_EQ(sink.comm, std::vector<int>{0}) << "offline at once, never online";
+    EXPECT_EQ(link.config().getBaudRate(), 9600);
 
+    // A port chosen, the receiver switched off: still nothing opened.
     settings.gps("/dev/other", 4800, false);
     sink.comm.clear();
     link.start();
