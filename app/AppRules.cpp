@@ -1,6 +1,7 @@
 #include "app/AppRules.h"
 
 #include "common/QuorException.h"
+#include "common/TextChars.h"
 #include "common/Version.h"
 #include "hotkeys/KeyBind.h"
 
@@ -30,6 +31,78 @@ StringHash AppRules::ParseCommandLine(const wxArrayString& args)
         options["start_offline"] = "";
     }
     return options;
+}
+
+wxString AppRules::EscapedBytes(const std::string& bytes)
+{
+    wxString text;
+    for (const unsigned char byte : bytes)
+    {
+        if (byte == '\\')
+            text += "\\\\";
+        else if (byte >= 0x20 && byte < 0x7F)
+            text += wxUniChar(byte);
+        else
+            text += wxString::Format("\\x%02x", byte);
+    }
+    return text;
+}
+
+AppRules::Arguments AppRules::ArgumentsOf(const std::vector<std::string>& raw, const wxArrayString& converted)
+{
+    Arguments result;
+    result.args = converted;
+    result.unreadable.assign(converted.size(), wxString());
+    const auto fromBytes = [&](size_t i, const std::string& bytes) {
+        const wxString utf8 = TextChars::fromUtf8(bytes);
+        if (!utf8.empty())
+            result.args[i] = utf8;
+        else
+            result.unreadable[i] = EscapedBytes(bytes);
+    };
+    if (raw.size() == converted.size())
+    {
+        for (size_t i = 0; i < raw.size(); ++i)
+            if (converted[i].empty() && !raw[i].empty())
+                fromBytes(i, raw[i]);
+        return result;
+    }
+    // The toolkit leaves out an argument its conversion (the locale's) cannot decode, so the others move
+    // up: each argument the locale cannot decode is put back in its place.
+    if (raw.size() < converted.size())
+        return result;
+    result.args.clear();
+    result.unreadable.assign(raw.size(), wxString());
+    size_t next = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        const bool decodes = bool(wxConvLocal.cMB2WC(raw[i].c_str()));
+        if (decodes && next < converted.size())
+        {
+            result.args.Add(converted[next++]);
+            continue;
+        }
+        result.args.Add(wxString());
+        fromBytes(i, raw[i]);
+    }
+    if (next != converted.size())
+    {
+        // The bytes do not line up with what the toolkit kept: its texts as they are.
+        result.args = converted;
+        result.unreadable.assign(converted.size(), wxString());
+    }
+    return result;
+}
+
+wxString AppRules::UnreadableOptionFile(const Arguments& arguments)
+{
+    if (arguments.args.size() < 3 || arguments.unreadable.size() < 3 || arguments.unreadable[2].empty())
+        return wxString();
+    const StringHash options = ParseCommandLine(arguments.args);
+    if (options.empty())
+        return wxString();
+    return "The file name given after \"" + arguments.args[1] + "\" cannot be read as text: \"" +
+           arguments.unreadable[2] + "\". Rename the file, or open it from the program.";
 }
 
 wxString AppRules::OptionFile(const StringHash& options)

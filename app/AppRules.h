@@ -12,6 +12,8 @@
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 /// What the hot-key filter knows of one event.
 struct HotKeyEvent
@@ -79,6 +81,24 @@ public:
     static StringHash ParseCommandLine(const wxArrayString& args);
     /// The file an option of the command line names; empty when it names none.
     static wxString OptionFile(const StringHash& options);
+
+    /// The command line as texts, from its bytes (`raw`) and the toolkit's conversion of them
+    /// (`converted`, which gives an empty text for bytes it cannot decode).
+    struct Arguments
+    {
+        wxArrayString args;
+        /// Per argument: empty, or the bytes of one that is no text, escaped ("a\xff.quorlog").
+        std::vector<wxString> unreadable;
+    };
+    /// Each argument is the toolkit's text; one the toolkit could not decode is taken as UTF-8 where it
+    /// is UTF-8, and is otherwise left empty with its bytes escaped in `unreadable`, so that a message can
+    /// name it. Without `raw` (the bytes cannot be read), the converted texts as they are.
+    static Arguments ArgumentsOf(const std::vector<std::string>& raw, const wxArrayString& converted);
+    /// Printable ASCII as it is, a backslash doubled, every other byte as "\xNN".
+    static wxString EscapedBytes(const std::string& bytes);
+    /// The message for a command line whose option names a file that cannot be read as text; empty
+    /// when the file argument is readable or absent.
+    static wxString UnreadableOptionFile(const Arguments& arguments);
 
     /// The decision for one event. `fullScreenKey` is the stored key text of the full-screen toggle;
     /// `showGroup` offers a key text to the gauge groups and says whether one was shown for it.

@@ -58,8 +58,11 @@
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 MyApp::MessageBoxFn& messageBox()
@@ -140,16 +143,38 @@ std::function<void()> MyApp::SetExitFunction(std::function<void()> exit)
     return previous;
 }
 
+namespace {
+/// The process's command line as the system holds it, one byte string an argument; empty when it cannot
+/// be read.
+std::vector<std::string> rawCommandLine()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    size_t at = 0;
+    while (at < all.size())
+    {
+        const size_t end = std::min(all.find('\0', at), all.size());
+        args.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return args;
+}
+} // namespace
+
 bool MyApp::OnInit()
 {
-    wxArrayString args;
+    wxArrayString converted;
     for (int i = 0; i < argc; ++i)
-        args.Add(argv[i]);
-    return Start(args);
+        converted.Add(argv[i]);
+    const AppRules::Arguments arguments = AppRules::ArgumentsOf(rawCommandLine(), converted);
+    return Start(arguments.args, arguments.unreadable);
 }
 
-bool MyApp::Start(const wxArrayString& args)
+bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unreadable)
 {
+    m_arguments.args = args;
+    m_arguments.unreadable = unreadable;
     const wxString argument0 = args.empty() ? wxString() : args[0];
 
     m_stopWatch.Start();
@@ -290,9 +315,11 @@ void MyApp::ReportMissingOptionFile()
     if (!named)
         return;
     const wxString file = AppRules::OptionFile(m_options);
-    if (file.empty() ? !play : wxFileName::FileExists(file))
+    const wxString unreadable = AppRules::UnreadableOptionFile(m_arguments);
+    if (unreadable.empty() && (file.empty() ? !play : wxFileName::FileExists(file)))
         return;
-    const wxString text = file.empty()
+    const wxString text = !unreadable.empty() ? unreadable
+                          : file.empty()
                               ? wxString("No log file was given after \"-play\".")
                               : "The file \"" + file + "\" given on the command line does not exist.";
     Logger::log(LOG_ERROR, text);

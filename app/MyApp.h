@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MainFrame;
 class ValidationLinksWriter;
@@ -47,8 +48,9 @@ public:
     /// An exception that escaped elsewhere in the loop gets the same box; the loop goes on.
     bool OnExceptionInMainLoop() override;
 
-    /// The start-up on a command line (argument 0 the program's path); always true.
-    bool Start(const wxArrayString& args);
+    /// The start-up on a command line (argument 0 the program's path); always true. `unreadable` names,
+    /// per argument, the escaped bytes of one that could not be read as text (AppRules::ArgumentsOf).
+    bool Start(const wxArrayString& args, const std::vector<wxString>& unreadable = {});
 
     /// The error box; returns the pressed button's id.
     static int ShowExceptionMessageBox(const wxString& text, const wxVariantHash& info);
@@ -97,6 +99,8 @@ private:
     bool m_replayingMenu = false;
     wxFrame* m_splash = nullptr;
     StringHash m_options;
+    /// The command line as read, for the message about a file name that is no text.
+    AppRules::Arguments m_arguments;
     std::unique_ptr<ValidationLinksWriter> m_validationLinks;
 };
 

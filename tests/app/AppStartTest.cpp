@@ -98,6 +98,68 @@ TEST(AppStart, CommandLineExaminesOnlyTheFirstArgumentAndItsValue)
     EXPECT_EQ(AppRules::FullVersion(), "QuorDesk 1.5.24 (2014-01-06)");
 }
 
+// The toolkit's conversion of the command line gives an empty text for bytes it cannot decode; the
+// program reads the bytes themselves, so that a file name is kept where it is UTF-8 and named where not.
+TEST(AppStart, ArgumentsTheToolkitCouldNotConvertAreReadFromTheirBytesOrNamedEscaped)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> raw;
+        wxArrayString converted;
+        std::vector<std::string> args; // as UTF-8
+        std::vector<wxString> unreadable;
+    } cases[] = {
+        {"converted as they are",
+         {"q", "-play", "a.quorlog"},
+         args({"q", "-play", "a.quorlog"}),
+         {"q", "-play", "a.quorlog"},
+         {"", "", ""}},
+        {"UTF-8 the toolkit's locale did not take",
+         {"q", "-play", "f\xc3\xbcr.quorlog"},
+         args({"q", "-play", ""}),
+         {"q", "-play", "f\xc3\xbcr.quorlog"},
+         {"", "", ""}},
+        {"Latin-1 bytes",
+         {"q", "-play", "f\xfcr\\x.quorlog"},
+         args({"q", "-play", ""}),
+         {"q", "-play", ""},
+         {"", "", "f\\xfcr\\\\x.quorlog"}},
+        {"an empty argument is no unreadable one",
+         {"q", "-play", ""},
+         args({"q", "-play", ""}),
+         {"q", "-play", ""},
+         {"", "", ""}},
+        {"an argument the toolkit left out is put back in its place",
+         {"q", "-play", "a\xff.quorlog"},
+         args({"q", "-play"}),
+         {"q", "-play", ""},
+         {"", "", "a\\xff.quorlog"}},
+        {"bytes of another command line are not used",
+         {"q"},
+         args({"q", "-play", ""}),
+         {"q", "-play", ""},
+         {"", "", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AppRules::Arguments read = AppRules::ArgumentsOf(c.raw, c.converted);
+        std::vector<std::string> texts;
+        for (const wxString& arg : read.args)
+            texts.push_back(arg.utf8_string());
+        EXPECT_EQ(texts, c.args);
+        EXPECT_EQ(read.unreadable, c.unreadable);
+    }
+    AppRules::Arguments named =
+        AppRules::ArgumentsOf({"q", "-play", "a\xff.quorlog"}, args({"q", "-play", ""}));
+    EXPECT_EQ(AppRules::UnreadableOptionFile(named),
+              "The file name given after \"-play\" cannot be read as text: \"a\\xff.quorlog\". Rename the "
+              "file, or open it from the program.");
+    named = AppRules::ArgumentsOf({"q", "-x", "a\xff.quorlog"}, args({"q", "-x", ""}));
+    EXPECT_EQ(AppRules::UnreadableOptionFile(named), "") << "no option, no file";
+}
+
 TEST(AppStart, EveryVersionTextOfTheProgramNamesTheSameVersion)
 {
     // The banner, the log headers' creator, the system report and the web client's name.
@@ -400,10 +462,10 @@ protected:
             temp.write(wxString::Format("logs/filelog-%d.log", 1500000000 + i), "old\n");
     }
 
-    MainFrame* start(const wxArrayString& line)
+    MainFrame* start(const wxArrayString& line, const std::vector<wxString>& unreadable = {})
     {
         auto* app = dynamic_cast<MyApp*>(wxTheApp);
-        EXPECT_TRUE(app && app->Start(line));
+        EXPECT_TRUE(app && app->Start(line, unreadable));
         m_frame = app ? app->getMainFrame() : nullptr;
         return static_cast<MainFrame*>(m_frame);
     }
@@ -483,6 +545,19 @@ TEST_F(OfflineStart, AFileNamedOnTheCommandLineThatIsNotThereIsReported)
     ASSERT_TRUE(frame);
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], "The file \"/no/such.quorlog\" given on the command line does not exist.");
+    EXPECT_TRUE(frame->GetOptions().find("-play") == frame->GetOptions().end());
+}
+
+TEST_F(OfflineStart, AFileNameOnTheCommandLineThatIsNoTextIsNamedByItsBytes)
+{
+    prepare();
+    MainFrame* frame =
+        start(args({temp.file("quordesk").utf8_str().data(), "-play", ""}), {"", "", "/logs/a\\xff.quorlog"});
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], "The file name given after \"-play\" cannot be read as text: "
+                            "\"/logs/a\\xff.quorlog\". Rename the file, or open it from the program.")
+        << "a file was given: not \"No log file was given\"";
     EXPECT_TRUE(frame->GetOptions().find("-play") == frame->GetOptions().end());
 }
 
