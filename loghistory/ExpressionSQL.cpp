@@ -297,12 +297,13 @@ wxArrayString ExpressionSQL::_getbyname(const wxString& name, bool isExpression)
     return out;
 }
 
-bool ExpressionSQL::getExpressionByName(const wxString& name, wxString& formula, wxString& usedBy)
+bool ExpressionSQL::getOneByName(const wxString& name, bool isExpression, wxString& formula, wxString& usedBy,
+                                 const wxString& logged, const wxString& shown)
 {
     g_lastError.clear();
     try
     {
-        const wxArrayString found = _getbyname(name, true);
+        const wxArrayString found = _getbyname(name, isExpression);
         if (found.GetCount() != 2)
             return false;
         formula = found[0];
@@ -311,30 +312,22 @@ bool ExpressionSQL::getExpressionByName(const wxString& name, wxString& formula,
     }
     catch (const wxSQLite3Exception& e)
     {
-        fail("ExpressionSQL::getExpressionByName() database error: " + e.GetMessage(),
-             "ExpressionSQL::getExpresisonByName() database error", true);
+        fail(logged + ": " + e.GetMessage(), shown, true);
         return false;
     }
 }
 
+bool ExpressionSQL::getExpressionByName(const wxString& name, wxString& formula, wxString& usedBy)
+{
+    // The shown text keeps its old spelling: it is what users and their reports have seen.
+    return getOneByName(name, true, formula, usedBy, "ExpressionSQL::getExpressionByName() database error",
+                        "ExpressionSQL::getExpresisonByName() database error");
+}
+
 bool ExpressionSQL::getFilterByName(const wxString& name, wxString& formula, wxString& usedBy)
 {
-    g_lastError.clear();
-    try
-    {
-        const wxArrayString found = _getbyname(name, false);
-        if (found.GetCount() != 2)
-            return false;
-        formula = found[0];
-        usedBy = found[1];
-        return true;
-    }
-    catch (const wxSQLite3Exception& e)
-    {
-        fail("ExpressionSQL::getFilterByName() database error: " + e.GetMessage(),
-             "ExpressionSQL::getFilterByName() database error", true);
-        return false;
-    }
+    return getOneByName(name, false, formula, usedBy, "ExpressionSQL::getFilterByName() database error",
+                        "ExpressionSQL::getFilterByName() database error");
 }
 
 ExpressionSQL::EntryList ExpressionSQL::_get(bool isExpression, bool sortByName, const wxString& usedBy)

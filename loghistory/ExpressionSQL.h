@@ -60,6 +60,10 @@ public:
     static bool _save(const wxString& name, const wxString& formula, bool isExpression,
                       const wxString& usedBy);
     static wxArrayString _getbyname(const wxString& name, bool isExpression);
+    /// One entry of the kind by its name into the outputs (left as they were when none or several match);
+    /// a database error is logged as `logged` with its message and shown as `shown`.
+    static bool getOneByName(const wxString& name, bool isExpression, wxString& formula, wxString& usedBy,
+                             const wxString& logged, const wxString& shown);
     static EntryList _get(bool isExpression, bool sortByName, const wxString& usedBy);
 
 private:

@@ -1,6 +1,9 @@
 #include "firmware/ui/ManualDownloadPanel.h"
 
+#include "common/DirHelper.h"
+
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/sizer.h>
 
 ManualDownloadPanel::ManualDownloadPanel(wxWindow* parent, int copyId, int openId, int proportion, int border)
@@ -20,4 +23,15 @@ ManualDownloadPanel::ManualDownloadPanel(wxWindow* parent, int copyId, int openI
     sizer->Add(row, proportion, wxALL | wxEXPAND, border);
     panel->SetSizer(sizer);
     panel->Hide();
+}
+
+wxString ManualDownloadPanel::chooseFetchedFile(wxWindow* parent)
+{
+    // The folder's name without a trailing separator: the dialog then shows the folder itself, not its
+    // parent with the folder selected.
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false),
+                        wxEmptyString, "Any files (*.*)|*.*", wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
 }

@@ -18,4 +18,8 @@ struct ManualDownloadPanel
     wxBoxSizer* sizer = nullptr;
     wxStaticText* status = nullptr;
     wxStaticText* url = nullptr;
+
+    /// The file the user fetched by hand, chosen in a file dialog that opens in the program's download
+    /// folder; empty when cancelled.
+    static wxString chooseFetchedFile(wxWindow* parent);
 };

@@ -11,7 +11,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/filedlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -37,13 +36,7 @@ FUWDownloadFirmwareListPage::FUWDownloadFirmwareListPage(wxWizard* wizard,
       m_updater(std::make_unique<FirmwareWebUpdater>(this, DirHelper::GetPath(DH_WEBCACHE, true))),
       m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
-    m_chooser = [](wxWindow* parent) -> wxString {
-        wxFileDialog dialog(parent, wxFileSelectorPromptStr, DirHelper::GetPath(DH_WEBCACHE, false),
-                            wxEmptyString, "Any files (*.*)|*.*", wxFD_OPEN);
-        if (dialog.ShowModal() != wxID_OK)
-            return wxString();
-        return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
-    };
+    m_chooser = &ManualDownloadPanel::chooseFetchedFile;
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(this, wxID_ANY, "Downloading progress");
