@@ -14,6 +14,7 @@
 #include <wx/object.h>
 
 #include <map>
+#include <string>
 #include <memory>
 
 WX_DEFINE_OBJARRAY(HotKeyDescArray);
@@ -287,4 +288,36 @@ wxString wxHotKeyManager::GetHotKeyTitleBySymbol(const wxString& symbol)
                            m_eventsDbFile + ": " + DescribeCurrentException());
     }
     return wxString();
+}
+
+std::vector<HotKeyBinding> gridEditingKeys(const char* prefix)
+{
+    static const HotKeyBinding shared[] = {
+        {"INC_SMALL", "Increase value (small step)", 'E', 0},
+        {"INC_LARGE", "Increase value (large step)", 'R', 0},
+        {"DEC_SMALL", "Decrease value (small step)", 'W', 0},
+        {"DEC_LARGE", "Decrease value (large step)", 'Q', 0},
+        {"NAVIGATE_LEFT", "Move left", WXK_LEFT, 0},
+        {"NAVIGATE_RIGHT", "Move right", WXK_RIGHT, 0},
+        {"NAVIGATE_UP", "Move up", WXK_UP, 0},
+        {"NAVIGATE_DOWN", "Move down", WXK_DOWN, 0},
+        {"NAVIGATE_AND_COPY_LEFT", "Move left and copy", WXK_LEFT, wxMOD_SHIFT},
+        {"NAVIGATE_AND_COPY_RIGHT", "Move right and copy", WXK_RIGHT, wxMOD_SHIFT},
+        {"NAVIGATE_AND_COPY_UP", "Move up and copy", WXK_UP, wxMOD_SHIFT},
+        {"NAVIGATE_AND_COPY_DOWN", "Move down and copy", WXK_DOWN, wxMOD_SHIFT},
+        {"NAVIGATE_AND_HIGHLIGHT_LEFT", "Select to the left", WXK_LEFT, wxMOD_CONTROL},
+        {"NAVIGATE_AND_HIGHLIGHT_RIGHT", "Select to the right", WXK_RIGHT, wxMOD_CONTROL},
+        {"NAVIGATE_AND_HIGHLIGHT_UP", "Select upwards", WXK_UP, wxMOD_CONTROL},
+        {"NAVIGATE_AND_HIGHLIGHT_DOWN", "Select downwards", WXK_DOWN, wxMOD_CONTROL},
+    };
+    // The bindings point at their symbols: the full names live as long as the program, one set a prefix.
+    static std::map<std::string, std::vector<std::string>> names;
+    std::vector<std::string>& full = names[prefix];
+    if (full.empty())
+        for (const HotKeyBinding& key : shared)
+            full.push_back(std::string(prefix) + key.symbol);
+    std::vector<HotKeyBinding> keys;
+    for (size_t i = 0; i < full.size(); ++i)
+        keys.push_back({full[i].c_str(), shared[i].title, shared[i].keyCode, shared[i].modifiers});
+    return keys;
 }

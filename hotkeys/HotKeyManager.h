@@ -35,6 +35,11 @@ struct HotKeyBinding
     int modifiers;
 };
 
+/// The keys every grid editor of the program shares, in this order: the four value steps, the moves, the
+/// moves that copy the cell and the moves that widen the selection. Each symbol is `prefix` followed by
+/// the key's own part ("INC_SMALL", "NAVIGATE_LEFT", ...), as the editors' stored profiles name them.
+std::vector<HotKeyBinding> gridEditingKeys(const char* prefix);
+
 class wxHotKeyManager
 {
 public:

@@ -32,45 +32,36 @@ wxEND_EVENT_TABLE()
 
 const std::vector<HotKeyBinding>& QUORTableEditor::DefaultKeyProfile()
 {
-    static const std::vector<HotKeyBinding> profile = {
-        {"QUOR_TABLE_EDITOR_KEY_INC_SMALL", "Increase value (small step)", 'E', 0},
-        {"QUOR_TABLE_EDITOR_KEY_INC_LARGE", "Increase value (large step)", 'R', 0},
-        {"QUOR_TABLE_EDITOR_KEY_DEC_SMALL", "Decrease value (small step)", 'W', 0},
-        {"QUOR_TABLE_EDITOR_KEY_DEC_LARGE", "Decrease value (large step)", 'Q', 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_LEFT", "Move left", WXK_LEFT, 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_RIGHT", "Move right", WXK_RIGHT, 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_UP", "Move up", WXK_UP, 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_DOWN", "Move down", WXK_DOWN, 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_LEFT", "Move left and copy", WXK_LEFT, wxMOD_SHIFT},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_RIGHT", "Move right and copy", WXK_RIGHT, wxMOD_SHIFT},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_UP", "Move up and copy", WXK_UP, wxMOD_SHIFT},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_COPY_DOWN", "Move down and copy", WXK_DOWN, wxMOD_SHIFT},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_LEFT", "Select to the left", WXK_LEFT, wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_RIGHT", "Select to the right", WXK_RIGHT,
-         wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_UP", "Select upwards", WXK_UP, wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_AND_HIGHLIGHT_DOWN", "Select downwards", WXK_DOWN, wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_LEFTTOP_CORNER", "Go to the top-left cell", WXK_HOME, 0},
-        {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_RIGHTBOTTOM_CORNER", "Go to the bottom-right cell", WXK_END, 0},
-        {"QUOR_TABLE_EDITOR_KEY_LOCK_CELLS", "Lock or unlock cells", 'L', 0},
-        {"QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS", "Lock all cells", 'L', wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_UNLOCK_ALL_CELLS", "Unlock all cells", 'L', wxMOD_SHIFT},
-        {"QUOR_TABLE_EDITOR_KEY_INTERPOLATE_CELLS", "Interpolate", 'I', 0},
-        {"QUOR_TABLE_EDITOR_KEY_EDIT_VALUE", "Enter a value", WXK_RETURN, 0},
-        {"QUOR_TABLE_EDITOR_KEY_HIGHLIGHT_ALL_CELLS", "Select all cells", 'A', wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_UNDO_CELL_MODIFICATION", "Undo cell changes", 'U', 0},
-        {"QUOR_TABLE_EDITOR_KEY_UNDO_ALL_CELLS_MODIFICATION", "Undo all changes", 'U', wxMOD_CONTROL},
-        {"QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS", "Multiply", WXK_NUMPAD_MULTIPLY, 0},
-        {"QUOR_TABLE_EDITOR_KEY_DIVIDE_CELLS", "Divide", WXK_NUMPAD_DIVIDE, 0},
-        {"QUOR_TABLE_EDITOR_KEY_SELECT_LOAD", "Go to the load cell", WXK_SPACE, 0},
-        {"QUOR_TABLE_EDITOR_CHANGE_TABLE", "Change table", 0, 0},
-        {"QUOR_TABLE_EDITOR_WRITE_FW_CONFIG", "Send to the ECU", 0, 0},
-        {"QUOR_TABLE_EDITOR_BURN_FW_CONFIG", "Burn", 0, 0},
-        {"QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG", "Read again from the ECU", 0, 0},
-        {"QUOR_TABLE_EDITOR_KEY_AUTO_FOLLOW_LOAD", "Follow the load", 0, 0},
-        {"QUOR_TABLE_EDITOR_KEY_DISPLAY_HELP", "Show key help", 0, 0},
-        {"QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL", "Show load trail", 0, 0},
-    };
+    static const std::vector<HotKeyBinding> profile = [] {
+        std::vector<HotKeyBinding> keys = gridEditingKeys("QUOR_TABLE_EDITOR_KEY_");
+        keys.insert(
+            keys.end(),
+            {
+                {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_LEFTTOP_CORNER", "Go to the top-left cell", WXK_HOME,
+                 0},
+                {"QUOR_TABLE_EDITOR_KEY_NAVIGATE_GRID_RIGHTBOTTOM_CORNER", "Go to the bottom-right cell",
+                 WXK_END, 0},
+                {"QUOR_TABLE_EDITOR_KEY_LOCK_CELLS", "Lock or unlock cells", 'L', 0},
+                {"QUOR_TABLE_EDITOR_KEY_LOCK_ALL_CELLS", "Lock all cells", 'L', wxMOD_CONTROL},
+                {"QUOR_TABLE_EDITOR_KEY_UNLOCK_ALL_CELLS", "Unlock all cells", 'L', wxMOD_SHIFT},
+                {"QUOR_TABLE_EDITOR_KEY_INTERPOLATE_CELLS", "Interpolate", 'I', 0},
+                {"QUOR_TABLE_EDITOR_KEY_EDIT_VALUE", "Enter a value", WXK_RETURN, 0},
+                {"QUOR_TABLE_EDITOR_KEY_HIGHLIGHT_ALL_CELLS", "Select all cells", 'A', wxMOD_CONTROL},
+                {"QUOR_TABLE_EDITOR_KEY_UNDO_CELL_MODIFICATION", "Undo cell changes", 'U', 0},
+                {"QUOR_TABLE_EDITOR_KEY_UNDO_ALL_CELLS_MODIFICATION", "Undo all changes", 'U', wxMOD_CONTROL},
+                {"QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS", "Multiply", WXK_NUMPAD_MULTIPLY, 0},
+                {"QUOR_TABLE_EDITOR_KEY_DIVIDE_CELLS", "Divide", WXK_NUMPAD_DIVIDE, 0},
+                {"QUOR_TABLE_EDITOR_KEY_SELECT_LOAD", "Go to the load cell", WXK_SPACE, 0},
+                {"QUOR_TABLE_EDITOR_CHANGE_TABLE", "Change table", 0, 0},
+                {"QUOR_TABLE_EDITOR_WRITE_FW_CONFIG", "Send to the ECU", 0, 0},
+                {"QUOR_TABLE_EDITOR_BURN_FW_CONFIG", "Burn", 0, 0},
+                {"QUOR_TABLE_EDITOR_REFRESH_FW_CONFIG", "Read again from the ECU", 0, 0},
+                {"QUOR_TABLE_EDITOR_KEY_AUTO_FOLLOW_LOAD", "Follow the load", 0, 0},
+                {"QUOR_TABLE_EDITOR_KEY_DISPLAY_HELP", "Show key help", 0, 0},
+                {"QUOR_TABLE_EDITOR_KEY_SHOW_TRAIL", "Show load trail", 0, 0},
+            });
+        return keys;
+    }();
     return profile;
 }
 

@@ -28,49 +28,39 @@ TableEditor3D::TextPrompt& textPrompt()
 
 const std::vector<HotKeyBinding>& TableEditor3D::DefaultKeyProfile()
 {
-    static const std::vector<HotKeyBinding> profile = {
-        {"TABLE_EDITOR_3D_KEY_INC_SMALL", "Increase value (small step)", 'E', 0},
-        {"TABLE_EDITOR_3D_KEY_INC_LARGE", "Increase value (large step)", 'R', 0},
-        {"TABLE_EDITOR_3D_KEY_DEC_SMALL", "Decrease value (small step)", 'W', 0},
-        {"TABLE_EDITOR_3D_KEY_DEC_LARGE", "Decrease value (large step)", 'Q', 0},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_LEFT", "Move left", WXK_LEFT, 0},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_RIGHT", "Move right", WXK_RIGHT, 0},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_UP", "Move up", WXK_UP, 0},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_DOWN", "Move down", WXK_DOWN, 0},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_COPY_LEFT", "Move left and copy", WXK_LEFT, wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_COPY_RIGHT", "Move right and copy", WXK_RIGHT, wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_COPY_UP", "Move up and copy", WXK_UP, wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_COPY_DOWN", "Move down and copy", WXK_DOWN, wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_HIGHLIGHT_LEFT", "Select to the left", WXK_LEFT, wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_HIGHLIGHT_RIGHT", "Select to the right", WXK_RIGHT, wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_HIGHLIGHT_UP", "Select upwards", WXK_UP, wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_NAVIGATE_AND_HIGHLIGHT_DOWN", "Select downwards", WXK_DOWN, wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_HIGHLIGHT_ALL", "Select all cells", 'A', wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_INTERPOLATE_HIGHLITED", "Interpolate", 'I', 0},
-        {"TABLE_EDITOR_3D_KEY_ROTATE_LEFT", "Turn left", 'F', 0},
-        {"TABLE_EDITOR_3D_KEY_ROTATE_RIGHT", "Turn right", 'H', 0},
-        {"TABLE_EDITOR_3D_KEY_ROTATE_UP", "Tilt up", 'T', 0},
-        {"TABLE_EDITOR_3D_KEY_ROTATE_DOWN", "Tilt down", 'B', 0},
-        {"TABLE_EDITOR_3D_KEY_SET_Y_RANGE_MIN", "Set the lowest value shown", 'N', 0},
-        {"TABLE_EDITOR_3D_KEY_SET_Y_RANGE_MAX", "Set the highest value shown", 'M', 0},
-        {"TABLE_EDITOR_3D_KEY_SAVE_PARAMS", "Keep this view", 'S', wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_DISPLAY_HELP", "Show key help", WXK_F1, 0},
-        {"TABLE_EDITOR_3D_KEY_SHOW_HIDE_AXES", "Show or hide the axes", 'X', 0},
-        {"TABLE_EDITOR_3D_KEY_SELECT_LOAD", "Go to the load cell", WXK_SPACE, 0},
-        {"TABLE_EDITOR_3D_KEY_UNDO_ALL_CELLS_MODIFICATION", "Undo all changes", 'U', wxMOD_CONTROL},
-        {"TABLE_EDITOR_3D_KEY_ZOOM_IN", "Zoom in", WXK_PAGEUP, 0},
-        {"TABLE_EDITOR_3D_KEY_ZOOM_OUT", "Zoom out", WXK_PAGEDOWN, 0},
-        {"TABLE_EDITOR_3D_WRITE_FW_CONFIG", "Send to the ECU", 0, 0},
-        {"TABLE_EDITOR_3D_BURN_FW_CONFIG", "Burn", 0, 0},
-        {"TABLE_EDITOR_3D_REFRESH_FW_CONFIG", "Read again from the ECU", 0, 0},
-        {"TABLE_EDITOR_3D_MOVE_CAMERA_LEFT", "Move the eye left", 'F', wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_MOVE_CAMERA_RIGHT", "Move the eye right", 'H', wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_MOVE_CAMERA_UP", "Move the eye up", 'T', wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_MOVE_CAMERA_DOWN", "Move the eye down", 'B', wxMOD_SHIFT},
-        {"TABLE_EDITOR_3D_RESET_VIEW", "Reset eye and zoom", WXK_HOME, 0},
-        {"TABLE_EDITOR_3D_AUTO_FOLLOW_LOAD", "Follow the load", 'O', 0},
-        {"TABLE_EDITOR_3D_SHOW_TRAIL", "Show load trail", 'V', 0},
-    };
+    static const std::vector<HotKeyBinding> profile = [] {
+        std::vector<HotKeyBinding> keys = gridEditingKeys("TABLE_EDITOR_3D_KEY_");
+        keys.insert(
+            keys.end(),
+            {
+                {"TABLE_EDITOR_3D_KEY_HIGHLIGHT_ALL", "Select all cells", 'A', wxMOD_CONTROL},
+                {"TABLE_EDITOR_3D_KEY_INTERPOLATE_HIGHLITED", "Interpolate", 'I', 0},
+                {"TABLE_EDITOR_3D_KEY_ROTATE_LEFT", "Turn left", 'F', 0},
+                {"TABLE_EDITOR_3D_KEY_ROTATE_RIGHT", "Turn right", 'H', 0},
+                {"TABLE_EDITOR_3D_KEY_ROTATE_UP", "Tilt up", 'T', 0},
+                {"TABLE_EDITOR_3D_KEY_ROTATE_DOWN", "Tilt down", 'B', 0},
+                {"TABLE_EDITOR_3D_KEY_SET_Y_RANGE_MIN", "Set the lowest value shown", 'N', 0},
+                {"TABLE_EDITOR_3D_KEY_SET_Y_RANGE_MAX", "Set the highest value shown", 'M', 0},
+                {"TABLE_EDITOR_3D_KEY_SAVE_PARAMS", "Keep this view", 'S', wxMOD_CONTROL},
+                {"TABLE_EDITOR_3D_KEY_DISPLAY_HELP", "Show key help", WXK_F1, 0},
+                {"TABLE_EDITOR_3D_KEY_SHOW_HIDE_AXES", "Show or hide the axes", 'X', 0},
+                {"TABLE_EDITOR_3D_KEY_SELECT_LOAD", "Go to the load cell", WXK_SPACE, 0},
+                {"TABLE_EDITOR_3D_KEY_UNDO_ALL_CELLS_MODIFICATION", "Undo all changes", 'U', wxMOD_CONTROL},
+                {"TABLE_EDITOR_3D_KEY_ZOOM_IN", "Zoom in", WXK_PAGEUP, 0},
+                {"TABLE_EDITOR_3D_KEY_ZOOM_OUT", "Zoom out", WXK_PAGEDOWN, 0},
+                {"TABLE_EDITOR_3D_WRITE_FW_CONFIG", "Send to the ECU", 0, 0},
+                {"TABLE_EDITOR_3D_BURN_FW_CONFIG", "Burn", 0, 0},
+                {"TABLE_EDITOR_3D_REFRESH_FW_CONFIG", "Read again from the ECU", 0, 0},
+                {"TABLE_EDITOR_3D_MOVE_CAMERA_LEFT", "Move the eye left", 'F', wxMOD_SHIFT},
+                {"TABLE_EDITOR_3D_MOVE_CAMERA_RIGHT", "Move the eye right", 'H', wxMOD_SHIFT},
+                {"TABLE_EDITOR_3D_MOVE_CAMERA_UP", "Move the eye up", 'T', wxMOD_SHIFT},
+                {"TABLE_EDITOR_3D_MOVE_CAMERA_DOWN", "Move the eye down", 'B', wxMOD_SHIFT},
+                {"TABLE_EDITOR_3D_RESET_VIEW", "Reset eye and zoom", WXK_HOME, 0},
+                {"TABLE_EDITOR_3D_AUTO_FOLLOW_LOAD", "Follow the load", 'O', 0},
+                {"TABLE_EDITOR_3D_SHOW_TRAIL", "Show load trail", 'V', 0},
+            });
+        return keys;
+    }();
     return profile;
 }
 
