@@ -745,11 +745,7 @@ void ColumnsGauge::OnProfileMenu(wxCommandEvent& event)
 
 void ColumnsGauge::ChooseProfile(int profileId)
 {
-    UnRegisterSymbols();
-    m_choice.id = profileId;
-    if (m_mgr)
-        m_mgr->requireChanged();
-    multigauge::SaveProfileChoice(this, m_choice.id);
+    m_choice.choose(profileId, this, ProfileStore(m_descMgr), m_mgr, m_prevValues);
     RedrawWidget();
 }
 

@@ -187,11 +187,7 @@ void DifferentialGauge::OnProfileMenu(wxCommandEvent& event)
 
 void DifferentialGauge::ChooseProfile(int profileId)
 {
-    UnRegisterSymbols();
-    m_choice.id = profileId;
-    if (m_mgr)
-        m_mgr->requireChanged();
-    multigauge::SaveProfileChoice(this, m_choice.id);
+    m_choice.choose(profileId, this, ProfileStore(m_descMgr), m_mgr, m_remembered);
     m_redrawRequested = true;
 }
 

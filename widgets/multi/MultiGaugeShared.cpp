@@ -173,4 +173,14 @@ bool ProfileChoice::chosenBy(int itemId, int& profileId) const
     return true;
 }
 
+void ProfileChoice::choose(int profileId, QuorWidgetBase* gauge, MultiSymbolGaugeDescMgr* store,
+                           RTDataMgrBase* manager, DoubleHash& remembered)
+{
+    unregisterSymbols(store, manager, remembered);
+    id = profileId;
+    if (manager)
+        manager->requireChanged();
+    SaveProfileChoice(gauge, id);
+}
+
 } // namespace multigauge

@@ -70,6 +70,11 @@ public:
                     const std::function<void(int)>& bind);
     /// True when `itemId` is one of the submenu's profiles, which goes to `profileId`.
     bool chosenBy(int itemId, int& profileId) const;
+    /// The gauge shows another profile: the old one's symbols are released, the choice is stored with
+    /// the gauge, and the manager asked for the symbols viewers want now (the new profile's register at
+    /// the next refresh). The gauge redraws itself.
+    void choose(int profileId, QuorWidgetBase* gauge, MultiSymbolGaugeDescMgr* store, RTDataMgrBase* manager,
+                DoubleHash& remembered);
 
     int id = 0;
     bool registered = false;
