@@ -221,10 +221,19 @@ public:
     bool RunHotKeySymbol(const wxString& symbol, bool selecting);
     /// What a key action sees of the graph when its key comes: whether it selects, the zoom's resolution,
     /// the history's length, the shown range and the cursor.
+    /// What a key's action works from, taken as the key is pressed.
     struct KeyState
     {
+        /// The select modifier is held: a cursor move widens the selection.
         bool selecting;
-        int r, n, L, R, C;
+        /// Records a screen column stands for (at least 1).
+        int resolution;
+        /// Records in the history.
+        int records;
+        /// The first and the last record on screen.
+        int screenLeft, screenRight;
+        /// The cursor's record.
+        int cursor;
     };
     /// Runs a key's action; true when the graph is to be painted again.
     using KeyAction = bool (*)(MultiValueGraph&, const KeyState&);
@@ -313,6 +322,15 @@ public:
 
     // Painting: the composed graph into any DC (the paint handler's buffer, or an image in tests).
     void PaintTo(wxDC& dc);
+    // The sections of a paint, in their order: the lanes' picture and separators; the lanes' titles with
+    // the shown record's values and the caption naming its moment; the selection, markers, older-records
+    // note and cursor; the time ruler; the summary bar (its rectangle returned); the marker tooltip.
+    void PaintLanes(wxDC& dc, const wxColour& bg);
+    void PaintTitles(wxDC& dc, const wxColour& fg);
+    void PaintSelectionAndCursor(wxDC& dc);
+    void PaintTimeRuler(wxDC& dc, const wxColour& fg);
+    wxRect PaintSummaryBar(wxDC& dc, const wxColour& fg);
+    void PaintMarkerToolTip(wxDC& dc, const wxRect& bar);
     // One tick of the repaint pacer; true when it repainted.
     bool RefreshTick();
     bool IsRepaintNeeded() const { return m_needRepaint; }
