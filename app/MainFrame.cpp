@@ -142,6 +142,24 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_windowReg = std::make_unique<WindowReg>(this);
     m_wasDisconnected = true;
 
+    setUpWindowAndStatusBar();
+    openErrorReportStore();
+    checkPreviousRun();
+    createController();
+    wxMenu* view = viewMenu();
+    connectDeviceEvents();
+    createLayout(view);
+    createGaugeGroups(view);
+    createDescriptionDialogs();
+    createTaskBarIcon();
+    m_options = options;
+    startLinks();
+    watchConfiguration();
+    startChecksAndTimers();
+}
+
+void MainFrame::setUpWindowAndStatusBar()
+{
     // The window manager's icon for the program's window (its task list and title bar).
     const wxString windowIcon = DirHelper::GetPath(DH_ICONS, true) + "quorLogoIcon2.png";
     wxBitmap windowBitmap;
@@ -162,7 +180,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     connectProjectManager();
 
     checkCommPort();
+}
 
+void MainFrame::openErrorReportStore()
+{
     // The error-report store itself comes with the error reports; its folder is made now, readable by the
     // user alone: the reports carry configurations and system details.
     const wxString reports = ErrorReportsDir();
@@ -185,7 +206,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     // The check sends the reports' keys to the support service: only when the user asked for it.
     if (QDPreferences::GetValueLong("/general/check_for_reports_changes", 0L) != 0)
         ErrorReportHelper::Check(this, m_reportStore.get(), idReportCheck);
+}
 
+void MainFrame::checkPreviousRun()
+{
     // The report of the previous run's unfinished operations is advice: an operations file that cannot
     // be opened must not keep the window from opening.
     try
@@ -197,6 +221,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         Logger::log(LOG_ERROR, "MainFrame: the previous run's operations cannot be checked: " +
                                    AppRules::DescribeException(std::current_exception(), wxDateTime::UNow()));
     }
+}
+
+void MainFrame::createController()
+{
     GaugeType::InitDefaults();
     GaugeType::Init();
 
@@ -216,13 +244,20 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     }
     m_rtDataMgr = m_controller->getRTDataMgr();
     m_stDataMgr = m_controller->getSTDataMgr();
+}
 
+wxMenu* MainFrame::viewMenu()
+{
     wxMenuBar* bar = GetMenuBar();
     const int viewIndex = bar ? bar->FindMenu("View") : wxNOT_FOUND;
     wxMenu* view = viewIndex == wxNOT_FOUND ? nullptr : bar->GetMenu(viewIndex);
     if (!view)
         Logger::log(LOG_MESSAGE, "<-----MainFrame::MainFrame() - viewMenu is NULL!!!");
+    return view;
+}
 
+void MainFrame::connectDeviceEvents()
+{
     // Every device event reaches the controller first, then the connection progress, then the window.
     m_eventDispatcher = std::make_unique<QuorDeskEventDispatcher>();
     m_eventDispatcher->addEventHandler(m_controller.get());
@@ -231,7 +266,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     m_eventDispatcher->addEventHandler(this);
     if (QuorDeviceController* device = m_controller->getDeviceController())
         device->setEventHandler(m_eventDispatcher.get());
+}
 
+void MainFrame::createLayout(wxMenu* view)
+{
     m_layoutHandler =
         std::make_unique<FrameLayoutHandler>(this, QuorContextHelper::getContext(), m_rtDataMgr);
     m_layoutHandler->SetMdiParent(this);
@@ -275,7 +313,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         toolBarsMenu.reset();
         fixedTabsMenu.reset();
     }
+}
 
+void MainFrame::createGaugeGroups(wxMenu* view)
+{
     m_gaugeGroupManager = std::make_unique<GaugeGroupManagerSQL>(
         this, view, MTConfigHelper::getMTConfigData(), m_controller->getLogHistory());
     if (view)
@@ -299,7 +340,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
             context->setObject("WidgetFactoryManager", &m_widgetFactories->registry);
         }
     m_layoutHandler->SendObject(TBN_GAUGE_GROUP_MANAGER, m_gaugeGroupManager.get(), "");
+}
 
+void MainFrame::createDescriptionDialogs()
+{
     // The description's menus go on the bar at each rebuild; the frames they open test outputs over the
     // ECU link, only while it is up and the engine stands.
     m_dialogLayouts = std::make_unique<DialogsLayoutManager>();
@@ -322,7 +366,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
     if (auto* log = dynamic_cast<DebugPanel*>(m_layoutHandler->GetLogPanel()))
         log->setUserDialog(m_userDialogManager.get());
     Bind(RefreshUserMenuEvent, &MainFrame::OnRefreshUserMenu, this);
+}
 
+void MainFrame::createTaskBarIcon()
+{
     m_taskBarIcon = QuorTaskBarIcon::create(this);
     if (m_taskBarIcon)
     {
@@ -335,8 +382,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
             icon.IsOk() && m_taskBarIcon->SetIcon(icon, wxString("QuorDesk: ") + QuorVersion::Text);
         Logger::log(LOG_MESSAGE, wxString::Format("Taskbaricon init result = %i", set ? 1 : 0));
     }
+}
 
-    m_options = options;
+void MainFrame::startLinks()
+{
     m_firstActivation = true;
 
     const wxSize client = GetClientSize();
@@ -345,7 +394,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
 
     if (m_controllerReady && m_options.find("start_offline") == m_options.end())
         m_controller->startThreads();
+}
 
+void MainFrame::watchConfiguration()
+{
     // The active table set decides where "A only" and "B only" uploads go and names saved copies.
     if (MTConfigData* description = MTConfigHelper::getMTConfigData())
     {
@@ -373,7 +425,10 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
         [this] { return m_configSwitchState ? m_configSwitchState->getConfigTypeString() : wxString(); });
     if (auto* facade = dynamic_cast<STDataMgrFacade*>(m_stDataMgr))
         facade->setBurnListener(m_configBackup.get());
+}
 
+void MainFrame::startChecksAndTimers()
+{
     StartReleaseCheck();
     // The data-file check runs once the window is up.
     {

@@ -238,6 +238,25 @@ public:
 
 private:
     // ---- Construction, event map and menus ----
+    // The steps of the constructor, in their order: the window's icon and status bar; the store of sent
+    // error reports; the previous run's unfinished operations; the central controller with its modules;
+    // the View menu (null without one); the device events' road; the layout with the log and welcome
+    // tabs; the gauge groups and widget factories; the description's dialogs and menus; the tray icon;
+    // the links (unless started offline); the viewers of the active table set, the cylinders and the
+    // burns; the checks and timers of a running window.
+    void setUpWindowAndStatusBar();
+    void openErrorReportStore();
+    void checkPreviousRun();
+    void createController();
+    wxMenu* viewMenu();
+    void connectDeviceEvents();
+    void createLayout(wxMenu* view);
+    void createGaugeGroups(wxMenu* view);
+    void createDescriptionDialogs();
+    void createTaskBarIcon();
+    void startLinks();
+    void watchConfiguration();
+    void startChecksAndTimers();
     /// Binds the menu commands and events whose handlers live in MainFrameMenus.cpp.
     void BindMenuCommands();
     /// Hands the shared objects to the toolbar tools that asked for them.
