@@ -8,10 +8,14 @@
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/link/SerialPortHandlerSFile.h"
+#include "comm/link/SerialPortHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/ui/HelpUtil.h"
+#include "config/ConfigBase.h"
+#include "config/ConfigHelper2.h"
 #include "config/DialogFactory.h"
 #include "config/ErrorPresenter.h"
+#include "config/SerialConfig.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
 #include "dialogs/device/ECUConfigPanel.h"
@@ -25,6 +29,16 @@
 #include "parsers/MTConfigHelper.h"
 
 namespace {
+
+/// The serial port the user set for the ECU as the settings hold it now (the link settings may have
+/// changed it since the start); empty when none is set or it names a port of another system.
+wxString revivalPort()
+{
+    ConfigBase* settings = ConfigHelper2::getConfig(0);
+    const wxString port =
+        settings ? settings->getValue("/", "port", wxString()).Trim().Trim(false) : wxString();
+    return SerialPortHelper2::isWindowsPortName(port) ? wxString() : port;
+}
 
 class QuorDeskLinkHost : public ECULinkHost
 {
@@ -130,20 +144,26 @@ void RegisterDeviceDialogWindows()
     // The Zelta display's revival: the bootloader search on the ECU's port at 19200 baud, while the opener
     // keeps the link offline.
     WindowRegistry::RegisterWindow("SFloodDialog", [](wxWindow* parent, const wxVariantHash&) {
-        const SerialConfig* ecu = SerialHelper::getECUConfig();
-        if (!ecu || ecu->getPortName().empty())
+        wxString port = revivalPort();
+        if (port.empty())
         {
-            // A first start names no port: the revival has nothing to search on, and says so.
+            // No port this system can open is set: the user is asked for one first.
+            WindowRegistry::Open("Serial port settings", parent, wxID_ANY);
+            port = revivalPort();
+        }
+        if (port.empty())
+        {
             ErrorPresenter::get().userLog(
-                UL_WARNING, "The Zelta emergency revival needs the ECU's serial port: set it in "
+                UL_WARNING, "The Zelta emergency revival needs the serial port the display is on: set it in "
                             "Preferences > ECU Communication... first.");
             return true;
         }
-        SerialConfig config(*ecu);
+        SerialConfig config;
+        config.setPortName(port);
         config.setBaudRate(19200);
-        SerialPortHandlerSFile port(&config);
-        SFloodProcess search(&port);
-        SFloodDialog dialog(parent, &search);
+        SerialPortHandlerSFile transport(&config);
+        SFloodProcess search(&transport);
+        SFloodDialog dialog(parent, &search, port);
         search.m_observers.Add(&dialog);
         dialog.ShowModal();
         search.stop();

@@ -564,11 +564,13 @@ bool MyApp::OnExceptionInMainLoop()
 int MyApp::ShowExceptionMessageBox(const wxString& text, const wxVariantHash& info)
 {
     Logger::log(LOG_MESSAGE, "msg=" + text);
+    // The first button is the one Return presses: going on is, ending the program never is (the links and
+    // the logs would stop while a window stays), so Abort comes last.
     MsgDlgExtraButtonsObjArray buttons;
-    buttons.Add(MsgDlgExtraButtons(ID_ABORT, "Abort"));
     buttons.Add(MsgDlgExtraButtons(ID_IGNORE, "Ignore"));
     buttons.Add(MsgDlgExtraButtons(ID_COPY, "Copy to clipboard"));
     buttons.Add(MsgDlgExtraButtons(ID_SEND_REPORT, "Send report"));
+    buttons.Add(MsgDlgExtraButtons(ID_ABORT, "Abort"));
     const long style = wxICON_ERROR;
     const int pressed = ShowMessageBox(text, "QuorDesk message", style, buttons);
     auto* app = dynamic_cast<MyApp*>(wxTheApp);

@@ -109,7 +109,10 @@ wxString EepromCfgSaverBase::saveToCfgFile(unsigned valid)
     m_cfgFile = path;
     m_result = SAVED;
     ErrorPresenter::get().userLog(UL_OK, "Config has been saved to: " + path);
-    ErrorPresenter::get().showInfo("Information", "Config has been saved. See log for details");
+    // The progress window goes first: while it is up it holds the keyboard, and the box would not take
+    // Return or Escape.
+    closeProgress();
+    ErrorPresenter::get().showInfo("Information", "Config has been saved to:\n" + path);
     return path;
 }
 

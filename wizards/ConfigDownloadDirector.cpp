@@ -83,8 +83,8 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
     wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
     if (showFileDialog)
     {
-        // The chooser opens where the user saved last; a cancelled choice still saves, into the device
-        // folder, and leaves the remembered folder as it was.
+        // The chooser opens where the user saved last; a cancelled choice downloads nothing and leaves the
+        // remembered folder as it was.
         ConfigBase* settings = ConfigHelper2::getConfig(1);
         const wxString remembered =
             settings ? settings->getValue(RememberedGroup, RememberedKey, folder) : folder;
@@ -97,12 +97,11 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
             if (dialog.ShowModal() == wxID_OK)
                 chosen = dialog.GetPath();
         }
-        if (!chosen.empty())
-        {
-            folder = chosen + DirHelper::Separ();
-            if (settings && !settings->saveValue(RememberedGroup, RememberedKey, folder))
-                Logger::log(LOG_WARNING, "The configuration download folder could not be remembered.");
-        }
+        if (chosen.empty())
+            return false;
+        folder = chosen + DirHelper::Separ();
+        if (settings && !settings->saveValue(RememberedGroup, RememberedKey, folder))
+            Logger::log(LOG_WARNING, "The configuration download folder could not be remembered.");
     }
     wxString serial = m_controller->getFirmwareInfo().getSerialNumber();
     serial.Trim(true).Trim(false);

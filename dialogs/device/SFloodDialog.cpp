@@ -16,8 +16,8 @@ const int SFloodDialog::idSFloodStart = wxWindow::NewControlId();
 const int SFloodDialog::idSFloodStop = wxWindow::NewControlId();
 const int SFloodDialog::idSFloodClose = wxWindow::NewControlId();
 
-SFloodDialog::SFloodDialog(wxWindow* parent, ProcessBase* process)
-    : wxDialog(parent, wxID_ANY, "Zelta emergency revival dialog"), m_process(process)
+SFloodDialog::SFloodDialog(wxWindow* parent, ProcessBase* process, const wxString& portName)
+    : wxDialog(parent, wxID_ANY, "Zelta emergency revival dialog"), m_process(process), m_portName(portName)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_statusText = new wxStaticText(this, wxID_ANY, "Status: ", wxDefaultPosition, wxSize(400, -1));
@@ -27,6 +27,10 @@ SFloodDialog::SFloodDialog(wxWindow* parent, ProcessBase* process)
                                 PlainCatalogueText(
                                     QuorMessageHashHelper::GetQuorMsg("zelta_sflood_steps", nullptr).m_html)),
                0, wxALL, 1);
+    m_problemText = new wxStaticText(this, wxID_ANY, wxString());
+    m_problemText->SetForegroundColour(*wxRED);
+    m_problemText->Hide();
+    sizer->Add(m_problemText, 0, wxALL, 8);
     sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(360, -1)), 0,
                wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -42,6 +46,8 @@ SFloodDialog::SFloodDialog(wxWindow* parent, ProcessBase* process)
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     m_stopButton->Disable();
+    // Escape is Close, as the close box.
+    SetEscapeId(idSFloodClose);
     Bind(SFLOOD_EVENT, &SFloodDialog::OnNotify, this);
     // The close box ends the search like "Close": the port is not left to a search nobody watches.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { close(); });
@@ -66,9 +72,31 @@ void SFloodDialog::OnButton(wxCommandEvent& event)
     if (id == idSFloodStart)
     {
         m_device = -1;
+        m_problemText->Hide();
+        try
+        {
+            m_process->start(50);
+        }
+        catch (...)
+        {
+            // A port that does not open is the user's to fix, told here; the window stays as before
+            // Start, with the keyboard on Start again.
+            m_process->stop();
+            SetStatusText("Port not opened");
+            m_problemText->SetLabel(
+                (m_portName.empty() ? wxString("The serial port")
+                                    : "The serial port \"" + m_portName + "\"") +
+                " could not be opened.\nConnect the display there, or choose its port in\n"
+                "Preferences > ECU Communication..., and press Start again.");
+            m_problemText->Show();
+            GetSizer()->SetSizeHints(this);
+            Layout();
+            m_startButton->SetFocus();
+            return;
+        }
         m_stopButton->Enable();
         m_startButton->Disable();
-        m_process->start(50);
+        m_stopButton->SetFocus();
         SetStatusText("Searching...");
     }
     else if (id == idSFloodStop)
@@ -76,6 +104,7 @@ void SFloodDialog::OnButton(wxCommandEvent& event)
         m_device = -1;
         m_startButton->Enable();
         m_stopButton->Disable();
+        m_startButton->SetFocus();
         m_process->stop();
         SetStatusText("Stopped");
     }
@@ -102,4 +131,5 @@ void SFloodDialog::OnNotify(wxCommandEvent&)
         SetStatusText("Device not found!");
     m_startButton->Enable();
     m_stopButton->Disable();
+    m_startButton->SetFocus();
 }

@@ -17,8 +17,9 @@ wxDECLARE_EVENT(SFLOOD_EVENT, wxCommandEvent);
 class SFloodDialog : public wxDialog, public ObserverBase
 {
 public:
-    /// `process` (not owned) is the search; the opener registers this dialog as its observer.
-    SFloodDialog(wxWindow* parent, ProcessBase* process);
+    /// `process` (not owned) is the search on the serial port `portName`; the opener registers this dialog
+    /// as its observer.
+    SFloodDialog(wxWindow* parent, ProcessBase* process, const wxString& portName = wxString());
 
     /// From the search's thread: the device kind that answered, 0 when the search timed out.
     void notify(int device) override;
@@ -28,6 +29,8 @@ public:
     void OnNotify(wxCommandEvent& event);
 
     wxStaticText* statusText() const { return m_statusText; }
+    /// What went wrong with the last Start (the port that could not be opened); empty otherwise.
+    wxStaticText* problemText() const { return m_problemText; }
     wxButton* startButton() const { return m_startButton; }
     wxButton* stopButton() const { return m_stopButton; }
 
@@ -43,7 +46,9 @@ private:
     wxButton* m_stopButton = nullptr;
     wxButton* m_closeButton = nullptr;
     wxStaticText* m_statusText = nullptr;
+    wxStaticText* m_problemText = nullptr;
     ProcessBase* m_process;
+    wxString m_portName;
     /// Written by the search's thread, read and reset on the GUI thread.
     std::atomic<int> m_device{-1};
 };

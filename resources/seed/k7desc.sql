@@ -32,6 +32,15 @@ insert into descriptors (name, type, numformat, unit, Lo, Hi, MajorDiv, MinorDiv
     ('Battery voltage', 'voltage', '%.1f', 'V', 8, 16, 8, 2, 1, 135, 405, 1, 0, 0.62, 0.1,
         180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
     ('Volumetric efficiency', 've', '%.0f', '%', 0, 150, 6, 5, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    -- The dials of the calibration and lock windows, which ask for them by name.
+    ('adc255Gauge', 'adc255', '%.0f', 'ADC', 0, 255, 5, 5, 1, 135, 405, 0, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('wbo2Cal', 'oxygen', '%.1f', '%', 0, 25, 5, 5, 1, 135, 405, 1, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('sparkGauge', 'spark', '%.1f', 'deg', -10, 50, 6, 5, 1, 135, 405, 1, 0, 0.62, 0.1,
+        180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12),
+    ('iacDCGauge', 'iacdc', '%.0f', '%', 0, 100, 5, 4, 1, 135, 405, 0, 0, 0.62, 0.1,
         180, 35, 0.07, 0, 30, 0.07, 0, 60, 0.12, 0.12);
 
 insert into colored_areas (min, max, colorname, desc_id) values
@@ -45,7 +54,7 @@ insert into colored_areas (min, max, colorname, desc_id) values
     (8, 11.5, 'warning', 6),
     (15, 16, 'warning', 6);
 
-insert into symbolgroups (id, title) values (1, 'Engine'), (2, 'Knock');
+insert into symbolgroups (id, title) values (1, 'Engine'), (2, 'Knock'), (3, 'Calibration and locks');
 
 insert into symbols (name, type, title, group_id) values
     ('rpm', 'rpm', 'Engine speed', 1),
@@ -58,4 +67,8 @@ insert into symbols (name, type, title, group_id) values
     ('rknock0', 'knock', 'Knock cylinder 1', 2),
     ('rknock1', 'knock', 'Knock cylinder 2', 2),
     ('rknock2', 'knock', 'Knock cylinder 3', 2),
-    ('rknock3', 'knock', 'Knock cylinder 4', 2);
+    ('rknock3', 'knock', 'Knock cylinder 4', 2),
+    ('tpsADC', 'adc255', 'Throttle sensor reading', 3),
+    ('stallO2', 'oxygen', 'Oxygen in free air', 3),
+    ('spark', 'spark', 'Ignition advance', 3),
+    ('idleDC', 'iacdc', 'Idle valve duty cycle', 3);

@@ -8,6 +8,7 @@
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
 #include "app/ShellServices.h"
+#include "canvas/bcMessageDialog.h"
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -44,6 +45,8 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/wxsqlite3.h>
 
 #include <vector>
@@ -408,7 +411,7 @@ TEST(AppStart, GuardShowsTheBoxForEveryEscapingExceptionAndTheLoopGoesOn)
             << box.texts[0];
         EXPECT_EQ(box.captions[0], "QuorDesk message");
         EXPECT_EQ(box.styles[0] & wxICON_ERROR, wxICON_ERROR);
-        EXPECT_EQ(box.labels, "10=Abort;11=Ignore;12=Copy to clipboard;13=Send report;");
+        EXPECT_EQ(box.labels, "11=Ignore;12=Copy to clipboard;13=Send report;10=Abort;");
         EXPECT_EQ(box.exits, 0);
     }
     frame->Destroy();
@@ -425,6 +428,67 @@ TEST(AppStart, CopyPutsExactlyTheBoxTextOnTheClipboard)
     wxTheClipboard->Close();
     EXPECT_EQ(data.GetText(), text);
     EXPECT_EQ(box.exits, 0);
+}
+
+TEST(AppStart, NoKeyOfTheExceptionBoxEndsTheProgram)
+{
+    // The real box: the keys go to it as the window system hands them on (the key hook first).
+    const MyApp::MessageBoxFn previousBox = MyApp::SetMessageBox(nullptr);
+    int exits = 0;
+    const std::function<void()> previousExit = MyApp::SetExitFunction([&] { ++exits; });
+    const struct
+    {
+        const char* what;
+        std::vector<int> keys;
+        int answer;
+    } cases[] = {
+        {"Return", {WXK_RETURN}, MyApp::ID_IGNORE},
+        {"Keypad Enter", {WXK_NUMPAD_ENTER}, MyApp::ID_IGNORE},
+        {"Space", {WXK_SPACE}, MyApp::ID_IGNORE},
+        {"Escape", {WXK_ESCAPE}, wxID_CANCEL},
+        {"Shift+Tab, then Return, presses the last button", {-WXK_TAB, WXK_RETURN}, MyApp::ID_ABORT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        exits = 0;
+        bool typed = false;
+        wxStopWatch clock;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxWindow* focus = wxWindow::FindFocus();
+            auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
+            if (!typed && box && box->IsModal() && box->IsShownOnScreen())
+            {
+                typed = true;
+                for (int key : c.keys)
+                {
+                    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+                    hook.m_keyCode = key < 0 ? -key : key;
+                    hook.m_shiftDown = key < 0;
+                    hook.SetEventObject(focus);
+                    focus->GetEventHandler()->ProcessEvent(hook);
+                }
+            }
+            if (clock.Time() > 30000)
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* stuck = dynamic_cast<bcMessageDialog*>(top); stuck && stuck->IsModal())
+                    {
+                        ADD_FAILURE()
+                            << (typed ? "the key did not answer the box" : "the box never took the focus");
+                        stuck->EndModal(-1);
+                    }
+        });
+        look.Start(50);
+        const int answer =
+            MyApp::ShowExceptionMessageBox("Exception caught.\n\nThe port is gone", wxVariantHash());
+        look.Stop();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(exits, c.answer == MyApp::ID_ABORT ? 1 : 0);
+    }
+    MyApp::SetExitFunction(previousExit);
+    MyApp::SetMessageBox(previousBox);
 }
 
 TEST(AppStart, AbortWritesTheKeptResourceSamplesBeforeTheProgramEnds)

@@ -7,6 +7,7 @@
 #include "app/DeviceEventServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/ProgramModules.h"
 #include "app/QuorDeskInfo.h"
 #include "app/WindowRegistry.h"
 #include "canvas/bcButton.h"
@@ -20,13 +21,19 @@
 #include "common/LinkEvents.h"
 #include "common/ui/ModalQueue.h"
 #include "controls/InfoWindow.h"
+#include "dialogs/device/SFloodDialog.h"
+#include "dialogs/device/SerialConfigDialog.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SimBootloader.h"
+#include "tests/support/SimPty.h"
 
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <deque>
@@ -512,6 +519,100 @@ TEST_F(DeviceFrame, TheRealExitBoxsNoKeepsTheWindowAndItsYesClosesIt)
             EXPECT_TRUE(runEventLoopUntil([&] { return !alive(); }, 20000)) << "Yes left the window up";
     }
     MyApp::SetMessageBox(previous);
+}
+
+TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpenIsToldInItsWindow)
+{
+    InstallProgramModules();
+    SimPty pty;
+    SimBootloader boot(pty, SimBootloader::Options{});
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxString gone = temp.file("gone");
+    struct Case
+    {
+        const char* what;
+        wxString port; ///< as the link settings hold it when the revival starts
+        bool asked;    ///< the revival asks for a port first (and is cancelled)
+        wxString status;
+        wxString problem; ///< in the window's text below the status
+    };
+    const Case cases[] = {
+        {"the port set after the start", pty.slavePath(), false, "Status: K7 Boot Mode found!", ""},
+        {"a port that does not open", gone, false, "Status: Port not opened", "\"" + gone + "\""},
+        {"a Windows name", "COM1", true, "", ""},
+        {"no port", "", true, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The link settings change the port as the user sets it there.
+        ConfigHelper2::getConfig(0)->saveValue("/", "port", c.port);
+        boxes.texts.clear();
+        presenter.lines.clear();
+        wxString status, problem;
+        bool shown = false, asked = false, escaped = false;
+        wxStopWatch clock;
+        wxTimer driver;
+        driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+            {
+                if (auto* setup = dynamic_cast<SerialConfigDialog*>(top); setup && setup->IsModal())
+                {
+                    asked = true;
+                    wxCommandEvent cancel(wxEVT_BUTTON, SerialConfigPanel::ID_CANCEL);
+                    setup->panel()->GetEventHandler()->ProcessEvent(cancel);
+                    return;
+                }
+                auto* revival = dynamic_cast<SFloodDialog*>(top);
+                if (!revival || !revival->IsModal())
+                    continue;
+                if (!shown)
+                {
+                    shown = true;
+                    wxCommandEvent start(wxEVT_BUTTON, SFloodDialog::idSFloodStart);
+                    revival->GetEventHandler()->ProcessEvent(start);
+                    return;
+                }
+                status = revival->statusText()->GetLabel();
+                if (status == "Status: Searching..." && clock.Time() < 30000)
+                    return;
+                problem = revival->problemText()->IsShown() ? revival->problemText()->GetLabel() : wxString();
+                // Escape closes the window, from where the keyboard is after the Start.
+                wxWindow* focus = wxWindow::FindFocus();
+                escaped = focus && wxGetTopLevelParent(focus) == revival;
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(escaped ? focus : revival);
+                (escaped ? focus : revival)->GetEventHandler()->ProcessEvent(escape);
+                if (revival->IsModal())
+                {
+                    escaped = false;
+                    revival->EndModal(0);
+                }
+                return;
+            }
+        });
+        driver.Start(50);
+        wxCommandEvent revive(wxEVT_MENU, idMenuSFloodDlg);
+        frame->GetEventHandler()->ProcessEvent(revive);
+        driver.Stop();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(shown, c.status.size() > 0);
+        EXPECT_EQ(status, c.status);
+        if (!c.problem.empty())
+            EXPECT_TRUE(problem.Contains(c.problem)) << problem;
+        else
+            EXPECT_TRUE(problem.empty()) << problem;
+        if (shown)
+            EXPECT_TRUE(escaped) << "Escape did not close the window";
+        else
+            EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(),
+                                    [](const wxString& l) { return l.Contains("needs the serial port"); }));
+        for (const wxString& text : boxes.texts)
+            EXPECT_FALSE(text.Contains("Exception caught")) << text;
+    }
+    EXPECT_FALSE(boot.commands().empty());
 }
 
 TEST_F(DeviceFrame, AReleaseAddressIsOfferedOnlyAsAnEscapedWebLink)

@@ -24,6 +24,7 @@
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/device/PasswordProtectionDialog.h"
 #include "dialogs/device/QuorCommTerminal.h"
@@ -106,7 +107,10 @@ stallO2 = scalar, U16, 4, "%", 0.1, 0, 0, 100, 1
 tpsADC = scalar, U08, 6, "", 1, 0, 0, 255, 0
 throttle = scalar, U08, 7, "%", 1, 0, 0, 100, 0
 iacPos = scalar, U08, 8, "", 1, 0, 0, 255, 0
+sparkRaw = scalar, U08, 9, "", 1, 0, 0, 255, 0
 map = {mapADC / 4}, "kPa", ""
+spark = {sparkRaw / 2 - 10}, "deg", ""
+idleDC = {iacPos * 100 / 255}, "%", ""
 
 [TableEditor]
 table = veTable, veTable3D, "VE Table"
@@ -1070,6 +1074,94 @@ TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheL
     ASSERT_NE(gauge, nullptr) << "a needle gauge";
     EXPECT_EQ(gauge->GetSize(), wxSize(220, 220));
     calibration->Destroy();
+}
+
+TEST_F(OnlineFrame, EachCalibrationAndLockWindowsDialShowsItsOwnQuantityFromTheShippedDescriptors)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    // The descriptors as a fresh installation ships them, in the program's own store.
+    ASSERT_TRUE(wxCopyFile(QUOR_SOURCE_DIR "/resources/config/k7desc.db", temp.file("config/k7desc.db")));
+    GaugeDescManager* descriptors = GaugeDescHelper::GetGDMgr();
+    ASSERT_NE(descriptors, nullptr);
+    ASSERT_TRUE(descriptors->LoadDescriptors(temp.file("config/k7desc.db")));
+    ecu.setRealtimeByte(6, 200);
+    struct Case
+    {
+        const char* window;
+        int command;
+        wxString symbol, descriptor, unit;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"TPS Calibration", idMenuTPSCalibration, "tpsADC", "adc255Gauge", "ADC", 0, 255},
+        {"WBO2 Calibration", idMenuWBO2CalibrationNew, "stallO2", "wbo2Cal", "%", 0, 25},
+        {"Ignition Lock", idIgnitionLock, "spark", "sparkGauge", "deg", -10, 50},
+        {"IAC Lock", idIACLock, "idleDC", "iacDCGauge", "%", 0, 100},
+        {"TPS Calibration Wizard", idMenuTPSCalibrationWizard, "tpsADC", "adc255Gauge", "ADC", 0, 255},
+    };
+    auto dialOf = [](wxWindow* window, const wxString& symbol) -> QuorWidgetBase* {
+        return findChild<QuorWidgetBase>(window, [&](QuorWidgetBase* w) {
+            return w->GetCurrSymbol() && w->GetCurrSymbol()->getName() == symbol;
+        });
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.window);
+        presenter.messages.clear();
+        std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        QuorWidgetBase* dial = nullptr;
+        wxString descriptor, unit;
+        double low = 0, high = 0;
+        auto look = [&](QuorWidgetBase* found) {
+            dial = found;
+            if (const QUORGaugeDesc* desc = found ? found->GetCurrentDesc() : nullptr)
+            {
+                descriptor = desc->GetName();
+                unit = desc->GetUnit();
+                low = desc->GetMinValue();
+                high = desc->GetMaxValue();
+            }
+        };
+        if (c.command == idMenuTPSCalibrationWizard)
+        {
+            // The wizard is modal: its throttle page is looked at from inside its loop, then cancelled.
+            wxTimer driver;
+            driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                TPSCalibrationWizard* wizard = openTpsWizard();
+                if (!wizard)
+                    return;
+                if (wizard->GetActivePageNum() == 0)
+                    pressWizardButton(wizard, wxID_FORWARD);
+                else if (QuorWidgetBase* found = dialOf(wizard->GetCurrentPage(), c.symbol))
+                {
+                    look(found);
+                    pressWizardButton(wizard, wxID_CANCEL);
+                }
+            });
+            driver.Start(50);
+            command(frame, c.command);
+            driver.Stop();
+        }
+        else
+        {
+            command(frame, c.command);
+            for (wxWindow* top : wxTopLevelWindows)
+                if (!before.count(top) && !dial)
+                    look(dialOf(top, c.symbol));
+        }
+        ASSERT_NE(dial, nullptr) << "no dial of " << c.symbol;
+        EXPECT_EQ(descriptor, c.descriptor);
+        EXPECT_EQ(unit, c.unit);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+        for (const wxString& message : presenter.messages)
+            EXPECT_FALSE(message.StartsWith("gdesc_not_found")) << message;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (!before.count(top) && top->IsShown())
+                top->Close(true);
+        runEventLoopFor(200);
+    }
 }
 
 TEST_F(OnlineFrame, TheAnalogInputCalibrationCommandOpensItsWindow)

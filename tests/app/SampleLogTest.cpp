@@ -163,7 +163,10 @@ TEST(SampleLog, TheFirstStartsLogMovesEveryGaugedChannelInsideItsGaugesScale)
         {
             wxSQLite3Database db;
             db.Open(config + "k7desc.db", wxString(), WXSQLITE_OPEN_READONLY);
-            wxSQLite3ResultSet rows = db.ExecuteQuery("select name from symbols");
+            // The calibration and lock windows' own readings are no channels of the drive.
+            wxSQLite3ResultSet rows =
+                db.ExecuteQuery("select name from symbols where group_id not in "
+                                "(select id from symbolgroups where title = 'Calibration and locks')");
             while (rows.NextRow())
                 gauged.push_back(rows.GetAsString(0));
         }

@@ -28,6 +28,10 @@ wxString ShippedConfig()
     return QUOR_TEST_DATA_DIR "/../../../resources/config/";
 }
 
+// The symbols the dashboard gauges; the calibration and lock windows' own readings are left out.
+const char* const DashboardSymbols = "select name from symbols where group_id not in "
+                                     "(select id from symbolgroups where title = 'Calibration and locks')";
+
 std::vector<wxString> Column(const wxString& file, const char* sql)
 {
     wxSQLite3Database db;
@@ -138,8 +142,9 @@ TEST_F(ShippedData, TheDashboardsLogGraphShowsTheSampleChannelsOnTheirGaugesScal
                 << name << " has no scale";
         }
     }
-    // Every gauged channel of the sample has a lane.
-    for (const wxString& symbol : Column(dir.file("k7desc.db"), "select name from symbols"))
+    // Every gauged channel of the sample has a lane (the calibration and lock windows' readings are no
+    // dashboard channels).
+    for (const wxString& symbol : Column(dir.file("k7desc.db"), DashboardSymbols))
         EXPECT_EQ(shown.count(symbol), 1u) << symbol;
 }
 

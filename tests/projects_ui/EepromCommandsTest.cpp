@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
+#include <wx/toplevel.h>
 
 #include <regex>
 
@@ -31,10 +32,15 @@ public:
     void showInfo(const wxString& caption, const wxString& text) override
     {
         infos.push_back(caption + ": " + text);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->IsShown())
+                shownAtInfo.push_back(top->GetLabel());
     }
     void userLog(int, const wxString& text) override { lines.push_back(text); }
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
     std::vector<wxString> boxes, infos, lines;
+    /// The windows up when the information box came (a box under a progress window takes no keys).
+    std::vector<wxString> shownAtInfo;
 };
 
 std::vector<unsigned char> pattern()
@@ -96,11 +102,12 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
     ASSERT_TRUE(done());
     EXPECT_TRUE(presenter.boxes.empty()) << "a saved file is no error";
-    ASSERT_EQ(presenter.infos,
-              std::vector<wxString>{"Information: Config has been saved. See log for details"});
     const wxArrayString dumps = files("*.raweeprom"), configs = files("*.quorcfg2");
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(configs.size(), 1u);
+    // The box names the file, and comes once the progress window has gone.
+    ASSERT_EQ(presenter.infos, std::vector<wxString>{"Information: Config has been saved to:\n" + configs[0]});
+    EXPECT_TRUE(presenter.shownAtInfo.empty()) << presenter.shownAtInfo[0];
     EepromImage::Buffer dumped{};
     wxString error;
     ASSERT_TRUE(RawEepromDump::Load(dumps[0], dumped, error)) << error;

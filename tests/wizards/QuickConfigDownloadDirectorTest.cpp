@@ -137,7 +137,7 @@ TEST(QuickConfigDownloadDirector, NoDownloadWithoutAConnectedK7)
     FirmwareUiPrompter::install(previous);
 }
 
-TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancelSavesIntoTheDeviceFolder)
+TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancelDownloadsNothing)
 {
     TempDir dir;
     DirHelper::Scope dirs;
@@ -154,15 +154,14 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
         const char* name;
         wxString answer; ///< empty: the chooser is cancelled
         wxString startsAt;
-        wxString savedIn;
+        wxString savedIn; ///< empty: nothing is downloaded
         wxString remembered;
     };
     const wxString chosen = dir.file("chosen");
     const Case cases[] = {
-        {"nothing remembered, cancelled", "", deviceFolder, deviceFolder, ""},
+        {"nothing remembered, cancelled", "", deviceFolder, "", ""},
         {"a folder chosen", chosen, deviceFolder, chosen + DirHelper::Separ(), chosen + DirHelper::Separ()},
-        {"cancelled after a choice", "", chosen + DirHelper::Separ(), deviceFolder,
-         chosen + DirHelper::Separ()},
+        {"cancelled after a choice", "", chosen + DirHelper::Separ(), "", chosen + DirHelper::Separ()},
     };
     for (const Case& c : cases)
     {
@@ -175,7 +174,9 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
         QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MAN);
         device.m_deviceInfo.m_firmwareInfo.setSerialNumber("v1.1_u7");
         ConfigDownloadDirector director(nullptr, &device);
-        director.m_showMessages = false;
+        std::vector<wxString> boxes;
+        const auto previousBoxes = ConfigDownloadDirector::SetNotifier(
+            [&](const wxString& text, const wxString&, long) { boxes.push_back(text); });
         QuickCfgListener listener(director);
         std::vector<wxString> starts;
         const auto previous = ConfigDownloadDirector::SetFolderChooser([&](const wxString& start) {
@@ -183,16 +184,36 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
             return c.answer;
         });
 
-        EXPECT_TRUE(director.saveDeviceConfig(true, false));
+        wxArrayString filesBefore;
+        wxDir::GetAllFiles(dir.path(), &filesBefore, "*.quorcfg");
+        const bool started = director.saveDeviceConfig(true, false);
         ConfigDownloadDirector::SetFolderChooser(previous);
         EXPECT_EQ(starts, std::vector<wxString>{c.startsAt});
-        ASSERT_TRUE(runEventLoopUntil([&] { return listener.ended(); }, 60000));
-        EXPECT_TRUE(listener.failures.empty());
-        EXPECT_EQ(wxFileName(director.m_fileName).GetPath(wxPATH_GET_SEPARATOR), c.savedIn);
-        EXPECT_TRUE(wxFileName::FileExists(director.m_fileName));
         EXPECT_EQ(ConfigHelper2::getConfig(1)->getValue(ConfigDownloadDirector::RememberedGroup,
                                                         ConfigDownloadDirector::RememberedKey, ""),
                   c.remembered);
+        if (c.savedIn.empty())
+        {
+            // Cancel is the user's "not now": the ECU is not asked, no file appears, nothing is told.
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(director.isRunning());
+            runEventLoopFor(300);
+            EXPECT_EQ(ecu.bytesReceived(), 0);
+            EXPECT_TRUE(listener.types.empty() && listener.failures.empty());
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            wxArrayString files;
+            wxDir::GetAllFiles(dir.path(), &files, "*.quorcfg");
+            EXPECT_EQ(files, filesBefore);
+        }
+        else
+        {
+            EXPECT_TRUE(started);
+            ASSERT_TRUE(runEventLoopUntil([&] { return listener.ended(); }, 60000));
+            EXPECT_TRUE(listener.failures.empty());
+            EXPECT_EQ(wxFileName(director.m_fileName).GetPath(wxPATH_GET_SEPARATOR), c.savedIn);
+            EXPECT_TRUE(wxFileName::FileExists(director.m_fileName));
+        }
+        ConfigDownloadDirector::SetNotifier(previousBoxes);
         device.idle();
     }
 }
