@@ -641,13 +641,24 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
 bool MainFrame::chooseConfigFile(wxString& path)
 {
     wxString folder = recentFolder(false);
+    wxString preselected;
     if (!folder.empty())
         Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
     else if (!LogDirManager::checkForUsedECU())
+    {
         folder = DirHelper::UserSampleConfigs();
+        // The samples hold one configuration per firmware: the one of the firmware the program shows (the
+        // ECU's, or the log's) is the one that fits.
+        const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const wxString sample = description && description->m_valid
+                                    ? SampleLog::DefaultConfigNameOf(description->m_iniVersion)
+                                    : wxString();
+        if (!sample.empty() && wxFileName::FileExists(wxFileName(folder, sample).GetFullPath()))
+            preselected = sample;
+    }
     else
         folder = DirHelper::GetPath(DH_WORKDIR, true);
-    return chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path);
+    return chooseFile(this, wxString(), folder, preselected, CFG_WILDCARD, false, path);
 }
 
 void MainFrame::openQuorCfg(const wxString& requested)
