@@ -12,6 +12,7 @@
 #include "app/QuorDeskCore.h"
 #include "app/QuorDeskEventDispatcher.h"
 #include "app/ResourcesLogger.h"
+#include "app/SampleLog.h"
 #include "app/ShellServices.h"
 #include "app/ToolBarTools.h"
 #include "app/WindowRegistry.h"
@@ -204,15 +205,18 @@ bool msqFitsTheEcu(const wxString& path)
     const size_t known = reader.countKnown(description->getSymbolMgr());
     if (known == 0)
     {
-        userLog(UL_WARNING, apart + " None of its constants is one of the ECU's: nothing was applied.");
+        userLog(
+            UL_WARNING,
+            apart +
+                " None of its constants is one of the ECU's that can take its values: nothing was applied.");
         box(apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
-                " constants is one of the ECU's: nothing was applied.",
+                " constants is one of the ECU's that can take its values: nothing was applied.",
             "MSQ import", wxOK | wxICON_WARNING);
         return false;
     }
     const int answer =
-        box(apart + wxString::Format("\n\n%zu of its %zu constants have the names of the ECU's. "
-                                     "Go on with them?",
+        box(apart + wxString::Format("\n\n%zu of its %zu constants have the names of the ECU's and can take "
+                                     "their values. Go on with them?",
                                      known, reader.constants().size()),
             "MSQ import", wxYES_NO | wxICON_QUESTION);
     if (!isYesAnswer(answer))
@@ -637,13 +641,24 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
 bool MainFrame::chooseConfigFile(wxString& path)
 {
     wxString folder = recentFolder(false);
+    wxString preselected;
     if (!folder.empty())
         Logger::log(LOG_MESSAGE, "MainFrame::openQuorCfg() - folder: " + folder);
     else if (!LogDirManager::checkForUsedECU())
+    {
         folder = DirHelper::UserSampleConfigs();
+        // The samples hold one configuration per firmware: the one of the firmware the program shows (the
+        // ECU's, or the log's) is the one that fits.
+        const MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const wxString sample = description && description->m_valid
+                                    ? SampleLog::DefaultConfigNameOf(description->m_iniVersion)
+                                    : wxString();
+        if (!sample.empty() && wxFileName::FileExists(wxFileName(folder, sample).GetFullPath()))
+            preselected = sample;
+    }
     else
         folder = DirHelper::GetPath(DH_WORKDIR, true);
-    return chooseFile(this, wxString(), folder, wxString(), CFG_WILDCARD, false, path);
+    return chooseFile(this, wxString(), folder, preselected, CFG_WILDCARD, false, path);
 }
 
 void MainFrame::openQuorCfg(const wxString& requested)

@@ -390,7 +390,11 @@ bool SampleLog::Write(const wxString& description, const wxString& log, long sec
 
 wxString SampleLog::DefaultConfigName(const wxString& description)
 {
-    const wxString version = VersionOfDescription(description);
+    return DefaultConfigNameOf(VersionOfDescription(description));
+}
+
+wxString SampleLog::DefaultConfigNameOf(const wxString& version)
+{
     return version.empty() ? wxString() : "config_" + version + ".quorcfg";
 }
 

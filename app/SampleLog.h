@@ -42,6 +42,8 @@ public:
     static bool Write(const wxString& description, const wxString& log, long seconds, wxString* error);
     /// The file name of the default configuration of the description's firmware ("config_<version>.quorcfg").
     static wxString DefaultConfigName(const wxString& description);
+    /// The name of the default configuration of firmware `version` (empty for no version).
+    static wxString DefaultConfigNameOf(const wxString& version);
     /// Writes the firmware's default configuration: the sample tables over their axes, saved as the main
     /// window saves a configuration, over the firmware header in "fw_desc" beside the description. False
     /// with `error` set when the description or header cannot be read or the file cannot be written.

@@ -112,11 +112,9 @@ bool STDataIOMSQReader::read(const wxString& path)
 
 size_t STDataIOMSQReader::countKnown(SymbolMgr& symbols) const
 {
-    size_t known = 0;
-    for (const MsqConstant& constant : m_constants)
-        if (const Symbol* symbol = symbols.getSymbol(constant.name); symbol && symbol->isConst())
-            ++known;
-    return known;
+    // Judged as applying judges them: a constant of the ECU's name that holds text, another count of
+    // values or a value it cannot hold would not be taken.
+    return apply(symbols, [](const Symbol&, unsigned, unsigned, double, bool) {}).symbols.size();
 }
 
 const MsqConstant* STDataIOMSQReader::find(const wxString& name) const

@@ -36,7 +36,8 @@ public:
     /// and the description's signature.
     const wxString& fileFirmware() const { return m_firmware; }
     const wxString& fileSignature() const { return m_signature; }
-    /// How many of the file's constants name a constant of `symbols`.
+    /// How many of the file's constants name a constant of `symbols` and can be applied to it (see
+    /// applyTo).
     size_t countKnown(SymbolMgr& symbols) const;
     const std::vector<MsqConstant>& constants() const { return m_constants; }
     /// The constant of that name, or null.

@@ -186,6 +186,8 @@ bool FirmwareConfigCreator::validateK7Config()
 
     if (m_config->isPartialCfg())
     {
+        if (m_loader->isAlienConfig())
+            m_calibrationGuard = CALIBRATIONS_PARTIAL;
         Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::validateK7Config() cfg is PARTIAL!");
         userLog("Detected: partial config!");
         // The safety code goes with every configuration that names the prohibit mode: a partial one
@@ -200,7 +202,8 @@ bool FirmwareConfigCreator::validateK7Config()
         const wxString calibrations = DirHelper::FindFileIn(folder, CalibrationFilter);
         Logger::log(LOG_MESSAGE,
                     "FirmwareConfigCreator::validateK7Config() calibrations file: " + calibrations);
-        filter(calibrations);
+        m_calibrationGuard = wxFileName::FileExists(calibrations) ? CALIBRATIONS_KEPT : CALIBRATIONS_NO_LIST;
+        filter(calibrations, &m_keptCalibrations);
     }
     loadDefaultConfig(stillMissing, m_symbolDifferences.m_missingTables);
     safetyConfigSetup();
@@ -305,7 +308,7 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
     }
 }
 
-void FirmwareConfigCreator::filter(const wxString& path)
+void FirmwareConfigCreator::filter(const wxString& path, std::map<wxString, int>* removed)
 {
     if (!wxFileName::FileExists(path))
     {
@@ -322,6 +325,13 @@ void FirmwareConfigCreator::filter(const wxString& path)
         refuse(path + ": filter file cannot be read");
         return;
     }
+    if (removed)
+        for (const wxString& name : keys.getScalarNames())
+        {
+            int value = 0;
+            if (m_config->getScalar(name, value))
+                (*removed)[name] = value;
+        }
     m_config->filter(keys);
 }
 
@@ -474,6 +484,8 @@ void FirmwareConfigCreator::clear()
     m_tableLines.Clear();
     m_resultHtml.clear();
     m_defaultConfigLoaded = false;
+    m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
+    m_keptCalibrations.clear();
     m_refusals.Clear();
     m_findings.Clear();
     m_validationErrors = 0;

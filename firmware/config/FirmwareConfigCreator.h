@@ -15,6 +15,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <map>
+
 class FirmwareConfigLoader;
 class MTConfigData;
 class VariableDataDH;
@@ -40,8 +42,9 @@ public:
     bool validateZeltaConfig();
     /// Copies the named scalars and tables from the firmware's default configuration.
     void loadDefaultConfig(const wxArrayString& keys, const wxArrayString& tables);
-    /// Removes the scalar keys named in the filter file from the upload configuration.
-    void filter(const wxString& path);
+    /// Removes the scalar keys named in the filter file from the upload configuration; the values it
+    /// removed go into `removed` when given.
+    void filter(const wxString& path, std::map<wxString, int>* removed = nullptr);
     /// Writes the destination's prohibit word into "prohibit_h" and "prohibit_l" unless "prohibit_config"
     /// selects the iButton mode; nothing without "prohibit_config".
     void safetyConfigSetup();
@@ -82,6 +85,22 @@ public:
     FirmwareConfigLoader* m_loader;
     bool m_defaultConfigLoaded = false;
 
+    /// What became of the file's calibration values, which only the ECU they were measured on may take.
+    enum CalibrationGuard
+    {
+        /// The file is of this ECU (same serial number), or no pipeline ran.
+        CALIBRATIONS_OF_THIS_ECU,
+        /// Another ECU's whole configuration: the calibration values it holds are not uploaded.
+        CALIBRATIONS_KEPT,
+        /// Another ECU's partial configuration: it is not checked for calibration values.
+        CALIBRATIONS_PARTIAL,
+        /// Another ECU's whole configuration, but no list of the calibration values is installed.
+        CALIBRATIONS_NO_LIST
+    };
+    CalibrationGuard getCalibrationGuard() const { return m_calibrationGuard; }
+    /// The calibration values of the file that were not uploaded, by name (CALIBRATIONS_KEPT).
+    const std::map<wxString, int>& getKeptCalibrations() const { return m_keptCalibrations; }
+
 private:
     /// Validates the configuration as it will be uploaded with the rules; errors refuse it.
     void validateVariables(class ConfigCriteriaData& rules);
@@ -91,6 +110,8 @@ private:
 
     wxArrayString m_refusals;
     wxArrayString m_findings;
+    CalibrationGuard m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
+    std::map<wxString, int> m_keptCalibrations;
     int m_validationErrors = 0;
     int m_validationWarnings = 0;
 };

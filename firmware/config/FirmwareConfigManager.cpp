@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <utility>
 
 wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
 wxDEFINE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
@@ -285,6 +287,54 @@ int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxStrin
     return FILTER_SOME_KEYS_MISSING;
 }
 
+namespace {
+/// The ECU has the pages its description declares, each of its declared size, and nothing else: a byte
+/// elsewhere would be written to an address the ECU has not. A description may number its first page 0.
+/// One that declares no pages (null `layout`) leaves the image's bounds, without page 0, which no such
+/// ECU has.
+int ecuPageSize(const VEZADescriptor* layout, const STDataModelBase& model, int page)
+{
+    if (layout && layout->isPageExist(page))
+        return std::min(layout->getPageSize(page), model.getPageSize(page));
+    if (!layout && page > 0)
+        return model.getPageSize(page);
+    return 0;
+}
+} // namespace
+
+const VEZADescriptor* FirmwareConfigManager::ecuLayout() const
+{
+    MTConfigData* description = namingDescription();
+    const VEZADescriptor* layout = description ? &description->getVEZADescriptor() : nullptr;
+    return layout && layout->getPageCount(2) > 0 ? layout : nullptr;
+}
+
+std::set<std::pair<int, int>> FirmwareConfigManager::ecuValueBytes() const
+{
+    // The bytes the ECU's values take in its pages, as its description lays them out; the gaps between
+    // them hold nothing a file could give.
+    std::set<std::pair<int, int>> bytes;
+    MTConfigData* description = namingDescription();
+    if (!description || !m_deviceModel)
+        return bytes;
+    const VEZADescriptor* layout = ecuLayout();
+    for (const auto& entry : description->getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+            continue;
+        const long count = symbol->m_bitLo != -1
+                               ? 1
+                               : static_cast<long>(std::max(1, symbol->m_shape[0])) *
+                                     std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        const int size = ecuPageSize(layout, *m_deviceModel, symbol->m_pageNo);
+        for (long i = 0; i < count; ++i)
+            if (symbol->m_offset + i < size)
+                bytes.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
+    }
+    return bytes;
+}
+
 void FirmwareConfigManager::createUploadData()
 {
     m_uploadData.clear();
@@ -294,22 +344,12 @@ void FirmwareConfigManager::createUploadData()
         m_uploadConfigType == CONFIG_BOTH || m_uploadConfigType == m_currentConfigType;
     m_outsideBytes.Clear();
     STDataModelSerial& model = m_creator->m_model;
-    // The ECU has the pages its description declares, each of its declared size, and nothing else: a byte
-    // elsewhere would be written to an address the ECU has not. A description may number its first page 0.
-    // One that declares no pages leaves the image's bounds, without page 0, which no such ECU has.
-    MTConfigData* description = namingDescription();
-    const VEZADescriptor* layout = description ? &description->getVEZADescriptor() : nullptr;
-    if (layout && layout->getPageCount(2) == 0)
-        layout = nullptr;
+    const VEZADescriptor* layout = ecuLayout();
     for (int page = 0; page < model.getPageCount(); ++page)
     {
         if (!model.isPageValid(page) || !model.isPageDirty(page))
             continue;
-        int size = 0;
-        if (layout && layout->isPageExist(page))
-            size = std::min(layout->getPageSize(page), model.getPageSize(page));
-        else if (!layout && page > 0)
-            size = model.getPageSize(page);
+        const int size = ecuPageSize(layout, model, page);
         for (int offset = 0; offset < model.getPageSize(page); ++offset)
         {
             if (!model.isDataDirty(page, offset))
@@ -687,11 +727,36 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
             items.Add(m_msqApplied.leftOut[i]);
         return items;
     }
+    // Page lines written for another firmware are bytes by another layout: none of them is placed.
+    for (const wxString& line : m_creator->getLoader()->getLeftOut())
+        items.Add(line);
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraScalars)
-        items.Add(name);
+        items.Add(name + ": the ECU has no value of that name");
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
-        items.Add(name);
+        items.Add(name + ": the ECU has no table of that name");
     return items;
+}
+
+wxArrayString FirmwareConfigManager::keptCalibrationLines() const
+{
+    wxArrayString lines;
+    if (m_msq)
+        return lines;
+    const SymbolTable& header = m_creator->getLoader()->m_headerSymbols;
+    for (const auto& kept : m_creator->getKeptCalibrations())
+    {
+        auto it = header.find(kept.first);
+        const Symbol* symbol = it == header.end() ? nullptr : it->second;
+        if (!symbol || symbol->m_offset < 0 || !m_deviceModel)
+        {
+            lines.Add(wxString::Format("%s: the file %d", kept.first, kept.second));
+            continue;
+        }
+        const int held = m_deviceModel->getRawData(symbol->m_pageNo, symbol->m_offset);
+        if (held != kept.second)
+            lines.Add(wxString::Format("%s: the file %d, the ECU %d", kept.first, kept.second, held));
+    }
+    return lines;
 }
 
 void FirmwareConfigManager::compareConfigs()
@@ -844,6 +909,47 @@ wxString FirmwareConfigManager::getCreateConfigResult()
 }
 
 namespace {
+wxString shapeText(int columns, int rows)
+{
+    return wxString::Format("%dx%d", columns, rows);
+}
+} // namespace
+
+const Symbol* FirmwareConfigManager::ecuVeTable() const
+{
+    // The ECU's description names its VE table by the configuration's letter or by its own name.
+    MTConfigData* description = namingDescription();
+    if (!description)
+        return nullptr;
+    for (const char* name : {"j", "veTable"})
+        if (const Symbol* symbol = description->getSymbol(name); symbol && symbol->m_order != 0)
+            return symbol;
+    return nullptr;
+}
+
+wxString FirmwareConfigManager::ecuTableSize() const
+{
+    const Symbol* ve = ecuVeTable();
+    return ve ? shapeText(std::max(1, ve->m_shape[0]), std::max(1, ve->m_shape[1]))
+              : wxString("none (the ECU's description has no VE table)");
+}
+
+wxString FirmwareConfigManager::fileTableSize() const
+{
+    const FirmwareConfigData& config = *m_creator->m_config;
+    const Symbol* ve = ecuVeTable();
+    for (const wxString& name : {wxString("j"), ve ? ve->getName() : wxString("veTable")})
+        if (const QuorMatrix<unsigned char>* table = config.getTable(name))
+            return shapeText(static_cast<int>(table->getColCount()), static_cast<int>(table->getRowCount()));
+    // Page lines give the table by place, in the ECU's layout, when they were written for its firmware.
+    if (ve && config.heldByPageLines(*ve) &&
+        m_creator->getCfgFwInfo().getFirmwareVersionText() ==
+            m_deviceInfo.m_firmwareInfo.getFirmwareVersionText())
+        return ecuTableSize() + " (the ECU's pages by place)";
+    return "none (the file has no VE table)";
+}
+
+namespace {
 wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg)
 {
     return "ECU serial number: " + ecu.getSerialNumber() + "\n" +
@@ -858,24 +964,41 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     wxString text = "Config creation summary:\n\n";
     text += serialLines(ecu, cfg);
     if (ecu.getSerialNumber() != cfg.getSerialNumber())
-        text += "The config and the ECU serial number are different.\n"
-                "Calibration data will not be overwritten (this is OK).\n\n";
+    {
+        text += "The config and the ECU serial number are different.\n";
+        // Said only as far as the pipeline kept the calibration values back.
+        switch (m_creator->getCalibrationGuard())
+        {
+        case FirmwareConfigCreator::CALIBRATIONS_PARTIAL:
+            text += "Calibration data the partial config holds will be written.\n\n";
+            break;
+        case FirmwareConfigCreator::CALIBRATIONS_NO_LIST:
+            text += "Calibration data the config holds will be written: no list of calibration values is "
+                    "installed.\n\n";
+            break;
+        default:
+            text += "Calibration data will not be overwritten (this is OK).\n\n";
+            break;
+        }
+    }
     else
         text += "The config and the ECU serial number are the same.\n"
                 "Calibration data will be written.\n\n";
-    text += m_creator->m_config->isPartialCfg() ? "Config type:  PARTIAL\n\n" : "Config type:  FULL\n\n";
+    // A file is whole when it has the lines of a whole configuration, or gives every byte of the ECU's
+    // pages by name or by place, as the program's own save does.
+    const std::set<std::pair<int, int>> values = ecuValueBytes();
+    size_t given = 0;
+    for (const ConfigDataPos& pos : m_definedData)
+        given += values.count({pos.pageNo, pos.pageOffset});
+    const bool whole = !m_creator->m_config->isPartialCfg() || (!values.empty() && given == values.size());
+    text += whole ? "Config type:  FULL" : "Config type:  PARTIAL";
+    if (!values.empty())
+        text += wxString::Format(" (the file gives %zu of the %zu bytes of the ECU's values)", given,
+                                 values.size());
+    text += "\n\n";
     text +=
         m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
-    // The file's table size is that of its VE table "j"; a file that gives its tables by place in page lines
-    // of the ECU's firmware has the ECU's size, and one with neither has none to tell.
-    const wxString ecuSize = ecu.is12x12() ? "12x12" : "16x14";
-    wxString configSize = "none (the file has no VE table)";
-    if (m_creator->m_config->getTable("j"))
-        configSize = m_creator->m_config->is12x12() ? "12x12" : "16x14";
-    else if (!m_creator->m_config->getPageBytes().empty() &&
-             cfg.getFirmwareVersionText() == ecu.getFirmwareVersionText())
-        configSize = ecuSize + " (the ECU's pages by place)";
-    text += "Config table size:" + configSize + "\n" + "ECU table size:" + ecuSize + "\n\n";
+    text += "Config table size:" + fileTableSize() + "\n" + "ECU table size:" + ecuTableSize() + "\n\n";
     if (!m_creator->m_symbolDifferences.isEmpty())
         text += m_creator->m_symbolDifferences.summary("\n") + "\n";
     const wxArrayString& leftOut = m_creator->getLoader()->getLeftOut();
@@ -959,20 +1082,43 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
         wxString text = m_verifyResult ? "Verify config was successful!\n" : "Verify config failed!\n";
         if (!m_failureReason.empty())
             return text + m_failureReason + "\n";
-        if (m_firstPassWrites == 0 && m_differingValues.empty())
+        const wxArrayString leftOut = getLeftOutItems();
+        const wxArrayString calibrations = keptCalibrationLines();
+        // "Already held" is said only where the bytes were compared: every byte the file gives, with
+        // nothing of it left out.
+        if (m_firstPassWrites > 0)
+            text += wxString::Format("%d value byte(s) written.\n", m_firstPassWrites);
+        else if (m_definedData.empty())
+            text += "Nothing was written: the file gives no value the ECU can take.\n";
+        else if (m_differingValues.empty() && leftOut.empty() && calibrations.empty())
             text += "The ECU already held the file's values: nothing had to be written.\n";
         else
-            text += wxString::Format("%d value byte(s) written.\n", m_firstPassWrites);
+            text += wxString::Format("Nothing was written: the ECU held the %u byte(s) the upload carries.\n",
+                                     static_cast<unsigned>(m_definedData.size()));
+        const FirmwareInfo cfg = m_creator->getCfgFwInfo();
+        const wxString ecuVersion = m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
+        if (!m_msq && !cfg.getFirmwareVersionText().empty() && cfg.getFirmwareVersionText() != ecuVersion)
+            text += "The file was written for firmware " + cfg.getFirmwareVersionText() + "; the ECU runs " +
+                    ecuVersion + ".\n";
+        else if (m_msq && !m_msq->fileFirmware().empty() && m_msq->fileFirmware() != ecuVersion &&
+                 !m_msq->fileFirmware().EndsWith(ecuVersion))
+            text += "The file was written for firmware " + m_msq->fileFirmware() + "; the ECU runs " +
+                    ecuVersion + ".\n";
+        if (!calibrations.empty())
+            text +=
+                wxString::Format("%u calibration value(s) of the file differ from the ECU's and were not "
+                                 "uploaded: the config's serial number is another ECU's, and an ECU keeps "
+                                 "its own calibration:\n",
+                                 static_cast<unsigned>(calibrations.size())) +
+                listed(calibrations);
         if (m_secondPassWrites > 0)
             text += wxString::Format("%d of them written again after the read-back.\n", m_secondPassWrites);
         if (!m_differingValues.empty())
             text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                      static_cast<unsigned>(m_differingValues.size())) +
                     listed(m_differingValues);
-        const wxArrayString leftOut = getLeftOutItems();
         if (!leftOut.empty())
-            text += wxString::Format("%u item(s) of the file were not uploaded: the ECU has none of that "
-                                     "name:\n",
+            text += wxString::Format("%u item(s) of the file were not uploaded:\n",
                                      static_cast<unsigned>(leftOut.size())) +
                     listed(leftOut);
         // What the file does not give is not verified either: the ECU keeps its own values there.

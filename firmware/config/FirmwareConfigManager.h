@@ -19,6 +19,8 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class CommunicationEvent;
@@ -31,7 +33,9 @@ class QuorDeviceControllerBase;
 class QuorDeviceControllerEvent;
 class STDataModelBase;
 class StringCommand;
+class Symbol;
 class VEZAPacket;
+class VEZADescriptor;
 
 // The manager's events are posted to every registered handler as wxThreadEvent, the command-like event
 // of the framework's base library (this module links no window library); id 0.
@@ -175,8 +179,13 @@ public:
     /// After an upload's last read-back: one line per value that differs ("veTable[53] (row 4, column
     /// 6): the file 87, the ECU 90").
     const wxArrayString& getDifferingValues() const { return m_differingValues; }
-    /// Items of the file the ECU has none of (by name), so the upload could not carry them.
+    /// Items of the file the upload could not carry, each with why: names the ECU has none of, page
+    /// lines of another firmware, bytes outside the ECU's pages.
     wxArrayString getLeftOutItems() const;
+    /// Value bytes the first pass of the last upload wrote (0: nothing was written).
+    int getFirstPassWrites() const { return m_firstPassWrites; }
+    /// The page and offset of every byte the ECU's values take, as its description lays them out.
+    std::set<std::pair<int, int>> ecuValueBytes() const;
     int getExpectedAckCount() const { return m_expectedAckCount; }
     int getConfigByteCount() const { return m_configByteCount; }
     FirmwareConfigCreator* getCreator() const { return m_creator; }
@@ -226,6 +235,16 @@ private:
     /// The description the names of the file are read with, and the ECU's cells are named by.
     MTConfigData* namingDescription() const;
     void requestLoadCommand();
+    /// The VE table of the ECU's description; null when it has none.
+    const Symbol* ecuVeTable() const;
+    /// The VE table's columns x rows, in the ECU and in the file, for the summary.
+    wxString ecuTableSize() const;
+    wxString fileTableSize() const;
+    /// The ECU's page layout by its description; null when the description declares no pages.
+    const VEZADescriptor* ecuLayout() const;
+    /// One line per calibration value of the file that another ECU's serial number kept from the upload
+    /// and that differs from the ECU's own.
+    wxArrayString keptCalibrationLines() const;
 
     FirmwareConfigCreator* m_creator;
     DeviceInfo m_deviceInfo;

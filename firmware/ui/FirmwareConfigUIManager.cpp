@@ -180,9 +180,11 @@ void FirmwareConfigUIManager::startUpload()
         m_configManager->reset();
         return;
     }
+    // The bytes are worked out first, so that the summary tells how much of the ECU's pages the file gives
+    // and what it leaves out.
+    const bool anyWrite = m_configManager->createUploadConfigData();
     FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
                                          FirmwareUiPrompter::BOX_PLAIN);
-    const bool anyWrite = m_configManager->createUploadConfigData();
     if (!handOverEdits("Upload config"))
     {
         m_configManager->RemoveEvtHandler(this);
@@ -401,7 +403,7 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
     // what it wrote in the RAM only.
     if (!reason.empty())
         text += keepUnfinishedUpload();
-    else if (!m_configManager->isVerifyOnly())
+    else if (!m_configManager->isVerifyOnly() && m_configManager->getFirstPassWrites() > 0)
         text +=
             "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
             "switched off unless you burn it.";

@@ -20,6 +20,8 @@
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/app/ProgramState.h"
 #include "tests/support/CompiledLogWriter.h"
 #include "tests/support/EventLoop.h"
@@ -697,4 +699,35 @@ TEST_F(FilesFrame, TheShippedSampleConfigurationsAreOpenedAsTheUsersCopiesAndSta
     wxArrayString inShipped;
     wxDir::GetAllFiles(shippedFolder, &inShipped);
     EXPECT_EQ(inShipped.size(), 1u);
+}
+
+// Among the shipped samples, one configuration per firmware, File > Open Config file offers the one of the
+// firmware whose description the program shows, not whichever the folder lists first.
+TEST_F(FilesFrame, OpenConfigFileOffersTheSampleOfTheFirmwareShown)
+{
+    start();
+    // The description of a firmware the samples hold besides others, as a log or an ECU of it shows it.
+    MTConfigData shown;
+    shown.m_valid = true;
+    shown.m_iniVersion = "1.2.23";
+    MTConfigData* const previous = MTConfigHelper::s_mtConfigData;
+    MTConfigHelper::s_mtConfigData = &shown;
+    const wxString version = shown.m_iniVersion;
+    ASSERT_TRUE(wxFileName::Mkdir(DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, false), wxS_DIR_DEFAULT,
+                                  wxPATH_MKDIR_FULL));
+    for (const char* other : {"0.0.1", "1.1.90", "9.9.9"})
+        temp.write(wxString("defaultfirmwareconfigs/config_") + other + ".quorcfg", "veTable[0]=10 20 30\n");
+    temp.write("defaultfirmwareconfigs/config_" + version + ".quorcfg", "veTable[0]=10 20 30\n");
+
+    wxString preselected = "none offered";
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString& defaultFile,
+                              const wxString&, bool, wxString&) {
+        preselected = defaultFile;
+        return false;
+    };
+    FileCommandServices::Scope scope(services);
+    command(MENU_ID_OPEN_QUORCFG);
+    MTConfigHelper::s_mtConfigData = previous;
+    EXPECT_EQ("config_" + version + ".quorcfg", preselected);
 }

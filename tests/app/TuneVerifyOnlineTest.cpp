@@ -42,6 +42,8 @@ struct Firmware
     int veOffset;
     size_t veEcuPage;
     const char* name;
+    /// The VE table's columns x rows, as the description declares it.
+    const char* veSize;
 };
 
 /// Test names and failures show the firmware, not the struct's bytes.
@@ -51,9 +53,10 @@ void PrintTo(const Firmware& firmware, std::ostream* out)
 }
 
 const Firmware Firmwares[] = {
-    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23"},
-    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90"},
-    {userplaced::Version, Kind::UserPlaced, userplaced::VePage, userplaced::VeOffset, 0, "UserPlaced_1_1_89"},
+    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23", "16x14"},
+    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90", "16x14"},
+    {userplaced::Version, Kind::UserPlaced, userplaced::VePage, userplaced::VeOffset, 0, "UserPlaced_1_1_89",
+     "16x12"},
 };
 
 /// The cell the tests change: row 4, column 6 of the VE table (16 cells a row on every firmware), which
@@ -332,17 +335,13 @@ TEST_P(TuneVerifyOnline, AnUploadWritesTheByteTheEcuChangedCountsItAndWritesNoth
     EXPECT_EQ(held, veRam()) << "the file's byte did not land";
 
     // The summary before the upload says only what is true of the program's own file: it gives every
-    // value, by name or by place, and its tables are the ECU's size.
+    // value, by name or by place, so it is a whole configuration, and its VE table is the ECU's size.
     const wxString summary = firmware.box("Upload config", before);
     EXPECT_FALSE(summary.empty()) << "no summary before the upload";
     EXPECT_FALSE(summary.Contains("missing")) << summary;
-    if (summary.Contains("ECU table size:"))
-    {
-        const wxString ecuSize =
-            summary.AfterFirst('\n').Mid(summary.AfterFirst('\n').Find("ECU table size:"));
-        EXPECT_TRUE(summary.Contains("Config table size:" + ecuSize.AfterFirst(':').BeforeFirst('\n')))
-            << summary;
-    }
+    EXPECT_TRUE(summary.Contains("\nConfig type:  FULL")) << summary;
+    EXPECT_TRUE(summary.Contains(wxString("\nECU table size:") + fw().veSize + "\n")) << summary;
+    EXPECT_TRUE(summary.Contains(wxString("\nConfig table size:") + fw().veSize)) << summary;
 
     // The upload settles: one byte written in all, the ECU holds the file's pages, and the firmware's
     // missing header is not told again.

@@ -499,7 +499,8 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
     otherFirmware.insert(otherFirmware.find('>', otherFirmware.find("<msq")) + 1, version);
     const std::string otherProject =
         "<?xml version=\"1.0\"?><msq><versionInfo firmware=\"2.0\" signature=\"OtherEcu 2.0\"/><page>"
-        "<constant name=\"otherEcusTable\">1 2</constant></page></msq>";
+        "<constant name=\"otherEcusTable\">1 2</constant><constant name=\"engineType\">\"Four-stroke\""
+        "</constant></page></msq>";
     const MTConfigData* description = MTConfigHelper::getMTConfigData();
     const wxString ecuNamed = "the ECU runs firmware \"" + description->m_iniVersion + "\", signature \"" +
                               description->m_signature + "\"";

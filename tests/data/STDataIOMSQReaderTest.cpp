@@ -134,6 +134,8 @@ TEST_F(MsqReaderTest, ConstantsAreAppliedOneByOneAndEachOneLeftOutIsNamed)
         const STDataIOMSQReader::Applied applied = reader.applyTo(registry, mgr);
         EXPECT_EQ(bytes(), c.after);
         EXPECT_EQ(leftOut(applied), c.leftOut);
+        // The count the user is asked about before applying is of the constants that can be applied.
+        EXPECT_EQ(applied.symbols.size(), reader.countKnown(registry));
     }
 }
 

@@ -203,3 +203,100 @@ TEST_F(FrontEndOverTheLink, APulledCableEndsTheUploadWithAnError)
     EXPECT_EQ(0, m_main->uploaded);
     EXPECT_FALSE(m_manager->isRunning());
 }
+
+// The box that ends an upload says what the ECU was sent, checked against the writes the simulated ECU
+// saw: how many value bytes went out, or that none did and why (another ECU's calibrations, page lines of
+// another firmware, names the ECU has none of); "already held" only when the ECU held every byte the file
+// gives, and the words about what was written into the RAM only after a write.
+TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas)
+{
+    connect();
+    const std::string ownSerial = SimK7Ecu::SerialText;
+    const std::string otherEcu = "v1.1_u100001";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int dropOffset; ///< a byte of the scalar page the ECU never takes (-1: none)
+        int written;    ///< the value bytes the box counts as written by the first pass (0: none)
+        int seen;       ///< the page writes that reached the ECU, both passes, taken or dropped
+        bool verified;
+        bool alreadyHeld;
+        std::vector<const char*> said;
+    };
+    const Case cases[] = {
+        {"the ECU's own values", uploadConfigText(ownSerial, {}), -1, 0, 0, true, true, {}},
+        {"another ECU's calibration",
+         uploadConfigText(otherEcu, {{"cal_001", 0x77}}),
+         -1,
+         0,
+         0,
+         true,
+         false,
+         {"Nothing was written: the ECU held the ", "1 calibration value(s) of the file differ",
+          "serial number is another ECU's", "cal_001: the file 119, the ECU 43"}},
+        {"page lines of another firmware",
+         "#Version: 1.1.91\n#SerialNumber: " + ownSerial + "\npage5[0]=11 12 13\n",
+         -1,
+         0,
+         0,
+         false,
+         false,
+         {"Nothing was written: the file gives no value the ECU can take.",
+          "written for firmware 1.1.91; the ECU runs 1.1.90", "3 bytes of page lines"}},
+        {"another ECU's names",
+         "#Version: 1.1.90\n#SerialNumber: " + otherEcu + "\nboost_target=11\nlaunch_rpm=22\n",
+         -1,
+         0,
+         0,
+         false,
+         false,
+         {"Nothing was written: the file gives no value the ECU can take.",
+          "boost_target: the ECU has no value of that name"}},
+        {"one of two bytes never taken",
+         uploadConfigText(ownSerial, {{"rpm_limit", 0x45}, {"kpa_conf", 0x46}}, false, false),
+         uploadScalarOffset("rpm_limit"),
+         2,
+         3,
+         false,
+         false,
+         {"1 of them written again after the read-back.", "page 5, offset 0: the file 69, the ECU 32",
+          "not burnt into its flash"}},
+        {"three bytes taken",
+         uploadConfigText(ownSerial, {{"rpm_limit", 0x55}, {"kpa_conf", 0x56}, {"cal_010", 0x57}}, false,
+                          true),
+         -1,
+         3,
+         3,
+         true,
+         false,
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_ecu.faults().dropWritePage = c.dropOffset < 0 ? -1 : UploadEcuScalarIndex;
+        m_ecu.faults().dropWriteOffset = c.dropOffset;
+        m_ecu.faults().dropWrites = c.dropOffset < 0 ? 0 : -1;
+        m_prompter.boxes.clear();
+        const int seen = m_ecu.writesApplied(), dropped = m_ecu.writesDropped();
+        m_frontEnd->uploadConfigFile(m_dir.write("upload.quorcfg", c.text), -1, 2);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_frontEnd->isBusy(); }, 60000));
+        ASSERT_FALSE(m_prompter.boxes.empty());
+        const wxString said = m_prompter.boxes.back().text;
+        EXPECT_EQ(c.seen, m_ecu.writesApplied() - seen) << said;
+        EXPECT_EQ(c.dropOffset >= 0, m_ecu.writesDropped() > dropped) << said;
+        EXPECT_EQ(c.verified, said.StartsWith("Verify config was successful!\n")) << said;
+        if (c.written > 0)
+            EXPECT_TRUE(said.Contains(wxString::Format("\n%d value byte(s) written.\n", c.written))) << said;
+        else
+        {
+            EXPECT_FALSE(said.Contains("value byte(s) written")) << said;
+            EXPECT_FALSE(said.Contains("What was written")) << said;
+        }
+        EXPECT_EQ(c.alreadyHeld, said.Contains("already held")) << said;
+        for (const char* part : c.said)
+            EXPECT_TRUE(said.Contains(part)) << said;
+    }
+    m_ecu.faults().dropWrites = 0;
+}
