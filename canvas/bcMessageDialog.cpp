@@ -255,11 +255,15 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
                                   return button && button == ButtonOf(id);
                               }});
     }
-    m_accessibleButtons = AccessibleText::AddPushButtons(this, std::move(accessible));
-    // The message is drawn on the canvas, where screen readers cannot see it: the box itself tells it.
+    // The message is drawn on the canvas, where screen readers cannot see it: the bus reads it as the
+    // box's label, the box itself an alert named by its caption that tells the message as its description.
+    const wxString read = (m_html ? m_html->ToText() : m_message.m_text).Strip(wxString::both);
+    AccessibleText::Label text{
+        read, [element] { return wxRect(element->ClientToScreen(wxPoint(0, 0)), element->GetSize()); }};
+    m_accessibleButtons = AccessibleText::AddDrawnControls(this, {text}, std::move(accessible));
+    AccessibleText::SetAlertRole(this);
     AccessibleText::SetName(this, GetTitle());
-    AccessibleText::SetDescription(this,
-                                   (m_html ? m_html->ToText() : m_message.m_text).Strip(wxString::both));
+    AccessibleText::SetDescription(this, read);
 }
 
 bcButton* bcMessageDialog::FocusedButton() const

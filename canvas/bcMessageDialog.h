@@ -59,7 +59,7 @@ private:
     wxHtmlWindow* m_html = nullptr;
     long m_defaultId = wxID_NONE;
     wxWindow* m_keySink = nullptr;
-    /// The drawn buttons as the accessibility bus lists them.
+    /// The drawn message and buttons as the accessibility bus lists them.
     wxWindow* m_accessibleButtons = nullptr;
 
     bcButton* FocusedButton() const;

@@ -5,8 +5,10 @@
 #include <wx/window.h>
 
 #if defined(__WXGTK__)
+#include <algorithm>
 #include <atk/atk.h>
 #include <dlfcn.h>
+#include <string>
 #include <wx/nativewin.h>
 #endif
 
@@ -48,13 +50,16 @@ wxString get(wxWindow* window, const gchar* (*fn)(AtkObject*))
     return text ? TextChars::fromUtf8(text) : wxString();
 }
 
-// A drawn push button on the bus. Its window may go while a screen reader still holds the object: the
-// object is then defunct and does nothing.
+// A drawn push button or label on the bus. Its window may go while a screen reader still holds the object:
+// the object is then defunct and does nothing.
 struct Entry
 {
+    /// A drawn label is a button that presses nothing, named by its text.
     AccessibleText::PushButton button;
     wxWeakRef<wxWindow> host;
     int index = 0;
+    /// The name as the bus hands it out.
+    std::string utf8;
 };
 
 struct ButtonObject
@@ -176,6 +181,120 @@ GType buttonType()
                                           buttonClassInit, sizeof(ButtonObject), nullptr, GTypeFlags(0));
         const GInterfaceInfo action = {actionInit, nullptr, nullptr};
         g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
+        const GInterfaceInfo component = {componentInit, nullptr, nullptr};
+        g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
+        return t;
+    }();
+    return type;
+}
+
+// A drawn text on the bus: a label that names itself by its text and gives it through the text interface,
+// where a screen reader reads it (whole, by line or by character).
+const char* labelText(gpointer object)
+{
+    Entry* entry = entryOf(object);
+    return entry ? entry->utf8.c_str() : "";
+}
+
+gchar* textBetween(AtkText* text, gint start, gint end)
+{
+    const char* all = labelText(text);
+    const glong count = g_utf8_strlen(all, -1);
+    if (end < 0 || end > count)
+        end = gint(count);
+    start = std::clamp(start, 0, end);
+    return g_utf8_substring(all, start, end);
+}
+
+gint characterCount(AtkText* text)
+{
+    return gint(g_utf8_strlen(labelText(text), -1));
+}
+
+gunichar characterAt(AtkText* text, gint offset)
+{
+    const char* all = labelText(text);
+    if (offset < 0 || offset >= g_utf8_strlen(all, -1))
+        return 0;
+    return g_utf8_get_char(g_utf8_offset_to_pointer(all, offset));
+}
+
+gint caretOffset(AtkText*)
+{
+    return 0;
+}
+
+// A character, or else the line around `offset` (a message's lines are its sentences and paragraphs).
+gchar* stringAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end)
+{
+    const char* all = labelText(text);
+    const gint count = gint(g_utf8_strlen(all, -1));
+    offset = std::clamp(offset, 0, count);
+    gint from = offset;
+    gint to = std::min(offset + 1, count);
+    if (granularity != ATK_TEXT_GRANULARITY_CHAR)
+    {
+        from = 0;
+        to = count;
+        gint i = 0;
+        for (const char* p = all; *p; p = g_utf8_next_char(p), ++i)
+            if (g_utf8_get_char(p) == '\n')
+            {
+                if (i < offset)
+                    from = i + 1;
+                else
+                {
+                    to = i + 1;
+                    break;
+                }
+            }
+    }
+    *start = from;
+    *end = to;
+    return g_utf8_substring(all, from, to);
+}
+
+AtkStateSet* labelStates(AtkObject* object)
+{
+    AtkStateSet* states = ATK_OBJECT_CLASS(buttonParentClass)->ref_state_set(object);
+    Entry* entry = entryOf(object);
+    if (!entry)
+    {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
+    for (AtkStateType state :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_MULTI_LINE})
+        atk_state_set_add_state(states, state);
+    if (entry->host->IsShownOnScreen())
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    return states;
+}
+
+void labelClassInit(gpointer klass, gpointer data)
+{
+    buttonClassInit(klass, data);
+    ATK_OBJECT_CLASS(klass)->ref_state_set = labelStates;
+}
+
+void textInit(gpointer iface, gpointer)
+{
+    auto* text = static_cast<AtkTextIface*>(iface);
+    text->get_text = textBetween;
+    text->get_character_count = characterCount;
+    text->get_character_at_offset = characterAt;
+    text->get_caret_offset = caretOffset;
+    text->get_string_at_offset = stringAt;
+}
+
+GType labelType()
+{
+    static const GType type = [] {
+        const GType t =
+            g_type_register_static_simple(ATK_TYPE_OBJECT, "QuorDrawnLabel", sizeof(ButtonObjectClass),
+                                          labelClassInit, sizeof(ButtonObject), nullptr, GTypeFlags(0));
+        const GInterfaceInfo text = {textInit, nullptr, nullptr};
+        g_type_add_interface_static(t, ATK_TYPE_TEXT, &text);
         const GInterfaceInfo component = {componentInit, nullptr, nullptr};
         g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
         return t;
@@ -334,9 +453,24 @@ bool SetDescription(wxWindow* window, const wxString& description)
     return set(window, atk_object_set_description, description);
 }
 
+bool SetAlertRole(wxWindow* window)
+{
+    AtkObject* object = accessibleOf(window);
+    if (!object)
+        return false;
+    atk_object_set_role(object, ATK_ROLE_ALERT);
+    return true;
+}
+
 wxString GetName(wxWindow* window)
 {
     return get(window, atk_object_get_name);
+}
+
+wxString GetRoleName(wxWindow* window)
+{
+    AtkObject* object = accessibleOf(window);
+    return object ? TextChars::fromUtf8(atk_role_get_name(atk_object_get_role(object))) : wxString();
 }
 
 wxString GetDescription(wxWindow* window)
@@ -344,7 +478,7 @@ wxString GetDescription(wxWindow* window)
     return get(window, atk_object_get_description);
 }
 
-wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons)
+wxWindow* AddDrawnControls(wxWindow* canvas, std::vector<Label> labels, std::vector<PushButton> buttons)
 {
     static const auto show = toolkit<void (*)(void*)>("gtk_widget_show");
     const GType type = listWidgetType();
@@ -359,16 +493,21 @@ wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons)
     auto* host = new wxNativeWindow(canvas, wxID_ANY, static_cast<wxNativeWindowHandle>(widget));
     host->SetSize(0, 0, 1, 1);
     AtkObject* parent = accessibleOfWidget(widget);
-    for (size_t i = 0; i < buttons.size(); ++i)
-    {
-        auto* object = static_cast<ButtonObject*>(g_object_new(buttonType(), nullptr));
-        object->entry = new Entry{std::move(buttons[i]), host, int(i)};
+    auto add = [&](GType kind, AtkRole role, PushButton button) {
+        auto* object = static_cast<ButtonObject*>(g_object_new(kind, nullptr));
+        const int index = int(list->objects.size());
+        object->entry = new Entry{std::move(button), host, index, std::string()};
+        object->entry->utf8 = object->entry->button.name.utf8_string();
         AtkObject* atk = ATK_OBJECT(object);
-        atk_object_set_role(atk, ATK_ROLE_PUSH_BUTTON);
-        atk_object_set_name(atk, object->entry->button.name.utf8_str());
+        atk_object_set_role(atk, role);
+        atk_object_set_name(atk, object->entry->utf8.c_str());
         atk_object_set_parent(atk, parent);
         list->objects.push_back(atk);
-    }
+    };
+    for (Label& label : labels)
+        add(labelType(), ATK_ROLE_LABEL, PushButton{label.text, {}, std::move(label.screenRect), {}});
+    for (PushButton& button : buttons)
+        add(buttonType(), ATK_ROLE_PUSH_BUTTON, std::move(button));
     return host;
 }
 
@@ -394,6 +533,21 @@ std::vector<wxString> PushButtonNames(wxWindow* window)
         return false;
     });
     return names;
+}
+
+std::vector<wxString> LabelTexts(wxWindow* window)
+{
+    std::vector<wxString> texts;
+    walk(accessibleOf(window), [&texts](AtkObject* object) {
+        if (atk_object_get_role(object) == ATK_ROLE_LABEL && ATK_IS_TEXT(object))
+        {
+            gchar* text = atk_text_get_text(ATK_TEXT(object), 0, -1);
+            texts.push_back(text ? TextChars::fromUtf8(text) : wxString());
+            g_free(text);
+        }
+        return false;
+    });
+    return texts;
 }
 
 wxString PressPushButton(wxWindow* window, const wxString& name)
@@ -498,6 +652,10 @@ bool SetDescription(wxWindow*, const wxString&)
 {
     return false;
 }
+bool SetAlertRole(wxWindow*)
+{
+    return false;
+}
 wxString GetName(wxWindow*)
 {
     return wxString();
@@ -506,12 +664,20 @@ wxString GetDescription(wxWindow*)
 {
     return wxString();
 }
-wxWindow* AddPushButtons(wxWindow*, std::vector<PushButton>)
+wxString GetRoleName(wxWindow*)
+{
+    return wxString();
+}
+wxWindow* AddDrawnControls(wxWindow*, std::vector<Label>, std::vector<PushButton>)
 {
     return nullptr;
 }
 void FocusMoved(wxWindow*) {}
 std::vector<wxString> PushButtonNames(wxWindow*)
+{
+    return {};
+}
+std::vector<wxString> LabelTexts(wxWindow*)
 {
     return {};
 }

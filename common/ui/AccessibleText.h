@@ -1,6 +1,7 @@
-// The name and the description a window shows to screen readers and test tools on the desktop's
+// The name, role and description a window shows to screen readers and test tools on the desktop's
 // accessibility bus, for windows whose text the toolkit cannot see (drawn on a canvas, not in a native
-// label), and the push buttons drawn on such a window, which the bus lists and presses as native ones.
+// label), and the texts and push buttons drawn on such a window, which the bus lists, reads and presses as
+// native labels and buttons.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -16,9 +17,22 @@ namespace AccessibleText {
 bool SetName(wxWindow* window, const wxString& name);
 /// Gives the window's accessible object a description (a message box: its message).
 bool SetDescription(wxWindow* window, const wxString& description);
+/// Makes the window an alert on the bus (a message box), which a screen reader reads out whole as it
+/// shows; false where the desktop has no accessibility layer.
+bool SetAlertRole(wxWindow* window);
 /// What the accessibility bus reads for the window; empty without an accessibility layer.
 wxString GetName(wxWindow* window);
 wxString GetDescription(wxWindow* window);
+/// The window's role as the bus names it ("alert", "frame", "dialog"); empty without the layer.
+wxString GetRoleName(wxWindow* window);
+
+/// A text drawn on a canvas as the bus shows it: a label whose name and text are the text.
+struct Label
+{
+    wxString text;
+    /// Where the text is drawn, in screen coordinates.
+    std::function<wxRect()> screenRect;
+};
 
 /// A button drawn on a canvas as the bus shows it: a push button named by its label, whose one action,
 /// "press", presses it as a click does.
@@ -33,16 +47,19 @@ struct PushButton
     std::function<bool()> focused;
 };
 
-/// Lists the buttons drawn on `canvas` on the accessibility bus, in this order, in a window of no size of
-/// their own that it adds to `canvas`; the caller destroys that window before the buttons go. Null where
-/// the desktop has no accessibility layer.
-wxWindow* AddPushButtons(wxWindow* canvas, std::vector<PushButton> buttons);
-/// Tells the bus that the keyboard focus moved between the buttons of `AddPushButtons`' window.
+/// Lists the texts and then the buttons drawn on `canvas` on the accessibility bus, in this order, in a
+/// window of no size of their own that it adds to `canvas`; the caller destroys that window before the
+/// texts and buttons go. Null where the desktop has no accessibility layer.
+wxWindow* AddDrawnControls(wxWindow* canvas, std::vector<Label> labels, std::vector<PushButton> buttons);
+/// Tells the bus that the keyboard focus moved between the buttons of `AddDrawnControls`' window.
 void FocusMoved(wxWindow* buttons);
 
 /// What a screen reader or a test tool finds below `window` on the bus: the names of the push buttons, in
 /// the order of the accessible tree.
 std::vector<wxString> PushButtonNames(wxWindow* window);
+/// The texts of the labels below `window`, read through their text interface as a screen reader reads
+/// them, in the order of the accessible tree.
+std::vector<wxString> LabelTexts(wxWindow* window);
 /// Runs the first action of the push button named `name` below `window`, as a screen reader does; gives
 /// the action's name, empty where no such button or action is found.
 wxString PressPushButton(wxWindow* window, const wxString& name);

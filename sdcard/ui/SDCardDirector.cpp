@@ -1,5 +1,6 @@
 #include "sdcard/ui/SDCardDirector.h"
 
+#include "canvas/bcMessageDialog.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
@@ -21,7 +22,9 @@ std::function<int(const wxString&, const wxString&, long)>& SDCardDirector::ask(
 {
     static std::function<int(const wxString&, const wxString&, long)> question =
         [](const wxString& text, const wxString& caption, long style) {
-            return wxMessageBox(text, caption, style);
+            // The program's own drawn box, which reads out its text and lists every button on the
+            // accessibility bus.
+            return bcMessageBox(text, caption, style, MsgDlgExtraButtonsObjArray());
         };
     return question;
 }

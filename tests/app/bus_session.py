@@ -13,6 +13,7 @@ import dbus
 ACC = 'org.a11y.atspi.Accessible'
 ACTION = 'org.a11y.atspi.Action'
 COMPONENT = 'org.a11y.atspi.Component'
+TEXT = 'org.a11y.atspi.Text'
 PROPS = 'org.freedesktop.DBus.Properties'
 REGISTRY = ('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root')
 # Bits of the state set (AtspiStateType).
@@ -72,6 +73,38 @@ class Bus:
 
     def has(self, ref, state):
         return bool(self.states(ref) & (1 << state))
+
+    def text(self, ref):
+        """The object's whole text, read through its text interface as a screen reader reads it."""
+        return str(self.obj(ref).GetText(0, -1, dbus_interface=TEXT))
+
+    def action_names(self, ref):
+        action = self.obj(ref)
+        count = int(action.Get(ACTION, 'NActions', dbus_interface=PROPS))
+        return [str(action.GetName(i, dbus_interface=ACTION)) for i in range(count)]
+
+    def box_faults(self, top):
+        """What a screen reader misses in a message box of the program: the box is an alert named by its
+        caption, whose message stands in a label it reads through the text interface, and whose buttons
+        each have their press action. Empty where the box is whole on the bus."""
+        faults = []
+        if self.role(top) != 'alert':
+            faults.append('its role is "%s", not alert' % self.role(top))
+        if not self.name(top).strip():
+            faults.append('it has no name')
+        below = list(self.walk(top))
+        texts = [self.text(ref) for ref, role in below if role == 'label']
+        # The drawn box tells its message as its description too; the toolkit's own box only in labels.
+        message = self.description(top)
+        if not any(t.strip() and (t == message or not message) for t in texts):
+            faults.append('no label reads its message "%s" (labels: %s)' % (message, texts))
+        buttons = [ref for ref, role in below if role == 'push button']
+        if not buttons:
+            faults.append('it lists no button')
+        for ref in buttons:
+            if self.action_names(ref) != ['press']:
+                faults.append('its button "%s" cannot be pressed' % self.name(ref))
+        return faults
 
     def extents(self, ref):
         """x, y, width, height on the screen."""

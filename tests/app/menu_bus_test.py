@@ -68,9 +68,8 @@ def main():
                 return None
             for top in tops:
                 try:
-                    # The program's message box: a window that tells its message as its description.
-                    if bus.role(top) not in ('dialog', 'frame') or not bus.has(top, SHOWING) or \
-                            not bus.description(top):
+                    # The program's message box: an alert that tells its message as its description.
+                    if bus.role(top) != 'alert' or not bus.has(top, SHOWING) or not bus.description(top):
                         continue
                     buttons = [kid for kid, role in bus.walk(top) if role == 'push button']
                     if buttons:
@@ -84,6 +83,9 @@ def main():
             fail('the start on a missing log showed no box with buttons on the bus', logs)
         top, buttons = found
         text = bus.description(top)
+        faults = bus.box_faults(top)
+        if faults:
+            fail('the box on the bus: ' + '; '.join(faults))
         if 'does not exist' not in text or 'gone.quorlog' not in text:
             fail('the box tells the bus "%s", not that the log is missing' % text)
         ok = [ref for ref in buttons if bus.name(ref) == 'OK']

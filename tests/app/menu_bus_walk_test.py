@@ -270,6 +270,23 @@ def main():
         def new_windows():
             return [w for w in screen.shown() if w != main]
 
+        boxes = []
+
+        def read_box(title, path):
+            """A message box among the shown windows is read as a screen reader reads it: its caption, its
+            message and its buttons must all be on the bus."""
+            try:
+                tops = [ref for ref in bus.children(program_ref)
+                        if bus.name(ref) == title and bus.has(ref, SHOWING)]
+                drawn = [ref for ref in tops if bus.role(ref) == 'alert' or bus.description(ref)]
+                for top in drawn:
+                    faults = bus.box_faults(top)
+                    if faults:
+                        fail('%s: the box "%s" on the bus: %s' % (path, title, '; '.join(faults)), logs)
+                    boxes.append(title)
+            except dbus.DBusException:
+                pass
+
         def close_all(seen, activation=None, path=None):
             """Closes every window besides the main one, the newest first, as their user would; their titles
             go into `seen`. Fails when one stays open. With the activation that showed them, a key is pressed
@@ -292,6 +309,7 @@ def main():
                                  (path, title, activation.answer if activation.done.is_set() else 'none yet'),
                                  logs)
                     seen.append(screen.title(wid))
+                    read_box(seen[-1], path)
                     screen.close(wid)
                     asked = [time.monotonic()]
 
@@ -469,6 +487,8 @@ def main():
         print('menu bus walk: %d entries activated through the bus, %d windows and boxes shown and closed, '
               '%d skipped, %d greyed, in %.0f s' %
               (len(shown), windows, len(skipped), len(greyed), time.monotonic() - started))
+        print('menu bus walk: %d message boxes read on the bus (caption, message, buttons): %s' %
+              (len(boxes), ', '.join('"%s"' % t for t in sorted(set(boxes)))))
         for line in effects:
             print('  effect: ' + line)
         for line in skipped:

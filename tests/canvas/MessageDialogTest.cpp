@@ -410,14 +410,19 @@ TEST_F(Dialogs, AMessageBoxTellsItsCaptionAndTextToTheAccessibilityBus)
     } cases[] = {
         {wxOK, "MSQ file has been saved.", "MSQ file has been saved."},
         {wxOK | wxICON_HAND | bcMD_HTML_MESSAGE, "Config download <b>failed</b>!", "Config download failed!"},
+        {wxYES | wxNO | wxICON_QUESTION, "ECU is online!\n\nDo you really want to open the log file?",
+         "ECU is online!\n\nDo you really want to open the log file?"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message);
         bcMessageDialog dialog(frame, c.message, "Saved");
         dialog.BuildDialog(c.style);
+        // A screen reader reads an alert out whole as it shows: its name, then its labels.
+        EXPECT_EQ(AccessibleText::GetRoleName(&dialog).ToStdString(), "alert");
         EXPECT_EQ(AccessibleText::GetName(&dialog), "Saved");
         EXPECT_EQ(AccessibleText::GetDescription(&dialog), c.read);
+        EXPECT_EQ(AccessibleText::LabelTexts(&dialog), std::vector<wxString>{c.read});
     }
 }
 

@@ -3,6 +3,7 @@
 // as block and trigger logs that the log reader reads back with the configuration pages, the saved-log store
 // greying them at the next look, cancel mid-download; the panels' texts; the logging director.
 #include "sdcard/ui/SDCardDialog.h"
+#include "canvas/bcMessageDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -13,6 +14,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/QuorContext.h"
+#include "common/ui/AccessibleText.h"
 #include "config/ConfigHelper2.h"
 #include "data/STDataModel.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -44,9 +46,71 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
+
+/// The director's own question, as the program asks it (the tests below replace it to answer at once).
+const std::function<int(const wxString&, const wxString&, long)> s_programAsk = SDCardDirector::ask();
+
+/// A box as a screen reader found it on the accessibility bus.
+struct BusBox
+{
+    wxString role, caption;
+    std::vector<wxString> labels, buttons;
+};
+
+/// Reads every message box that shows off the accessibility bus and answers it with its "Yes" button
+/// there, as a screen reader's user does. Another kind of box is noted and answered No.
+class BusAnswerer : public wxModalDialogHook
+{
+public:
+    BusAnswerer()
+    {
+        Register();
+        m_poll.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* box = dynamic_cast<bcMessageDialog*>(window);
+                if (!box || !box->IsModal() || !box->IsShownOnScreen() || answered(box))
+                    continue;
+                m_answered.emplace_back(box);
+                seen.push_back({AccessibleText::GetRoleName(box), AccessibleText::GetName(box),
+                                AccessibleText::LabelTexts(box), AccessibleText::PushButtonNames(box)});
+                if (AccessibleText::PressPushButton(box, "Yes").empty())
+                    box->EndModal(wxID_CANCEL);
+            }
+        });
+        m_poll.Start(50);
+    }
+    ~BusAnswerer() override { Unregister(); }
+    std::vector<BusBox> seen;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<bcMessageDialog*>(dialog))
+            return wxID_NONE;
+        seen.push_back({"not the program's own box", dialog->GetTitle(), {}, {}});
+        return wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    bool answered(wxWindow* box) const
+    {
+        return std::any_of(m_answered.begin(), m_answered.end(),
+                           [box](const wxWeakRef<wxWindow>& held) { return held.get() == box; });
+    }
+    wxTimer m_poll;
+    std::vector<wxWeakRef<wxWindow>> m_answered;
+};
 
 struct Rig
 {
@@ -502,7 +566,9 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
     SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
         notices.push_back(text);
     };
-    SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return wxYES; };
+    // Its questions are the program's own boxes, read and answered on the accessibility bus.
+    SDCardDirector::ask() = s_programAsk;
+    BusAnswerer reader;
     SDCardDirector director(nullptr, tf.controller.get());
     ASSERT_TRUE(director.isReady());
     EXPECT_TRUE(director.isTriggerFrameMode());
@@ -513,7 +579,16 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() >= 2; }, 20000));
     EXPECT_EQ(notices.back(), "SDCard - Logging started");
     EXPECT_TRUE(tf.ecu.cardLogging());
+    const size_t asked = reader.seen.size();
     director.erase();
+    ASSERT_TRUE(runEventLoopUntil([&] { return reader.seen.size() > asked; }, 30000))
+        << "the erase asked nothing";
+    const BusBox erase = reader.seen.back();
+    EXPECT_EQ(erase.role.ToStdString(), "alert");
+    EXPECT_EQ(erase.caption.ToStdString(), "Erase SD card");
+    ASSERT_EQ(erase.labels.size(), 1u);
+    EXPECT_TRUE(erase.labels[0].StartsWith("Erase every log on the ECU's SD card?")) << erase.labels[0];
+    EXPECT_EQ(erase.buttons, (std::vector<wxString>{"Yes", "No"}));
     ASSERT_TRUE(runEventLoopUntil([&] { return notices.size() >= 3; }, 30000));
     EXPECT_EQ(notices.back(), "SDCard - SDCard empty");
     EXPECT_TRUE(rig.card.logs().empty() || rig.card.sector(0) == SimSdCard::Bytes(512, 0xFF));
