@@ -105,3 +105,93 @@ TEST(FirmwareImageCheck, TheFirmwareIsOneBlockFromAPageStart)
             EXPECT_NE(error.ToStdString().find(c.hole), std::string::npos) << error;
     }
 }
+
+TEST(FirmwareImageCheck, AnImageThatCouldFlashOtherBytesIsRefusedWithItsTrueReason)
+{
+    const std::string good = smallFirmwareHex();
+    const std::string endRecord = hexRecord(0, 1, {});
+    const std::string body = good.substr(0, good.size() - endRecord.size());
+    const std::vector<unsigned char> zeros(16, 0);
+    std::vector<unsigned char> page0(32);
+    for (unsigned i = 0; i < 32; ++i)
+        page0[i] = static_cast<unsigned char>(i * 3);
+    // Every record of the small image is one line of the same length.
+    const size_t lineLength = good.find('\n') + 1;
+    const std::string line3 = good.substr(2 * lineLength, lineLength);
+
+    // A record whose byte count says 32 while it holds 16, with a checksum that fits what it holds.
+    std::vector<unsigned char> shortRecord = {0x20, 0x00, 0x00, 0x00};
+    shortRecord.insert(shortRecord.end(), page0.begin(), page0.begin() + 16);
+    unsigned sum = 0;
+    for (unsigned char b : shortRecord)
+        sum += b;
+    shortRecord.push_back(static_cast<unsigned char>(0x100 - (sum & 0xFF)));
+    std::string shortLine = ":";
+    for (unsigned char b : shortRecord)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        shortLine += digits;
+    }
+    shortLine += "\n";
+
+    const auto withBanner = [](const std::string& banner, unsigned pageSize, unsigned bannerPage) {
+        return [=](unsigned page) {
+            std::vector<unsigned char> bytes(pageSize);
+            for (unsigned i = 0; i < pageSize; ++i)
+                bytes[i] = static_cast<unsigned char>(page * 29 + i * 3);
+            if (page == bannerPage)
+            {
+                std::copy(banner.begin(), banner.end(), bytes.begin() + 0x10);
+                bytes[0x10 + banner.size()] = 0;
+            }
+            return bytes;
+        };
+    };
+    const std::string longer = hexPages({0, 1, 2, 3}, 256, withBanner("QUOR Tarvel k7 v1.2.31", 256, 0));
+    // Pages 0 and 1 of the longer image: 16 records of 16 bytes each, then a proper end.
+    size_t cutAt = 0;
+    for (int line = 0; line < 32; ++line)
+        cutAt = longer.find('\n', cutAt) + 1;
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* reason; // null: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a record given twice with the same data", body + line3 + endRecord, nullptr},
+        {"a second record over given bytes with other data", body + hexRecord(0x10, 0, zeros) + endRecord,
+         "is ambiguous: lines 1 and 25 give the flash byte at 00010 different values (30 and 00)."},
+        {"a segment record of 0, then zeros over 0x40 again",
+         body + hexRecord(0, 2, {0, 0}) + hexRecord(0x40, 0, zeros) + endRecord,
+         "is ambiguous: lines 3 and 26 give the flash byte at 00040 different values (C0 and 00)."},
+        {"records after the end-of-file record", good + hexRecord(0x300, 0, zeros),
+         "is damaged: records after the end-of-file record in line 26."},
+        {"a second end after the end", good + endRecord,
+         "is damaged: records after the end-of-file record in line 26."},
+        {"the Zelta display's image", hexPages({0, 1, 2}, 128, withBanner("QUOR Zelta WBO2 v1.0.4", 128, 1)),
+         "is firmware 1.0.4 of the Zelta display, not of the k7 ECU."},
+        {"a byte count of 32 over 16 bytes", shortLine + good.substr(lineLength),
+         "is damaged: byte count 32 does not match the record's 16 data bytes in line 1."},
+        {"an extended linear address far beyond the flash",
+         body + hexRecord(0, 4, {0x0F, 0xFF}) + hexRecord(0, 0, zeros) + endRecord,
+         "does not fit the device's flash: the record in line 26 writes FFF0000 to FFF000F, beyond the "
+         "device's flash (00000 to 1F7FF)."},
+        {"cut at a page boundary and closed with an end record", longer.substr(0, cutAt) + endRecord,
+         nullptr},
+    };
+    const bool wasSilent = Logger::isSilent();
+    Logger::setSilent(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString error;
+        const std::unique_ptr<FirmwareData> image = check(c.text, error);
+        EXPECT_EQ(image == nullptr, c.reason != nullptr) << error;
+        if (c.reason)
+            EXPECT_EQ(error.ToStdString(), std::string("The firmware image quor.hex ") + c.reason);
+    }
+    Logger::setSilent(wasSilent);
+}

@@ -31,11 +31,11 @@ namespace {
 const size_t MAX_VERSION_TEXT = 16;
 } // namespace
 
-bool FirmwareImageCheck::FindIdentity(const FirmwareData& image, wxString& version)
+namespace {
+/// The version text after `marker` in the image's bytes (pages in address order, a gap between pages ends
+/// a text); false when the marker with a version after it is nowhere.
+bool findMarker(const FirmwareData& image, const char* known, wxString& version)
 {
-    const char* const known = IdentityMarkerOf(image.m_device);
-    if (!known)
-        return false;
     std::vector<unsigned> pages;
     for (int page : image.m_pages)
         if (page >= 0)
@@ -65,6 +65,110 @@ bool FirmwareImageCheck::FindIdentity(const FirmwareData& image, wxString& versi
         return true;
     }
     return false;
+}
+
+const char* deviceName(ECUInfo::Device device)
+{
+    switch (device)
+    {
+    case ECUInfo::DEVICE_K7:
+        return "the k7 ECU";
+    case ECUInfo::DEVICE_ZELTA:
+        return "the Zelta display";
+    default:
+        return "this device";
+    }
+}
+} // namespace
+
+bool FirmwareImageCheck::FindIdentity(const FirmwareData& image, wxString& version)
+{
+    const char* const known = IdentityMarkerOf(image.m_device);
+    return known && findMarker(image, known, version);
+}
+
+bool FirmwareImageCheck::FindOtherIdentity(const FirmwareData& image, ECUInfo::Device& device,
+                                           wxString& version)
+{
+    for (ECUInfo::Device other : {ECUInfo::DEVICE_K7, ECUInfo::DEVICE_ZELTA})
+        if (other != image.m_device && findMarker(image, IdentityMarkerOf(other), version))
+        {
+            device = other;
+            return true;
+        }
+    return false;
+}
+
+bool FirmwareImageCheck::GivesEachByteOnce(const std::vector<IHexParser::Span>& spans,
+                                           const std::vector<unsigned char>& bytes, wxString& error)
+{
+    std::vector<const IHexParser::Span*> order;
+    for (const IHexParser::Span& span : spans)
+        if (span.length > 0 && span.firstByte + span.length <= bytes.size())
+            order.push_back(&span);
+    std::sort(order.begin(), order.end(), [](const IHexParser::Span* a, const IHexParser::Span* b) {
+        return a->address != b->address ? a->address < b->address : a->line < b->line;
+    });
+    // In address order, the record reaching furthest so far holds every earlier byte a later record can
+    // give again: the earlier ones agreed with it where they met, so comparing with it alone is enough.
+    const IHexParser::Span* furthest = nullptr;
+    for (const IHexParser::Span* span : order)
+    {
+        const uint64_t end = uint64_t(span->address) + span->length;
+        if (furthest)
+        {
+            const uint64_t furthestEnd = uint64_t(furthest->address) + furthest->length;
+            for (uint64_t at = span->address; at < std::min(end, furthestEnd); ++at)
+            {
+                const unsigned char was = bytes[furthest->firstByte + size_t(at - furthest->address)];
+                const unsigned char now = bytes[span->firstByte + size_t(at - span->address)];
+                if (was == now)
+                    continue;
+                const int first = std::min(furthest->line, span->line);
+                const int second = std::max(furthest->line, span->line);
+                const unsigned firstValue = first == furthest->line ? was : now;
+                const unsigned secondValue = first == furthest->line ? now : was;
+                error = wxString::Format("lines %d and %d give the flash byte at %05llX different values "
+                                         "(%02X and %02X)",
+                                         first, second, (unsigned long long)at, firstValue, secondValue);
+                return false;
+            }
+            if (end <= furthestEnd)
+                continue;
+        }
+        furthest = span;
+    }
+    return true;
+}
+
+bool FirmwareImageCheck::InsideTheFlash(const std::vector<IHexParser::Span>& spans, FirmwareData& image,
+                                        wxString& error)
+{
+    const unsigned pageSize = image.m_pageSize;
+    uint64_t lastPage = 0x1FFFF / pageSize;
+    while (lastPage > 0 && !BootloaderProtocol::hasWordAddress(unsigned(lastPage), pageSize))
+        --lastPage;
+    uint64_t firstPage = 0;
+    if (image.m_lastValidPage >= 0)
+        lastPage = std::min<uint64_t>(lastPage, uint64_t(image.m_lastValidPage));
+    if (image.m_firstValidPage > 0)
+        firstPage = uint64_t(image.m_firstValidPage);
+    const uint64_t lowest = firstPage * pageSize;
+    const uint64_t highest = (lastPage + 1) * pageSize - 1;
+    for (const IHexParser::Span& span : spans)
+    {
+        if (span.length == 0)
+            continue;
+        const uint64_t last = uint64_t(span.address) + span.length - 1;
+        if (span.address >= lowest && last <= highest)
+            continue;
+        error = wxString::Format("the record in line %d writes %05llX to %05llX, beyond the device's flash "
+                                 "(%05llX to %05llX)",
+                                 span.line, (unsigned long long)span.address, (unsigned long long)last,
+                                 (unsigned long long)lowest, (unsigned long long)highest);
+        return false;
+    }
+    return true;
 }
 
 bool FirmwareImageCheck::CoversOneBlock(const std::vector<IHexParser::Span>& spans, ECUInfo::Device device,
@@ -141,6 +245,18 @@ std::unique_ptr<FirmwareData> FirmwareImageCheck::Check(IHexParser& reader, int 
         error = "The firmware image " + name + " is cut short: it has no end-of-file record.";
         return nullptr;
     }
+    wxString clash;
+    if (!GivesEachByteOnce(reader.writtenSpans(), reader.writtenBytes(), clash))
+    {
+        error = "The firmware image " + name + " is ambiguous: " + clash + ".";
+        return nullptr;
+    }
+    wxString beyond;
+    if (!InsideTheFlash(reader.writtenSpans(), *image, beyond))
+    {
+        error = "The firmware image " + name + " does not fit the device's flash: " + beyond + ".";
+        return nullptr;
+    }
     wxString pages;
     if (!image->validateForUpload(pages))
     {
@@ -156,7 +272,12 @@ std::unique_ptr<FirmwareData> FirmwareImageCheck::Check(IHexParser& reader, int 
     wxString found;
     if (!FindIdentity(*image, found))
     {
-        error = "The firmware image " + name + " carries no firmware identity.";
+        ECUInfo::Device other = ECUInfo::DEVICE_NONE;
+        if (FindOtherIdentity(*image, other, found))
+            error = "The firmware image " + name + " is firmware " + found + " of " + deviceName(other) +
+                    ", not of " + deviceName(image->m_device) + ".";
+        else
+            error = "The firmware image " + name + " carries no firmware identity.";
         return nullptr;
     }
     if (chosenVersion.empty() || parseVersionText(found) != parseVersionText(chosenVersion))

@@ -23,8 +23,9 @@ public:
 
     /// Reads and checks the Intel HEX file for `device`. The image when every check passed; null with
     /// the reason in `error` when the file cannot be read, a line is not a sound record, the end-of-file
-    /// record is missing, the firmware is not one unbroken block (CoversOneBlock), a page lies outside
-    /// the flash, or the image's identity is missing or not `chosenVersion` ("1.2.31").
+    /// record is missing or records follow it, two records give a byte different values, a record lies
+    /// outside the flash, the firmware is not one unbroken block (CoversOneBlock), or the image's identity is
+    /// missing or not `chosenVersion` ("1.2.31").
     static std::unique_ptr<FirmwareData> Read(const wxString& path, ECUInfo::Device device,
                                               const wxString& chosenVersion, wxString& error);
 
@@ -38,6 +39,20 @@ public:
     /// marker page stands apart at the top of its flash and is left out. The hole found goes to `error`.
     static bool CoversOneBlock(const std::vector<IHexParser::Span>& spans, ECUInfo::Device device,
                                unsigned pageSize, wxString& error);
+
+    /// Whether no two data records give one flash byte different values (the same bytes given twice are
+    /// the same image); else `error` names both lines and the address. `bytes` is the reader's
+    /// writtenBytes(), which the spans point into.
+    static bool GivesEachByteOnce(const std::vector<IHexParser::Span>& spans,
+                                  const std::vector<unsigned char>& bytes, wxString& error);
+
+    /// Whether every data record writes inside the device's flash; else `error` names the first record's
+    /// line and addresses and the flash's bounds.
+    static bool InsideTheFlash(const std::vector<IHexParser::Span>& spans, FirmwareData& image,
+                               wxString& error);
+
+    /// The identity of another known device in the image, for telling what a refused image is.
+    static bool FindOtherIdentity(const FirmwareData& image, ECUInfo::Device& device, wxString& version);
 
     /// The version text after the identity marker of the image's device in its bytes (pages in address
     /// order, a gap between pages ends a text); false when the image carries no identity.

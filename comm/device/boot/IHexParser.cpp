@@ -105,7 +105,7 @@ bool IHexParser::decodeRecord(const wxString& text)
 
 void IHexParser::parseLine()
 {
-    if (!m_error.empty() || m_endOfFile)
+    if (!m_error.empty())
         return;
     handleLine(m_line);
 }
@@ -117,6 +117,13 @@ void IHexParser::handleLine(wxString line)
     line.Trim(false);
     if (line.empty() || line.StartsWith("#"))
         return;
+    // What follows the end is no part of the image for every other reader of the file: a record there
+    // is a file put together wrongly, never bytes to drop without a word.
+    if (m_endOfFile)
+    {
+        refuse("records after the end-of-file record");
+        return;
+    }
     if (!detectType(line))
     {
         refuse("not a record (no \":\" start code)");
@@ -167,7 +174,8 @@ void IHexParser::handleLine(wxString line)
                 return;
             }
         unsigned int page = 0;
-        m_written.push_back({m_addressOffset + address, count});
+        m_written.push_back({m_addressOffset + address, count, m_lineNumber + 1, m_writtenBytes.size()});
+        m_writtenBytes.insert(m_writtenBytes.end(), data, data + count);
         fillFirmwareData(m_addressOffset + address, page);
         if (m_image->m_type == 2 && checksumText.length() == 8)
             m_image->setPageCheckSum(page, Math::hex2int(checksumText));

@@ -35,14 +35,19 @@ public:
     /// Why the last refused line was refused, with its line number; empty when none was.
     const wxString& getError() const { return m_error; }
 
-    /// One data record's bytes in the flash: its full address and its byte count.
+    /// One data record's bytes in the flash: its full address, its byte count, the line it stands in
+    /// (1-based) and where its bytes begin in writtenBytes().
     struct Span
     {
         uint32_t address;
         unsigned length;
+        int line = 0;
+        size_t firstByte = 0;
     };
     /// The data records read, in file order.
     const std::vector<Span>& writtenSpans() const { return m_written; }
+    /// The data records' bytes, one after the other in file order (Span::firstByte points in).
+    const std::vector<unsigned char>& writtenBytes() const { return m_writtenBytes; }
     /// Whether the end-of-file record was read.
     bool sawEndOfFile() const { return m_endOfFile; }
 
@@ -64,5 +69,6 @@ private:
     int m_decodedLength = 0;
     bool m_endOfFile = false;
     std::vector<Span> m_written;
+    std::vector<unsigned char> m_writtenBytes;
     wxString m_error;
 };
