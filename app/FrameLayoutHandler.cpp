@@ -7,6 +7,7 @@
 #include "common/ui/SizerHelper.h"
 #include "config/ErrorPresenter.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/groups/AuiMDIChildPage.h"
 
 #include <wx/filename.h>
 #include <wx/panel.h>
@@ -611,7 +612,7 @@ void FrameLayoutHandler::LoadLogTab()
 {
     if (!m_mdiParent)
         return;
-    auto* tab = new wxAuiMDIChildFrame(m_mdiParent, ID_LOG_TAB, "Log");
+    auto* tab = new AuiMDIChildPage(m_mdiParent, ID_LOG_TAB, "Log");
     tab->Bind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_logPanel = m_logPanelFactory ? m_logPanelFactory(tab) : new wxPanel(tab);
@@ -637,7 +638,7 @@ void FrameLayoutHandler::LoadWelcomeScreen()
 {
     if (!m_mdiParent)
         return;
-    auto* tab = new wxAuiMDIChildFrame(m_mdiParent, ID_WELCOME_TAB, "Start here");
+    auto* tab = new AuiMDIChildPage(m_mdiParent, ID_WELCOME_TAB, "Start here");
     tab->Bind(wxEVT_CLOSE_WINDOW, &FrameLayoutHandler::OnTabClose, this);
     auto* tabSizer = new wxBoxSizer(wxVERTICAL);
     auto* scrolled = new wxScrolledWindow(tab, -1, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);

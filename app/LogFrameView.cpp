@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorException.h"
+#include "common/ui/WorkAside.h"
 #include "config/DeviceConfigHelper.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
@@ -64,9 +65,14 @@ struct LogFrameView
         }
         context->setObject("GaugeGroupManager", groups.get());
 
-        if (!history->loadHistoryFromLog(core.getLogFile()))
-            Logger::log(LOG_MESSAGE,
-                        "LogFrameView: the log's records could not be read: " + core.getLogFile());
+        // A log of some megabytes takes seconds to read: it is read on a worker while the windows keep
+        // painting, as the frame's own history that nothing shows yet.
+        bool loaded = false;
+        const wxString& path = core.getLogFile();
+        WorkAside::Run(core.getFrame() ? core.getFrame()->GetParent() : nullptr, "Opening a log",
+                       "Reading " + path, [&] { loaded = history->loadHistoryFromLog(path); });
+        if (!loaded)
+            Logger::log(LOG_MESSAGE, "LogFrameView: the log's records could not be read: " + path);
         history->initST(description->getVEZADescriptor());
         const int device = core.getFirmwareInfo().getDevice();
         if (descs)

@@ -387,6 +387,8 @@ void MainFrame::OnMenuOpen(wxMenuEvent& event)
 
 void MainFrame::openLogSeparated(const wxString& path, bool floating)
 {
+    // The log is read while events go on: a close asked meanwhile waits for the open.
+    const FileOpening opening(this);
     // A bad log is told as the main window tells it; no frame opens for it.
     if (!tellIfLogCannotOpen(path))
         return;

@@ -49,6 +49,8 @@ public:
     bool m_secretKnown = false;
     wxString m_secret;
     bool m_secretDirty = false;
+    /// The last save found the keyring refusing the secret: it is held here only, until the program ends.
+    bool m_secretRefused = false;
     QDPreferences::DialogOpener m_opener;
 
     SecretProtector& protector()
@@ -291,18 +293,25 @@ bool QDPreferences::Save()
         return false;
     }
     wxString secret;
+    s_store->m_secretRefused = false;
     if (s_store->storedSecret(secret) && s_store->m_secretDirty)
     {
         if (!secret.empty() && !s_store->protector().store(PROXY_PASS_KEY, secret))
         {
-            // Writing the file now would either drop the password or keep it in the clear.
-            Logger::log(0, "QDPreferences::Save() the proxy password cannot be protected; nothing saved");
-            return false;
+            // The rest is saved and the password never written in the clear: it stays known until the
+            // program ends, and the settings keep pointing where an earlier one was kept.
+            Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
+                           "preferences are saved without it");
+            s_store->m_secretRefused = true;
         }
-        // A cleared password must not live on where it was kept; the settings no longer point to it.
-        if (secret.empty() && !s_store->protector().erase(PROXY_PASS_KEY))
-            Logger::log(0, "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
-        config.Write(PROXY_PASS_KEY, secret.empty() ? wxString() : wxString(PROTECTED_MARKER));
+        else
+        {
+            // A cleared password must not live on where it was kept; the settings no longer point to it.
+            if (secret.empty() && !s_store->protector().erase(PROXY_PASS_KEY))
+                Logger::log(0,
+                            "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
+            config.Write(PROXY_PASS_KEY, secret.empty() ? wxString() : wxString(PROTECTED_MARKER));
+        }
     }
     wxMemoryOutputStream out;
     if (!config.Save(out, wxConvUTF8))
@@ -319,8 +328,40 @@ bool QDPreferences::Save()
         Logger::log(0, "QDPreferences::Save() failed: " + error);
         return false;
     }
-    s_store->m_secretDirty = false;
+    s_store->m_secretDirty = s_store->m_secretRefused;
     return true;
+}
+
+bool QDPreferences::SecretRefused()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->m_secretRefused;
+}
+
+wxString QDPreferences::OwnerOnlyFileWhere()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    SecretProtector* file = s_store->protector().ownerOnlyFile();
+    return file ? file->whereKept() : wxString();
+}
+
+bool QDPreferences::KeepSecretInOwnerOnlyFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    SecretProtector* file = s_store->protector().ownerOnlyFile();
+    wxString secret;
+    if (!file || !s_store->m_secretRefused || !s_store->storedSecret(secret))
+        return false;
+    if (!file->store(PROXY_PASS_KEY, secret))
+    {
+        Logger::log(0, "QDPreferences: the proxy password cannot be kept in the owner-only file either");
+        return false;
+    }
+    // Read back from there at the next start, as long as the keyring refuses it.
+    s_store->m_secretDirty = false;
+    s_store->m_secretRefused = false;
+    s_store->config().Write(PROXY_PASS_KEY, wxString(PROTECTED_MARKER));
+    return Save();
 }
 
 wxString QDPreferences::SecretKeptWhere()

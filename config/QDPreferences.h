@@ -42,6 +42,13 @@ public:
     static const char* const PROTECTED_MARKER;
     /// Where the secret preference is kept, as the user is told ("kept in the desktop's keyring").
     static wxString SecretKeptWhere();
+    /// Whether the last Save found the keyring refusing the proxy password (locked, or without a default
+    /// collection): the other preferences were saved, the password is known only until the program ends.
+    static bool SecretRefused();
+    /// Where the owner-only file would keep it ("kept in …, readable only by you"); empty without one.
+    static wxString OwnerOnlyFileWhere();
+    /// After a refusal, keeps the password in the owner-only file and saves; false when it could not.
+    static bool KeepSecretInOwnerOnlyFile();
 
     /// Installed by the main window: posts the open-dialog command; false when there is no window.
     using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;

@@ -16,6 +16,9 @@ public:
     virtual bool erase(const wxString& key) = 0;
     /// Where the secrets are kept, as the user is told: "kept in …".
     virtual wxString whereKept() = 0;
+    /// The file readable only by the user that may take a secret the keyring refused, at the user's word;
+    /// null where there is none besides this store.
+    virtual SecretProtector* ownerOnlyFile() { return nullptr; }
 };
 
 class FileSecretProtector : public SecretProtector
@@ -56,6 +59,7 @@ public:
     bool load(const wxString& key, wxString& secret) override;
     bool erase(const wxString& key) override;
     wxString whereKept() override;
+    SecretProtector* ownerOnlyFile() override { return m_file.get(); }
 
 private:
     /// Moves the file's copy of the key into the keyring; the file keeps it when the keyring refused.

@@ -4,6 +4,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/ui/Helper.h"
 #include "config/DialogFactory.h"
 #include "config/ErrorPresenter.h"
 #include "config/QDPreferences.h"
@@ -734,6 +735,25 @@ void QDPreferencesDialog::writeGUItoModel()
     }
 }
 
+void QDPreferencesDialog::askWhereTheRefusedSecretGoes()
+{
+    const wxString file = QDPreferences::OwnerOnlyFileWhere();
+    wxString text = "The desktop's keyring refused the proxy password: it is locked, or it has no default "
+                    "collection. The other preferences are saved.";
+    if (file.empty())
+    {
+        ErrorPresenter::get().showError("Proxy password", text + "\n\nThe password is kept only until the "
+                                                                 "program ends.");
+        return;
+    }
+    text += "\n\nYes: the password is " + file + ".\nNo: it is kept only until the program ends.";
+    if (!Helper::Ask(this, text, "Proxy password"))
+        return;
+    if (!QDPreferences::KeepSecretInOwnerOnlyFile())
+        ErrorPresenter::get().showError("Proxy password", "The proxy password could not be kept in the file "
+                                                          "either; it is kept only until the program ends.");
+}
+
 bool QDPreferencesDialog::saveModelToFile()
 {
     return QDPreferences::Save();
@@ -785,6 +805,8 @@ void QDPreferencesDialog::onButton(wxCommandEvent& event)
             ErrorPresenter::get().showError("Error", "The preferences could not be saved to " +
                                                          DirHelper::GetPath(DH_CONFIG, true) +
                                                          "qdsettings.ini");
+        else if (QDPreferences::SecretRefused())
+            askWhereTheRefusedSecretGoes();
         saveDialogPanels();
         EndModal(wxID_OK);
         break;

@@ -100,6 +100,9 @@ private:
 
     void writeGUItoModel();
     bool saveModelToFile();
+    /// After a save the keyring refused the proxy password in: offers the owner-only file, else the
+    /// password lasts until the program ends.
+    void askWhereTheRefusedSecretGoes();
     void saveDialogPanels();
     void updateImages();
     void dialogOpener(const wxString& target) {}

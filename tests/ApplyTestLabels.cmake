@@ -44,7 +44,13 @@ function(quor_test_slots labels var)
     if("long" IN_LIST labels)
         # The longest computations start before everything else: started last, on two processors one of
         # them would run for minutes after the rest of the suite has ended.
-        list(APPEND _slots TIMEOUT 900 COST 1000)
+        # (Its time-out is scaled by the instrumented trees' factor in the discovery; the entries added
+        # by hand in tests/CMakeLists.txt are scaled there.)
+        set(_long_timeout 900)
+        if(DEFINED QUOR_TIMEOUT_FACTOR)
+            math(EXPR _long_timeout "900 * ${QUOR_TIMEOUT_FACTOR}")
+        endif()
+        list(APPEND _slots TIMEOUT ${_long_timeout} COST 1000)
     endif()
     set(${var} ${_slots} PARENT_SCOPE)
 endfunction()

@@ -24,6 +24,11 @@ set(QUOR_LABEL_TESTS "")
 include("${CMAKE_CURRENT_LIST_DIR}/ApplyTestLabels.cmake")
 
 set(QUOR_GROUP_SIZE 25)
+# The instrumented trees' factor on every time-out (tests/CMakeLists.txt).
+if(NOT DEFINED QUOR_TIMEOUT_FACTOR)
+    set(QUOR_TIMEOUT_FACTOR 1)
+endif()
+math(EXPR _own_timeout "120 * ${QUOR_TIMEOUT_FACTOR}")
 set(_target test_${QUOR_LABEL_MODULE})
 set(_per_process "${QUOR_DISCOVER_PER_PROCESS}")
 if(DEFINED ENV{QUOR_TEST_PER_PROCESS})
@@ -82,7 +87,7 @@ function(quor_add_own_entry name gtest_name)
     endif()
     add_test("${name}" ${_command})
     quor_test_slots("${ARGN}" _slots)
-    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QUOR_DISCOVER_DIR}" TIMEOUT 120
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${QUOR_DISCOVER_DIR}" TIMEOUT ${_own_timeout}
                          SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS "${ARGN}" ${_slots})
 endfunction()
 
@@ -192,6 +197,7 @@ foreach(_suite IN LISTS _suites)
         if(_timeout GREATER 900)
             set(_timeout 900)
         endif()
+        math(EXPR _timeout "${_timeout} * ${QUOR_TIMEOUT_FACTOR}")
         quor_test_slots("${_labels}" _slots)
         set_tests_properties("${_entry}" PROPERTIES WORKING_DIRECTORY "${QUOR_DISCOVER_DIR}"
                              TIMEOUT ${_timeout} LABELS "${_labels}" ${_slots})

@@ -56,6 +56,12 @@ wxString Helper::ChosenFolderText(const wxString& chosen, const wxString& baseFo
     return text;
 }
 
+bool Helper::Ask(wxWindow* parent, const wxString& text, const wxString& caption)
+{
+    return question() ? question()(parent, text, caption)
+                      : K7MessageBox(text, caption, wxYES_NO | wxICON_QUESTION, parent, -1, -1) == wxID_YES;
+}
+
 wxString Helper::ChooseDirectory(wxWindow* parent, const wxString& message, const wxString& initialFolder,
                                  const wxString& baseFolder, bool offerRelative)
 {
@@ -73,12 +79,7 @@ wxString Helper::ChooseDirectory(wxWindow* parent, const wxString& message, cons
         return wxString();
     bool relative = false;
     if (offerRelative && !baseFolder.empty())
-    {
-        const wxString text = wxGetTranslation("Keep this as a relative path?");
-        const wxString caption = wxGetTranslation("Question");
-        relative = question()
-                       ? question()(nullptr, text, caption)
-                       : K7MessageBox(text, caption, wxYES_NO | wxICON_QUESTION, nullptr, -1, -1) == wxID_YES;
-    }
+        relative =
+            Ask(nullptr, wxGetTranslation("Keep this as a relative path?"), wxGetTranslation("Question"));
     return ChosenFolderText(chosen, baseFolder, relative);
 }

@@ -37,4 +37,6 @@ public:
     using Question = std::function<bool(wxWindow*, const wxString&, const wxString&)>;
     static void SetDirectoryDialog(DirectoryDialog dialog);
     static void SetQuestion(Question question);
+    /// A yes/no question over `parent` (the Question set above where tests set one); true for Yes.
+    static bool Ask(wxWindow* parent, const wxString& text, const wxString& caption);
 };

@@ -131,7 +131,9 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     auto* inputRow = new wxBoxSizer(wxHORIZONTAL);
     inputRow->Add(new wxStaticText(this, idTextInput, "Input File(s)", wxDefaultPosition, wxSize(60, 15)), 0,
                   wxALL, 2);
-    m_inputList = new wxListBox(this, idListInput, wxDefaultPosition, wxSize(100, 50));
+    // Tall enough for its vertical scroll bar once long names bring the horizontal one too: lower, GTK is
+    // handed a bar smaller than its least size and refuses it.
+    m_inputList = new wxListBox(this, idListInput, wxDefaultPosition, wxSize(100, 90));
     m_inputList->Disable();
     inputRow->Add(m_inputList, 1, wxEXPAND | wxALL, 2);
     auto* inputButtons = new wxBoxSizer(wxVERTICAL);

@@ -1,11 +1,12 @@
 // A new user's first start: on a root just filled by scripts/first-run.sh every command of the main menus
 // that is not greyed shows the user something (a window, a box, a question, a change of the main window)
 // without an error box; a window it opens fits its content and the screen, and a file it writes is told;
-// none names a window nothing registered.
+// none names a window nothing registered, and the toolkit complains of nothing handed to it.
 #include "app/MainFrame.h"
 #include "app/MyApp.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/GtkLogTrap.h"
 #include "widgets/groups/GaugeCarrierBase.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -185,6 +186,7 @@ std::map<wxString, wxString> filesBelow(const wxString& folder)
 TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
 {
     // The root a first `make run` makes; the program starts offline on it, as the user's first start.
+    const size_t complaintsBefore = quor_test::GtkComplaints().size();
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     // Every question is answered with Cancel, from the start on.
@@ -198,6 +200,9 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
     ASSERT_TRUE(groups);
     ASSERT_TRUE(runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
     runEventLoopFor(500);
+    // The toolkit refuses nothing the start handed it (a window that is none, one already gone).
+    for (const std::string& complaint : quor_test::GtkComplaintsSince(complaintsBefore))
+        ADD_FAILURE() << "the start: " << complaint;
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_TRUE(bar);
 
@@ -236,6 +241,7 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
         closer.titles.clear();
         closer.misfits.clear();
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        const size_t complaints = quor_test::GtkComplaints().size();
         // Loading a file builds some menus again: the item is looked up as it stands now.
         wxMenu* menu = nullptr;
         wxMenuItem* item = bar->FindItem(command.id, &menu);
@@ -329,6 +335,9 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
             menu->SendEvent(command.id, wasChecked);
             runEventLoopFor(10);
         }
+        // Neither opening nor closing what the command showed handed the toolkit a window that is none.
+        for (const std::string& complaint : quor_test::GtkComplaintsSince(complaints))
+            faults.push_back(command.place + ": the toolkit says " + wxString::FromUTF8(complaint));
     }
     // The counts a newcomer's walk gives, for the record of the run.
     std::cout << "menu walk: " << working.size() << " working, " << greyed.size() << " greyed offline, "

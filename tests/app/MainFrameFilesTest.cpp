@@ -12,6 +12,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/WorkAside.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/FileListHistory.h"
@@ -37,6 +38,7 @@
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -270,6 +272,42 @@ TEST_F(FilesFrame, ALogThatCannotBeOpenedIsToldByItsReasonAndLeavesInputAndDashb
     boxes.texts.clear();
     ways[1].open(good);
     EXPECT_TRUE(windowTitled(good));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(FilesFrame, ALogOpenedIntoASeparatedFrameIsReadOnAWorkerWhileTheWindowKeepsAnswering)
+{
+    start();
+    const wxString log = world.rampLog("drive two.quorlog");
+    ASSERT_FALSE(log.empty());
+    FileCommandServices services;
+    services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                              bool, wxString& path) {
+        path = log;
+        return true;
+    };
+    FileCommandServices::Scope scope(services);
+    // The read waits until the window has run a call queued before the open: read on the GUI thread it
+    // would never start, and the open would not end.
+    std::atomic<bool> answered{false};
+    std::atomic<bool> readOnTheGuiThread{false};
+    std::atomic<int> reads{0};
+    WorkAside::SetStartHook([&] {
+        ++reads;
+        readOnTheGuiThread = wxThread::IsMain();
+        for (int waited = 0; !answered && waited < 60000; waited += 10)
+            wxMilliSleep(10);
+    });
+    struct EndHook
+    {
+        ~EndHook() { WorkAside::SetStartHook(nullptr); }
+    } endHook;
+    frame->CallAfter([&] { answered = true; });
+    command(MENU_ID_OPEN_QUORLOG_SEPARATED);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(readOnTheGuiThread);
+    EXPECT_TRUE(answered) << "the window answered nothing while the log was read";
+    EXPECT_TRUE(windowTitled(log));
     EXPECT_TRUE(boxes.texts.empty());
 }
 

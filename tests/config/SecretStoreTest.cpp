@@ -167,10 +167,55 @@ TEST(DesktopSecrets, AKeyringThatStopsAnsweringKeepsEverythingWhereItWas)
     wxString left;
     ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left));
     EXPECT_EQ(left, "from-the-file");
-    // A new password is neither lost behind a "saved" nor written to the weaker file instead.
+    // A new password is not written to the weaker file unasked: the refusal is told, the rest saved, and
+    // the new password is known until the program ends.
     QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("new-one"));
-    EXPECT_FALSE(QDPreferences::Save());
+    EXPECT_TRUE(QDPreferences::Save());
+    EXPECT_TRUE(QDPreferences::SecretRefused());
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "new-one");
     EXPECT_EQ(f.ini(), before);
     ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left));
     EXPECT_EQ(left, "from-the-file");
+}
+
+TEST(DesktopSecrets, AKeyringWithoutALoginCollectionRefusesThePasswordAndTheRestIsSavedWithoutIt)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    PrivateKeyring keyring(PrivateKeyring::KeyringWithoutLogin);
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    SecretsFixture f;
+    {
+        QDPreferences::Scope store(f.desktop());
+        ASSERT_EQ(QDPreferences::SecretKeptWhere(), "kept in the desktop's keyring");
+        QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
+        EXPECT_TRUE(QDPreferences::Save());
+        EXPECT_TRUE(QDPreferences::SecretRefused());
+        EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
+        EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+        EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+        EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
+        // Known until the program ends.
+        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+        EXPECT_EQ(QDPreferences::OwnerOnlyFileWhere(),
+                  "kept in " + f.secretsFile() + ", readable only by you");
+
+        // At the user's word it goes to the owner-only file instead.
+        ASSERT_TRUE(QDPreferences::KeepSecretInOwnerOnlyFile());
+        EXPECT_FALSE(QDPreferences::SecretRefused());
+        EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+        EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+        wxString held;
+        ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, held));
+        EXPECT_EQ(held, "typed-pass");
+        struct stat st;
+        ASSERT_EQ(stat(f.secretsFile().fn_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // The next run reads it from there while the keyring still refuses it.
+    QDPreferences::Scope store(f.desktop());
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+    EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "proxy.example");
 }

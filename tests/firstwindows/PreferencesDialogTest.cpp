@@ -6,6 +6,7 @@
 #include "canvas/bcLabel.h"
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
+#include "common/ui/Helper.h"
 #include "config/DialogFactory.h"
 #include "config/KeyringSecretProtector.h"
 #include "config/QDPreferences.h"
@@ -471,6 +472,58 @@ TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
     ASSERT_EQ(presenter.errors.size(), 1u);
     EXPECT_TRUE(presenter.errors[0].Contains("qdsettings.ini")) << presenter.errors[0];
     EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+}
+
+TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffersTheOwnerOnlyFile)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    PrivateKeyring keyring(PrivateKeyring::KeyringWithoutLogin);
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    EnvScope noRuntime("XDG_RUNTIME_DIR");
+    struct Case
+    {
+        const char* name;
+        bool file; ///< the user's answer: the owner-only file, else until the program ends
+    };
+    for (const Case& c : {Case{"until the program ends", false}, Case{"the owner-only file", true}})
+    {
+        SCOPED_TRACE(c.name);
+        Prefs p;
+        QDPreferences::Scope store(std::make_unique<DesktopSecretProtector>(
+            std::make_unique<KeyringSecretProtector>(),
+            std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
+        p.build();
+        ASSERT_TRUE(p.built);
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        std::vector<wxString> questions;
+        Helper::SetQuestion([&](wxWindow*, const wxString& text, const wxString&) {
+            questions.push_back(text);
+            return c.file;
+        });
+        static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
+        static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("5");
+        p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        Helper::SetQuestion(nullptr);
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].StartsWith("The desktop's keyring refused the proxy password: it is locked, "
+                                            "or it has no default collection. The other preferences are "
+                                            "saved."))
+            << questions[0];
+        EXPECT_TRUE(questions[0].Contains("kept in " + p.tmp.file("xdg") + "/secrets, readable only by you"))
+            << questions[0];
+        const std::string ini = p.ini();
+        EXPECT_NE(ini.find("maxbackuped=5"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("s3cret-Pass"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find(QDPreferences::PROTECTED_MARKER) != std::string::npos, c.file) << ini;
+        EXPECT_EQ(wxFileName::FileExists(p.tmp.file("xdg/secrets")), c.file);
+        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "s3cret-Pass");
+        EXPECT_EQ(p.factory.saves, 1);
+    }
 }
 
 TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)

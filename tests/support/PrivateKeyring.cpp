@@ -180,7 +180,8 @@ PrivateKeyring::PrivateKeyring(Service service)
         m_failure = "dbus-daemon gave no address";
         return;
     }
-    if (service == UnlockedKeyring)
+    m_login = service != KeyringWithoutLogin;
+    if (service != NoService)
         startService();
 }
 
@@ -200,8 +201,11 @@ bool PrivateKeyring::startService()
     stop(m_keyring);
     const std::string home = std::string(m_dir.file("home").utf8_str());
     const std::string log = std::string(m_dir.file("keyring.log").utf8_str());
+    std::vector<std::string> argv{KEYRING_DAEMON, "--foreground", "--components=secrets"};
+    if (m_login)
+        argv.push_back("--unlock");
     Child keyring =
-        spawn({KEYRING_DAEMON, "--foreground", "--unlock", "--components=secrets"},
+        spawn(argv,
               environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + home,
                                "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
                                "XDG_RUNTIME_DIR=" + std::string(m_dir.path().utf8_str())}),
@@ -215,7 +219,8 @@ bool PrivateKeyring::startService()
     // The password of the login keyring (made on the first start), which the daemon reads up to the end of
     // its input.
     const char password[] = "test-keyring";
-    const bool written = write(keyring.in, password, sizeof password - 1) == ssize_t(sizeof password - 1);
+    const bool written =
+        !m_login || write(keyring.in, password, sizeof password - 1) == ssize_t(sizeof password - 1);
     close(keyring.in);
     const auto end = std::chrono::steady_clock::now() + START_BOUND;
     while (written && !nameOwned(SERVICE_NAME) && std::chrono::steady_clock::now() < end &&

@@ -17,8 +17,11 @@ class PrivateKeyring
 public:
     enum Service
     {
-        NoService,      ///< the bus runs, no Secret Service is on it
-        UnlockedKeyring ///< gnome-keyring-daemon holds the bus's Secret Service name
+        NoService,       ///< the bus runs, no Secret Service is on it
+        UnlockedKeyring, ///< gnome-keyring-daemon holds the bus's Secret Service name
+        /// gnome-keyring-daemon runs, but no login keyring was ever made: the default collection is missing,
+        /// as on a desktop whose session never unlocked one (needs a process of its own: see above)
+        KeyringWithoutLogin
     };
 
     /// Starts the bus (and the service) and waits, generously, until they answer; `ok()` tells whether
@@ -56,6 +59,7 @@ private:
     TempDir m_dir;
     pid_t m_bus = -1;
     pid_t m_keyring = -1;
+    bool m_login = true;
     std::string m_address;
     std::string m_failure;
 };

@@ -13,7 +13,12 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/GtkLogTrap.h"
 #include "tests/support/WxAssertHandler.h"
+
+#include <glib.h>
+
+#include <mutex>
 
 // A module whose tests need the program's own application object names a header that defines
 // QuorTestAppBase; the others run on the plain framework application.
@@ -24,6 +29,45 @@ using QuorTestAppBase = wxApp;
 #endif
 
 namespace {
+
+std::mutex& complaintsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& complaints()
+{
+    static std::vector<std::string> kept;
+    return kept;
+}
+
+// Keeps each critical and each toolkit warning, then writes it as GLib would have.
+GLogWriterOutput keepComplaint(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    std::string domain, message;
+    for (gsize i = 0; i < count; ++i)
+    {
+        const std::string key = fields[i].key;
+        const char* value = static_cast<const char*>(fields[i].value);
+        if (!value || fields[i].length < -1)
+            continue;
+        const std::string text =
+            fields[i].length == -1 ? std::string(value) : std::string(value, fields[i].length);
+        if (key == "GLIB_DOMAIN")
+            domain = text;
+        else if (key == "MESSAGE")
+            message = text;
+    }
+    const bool toolkit = domain == "Gtk" || domain == "Gdk" || domain.rfind("GLib", 0) == 0;
+    const bool critical = level & G_LOG_LEVEL_CRITICAL;
+    if (critical || (toolkit && (level & G_LOG_LEVEL_WARNING)))
+    {
+        std::lock_guard<std::mutex> guard(complaintsLock());
+        complaints().push_back(domain + (critical ? "-CRITICAL: " : "-WARNING: ") + message);
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
 
 class TestApp : public QuorTestAppBase
 {
@@ -40,6 +84,20 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
+std::vector<std::string> quor_test::GtkComplaints()
+{
+    std::lock_guard<std::mutex> guard(complaintsLock());
+    return complaints();
+}
+
+std::vector<std::string> quor_test::GtkComplaintsSince(size_t from)
+{
+    std::lock_guard<std::mutex> guard(complaintsLock());
+    const std::vector<std::string>& all = complaints();
+    return from < all.size() ? std::vector<std::string>(all.begin() + long(from), all.end())
+                             : std::vector<std::string>();
+}
+
 int main(int argc, char** argv)
 {
     // The command line as given, for a fresh start (the test library takes its own options out of argv).
@@ -50,6 +108,8 @@ int main(int argc, char** argv)
     // error code, not in a signal that kills the test process.
     signal(SIGPIPE, SIG_IGN);
     quor_test::InstallAssertHandler();
+    // Before the toolkit starts, so that nothing it says is missed.
+    g_log_set_writer_func(keepComplaint, nullptr, nullptr);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit())
     {
         // Many test processes connect to one virtual X server at once; now and then a connection is

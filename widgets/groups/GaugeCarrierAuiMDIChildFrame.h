@@ -7,6 +7,7 @@
 #include "config/FileDrop.h"
 #include "descriptors/GaugeRecords.h"
 #include "widgets/BackgroundImage.h"
+#include "widgets/groups/AuiMDIChildPage.h"
 #include "widgets/groups/GaugeCarrierBase.h"
 
 #include <wx/aui/tabmdi.h>
@@ -31,7 +32,7 @@ struct GaugePagePrompter
     std::function<bool(wxWindow* parent, BackgroundImageSettings& settings)> editBackground;
 };
 
-class GaugeCarrierAuiMDIChildFrame : public wxAuiMDIChildFrame,
+class GaugeCarrierAuiMDIChildFrame : public AuiMDIChildPage,
                                      public GaugeCarrierBase,
                                      public FileDropTargetBase,
                                      public BackgroundImagePainterBase
