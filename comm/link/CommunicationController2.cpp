@@ -250,7 +250,18 @@ bool CommunicationController2::process()
             client->read(m_receiveBuffer, 0);
         for (int i = 0; i < count; ++i)
             client->read(m_receiveBuffer + i, 1);
-        return !client->isFinished();
+        if (client->isFinished())
+            return false;
+        // The rest of an answer whose length the client knows crosses the line while the worker sleeps:
+        // a few wake-ups a frame instead of one a byte. Only a pass that received something sleeps here,
+        // so a silent line still reaches the client's own wait and time-outs.
+        const int due = count > 0 ? client->bytesDue() : 0;
+        if (due > 0)
+        {
+            step = "waiting for the rest of the answer";
+            transport->awaitBytes(static_cast<unsigned>(due), MaxAnswerWaitMs);
+        }
+        return true;
     }
     catch (const SerialException& e)
     {

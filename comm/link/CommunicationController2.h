@@ -58,6 +58,8 @@ public:
     };
 
     static constexpr unsigned ReadChunk = 16;
+    /// The longest sleep for the rest of an answer, so that a stop is seen in time at any line rate.
+    static constexpr unsigned MaxAnswerWaitMs = 20;
 
     CommunicationController2();
     CommunicationController2(wxEvtHandler* handler, CommunicationControllerClient* client,
