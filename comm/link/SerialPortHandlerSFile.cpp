@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int OpenAttempts = 4;
@@ -160,7 +162,10 @@ void SerialPortTransport::awaitBytes(unsigned count, unsigned maxMs)
     if (waiting >= count || rate <= 0)
         return;
     // One timed sleep for the rest of the answer: the time its bytes take on the line, so the thread wakes
-    // about when the last of them is in.
+    // about when the last of them is in. The system's usual slack of 50 us on a timed wait is most of a
+    // byte at 115200 baud: the worker's thread asks for none.
+    thread_local const bool precise = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)precise;
     const long long bits = static_cast<long long>(count - waiting) *
                            (1 + getDataBits() + (getParity() == 'N' ? 0 : 1) + getStopBits());
     const auto wire = std::chrono::microseconds(bits * 1000000 / rate);

@@ -226,7 +226,8 @@ TEST_F(ClientFixture, AnAnswersNextRequestLeavesBeforeTheAnswerIsPostedAndTheAns
 namespace {
 /// A line at 115200 baud on a clock of its own: every request written is answered after a short pause by
 /// the next answer of a list, its bytes arriving one a byte time (86.8 us) apart; a read takes at most
-/// `readCap` of the bytes in. The worker's waits move the clock, each one a wake-up of the thread.
+/// `readCap` of the bytes in. The worker's waits move the clock, each one a wake-up of the thread: a wait
+/// on the line ends with the next byte, a sleep for the rest of an answer when that many bytes are in.
 class TimedLine : public RecordingTransport
 {
 public:
@@ -311,13 +312,13 @@ TEST(TriggerFrameWorker, AnAnswerOfAKnownLengthIsReadInAFewWakeUpsAndEveryFrameA
         int wakeUpsPerAnswer;
     };
     const Case cases[] = {
-        {"reads of all the line holds, no escapes", 4096, 0, 2},
-        {"reads of all the line holds, a few escapes", 4096, 4, 3},
-        {"reads of the worker's chunk, a few escapes", 16, 4, 3},
-        {"reads of five bytes, a few escapes", 5, 4, 5},
-        {"reads of one byte, a few escapes", 1, 4, 6},
-        // Each wait covers the unescaped rest, which falls short by the escapes still to come.
-        {"every byte escaped", 4096, 72, 11},
+        {"reads of all the line holds, no escapes", 4096, 0, 3},
+        {"reads of all the line holds, a few escapes", 4096, 4, 4},
+        {"reads of the worker's chunk, a few escapes", 16, 4, 4},
+        {"reads of five bytes, a few escapes", 5, 4, 6},
+        {"reads of one byte, a few escapes", 1, 4, 7},
+        // Each sleep covers the unescaped rest, which falls short by the escapes still to come.
+        {"every byte escaped", 4096, 72, 12},
     };
     for (const Case& c : cases)
     {
@@ -359,7 +360,7 @@ TEST(TriggerFrameWorker, AnAnswerOfAKnownLengthIsReadInAFewWakeUpsAndEveryFrameA
         // The first answer teaches the length, the short one and the one after it are read by the byte;
         // the others in a few waits instead of one a byte.
         for (int i = 1; i < Answers; ++i)
-            if (i != 1 && i != 3 && i != 4)
+            if (i != 3 && i != 4)
                 EXPECT_LE(wakeUpsAt[i] - wakeUpsAt[i - 1], c.wakeUpsPerAnswer) << "answer " << i;
     }
 }
