@@ -14,6 +14,8 @@ void CommunicationBase::waitForInput(unsigned ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void CommunicationBase::awaitBytes(unsigned, unsigned) {}
+
 wxString BufferedCommLoggerBase::createTimestamp() const
 {
     const wxDateTime now = wxDateTime::UNow();

@@ -85,6 +85,10 @@ public:
     /// A quiet line's pause: returns once a byte has arrived, at the latest after `ms`. A transport that
     /// cannot wait on its input sleeps the whole time.
     virtual void waitForInput(unsigned ms);
+    /// The wait for `count` more bytes of an answer arriving at the line's rate: returns once they can all
+    /// be at the port (bytes already waiting count), at the latest after `maxMs`. A transport that cannot
+    /// tell returns at once, and its answers are read as their bytes come.
+    virtual void awaitBytes(unsigned count, unsigned maxMs);
     virtual void setBaudRate(int rate) = 0;
     virtual int getBaudRate() = 0;
     virtual void setPortName(const wxString& name) = 0;

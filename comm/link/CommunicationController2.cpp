@@ -250,7 +250,20 @@ bool CommunicationController2::process()
             client->read(m_receiveBuffer, 0);
         for (int i = 0; i < count; ++i)
             client->read(m_receiveBuffer + i, 1);
-        return !client->isFinished();
+        if (client->isFinished())
+            return false;
+        // The rest of an answer whose length the client knows crosses the line while the worker sleeps:
+        // a few wake-ups a frame instead of one a byte. Its last byte is waited for as before, on the line
+        // itself, so that the next request leaves the moment it is in rather than when a timer fires. Only
+        // a pass that received something sleeps here, so a silent line still reaches the client's own wait
+        // and time-outs.
+        const int due = count > 0 ? client->bytesDue() - LastBytesAwaitedOnTheLine : 0;
+        if (due > 0)
+        {
+            step = "waiting for the rest of the answer";
+            transport->awaitBytes(static_cast<unsigned>(due), MaxAnswerWaitMs);
+        }
+        return true;
     }
     catch (const SerialException& e)
     {

@@ -58,6 +58,10 @@ public:
     };
 
     static constexpr unsigned ReadChunk = 16;
+    /// The longest sleep for the rest of an answer, so that a stop is seen in time at any line rate.
+    static constexpr unsigned MaxAnswerWaitMs = 20;
+    /// The bytes at an answer's end that the worker waits for on the line instead of sleeping.
+    static constexpr int LastBytesAwaitedOnTheLine = 1;
 
     CommunicationController2();
     CommunicationController2(wxEvtHandler* handler, CommunicationControllerClient* client,

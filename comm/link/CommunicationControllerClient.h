@@ -108,6 +108,9 @@ public:
     /// Takes received bytes; length 0 means nothing came (time to check timers and sleep).
     virtual void read(unsigned char* data, int length) = 0;
     virtual bool isFinished() = 0;
+    /// Bytes the answer being received still needs at the least, its end included; 0 when the client does
+    /// not know. The worker then sleeps while they cross the line instead of waking for every byte.
+    virtual int bytesDue() const { return 0; }
     /// Reports the client's result to its listener.
     virtual void finish() = 0;
     /// The worker's pass ended on the port (it did not open, or failed under the client): the client

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -149,6 +153,23 @@ int SerialPortTransport::Read(unsigned char* buffer, unsigned max)
 void SerialPortTransport::waitForInput(unsigned ms)
 {
     m_file.WaitReadable(ms);
+}
+
+void SerialPortTransport::awaitBytes(unsigned count, unsigned maxMs)
+{
+    const unsigned waiting = m_file.BytesInComm();
+    const int rate = getBaudRate();
+    if (waiting >= count || rate <= 0)
+        return;
+    // One timed sleep for the rest of the answer: the time its bytes take on the line, so the thread wakes
+    // about when the last of them is in. The system's usual slack of 50 us on a timed wait is most of a
+    // byte at 115200 baud: the worker's thread asks for none.
+    thread_local const bool precise = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)precise;
+    const long long bits = static_cast<long long>(count - waiting) *
+                           (1 + getDataBits() + (getParity() == 'N' ? 0 : 1) + getStopBits());
+    const auto wire = std::chrono::microseconds(bits * 1000000 / rate);
+    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(wire, std::chrono::milliseconds(maxMs)));
 }
 
 int SerialPortTransport::ReadString(unsigned char* buffer, unsigned length)

@@ -27,6 +27,7 @@ public:
     int ReadString(unsigned char* buffer, unsigned length) override;
     /// Waits on the device itself: the pause ends with the first byte that comes.
     void waitForInput(unsigned ms) override;
+    void awaitBytes(unsigned count, unsigned maxMs) override;
     void setBaudRate(int rate) override;
     int getBaudRate() override { return m_baudRate; }
     void setPortName(const wxString&) override {}

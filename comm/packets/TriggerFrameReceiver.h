@@ -38,6 +38,8 @@ public:
     int getType() const override;
     void intArrayToByte(unsigned char* destination) const override;
     int getFrameSize() const override { return static_cast<int>(m_frame.size()); }
+    /// Unescaped bytes of the frame being received; 0 between frames.
+    int pendingSize() const { return m_state == STATE_COMPLETE ? 0 : static_cast<int>(m_frame.size()); }
 
 private:
     // Longest frame kept: a block answer of the SD card is 518 bytes plus CRC. A longer run without an
@@ -74,6 +76,7 @@ public:
     int getType() const override;
     void intArrayToByte(unsigned char* destination) const override { m_fsm.intArrayToByte(destination); }
     int getFrameSize() const override { return m_fsm.getFrameSize(); }
+    int pendingSize() const { return m_fsm.pendingSize(); }
     int getStatus() const { return m_status; }
     unsigned getCrcErrorCount() const { return m_crcErrorCount; }
 

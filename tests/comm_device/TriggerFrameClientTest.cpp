@@ -4,6 +4,7 @@
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/link/CommunicationController2.h"
 #include "common/DirHelper.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/comm_link/LinkTestSupport.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 
 namespace {
@@ -217,5 +220,147 @@ TEST_F(ClientFixture, AnAnswersNextRequestLeavesBeforeTheAnswerIsPostedAndTheAns
         length = 0;
         pump.write(buffer, length);
         EXPECT_EQ(length, 0);
+    }
+}
+
+namespace {
+/// A line at 115200 baud on a clock of its own: every request written is answered after a short pause by
+/// the next answer of a list, its bytes arriving one a byte time (86.8 us) apart; a read takes at most
+/// `readCap` of the bytes in. The worker's waits move the clock, each one a wake-up of the thread: a wait
+/// on the line ends with the next byte, a sleep for the rest of an answer when that many bytes are in.
+class TimedLine : public RecordingTransport
+{
+public:
+    static constexpr double ByteUs = 10 * 1e6 / 115200;
+
+    TimedLine(std::vector<SimTriggerFrameEcu::Bytes> answers, unsigned readCap)
+        : m_answers(std::move(answers)), m_readCap(readCap)
+    {
+        baudRate = 115200;
+        opened = true;
+    }
+
+    int SendString(const unsigned char* data, unsigned length) override
+    {
+        RecordingTransport::SendString(data, length);
+        if (m_next < m_answers.size())
+        {
+            double at = m_nowUs + length * ByteUs + 300;
+            for (uint8_t b : m_answers[m_next])
+                m_line.push_back({at += ByteUs, b});
+            ++m_next;
+        }
+        return static_cast<int>(length);
+    }
+    int Read(unsigned char* buffer, unsigned max) override
+    {
+        unsigned n = 0;
+        while (n < std::min(max, m_readCap) && !m_line.empty() && m_line.front().first <= m_nowUs)
+        {
+            buffer[n++] = m_line.front().second;
+            m_line.pop_front();
+        }
+        return static_cast<int>(n);
+    }
+    void waitForInput(unsigned ms) override
+    {
+        ++wakeUps;
+        const double until = m_nowUs + ms * 1000.0;
+        m_nowUs =
+            !m_line.empty() && m_line.front().first < until ? std::max(m_nowUs, m_line.front().first) : until;
+    }
+    void awaitBytes(unsigned count, unsigned maxMs) override
+    {
+        size_t waiting = 0;
+        while (waiting < m_line.size() && m_line[waiting].first <= m_nowUs)
+            ++waiting;
+        if (waiting >= count)
+            return;
+        ++wakeUps;
+        m_nowUs += std::min((count - waiting) * ByteUs, maxMs * 1000.0);
+    }
+
+    int wakeUps = 0;
+
+private:
+    std::vector<SimTriggerFrameEcu::Bytes> m_answers;
+    size_t m_next = 0;
+    unsigned m_readCap;
+    double m_nowUs = 0;
+    std::deque<std::pair<double, uint8_t>> m_line;
+};
+} // namespace
+
+TEST(TriggerFrameWorker, AnAnswerOfAKnownLengthIsReadInAFewWakeUpsAndEveryFrameArrivesWholeAndAlone)
+{
+    // Realtime-sized answers: plain bytes, a few that need escaping, or nothing but such bytes.
+    auto record = [](uint8_t counter, int escapes, size_t length = 74) {
+        SimTriggerFrameEcu::Bytes body(length);
+        for (size_t i = 0; i < body.size(); ++i)
+            body[i] = static_cast<uint8_t>(counter + 3 * i) & 0x3F;
+        for (int i = 0; i < escapes; ++i)
+            body[1 + (i * 7) % (length - 2)] = i % 2 ? 0x7D : 0x7E;
+        body[0] = counter;
+        body.push_back(0x20);
+        return body;
+    };
+    struct Case
+    {
+        const char* what;
+        unsigned readCap;
+        int escapes;
+        int wakeUpsPerAnswer;
+    };
+    const Case cases[] = {
+        {"reads of all the line holds, no escapes", 4096, 0, 3},
+        {"reads of all the line holds, a few escapes", 4096, 4, 4},
+        {"reads of the worker's chunk, a few escapes", 16, 4, 4},
+        {"reads of five bytes, a few escapes", 5, 4, 6},
+        {"reads of one byte, a few escapes", 1, 4, 7},
+        // Each sleep covers the unescaped rest, which falls short by the escapes still to come.
+        {"every byte escaped", 4096, 72, 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        constexpr int Answers = 12;
+        std::vector<SimTriggerFrameEcu::Bytes> bodies;
+        std::vector<SimTriggerFrameEcu::Bytes> answers;
+        for (int i = 0; i < Answers; ++i)
+        {
+            // The fourth answer is shorter than the one before it.
+            bodies.push_back(record(static_cast<uint8_t>(i), i == 3 ? 0 : c.escapes, i == 3 ? 12 : 74));
+            answers.push_back(SimTriggerFrameEcu::wire(bodies.back()));
+        }
+        TimedLine line(answers, c.readCap);
+        EventRecorder owner;
+        TriggerFrameCommunicationController queue(&owner);
+        TriggerFrameCommunicationClient client(&queue, &line);
+        CommunicationController2 worker(nullptr, &client, &line);
+        for (int i = 0; i < Answers; ++i)
+            queue.request(TriggerFrameRequest(frameOf({0xA0})));
+        std::vector<int> wakeUpsAt;
+        size_t received = 0;
+        for (int pass = 0; pass < 100000 && received < static_cast<size_t>(Answers); ++pass)
+        {
+            ASSERT_TRUE(worker.process());
+            const size_t now = owner.ofType(wxEVT_TRIGGERFRAME).size();
+            if (now != received)
+                wakeUpsAt.push_back(line.wakeUps);
+            received = now;
+        }
+        const auto frames = owner.ofType(wxEVT_TRIGGERFRAME);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(Answers));
+        for (int i = 0; i < Answers; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frames[i].id, TriggerFrameEvent::FRAME_RECEIVED);
+            EXPECT_EQ(bodyOf(*frames[i].frame), Body(bodies[i].begin(), bodies[i].end()));
+        }
+        // The first answer teaches the length, the short one and the one after it are read by the byte;
+        // the others in a few waits instead of one a byte.
+        for (int i = 1; i < Answers; ++i)
+            if (i != 3 && i != 4)
+                EXPECT_LE(wakeUpsAt[i] - wakeUpsAt[i - 1], c.wakeUpsPerAnswer) << "answer " << i;
     }
 }

@@ -236,6 +236,36 @@ TEST_F(GraphWidgetAggTest, TheRepaintTimerPaintsAfterANewValue)
         runEventLoopUntil([&] { return graph->GetPaintCount() > paints && !graph->IsDirty(); }, 20000));
 }
 
+TEST_F(GraphWidgetAggTest, TheCurvePaintedAfterEveryValueIsTheCurveOfAGraphPaintedOnce)
+{
+    // One graph paints after every value, so the pieces of its curve kept from paint to paint scroll and
+    // drop off the left; another, fed the same values, paints for the first time. Before and past the
+    // history's length (116 segments at this width) the two faces are the same to the last bit.
+    QuorGraphWidgetAgg* painted = makeGraph(wxRect(0, 0, 350, 200), 7);
+    ASSERT_NE(painted, nullptr);
+    const auto value = [](int i) { return 50 + 45 * std::sin(i / 5.0) * std::cos(i / 17.0); };
+    DoubleHash values;
+    for (int i = 0; i < 260; ++i)
+    {
+        values["map"] = value(i);
+        painted->refresh(&values);
+        const wxImage shown = face(painted);
+        if (i % 37 != 0 && i != 116 && i != 117 && i != 259)
+            continue;
+        SCOPED_TRACE(i);
+        QuorGraphWidgetAgg* once = makeGraph(wxRect(0, 0, 350, 200), -1);
+        ASSERT_NE(once, nullptr);
+        DoubleHash fed;
+        for (int k = 0; k <= i; ++k)
+        {
+            fed["map"] = value(k);
+            once->refresh(&fed);
+        }
+        EXPECT_EQ(golden::DifferingPixels(shown, face(once), 0), 0u);
+        once->Destroy();
+    }
+}
+
 TEST_F(GraphWidgetAggTest, GoldenImage)
 {
     QuorGraphWidgetAgg* graph = makeGraph(wxRect(0, 0, 300, 160), -1);

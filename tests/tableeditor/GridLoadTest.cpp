@@ -123,3 +123,48 @@ TEST(GridLoad, LabelsOutOfOrderOrRepeatedAreHandled)
         }
     }
 }
+
+TEST(GridLoad, AMarkerMovingInsideItsCellIsShownAtTheNextTickAndOneCrossingACellAtOnce)
+{
+    // Cells of 80 x 75 from (80, 75); the marker starts in the middle of cell (1, 1).
+    GridFixture f(3, 4, wxSize(400, 300), true);
+    prepare(f, {6000, 4000, 2000}, {500, 1000, 1500, 2000});
+    f.grid->SetTrail(true, 10, 0, 2, *wxRED);
+    f.grid->SetCurrentLoad(4000, 1000);
+    f.paintedImage();
+    struct Case
+    {
+        const char* what;
+        double rv, cv;
+        bool waitsForTheTick;
+    } cases[] = {
+        {"to the right inside the cell", 4000, 1100, true},
+        {"up and right inside the cell", 4100, 1150, true},
+        {"into the next column's cell", 4000, 1400, false},
+        {"into the row above", 5500, 1400, false},
+        {"inside that cell", 5400, 1450, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxPoint cell = f.grid->GetLoadCell();
+        const unsigned before = f.grid->GetPaintCount();
+        f.grid->SetCurrentLoad(c.rv, c.cv);
+        EXPECT_EQ(f.grid->GetLoadCell() == cell, c.waitsForTheTick);
+        EXPECT_EQ(f.grid->IsLoadRepaintDue(), c.waitsForTheTick);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return f.grid->GetPaintCount() > before && !f.grid->IsLoadRepaintDue(); }, 20000));
+        // The move is shown: the picture is the one a full redraw paints now (the last column and row lie
+        // half outside the background's fill).
+        const wxImage shown = f.grid->GetBufferBitmap()->ConvertToImage();
+        const wxImage full = f.paintedImage(true);
+        ASSERT_EQ(shown.GetSize(), full.GetSize());
+        int differing = 0;
+        for (int y = 0; y + 1 < shown.GetHeight(); ++y)
+            for (int x = 0; x + 1 < shown.GetWidth(); ++x)
+                differing += shown.GetRed(x, y) != full.GetRed(x, y) ||
+                             shown.GetGreen(x, y) != full.GetGreen(x, y) ||
+                             shown.GetBlue(x, y) != full.GetBlue(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}

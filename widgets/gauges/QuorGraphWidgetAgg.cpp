@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 wxIMPLEMENT_DYNAMIC_CLASS(QuorGraphWidgetAgg, QuorWidgetBase);
 
@@ -266,6 +267,7 @@ double QuorGraphWidgetAgg::yOf(double v) const
 void QuorGraphWidgetAgg::clearSegments()
 {
     m_segments.clear();
+    m_appended = 0;
     m_curveStale = true;
 }
 
@@ -278,32 +280,53 @@ bool QuorGraphWidgetAgg::curveOf(int width)
         if (!segment || !segment->IsOk() || !segment->HasAlpha() || segment->GetWidth() != width ||
             segment->GetHeight() != height)
             return false;
-    if (!m_curveStale && m_curve && m_curve->GetWidth() == width * static_cast<int>(m_segments.size()))
-        return true;
-    // The segments lie side by side without overlapping, so the strip holds each one's pixels as they are
-    // and composes onto the face exactly as the segments did one by one.
-    const int stripWidth = width * static_cast<int>(m_segments.size());
-    wxImage strip(stripWidth, height, false);
-    strip.InitAlpha();
-    unsigned char* rgb = strip.GetData();
-    unsigned char* alpha = strip.GetAlpha();
-    int x = 0;
-    for (const auto& segment : m_segments)
-    {
-        const unsigned char* segmentRgb = segment->GetData();
-        const unsigned char* segmentAlpha = segment->GetAlpha();
-        for (int y = 0; y < height; ++y)
-        {
-            const size_t to = static_cast<size_t>(y) * stripWidth + x;
-            const size_t from = static_cast<size_t>(y) * width;
-            std::copy_n(segmentRgb + from * 3, static_cast<size_t>(width) * 3, rgb + to * 3);
-            std::copy_n(segmentAlpha + from, static_cast<size_t>(width), alpha + to);
-        }
-        x += width;
-    }
-    m_curve = std::make_unique<wxBitmap>(strip, 32);
+    if (m_curveStale)
+        m_tiles.clear();
     m_curveStale = false;
-    return m_curve->IsOk();
+    const long first = m_appended - static_cast<long>(m_segments.size());
+    const long firstTile = first / TileSegments;
+    const long lastTile = (m_appended - 1) / TileSegments;
+    m_tiles.erase(m_tiles.begin(), m_tiles.lower_bound(firstTile));
+    m_tiles.erase(m_tiles.upper_bound(lastTile), m_tiles.end());
+    for (long t = firstTile; t <= lastTile; ++t)
+    {
+        const long from = std::max(first, t * TileSegments);
+        const long to = std::min(m_appended, (t + 1) * TileSegments);
+        CurveTile& tile = m_tiles[t];
+        if (tile.bitmap && tile.from == from && tile.to == to && tile.bitmap->GetHeight() == height &&
+            tile.bitmap->GetWidth() == width * static_cast<int>(to - from))
+            continue;
+        // The segments lie side by side without overlapping, so a tile holds each one's pixels as they are
+        // and composes onto the face exactly as the segments did one by one.
+        const int tileWidth = width * static_cast<int>(to - from);
+        wxImage strip(tileWidth, height, false);
+        strip.InitAlpha();
+        unsigned char* rgb = strip.GetData();
+        unsigned char* alpha = strip.GetAlpha();
+        for (long k = from; k < to; ++k)
+        {
+            const wxImage& segment = *m_segments[static_cast<size_t>(k - first)];
+            const unsigned char* segmentRgb = segment.GetData();
+            const unsigned char* segmentAlpha = segment.GetAlpha();
+            const int x = width * static_cast<int>(k - from);
+            for (int y = 0; y < height; ++y)
+            {
+                const size_t at = static_cast<size_t>(y) * tileWidth + x;
+                const size_t of = static_cast<size_t>(y) * width;
+                std::copy_n(segmentRgb + of * 3, static_cast<size_t>(width) * 3, rgb + at * 3);
+                std::copy_n(segmentAlpha + of, static_cast<size_t>(width), alpha + at);
+            }
+        }
+        tile.from = from;
+        tile.to = to;
+        tile.bitmap = std::make_unique<wxBitmap>(strip, 32);
+        if (!tile.bitmap->IsOk())
+        {
+            m_curveStale = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 void QuorGraphWidgetAgg::SetValue(double value)
@@ -349,12 +372,12 @@ void QuorGraphWidgetAgg::renderGraph(bool all)
     long first = all ? static_cast<long>(n) - static_cast<long>(L) : static_cast<long>(n) - 2;
     if (L != 0 && m_segments.size() == L)
         m_segments.pop_front();
-    m_curveStale = true;
     for (long i = std::max(first, 0L); i <= static_cast<long>(n) - 2; ++i)
     {
         canvas.clear(wxColour(0, 0, 0, 0));
         canvas.drawLine(0, yOf(m_history.values[i]), sw, yOf(m_history.values[i + 1]));
         m_segments.emplace_back(canvas.renderToImage(true));
+        ++m_appended;
         if (L != 0 && m_segments.size() > L)
             m_segments.pop_front();
     }
@@ -433,12 +456,27 @@ void QuorGraphWidgetAgg::setDcFontSize(wxDC& dc, const wxString& element)
     dc.SetFont(font);
 }
 
+wxSize QuorGraphWidgetAgg::fixedTextExtent(wxDC& dc, const wxString& text)
+{
+    const wxString font = dc.GetFont().GetNativeFontInfoDesc();
+    const std::type_info& kind = typeid(dc);
+    for (const MeasuredText& measured : m_measuredTexts)
+        if (measured.kind == &kind && measured.text == text && measured.font == font)
+            return measured.extent;
+    // The texts of the face change with its settings only; an odd one (a value) would fill the list, which
+    // then starts afresh.
+    if (m_measuredTexts.size() >= MaxMeasuredTexts)
+        m_measuredTexts.clear();
+    m_measuredTexts.push_back({&kind, font, text, dc.GetTextExtent(text)});
+    return m_measuredTexts.back().extent;
+}
+
 void QuorGraphWidgetAgg::drawTitle(wxDC& dc)
 {
     const WidgetThemeTable& theme = m_theme ? *m_theme : fallbackTheme();
     setDcFontSize(dc, "title");
     const wxString title = GetSymbolTitle();
-    const wxSize extent = dc.GetTextExtent(title);
+    const wxSize extent = fixedTextExtent(dc, title);
     dc.SetTextForeground(theme.titleText);
     dc.DrawText(title, GetClientSize().x / 2 - extent.x / 2, 0);
 }
@@ -479,7 +517,7 @@ void QuorGraphWidgetAgg::drawDivisionsText(wxDC& dc)
         if (factor != 0)
             label /= factor;
         const wxString text = wxString::Format(m_desc->GetGaugeNumberFormat(), label);
-        const int th = dc.GetTextExtent(text).y;
+        const int th = fixedTextExtent(dc, text).y;
         dc.DrawText(text, 2, static_cast<int>(m_history.plotMargin + i * plot / d - th));
     }
 }
@@ -492,7 +530,7 @@ void QuorGraphWidgetAgg::drawUnitText(wxDC& dc)
     wxString unit = m_desc->GetUnit();
     if (m_desc->GetUnitsScaleFactor() != 1)
         unit += wxString::Format(" x %i", static_cast<int>(m_desc->GetUnitsScaleFactor()));
-    const wxSize extent = dc.GetTextExtent(unit);
+    const wxSize extent = fixedTextExtent(dc, unit);
     const wxSize size = GetSize();
     dc.DrawText(unit, (size.x / 4) * 3 - extent.x / 2, size.y - extent.y);
 }
@@ -519,7 +557,11 @@ void QuorGraphWidgetAgg::Draw(wxDC& dc)
         std::max(1, m_history.historyLength ? size.x / static_cast<int>(m_history.historyLength) : 1);
     int x = size.x - static_cast<int>(m_segments.size()) * sw;
     if (curveOf(sw))
-        dc.DrawBitmap(*m_curve, x, 0, true);
+    {
+        const long first = m_appended - static_cast<long>(m_segments.size());
+        for (const auto& tile : m_tiles)
+            dc.DrawBitmap(*tile.second.bitmap, x + static_cast<int>(tile.second.from - first) * sw, 0, true);
+    }
     else
         for (const auto& segment : m_segments)
         {

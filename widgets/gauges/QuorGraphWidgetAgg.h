@@ -11,8 +11,10 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
-#include <list>
+#include <deque>
+#include <map>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 /// The options, history rules and geometry both value-history graphs share.
@@ -86,19 +88,34 @@ private:
     void drawDivisionsText(wxDC& dc);
     void drawUnitText(wxDC& dc);
     void setDcFontSize(wxDC& dc, const wxString& element);
+    /// The extent of a text of the face in the font `dc` holds, measured once per font and kind of DC.
+    wxSize fixedTextExtent(wxDC& dc, const wxString& text);
     double yOf(double v) const;
     void clearSegments();
-    /// The segments side by side in one bitmap, made again after they changed; false when they are not
-    /// all `width` wide and of one height (a size not yet laid out), which are then drawn one by one.
+    /// The segments side by side in tiles of TileSegments each, a tile made again only when its segments
+    /// changed; false when they are not all `width` wide and of one height (a size not yet laid out),
+    /// which are then drawn one by one.
     bool curveOf(int width);
 
     wxTimer m_timer;
     bool m_backgroundDirty = true;
     GraphHistory m_history;
-    std::list<std::unique_ptr<wxImage>> m_segments;
-    // The curve is handed to the context in one piece: a segment at a time cost a conversion and a
-    // composition for each of up to 300 segments every paint.
-    std::unique_ptr<wxBitmap> m_curve;
+    std::deque<std::unique_ptr<wxImage>> m_segments;
+    // The curve is handed to the context in tiles of consecutive segments: a segment at a time cost a
+    // conversion and a composition for each of up to 300 segments every paint, and the whole curve in one
+    // piece a conversion of all of it, though a new value changes only the newest tile and the oldest.
+    // Tiles are numbered by their first segment's number over the whole history, so that they keep their
+    // number as the curve scrolls.
+    struct CurveTile
+    {
+        long from = 0;
+        long to = 0;
+        std::unique_ptr<wxBitmap> bitmap;
+    };
+    static constexpr long TileSegments = 16;
+    std::map<long, CurveTile> m_tiles;
+    // Segments made since the history was last drawn afresh; the newest has the number m_appended - 1.
+    long m_appended = 0;
     bool m_curveStale = true;
     std::unique_ptr<wxHotKeyManager> m_hotKeys;
     std::unique_ptr<wxBitmap> m_background;
@@ -108,6 +125,15 @@ private:
     bool m_settingsLoaded = false;
     wxVariantHashHash m_fontSizes;
     int m_paints = 0;
+    struct MeasuredText
+    {
+        const std::type_info* kind;
+        wxString font;
+        wxString text;
+        wxSize extent;
+    };
+    static constexpr size_t MaxMeasuredTexts = 32;
+    std::vector<MeasuredText> m_measuredTexts;
 
     wxDECLARE_DYNAMIC_CLASS(QuorGraphWidgetAgg);
 };

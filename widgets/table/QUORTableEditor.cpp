@@ -105,6 +105,9 @@ void QUORTableEditor::Init()
     m_hotKeyManager = std::make_unique<wxHotKeyManager>(this);
     loadSettings();
     m_autoFollowLoad = m_showHelp = m_helpPanelStale = m_eraseTrailPending = false;
+    m_loadRepaintTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { RefreshPending(); }, m_loadRepaintTimer.GetId());
 }
 
 void QUORTableEditor::RecordCreationContext(wxWindow* parent)

@@ -16,6 +16,7 @@
 #include <wx/hashmap.h>
 #include <wx/pen.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <deque>
@@ -278,6 +279,11 @@ public:
     const std::deque<wxPoint>& GetLoadTrail() const { return m_loadTrail; }
     void SetTrail(bool enabled, int length, int sensitivity, int lineWidth, const wxColour& colour);
     bool IsTrailEnabled() const { return m_trailEnabled; }
+    /// Whether a move of the marker inside its cell, or of its trail, waits for the next repaint tick.
+    bool IsLoadRepaintDue() const { return m_loadRepaintTimer.IsRunning(); }
+    /// The shortest time between two repaints for a marker that stays in its cell: the gauges beside the
+    /// table repaint at this rate too, while records come at up to 145 a second.
+    static constexpr int LoadRepaintMs = 50;
     bool IsAutoFollowLoad() const { return m_autoFollowLoad; }
     double GetCurrentLoadRowValue() const { return m_currentLoadRowValue; }
     double GetCurrentLoadColValue() const { return m_currentLoadColValue; }
@@ -517,6 +523,8 @@ private:
     bool m_helpPanelStale = false;
     FocusParentSinkerBase* m_focusParentSinker = nullptr;
     std::deque<wxPoint> m_loadTrail;
+    // Runs while a move of the marker inside its cell (and of its trail) waits to be shown.
+    wxTimer m_loadRepaintTimer;
     int m_trailLength = 0;
     bool m_eraseTrailPending = false;
     bool m_trailEnabled = false;

@@ -31,6 +31,15 @@ void QUORTableEditor::SetCurrentLoad(double rowValue, double colValue)
     if (wasSet && cell == m_loadCell && pos == m_loadMarkerPos && colour == m_currentLoadMarkerColor &&
         trailSame)
         return;
+    // A marker that stays in its cell moves with nearly every record: its moves and its trail's are shown
+    // a tick apart, together; one that crosses into another cell is shown at once.
+    if (wasSet && cell == m_loadCell && colour == m_currentLoadMarkerColor)
+    {
+        if (!m_loadRepaintTimer.IsRunning())
+            m_loadRepaintTimer.StartOnce(LoadRepaintMs);
+        return;
+    }
+    m_loadRepaintTimer.Stop();
     RefreshPending();
 }
 

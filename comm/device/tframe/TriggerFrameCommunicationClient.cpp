@@ -7,6 +7,7 @@
 
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <cstring>
 
 const char* const TriggerFramePasswordMissing = "PasswordMissing";
@@ -47,6 +48,7 @@ void TriggerFrameCommunicationClient::write(unsigned char* buffer, int& length)
         std::memcpy(buffer, text.data(), n);
         length = static_cast<int>(n);
         m_passwordState = 2;
+        requestSent(buffer, n);
         return;
     }
     if (m_sendModeCommand)
@@ -56,6 +58,7 @@ void TriggerFrameCommunicationClient::write(unsigned char* buffer, int& length)
             m_sendModeCommand = false;
             std::memcpy(buffer, "Mat", 3);
             length = 3;
+            requestSent(buffer, 3);
         }
         return;
     }
@@ -74,6 +77,35 @@ void TriggerFrameCommunicationClient::write(unsigned char* buffer, int& length)
     for (size_t i = 0; i < wire.size(); ++i)
         buffer[i] = static_cast<unsigned char>(wire[i]);
     length = static_cast<int>(wire.size());
+    requestSent(buffer, wire.size());
+}
+
+void TriggerFrameCommunicationClient::requestSent(const unsigned char* wire, size_t length)
+{
+    m_request.assign(reinterpret_cast<const char*>(wire), length);
+    const auto known = m_answerLengths.find(m_request);
+    m_answerLength = known == m_answerLengths.end() ? 0 : known->second;
+}
+
+void TriggerFrameCommunicationClient::answerEnded(int frameLength)
+{
+    if (!m_request.empty() && frameLength > 0)
+    {
+        if (m_answerLengths.size() >= MaxKnownRequests && !m_answerLengths.count(m_request))
+            m_answerLengths.clear();
+        m_answerLengths[m_request] = frameLength;
+    }
+    m_request.clear();
+    m_answerLength = 0;
+}
+
+int TriggerFrameCommunicationClient::bytesDue() const
+{
+    if (m_answerLength <= 0 || m_controller->isTriggerLogMode())
+        return 0;
+    // Escaped bytes take two on the wire, so the unescaped rest and the end flag are the least still due;
+    // an answer longer than the last one still needs its end flag.
+    return std::max(1, m_answerLength - m_frameParser.pendingSize() + 1);
 }
 
 void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
@@ -121,6 +153,7 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
     }
     catch (const TriggerFrameFSMCRCException&)
     {
+        answerEnded(0);
         return;
     }
     if (frame)
@@ -128,6 +161,7 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         if (tl)
             appendRaw(byte);
         m_aimCount = 0;
+        answerEnded(m_frameParser.getFrameSize());
         auto received = std::make_shared<TriggerFrameEx>(m_frameParser.getFrame(), true);
         m_lastFrameWasCrcError = received->getType() == TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE &&
                                  received->getData().size() >= 2 &&
@@ -149,6 +183,7 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         return;
     if (m_frameParser.getStatus() == TriggerFrameFSMCRC::STATUS_CRC_ERROR)
     {
+        answerEnded(0);
         // A trigger log keeps every received byte, the end of a frame with a bad CRC too.
         if (tl)
             appendRaw(byte);

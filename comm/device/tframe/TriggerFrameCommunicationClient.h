@@ -10,6 +10,8 @@
 #include "comm/packets/TriggerFrameReceiver.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class CommunicationBase;
 class TriggerFrameCommunicationController;
@@ -23,6 +25,8 @@ public:
     static constexpr unsigned IdleLimit = 300;
     static constexpr unsigned NoFrameByteLimit = 2048;
     static constexpr unsigned RawBufferSize = 512;
+    /// Requests whose answer length is kept; more forget them all.
+    static constexpr size_t MaxKnownRequests = 64;
 
     TriggerFrameCommunicationClient(TriggerFrameCommunicationController* controller, CommunicationBase* port);
     ~TriggerFrameCommunicationClient() override;
@@ -30,6 +34,9 @@ public:
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
     bool isFinished() override { return m_finished; }
+    /// What the answer to the last request still needs: as long as the last answer to the same request,
+    /// and its end flag.
+    int bytesDue() const override;
     void finish() override;
 
     int getPasswordState() const { return m_passwordState; }
@@ -40,6 +47,10 @@ private:
     void appendRaw(unsigned char byte);
     void flushRaw();
     bool handleText(unsigned char byte);
+    /// Notes a request going out, and what its answer is expected to hold.
+    void requestSent(const unsigned char* wire, size_t length);
+    /// Notes the end of an answer; `frameLength` is its unescaped length, 0 for one that was no frame.
+    void answerEnded(int frameLength);
 
     bool m_finished = false;
     TriggerFrameCommunicationController* m_controller;
@@ -57,4 +68,9 @@ private:
     bool m_lastFrameWasCrcError = false;
     unsigned m_idleCount = 0;
     unsigned m_noFrameByteCount = 0;
+    // The unescaped length of the last answer to each request (the requests a link repeats are few); the
+    // request now awaiting its answer and that answer's expected length, 0 when none is known.
+    std::unordered_map<std::string, int> m_answerLengths;
+    std::string m_request;
+    int m_answerLength = 0;
 };
