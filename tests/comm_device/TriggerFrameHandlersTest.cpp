@@ -240,6 +240,26 @@ TEST(TriggerFrameRealtime, PacketsAndRefill)
     EXPECT_EQ(owner.packetTypes(), std::vector<int>({147}));
 }
 
+// The controller the handler answers to puts a record onto the record's road itself; a second queue
+// before it would only make every record wait one more turn of the event loop.
+TEST(TriggerFrameRealtime, ARecordReachesItsOwnerAtOnceNotThroughAQueueOfItsOwn)
+{
+    struct Owner : wxEvtHandler
+    {
+        Owner()
+        {
+            Bind(wxEVT_INPUT, [this](InputEvent&) { ++records; });
+        }
+        int records = 0;
+    } owner;
+    TriggerFrameCommunicationController queue(nullptr);
+    long long now = 5'000'250;
+    RealtimeHandler handler(&owner, &queue, [&now] { return now; });
+    handler.disableDelayedMode();
+    handler.onReceiveTriggerFrame(frameOf({0x11, 0x22, 0x20}));
+    EXPECT_EQ(owner.records, 2) << "the time and the record, handled as the answer is";
+}
+
 TEST(TriggerFrameFirmwareInfo, DetailsFillTheIdentityAndTheSignatureCompletesIt)
 {
     EventRecorder owner;

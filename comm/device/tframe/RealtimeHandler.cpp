@@ -124,7 +124,9 @@ void RealtimeHandler::post(const VEZAPacket& packet)
 {
     if (!m_owner)
         return;
+    // The handler runs on the GUI thread, within the owner's handling of the answer: the owner takes the
+    // record at once and queues it once, onto the record's road, as the MegaTune link's records are.
     InputEvent event(0);
     event.SetPacket(packet);
-    m_owner->AddPendingEvent(event);
+    m_owner->ProcessEvent(event);
 }
