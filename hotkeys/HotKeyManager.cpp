@@ -14,8 +14,8 @@
 #include <wx/object.h>
 
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 
 WX_DEFINE_OBJARRAY(HotKeyDescArray);
 
