@@ -509,12 +509,17 @@ void MainFrame::OnDeviceCannotConnect(QuorDeviceControllerEvent& event)
         text += "This program was built without the Modbus link.";
     else
     {
-        // The controller gives up after the ECU was found three times and each time stopped answering:
-        // a time-out, which says nothing about the firmware's age.
+        // The controller gives up after the ECU was found three times and each time stopped answering
+        // (a time-out, which says nothing about the firmware's age) or answered what the program could not
+        // understand, which a cable does not mend.
         const wxString port = device.m_serialConfig.getPortName();
-        text += "The ECU" + (port.empty() ? wxString() : " on " + port) +
-                " was found, but stopped answering while connecting (time-out).\n"
-                "Check the cable and the ECU's power, then connect again.";
+        const wxString ecu = "The ECU" + (port.empty() ? wxString() : " on " + port);
+        if (event.m_notUnderstood.empty())
+            text += ecu + " was found, but stopped answering while connecting (time-out).\n"
+                          "Check the cable and the ECU's power, then connect again.";
+        else
+            text += ecu + " answered while connecting, but an answer could not be understood:\n" +
+                    event.m_notUnderstood + ".";
         if (device.m_deviceKind == ECUInfo::DEVICE_ZELTA)
             text += "\n( On zelta try Tools/Firmware/Zelta emergency revival )";
     }

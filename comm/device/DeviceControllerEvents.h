@@ -27,6 +27,9 @@ public:
     int m_progressTotal = 0;
     int m_progressDone = 0;
     DeviceInfo m_deviceInfo;
+    /// Of a connection that failed: what the ECU answered that could not be understood (the request, the
+    /// answer's type and length, its first bytes); empty when it stopped answering.
+    wxString m_notUnderstood;
 };
 
 wxDECLARE_EVENT(wxEVT_QUOR_DEVICE_CONTROLLER, QuorDeviceControllerEvent);

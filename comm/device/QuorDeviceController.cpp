@@ -973,12 +973,23 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     else if (text == "BaudRateChanged")
         m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
     else if (text == "TIMEOUT")
-        m_fsm->OnTimeout();
-    else if (text == TriggerFramePagesLost && !m_fsm->isConnected())
     {
+        m_notUnderstood.clear();
+        m_fsm->OnTimeout();
+    }
+    else if (text == TriggerFramePagesLost)
+    {
+        const wxVariantHash values = event.GetValues();
+        const auto said = values.find("notUnderstood");
+        const wxString notUnderstood = said == values.end() ? wxString() : said->second.GetString();
+        Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()) +
+                                   (notUnderstood.empty() ? wxString() : ": " + notUnderstood));
+        if (m_fsm->isConnected())
+            return;
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step
-        // failed, as after a time-out (detection starts again, and the user hears of it after the last try).
-        Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()));
+        // failed (detection starts again, and the user hears of it after the last try, with what the ECU
+        // answered that could not be understood).
+        m_notUnderstood = notUnderstood;
         m_fsm->OnTimeout();
     }
 }
@@ -1071,7 +1082,14 @@ void QuorDeviceController::timeout()
     if (m_connectAttempts > 2)
     {
         m_connectAttempts = 0;
-        sendDeviceControllerEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT);
+        if (m_eventHandler)
+        {
+            QuorDeviceControllerEvent failed(QDC_EVENT_DEVICE_CANNOT_CONNECT);
+            failed.setDeviceInfo(m_deviceInfo);
+            failed.m_notUnderstood = m_notUnderstood;
+            m_eventHandler->AddPendingEvent(failed);
+        }
+        m_notUnderstood.clear();
         m_linkMode = 0;
         setUnknownDevice();
         if (wxThread::IsMain())

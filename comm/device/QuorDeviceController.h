@@ -237,6 +237,9 @@ private:
     int m_startTimerInterval = 1000;
     int m_flags = 0;
     int m_connectAttempts = 0;
+    /// What the ECU answered during the last connection attempt that could not be understood (empty when
+    /// the attempt ended in silence); told with the failure after the last attempt.
+    wxString m_notUnderstood;
     bool m_inputConnected = false;
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;

@@ -67,6 +67,8 @@ std::vector<int> TriggerFrameFactory::readAllPageIds() const
     std::vector<int> ids;
     if (!m_descriptor)
         return ids;
+    // Every memory page, page 30 too, is read at its SRAM page address; the EEPROM read comes last, and
+    // only for a description that declares EEPROM pages.
     for (int i = 0; i < m_descriptor->getPageCount(0); ++i)
     {
         const int page = m_descriptor->getPageNumber(i);
@@ -81,9 +83,12 @@ std::vector<int> TriggerFrameFactory::readAllPageIds() const
 TriggerFrameList TriggerFrameFactory::createReadAllPage() const
 {
     TriggerFrameList frames;
-    for (int page : readAllPageIds())
-        frames.push_back(page == EEPROM_PAGE ? createReadEEPROM(EEPROM_PAGE_READ_ADDRESS)
-                                             : createReadPageTF(page));
+    const std::vector<int> ids = readAllPageIds();
+    const size_t memoryPages = ids.size() - (m_descriptor && m_descriptor->getPageCount(1) != 0 ? 1 : 0);
+    for (size_t i = 0; i < memoryPages; ++i)
+        frames.push_back(createReadPageTF(ids[i]));
+    if (memoryPages < ids.size())
+        frames.push_back(createReadEEPROM(EEPROM_PAGE_READ_ADDRESS));
     return frames;
 }
 

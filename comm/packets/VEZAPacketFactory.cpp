@@ -28,6 +28,15 @@ VEZAPacketList VEZAPacketFactory::create(const TriggerFrameEx* frame, int pageNo
         if (n <= EEPROM_PAGE_BYTES || !frame->isOK())
             return packets;
         unsigned char payload[EEPROM_PAGE_BYTES + 1];
+        // The block holds the bytes of the page it was read for: a description that lays that page out
+        // gets them where its tables lie (page 30 of firmware 1.2.23 is the shared table, and its
+        // EEPROM table belongs to page 31, which these bytes must not overwrite).
+        if (m_descriptor && m_descriptor->getPageType(pageNo) == VEZADescriptor::PAGE_TABLES &&
+            !m_descriptor->getTables(pageNo).IsEmpty())
+        {
+            frame->getAsByteArray(payload, EEPROM_PAGE_BYTES);
+            return VEZAPacketHelper::createVEZAPackets(*m_descriptor, payload, EEPROM_PAGE_BYTES, pageNo);
+        }
         payload[0] = VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
         frame->getAsByteArray(payload + 1, EEPROM_PAGE_BYTES);
         packets.Append(

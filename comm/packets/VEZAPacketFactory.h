@@ -1,5 +1,6 @@
 // Page packets from a trigger-frame read answer: an SRAM page answer cut as the memory-layout
-// descriptor lays the page out, or an EEPROM answer packed into the EEPROM configuration table.
+// descriptor lays the page out, and an EEPROM answer's block cut as the page it was read for (or packed
+// into the EEPROM configuration table where the descriptor does not lay that page out).
 #pragma once
 
 #include "comm/packets/TriggerFrame.h"

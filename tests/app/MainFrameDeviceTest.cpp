@@ -742,25 +742,42 @@ TEST_F(DeviceFrame, AFirmwareWithoutItsDescriptionIsToldOnceByNameAndTheWindowSt
     EXPECT_TRUE(frame->IsShown());
 }
 
-TEST_F(DeviceFrame, AnEcuThatStopsAnsweringIsToldAsATimeOutNotAsOldFirmware)
+TEST_F(DeviceFrame, AnEcuThatStopsAnsweringIsToldAsATimeOutAndOneNotUnderstoodAsSuch)
 {
     MainFrame* frame = startWithRecorder();
     ASSERT_NE(frame, nullptr);
-    const std::pair<int, const char*> cases[] = {
-        {ECUInfo::DEVICE_K7,
-         "The ECU on /dev/ttyQ7 was found, but stopped answering while connecting (time-out)."},
-        {ECUInfo::DEVICE_ZELTA, "( On zelta try Tools/Firmware/Zelta emergency revival )"},
-    };
-    for (const auto& [kind, line] : cases)
+    const char* const notUnderstood =
+        "to EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 18 "
+        "bytes (4a 4d 50 53 56 59 5c 5f ...): it is shorter than the 64 bytes of "
+        "the block";
+    const struct
     {
-        SCOPED_TRACE(kind);
+        int kind;
+        const char* notUnderstood;
+        const char* line;
+        bool timeOut;
+    } cases[] = {
+        {ECUInfo::DEVICE_K7, "",
+         "The ECU on /dev/ttyQ7 was found, but stopped answering while connecting (time-out).", true},
+        {ECUInfo::DEVICE_ZELTA, "", "( On zelta try Tools/Firmware/Zelta emergency revival )", true},
+        {ECUInfo::DEVICE_K7, notUnderstood,
+         "The ECU on /dev/ttyQ7 answered while connecting, but an answer could not be understood:\nto "
+         "EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 18 bytes (4a 4d 50 53 56 59 5c 5f "
+         "...): it is shorter than the 64 bytes of the block.",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
         boxes.texts.clear();
-        QuorDeviceControllerEvent event = deviceEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT, kind);
+        QuorDeviceControllerEvent event = deviceEvent(QDC_EVENT_DEVICE_CANNOT_CONNECT, c.kind);
+        event.m_notUnderstood = c.notUnderstood;
         deliver(frame, event);
         settle();
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_TRUE(boxes.texts[0].StartsWith("Device cannot connect!\n")) << boxes.texts[0];
-        EXPECT_TRUE(boxes.texts[0].Contains(line)) << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].Contains(c.line)) << boxes.texts[0];
+        EXPECT_EQ(boxes.texts[0].Contains("time-out"), c.timeOut) << boxes.texts[0];
         EXPECT_FALSE(boxes.texts[0].Lower().Contains("firmware upgrade")) << boxes.texts[0];
         EXPECT_EQ(boxes.styles[0] & wxICON_ERROR, wxICON_ERROR);
     }

@@ -1,6 +1,7 @@
 // The device controller's default trigger-frame link: the real controller, worker and serial transport
 // over a pty against the simulated trigger-frame ECU, from detection to a connected, synchronised link;
-// and the link's own answer to a baud rate the ECU cannot be clocked at.
+// the EEPROM read's answer in each layout an ECU may give it; and the link's own answer to a baud rate the
+// ECU cannot be clocked at.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
@@ -76,4 +77,66 @@ TEST_F(TriggerFrameDevice, APageTheEcuRefusesEndsTheConnectStepInsteadOfWaitingF
                   app.events.begin());
     EXPECT_TRUE(controller->isConnected());
     EXPECT_GE(ecu.countRequests(0xF4), 4u);
+}
+
+TEST_F(TriggerFrameDevice, AnEepromAnswerInAnyLayoutConnectsAndOneNotUnderstoodIsToldAsSuch)
+{
+    // The ECU's EEPROM from byte 192 (block 12, which the page-30 read asks for) holds its own bytes.
+    SimTriggerFrameEcu::Bytes eeprom(4096, 0);
+    for (size_t i = 0; i < 64; ++i)
+        eeprom[192 + i] = static_cast<uint8_t>(0x4A + 3 * i);
+    ecu.setEeprom(eeprom);
+    const struct
+    {
+        SimEepromAnswer layout;
+        const char* name;
+        const char* told; ///< what the failure says the ECU answered; null: it connects
+    } cases[] = {
+        {SimEepromAnswer::BYTE_ADDRESS, "64 bytes, 00 C0", nullptr},
+        {SimEepromAnswer::LONG_BYTE_ADDRESS, "240 bytes, 00 C0", nullptr},
+        {SimEepromAnswer::BLOCK, "64 bytes, 0C", nullptr},
+        {SimEepromAnswer::BLOCK_WORD, "64 bytes, 00 0C", nullptr},
+        {SimEepromAnswer::PAGE_ADDRESS, "64 bytes, FF 0C", nullptr},
+        {SimEepromAnswer::NO_ADDRESS, "64 bytes", nullptr},
+        {SimEepromAnswer::SHORT_BLOCK, "16 bytes, 0C",
+         "to EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 18 bytes (4a 4d 50 53 56 59 5c "
+         "5f "
+         "...): it is shorter than the 64 bytes of the block"},
+        {SimEepromAnswer::OTHER_BLOCK, "64 bytes, 00 D0",
+         "to EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 67 bytes (4a 4d 50 53 56 59 5c "
+         "5f "
+         "...): it names address 00 d0, not the block 0c asked for"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ecu.setEepromAnswer(c.layout);
+        app.events.clear();
+        app.notUnderstood.clear();
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return app.has(QDC_EVENT_DEVICE_CONNECTED) || app.has(QDC_EVENT_DEVICE_CANNOT_CONNECT); },
+            60000));
+        if (!c.told)
+        {
+            EXPECT_TRUE(app.has(QDC_EVENT_DEVICE_CONNECTED));
+            // The block reached the settings as page 30's bytes.
+            bool found = false;
+            for (const auto& packet : controller->getMegatuneConfig().pages)
+                if (packet->getType() == 5 && packet->size() == 65 && packet->data()[0] == 30)
+                    found =
+                        packet->data()[1] == 0x4A && packet->data()[64] == static_cast<uint8_t>(0x4A + 189);
+            EXPECT_TRUE(found) << "page 30's bytes are not in the settings";
+        }
+        else
+        {
+            EXPECT_FALSE(app.has(QDC_EVENT_DEVICE_CONNECTED));
+            ASSERT_EQ(app.notUnderstood.size(), 1u);
+            EXPECT_EQ(app.notUnderstood[0], c.told);
+        }
+        controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+    }
 }

@@ -30,11 +30,16 @@ class ControllerEvents : public wxEvtHandler
 public:
     ControllerEvents()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            events.push_back(e.GetId());
+            if (e.GetId() == QDC_EVENT_DEVICE_CANNOT_CONNECT)
+                notUnderstood.push_back(e.m_notUnderstood);
+        });
     }
     bool has(int event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
     std::vector<int> events;
+    /// What each failed connection said the ECU answered that could not be understood.
+    std::vector<wxString> notUnderstood;
 };
 
 struct TriggerFrameDevice : ::testing::Test

@@ -111,6 +111,33 @@ TEST_F(LinkFixture, FetchesDetailsSyncsPagesWritesBurnsAndPollsRealtime)
     EXPECT_EQ(count("TIMEOUT"), 0u);
 }
 
+TEST_F(LinkFixture, AWriteOfPageThirtyIsReadBackFromTheEepromItWentTo)
+{
+    Bytes eeprom(4096, 0);
+    for (size_t i = 0; i < 64; ++i)
+        eeprom[192 + i] = static_cast<uint8_t>(0x4A + 3 * i);
+    ecu.setEeprom(eeprom);
+    ecu.setEepromAnswer(SimEepromAnswer::BLOCK);
+    controller.request(std::make_unique<WritePageCommand>(30, 5, 0x77));
+    // The write's frame, then the page's read at its EEPROM block.
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF5) == 1; }));
+    const std::vector<Bytes> requests = ecu.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2], Bytes({0x77, 0x00, 0xC5, 0xF9}));
+    EXPECT_EQ(requests.back(), Bytes({0x0C, 0xF5}));
+    // What the program is told the page holds is the EEPROM's block with the byte written.
+    std::vector<int> told;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        for (const auto& r : owner.deliver())
+            if (r.type == wxEVT_INPUT && r.packetType == 5 && r.payload.size() == 65 && r.payload[0] == 30)
+                told = r.payload;
+        return !told.empty();
+    }));
+    EXPECT_EQ(told[1], 0x4A);
+    EXPECT_EQ(told[1 + 5], 0x77);
+    EXPECT_EQ(told[1 + 6], 0x4A + 18);
+}
+
 TEST_F(LinkFixture, ErrorsMidWriteLoseNoWriteAndMisplaceNone)
 {
     // A spoilt answer is sent again; a refused write is reported and its page read back.

@@ -197,6 +197,58 @@ TEST(TriggerFrameFactory, ReadAllFramesAndExpectedPagesComeFromOneList)
     }
 }
 
+TEST(TriggerFrameFactory, PageThirtyAsAMemoryPageIsReadAtItsSramPageWithAllPagesAndAtItsEepromBlockAlone)
+{
+    // As firmware 1.2.23 declares it: page 30 is a memory page at ECU page 12, beside page 31 at 13.
+    VEZADescriptor descriptor;
+    describe(descriptor, false);
+    descriptor.addPage(30, "s", "S", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addQd2EcuId(30, 12);
+    descriptor.addPage(31, "e", "E", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addQd2EcuId(31, 13);
+    TriggerFrameFactory factory(&descriptor);
+    std::vector<Bytes> all;
+    for (const TriggerFrameExPtr& frame : factory.createReadAllPage())
+        all.push_back(toBytes(frame->getData()));
+    EXPECT_EQ(all, std::vector<Bytes>(
+                       {{0xFF, 0x05, 0xF4}, {0xFF, 0x07, 0xF4}, {0xFF, 0x0C, 0xF4}, {0xFF, 0x0D, 0xF4}}));
+    EXPECT_EQ(factory.readAllPageIds(), std::vector<int>({1, 3, 30, 31}));
+    EXPECT_EQ(toBytes(factory.createReadPage(30).at(0)->getData()), Bytes({0x0C, 0xF5}));
+    EXPECT_EQ(toBytes(factory.createWrite(30, 5, 0x77).at(0)->getData()), Bytes({0x77, 0x00, 0xC5, 0xF9}));
+}
+
+TEST(VEZAPacketFactory, AnEepromBlockReadForAPageLaidOutAsTablesLandsInThatPagesTables)
+{
+    // Page 30 holds the shared table (id 21); the EEPROM table (id 30) belongs to page 31, whose bytes the
+    // block must not overwrite.
+    VEZADescriptor descriptor;
+    descriptor.addPage(30, "s", "S", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addVEZATable("VEZA_TABLE_CONFIG_SHARED", 0, 64, "shared");
+    descriptor.addVEZATableToPage(30, "VEZA_TABLE_CONFIG_SHARED");
+    descriptor.addPage(31, "e", "E", "VEZA_GET_TABLEDATA", 0);
+    descriptor.addVEZATable("VEZA_TABLE_CONFIG_EEPROM", 0, 176, "eeprom");
+    descriptor.addVEZATableToPage(31, "VEZA_TABLE_CONFIG_EEPROM");
+    VEZAPacketFactory factory(&descriptor);
+    Bytes answer;
+    for (int i = 0; i < 64; ++i)
+        answer.push_back(static_cast<uint8_t>(0x4A + 3 * i));
+    answer.push_back(0x0C);
+    answer.push_back(0x75);
+    TriggerFrameEx frame;
+    frame.setData(toArray(answer));
+    std::vector<Bytes> packets;
+    for (VEZAPacket* p : factory.create(&frame, 30))
+    {
+        Bytes bytes = {p->getType()};
+        bytes.insert(bytes.end(), p->data(), p->data() + p->size());
+        packets.push_back(bytes);
+        delete p;
+    }
+    Bytes shared = {5, 21};
+    shared.insert(shared.end(), answer.begin(), answer.begin() + 64);
+    EXPECT_EQ(packets, std::vector<Bytes>({shared}));
+}
+
 TEST(VEZAPacketFactory, PagePacketsFromReadAnswers)
 {
     VEZADescriptor descriptor;

@@ -86,7 +86,7 @@ constexpr size_t K7VePage1223 = 1;
 /// The bytes of one page of firmware 1.2.23: the VE, lambda target and ignition pages carry their table
 /// over rising engine-speed and load axes (VE rising with load, lambda about its middle, advance falling
 /// with load); the outputs drive one thing each; the extended configuration page carries no prohibit code;
-/// every other byte is 0.
+/// the shared page 30 holds a pattern; every other byte is 0.
 inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
 {
     std::vector<unsigned char> page(static_cast<size_t>(layout.size), 0);
@@ -129,6 +129,12 @@ inline std::vector<unsigned char> k7Page1223(const K7Page& layout)
     case 16:
         // No prohibit code (bytes 1 and 2): the injector and ignition outputs are enabled.
         page[1] = page[2] = 0xFF;
+        break;
+    case 30:
+        // The shared page (SRAM page 12 and the EEPROM from byte 192) holds bytes of its own, so that a read
+        // that never reached it cannot pass for one that did: 4A 4D 50 53 ... (0x7D and 0x7E among them).
+        for (size_t i = 0; i < page.size(); ++i)
+            page[i] = static_cast<unsigned char>(0x4A + 3 * i);
         break;
     default:
         break;

@@ -899,7 +899,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     constexpr unsigned UnknownCommand = 1, DetailsNoSubtype = 260, DetailsBadSubtype = 516,
                        ChangeBaudNoParameter = 263, TestToolsNoSubtype = 264, EepromControlNoSubtype = 265,
                        SramWriteNoParameters = 266;
-    constexpr size_t EepromBytes = 4096, BlockBytes = 16, AnswerBytes = 240, ChunkBytes = 16;
+    constexpr size_t EepromBytes = 4096, ChunkBytes = 16;
     constexpr unsigned char EepromPoll = 3, EepromBurn = 4;
     const unsigned char type = body.back();
     const size_t n = body.size();
@@ -1075,12 +1075,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     {
         if (m_faults.silentEepromReads)
             return;
-        // The bytes from the block (16-byte units), then the byte address of the first, high byte first.
-        const size_t from = size_t(body[0]) * BlockBytes;
-        std::vector<unsigned char> answer(m_eeprom.begin() + long(from),
-                                          m_eeprom.begin() + long(std::min(EepromBytes, from + AnswerBytes)));
-        answer.push_back(static_cast<unsigned char>(from >> 8));
-        answer.push_back(static_cast<unsigned char>(from & 0xFF));
+        // The bytes from the block (16-byte units), then what the chosen layout puts after them.
+        std::vector<unsigned char> answer = simEepromAnswerBody(m_eepromAnswer, m_eeprom, body[0]);
         answer.push_back(EepromReadRequest - Answer);
         frame(out, answer);
         return;

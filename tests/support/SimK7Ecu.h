@@ -9,6 +9,8 @@
 // setPaced).
 #pragma once
 
+#include "tests/support/SimEepromAnswer.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -211,11 +213,13 @@ public:
     using ConfigDumpMaker = std::function<std::vector<std::string>(
         const std::vector<const std::vector<unsigned char>*>& ram, bool mct)>;
     void setConfigDumpMaker(ConfigDumpMaker maker);
-    /// The 4096-byte EEPROM that trigger-frame mode reads (type 245, answered by 117 with 240 bytes from
-    /// block index × 16 and that byte address, high byte first) and writes (type 249: up to 16 bytes, address
+    /// The 4096-byte EEPROM that trigger-frame mode reads (type 245, answered by 117 with the bytes from
+    /// block index × 16 in the layout of setEepromAnswer) and writes (type 249: up to 16 bytes, address
     /// high and low, answered by 121 with address high, low and the count).
     void setEeprom(const std::vector<unsigned char>& bytes);
     std::vector<unsigned char> eeprom() const;
+    /// The layout of the EEPROM read answers (240 bytes and the byte address by default).
+    void setEepromAnswer(SimEepromAnswer layout) { m_eepromAnswer = layout; }
     /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
     int eepromWrites() const { return m_eepromWrites; }
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
@@ -410,6 +414,7 @@ private:
     std::atomic<int> m_newImageStarts{0};
     std::vector<unsigned char> m_eeprom = std::vector<unsigned char>(4096, 0xFF);
     std::atomic<int> m_eepromWrites{0};
+    std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};
     std::atomic<int> m_triggerFrameEntries{0};
     /// The bootloader's written pages when it was last left.
     size_t m_pagesWrittenAtLeave = 0;

@@ -289,13 +289,8 @@ void SimTriggerFrameEcu::answer(const Bytes& request)
     case EepromRead: {
         if (n != 2)
             return;
-        // 64 bytes from the block (16-byte units), then the byte address of the first, high byte first.
-        const size_t from = size_t(request[0]) * 16;
-        const Bytes all = eeprom();
-        Bytes body(all.begin() + long(std::min(from, all.size())),
-                   all.begin() + long(std::min(from + 64, all.size())));
-        body.push_back(static_cast<uint8_t>(from >> 8));
-        body.push_back(static_cast<uint8_t>(from & 0xFF));
+        // The bytes from the block (16-byte units), then what the chosen layout puts after them.
+        Bytes body = simEepromAnswerBody(m_eepromAnswer, eeprom(), request[0]);
         body.push_back(0x75);
         send(body);
         break;

@@ -6,6 +6,8 @@
 // encoder so that a test cannot agree with a bug there.
 #pragma once
 
+#include "tests/support/SimEepromAnswer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -42,6 +44,8 @@ public:
     /// answer.
     void setSram(const Bytes& bytes);
     void setSerialNumber(const std::string& serial) { m_serial = serial; }
+    /// The layout of the EEPROM read answers (64 bytes and the byte address by default).
+    void setEepromAnswer(SimEepromAnswer layout) { m_eepromAnswer = layout; }
     /// EEPROM polls answered "busy" after each burn or load/save before "ready".
     void setBusyPolls(int polls) { m_busyPollsAfterBurn = polls; }
 
@@ -110,6 +114,7 @@ private:
     bool m_escape = false;
     std::map<int, Bytes> m_pages;
     Bytes m_eeprom = Bytes(4096, 0);
+    std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::BYTE_ADDRESS};
     Bytes m_sram;
     std::string m_serial = "v7.1_u012345";
     std::atomic<int> m_busyPollsAfterBurn{1};

@@ -3,6 +3,7 @@
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "comm/link/MulticastManager.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/TriggerFrame.h"
 #include "comm/packets/VEZAPacketFactory.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
@@ -36,24 +37,62 @@ int TriggerFrameMemoryHandler::answerKey(const TriggerFrameEx& frame)
     const size_t n = body.size();
     if (frame.getType() == TriggerFrameEx::SRAM_READ_RESPONSE && n >= 3)
         return SramKey | ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF);
-    // The ECU's EEPROM answer ends in the byte address of its first byte, high byte first; the request
-    // names the block in 16-byte units.
-    if (frame.getType() == TriggerFrameEx::EEPROM_READ_RESPONSE && n >= 3)
-        return EepromKey | ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF);
     return -1;
 }
 
-int TriggerFrameMemoryHandler::eepromBlockKey(int block)
+int TriggerFrameMemoryHandler::requestKey(const TriggerFrameEx& frame)
 {
-    return EepromKey | ((block & 0xFF) * EepromBlockBytes);
+    const IntArray& body = frame.getData();
+    const size_t n = body.size();
+    if (frame.getType() == TriggerFrameEx::SRAM_READ_REQUEST && n >= 3)
+        return SramKey | ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF);
+    if (frame.getType() == TriggerFrameEx::EEPROM_READ_REQUEST && n >= 2)
+        return EepromKey | (body[n - 2] & 0xFF);
+    return -1;
 }
 
-int TriggerFrameMemoryHandler::pageKey(int page) const
+wxString TriggerFrameMemoryHandler::eepromAnswerProblem(const TriggerFrameEx& answer, int block)
 {
-    if (page == TriggerFrameFactory::EEPROM_PAGE)
-        return eepromBlockKey(TriggerFrameFactory::EEPROM_PAGE_READ_ADDRESS);
-    const int id = m_descriptor ? m_descriptor->getEcuPageId(page) : -1;
-    return id < 0 || id > 255 ? -2 : (SramKey | 0xFF00 | id);
+    // The block is the answer's first 64 data bytes. The ECU may give an address back after them: the
+    // block as asked (one byte), or two bytes naming it as a word, as an SRAM-style page address (FF and
+    // the block) or as the byte address of its first byte. Only such a short tail is an address to check;
+    // a longer answer is a longer read whose first 64 bytes are the block.
+    const IntArray& body = answer.getData();
+    const int data = static_cast<int>(body.size()) - 1;
+    if (!answer.isOK() || data < VEZAPacketFactory::EEPROM_PAGE_BYTES)
+        return wxString::Format("it is shorter than the %d bytes of the block",
+                                VEZAPacketFactory::EEPROM_PAGE_BYTES);
+    const size_t tail = VEZAPacketFactory::EEPROM_PAGE_BYTES;
+    if (data == VEZAPacketFactory::EEPROM_PAGE_BYTES + 1 && (body[tail] & 0xFF) != block)
+        return wxString::Format("it names block %02x, not the block %02x asked for", body[tail] & 0xFF,
+                                block);
+    if (data == VEZAPacketFactory::EEPROM_PAGE_BYTES + 2)
+    {
+        const int address = ((body[tail] & 0xFF) << 8) | (body[tail + 1] & 0xFF);
+        if (address != block && address != (0xFF00 | block) && address != block * EepromBlockBytes)
+            return wxString::Format("it names address %02x %02x, not the block %02x asked for", address >> 8,
+                                    address & 0xFF, block);
+    }
+    return wxString();
+}
+
+wxString TriggerFrameMemoryHandler::describeNotUnderstood(const TriggerFrameEx& request,
+                                                          const TriggerFrameEx& answer,
+                                                          const wxString& problem)
+{
+    constexpr size_t FirstBytes = 8;
+    const IntArray& body = answer.getData();
+    wxString first;
+    for (size_t i = 0; i < body.size() && i < FirstBytes; ++i)
+        first += wxString::Format(i ? " %02x" : "%02x", body[i] & 0xFF);
+    if (body.size() > FirstBytes)
+        first += " ...";
+    wxString asked = request.toString();
+    asked.Trim();
+    return wxString::Format("to %s (%s) it answered %s of %d bytes (%s): %s",
+                            TriggerFrame::getTypeAsString(request.getType()), asked,
+                            TriggerFrame::getTypeAsString(answer.getType()), static_cast<int>(body.size()),
+                            first, problem);
 }
 
 void TriggerFrameMemoryHandler::queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss)
@@ -79,11 +118,21 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     }
     if (!command)
         return;
-    for (const TriggerFrameExPtr& frame : m_tfFactory->create(command))
+    const TriggerFrameList frames = m_tfFactory->create(command);
+    for (const TriggerFrameExPtr& frame : frames)
         queueFrame(frame, command->dropOnLinkLoss);
     if (typeid(*command) == typeid(WritePageCommand))
     {
         sendAckPacket();
+        // A write of page 30 goes to the EEPROM: the page is read back from there, so that the screen
+        // shows what the ECU then holds.
+        const auto* write = static_cast<const WritePageCommand*>(command);
+        if (write->page == static_cast<unsigned>(TriggerFrameFactory::EEPROM_PAGE) && !frames.empty())
+        {
+            ReadPageCommand readBack(TriggerFrameFactory::EEPROM_PAGE);
+            readBack.dropOnLinkLoss = command->dropOnLinkLoss;
+            request(&readBack);
+        }
         return;
     }
     const bool readAll = dynamic_cast<const ReadAllPageCommand*>(command) != nullptr;
@@ -102,6 +151,8 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     TFMemoryHandlerRequest read;
     read.kind = readAll ? TFMemoryHandlerRequest::READ_ALL_PAGES : TFMemoryHandlerRequest::READ_PAGE;
     read.pageIds.assign(pages.begin(), pages.end());
+    read.asked.assign(frames.begin(), frames.end());
+    read.asked.resize(pages.size());
     read.retried.assign(pages.size(), false);
     m_pending.push_back(read);
 }
@@ -168,7 +219,12 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
     if (!frame)
         return;
     const int type = frame->getType();
-    if (type != TriggerFrameEx::SRAM_READ_RESPONSE && type != TriggerFrameEx::EEPROM_READ_RESPONSE)
+    if (type == TriggerFrameEx::EEPROM_READ_RESPONSE)
+    {
+        onEepromAnswer(frame);
+        return;
+    }
+    if (type != TriggerFrameEx::SRAM_READ_RESPONSE)
         return;
     const int key = answerKey(*frame);
     if (key < 0)
@@ -186,7 +242,7 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
         case TFMemoryHandlerRequest::READ_ALL_PAGES:
             for (size_t i = 0; i < read.pageIds.size(); ++i)
             {
-                if (pageKey(read.pageIds[i]) != key)
+                if (!read.asked[i] || requestKey(*read.asked[i]) != key)
                     continue;
                 dropStale(r, i);
                 handlePageAnswer(m_pending.front(), frame);
@@ -213,8 +269,51 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
             break;
         }
     }
+    m_unplaced =
+        "it answered " + TriggerFrame::getTypeAsString(type) +
+        wxString::Format(" of %d bytes that no read asked for: ", static_cast<int>(frame->getData().size())) +
+        frame->toString().Left(24).Trim();
     logRed(m_pending.empty() ? wxString("Read answer without a pending read: ") + frame->toString()
-                             : wxString("part error"));
+                             : "Read answer not understood: " + m_unplaced);
+}
+
+void TriggerFrameMemoryHandler::onEepromAnswer(const TriggerFrameExPtr& frame)
+{
+    // One request is in flight at a time, so an EEPROM answer answers the oldest EEPROM read still
+    // expected: it is taken by its type and length, whatever address the ECU gives back.
+    for (size_t r = 0; r < m_pending.size(); ++r)
+    {
+        TFMemoryHandlerRequest& read = m_pending[r];
+        if (read.kind != TFMemoryHandlerRequest::READ_PAGE &&
+            read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
+            continue;
+        for (size_t i = 0; i < read.pageIds.size(); ++i)
+        {
+            const int asked = read.asked[i] ? requestKey(*read.asked[i]) : -1;
+            if (asked < 0 || (asked & EepromKey) == 0)
+                continue;
+            const TriggerFrameExPtr request = read.asked[i];
+            dropStale(r, i);
+            TFMemoryHandlerRequest& current = m_pending.front();
+            const wxString problem = eepromAnswerProblem(*frame, asked & 0xFF);
+            if (problem.empty())
+            {
+                handlePageAnswer(current, frame);
+                return;
+            }
+            current.notUnderstood = describeNotUnderstood(*request, *frame, problem);
+            logRed(wxString::Format("Page %d not understood: ", current.pageIds.front()) +
+                   current.notUnderstood);
+            current.pageIds.pop_front();
+            current.asked.pop_front();
+            current.retried.pop_front();
+            ++current.lost;
+            if (current.pageIds.empty())
+                finishRead();
+            return;
+        }
+    }
+    logRed("Read answer without a pending read: " + frame->toString());
 }
 
 void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
@@ -226,6 +325,8 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
         TFMemoryHandlerRequest& read = m_pending.front();
         logRed(wxString::Format("Memory read of kind %d lost its answer", read.kind));
         read.lost += static_cast<int>(read.pageIds.size());
+        if (read.notUnderstood.empty())
+            read.notUnderstood = m_unplaced;
         finishRead();
     }
     TFMemoryHandlerRequest& read = m_pending.front();
@@ -233,8 +334,11 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
     {
         logRed(wxString::Format("Page answer missing: %d", read.pageIds.front()));
         read.pageIds.pop_front();
+        read.asked.pop_front();
         read.retried.pop_front();
         ++read.lost;
+        if (read.notUnderstood.empty())
+            read.notUnderstood = m_unplaced;
     }
 }
 
@@ -245,12 +349,7 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     const int type = frame->getType();
     if (type != TriggerFrameEx::SRAM_READ_REQUEST && type != TriggerFrameEx::EEPROM_READ_REQUEST)
         return;
-    const IntArray& body = frame->getData();
-    int key = -1;
-    if (type == TriggerFrameEx::SRAM_READ_REQUEST && body.size() >= 3)
-        key = SramKey | ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF);
-    else if (type == TriggerFrameEx::EEPROM_READ_REQUEST && body.size() >= 2)
-        key = eepromBlockKey(body[body.size() - 2]);
+    const int key = requestKey(*frame);
     for (size_t r = 0; r < m_pending.size(); ++r)
     {
         TFMemoryHandlerRequest& read = m_pending[r];
@@ -259,11 +358,12 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
             continue;
         for (size_t i = 0; i < read.pageIds.size(); ++i)
         {
-            if (pageKey(read.pageIds[i]) != key)
+            if (!read.asked[i] || requestKey(*read.asked[i]) != key)
                 continue;
             const int page = read.pageIds[i];
             const bool retried = read.retried[i];
             read.pageIds.erase(read.pageIds.begin() + static_cast<long>(i));
+            read.asked.erase(read.asked.begin() + static_cast<long>(i));
             read.retried.erase(read.retried.begin() + static_cast<long>(i));
             if (retried)
             {
@@ -276,6 +376,7 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
             {
                 // Asked again at the end of the queue; it is expected last now.
                 read.pageIds.push_back(page);
+                read.asked.push_back(frame);
                 read.retried.push_back(true);
                 queueFrame(frame);
             }
@@ -299,6 +400,8 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
         sendRefreshStartEvent();
         sendInputEvents(*frame, pageId);
         read.pageIds.clear();
+        read.asked.clear();
+        read.retried.clear();
         read.started = true;
         finishRead();
         return;
@@ -312,6 +415,7 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     if (m_syncing)
         sendSyncingEvent(frame, pageId);
     read.pageIds.pop_front();
+    read.asked.pop_front();
     read.retried.pop_front();
     if (read.pageIds.empty())
         finishRead();
@@ -323,6 +427,8 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
     m_pending.erase(m_pending.begin() + static_cast<long>(index));
     const bool pages =
         read.kind == TFMemoryHandlerRequest::READ_PAGE || read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+    if (pages)
+        m_unplaced.clear();
     if (pages && read.started)
         sendRefreshStopEvent();
     if (pages && read.lost > 0 && m_owner)
@@ -330,6 +436,12 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
         GeneralEvent event(0);
         event.SetString(TriggerFramePagesLost);
         event.SetInt(read.lost);
+        if (!read.notUnderstood.empty())
+        {
+            wxVariantHash values;
+            values["notUnderstood"] = read.notUnderstood;
+            event.SetValues(values);
+        }
         m_owner->AddPendingEvent(event);
     }
 }

@@ -1,6 +1,7 @@
 // The data model's memory access in trigger-frame mode: page reads, writes, burn, EEPROM control, raw
 // SRAM blocks and SRAM realtime sections become queued frames; each read answer is matched to the read
-// that expects it by its address and posted as page packets, raw data or a section packet.
+// that expects it (an SRAM answer by its address, an EEPROM answer by its type, one being in flight at a
+// time) and posted as page packets, raw data or a section packet.
 #pragma once
 
 #include "comm/device/tframe/TriggerFrameCommandFactory.h"
@@ -16,7 +17,8 @@ class VEZAPacketFactoryI;
 class MulticastManager;
 
 /// Name of the event by which a read of pages that ended without some of its pages is reported; its int
-/// is the number of pages missing.
+/// is the number of pages missing, its value "notUnderstood" (when present) says which answer of the ECU
+/// could not be understood: the request, the answer's type and length, its first bytes.
 extern const char* const TriggerFramePagesLost;
 
 /// One expected read.
@@ -35,14 +37,18 @@ public:
 
     bool started = false;
     int kind = READ_PAGE;
-    /// Pages still expected, in order, and whether each was already asked for a second time.
+    /// Pages still expected, in order, the request that asks for each, and whether each was already asked
+    /// for a second time.
     std::deque<int> pageIds;
+    std::deque<TriggerFrameExPtr> asked;
     std::deque<bool> retried;
     wxEvtHandler* receiver = nullptr;
     /// Address of a READ_SRAM block.
     int address = -1;
-    /// Pages of this read whose answer will not come.
+    /// Pages of this read whose answer will not come, and what the ECU answered that could not be
+    /// understood (empty when it answered nothing such).
     int lost = 0;
+    wxString notUnderstood;
     std::deque<SramReadPart> parts;
     unsigned char data[256] = {};
     int length = 0;
@@ -83,12 +89,16 @@ public:
     bool hasPendingSectionRead() const;
 
 private:
-    // The key by which an answer names what it carries: 0x10000 | address for SRAM, 0x20000 | byte
-    // address for EEPROM; -1 when the frame is too short to carry one.
+    // The key by which an SRAM answer names what it carries (0x10000 | address), and the key of what a
+    // read request asks for (the same for SRAM, 0x20000 | block for EEPROM); -1 when there is none.
     static int answerKey(const TriggerFrameEx& frame);
-    /// The key of the answer to an EEPROM read of `block` (16-byte units).
-    static int eepromBlockKey(int block);
-    int pageKey(int page) const;
+    static int requestKey(const TriggerFrameEx& frame);
+    /// Empty when the EEPROM answer carries the block `block` was read for, else what is wrong with it.
+    static wxString eepromAnswerProblem(const TriggerFrameEx& answer, int block);
+    /// The request, the answer's type and length and its first bytes, for the user and the log.
+    static wxString describeNotUnderstood(const TriggerFrameEx& request, const TriggerFrameEx& answer,
+                                          const wxString& problem);
+    void onEepromAnswer(const TriggerFrameExPtr& frame);
     void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false);
     void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);
     void handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
@@ -112,4 +122,6 @@ private:
     TriggerFrameFactoryI* m_tfFactory = nullptr;
     MulticastManager* m_relay = nullptr;
     bool m_syncing = false;
+    /// The last answer no read could be matched to, told with the pages it leaves missing.
+    wxString m_unplaced;
 };
