@@ -204,6 +204,8 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
             wxArrayString files;
             wxDir::GetAllFiles(dir.path(), &files, "*.quorcfg");
             EXPECT_EQ(files, filesBefore);
+            // A download that was started anyway is ended, so that the next case finds the ECU idle.
+            director.stopDownload();
         }
         else
         {
