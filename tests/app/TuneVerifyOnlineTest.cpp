@@ -44,6 +44,9 @@ struct Firmware
     const char* name;
     /// The VE table's columns x rows, as the description declares it.
     const char* veSize;
+    /// The VE table's engine-speed and load bins, on its page.
+    const char* speedBins;
+    const char* loadBins;
 };
 
 /// Test names and failures show the firmware, not the struct's bytes.
@@ -53,10 +56,10 @@ void PrintTo(const Firmware& firmware, std::ostream* out)
 }
 
 const Firmware Firmwares[] = {
-    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23", "16x14"},
-    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90", "16x14"},
+    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23", "16x14", "rpmBinsVE", "mapBinsVE"},
+    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90", "16x14", "rpmBinsVE", "mapBinsVE"},
     {userplaced::Version, Kind::UserPlaced, userplaced::VePage, userplaced::VeOffset, 0, "UserPlaced_1_1_89",
-     "16x12"},
+     "16x12", "rpmBins", "kpaBins"},
 };
 
 /// The cell the tests change: row 4, column 6 of the VE table (16 cells a row on every firmware), which
@@ -240,10 +243,22 @@ protected:
         return verifyBoxAfter(idMenuConfigVerify);
     }
 
-    /// The name the program gives the cell in its messages, and what it says of the cell's two values.
-    static wxString cellName()
+    /// The name the program gives the cell in its messages, with the load and engine speed of its row and
+    /// column as the ECU's bins hold them, and what it says of the cell's two values.
+    wxString cellName() const
     {
-        return wxString::Format("veTable[%d] (row %d, column %d)", CellIndex, 5, 7);
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const auto bin = [&](const char* name, int index, const char* unit) {
+            const Symbol* bins = description->getSymbol(name);
+            EXPECT_TRUE(bins && bins->m_pageNo == fw().vePage) << name;
+            if (!bins)
+                return wxString();
+            const int raw = ecu.pageRam(fw().veEcuPage)[size_t(bins->m_offset + index)];
+            return wxString::Format("%g %s", (raw + bins->m_trans) * bins->m_scale, unit);
+        };
+        return wxString::Format("veTable[%d] (row %d, column %d) at ", CellIndex, 5, 7) +
+               bin(fw().loadBins, CellRow, "kPa") + wxString::FromUTF8(" \u00D7 ") +
+               bin(fw().speedBins, CellCol, "rpm");
     }
     static wxString values(int file, int ecu)
     {
@@ -279,6 +294,30 @@ TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile
     const wxString fileOff = verify(offFile);
     EXPECT_TRUE(fileOff.StartsWith("Verify config failed!")) << fileOff;
     EXPECT_TRUE(fileOff.Contains(cellName() + ": " + values(held + 5, held))) << fileOff;
+
+    // A value the file names one byte off (the first named one; a description without a header names
+    // none): the verify names it once, however many ways it compares it.
+    const std::string saved = TempDir::read(file);
+    for (const wxString& line : wxSplit(wxString::FromUTF8(saved), '\n', 0))
+    {
+        unsigned long value = 0;
+        if (line.StartsWith("#") || line.Contains("[") || !line.Contains("=") ||
+            !line.AfterFirst('=').Trim().ToULong(&value, 16) || value > 0xFE)
+            continue;
+        const wxString name = line.BeforeFirst('=');
+        std::string changed = saved;
+        const std::string was = (line + "\n").ToStdString();
+        changed.replace(changed.find(was), was.size(),
+                        (name + wxString::Format("=%02X\n", static_cast<int>(value + 1))).ToStdString());
+        const wxString scalarOff = verify(temp.write("work/scalar.quorcfg", changed));
+        EXPECT_TRUE(scalarOff.StartsWith("Verify config failed!")) << scalarOff;
+        size_t times = 0;
+        for (size_t at = scalarOff.find(" " + name + ":"); at != wxString::npos;
+             at = scalarOff.find(" " + name + ":", at + 1))
+            ++times;
+        EXPECT_EQ(1u, times) << name << " named " << times << " times:\n" << scalarOff;
+        break;
+    }
 
     // The ECU's cell changed after the save: the saved file no longer holds what the ECU does.
     ASSERT_TRUE(sendCell(held + 7));
