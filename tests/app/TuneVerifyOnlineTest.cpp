@@ -4,10 +4,12 @@
 // user placed in the settings folder without any header (tests/support/UserPlacedEcu.h). A verify says
 // success only when the ECU holds every byte the file gives; an upload writes every byte where the ECU
 // differs, counts what it wrote and writes nowhere the description has no page; Save Config file says where
-// the file went and whose values it holds.
+// the file went and whose values it holds; a file shown offline is named in the state field.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "app/QuorDeskController.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -412,6 +414,31 @@ TEST_P(TuneVerifyOnline, SaveConfigFileSaysWhereTheFileWentAndWhoseValuesItHolds
     EXPECT_EQ("silent.quorcfg saved: the program's last copy, the ECU is not answering",
               saveConfig(temp.file("work/silent.quorcfg")));
     ecu.faults().silent = false;
+}
+
+// A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
+// once the link's stop has come after the file was opened.
+TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString file = temp.file("work/shown.quorcfg");
+    ASSERT_FALSE(saveConfig(file).empty());
+    chosen = file;
+    promptAnswer = 3; // "Go offline"
+    menu(MENU_ID_OPEN_QUORCFG);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
+                   (!device || !device->isConnected());
+        },
+        60000))
+        << "the file is not the input offline";
+    const auto state = [this] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    EXPECT_TRUE(runEventLoopUntil([&] { return state().Contains("shown"); }, 30000)) << state();
+    // What the link's stop hands on afterwards does not take the name away.
+    runEventLoopFor(1000);
+    EXPECT_TRUE(state().Contains("shown")) << state();
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyOnline, ::testing::ValuesIn(Firmwares),
