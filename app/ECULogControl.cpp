@@ -323,6 +323,7 @@ bool ECULogControl::saveMSQ(wxString& path, wxString* error, const ReplaceQuesti
     names.Add(target);
     STDataIOMSQ writer(&config->getSymbolMgr(), &config->getVEZADescriptor(), names);
     writer.setModel(model);
+    writer.setVersionInfo(config->m_iniVersion, config->m_signature);
     if (!writer.writeAllData())
         return fail(writer.getError());
     path = target;

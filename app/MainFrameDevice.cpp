@@ -474,7 +474,9 @@ void MainFrame::OnDeviceControllerStopped(QuorDeviceControllerEvent& event)
 {
     event.Skip();
     m_wasDisconnected = true;
-    setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");
+    // A log or a configuration file opened as the link went keeps its name in the state field.
+    if (!m_controller || m_controller->getInputKind() == QuorDeskController::INPUT_KIND_ECU)
+        setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");
     RealtimeStopped();
     ForwardToTools(event);
     createOrUpdateToolsMenu();

@@ -51,6 +51,16 @@ bool STDataIOMSQ::makeXmlStructure(const wxString& fileName)
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "msq");
     root->AddAttribute("xmlns", MSQ_NAMESPACE);
     doc.SetRoot(root);
+    if (!m_firmware.empty() || !m_signature.empty())
+    {
+        auto* version = new wxXmlNode(wxXML_ELEMENT_NODE, "versionInfo");
+        version->AddAttribute("fileFormat", "5.0");
+        if (!m_firmware.empty())
+            version->AddAttribute("firmware", m_firmware);
+        if (!m_signature.empty())
+            version->AddAttribute("signature", m_signature);
+        root->AddChild(version);
+    }
     for (int i = 0; i < pages; ++i)
     {
         const int page = m_layout->getPageNumber(i);

@@ -23,6 +23,13 @@ public:
     virtual ~STDataIOMSQ() = default;
 
     void setModel(STDataModelBase* model) { m_model = model; }
+    /// The firmware and description signature the file is written for, named in its versionInfo element so
+    /// that a reader can tell another firmware's tune; nothing is named while both are empty.
+    void setVersionInfo(const wxString& firmware, const wxString& signature)
+    {
+        m_firmware = firmware;
+        m_signature = signature;
+    }
     /// Builds the document and writes it through the atomic file helper; false when nothing was written,
     /// with the reason in getError().
     bool writeAllData();
@@ -39,6 +46,8 @@ private:
     SymbolMgr* m_symbols;
     const VEZADescriptor* m_layout;
     wxArrayString m_names;
+    wxString m_firmware;
+    wxString m_signature;
     wxString m_error;
     /// Number of decimals of the symbol whose text is being built.
     int m_digits = 0;

@@ -1,5 +1,9 @@
 #include "firmware/config/ConfigPositionName.h"
 
+#include "data/STDataModel.h"
+#include "parsers/EditorDescs.h"
+#include "parsers/MTConfigData.h"
+
 #include <wx/arrstr.h>
 
 #include <algorithm>
@@ -13,6 +17,28 @@ int storedSize(const Symbol& symbol)
     if (symbol.m_order != 0)
         return symbol.elementSize() * std::max(1, symbol.m_shape[0]) * std::max(1, symbol.m_shape[1]);
     return std::clamp(symbol.m_sizeOf, 1, 4);
+}
+} // namespace
+
+namespace {
+/// The axis value at `index` with its unit ("2400 rpm"): the bins' own, else that of the live value the
+/// axis follows. Empty when the model has no such bin.
+wxString binText(MTConfigData& description, STDataModelBase& model, const wxString& binsName,
+                 const wxString& liveName, int index)
+{
+    const Symbol* bins = description.getSymbol(binsName);
+    if (!bins || index < 0 || index >= std::max(1, bins->m_shape[0]) * std::max(1, bins->m_shape[1]))
+        return wxString();
+    const double value = model.getViewerDataByIndex(*bins, static_cast<unsigned>(index));
+    wxString unit = bins->m_units;
+    // A computed live value keeps its unit as the first text of its line.
+    if (unit.empty())
+        if (const Symbol* live = description.getSymbol(liveName))
+            unit = live->m_units.empty() ? live->m_channelText1 : live->m_units;
+    wxString text = wxString::Format("%g", value);
+    if (!unit.empty())
+        text += " " + unit;
+    return text;
 }
 } // namespace
 
@@ -42,6 +68,18 @@ wxString configPositionName(const SymbolTable& symbols, int page, int offset)
     }
     if (names.empty())
         return wxString::Format("page %d, offset %d", page, offset);
+    // A scalar shown also in another form under its name with a suffix ("primePulse_raw") is one value:
+    // named once.
+    wxArrayString distinct;
+    for (const wxString& name : names)
+    {
+        bool alias = false;
+        for (const wxString& other : names)
+            alias = alias || (other != name && !other.Contains("[") && name.StartsWith(other + "_"));
+        if (!alias)
+            distinct.Add(name);
+    }
+    names = distinct;
     // Table cells first (a scalar may name the same byte of a table), each kind by name.
     std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
         const bool cellA = a.Contains("[");
@@ -52,4 +90,33 @@ wxString configPositionName(const SymbolTable& symbols, int page, int offset)
     for (const wxString& name : names)
         joined += (joined.empty() ? "" : " / ") + name;
     return joined;
+}
+
+wxString configPositionName(MTConfigData& description, STDataModelBase* model, int page, int offset)
+{
+    wxString name = configPositionName(description.getSymbolTable(), page, offset);
+    if (!model)
+        return name;
+    // The first table cell named gets its axis values: the table editor that shows it names its bins.
+    for (const auto& entry : description.m_tableEditors)
+    {
+        const QuorTableDesc* editor = entry.second;
+        const Symbol* table = editor ? description.getSymbol(editor->zSTSymbol) : nullptr;
+        if (!table || table->m_order == 0 || table->m_pageNo != page || table->m_shape[1] <= 1 ||
+            offset < table->m_offset || offset >= table->m_offset + storedSize(*table))
+            continue;
+        const int index = (offset - table->m_offset) / table->elementSize();
+        const int cols = std::max(1, table->m_shape[0]);
+        const wxString load =
+            binText(description, *model, editor->ySTSymbol, editor->yRTSymbol, index / cols);
+        const wxString speed =
+            binText(description, *model, editor->xSTSymbol, editor->xRTSymbol, index % cols);
+        const wxString cell = wxString::Format("%s[%d] (row %d, column %d)", table->getName(), index,
+                                               index / cols + 1, index % cols + 1);
+        if (load.empty() || speed.empty() || !name.Contains(cell))
+            continue;
+        name.Replace(cell, cell + " at " + load + wxString::FromUTF8(" \u00D7 ") + speed, false);
+        break;
+    }
+    return name;
 }

@@ -675,7 +675,7 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         m_mismatchLines.Add(line);
         Logger::log(LOG_MESSAGE, line);
         const wxString name =
-            description ? configPositionName(description->getSymbolTable(), pos.pageNo, pos.pageOffset)
+            description ? configPositionName(*description, m_deviceModel, pos.pageNo, pos.pageOffset)
                         : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
         m_differingValues.Add(wxString::Format("%s: the file %d, the ECU %d", name,
                                                static_cast<int>(uploaded), static_cast<int>(device)));
@@ -1155,11 +1155,25 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
                 listed(leftOut);
     if (m_differences)
     {
-        text += m_differences->summary("\n");
+        // A value the byte compare named above is not named again in the words of the compare by name.
+        std::set<wxString> named;
+        for (const wxString& line : m_differingValues)
+            for (const wxString& name : wxSplit(line.BeforeFirst(':'), '/'))
+                named.insert(name.Strip(wxString::both).BeforeFirst(' '));
+        FirmwareConfigDifferences rest = *m_differences;
+        for (wxArrayString* list : {&rest.m_differentScalars, &rest.m_differentTables})
+        {
+            wxArrayString kept;
+            for (const wxString& line : *list)
+                if (named.count(line.BeforeFirst(':').Strip(wxString::both)) == 0)
+                    kept.Add(line);
+            *list = kept;
+        }
+        text += rest.summary("\n");
         wxArrayString values;
-        for (const wxString& line : m_differences->m_differentScalars)
+        for (const wxString& line : rest.m_differentScalars)
             values.Add(line);
-        for (const wxString& line : m_differences->m_differentTables)
+        for (const wxString& line : rest.m_differentTables)
             values.Add(line);
         text += listed(values);
     }

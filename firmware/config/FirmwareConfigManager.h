@@ -177,7 +177,7 @@ public:
     /// Every byte the created configuration defines; an upload's read-back compares all of them.
     const ConfigDataPosArray& getDefinedData() const { return m_definedData; }
     /// After an upload's last read-back: one line per value that differs ("veTable[53] (row 4, column
-    /// 6): the file 87, the ECU 90").
+    /// 6) at 60 kPa \u00D7 2400 rpm: the file 87, the ECU 90").
     const wxArrayString& getDifferingValues() const { return m_differingValues; }
     /// Items of the file the upload could not carry, each with why: names the ECU has none of, page
     /// lines of another firmware, bytes outside the ECU's pages.

@@ -4,10 +4,12 @@
 // user placed in the settings folder without any header (tests/support/UserPlacedEcu.h). A verify says
 // success only when the ECU holds every byte the file gives; an upload writes every byte where the ECU
 // differs, counts what it wrote and writes nowhere the description has no page; Save Config file says where
-// the file went and whose values it holds.
+// the file went and whose values it holds; a file shown offline is named in the state field.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
+#include "app/QuorDeskController.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/device/QuorDeviceController.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -44,6 +46,9 @@ struct Firmware
     const char* name;
     /// The VE table's columns x rows, as the description declares it.
     const char* veSize;
+    /// The VE table's engine-speed and load bins, on its page.
+    const char* speedBins;
+    const char* loadBins;
 };
 
 /// Test names and failures show the firmware, not the struct's bytes.
@@ -53,10 +58,10 @@ void PrintTo(const Firmware& firmware, std::ostream* out)
 }
 
 const Firmware Firmwares[] = {
-    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23", "16x14"},
-    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90", "16x14"},
+    {"1.2.23", Kind::FirstStart, 2, 0, K7VePage1223, "FirstStart_1_2_23", "16x14", "rpmBinsVE", "mapBinsVE"},
+    {"1.1.90", Kind::Sample, 2, 0, 0, "Sample_1_1_90", "16x14", "rpmBinsVE", "mapBinsVE"},
     {userplaced::Version, Kind::UserPlaced, userplaced::VePage, userplaced::VeOffset, 0, "UserPlaced_1_1_89",
-     "16x12"},
+     "16x12", "rpmBins", "kpaBins"},
 };
 
 /// The cell the tests change: row 4, column 6 of the VE table (16 cells a row on every firmware), which
@@ -240,10 +245,22 @@ protected:
         return verifyBoxAfter(idMenuConfigVerify);
     }
 
-    /// The name the program gives the cell in its messages, and what it says of the cell's two values.
-    static wxString cellName()
+    /// The name the program gives the cell in its messages, with the load and engine speed of its row and
+    /// column as the ECU's bins hold them, and what it says of the cell's two values.
+    wxString cellName() const
     {
-        return wxString::Format("veTable[%d] (row %d, column %d)", CellIndex, 5, 7);
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const auto bin = [&](const char* name, int index, const char* unit) {
+            const Symbol* bins = description->getSymbol(name);
+            EXPECT_TRUE(bins && bins->m_pageNo == fw().vePage) << name;
+            if (!bins)
+                return wxString();
+            const int raw = ecu.pageRam(fw().veEcuPage)[size_t(bins->m_offset + index)];
+            return wxString::Format("%g %s", (raw + bins->m_trans) * bins->m_scale, unit);
+        };
+        return wxString::Format("veTable[%d] (row %d, column %d) at ", CellIndex, 5, 7) +
+               bin(fw().loadBins, CellRow, "kPa") + wxString::FromUTF8(" \u00D7 ") +
+               bin(fw().speedBins, CellCol, "rpm");
     }
     static wxString values(int file, int ecu)
     {
@@ -279,6 +296,30 @@ TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile
     const wxString fileOff = verify(offFile);
     EXPECT_TRUE(fileOff.StartsWith("Verify config failed!")) << fileOff;
     EXPECT_TRUE(fileOff.Contains(cellName() + ": " + values(held + 5, held))) << fileOff;
+
+    // A value the file names one byte off (the first named one; a description without a header names
+    // none): the verify names it once, however many ways it compares it.
+    const std::string saved = TempDir::read(file);
+    for (const wxString& line : wxSplit(wxString::FromUTF8(saved), '\n', 0))
+    {
+        unsigned long value = 0;
+        if (line.StartsWith("#") || line.Contains("[") || !line.Contains("=") ||
+            !line.AfterFirst('=').Trim().ToULong(&value, 16) || value > 0xFE)
+            continue;
+        const wxString name = line.BeforeFirst('=');
+        std::string changed = saved;
+        const std::string was = (line + "\n").ToStdString();
+        changed.replace(changed.find(was), was.size(),
+                        (name + wxString::Format("=%02X\n", static_cast<int>(value + 1))).ToStdString());
+        const wxString scalarOff = verify(temp.write("work/scalar.quorcfg", changed));
+        EXPECT_TRUE(scalarOff.StartsWith("Verify config failed!")) << scalarOff;
+        size_t times = 0;
+        for (size_t at = scalarOff.find(" " + name + ":"); at != wxString::npos;
+             at = scalarOff.find(" " + name + ":", at + 1))
+            ++times;
+        EXPECT_EQ(1u, times) << name << " named " << times << " times:\n" << scalarOff;
+        break;
+    }
 
     // The ECU's cell changed after the save: the saved file no longer holds what the ECU does.
     ASSERT_TRUE(sendCell(held + 7));
@@ -373,6 +414,31 @@ TEST_P(TuneVerifyOnline, SaveConfigFileSaysWhereTheFileWentAndWhoseValuesItHolds
     EXPECT_EQ("silent.quorcfg saved: the program's last copy, the ECU is not answering",
               saveConfig(temp.file("work/silent.quorcfg")));
     ecu.faults().silent = false;
+}
+
+// A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
+// once the link's stop has come after the file was opened.
+TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString file = temp.file("work/shown.quorcfg");
+    ASSERT_FALSE(saveConfig(file).empty());
+    chosen = file;
+    promptAnswer = 3; // "Go offline"
+    menu(MENU_ID_OPEN_QUORCFG);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
+                   (!device || !device->isConnected());
+        },
+        60000))
+        << "the file is not the input offline";
+    const auto state = [this] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    EXPECT_TRUE(runEventLoopUntil([&] { return state().Contains("shown"); }, 30000)) << state();
+    // What the link's stop hands on afterwards does not take the name away.
+    runEventLoopFor(1000);
+    EXPECT_TRUE(state().Contains("shown")) << state();
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyOnline, ::testing::ValuesIn(Firmwares),

@@ -493,15 +493,23 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
     const std::string msq = exportMsq();
     ASSERT_FALSE(msq.empty());
     ASSERT_TRUE(editCell(3, burnt));
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    // The program's own export names the firmware and signature it was written for.
+    const size_t ownVersion = msq.find("<versionInfo");
+    ASSERT_NE(std::string::npos, ownVersion) << msq.substr(0, 300);
+    const std::string ownLine = msq.substr(ownVersion, msq.find("/>", ownVersion) + 2 - ownVersion);
+    EXPECT_NE(std::string::npos, ownLine.find("firmware=\"" + description->m_iniVersion.ToStdString() + "\""))
+        << ownLine;
+    EXPECT_NE(std::string::npos, ownLine.find("signature=\"" + description->m_signature.ToStdString() + "\""))
+        << ownLine;
     const std::string version = std::string("<versionInfo fileFormat=\"5.0\" firmware=\"9.9.9\" "
                                             "signature=\"QUOR v9.9.9\"/>");
     std::string otherFirmware = msq;
-    otherFirmware.insert(otherFirmware.find('>', otherFirmware.find("<msq")) + 1, version);
+    otherFirmware.replace(ownVersion, ownLine.size(), version);
     const std::string otherProject =
         "<?xml version=\"1.0\"?><msq><versionInfo firmware=\"2.0\" signature=\"OtherEcu 2.0\"/><page>"
         "<constant name=\"otherEcusTable\">1 2</constant><constant name=\"engineType\">\"Four-stroke\""
         "</constant></page></msq>";
-    const MTConfigData* description = MTConfigHelper::getMTConfigData();
     const wxString ecuNamed = "the ECU runs firmware \"" + description->m_iniVersion + "\", signature \"" +
                               description->m_signature + "\"";
 

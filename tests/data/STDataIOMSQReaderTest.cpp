@@ -76,11 +76,15 @@ TEST_F(MsqReaderTest, TheWritersFileComesBackIntoTheSameBytes)
     const wxString path = dir.file("tune.msq");
     STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
     writer.setModel(&edited);
+    writer.setVersionInfo("1.2.23", "QUOR k7 fw 1.2.23");
     ASSERT_TRUE(writer.writeAllData());
     setBytes(Other);
 
     STDataIOMSQReader reader;
     ASSERT_TRUE(reader.read(path)) << reader.getError();
+    // The file says whose tune it is, so that another firmware's is told apart when it is opened.
+    EXPECT_EQ("1.2.23", reader.fileFirmware());
+    EXPECT_EQ("QUOR k7 fw 1.2.23", reader.fileSignature());
     const STDataIOMSQReader::Applied applied = reader.applyTo(registry, mgr);
     EXPECT_EQ(applied.symbols.size(), 4u);
     EXPECT_TRUE(applied.leftOut.empty()) << applied.leftOut[0];
