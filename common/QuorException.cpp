@@ -59,7 +59,7 @@ SerialException::SerialException(int code) : QuorExceptionBase(code) {}
 
 wxString SerialException::toString() const
 {
-    wxString text = "It seems that there is some problems with Quor communication.\n";
+    wxString text = "It seems that there are some problems with Quor communication.\n";
     switch (getCode())
     {
     case SP_CANNOT_INIT_ECU:

@@ -8,6 +8,7 @@
 #include <wx/file.h>
 #include <wx/intl.h>
 #include <wx/mstream.h>
+#include <wx/regex.h>
 #include <wx/xml/xml.h>
 
 #include <cstring>
@@ -199,4 +200,60 @@ QuorMessage QuorMessageHashHelper::GetQuorMsg(const wxString& name, StringHash* 
     if (values)
         copy.parseMessageTemplates(*values);
     return copy;
+}
+
+wxString PlainCatalogueText(const wxString& html)
+{
+    // The blanks that lay out the catalogue's source around list and paragraph tags are no text.
+    wxString source = html;
+    static const wxRegEx blockSpace("[[:space:]]*(</?(ol|ul|li|p)>)[[:space:]]*", wxRE_ICASE);
+    blockSpace.ReplaceAll(&source, "\\1");
+    // Line breaks, paragraphs and list items become lines; an ordered list's items are numbered.
+    wxString text;
+    std::vector<int> lists; // per open list: the next item's number, 0 for a bulleted one
+    size_t i = 0;
+    while (i < source.length())
+    {
+        if (source[i] != '<')
+        {
+            text += source[i++];
+            continue;
+        }
+        const size_t end = source.find('>', i);
+        if (end == wxString::npos)
+        {
+            text += source.Mid(i);
+            break;
+        }
+        wxString tag = source.Mid(i + 1, end - i - 1).Lower();
+        tag.Trim();
+        i = end + 1;
+        // A heading stands on a line of its own.
+        if (tag.StartsWith("br") || tag == "p" || tag == "/p" ||
+            (tag.length() == 3 && tag.StartsWith("/h") && tag[2] >= '1' && tag[2] <= '6'))
+            text += "\n";
+        else if (tag == "ol" || tag == "ul")
+        {
+            lists.push_back(tag == "ol" ? 1 : 0);
+            text += "\n";
+        }
+        else if ((tag == "/ol" || tag == "/ul") && !lists.empty())
+        {
+            lists.pop_back();
+            text += "\n";
+        }
+        else if (tag == "li")
+        {
+            if (!text.empty() && !text.EndsWith("\n"))
+                text += "\n";
+            if (!lists.empty() && lists.back() > 0)
+                text += wxString::Format("%d. ", lists.back()++);
+            else
+                text += "- ";
+        }
+    }
+    text.Replace("\n    ", "\n");
+    while (text.Replace("\n\n", "\n"))
+        ;
+    return text.Trim().Trim(false);
 }

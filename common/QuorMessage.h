@@ -42,6 +42,11 @@ public:
 
 WX_DECLARE_STRING_HASH_MAP(QuorMessage*, QuorMessageHash);
 
+/// The html text of a catalogue message as plain text, for a control that shows no markup: line breaks for
+/// "<br>", paragraphs and headings, list items on lines of their own (numbered in an ordered list), other
+/// tags dropped.
+wxString PlainCatalogueText(const wxString& html);
+
 /// The catalogue: owns its messages. Created by class name into the service registry.
 class QuorMessageHashClass : public wxObject, public QuorMessageHash
 {

@@ -67,7 +67,7 @@ AIMCustomValuesEditorPanel::AIMCustomValuesEditorPanel(wxWindow* parent, int bot
     m_channelNameCombo = new wxComboBox(this, ID_CHANNEL_NAME, "", wxDefaultPosition, wxDefaultSize,
                                         m_channelNames, wxCB_READONLY | wxCB_DROPDOWN);
     grid->Add(m_channelNameCombo, 0, wxEXPAND | wxALL, 2);
-    label("Multiplicator");
+    label("Multiplier");
     m_multiplicatorText = field(ID_MULTIPLICATOR, true);
     label("");
     label("Add");

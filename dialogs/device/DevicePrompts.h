@@ -115,6 +115,3 @@ public:
     explicit ZeltaCfgUploadHelperDlg(wxWindow* parent);
     void OnButton(wxCommandEvent& event);
 };
-
-/// The html text of a catalogue message as plain text: line breaks for "<br>", other tags dropped.
-wxString PlainCatalogueText(const wxString& html);

@@ -52,7 +52,9 @@ WelcomePage::WelcomePage(wxWizard* wizard, QuorDeviceControllerBase* controller)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     welcomeLine(this, sizer, "Welcome to the BootLoader Upgrade Wizard", 14);
     sizer->Add(5, 5);
-    welcomeLine(this, sizer, QuorMessageHashHelper::GetQuorMsg("bluw_welcome_page", nullptr).m_html);
+    // The catalogue holds the message as html; the line shows it as the text it reads.
+    welcomeLine(this, sizer,
+                PlainCatalogueText(QuorMessageHashHelper::GetQuorMsg("bluw_welcome_page", nullptr).m_html));
 
     const int bootType = m_bootType;
     if (bootType == ECUInfo::BOOT_UHEX)
@@ -139,12 +141,26 @@ void BootLoaderUpgradeWizard::createBitmap(wxBitmap& bitmap)
     // Without the title's font the picture is shown as it is.
     if (!canvas.loadTTFont(DirHelper::GetPath(DH_FONTS, true) + "HFutura2.ttf", 26.0, 0.5, 0))
         return;
-    const wxString title = "BootLoader\nUpgrade";
-    // White one pixel up and left of the red: a light edge that keeps the title readable on a dark banner.
-    canvas.setPen(wxColour(255, 255, 255, 255));
-    canvas.drawTTFText(72, 240, title, 270);
-    canvas.setPen(wxColour(190, 0, 0, 255));
-    canvas.drawTTFText(73, 241, title, 270);
+    // The banner carries the program's emblem and name in its upper part: the title stands across its
+    // plain lower part, a line under the other, each centred, so that it crosses neither.
+    const double width = bitmap.GetWidth();
+    double top = bitmap.GetHeight() * TitleTop;
+    for (const wxString line : {"BootLoader", "Upgrade"})
+    {
+        // Where the letters' ink lies when drawn at the origin.
+        const wxRealRect bound = canvas.getTTFTextBoundReal(line, 0, 0);
+        if (bound.width <= 0)
+            continue;
+        const double x = (width - bound.width) / 2 - bound.x;
+        const double y = top - bound.y;
+        // White one pixel up and left of the red: a light edge that keeps the title readable on a dark
+        // banner.
+        canvas.setPen(wxColour(255, 255, 255, 255));
+        canvas.drawTTFText(x - 1, y - 1, line);
+        canvas.setPen(wxColour(190, 0, 0, 255));
+        canvas.drawTTFText(x, y, line);
+        top += bound.height + 6;
+    }
     std::unique_ptr<wxBitmap> drawn(canvas.renderToBitmap(true));
     if (drawn && drawn->IsOk())
         bitmap = *drawn;

@@ -44,6 +44,9 @@ public:
 
     /// Draws the wizard's title onto its side picture.
     static void createBitmap(wxBitmap& bitmap);
+    /// Where the title's first line begins, as a share of the picture's height: below the banner's emblem
+    /// and name.
+    static constexpr double TitleTop = 0.62;
 
 private:
     void OnPageChanged(wxWizardEvent& event);

@@ -21,7 +21,7 @@ int ConfigValidatorHelper::validate(FirmwareInfo* info, STDataModelBase* model, 
     if (!info || info->getFirmwareVersionText().empty())
     {
         const QuorMessage message = QuorMessageHashHelper::GetQuorMsg("config_not_found_str", nullptr);
-        prompter.messageBox(message.m_html, wxString(), FirmwareUiPrompter::BOX_PLAIN);
+        prompter.messageBox(PlainCatalogueText(message.m_html), wxString(), FirmwareUiPrompter::BOX_PLAIN);
         return 0;
     }
     MTConfigData* description = MTConfigHelper::getMTConfigData();

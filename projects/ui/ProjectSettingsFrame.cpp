@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <tuple>
+
 namespace {
 const char* const kRoot = "QuorDeskProjectFile";
 const char* const kSettings = "ProjectSettings";
@@ -26,6 +28,43 @@ std::vector<wxXmlNode*> elements(const wxXmlNode* parent)
         if (child->GetType() == wxXML_ELEMENT_NODE)
             found.push_back(child);
     return found;
+}
+// The settings' keys as the user reads them; the other pages show the file's own names.
+wxString fieldLabel(const wxString& page, const wxString& key)
+{
+    if (page == kSettings)
+    {
+        if (key == "name")
+            return "Name";
+        if (key == "firmwareversion")
+            return "Firmware version";
+        if (key == "type")
+            return "Table build";
+    }
+    return key;
+}
+
+// The table build as the project wizard offered it: "PS2" and "non-PS2" for the firmwares with the table
+// variants (1.1.50 on), "12X12" and "16X14" before them. The file keeps the number.
+wxString tableBuildText(const wxString& type, const wxString& version)
+{
+    const wxArrayString parts = wxSplit(version.Strip(wxString::both), '.');
+    long v[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3 && i < parts.size(); ++i)
+        parts[i].ToLong(&v[i]);
+    const bool variants = std::make_tuple(v[0], v[1], v[2]) >= std::make_tuple(1L, 1L, 50L);
+    const bool build16 = type.Strip(wxString::both) == "1";
+    if (variants)
+        return build16 ? "non-PS2" : "PS2";
+    return build16 ? "16X14" : "12X12";
+}
+
+// What a field shows of an attribute's value.
+wxString fieldValue(const wxString& page, const wxXmlAttribute* attribute, const wxXmlNode* element)
+{
+    if (page == kSettings && attribute->GetName() == "type")
+        return tableBuildText(attribute->GetValue(), element->GetAttribute("firmwareversion", "0.0.0"));
+    return attribute->GetValue();
 }
 } // namespace
 
@@ -117,11 +156,14 @@ void ProjectSettingsFrame::FillDlg(Project* project, bool build)
                 for (wxXmlAttribute* attribute = children[at]->GetAttributes(); attribute;
                      attribute = attribute->GetNext())
                 {
-                    auto* text = new wxTextCtrl(page, wxID_ANY, attribute->GetValue(), wxDefaultPosition,
-                                                wxSize(150, 25));
+                    // The table build is the project's own: Save keeps it, so it is not edited here.
+                    const bool fixed = pageName == kSettings && attribute->GetName() == "type";
+                    auto* text =
+                        new wxTextCtrl(page, wxID_ANY, fieldValue(pageName, attribute, children[at]),
+                                       wxDefaultPosition, wxSize(150, 25), fixed ? wxTE_READONLY : 0);
                     text->SetSize(text->GetBestSize());
-                    auto* label = new wxStaticText(page, wxID_ANY, attribute->GetName(), wxDefaultPosition,
-                                                   wxDefaultSize, wxALIGN_RIGHT);
+                    auto* label = new wxStaticText(page, wxID_ANY, fieldLabel(pageName, attribute->GetName()),
+                                                   wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
                     group[attribute->GetName()] = PropertyGuiItem{label, text};
                     grid->Add(label, wxGBPosition(row, 0), wxDefaultSpan,
                               wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 2);
@@ -142,7 +184,7 @@ void ProjectSettingsFrame::FillDlg(Project* project, bool build)
                 if (item == group.end())
                     continue;
                 item->second.text->Enable();
-                item->second.text->ChangeValue(attribute->GetValue());
+                item->second.text->ChangeValue(fieldValue(pageName, attribute, children[at]));
             }
         }
         if (build)

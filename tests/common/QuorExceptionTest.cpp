@@ -5,7 +5,7 @@
 
 TEST(QuorException, SerialTextsAndNames)
 {
-    const wxString head = "It seems that there is some problems with Quor communication.\n";
+    const wxString head = "It seems that there are some problems with Quor communication.\n";
     const wxString tail = "Check power, cables and serial port settings.";
     struct Case
     {

@@ -268,3 +268,29 @@ TEST(QuorMessage, DeliveredCatalogueHoldsEveryAskedMessageWithItsPlaceholders)
         }
     }
 }
+
+TEST(QuorMessage, CatalogueHtmlIsShownAsPlainText)
+{
+    const struct
+    {
+        const char* html;
+        const char* plain;
+    } cases[] = {
+        {"<b>Boot mode detected.</b><br>The ECU answers.", "Boot mode detected.\nThe ECU answers."},
+        {"plain", "plain"},
+        // A numbered list keeps its steps apart, however the catalogue's source is laid out.
+        {"<b>Reviving the display</b><ol><li>Power the display off.</li><li>Hold its button down.</li>\n    "
+         "<li>Power it on while holding the button.</li><li>Release the button and start the "
+         "upload.</li></ol>",
+         "Reviving the display\n1. Power the display off.\n2. Hold its button down.\n3. Power it on while "
+         "holding the button.\n4. Release the button and start the upload."},
+        {"Check:<ul>\n  <li>the cable</li>\n  <li>the power</li>\n</ul>Then retry.",
+         "Check:\n- the cable\n- the power\nThen retry."},
+        {"<p>One.</p><p>Two.</p>", "One.\nTwo."},
+        // A heading is a line of its own, not glued to the text after it.
+        {"<h3>Bootloader upgrade</h3>This wizard upgrades the bootloader.<br>\n    Keep the ECU powered.",
+         "Bootloader upgrade\nThis wizard upgrades the bootloader.\nKeep the ECU powered."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainCatalogueText(c.html), c.plain) << c.html;
+}

@@ -7,6 +7,8 @@
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/boot/PageLoaderCheck.h"
 #include "common/DirHelper.h"
+#include "common/QuorContext.h"
+#include "common/QuorMessage.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
@@ -74,6 +76,16 @@ struct WizardFixture
     BootLoaderUpgradeWizard* wizard = nullptr;
 };
 
+/// The texts of the page's lines, one a line, for a failure's message.
+std::string pageLines(wxWindow* page)
+{
+    std::string lines;
+    for (wxWindow* child : page->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            lines += "[" + label->GetLabel().ToStdString() + "]\n";
+    return lines;
+}
+
 bool pageShows(wxWindow* page, const wxString& text)
 {
     for (wxWindow* child : page->GetChildren())
@@ -97,11 +109,28 @@ TEST(BootLoaderUpgradeWizard, TheWelcomePageTellsTheBootloaderKindAndSetsTheButt
         {ECUInfo::BOOT_HEX, "You have old bootloader.\nYou need bootloader upgrade.", true, "Cancel"},
         {ECUInfo::BOOT_SHEX, "You have net bootloader.\nYou could upgrade bootloader.", true, "Cancel"},
     };
+    // The catalogue's welcome message, html as the shipped catalogue holds it: the page shows it as text.
+    const std::string document =
+        "<ErrorMessages><Message name=\"bluw_welcome_page\" type=\"info\" message=\"Upgrades the "
+        "bootloader.\">"
+        "<![CDATA[<h3>Bootloader upgrade</h3>This wizard upgrades the bootloader.<br>\n    Keep the ECU "
+        "powered.]]></Message></ErrorMessages>";
+    QuorMessageHashClass catalogue;
+    wxString error;
+    ASSERT_TRUE(QuorMessageHashHelper::ParseData(catalogue, document.data(), document.size(), error))
+        << error;
+    QuorContextHelper::Scope services;
+    services.context().setObject("QuorMessageHashClass", &catalogue);
     for (const Case& c : cases)
     {
         WizardFixture f(c.bootType);
         EXPECT_EQ(std::vector<std::string>{"stop 1"}, f.link.calls) << "the wizard takes the link when built";
         ASSERT_TRUE(f.show(0));
+        EXPECT_TRUE(
+            pageShows(f.wizard->GetPage(0),
+                      "Bootloader upgrade\nThis wizard upgrades the bootloader.\nKeep the ECU powered."))
+            << "the welcome message is not shown as its text:\n"
+            << pageLines(f.wizard->GetPage(0));
         EXPECT_TRUE(pageShows(f.wizard->GetPage(0), c.text)) << c.bootType;
         EXPECT_EQ(c.bootType == ECUInfo::BOOT_UHEX, pageShows(f.wizard->GetPage(0), "Click Finish to exit"));
         EXPECT_FALSE(f.button(wxID_BACKWARD)->IsEnabled()) << c.bootType;
@@ -111,6 +140,7 @@ TEST(BootLoaderUpgradeWizard, TheWelcomePageTellsTheBootloaderKindAndSetsTheButt
         EXPECT_EQ(nullptr, f.wizard->GetPage(4));
         EXPECT_EQ(f.wizard->GetPage(1), f.wizard->GetPage(0)->GetNext());
     }
+    services.context().removeObject("QuorMessageHashClass");
 }
 
 TEST(BootLoaderUpgradeWizard, LeavingResumesTheLinkAndOnlyAFinishAfterAnUploadRestartsIt)
@@ -252,7 +282,7 @@ bool near(const wxImage& image, int x, int y, int r, int g, int b, int tolerance
            std::abs(image.GetBlue(x, y) - b) <= tolerance;
 }
 
-TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
+TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdgeBelowTheBannersEmblem)
 {
     const wxString systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     ASSERT_TRUE(wxFileName::FileExists(systemFont))
@@ -307,13 +337,19 @@ TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdge)
             EXPECT_EQ(0, changed) << "without its font the picture is shown as it is";
             continue;
         }
-        // Two lines of 26-pixel letters turned upright: a tall narrow block that ends at the baseline
-        // point near y 240, inside the picture's left part.
+        // Two lines of 26-pixel letters across the picture's lower part, centred: the banner's emblem and
+        // name above them are left as they are.
         EXPECT_GT(red.count, 500);
-        EXPECT_GT(red.maxY - red.minY, 2 * (red.maxX - red.minX)) << "the title runs upwards";
-        EXPECT_LE(red.maxY, 245);
-        EXPECT_GE(red.minX, 20);
-        EXPECT_LE(red.maxX, 110);
+        EXPECT_GT(red.maxX - red.minX, red.maxY - red.minY) << "the title runs across";
+        EXPECT_GE(red.minY, int(height * BootLoaderUpgradeWizard::TitleTop) - 2);
+        EXPECT_LT(red.maxY, height);
+        EXPECT_NEAR(red.minX, width - 1 - red.maxX, 12) << "the title is not centred";
+        int above = 0;
+        for (int y = 0; y < int(height * BootLoaderUpgradeWizard::TitleTop) - 2; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!near(side, x, y, banner[0], banner[1], banner[2], 2))
+                    ++above;
+        EXPECT_EQ(0, above) << "the title reaches into the banner's emblem and name";
         // The white copy one pixel up and left shows as an edge along the red's top and left sides.
         EXPECT_GT(white.count, 20);
         EXPECT_NEAR(red.minX - 1, white.minX, 1);

@@ -76,6 +76,15 @@ TEST_F(Settings, OnePagePerElementAndOneGroupPerChild)
     EXPECT_EQ(frame.field("ConfigFiles", 1, "path")->GetValue(), "other.quorcfg");
     EXPECT_EQ(frame.field("ConfigFiles", 0, "active")->GetValue(), "1");
     EXPECT_EQ(frame.field("ProjectSettings", 0, "firmwareversion")->GetValue(), "1.2.3");
+    // The settings read as words, the table build as the project wizard offered it (type 1 of a 1.2.3
+    // firmware: its 16x14 build, "non-PS2"), not as the file's keys and numbers.
+    EXPECT_EQ(frame.field("ProjectSettings", 0, "type")->GetValue(), "non-PS2");
+    EXPECT_FALSE(frame.field("ProjectSettings", 0, "type")->IsEditable());
+    std::vector<wxString> labels;
+    for (wxWindow* child : frame.field("ProjectSettings", 0, "name")->GetParent()->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            labels.push_back(label->GetLabel());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Name", "Firmware version", "Table build"}));
 
     ProjectSettingsFrame only(nullptr, project(full), &manager, ProjectNodeSettingsOnly);
     EXPECT_EQ(tabs(only.notebook()), std::vector<wxString>{"ProjectSettings"});

@@ -112,7 +112,7 @@ TEST_F(ImportWindowsTest, TheImportAsksForTheOldInstallationAndBacksUpTheCurrent
         ASSERT_FALSE(prompter.boxes.empty());
         EXPECT_TRUE(prompter.boxes[0].StartsWith("Information|Please note that structure of the databases"));
         EXPECT_TRUE(prompter.boxes[0].EndsWith(
-            "Would you like to continue and importing files\nfrom old installation?"));
+            "Would you like to continue and import the files\nfrom the old installation?"));
         EXPECT_EQ(prompter.styles[0], wxYES_NO | wxICON_QUESTION);
         EXPECT_EQ(std::vector<wxString>(prompter.boxes.begin() + 1, prompter.boxes.end()),
                   c.boxesAfterQuestion);

@@ -33,7 +33,7 @@ void AddECUDirScrolled::buildGUI()
         new wxStaticText(this, wxID_ANY,
                          "The following directories are found in the working directory. Select/unselect "
                          "ECUs to\nadd/remove to/from the database\n"
-                         "The default state of the checkbox indicates wheter a directory already exists\n"
+                         "The default state of the checkbox indicates whether a directory already exists\n"
                          " in the database. If you uncheck it, it will be removed from the database."),
         0, wxEXPAND | wxALL, 5);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString());

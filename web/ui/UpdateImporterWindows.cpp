@@ -14,8 +14,9 @@ ImportPrompter* s_installed = nullptr;
 
 const char* const IMPORT_QUESTION =
     "Please note that structure of the databases may have been changed,\nso some files may be unusable after "
-    "importing the old files\n(Using very old versions of QuorDesk). In this case you have restore\nthe "
-    "backup files of the current installation\n\nWould you like to continue and importing files\nfrom old "
+    "importing the old files\n(Using very old versions of QuorDesk). In this case you have to restore\nthe "
+    "backup files of the current installation\n\nWould you like to continue and import the files\nfrom the "
+    "old "
     "installation?";
 } // namespace
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const FLAG_LABELS[6] = {"Sticked",
+const char* const FLAG_LABELS[6] = {"Stuck",
                                     "Show on startup when loaded log file",
                                     "Show on startup when loaded config file",
                                     "Show on startup when ECU is online",

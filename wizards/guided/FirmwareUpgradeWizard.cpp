@@ -33,8 +33,9 @@ FUWWelcomePage::FUWWelcomePage(wxWizard* wizard, QuorDeviceControllerBase* contr
     title->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
     sizer->Add(title, 0, wxALL | wxEXPAND, 3);
     sizer->Add(5, 5);
-    sizer->Add(new wxStaticText(this, wxID_ANY,
-                                QuorMessageHashHelper::GetQuorMsg("fuw_welcome_page", nullptr).m_html),
+    sizer->Add(new wxStaticText(
+                   this, wxID_ANY,
+                   PlainCatalogueText(QuorMessageHashHelper::GetQuorMsg("fuw_welcome_page", nullptr).m_html)),
                0, wxALL | wxEXPAND, 3);
     sizer->AddStretchSpacer();
     sizer->Add(new wxStaticText(this, wxID_ANY, "Click Next to continue..."), 0, wxALL | wxEXPAND, 3);
