@@ -167,9 +167,10 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
         // Only the check from the menu reports a failure: the user asked and waits for an answer.
         if (event.GetInt() != WebUpdates::STATE_OK)
         {
-            MyApp::ShowMessageBox(
-                "The release check failed: " + WebUpdates::GetResponseStatusText(event.GetInt()),
-                "Check new QuorDesk releases", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+            MyApp::ShowMessageBox("The release check failed: " +
+                                      WebUpdates::GetResponseStatusText(event.GetInt(), event.GetString()),
+                                  "Check new QuorDesk releases", wxOK | wxICON_ERROR,
+                                  MsgDlgExtraButtonsObjArray());
             return;
         }
         const wxString address = event.GetString();

@@ -715,10 +715,29 @@ void MainFrame::openQuorCfg(const wxString& requested)
         FirmwareUiPrompter::get().headerNotFound(info.getFirmwareVersionText());
         return;
     }
-    m_controller->selectInputQuorCfg(path);
+    wxString refusal;
+    wxArrayString leftOut;
+    if (!m_controller->selectInputQuorCfg(path, refusal, leftOut))
+    {
+        userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
+        box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
+                refusal + "\nNothing of it was taken; what was shown before stays.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
     afterFileInput(" Config: " + wxFileName(path).GetName());
+    if (!leftOut.empty())
+    {
+        wxString items;
+        for (const wxString& item : leftOut)
+            items += "\n" + item;
+        userLog(UL_WARNING, "Config " + path + " opened; not taken:" + items);
+        box("The configuration file \"" + wxFileName(path).GetFullName() +
+                "\" is opened, but this of it reached no value:" + items,
+            "Warning", wxOK | wxICON_WARNING);
+    }
 }
 
 void MainFrame::openMsq(const wxString& path)

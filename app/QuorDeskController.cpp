@@ -881,8 +881,32 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     return true;
 }
 
-void QuorDeskController::selectInputQuorCfg(const wxString& path)
+bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut)
 {
+    wxArrayString files;
+    files.Add(path);
+    {
+        // The whole read first, on a description and tables of its own: a file that cannot be taken
+        // leaves the input, the program's description and its tables as they were.
+        FirmwareConfigLoader trial;
+        trial.setLoadOptions(MTConfigLoadOptions::Session());
+        bool taken = trial.parse(files);
+        if (taken)
+        {
+            STDataModelSerial scratch(trial.m_mtConfigData->getSymbolTable(),
+                                      &trial.m_mtConfigData->getVEZADescriptor());
+            taken = trial.load(&scratch);
+        }
+        if (!taken)
+        {
+            refusal = trial.getErrors().toString();
+            if (refusal.empty())
+                refusal = path + ": cannot be read";
+            wxLogWarning("QuorDeskController::selectInputQuorCfg() refused %s: %s", path, refusal);
+            return false;
+        }
+    }
+
     m_inputFileName.clear();
     if (m_filePlayCommander)
     {
@@ -902,22 +926,23 @@ void QuorDeskController::selectInputQuorCfg(const wxString& path)
     // The program's description is loaded again for the file's firmware: in the units the session chose,
     // as for the ECU and a log, or a tune exported from the file would not read back elsewhere.
     loader.setLoadOptions(MTConfigLoadOptions::Session());
-    wxArrayString files;
-    files.Add(path);
     const bool parsed = loader.parse(files);
     m_deviceController->descriptionReplaced();
     setLinkFlags(false, false);
-    if (parsed)
-    {
-        loader.load(m_modules->deviceModel.get());
+    const bool loaded = parsed && loader.load(m_modules->deviceModel.get());
+    if (loaded)
         m_modules->deviceModel->copyTo(m_modules->viewerModel.get());
-    }
-    else
-        wxLogWarning("QuorDeskController::selectInputQuorCfg() cannot read %s", path);
+    leftOut = loader.getLeftOut();
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, loader.getConfigData()->m_header);
-    wxLogMessage("QuorDeskController::selectInputQuorCfg() 100");
     m_stController->updateViewers();
     m_inputKind = INPUT_KIND_CONFIG;
+    if (!loaded)
+    {
+        // Read whole a moment ago: the file changed in between. Its tables are not shown as its own.
+        refusal = loader.getErrors().toString() + "\n(the file changed while it was opened)";
+        wxLogWarning("QuorDeskController::selectInputQuorCfg() cannot read %s", path);
+    }
+    return loaded;
 }
 
 void QuorDeskController::forceRefreshRealtimeViewer()

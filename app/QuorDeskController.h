@@ -165,7 +165,10 @@ public:
     /// A recorded block log becomes the input; false, with the previous input back, when it cannot be
     /// loaded.
     bool selectInputFile(const wxString& path);
-    void selectInputQuorCfg(const wxString& path);
+    /// A configuration file becomes the input, offline. False, with the input, the description and the
+    /// tables as they were, when the file cannot be read or does not fit its firmware: the reasons (file,
+    /// line and value) go to `refusal`. `leftOut` names what of an opened file reached no byte.
+    bool selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut);
     /// With a configuration file as the input, makes every realtime viewer refresh once.
     void forceRefreshRealtimeViewer();
     /// Stops the replay, disables its tools and empties the main log history.

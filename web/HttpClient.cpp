@@ -6,6 +6,7 @@
 #include "web/WebHelper.h"
 
 #include <curl/curl.h>
+#include <wx/uri.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,22 @@ wxDEFINE_EVENT(wxEVT_HTTP_UPLOAD, HttpTransferEvent);
 wxDEFINE_EVENT(wxEVT_HTTP_END, HttpTransferEvent);
 
 namespace {
+bool isCertificateRefusal(CURLcode code)
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+           code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || code == CURLE_SSL_INVALIDCERTSTATUS;
+}
+
+/// "host" or "host:port" of an address.
+wxString hostOf(const wxString& url)
+{
+    const wxURI uri(url);
+    const wxString server = uri.GetServer();
+    if (server.empty())
+        return url;
+    return uri.HasPort() ? server + ":" + uri.GetPort() : server;
+}
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -325,6 +342,10 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    // A redirect may have led to another host: the refused certificate is the last one asked.
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const wxString lastUrl = effective ? TextChars::fromUtf8(effective) : desc.m_host;
     curl_off_t announced = -1, uploaded = 0, uploadTotal = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
@@ -345,6 +366,13 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
             result.tooLarge = true;
         result.error =
             errorText[0] ? TextChars::fromUtf8(errorText) : TextChars::fromUtf8(curl_easy_strerror(code));
+        if (isCertificateRefusal(code))
+        {
+            // Told as what it is, with the host: not as a missing network, which a user would try again.
+            result.certificateRefused = true;
+            result.error = "the certificate of " + hostOf(lastUrl) + " was refused (" + result.error +
+                           "): nothing was taken from it or sent to it";
+        }
     }
     return result;
 }

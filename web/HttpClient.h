@@ -69,6 +69,9 @@ struct HttpResult
     bool tooLarge = false;
     /// The body could not be written to the file.
     bool writeFailed = false;
+    /// The server's certificate was not trusted (unknown issuer, self-signed, another name, expired):
+    /// nothing was sent or received. `error` then names the host.
+    bool certificateRefused = false;
     /// libcurl's reason when the transfer did not complete.
     wxString error;
 };

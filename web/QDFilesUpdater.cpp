@@ -211,6 +211,8 @@ bool QDFilesUpdater::processList()
         return false;
     if (result.complete && result.status >= 200 && result.status <= 299)
         post(UPD_LIST_RECEIVED, TextChars::fromUtf8(result.body.data(), result.body.size()));
+    else if (result.certificateRefused)
+        post(UPD_LIST_REFUSED, result.error);
     else
         post(UPD_LIST_FAILED, failureText(result.status, result.complete ? wxString() : result.error));
     return false;
@@ -306,6 +308,15 @@ void QDFilesUpdater::onEvent(GeneralEvent& event)
         }
         break;
     }
+    case UPD_LIST_REFUSED:
+        if (!m_checkTimer.IsRunning())
+            return;
+        m_checkTimer.Stop();
+        // Trying again meets the same certificate: what to check is the server or the trusted CAs.
+        Logger::log(LOG_ERROR, "File updater: " + text);
+        m_ui->Notify(CAPTION, "The file list was not downloaded: " + text + ".", FLAGS_ERROR, 10000);
+        m_isRunning = false;
+        break;
     case UPD_LIST_FAILED:
         if (!m_checkTimer.IsRunning())
             return;

@@ -58,6 +58,8 @@ public:
         UPD_LIST_FAILED = 7,
         UPD_FILE_FAILED = 8,
         UPD_UPDATE_FAILED = 9,
+        /// The list server's certificate was refused; the text names the host and the reason.
+        UPD_LIST_REFUSED = 10,
         UPD_MD5_DONE = 300
     };
     /// How long the list request may go unanswered.

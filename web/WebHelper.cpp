@@ -85,15 +85,21 @@ wxString WebHelper::DownloadPageWithcURL(const URLDesc& desc, const wxMBConv& co
     return wxString(result.body.data(), conversion, result.body.size());
 }
 
-wxString WebHelper::DownloadSecurePage(const URLDesc& desc, const wxMBConv& conversion)
+WebHelper::SecurePage WebHelper::GetSecurePage(const URLDesc& desc)
 {
     HttpClient client;
     client.applySettings();
     client.setSecureOnly(true);
     const HttpResult result = client.get(desc);
-    if (!result.complete || result.body.empty())
-        return wxString();
-    return wxString(result.body.data(), conversion, result.body.size());
+    SecurePage page;
+    if (!result.complete)
+    {
+        page.failure = result.error;
+        page.certificateRefused = result.certificateRefused;
+        return page;
+    }
+    page.text = TextChars::fromUtf8(result.body.data(), result.body.size());
+    return page;
 }
 
 wxVariantHash WebHelper::DownloadPageWithcURLWithErrorMsg(const URLDesc& desc, const wxMBConv&)
@@ -182,10 +188,14 @@ bool WebHelper::FindHeaderFileName(const std::string& headers, wxString& name)
     return false;
 }
 
-wxString WebUpdates::GetResponseStatusText(int state)
+wxString WebUpdates::GetResponseStatusText(int state, const wxString& detail)
 {
     switch (state)
     {
+    case STATE_CERTIFICATE_REFUSED:
+        if (detail.empty())
+            return "The server's certificate was refused: nothing was taken from it.";
+        return detail.Left(1).Upper() + detail.Mid(1) + ".";
     case STATE_OK:
         return "Response is OK";
     case STATE_NO_RESPONSE:
@@ -245,6 +255,11 @@ int WebUpdates::Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder
     }
     if (saveToFolder && result.writeFailed && result.status == 0)
         return STATE_FAILED;
+    if (result.certificateRefused)
+    {
+        text = result.error;
+        return STATE_CERTIFICATE_REFUSED;
+    }
     if (result.status == 0)
         return STATE_NO_RESPONSE;
     if (!result.complete)

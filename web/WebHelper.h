@@ -39,9 +39,16 @@ public:
     /// descriptor's address; the answer body as UTF-8, empty when nothing arrived completely.
     static wxString DownloadPageWithcURL(const URLDesc& desc, const wxVariantHash& fields,
                                          const wxMBConv& conversion);
-    /// The page as DownloadPageWithcURL gives it, fetched over https only (no http address, no redirect to
-    /// one): for what a firmware service names.
-    static wxString DownloadSecurePage(const URLDesc& desc, const wxMBConv& conversion);
+    /// A page fetched over https only (no http address, no redirect to one), for what a firmware service
+    /// names: its text as UTF-8 (codes that are no character as U+FFFD), empty when nothing arrived
+    /// completely, and then why (a refused certificate names its host).
+    struct SecurePage
+    {
+        wxString text;
+        wxString failure;
+        bool certificateRefused = false;
+    };
+    static SecurePage GetSecurePage(const URLDesc& desc);
     /// An http or https page in the given conversion; empty for any other text or a failed transfer.
     static wxString DownloadPage(const wxString& url, const wxMBConv& conversion);
     /// Percent-encoding of a query name or value (UTF-8; letters, digits and "-._~" stay).
@@ -65,10 +72,14 @@ public:
         /// The answer broke off, went over its bound, or could not be saved.
         STATE_FAILED = 5,
         /// The address is plain http where only https is taken; nothing was asked of the server.
-        STATE_NOT_SECURE = 6
+        STATE_NOT_SECURE = 6,
+        /// The server's certificate was not trusted; Fetch's text names the host and the reason.
+        STATE_CERTIFICATE_REFUSED = 7
     };
 
-    static wxString GetResponseStatusText(int state);
+    /// The state told to the user; `detail` is the text Fetch gave with it (a refused certificate's host
+    /// and reason).
+    static wxString GetResponseStatusText(int state, const wxString& detail = wxString());
 
     /// One GET of a service answer decided into a state and its text: with `saveToFolder` the body goes
     /// to a temp file in `folder` (which ends with a path separator) and becomes folder + the header's

@@ -87,6 +87,7 @@ void FirmwareConfigData::clear()
     m_configLineCount = 0;
     m_scalars.clear();
     m_scalarNames.Clear();
+    m_scalarLines.clear();
     m_tableNames.Clear();
     m_fileName.clear();
     m_version.clear();
@@ -106,10 +107,16 @@ void FirmwareConfigData::clear()
 
 void FirmwareConfigData::addScalar(const wxString& name, int value, int line)
 {
-    (void)line;
     if (m_scalars.find(name) == m_scalars.end())
         m_scalarNames.Add(name);
     m_scalars[name] = value;
+    m_scalarLines[name] = line + 1;
+}
+
+int FirmwareConfigData::getScalarLine(const wxString& name) const
+{
+    const auto it = m_scalarLines.find(name);
+    return it == m_scalarLines.end() ? 0 : it->second;
 }
 
 bool FirmwareConfigData::getScalar(const wxString& name, int& value) const

@@ -67,9 +67,11 @@ public:
     /// Empties the object; header entries and bit masks stay.
     void clear();
 
-    // Scalars and bit masks. `line` is the index of the source line, kept for the caller's records only.
+    // Scalars and bit masks. `line` is the index of the source line (0 for the first).
     void addScalar(const wxString& name, int value, int line);
     bool getScalar(const wxString& name, int& value) const;
+    /// The 1-based line the scalar was last given in; 0 for one not read from a file's line.
+    int getScalarLine(const wxString& name) const;
     void removeScalar(const wxString& name);
     /// Removes every scalar that `other` holds.
     void remove(const FirmwareConfigData& other);
@@ -174,6 +176,7 @@ public:
     String2IntHash m_scalars;
     String2IntHash m_bitMasks;
     wxArrayString m_scalarNames;
+    String2IntHash m_scalarLines;
     wxArrayString m_tableNames;
     wxString m_fileName;
     BoolHash m_detectedParams;

@@ -397,6 +397,16 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
         }
         values.emplace_back(symbol, value);
     }
+    // A name the firmware's header does not know reaches no byte: a misspelt one would leave the value it
+    // meant as it was, so each is named.
+    if (m_headerRead)
+    {
+        const wxString version = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+        for (const wxString& name : m_configData->getScalarNames())
+            if (m_headerSymbols.find(name) == m_headerSymbols.end())
+                m_leftOut.Add(wxString::Format("%s (line %d): firmware %s has no value of that name", name,
+                                               m_configData->getScalarLine(name), version));
+    }
     if (!fits)
         return false;
     for (const auto& entry : values)

@@ -94,7 +94,15 @@ void FirmwareConfigParser::parseLine()
     wxString key;
     wxString value;
     if (ParserUtil::getKeyAndValue(m_line, key, value) != 0)
+    {
+        // A blank after "=" marks a line the format passes over; a line without "=", or ending right after
+        // it, is one cut short (a file cut in the middle), which would leave its value as it was unsaid.
+        wxString text = m_line;
+        text.Trim().Trim(false);
+        if (!text.empty() && (!text.Contains("=") || text.EndsWith("=")))
+            report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
         return;
+    }
     const wxString name = getSymbolName(key);
     long page = 0;
     if (name.StartsWith("page") && name.length() > 4 && name.Mid(4).ToLong(&page) && page >= 0)

@@ -448,7 +448,11 @@ bool WebInterfacePanel::process()
     WebProxyHelper::Fill(desc);
     desc.m_host = m_listAddress;
     auto* answer = new wxCommandEvent(wxEVT_COMMAND_ENTER, ID_LIST_ANSWER);
-    answer->SetString(WebHelper::DownloadSecurePage(desc, wxConvUTF8));
+    const WebHelper::SecurePage page = WebHelper::GetSecurePage(desc);
+    // A refused certificate is no missing network: its reason goes with the answer, and trying again
+    // would only meet it again.
+    answer->SetInt(page.certificateRefused ? 1 : 0);
+    answer->SetString(page.certificateRefused ? page.failure : page.text);
     wxQueueEvent(this, answer);
     return false;
 }
@@ -464,6 +468,13 @@ void WebInterfacePanel::OnDownloadList(wxCommandEvent& event)
     ShowLoaderLabel(false);
     const bool timedOut = m_listTimedOut;
     m_listTimedOut = false;
+    if (event.GetInt() == 1)
+    {
+        FirmwareUiPrompter::get().messageBox("The firmware list cannot be fetched from " + m_listAddress +
+                                                 ": " + event.GetString() + ".",
+                                             "Error", FirmwareUiPrompter::BOX_ERROR);
+        return;
+    }
     if (event.GetString().empty())
     {
         // The user was told of the time-out already; the failure that follows it says nothing new.
@@ -500,18 +511,10 @@ bool WebInterfacePanel::onDropFiles(const wxArrayString& files)
 {
     for (const wxString& path : files)
     {
-        const wxFileName source(path);
-        if (!source.FileExists())
-            continue;
-        const wxString target = GetLocalFolder() + source.GetFullName();
         FirmwareWebListItem item(m_desc.m_filePattern);
-        item.m_filename = source.GetFullName();
-        if (wxFileExists(target) || !item.CheckFilename() || !wxCopyFile(path, target, true))
+        if (!FirmwareWebHelper::TakeLocalPackage(path, GetLocalFolder(), m_desc.m_filePattern, item) ||
+            !Install(item.m_filename))
             continue;
-        if (!Install(source.GetFullName()))
-            continue;
-        item.m_pattern.clear();
-        item.ParseFile(target);
         AddLine(item, m_localList);
     }
     return true;
@@ -557,13 +560,16 @@ bool WebInterfacePanel::DownloadSelectedFiles()
         URLDesc request = proxy;
         request.m_host = FirmwarePackageService::GetUrlAddress(m_desc, chosenDevice(m_deviceCombo));
         // Packages come over https only, from wherever the service names.
-        base = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
+        const WebHelper::SecurePage page = WebHelper::GetSecurePage(request);
+        base = serviceAddress(page.text, true);
         if (base.empty())
         {
-            FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" +
-                                                     m_desc.m_serviceHandler +
-                                                     ") named no usable download address.",
-                                                 "Error", FirmwareUiPrompter::BOX_ERROR);
+            FirmwareUiPrompter::get().messageBox(
+                "The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler + ") " +
+                    (page.certificateRefused ? "cannot be asked for the download address: " + page.failure
+                                             : wxString("named no usable download address")) +
+                    ".",
+                "Error", FirmwareUiPrompter::BOX_ERROR);
             return false;
         }
     }
@@ -619,14 +625,16 @@ bool WebInterfacePanel::UploadSelectedFiles()
     WebProxyHelper::Fill(request);
     request.m_host = FirmwarePackageService::GetPathAddress(m_desc, chosenDevice(m_deviceCombo));
     // Packages go over https only, to wherever the service names, as they come.
-    const wxString target = serviceAddress(WebHelper::DownloadSecurePage(request, wxConvUTF8), true);
+    const WebHelper::SecurePage page = WebHelper::GetSecurePage(request);
+    const wxString target = serviceAddress(page.text, true);
     if (target.empty())
     {
-        FirmwareUiPrompter::get().messageBox("The server (" + m_desc.m_baseServer + "/" +
-                                                 m_desc.m_serviceHandler +
-                                                 ") named no usable upload address: packages are sent "
-                                                 "over https only.",
-                                             "Error", FirmwareUiPrompter::BOX_ERROR);
+        FirmwareUiPrompter::get().messageBox(
+            "The server (" + m_desc.m_baseServer + "/" + m_desc.m_serviceHandler + ") " +
+                (page.certificateRefused ? "cannot be asked for the upload address: " + page.failure + "."
+                                         : wxString("named no usable upload address: packages are sent "
+                                                    "over https only.")),
+            "Error", FirmwareUiPrompter::BOX_ERROR);
         return false;
     }
     m_desc.m_uploader->SetSecureOnly(true);

@@ -126,7 +126,7 @@ void SessionPage::OnWebUpdater(GeneralEvent& event)
 {
     const int state = event.GetInt();
     LOG_HERE("bootloader request: " + m_updater->GetLink().m_host);
-    LOG_HERE("bootloader answer: " + WebUpdates::GetResponseStatusText(state));
+    LOG_HERE("bootloader answer: " + WebUpdates::GetResponseStatusText(state, event.GetString()));
     if (state == 0)
     {
         m_downloadLine->SetLabel("Downloading bootloader succeeded.");
@@ -140,9 +140,9 @@ void SessionPage::OnWebUpdater(GeneralEvent& event)
         return;
     }
     downloadFailed();
-    if (state == 1)
+    if (state == WebUpdates::STATE_NO_RESPONSE || state == WebUpdates::STATE_CERTIFICATE_REFUSED)
     {
-        m_manualStatus->SetLabel(WebUpdates::GetResponseStatusText(state));
+        m_manualStatus->SetLabel(WebUpdates::GetResponseStatusText(state, event.GetString()));
         m_urlLine->SetLabel(m_updater->GetLink().m_host);
         m_manualPanel->Show();
         Layout();

@@ -84,3 +84,33 @@ TEST_F(MainFrameStart, AnUpdatedDescriptionInTheOverlayIsTheOneLoadedForTheFirmw
     EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("updatedMark"), nullptr)
         << "the overlay's copy was loaded";
 }
+
+// Update ini files from web against a server whose certificate is not trusted: the refusal is told with the
+// host, not as a missing network, and nothing is downloaded.
+TEST_F(MainFrameStart, AnUntrustedCertificateOfTheUpdateServerIsToldWithItsHost)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    server.writeWorkFile("files/list.txt", (server.secureBase() + "/files/|T1\n").ToStdString());
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
+                                     "\n[webservice]\nbaseserver=" + server.secureBase() +
+                                     "/files\ninihandler=list.txt\nca_file=" + server.otherCaFile() + "\n",
+                                 {"-triggerlog"});
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(runEventLoopUntil([] { return !QDFilesUpdater::m_isRunning; }, 30000));
+    wxCommandEvent menu(wxEVT_MENU, idQDFilesUpdateManually);
+    frame->ProcessWindowEvent(menu);
+    const wxString told =
+        wxString::Format("The file list was not downloaded: the certificate of 127.0.0.1:%d "
+                         "was refused (SSL certificate problem: ",
+                         server.securePort());
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const wxString& message : InfoWindow::ActiveMessages())
+                if (message.StartsWith(told))
+                    return true;
+            return false;
+        },
+        30000));
+    EXPECT_FALSE(wxFileName::FileExists(DirHelper::GetPath(DH_CONFIG, true) + "filesupdate.cfg"));
+}

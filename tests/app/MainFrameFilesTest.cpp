@@ -8,6 +8,7 @@
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/ResourcesLogger.h"
+#include "canvas/bcStatusBar.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -768,4 +769,65 @@ TEST_F(FilesFrame, OpenConfigFileOffersTheSampleOfTheFirmwareShown)
     command(MENU_ID_OPEN_QUORCFG);
     MTConfigHelper::s_mtConfigData = previous;
     EXPECT_EQ("config_" + version + ".quorcfg", preselected);
+}
+
+// File > Open Config file with a file it cannot read whole says so in a box that names the file, the line and
+// the value; the log shown before stays the input and stays named in the status bar. A name the firmware
+// does not know is named once the file is opened.
+TEST_F(FilesFrame, AConfigurationThatCannotBeReadIsToldByFileLineAndValueAndTheLogStaysShown)
+{
+    start();
+    temp.write("config/quorDesk-k7-1.2.23.ini",
+               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+    temp.write("config/fw_desc/firmware_1.2.23/global.h",
+               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    const wxString log = world.rampLog("drive.quorlog");
+    ASSERT_FALSE(log.empty());
+    frame->OnOpenQuorLog(log);
+    ASSERT_EQ(frame->GetController()->getInputFileName(), log);
+    bcStatusBar* bar = frame->GetQuorStatusBar();
+    const wxString stateBefore = bar->GetStatusText(MainFrame::SB_FIELD_STATE);
+    ASSERT_TRUE(stateBefore.Contains("drive")) << stateBefore;
+
+    const std::string header = "#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"a value not a number", header + "primePulse=ZZ\n",
+         "The configuration file \"bad.quorcfg\" cannot be opened:\n"},
+        {"a cut file", header + "primePulse=10\nprimep_te",
+         "The configuration file \"bad.quorcfg\" cannot be opened:\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = temp.write("bad.quorcfg", c.text);
+        boxes.texts.clear();
+        boxes.styles.clear();
+        ChosenFile chosen(path);
+        command(MENU_ID_OPEN_QUORCFG);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(boxes.texts[0].StartsWith(c.box)) << boxes.texts[0];
+        EXPECT_TRUE(boxes.styles[0] & wxICON_ERROR);
+        EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+        EXPECT_EQ(frame->GetController()->getInputFileName(), log);
+        EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), stateBefore);
+    }
+    EXPECT_NE(boxes.texts[0].Find(temp.file("bad.quorcfg") + ":4: bad line: \"primep_te\""), wxNOT_FOUND)
+        << boxes.texts[0];
+
+    const wxString unknown = temp.write("misspelt.quorcfg", header + "primePulsX=10\n");
+    boxes.texts.clear();
+    ChosenFile chosen(unknown);
+    command(MENU_ID_OPEN_QUORCFG);
+    EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
+    EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: misspelt");
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              "The configuration file \"misspelt.quorcfg\" is opened, but this of it reached no "
+              "value:\nprimePulsX (line 3): firmware 1.2.23 has no value of that name");
 }

@@ -368,23 +368,32 @@ TEST_F(MainFrameStart, TheReleaseCheckAsksTheWebServiceAtStartAndFromTheMenu)
         const char* name;
         const char* service;
         const char* notice;
-        const char* box;
+        wxString box;
+        bool trusted;
     } cases[] = {
-        {"newer release", "/release/new", "https://example.org/qd.zip", nullptr},
-        {"up to date", "/release/old", nullptr, "You are using the newest version of QuorDesk!"},
-        {"no answer", "/release/none", nullptr, "The release check failed: "},
+        {"newer release", "/release/new", "https://example.org/qd.zip", wxString(), true},
+        {"up to date", "/release/old", nullptr, "You are using the newest version of QuorDesk!", true},
+        {"no answer", "/release/none", nullptr, "The release check failed: ", true},
+        // A refused certificate is told with its host, not as a missing network.
+        {"an untrusted certificate", "/release/new", nullptr,
+         wxString::Format("The release check failed: The certificate of 127.0.0.1:%d was refused (SSL "
+                          "certificate problem: ",
+                          server.securePort()),
+         false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         notices.clear();
         boxes.texts.clear();
+        ConfigHelper2::getConfig(0)->saveValue("/webservice", "ca_file",
+                                               c.trusted ? server.caFile() : server.otherCaFile());
         ConfigHelper2::getConfig(0)->saveValue("/webservice", "releaseserver",
                                                server.secureBase() + c.service);
         wxCommandEvent command(wxEVT_MENU, idMenuReleaseCheck);
         frame->ProcessWindowEvent(command);
         ASSERT_TRUE(runEventLoopUntil([&] { return !notices.empty() || !boxes.texts.empty(); }, 30000));
-        if (c.notice)
+        if (c.box.empty())
         {
             ASSERT_EQ(notices.size(), 1u);
             EXPECT_TRUE(notices[0].html.Contains(c.notice)) << notices[0].html;

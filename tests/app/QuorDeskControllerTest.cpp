@@ -312,6 +312,23 @@ protected:
         QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 
+    /// The k7 firmware 1.2.23's description and header in the program's folders, so that its
+    /// configuration files can be read.
+    void installFirmware1223()
+    {
+        temp.write("config/quorDesk-k7-1.2.23.ini",
+                   TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+        temp.write("config/fw_desc/firmware_1.2.23/global.h",
+                   TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+        DirHelper::SetPath(DH_FW_DESC, temp.file("config/fw_desc"));
+    }
+
+    /// A configuration text of the k7 firmware 1.2.23 with `values` after its header lines (lines 3 on).
+    static std::string firmware1223Config(const std::string& values)
+    {
+        return "#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n" + values;
+    }
+
     void writeSettings(const std::string& text)
     {
         temp.write("config/v7azu.cfg", text);
@@ -832,6 +849,7 @@ TEST_F(ControllerTest, ALogThatCannotBeLoadedGivesThePreviousInputBack)
 
 TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefresh)
 {
+    installFirmware1223();
     create();
     CountingRtViewer viewer;
     controller->getRTDataMgr()->RegisterViewer(&viewer);
@@ -839,8 +857,10 @@ TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefres
     controller->forceRefreshRealtimeViewer();
     EXPECT_EQ(viewer.refreshes, 0);
 
-    const wxString config = temp.write("tune.quorcfg", "# not a configuration this description reads\n");
-    controller->selectInputQuorCfg(config);
+    const wxString config = temp.write("tune.quorcfg", firmware1223Config("primePulse=10\n"));
+    wxString refusal;
+    wxArrayString leftOut;
+    ASSERT_TRUE(controller->selectInputQuorCfg(config, refusal, leftOut)) << refusal;
     EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
     EXPECT_EQ(controller->getSelectedInput(), QuorDeskController::INPUT_ECU);
     EXPECT_EQ(controller->getStaticSourceAsString(), config);
@@ -851,6 +871,73 @@ TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefres
     controller->forceRefreshRealtimeViewer();
     EXPECT_EQ(viewer.refreshes, 1);
     controller->getRTDataMgr()->UnRegisterViewer(&viewer);
+}
+
+// A configuration file that cannot be read whole is refused with the file, the line and the value, and the
+// input, its name and the description stay as they were; a name the firmware does not know is told.
+TEST_F(ControllerTest, AConfigurationThatCannotBeReadIsRefusedAndLeavesTheInputAsItWas)
+{
+    installFirmware1223();
+    create();
+    const wxString log = writeLog(temp, "drive", 2, 3);
+    ASSERT_TRUE(controller->selectInputFile(log));
+    const wxString versionBefore = controller->getFirmwareInfo()->getFirmwareVersionText();
+    const std::string whole = firmware1223Config("primePulse=10\nprimep_temp_scaling=20\n");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> refusal; // each in the refusal; none: opened
+        std::vector<wxString> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"a value not a number",
+         firmware1223Config("primePulse=ZZ\n"),
+         {"tune.quorcfg:3:", "\"ZZ\" of primePulse"},
+         {}},
+        {"bytes that are no character",
+         firmware1223Config("primePulse=1\xff\xfe\n"),
+         // A line that is no UTF-8 is read as Latin-1, as every text file of the program.
+         {"tune.quorcfg:3:", "\"1\xc3\xbf\xc3\xbe\" of primePulse"},
+         {}},
+        {"a cut file",
+         whole.substr(0, whole.size() - 10),
+         {"tune.quorcfg:4:", "\"primep_temp_s\" is no name=value line"},
+         {}},
+        {"a file cut right after \"=\"",
+         whole.substr(0, whole.size() - 3),
+         {"tune.quorcfg:4:", "\"primep_temp_scaling=\" is no name=value line"},
+         {}},
+        {"an unknown key",
+         firmware1223Config("primePulse=10\nprimePulsX=30\n"),
+         {},
+         {"primePulsX (line 4): firmware 1.2.23 has no value of that name"}},
+        {"a whole file", whole, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(controller->selectInputFile(log));
+        const wxString path = temp.write("tune.quorcfg", c.text);
+        wxString refusal;
+        wxArrayString leftOut;
+        const bool opened = controller->selectInputQuorCfg(path, refusal, leftOut);
+        EXPECT_EQ(opened, c.refusal.empty()) << refusal;
+        for (const std::string& part : c.refusal)
+            EXPECT_NE(refusal.utf8_string().find(part), std::string::npos) << part << " in " << refusal;
+        EXPECT_EQ(std::vector<wxString>(leftOut.begin(), leftOut.end()), c.leftOut);
+        if (opened)
+        {
+            EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
+            EXPECT_EQ(controller->getConfigFileName(), path);
+            EXPECT_EQ(controller->getFirmwareInfo()->getFirmwareVersionText(), "1.2.23");
+            continue;
+        }
+        EXPECT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+        EXPECT_EQ(controller->getInputFileName(), log);
+        EXPECT_EQ(controller->getRealtimeSourceAsString(), log);
+        EXPECT_EQ(controller->getFirmwareInfo()->getFirmwareVersionText(), versionBefore);
+    }
 }
 
 TEST_F(ControllerTest, ARebuildReplacesTheViewersItRegistered)

@@ -230,7 +230,7 @@ TEST(WebServiceJobs, FailuresOfTransportAndStorage)
         int state;
     } cases[] = {
         {"trusted TLS", secure + "/hex", false, false, 15, 0},
-        {"untrusted CA", secure + "/hex", true, false, 15, 1},
+        {"untrusted CA", secure + "/hex", true, false, 15, WebUpdates::STATE_CERTIFICATE_REFUSED},
         {"stall mid-answer", secure + "/stall", false, false, 1, anyFailure},
         {"no answer at all", secure + "/silent", false, false, 1, anyFailure},
         {"unwritable folder", secure + "/hex", false, true, 15, 5},
@@ -256,9 +256,19 @@ TEST(WebServiceJobs, FailuresOfTransportAndStorage)
         {
             EXPECT_EQ(c.state, recorder.results[0].state);
         }
-        if (c.state != 0)
+        if (c.state == WebUpdates::STATE_CERTIFICATE_REFUSED)
+        {
+            // Told as the refused certificate of the host asked, never as a missing network.
+            const wxString said = WebUpdates::GetResponseStatusText(c.state, recorder.results[0].text);
+            EXPECT_TRUE(said.StartsWith("The certificate of 127.0.0.1:")) << said;
+            EXPECT_NE(said.Find(" was refused (SSL certificate problem: "), wxNOT_FOUND) << said;
+        }
+        else if (c.state != 0)
         {
             EXPECT_TRUE(recorder.results[0].text.empty());
+        }
+        if (c.state != 0)
+        {
             EXPECT_EQ(0u, fileCount(settings.folder())) << "no image and no temp file";
             EXPECT_EQ(1u, fileCount(temp.path())) << "nothing beside the plain file";
         }

@@ -399,6 +399,31 @@ TEST_F(PackageWindow, ClosingWhileABatchRunsWaitsForItsJobAndLeavesNoWorker)
     runEventLoopFor(50);
 }
 
+// A service whose certificate is not trusted is told with its host and the refusal, once, and no other try
+// is offered: it would meet the same certificate.
+TEST_F(PackageWindow, AnUntrustedCertificateOfTheServiceIsToldWithItsHost)
+{
+    serve("/pkg/", "service.php");
+    server.writeWorkFile("pkg-list.txt",
+                         wxString::Format(SERVICE_LIST, size_t(10), size_t(10)).ToStdString());
+    setup.settings.setting("ca_file", server.otherCaFile());
+    WebInterfacePanel* panel = FwWebToolHelper::OpenFwWebTool(nullptr);
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !setup.prompter.boxes.empty(); }, 20000));
+    const wxString told = setup.prompter.boxes[0].text;
+    EXPECT_TRUE(told.StartsWith("The firmware list cannot be fetched from " + server.secureBase() + "/pkg"))
+        << told;
+    EXPECT_NE(
+        told.Find(wxString::Format(": the certificate of 127.0.0.1:%d was refused (SSL certificate problem: ",
+                                   server.securePort())),
+        wxNOT_FOUND)
+        << told;
+    EXPECT_TRUE(setup.prompter.retries.empty());
+    EXPECT_EQ(0, panel->remoteList()->GetItemCount());
+    EXPECT_TRUE(runEventLoopUntil([&] { return idle(panel); }, 20000));
+    delete panel;
+}
+
 TEST_F(PackageWindow, AServiceOverPlainHttpOpensNoWindowAndTheBoxNamesTheSetting)
 {
     setup.settings.setting("baseserver", server.base() + "/pkg/");

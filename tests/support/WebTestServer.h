@@ -24,6 +24,7 @@ public:
     wxString base() const;
     wxString secureBase() const;
     int port() const { return m_port; }
+    int securePort() const { return m_securePort; }
     /// The CA that signed the TLS server's certificate, and one that did not.
     const wxString& caFile() const { return m_caFile; }
     const wxString& otherCaFile() const { return m_otherCaFile; }

@@ -230,10 +230,23 @@ TEST(WebFetch, TlsIsVerifiedAgainstTheGivenCa)
         }
         else
         {
-            EXPECT_NE(0, state);
+            // The refusal is told as what it is, with the host: no missing network, no other failure.
+            EXPECT_EQ(WebUpdates::STATE_CERTIFICATE_REFUSED, state);
+            const wxString host = wxString::Format("127.0.0.1:%d", server.securePort());
+            EXPECT_TRUE(
+                text.StartsWith("the certificate of " + host + " was refused (SSL certificate problem: "))
+                << text;
             EXPECT_FALSE(wxFileExists(folder.file("bl.hex")));
+            const HttpResult result = client.get(at(server.secureBase() + "/hex"));
+            EXPECT_TRUE(result.certificateRefused);
+            EXPECT_EQ(result.error, text);
         }
     }
+    // A plain failure to connect is no refused certificate.
+    HttpClient client;
+    const HttpResult closed = client.get(at("https://127.0.0.1:1/hex"));
+    EXPECT_FALSE(closed.complete);
+    EXPECT_FALSE(closed.certificateRefused) << closed.error;
 }
 
 TEST(WebFetch, ASecureOnlyClientNeverFetchesOverPlainHttp)

@@ -157,7 +157,7 @@ void FUWDownloadFirmwareListPage::OnDownloadFailed(GeneralEvent& event)
     m_listLine->SetFont(boldFont());
     m_listImage->SetBitmap(m_errorImage);
     m_listImage->Show();
-    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
+    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt(), event.GetString()));
     m_urlLine->SetLabel(GetManualUrl());
     m_manualPanel->Show();
     Layout();

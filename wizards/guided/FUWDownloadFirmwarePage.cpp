@@ -160,7 +160,7 @@ void FUWDownloadFirmwarePage::OnDownloadFailed(GeneralEvent& event)
     m_downloadLine->SetFont(boldFont());
     m_downloadImage->SetBitmap(m_errorImage);
     m_downloadImage->Show();
-    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt()));
+    m_stateLine->SetLabel(WebUpdates::GetResponseStatusText(event.GetInt(), event.GetString()));
     m_urlLine->SetLabel(m_updater->GetLink().m_host);
     m_manualPanel->Show();
     Layout();

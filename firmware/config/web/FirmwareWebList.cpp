@@ -211,3 +211,18 @@ bool FirmwareWebHelper::ParseDir(const wxString& folder, FirmwareWebListItemObjA
     }
     return !items.empty();
 }
+
+bool FirmwareWebHelper::TakeLocalPackage(const wxString& source, const wxString& folder,
+                                         const wxString& pattern, FirmwareWebListItem& item)
+{
+    const wxFileName from(source);
+    if (!from.FileExists())
+        return false;
+    item = FirmwareWebListItem(pattern);
+    item.m_filename = from.GetFullName();
+    const wxString target = folder + item.m_filename;
+    if (!item.CheckFilename() || wxFileExists(target) || !wxCopyFile(source, target, false))
+        return false;
+    item.m_pattern.clear();
+    return item.ParseFile(target);
+}

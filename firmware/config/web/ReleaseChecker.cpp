@@ -179,6 +179,12 @@ bool ReleaseChecker::process()
         return false;
     if (refused)
         decision.state = WebUpdates::STATE_NOT_SECURE;
+    else if (result.certificateRefused)
+    {
+        // The event's text carries the host and the reason with the state.
+        decision.state = WebUpdates::STATE_CERTIFICATE_REFUSED;
+        decision.address = result.error;
+    }
     else if (result.status == 0)
         decision.state = 1;
     else if (!result.complete)

@@ -18,7 +18,8 @@ struct ReleaseDecision
     /// 0 when the list was read (the address may be empty: nothing newer); otherwise the answer state
     /// (WebUpdates) of the failure.
     int state = 0;
-    /// The download address of the newer release, empty when none.
+    /// The download address of the newer release, empty when none; for a refused certificate its host
+    /// and reason (WebUpdates::GetResponseStatusText).
     wxString address;
 };
 
