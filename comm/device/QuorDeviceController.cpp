@@ -743,12 +743,12 @@ void QuorDeviceController::initUserMegatuneConfig()
 
 void QuorDeviceController::initTriggerFrameMode()
 {
-    m_linkMode = 1;
     // The link keeps the layout it is given; the layout is filled again in place when the firmware's
     // description is parsed, once the ECU has told its identity in frames (syncTriggerFrameMode). Parsing
     // here would look for the description of an identity not read yet.
     if (!m_tfController && hooks().triggerFrameLink)
         m_tfController = hooks().triggerFrameLink(this, currentDescription(), &m_megatuneConfig);
+    m_linkMode = 1;
     if (!m_tfController)
     {
         Logger::log(LOG_ERROR,

@@ -216,7 +216,10 @@ private:
     /// Old ports a worker was still using when they were replaced; closed when the link is destroyed.
     std::vector<CommunicationBase*> m_heldTransports;
 
-    int m_linkMode = 0;
+    /// 1 while the ECU speaks in trigger frames. Set on the link's worker when the scan finds the ECU, read
+    /// on the GUI thread by every request; the frame link's controller is made before it turns 1, so a
+    /// request that sees 1 sees the controller too (or that none could be made).
+    std::atomic<int> m_linkMode{0};
     /// Counts the link's stops and lends: a start or stop queued before one is void, so it cannot stop and
     /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
