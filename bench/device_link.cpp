@@ -3,7 +3,8 @@
 // the link's default settings, beside what the wire could carry, with the CRC errors, time-outs and
 // records lost over the run; and the same for the trigger-frame link of firmware 1.2.23 (the first
 // start's), its records against the frames per second the wire carries at the frames' measured length.
-// The argument is the length of the run in seconds.
+// The argument is the length of the run in seconds. The framed link runs twice: with the ECU on a processor
+// of its own and with the shipped simulator's scheduling.
 #include "comm/device/Megatune.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameController.h"
@@ -26,8 +27,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <limits>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 class Finished : public TimeoutListener
@@ -157,7 +164,54 @@ public:
     long linkEvents = 0;
 };
 
-void FramedRealtimeRecordsPerSecond(benchmark::State& state)
+/// The trigger-frame client as the worker runs it, noting the worker's thread id.
+class ObservedFrameClient : public TriggerFrameCommunicationClient
+{
+public:
+    using TriggerFrameCommunicationClient::TriggerFrameCommunicationClient;
+    bool startProcess() override
+    {
+        tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        return true;
+    }
+    std::atomic<pid_t> tid{0};
+};
+
+/// What the scheduler counted for one thread of this process: its processor time and the times it went
+/// to sleep (each one a wake-up later).
+struct ThreadCounts
+{
+    double cpuSeconds = 0;
+    long sleeps = 0;
+};
+
+ThreadCounts threadCounts(pid_t tid)
+{
+    ThreadCounts counts;
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream schedstat(task + "/schedstat");
+    double ns = 0;
+    if (schedstat >> ns)
+        counts.cpuSeconds = ns / 1e9;
+    std::ifstream status(task + "/status");
+    std::string key;
+    while (status >> key)
+    {
+        if (key == "voluntary_ctxt_switches:")
+        {
+            status >> counts.sleeps;
+            break;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return counts;
+}
+
+// The framed link of firmware 1.2.23 at 115200 baud, with the simulated ECU on a processor of its own
+// (real-time class, the answer's last byte put out on time as a UART does) or scheduled as the shipped
+// simulator is, an ordinary thread of a loaded machine. Beside the records: the link worker's share of a
+// processor and its wake-ups a record.
+void FramedRealtimeRecordsPerSecond(benchmark::State& state, bool ecuOnOwnProcessor)
 {
     wxInitializer init;
     constexpr int Rate = 115200;
@@ -165,9 +219,7 @@ void FramedRealtimeRecordsPerSecond(benchmark::State& state)
     loadK7Pages1223(ecu);
     ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
     ecu.setBaudRate(Rate);
-    // The link is measured, not the simulator's share of a loaded machine: a real ECU answers on a
-    // processor of its own.
-    ecu.setOwnProcessor(true);
+    ecu.setOwnProcessor(ecuOnOwnProcessor);
     if (!ecu.isPaced() || !ecu.startPty())
     {
         state.SkipWithError("no paced pseudo-terminal");
@@ -184,12 +236,16 @@ void FramedRealtimeRecordsPerSecond(benchmark::State& state)
     double seconds = 0;
     long served = 0;
     long bytes = 0;
+    ThreadCounts worker;
     for (auto _ : state)
     {
         TriggerFrameController controller(&counter, &descriptor, &pages, port.get());
-        TriggerFrameCommunicationClient client(controller.getQueue(), port.get());
-        CommunicationController2 worker(&counter, &client, port.get());
-        worker.start(50);
+        ObservedFrameClient client(controller.getQueue(), port.get());
+        CommunicationController2 link(&counter, &client, port.get());
+        link.start(50);
+        while (client.tid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const ThreadCounts workerBefore = threadCounts(client.tid);
         const int servedBefore = ecu.realtimeServed();
         const long bytesBefore = ecu.bytesSent();
         const auto start = std::chrono::steady_clock::now();
@@ -204,7 +260,10 @@ void FramedRealtimeRecordsPerSecond(benchmark::State& state)
         }
         controller.disableRealtime();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worker.stop();
+        const ThreadCounts workerAfter = threadCounts(client.tid);
+        worker.cpuSeconds += workerAfter.cpuSeconds - workerBefore.cpuSeconds;
+        worker.sleeps += workerAfter.sleeps - workerBefore.sleeps;
+        link.stop();
         wxTheApp->ProcessPendingEvents();
         served += ecu.realtimeServed() - servedBefore;
         bytes += ecu.bytesSent() - bytesBefore;
@@ -221,10 +280,22 @@ void FramedRealtimeRecordsPerSecond(benchmark::State& state)
     state.counters["link_events"] = static_cast<double>(counter.linkEvents);
     state.counters["ecu_max_late_ms"] = ecu.maxLateMs();
     state.counters["ecu_own_processor"] = ecu.ranOnOwnProcessor() ? 1 : 0;
-    state.SetLabel("aim share_of_wire >= 0.98");
+    state.counters["worker_cpu_pct"] = seconds > 0 ? 100.0 * worker.cpuSeconds / seconds : 0.0;
+    state.counters["worker_wakeups_per_record"] =
+        counter.records > 0 ? static_cast<double>(worker.sleeps) / static_cast<double>(counter.records) : 0.0;
+    state.SetLabel(ecuOnOwnProcessor ? "aim share_of_wire >= 0.98, worker_cpu_pct <= 3, "
+                                       "worker_wakeups_per_record <= 4"
+                                     : "aim worker_cpu_pct <= 3, worker_wakeups_per_record <= 4");
     port->close();
 }
 } // namespace
 
 BENCHMARK(RealtimeRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(FramedRealtimeRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FramedRealtimeRecordsPerSecond, ecu_on_own_processor, true)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FramedRealtimeRecordsPerSecond, shipped_ecu, false)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

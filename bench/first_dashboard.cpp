@@ -3,11 +3,11 @@
 // rate (19200 baud) or, with the argument 115200, at the wire rate a tuner sets for live work, showing the
 // shipped first-start page with its gauges, the log graph and the VE table with its load trail (on by
 // default). Watched from outside: the processor time of the program's GUI thread (its main thread) and of
-// the whole process over 20 seconds of records, and the bytes the ECU sent in that time against what the
-// wire carries (ecu_share_of_wire): the page runs at the rate the framed link reaches, so the GUI share is
-// read beside it. Each iteration is a fresh start; measuring begins once the ECU streams records. A fresh
-// start asks for a name for the ECU's serial number: the benchmark presses Return on the display's
-// keyboard (leaving it "unknown") until the records come.
+// the whole process over 20 seconds of records, the bytes the ECU sent in that time against what the wire
+// carries (ecu_share_of_wire) and the GUI thread's milliseconds a record (gui_ms_per_record): the page runs
+// at the rate the framed link reaches, so the GUI share is read beside it. Each iteration is a fresh start;
+// measuring begins once the ECU streams records. A fresh start asks for a name for the ECU's serial number:
+// the benchmark presses Return on the display's keyboard (leaving it "unknown") until the records come.
 #include "bench/StartedProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -57,17 +57,26 @@ double statSeconds(const std::string& path)
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-/// Bytes the process wrote so far (its "wchar" of /proc/<pid>/io); negative without it.
-double bytesWritten(pid_t pid)
+/// Bytes the process wrote (its "wchar" of /proc/<pid>/io) or read ("rchar") so far; negative without it.
+double ioBytes(pid_t pid, const char* field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/io");
     std::string key;
     double value = 0;
     while (in >> key >> value)
-        if (key == "wchar:")
+        if (key == field)
             return value;
     return -1;
 }
+
+double bytesWritten(pid_t pid)
+{
+    return ioBytes(pid, "wchar:");
+}
+
+// The realtime request on the wire: its type 160, its CRC low and high byte and the end flag. Online the
+// link asks for nothing else, so the bytes the ECU reads tell the records it was asked for.
+constexpr double RealtimeRequestBytes = 4;
 
 /// The simulated ECU with its port read from its first line of output; pid 0 when it did not start.
 pid_t startEcu(std::string& port)
@@ -117,10 +126,10 @@ void pressReturn()
 
 void FirstStartDashboardOnline(benchmark::State& state)
 {
-    state.SetLabel("aim gui_busy_pct <= 25");
+    state.SetLabel("aim gui_busy_pct <= 25, gui_ms_per_record <= 1.2 at 115200");
     const int baud = static_cast<int>(state.range(0));
     const double wireBytesPerSecond = baud / 10.0;
-    double gui = 0, process = 0, elapsed = 0, ecuBytes = 0;
+    double gui = 0, process = 0, elapsed = 0, ecuBytes = 0, requests = 0;
     for (auto _ : state)
     {
         std::string port;
@@ -169,11 +178,13 @@ void FirstStartDashboardOnline(benchmark::State& state)
         const double gui0 = statSeconds(proc + "/task/" + std::to_string(program) + "/stat");
         const double process0 = statSeconds(proc + "/stat");
         const double bytes0 = bytesWritten(ecu);
+        const double read0 = ioBytes(ecu, "rchar:");
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(20));
         gui += statSeconds(proc + "/task/" + std::to_string(program) + "/stat") - gui0;
         process += statSeconds(proc + "/stat") - process0;
         ecuBytes += bytesWritten(ecu) - bytes0;
+        requests += (ioBytes(ecu, "rchar:") - read0) / RealtimeRequestBytes;
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stopProcess(program);
         stopProcess(ecu);
@@ -182,6 +193,9 @@ void FirstStartDashboardOnline(benchmark::State& state)
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * gui / elapsed : 0.0;
     state.counters["process_cpu_pct"] = elapsed > 0 ? 100.0 * process / elapsed : 0.0;
     state.counters["ecu_share_of_wire"] = elapsed > 0 ? ecuBytes / elapsed / wireBytesPerSecond : 0.0;
+    // What a record costs the GUI thread, the figure that tells whether it keeps up at a faster line.
+    state.counters["records_per_s"] = elapsed > 0 ? requests / elapsed : 0.0;
+    state.counters["gui_ms_per_record"] = requests > 0 ? 1e3 * gui / requests : 0.0;
 }
 BENCHMARK(FirstStartDashboardOnline)->Arg(19200)->Arg(115200)->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -260,6 +260,7 @@ void BM_FirstColdOpenLogIntoHistory(benchmark::State& state)
 }
 BENCHMARK(BM_FirstColdOpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The argument is the count of reading threads: 0 for the reader's own choice, as the program opens a log.
 void BM_OpenLogIntoHistory(benchmark::State& state)
 {
     BigLog& log = bigLog();
@@ -268,6 +269,7 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     STDataMgrFacade st;
     SymbolMgr symbols;
     LogHistoryMgr history(&rt, &st, &symbols);
+    history.setReadThreads(static_cast<unsigned>(state.range(0)));
     // Every open measured here follows one: the log before is there to be replaced.
     if (!history.loadHistoryFromLog(log.name))
         state.SkipWithError("load failed");
@@ -293,7 +295,12 @@ void BM_OpenLogIntoHistory(benchmark::State& state)
     // Each open after the first also frees the log before it.
     state.SetLabel("again: aim >= 1.3 GB/s, x_copy <= 6");
 }
-BENCHMARK(BM_OpenLogIntoHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLogIntoHistory)
+    ->ArgName("read_threads")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_StoreOwnLoad(benchmark::State& state)
 {
@@ -451,6 +458,9 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
     double cpuSeconds = 0;
     for (auto _ : state)
     {
+        // What an earlier case freed stays resident in the allocator, and this pass would reuse it without
+        // raising the peak: it goes back to the system first.
+        ::malloc_trim(0);
         const double cpuBefore = processCpuSeconds();
         const double residentBefore = residentKB("VmRSS");
         const bool peakKnown = resetResidentPeak() && residentBefore >= 0;
@@ -468,9 +478,14 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
         if (series.size() < 200)
             state.SkipWithError("derived channels missing");
     }
+    // The pass holds its answer at the end, so a peak below the answer's size measured pages the process
+    // already had: no figure then.
+    const bool peakMeasured = residentPeakMB >= 0 && residentPeakMB >= peakMB;
+    if (!peakMeasured)
+        residentPeakMB = -1;
     state.counters["answer_MB"] = peakMB;
     // The most the process held beyond its start during the pass: the answer and whatever the pass
-    // needed on the way (-1 where the kernel does not tell).
+    // needed on the way (-1 where the kernel does not tell or the peak was not measured).
     state.counters["peak_MB"] = residentPeakMB;
     // What the columns of the answer hold alone (a double per channel and record), and the peak beyond.
     const double columnsMB = double(channels) * DerivedWorld::kRecords * sizeof(double) / (1024.0 * 1024.0);
@@ -485,7 +500,9 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
         state.counters["beyond_columns_MB"] = residentPeakMB - columnsMB;
         state.counters["peak_per_columns"] = columnsMB > 0 ? residentPeakMB / columnsMB : 0.0;
     }
-    state.SetLabel("aim < 3 s, peak <= 1.1x the columns");
+    state.SetLabel(peakMeasured
+                       ? "aim < 3 s, peak <= 1.1x the columns"
+                       : "aim < 3 s, peak <= 1.1x the columns; peak not measured (run the case alone)");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DerivedWorld::kRecords);
     state.counters["us_per_record"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * DerivedWorld::kRecords,

@@ -125,7 +125,9 @@ void PartialRepaintAfterIncrement(benchmark::State& state)
 }
 BENCHMARK(PartialRepaintAfterIncrement)->Unit(benchmark::kMicrosecond);
 
-void IncrementKeyToOwnerEvent(benchmark::State& state)
+// An increment key from its event to the changed cell on the screen: the grid paints the cell in the key's
+// handler, then tells its owner.
+void IncrementKeyPaintsTheCellAndTellsTheOwner(benchmark::State& state)
 {
     state.SetLabel("aim < 1 ms");
     GridWindow& w = window();
@@ -143,7 +145,7 @@ void IncrementKeyToOwnerEvent(benchmark::State& state)
     }
     w.waitForPaint();
 }
-BENCHMARK(IncrementKeyToOwnerEvent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IncrementKeyPaintsTheCellAndTellsTheOwner)->Unit(benchmark::kMicrosecond);
 
 /// The map grid while the engine runs: the operating point moves at the rate the framed link delivers
 /// records (115200 baud, 79.64-byte frames: 144.7 a second), sweeping the map with the load trail on, as

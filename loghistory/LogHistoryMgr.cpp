@@ -541,6 +541,12 @@ void LogHistoryMgr::processModbusRead(const VEZAPacket& packet)
 
 // ---- loading and emptying ----
 
+void LogHistoryMgr::setReadThreads(unsigned threads)
+{
+    WriteLock lock(m_store->lock);
+    m_store->buffer.setReadThreads(threads);
+}
+
 bool LogHistoryMgr::loadHistoryFromLog(const wxString& path)
 {
     if (m_beforeReplace)

@@ -69,6 +69,8 @@ public:
         m_recalcChunk = chunk ? chunk : 1024;
     }
     unsigned recalcThreads() const;
+    /// Threads that read a log's blocks ahead as it opens (0, the default: as many as the reader chooses).
+    void setReadThreads(unsigned threads);
     /// How many formulas the last whole-range pass computed apart from the records.
     size_t deferredFormulaCount() const { return m_deferredCount; }
     void emptyHistory() override;

@@ -492,6 +492,7 @@ bool QUORLogBuffer::loadLogFromFile(const wxString& name, StringHash& header, lo
     }
     QuorLogReader reader;
     reader.SetInputFile(name);
+    reader.setReadThreads(m_readThreads);
     return loadLogFromReader(reader, header, logVersion);
 }
 

@@ -46,6 +46,8 @@ public:
     /// Replaces the contents with the packets of a block log; false for a missing file or a rejected
     /// header (logged).
     bool loadLogFromFile(const wxString& name, StringHash& header, long& logVersion);
+    /// The reading threads loadLogFromFile gives its reader (see QuorLogReader::setReadThreads).
+    void setReadThreads(unsigned threads) { m_readThreads = threads; }
     /// The same with a reader the caller named the file to (and may observe); false for a rejected
     /// header (logged).
     bool loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion);
@@ -132,6 +134,7 @@ private:
     PacketTable m_packets;
     // Bytes the first room of a load is to hold in one region: the rest of the file.
     size_t m_roomHint = 0;
+    unsigned m_readThreads = 0;
     unsigned int m_packetCounter;
     std::vector<int> m_classes[10];
     std::map<int, std::vector<int>> m_tables;

@@ -34,8 +34,10 @@ constexpr int kChunkBytes = 256 * 1024;
 // CRC errors are logged one by one up to this count per file, then only counted.
 constexpr unsigned kLoggedCRCErrors = 10;
 
-// Threads readFrames reads and checks blocks with by default, at most.
-constexpr unsigned kMaxReadThreads = 4;
+// Threads readFrames reads and checks blocks with by default, at most. Two keep the caller, which files
+// the frames in order, supplied with pieces read and checked; more only read further ahead, and on a busy
+// machine each one more is a thread that waits for a processor while holding a piece the caller needs next.
+constexpr unsigned kMaxReadThreads = 2;
 // Frames ahead of the one being handed on whose bytes are fetched into the cache meanwhile.
 constexpr size_t kPrefetchFrames = 8;
 // Pieces the reading threads may be ahead of the one handing their frames on.

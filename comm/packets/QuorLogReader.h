@@ -94,8 +94,8 @@ public:
     /// Unless the reader is observed, further threads read and check the blocks ahead of the sink (see
     /// setReadThreads); the sink is called on the caller's thread only, in the file's order.
     long readFrames(FrameSink& sink);
-    /// Threads readFrames reads and checks blocks with beside the caller's (0, the default: one per
-    /// usable processor, at most 4; 1: the caller's thread reads alone).
+    /// Threads readFrames reads and checks blocks with beside the caller's (0, the default: two, or one
+    /// where the program may use one processor only; 1: the caller's thread reads alone).
     void setReadThreads(unsigned threads) { m_readThreads = threads; }
     /// Back to the first packet of the first data block.
     void reset();
