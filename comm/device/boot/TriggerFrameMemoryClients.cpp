@@ -9,14 +9,19 @@
 
 namespace {
 /// The wire form of an unescaped body: escaped body, escaped CRC low and high byte, 0x7E.
-void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
+IntArray wireOf(const std::vector<int>& body)
 {
     TriggerFrameEx frame;
     IntArray values;
     for (int value : body)
         values.Add(value);
     frame.setData(values);
-    const IntArray& wire = frame.getEscapedData();
+    return frame.getEscapedData();
+}
+
+void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
+{
+    const IntArray wire = wireOf(body);
     length = 0;
     for (size_t i = 0; i < wire.size() && length < CommunicationControllerClient::MaxWriteLength; ++i)
         buffer[length++] = static_cast<unsigned char>(wire[i]);
@@ -26,13 +31,12 @@ void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
 TriggerFrameWriterClient::TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data,
                                                    unsigned size, uint16_t address, uint8_t frameType,
                                                    wxEvtHandler* handler)
-    : m_data(std::move(data)), m_size(size), m_address(address), m_frameType(frameType),
-      m_eventHandler(handler)
+    : TriggerFrameRequestClient(SEND_CHUNK, WAIT_ANSWER, TIMED_OUT, MaxIdleCycles), m_data(std::move(data)),
+      m_size(size), m_address(address), m_frameType(frameType), m_eventHandler(handler)
 {
     // The caller's size must not reach past its bytes.
     if (!m_data || m_size > m_data->size())
         m_size = m_data ? uint32_t(m_data->size()) : 0;
-    m_frameParser.m_crcErrorLimit = 3;
 }
 
 void TriggerFrameWriterClient::write(unsigned char* buffer, int& length)
@@ -50,26 +54,7 @@ void TriggerFrameWriterClient::write(unsigned char* buffer, int& length)
     body.push_back(int((m_address >> 8) & 0xFF));
     body.push_back(int(m_address & 0xFF));
     body.push_back(m_frameType);
-    putFrame(body, buffer, length);
-    m_idleCount = 0;
-    m_state = WAIT_ANSWER;
-}
-
-void TriggerFrameWriterClient::read(unsigned char* data, int length)
-{
-    if (m_state != WAIT_ANSWER)
-        return;
-    switch (feedTriggerFrameAnswer(m_frameParser, data, length, m_idleCount, MaxIdleCycles))
-    {
-    case TriggerFrameAnswerStep::COMPLETE:
-        checkAnswer();
-        break;
-    case TriggerFrameAnswerStep::TIMED_OUT:
-        m_state = TIMED_OUT;
-        break;
-    case TriggerFrameAnswerStep::WAITING:
-        break;
-    }
+    sendFrame(wireOf(body), buffer, length);
 }
 
 void TriggerFrameWriterClient::checkAnswer()

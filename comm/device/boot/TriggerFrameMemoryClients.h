@@ -3,6 +3,7 @@
 // in 240-byte answers.
 #pragma once
 
+#include "comm/device/tframe/TriggerFrameAnswer.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "comm/packets/TriggerFrameReceiver.h"
 
@@ -12,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class TriggerFrameWriterClient : public CommunicationControllerClient
+class TriggerFrameWriterClient : public TriggerFrameRequestClient
 {
 public:
     /// Response codes of the result event.
@@ -37,14 +38,13 @@ public:
     void setProgressEventHandler(wxEvtHandler* handler) { m_progressHandler = handler; }
 
     void write(unsigned char* buffer, int& length) override;
-    void read(unsigned char* data, int length) override;
     bool isFinished() override;
     void finish() override;
 
     int getState() const { return m_state; }
 
 private:
-    void checkAnswer();
+    void checkAnswer() override;
 
     std::shared_ptr<const std::vector<unsigned char>> m_data;
     uint32_t m_size;
@@ -54,9 +54,6 @@ private:
     wxEvtHandler* m_progressHandler = nullptr;
     int m_chunkLength = 0;
     uint32_t m_bytesWritten = 0;
-    uint32_t m_idleCount = 0;
-    int m_state = SEND_CHUNK;
-    TriggerFrameFSMCRC m_frameParser;
 };
 
 class EepromReaderTFFormat : public CommunicationControllerClient

@@ -1,24 +1,44 @@
 #include "comm/device/tframe/TriggerFrameAnswer.h"
 
-#include "comm/link/CommunicationControllerClient.h"
-
-TriggerFrameAnswerStep feedTriggerFrameAnswer(TriggerFrameFSMCRC& parser, const unsigned char* data,
-                                              int length, uint32_t& idleCount, uint32_t maxIdle)
+TriggerFrameRequestClient::TriggerFrameRequestClient(int initialState, int waitingState, int timedOutState,
+                                                     uint32_t maxIdle)
+    : m_state(initialState), m_waitingState(waitingState), m_timedOutState(timedOutState), m_maxIdle(maxIdle)
 {
+    m_frameParser.m_crcErrorLimit = 3;
+}
+
+void TriggerFrameRequestClient::sendFrame(const IntArray& wire, unsigned char* buffer, int& length)
+{
+    length = 0;
+    for (size_t i = 0; i < wire.size() && length < MaxWriteLength; ++i)
+        buffer[length++] = static_cast<unsigned char>(wire[i]);
+    m_idleCount = 0;
+    m_state = m_waitingState;
+}
+
+void TriggerFrameRequestClient::read(unsigned char* data, int length)
+{
+    if (m_state != m_waitingState)
+        return;
     if (length <= 0)
     {
-        if (++idleCount >= maxIdle)
-            return TriggerFrameAnswerStep::TIMED_OUT;
-        CommunicationClock::sleepMs(2);
-        return TriggerFrameAnswerStep::WAITING;
+        if (++m_idleCount >= m_maxIdle)
+            m_state = m_timedOutState;
+        else
+            CommunicationClock::sleepMs(2);
+        return;
     }
-    idleCount = 0;
+    m_idleCount = 0;
+    bool whole = false;
     try
     {
-        return parser.parse(data[0]) ? TriggerFrameAnswerStep::COMPLETE : TriggerFrameAnswerStep::WAITING;
+        whole = m_frameParser.parse(data[0]);
     }
     catch (const TriggerFrameFSMCRCException&)
     {
-        return TriggerFrameAnswerStep::TIMED_OUT;
+        m_state = m_timedOutState;
+        return;
     }
+    if (whole)
+        checkAnswer();
 }

@@ -9,10 +9,9 @@
 
 TriggerFrameReaderClient::TriggerFrameReaderClient(unsigned int address, unsigned char frameType,
                                                    wxEvtHandler* handler, int length)
-    : m_address(address), m_frameType(frameType), m_eventHandler(handler),
-      m_length(length > 0 ? uint32_t(length) : 0)
+    : TriggerFrameRequestClient(SEND_REQUEST, WAIT_ANSWER, TIMED_OUT, MaxIdleCycles), m_address(address),
+      m_frameType(frameType), m_eventHandler(handler), m_length(length > 0 ? uint32_t(length) : 0)
 {
-    m_frameParser.m_crcErrorLimit = 3;
     // The request carries a 16-bit address: a block reaching past it cannot be asked for.
     if (m_length == 0 || m_address > 0xFFFF || m_address + m_length > 0x10000)
         m_state = BAD_ADDRESS;
@@ -27,28 +26,7 @@ void TriggerFrameReaderClient::write(unsigned char* buffer, int& length)
     m_chunkLength = std::min<uint32_t>(ChunkBytes, m_length - uint32_t(m_data.size()));
     const unsigned char count = static_cast<unsigned char>(m_chunkLength);
     const TriggerFrameEx frame(m_frameType, int(m_address + m_data.size()), &count, 1);
-    const IntArray& wire = frame.getEscapedData();
-    for (size_t i = 0; i < wire.size() && length < MaxWriteLength; ++i)
-        buffer[length++] = static_cast<unsigned char>(wire[i]);
-    m_idleCount = 0;
-    m_state = WAIT_ANSWER;
-}
-
-void TriggerFrameReaderClient::read(unsigned char* data, int length)
-{
-    if (m_state != WAIT_ANSWER)
-        return;
-    switch (feedTriggerFrameAnswer(m_frameParser, data, length, m_idleCount, MaxIdleCycles))
-    {
-    case TriggerFrameAnswerStep::COMPLETE:
-        checkAnswer();
-        break;
-    case TriggerFrameAnswerStep::TIMED_OUT:
-        m_state = TIMED_OUT;
-        break;
-    case TriggerFrameAnswerStep::WAITING:
-        break;
-    }
+    sendFrame(frame.getEscapedData(), buffer, length);
 }
 
 void TriggerFrameReaderClient::checkAnswer()

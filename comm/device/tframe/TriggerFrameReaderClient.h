@@ -2,15 +2,14 @@
 // a time, and reports the whole block (or why it failed) with one TriggerFrameReaderEvent.
 #pragma once
 
-#include "comm/link/CommunicationControllerClient.h"
-#include "comm/packets/TriggerFrameReceiver.h"
+#include "comm/device/tframe/TriggerFrameAnswer.h"
 
 #include <wx/event.h>
 
 #include <cstdint>
 #include <vector>
 
-class TriggerFrameReaderClient : public CommunicationControllerClient
+class TriggerFrameReaderClient : public TriggerFrameRequestClient
 {
 public:
     /// Response codes of the result event (the texts of TriggerFrameReaderEvent).
@@ -34,7 +33,6 @@ public:
                              int length);
 
     void write(unsigned char* buffer, int& length) override;
-    void read(unsigned char* data, int length) override;
     bool isFinished() override { return m_state > 0; }
     /// Posts the result: code 3 with the bytes and "address", or the failure code.
     void finish() override;
@@ -42,15 +40,12 @@ public:
     int getState() const { return m_state; }
 
 private:
-    void checkAnswer();
+    void checkAnswer() override;
 
     uint32_t m_address;
     uint8_t m_frameType;
     wxEvtHandler* m_eventHandler;
     uint32_t m_length;
     uint32_t m_chunkLength = 0;
-    uint32_t m_idleCount = 0;
-    int m_state = SEND_REQUEST;
     std::vector<unsigned char> m_data;
-    TriggerFrameFSMCRC m_frameParser;
 };
