@@ -120,6 +120,7 @@ protected:
             path = chosen;
             return !path.empty();
         };
+        files.connectedConfigPrompt = [](wxWindow*, int) { return 0; }; // "Config upload"
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }
     ~SharedPageOnline() override
@@ -134,11 +135,14 @@ protected:
         frame->ProcessWindowEvent(command);
     }
 
-    wxString verify(const wxString& file)
+    /// Config Verify of `file` (or, with `upload`, File > Open Config file > Config upload); the box.
+    wxString verify(const wxString& file, bool upload = false)
     {
         boxes.chosen = file;
+        chosen = file;
         const size_t before = boxes.texts.size();
-        frame->CallAfter([this] { menu(idMenuConfigVerify); });
+        const int command = upload ? MENU_ID_OPEN_QUORCFG : idMenuConfigVerify;
+        frame->CallAfter([this, command] { menu(command); });
         wxString said;
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
@@ -201,6 +205,17 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
     EXPECT_TRUE(
         offVerify.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
         << offVerify;
+
+    // Uploaded, the file's byte lands in the EEPROM; the read of all pages that checks the upload finds
+    // the SRAM page still holding its own byte, and the box says so.
+    const wxString offFile = temp.write("work/off-upload.quorcfg", off);
+    const wxString uploaded = verify(offFile, true);
+    EXPECT_EQ(ecu.eeprom()[EepromBase + Offset], sram[Offset] + 1) << "the upload's byte did not land";
+    EXPECT_TRUE(uploaded.StartsWith("Verify config failed!")) << uploaded;
+    EXPECT_TRUE(
+        uploaded.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
+        << uploaded;
+    EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
 
     // A page-30 item written lands in the EEPROM, and the page read back from there is what the program
     // then shows, the byte where the EEPROM differs from the SRAM page too.

@@ -91,6 +91,24 @@ TEST_F(MemoryFixture, ReadAllPostsOneStartAndOneStopMarkerAndEveryPageInOrder)
     EXPECT_EQ(handler.pendingReadCount(), 0u);
 }
 
+TEST_F(MemoryFixture, AWriteOfPageThirtyIsReadBackWithoutTheMarkersOfAReadOfPages)
+{
+    // A writer that reads all pages after its writes waits for that read's stop marker: the read back of
+    // the written page must not post one before the read of all pages has even begun.
+    handler.request(std::make_unique<WritePageCommand>(30, 5, 0x77));
+    handler.request(std::make_unique<ReadAllPageCommand>());
+    EXPECT_EQ(drain(queue),
+              std::vector<Body>(
+                  {{0x77, 0x00, 0xC5, 0xF9}, {12, 0xF5}, {0xFF, 5, 0xF4}, {0xFF, 6, 0xF4}, {12, 0xF5}}));
+    handler.onReceiveTriggerFrame(frameOf(eepromAnswer(0x77)));
+    EXPECT_EQ(owner.packetTypes(), std::vector<int>({1, 5}));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(5, 8, 0x10)));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(6, 8, 0x20)));
+    handler.onReceiveTriggerFrame(frameOf(eepromAnswer(0x33)));
+    EXPECT_EQ(owner.packetTypes(), std::vector<int>({1, 5, 146, 5, 5, 13, 5, 146}));
+    EXPECT_EQ(handler.pendingReadCount(), 0u);
+}
+
 TEST_F(MemoryFixture, AnAnswerAfterALostPageIsNotTakenForIt)
 {
     handler.request(std::make_unique<ReadAllPageCommand>());

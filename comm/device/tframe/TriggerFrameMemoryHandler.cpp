@@ -128,11 +128,7 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
         // shows what the ECU then holds.
         const auto* write = static_cast<const WritePageCommand*>(command);
         if (write->page == static_cast<unsigned>(TriggerFrameFactory::EEPROM_PAGE) && !frames.empty())
-        {
-            ReadPageCommand readBack(TriggerFrameFactory::EEPROM_PAGE);
-            readBack.dropOnLinkLoss = command->dropOnLinkLoss;
-            request(&readBack);
-        }
+            readBack(TriggerFrameFactory::EEPROM_PAGE, command->dropOnLinkLoss);
         return;
     }
     const bool readAll = dynamic_cast<const ReadAllPageCommand*>(command) != nullptr;
@@ -154,6 +150,22 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     read.asked.assign(frames.begin(), frames.end());
     read.asked.resize(pages.size());
     read.retried.assign(pages.size(), false);
+    m_pending.push_back(read);
+}
+
+void TriggerFrameMemoryHandler::readBack(int page, bool dropOnLinkLoss)
+{
+    const ReadPageCommand command(page);
+    const TriggerFrameList frames = m_tfFactory->create(&command);
+    if (frames.size() != 1)
+        return;
+    queueFrame(frames.front(), dropOnLinkLoss);
+    TFMemoryHandlerRequest read;
+    read.kind = TFMemoryHandlerRequest::READ_PAGE;
+    read.quiet = true;
+    read.pageIds.push_back(page);
+    read.asked.push_back(frames.front());
+    read.retried.push_back(false);
     m_pending.push_back(read);
 }
 
@@ -397,12 +409,13 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     }
     if (read.kind == TFMemoryHandlerRequest::READ_PAGE)
     {
-        sendRefreshStartEvent();
+        if (!read.quiet)
+            sendRefreshStartEvent();
         sendInputEvents(*frame, pageId);
         read.pageIds.clear();
         read.asked.clear();
         read.retried.clear();
-        read.started = true;
+        read.started = !read.quiet;
         finishRead();
         return;
     }

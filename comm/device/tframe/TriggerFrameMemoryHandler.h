@@ -36,6 +36,9 @@ public:
     virtual ~TFMemoryHandlerRequest() = default;
 
     bool started = false;
+    /// A read back after a write: its page goes without the refresh markers, which a writer that reads all
+    /// pages after its writes would take for the end of that read.
+    bool quiet = false;
     int kind = READ_PAGE;
     /// Pages still expected, in order, the request that asks for each, and whether each was already asked
     /// for a second time.
@@ -100,6 +103,8 @@ private:
                                           const wxString& problem);
     void onEepromAnswer(const TriggerFrameExPtr& frame);
     void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false);
+    /// Reads the page back after a write to it (see TFMemoryHandlerRequest::quiet).
+    void readBack(int page, bool dropOnLinkLoss);
     void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);
     void handleReadSRAMRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
     void handleSramReadRealtimeRequest(TFMemoryHandlerRequest& read, const TriggerFrameEx& frame);
