@@ -5,7 +5,8 @@
 // says it did not when its verify fails); an MSQ table imported and sent is asked about on exit with the
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
-// firmware or signature is named against the ECU's first.
+// firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
+// identity is read.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
@@ -562,6 +563,98 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
     }
 }
 
+// A VE edit whose write the pull cut on the trigger-frame link (1.2.23: the ECU took it, its answer never
+// left), with realtime requests queued behind it; the cable plugged back with the same ECU, then pulled again
+// during another such edit and plugged with another ECU (another serial number). Each time nothing is written
+// and no realtime request leaves before the new connection asked the ECU's details (type 242); with the same
+// ECU the edit ends written (the ECU holds it, the cell is not drawn unsent and the next upload asks nothing
+// about it) and unburnt; another ECU never gets the first one's write.
+class UnburntReplugOnline : public UnburntOnline
+{
+};
+
+TEST_P(UnburntReplugOnline, NothingGoesToAnEcuOnANewConnectionBeforeItsIdentity)
+{
+    int asked = 0;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        ++asked;
+        return 0; // "Write changes"
+    };
+    DeviceEventServices::Scope scope(services);
+    ASSERT_NE(startAndWait(), nullptr);
+    Symbol* ve = veTable();
+    ASSERT_NE(ve, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const char* serial; ///< the serial text of the ECU plugged back, empty for the same
+        int cell;
+    };
+    const Case cases[] = {{"the same ECU", "", 5}, {"another ECU", "v1.1_u777001", 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int burnt = veRam(c.cell);
+        const int row = c.cell / UnburntVeCols, col = c.cell % UnburntVeCols;
+        const bool another = *c.serial != 0;
+        if (another)
+        {
+            // The write is lost on the first ECU's end, so that a byte of the second shows whether it came.
+            ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
+            ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
+            ecu.faults().dropWrites = 1;
+        }
+        const int askedBefore = asked;
+        ecu.faults().freezeAtWrites = ecu.writesApplied() + 1;
+        st->setModelData(*ve, row, col, burnt + 3);
+        st->requestWrite(*ve, row, col);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.faults().frozen.load(); }, 30000))
+            << "no write reached";
+        // Realtime requests wait behind the write that has no answer.
+        runEventLoopFor(300);
+        ecu.pullCable();
+        const size_t before = ecu.triggerFrameTypes().size();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the pull went unseen";
+        ecu.faults().freezeAtWrites = -1;
+        ecu.faults().frozen = false;
+        ASSERT_TRUE(another ? ecu.plugCable(c.serial) : ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online again";
+        runEventLoopFor(1000);
+        // The frame types the new connection brought, up to its first ECU details request.
+        const std::vector<int> types = ecu.triggerFrameTypes();
+        std::string wire;
+        bool identified = false, early = false;
+        for (size_t i = before; i < types.size() && !identified; ++i)
+        {
+            wire += std::to_string(types[i]) + " ";
+            identified = types[i] == 242;
+            early = early || types[i] == 251 || types[i] == 249 || types[i] == 160;
+        }
+        EXPECT_TRUE(identified && !early) << "the wire after the plug: " << wire;
+        if (!another)
+        {
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    return veRam(c.cell) == burnt + 3 && st->wasDataWritten(*ve, row, col) &&
+                           st->getUnsentSymbols().IsEmpty();
+                },
+                30000))
+                << "the ECU holds " << int(veRam(c.cell)) << "; unsent: " << st->getUnsentSymbols().size();
+            EXPECT_EQ(askedBefore, asked) << "asked about an edit the ECU holds";
+            EXPECT_EQ(1u, frame->UnburntByteCount());
+            EXPECT_EQ(burnt, int(veFlash(c.cell)));
+        }
+        else if (asked == askedBefore)
+            EXPECT_EQ(burnt, int(veRam(c.cell))) << "the other ECU took the first one's write unasked";
+    }
+}
+
 // The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
 // box says the upload did not end and that the rest waits, nothing is sent after the replug until the
 // question of the changed configuration is answered, and "Write changes" then writes what waited; every
@@ -654,6 +747,11 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFi
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::ValuesIn(UnburntFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntReplugOnline, ::testing::Values(UnburntFirmwares[0]),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });
