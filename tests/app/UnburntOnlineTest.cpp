@@ -6,7 +6,7 @@
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
 // firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
-// identity is read.
+// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
@@ -28,6 +28,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <sstream>
 #include <unistd.h>
 
 using namespace mainframetest;
@@ -49,6 +50,7 @@ struct UnburntFirmware
         USER_PLACED  ///< a description of the user's own, without a header
     } kind;
     const char* testName;
+    int rate = 57600; ///< the line rate of the ECU and the program's port
 };
 const UnburntFirmware UnburntFirmwares[] = {
     {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223"},
@@ -103,6 +105,7 @@ class UnburntOnline : public OnlineStart, public ::testing::WithParamInterface<U
 protected:
     UnburntOnline() : OnlineStart("sim_car")
     {
+        ecu.setBaudRate(GetParam().rate);
         switch (GetParam().kind)
         {
         case UnburntFirmware::FIRST_START:
@@ -167,9 +170,9 @@ protected:
         }
         else
             started =
-                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                           "[communication/serial]\nbaudrate=57600\n",
-                                           temp.file("ecu")),
+                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n"
+                                           "[communication/serial]\nbaudrate=%d\n",
+                                           temp.file("ecu"), GetParam().rate, GetParam().rate),
                           {});
         m_started = true;
         if (!started)
@@ -655,6 +658,113 @@ TEST_P(UnburntReplugOnline, NothingGoesToAnEcuOnANewConnectionBeforeItsIdentity)
     }
 }
 
+// Config upload bursts on the MegaTune link against an ECU whose UART takes the host's bytes as the line
+// brings them and sends its answers byte by byte (a write is applied once its last byte is in; the answer to
+// a request behind a burst comes after the whole burst), busy for a moment as the burst starts: a file one
+// byte and 195 bytes (over every page) off the ECU, at 19200 and 115200 baud. The realtime answer that came
+// late is still read as the record it is, so none runs into the turn of the writes and menu commands: each
+// upload says it succeeded and burnt, the ECU's RAM and flash hold the file and nothing is shown or asked
+// about as unburnt.
+class UnburntBurstOnline : public UnburntOnline
+{
+protected:
+    /// One byte of the file that the ECU does not hold: its page and offset, and the file's value.
+    struct Off
+    {
+        int page;
+        int offset;
+        unsigned char value;
+    };
+    /// The saved configuration `text` (lines "pageN[hex offset]=hex bytes") with its first `count` bytes,
+    /// from page 1 on and page 0 last, one higher; the bytes changed.
+    static std::string offBy(const std::string& text, int count, std::vector<Off>& changed)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        for (const int page : {1, 2, 3, 0})
+            for (std::string& line : lines)
+            {
+                const std::string head = "page" + std::to_string(page) + "[";
+                if (line.compare(0, head.size(), head) != 0 || int(changed.size()) >= count)
+                    continue;
+                const size_t equals = line.find(']');
+                int offset =
+                    static_cast<int>(std::stoul(line.substr(head.size(), equals - head.size()), nullptr, 16));
+                std::istringstream bytes(line.substr(equals + 2));
+                std::ostringstream rewritten;
+                rewritten << line.substr(0, equals + 2);
+                for (std::string byte; bytes >> byte; ++offset)
+                {
+                    unsigned value = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
+                    if (int(changed.size()) < count)
+                    {
+                        value = (value + 1) & 0xFF;
+                        changed.push_back({page, offset, static_cast<unsigned char>(value)});
+                    }
+                    char hex[4];
+                    std::snprintf(hex, sizeof hex, "%02X", value);
+                    rewritten << (rewritten.tellp() > std::streampos(equals + 2) ? " " : "") << hex;
+                }
+                line = rewritten.str();
+            }
+        std::string result;
+        for (const std::string& line : lines)
+            result += line + "\n";
+        return result;
+    }
+};
+
+TEST_P(UnburntBurstOnline, AnUploadBurstToAnEcuAtItsLineRateIsToldAndBurnt)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    ecu.setByteTimed(true);
+    for (const int count : {1, 195})
+    {
+        SCOPED_TRACE(testing::Message() << count << " byte(s) at " << GetParam().rate << " baud");
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        std::vector<Off> changed;
+        chosen = temp.write("work/off.quorcfg", offBy(TempDir::read(chosen), count, changed));
+        ASSERT_EQ(size_t(count), changed.size());
+
+        promptAnswer = 0; // "Config upload"
+        const int burns = ecu.burns();
+        // The ECU is busy for a moment as the burst starts: the record on its way leaves late, past the
+        // link's time-out and its asking again, and everything behind it on the line waits as well.
+        ecu.faults().lateRecordMs = 800;
+        ecu.faults().lateRecords = 1;
+        const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
+        EXPECT_TRUE(said.Contains(wxString::Format("%d value byte(s) written.", count))) << said;
+        EXPECT_TRUE(said.Contains("Burnt into the ECU's flash.")) << said;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                if (ecu.burns() <= burns)
+                    return false;
+                for (const Off& off : changed)
+                    if (ecu.pageRam(size_t(off.page))[size_t(off.offset)] != off.value ||
+                        ecu.pageFlash(size_t(off.page))[size_t(off.offset)] != off.value)
+                        return false;
+                return true;
+            },
+            30000))
+            << "the ECU does not hold the file's bytes in its RAM and flash";
+        EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " byte(s) shown unburnt";
+        EXPECT_EQ(0u, frame->UnburntByteCount()) << "the exit would ask after the upload burnt";
+        EXPECT_TRUE(st->getUnsentSymbols().IsEmpty()) << st->getUnsentSymbols()[0];
+    }
+}
+
+const UnburntFirmware BurstFirmwares[] = {
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189At19200", 19200},
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189At115200", 115200},
+};
+
 // The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
 // box says the upload did not end and that the rest waits, nothing is sent after the replug until the
 // question of the changed configuration is answered, and "Write changes" then writes what waited; every
@@ -747,6 +857,11 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFi
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::ValuesIn(UnburntFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntBurstOnline, ::testing::ValuesIn(BurstFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });
