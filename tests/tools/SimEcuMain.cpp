@@ -136,7 +136,7 @@ int main(int argc, char** argv)
             replugsSeen = replugs;
             ecu.pullCable();
             ::sleep(1);
-            const bool another = replugsSeen % 2 == 1;
+            const bool another = replugsSeen % 2 == 0;
             if (!(another ? ecu.plugCable("v1.1_u777001") : ecu.plugCable(SimK7Ecu::SerialText)))
                 std::fprintf(stderr, "quordesk_sim_ecu: no pseudo-terminal could be opened\n");
             pointLink();
