@@ -253,6 +253,8 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
             m_handler->add(next);
         return;
     }
+    // Another ECU may have been told just now: its drop is asked before the gate opens, so it is seen here.
+    parkHeldRequests();
     if (!m_parked.empty())
     {
         next = m_parked.front();

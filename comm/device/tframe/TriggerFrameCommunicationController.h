@@ -116,7 +116,6 @@ public:
         m_awaitIdentity = true;
         m_parkHeldRequests = true;
     }
-    bool isAwaitingIdentity() const { return m_awaitIdentity; }
     /// GUI thread. The ECU on the new connection is the one the waiting requests were made for: they go, in
     /// their order.
     void identityMatched() { m_awaitIdentity = false; }
