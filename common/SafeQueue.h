@@ -49,6 +49,19 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_items.size();
     }
+    /// Moves the first element `pred` holds of into `item` when there is one; the others keep their order.
+    template <class Pred> bool try_take_first(Pred pred, T& item)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto it = m_items.begin(); it != m_items.end(); ++it)
+            if (pred(*it))
+            {
+                item = *it;
+                m_items.erase(it);
+                return true;
+            }
+        return false;
+    }
     /// Removes every element `pred` holds of; how many went.
     template <class Pred> size_t remove_if(Pred pred)
     {

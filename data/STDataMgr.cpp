@@ -296,8 +296,14 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
         m_unconfirmedQueue.clear();
     }
     const bool lost = m_online && !online;
+    const bool back = !m_online && online;
     m_connected = connected;
     m_online = online;
+    // The pages read while the link came back show what the ECU holds: an element kept unwritten at the
+    // loss that it holds now (a write that landed before the loss, or one sent again on the same ECU's
+    // return) is written, neither drawn unsent nor asked about by the next upload.
+    if (back)
+        removeRefreshedFromWritingQueue();
     resumeRefresh();
     if (lost && m_viewers)
     {

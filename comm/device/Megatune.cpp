@@ -199,6 +199,17 @@ void Megatune::write(unsigned char* buffer, int& length)
         // A late answer still on its way would be read into the command's answer.
         if (owedRealtimeAnswers() > 0)
         {
+            // Answers given up after a time-out cannot be told late from lost, and a late one that came
+            // after the command was sent would be read into its answer, or dropped in part and put every
+            // record after it out of step. The request is asked again instead: the ECU answers in order,
+            // so the command goes once an answer came after every one given up.
+            if (m_askAgain && m_pendingRtRequests == 0)
+            {
+                m_askAgain = false;
+                sendRealtimeRequest();
+                put(buffer, length, m_command.data(), m_command.size());
+                return;
+            }
             m_state = MT_WAIT_REALTIME;
             return;
         }

@@ -463,7 +463,11 @@ void QuorDeviceController::resumeBaudrate()
 void QuorDeviceController::deviceResumed()
 {
     if (m_linkMode == 1 && m_tfController)
+    {
+        // A resume goes on with the device the link was lent from.
+        m_tfController->identityMatched();
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+    }
     else
     {
         // The ECU's pages are read again: a download, dump or mode switch that ended, failed or broke off
@@ -776,7 +780,14 @@ void QuorDeviceController::syncTriggerFrameMode()
         m_eventHandler->AddPendingEvent(event);
     }
     if (m_tfController)
+    {
+        // A new ECU, or one not taken as the same: nothing kept for the ECU before it is written to it.
+        if (const size_t dropped = m_tfController->anotherEcu())
+            Logger::logf(LOG_ERROR,
+                         "%d page writes or burns not sent: the link came back without the same ECU",
+                         static_cast<int>(dropped));
         m_tfController->sync();
+    }
 }
 
 void QuorDeviceController::getAllPagesTriggerFrameMode()
@@ -786,7 +797,11 @@ void QuorDeviceController::getAllPagesTriggerFrameMode()
     if (!m_described)
         description();
     if (m_tfController)
+    {
+        // The same ECU is back: what waited for it goes before its pages are read, which then show it.
+        m_tfController->identityMatched();
         m_tfController->getAllPages();
+    }
 }
 
 void QuorDeviceController::connectTriggerFrameMode()
@@ -1018,6 +1033,9 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
                 Logger::logf(LOG_MESSAGE,
                              "%d frames of an operation the link ended are not sent on its return",
                              static_cast<int>(dropped));
+        // Whatever ECU answers the new connection tells who it is before anything is written to it.
+        if (m_tfController)
+            m_tfController->awaitIdentity();
         m_fsm->reset();
         disconnectInput();
         m_linkMode = 0;
@@ -1078,6 +1096,8 @@ void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
     keepUnfinishedWrites();
+    if (m_tfController)
+        m_tfController->awaitIdentity();
     restoreConnectedDescription();
     if (m_connectAttempts > 2)
     {

@@ -41,6 +41,12 @@ public:
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
     /// The link went: the queued requests of operations that end with it are dropped; how many.
     virtual size_t dropOperationRequests() { return 0; }
+    /// The link went: on its return only the ECU's identity is asked until the ECU is known.
+    virtual void awaitIdentity() {}
+    /// The same ECU is back: what waited for it goes.
+    virtual void identityMatched() {}
+    /// Another ECU came: the writes and burns kept for the one before are dropped (how many), the rest goes.
+    virtual size_t anotherEcu() { return 0; }
 };
 
 /// Hooks through which other modules supply what this one cannot build: the trigger-frame link, the

@@ -79,8 +79,8 @@ protected:
         ecu.stop();
     }
 
-    /// Starts the ECU's pty and the program on it at 57600 baud, `more` appended to the settings; null (with
-    /// a failure) when either fails.
+    /// Starts the ECU's pty and the program on it at the ECU's rate (57600 baud unless the test sets
+    /// another), `more` appended to the settings; null (with a failure) when either fails.
     MainFrame* startOnline(const wxString& more = wxString())
     {
         if (!ecu.startPty())
@@ -94,9 +94,9 @@ protected:
             ADD_FAILURE() << "no link to the pty";
             return nullptr;
         }
-        return startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                          "[communication/serial]\nbaudrate=57600\n",
-                                          port) +
+        return startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n"
+                                          "[communication/serial]\nbaudrate=%d\n",
+                                          port, ecu.baudRate(), ecu.baudRate()) +
                              more,
                          {});
     }

@@ -5,7 +5,8 @@
 // says it did not when its verify fails); an MSQ table imported and sent is asked about on exit with the
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
-// firmware or signature is named against the ECU's first.
+// firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
+// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
@@ -27,6 +28,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <sstream>
 #include <unistd.h>
 
 using namespace mainframetest;
@@ -48,6 +50,7 @@ struct UnburntFirmware
         USER_PLACED  ///< a description of the user's own, without a header
     } kind;
     const char* testName;
+    int rate = 57600; ///< the line rate of the ECU and the program's port
 };
 const UnburntFirmware UnburntFirmwares[] = {
     {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223"},
@@ -102,6 +105,7 @@ class UnburntOnline : public OnlineStart, public ::testing::WithParamInterface<U
 protected:
     UnburntOnline() : OnlineStart("sim_car")
     {
+        ecu.setBaudRate(GetParam().rate);
         switch (GetParam().kind)
         {
         case UnburntFirmware::FIRST_START:
@@ -166,9 +170,9 @@ protected:
         }
         else
             started =
-                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                           "[communication/serial]\nbaudrate=57600\n",
-                                           temp.file("ecu")),
+                startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n"
+                                           "[communication/serial]\nbaudrate=%d\n",
+                                           temp.file("ecu"), GetParam().rate, GetParam().rate),
                           {});
         m_started = true;
         if (!started)
@@ -571,6 +575,205 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
     }
 }
 
+// A VE edit whose write the pull cut on the trigger-frame link (1.2.23: the ECU took it, its answer never
+// left), with realtime requests queued behind it; the cable plugged back with the same ECU, then pulled again
+// during another such edit and plugged with another ECU (another serial number). Each time nothing is written
+// and no realtime request leaves before the new connection asked the ECU's details (type 242); with the same
+// ECU the edit ends written (the ECU holds it, the cell is not drawn unsent and the next upload asks nothing
+// about it) and unburnt; another ECU never gets the first one's write.
+class UnburntReplugOnline : public UnburntOnline
+{
+};
+
+TEST_P(UnburntReplugOnline, NothingGoesToAnEcuOnANewConnectionBeforeItsIdentity)
+{
+    int asked = 0;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        ++asked;
+        return 0; // "Write changes"
+    };
+    DeviceEventServices::Scope scope(services);
+    ASSERT_NE(startAndWait(), nullptr);
+    Symbol* ve = veTable();
+    ASSERT_NE(ve, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const char* serial; ///< the serial text of the ECU plugged back, empty for the same
+        int cell;
+    };
+    const Case cases[] = {{"the same ECU", "", 5}, {"another ECU", "v1.1_u777001", 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int burnt = veRam(c.cell);
+        const int row = c.cell / UnburntVeCols, col = c.cell % UnburntVeCols;
+        const bool another = *c.serial != 0;
+        if (another)
+        {
+            // The write is lost on the first ECU's end, so that a byte of the second shows whether it came.
+            ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
+            ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
+            ecu.faults().dropWrites = 1;
+        }
+        const int askedBefore = asked;
+        ecu.faults().freezeAtWrites = ecu.writesApplied() + 1;
+        st->setModelData(*ve, row, col, burnt + 3);
+        st->requestWrite(*ve, row, col);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.faults().frozen.load(); }, 30000))
+            << "no write reached";
+        // Realtime requests wait behind the write that has no answer.
+        runEventLoopFor(300);
+        ecu.pullCable();
+        const size_t before = ecu.triggerFrameTypes().size();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the pull went unseen";
+        ecu.faults().freezeAtWrites = -1;
+        ecu.faults().frozen = false;
+        ASSERT_TRUE(another ? ecu.plugCable(c.serial) : ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online again";
+        runEventLoopFor(1000);
+        // The frame types the new connection brought, up to its first ECU details request.
+        const std::vector<int> types = ecu.triggerFrameTypes();
+        std::string wire;
+        bool identified = false, early = false;
+        for (size_t i = before; i < types.size() && !identified; ++i)
+        {
+            wire += std::to_string(types[i]) + " ";
+            identified = types[i] == 242;
+            early = early || types[i] == 251 || types[i] == 249 || types[i] == 160;
+        }
+        EXPECT_TRUE(identified && !early) << "the wire after the plug: " << wire;
+        if (!another)
+        {
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    return veRam(c.cell) == burnt + 3 && st->wasDataWritten(*ve, row, col) &&
+                           st->getUnsentSymbols().IsEmpty();
+                },
+                30000))
+                << "the ECU holds " << int(veRam(c.cell)) << "; unsent: " << st->getUnsentSymbols().size();
+            EXPECT_EQ(askedBefore, asked) << "asked about an edit the ECU holds";
+            EXPECT_EQ(1u, frame->UnburntByteCount());
+            EXPECT_EQ(burnt, int(veFlash(c.cell)));
+        }
+        else if (asked == askedBefore)
+            EXPECT_EQ(burnt, int(veRam(c.cell))) << "the other ECU took the first one's write unasked";
+    }
+}
+
+// Config upload bursts on the MegaTune link against an ECU whose UART takes the host's bytes as the line
+// brings them and sends its answers byte by byte (a write is applied once its last byte is in; the answer to
+// a request behind a burst comes after the whole burst), busy for a moment as the burst starts: a file one
+// byte and 195 bytes (over every page) off the ECU, at 19200 and 115200 baud. The realtime answer that came
+// late is still read as the record it is, so none runs into the turn of the writes and menu commands: each
+// upload says it succeeded and burnt, the ECU's RAM and flash hold the file and nothing is shown or asked
+// about as unburnt.
+class UnburntBurstOnline : public UnburntOnline
+{
+protected:
+    /// One byte of the file that the ECU does not hold: its page and offset, and the file's value.
+    struct Off
+    {
+        int page;
+        int offset;
+        unsigned char value;
+    };
+    /// The saved configuration `text` (lines "pageN[hex offset]=hex bytes") with its first `count` bytes,
+    /// from page 1 on and page 0 last, one higher; the bytes changed.
+    static std::string offBy(const std::string& text, int count, std::vector<Off>& changed)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        for (const int page : {1, 2, 3, 0})
+            for (std::string& line : lines)
+            {
+                const std::string head = "page" + std::to_string(page) + "[";
+                if (line.compare(0, head.size(), head) != 0 || int(changed.size()) >= count)
+                    continue;
+                const size_t equals = line.find(']');
+                int offset =
+                    static_cast<int>(std::stoul(line.substr(head.size(), equals - head.size()), nullptr, 16));
+                std::istringstream bytes(line.substr(equals + 2));
+                std::ostringstream rewritten;
+                rewritten << line.substr(0, equals + 2);
+                for (std::string byte; bytes >> byte; ++offset)
+                {
+                    unsigned value = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
+                    if (int(changed.size()) < count)
+                    {
+                        value = (value + 1) & 0xFF;
+                        changed.push_back({page, offset, static_cast<unsigned char>(value)});
+                    }
+                    char hex[4];
+                    std::snprintf(hex, sizeof hex, "%02X", value);
+                    rewritten << (rewritten.tellp() > std::streampos(equals + 2) ? " " : "") << hex;
+                }
+                line = rewritten.str();
+            }
+        std::string result;
+        for (const std::string& line : lines)
+            result += line + "\n";
+        return result;
+    }
+};
+
+TEST_P(UnburntBurstOnline, AnUploadBurstToAnEcuAtItsLineRateIsToldAndBurnt)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    ecu.setByteTimed(true);
+    for (const int count : {1, 195})
+    {
+        SCOPED_TRACE(testing::Message() << count << " byte(s) at " << GetParam().rate << " baud");
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        std::vector<Off> changed;
+        chosen = temp.write("work/off.quorcfg", offBy(TempDir::read(chosen), count, changed));
+        ASSERT_EQ(size_t(count), changed.size());
+
+        promptAnswer = 0; // "Config upload"
+        const int burns = ecu.burns();
+        // The ECU is busy for a moment as the burst starts: the record on its way leaves late, past the
+        // link's time-out and its asking again, and everything behind it on the line waits as well.
+        ecu.faults().lateRecordMs = 800;
+        ecu.faults().lateRecords = 1;
+        const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
+        EXPECT_TRUE(said.Contains(wxString::Format("%d value byte(s) written.", count))) << said;
+        EXPECT_TRUE(said.Contains("Burnt into the ECU's flash.")) << said;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                if (ecu.burns() <= burns)
+                    return false;
+                for (const Off& off : changed)
+                    if (ecu.pageRam(size_t(off.page))[size_t(off.offset)] != off.value ||
+                        ecu.pageFlash(size_t(off.page))[size_t(off.offset)] != off.value)
+                        return false;
+                return true;
+            },
+            30000))
+            << "the ECU does not hold the file's bytes in its RAM and flash";
+        EXPECT_TRUE(st->getFlashBytes().empty()) << st->getFlashBytes().size() << " byte(s) shown unburnt";
+        EXPECT_EQ(0u, frame->UnburntByteCount()) << "the exit would ask after the upload burnt";
+        EXPECT_TRUE(st->getUnsentSymbols().IsEmpty()) << st->getUnsentSymbols()[0];
+    }
+}
+
+const UnburntFirmware BurstFirmwares[] = {
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189At19200", 19200},
+    {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
+     "UserPlaced1189At115200", 115200},
+};
+
 // The cable pulled while an MSQ file opened online is uploaded, after its first write reached the ECU: the
 // box says the upload did not end and that the rest waits, nothing is sent after the replug until the
 // question of the changed configuration is answered, and "Write changes" then writes what waited; every
@@ -663,6 +866,16 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFi
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::ValuesIn(UnburntFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntBurstOnline, ::testing::ValuesIn(BurstFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntReplugOnline, ::testing::Values(UnburntFirmwares[0]),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

@@ -210,6 +210,12 @@ std::vector<std::vector<unsigned char>> SimK7Ecu::rawTaken() const
     return m_rawTaken;
 }
 
+std::vector<int> SimK7Ecu::triggerFrameTypes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_triggerFrameTypes;
+}
+
 std::vector<std::string> SimK7Ecu::outputTests() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -903,6 +909,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     constexpr unsigned char EepromPoll = 3, EepromBurn = 4;
     const unsigned char type = body.back();
     const size_t n = body.size();
+    m_triggerFrameTypes.push_back(type);
     if (type == RealtimeRequest)
     {
         std::vector<unsigned char> answer = realtimeRecord();
@@ -1229,6 +1236,15 @@ bool SimK7Ecu::plugCable()
     return true;
 }
 
+bool SimK7Ecu::plugCable(const std::string& serial)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_serial = serial;
+    }
+    return plugCable();
+}
+
 void SimK7Ecu::stop()
 {
     m_running = false;
@@ -1350,9 +1366,11 @@ SimK7Ecu::Clock::time_point SimK7Ecu::flush(int fd)
     }
     size_t written = 0;
     bool full = false;
+    const bool byteTimed = m_byteTimed;
     while (written < due.size())
     {
-        const ssize_t n = ::write(fd, due.data() + written, due.size() - written);
+        // A UART hands the line one byte at a time: the host never finds a late byte's neighbours with it.
+        const ssize_t n = ::write(fd, due.data() + written, byteTimed ? 1 : due.size() - written);
         if (n > 0)
         {
             written += static_cast<size_t>(n);
@@ -1427,6 +1445,21 @@ namespace {
 constexpr std::chrono::microseconds LastByteLead(50);
 } // namespace
 
+void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
+{
+    if (m_bootloader)
+    {
+        // Byte by byte, so that what follows the reboot command reaches the bootloader.
+        size_t at = 0;
+        for (; at < length && m_mode != BOOT; ++at)
+            send(receive(data + at, 1));
+        if (at < length)
+            serveBootloader(fd, data + at, length - at);
+    }
+    else
+        send(receive(data, length));
+}
+
 void SimK7Ecu::run()
 {
     // Each byte leaves when its stop bit has passed, about 87 us apart at 115200 baud: the system's usual
@@ -1469,16 +1502,27 @@ void SimK7Ecu::run()
         unasked.clear();
         if (m_cable != m_cableSeen)
         {
-            // What had not left before the cable was pulled is gone with it.
+            // What had not left before the cable was pulled is gone with it, in both directions.
             m_cableSeen = m_cable;
             m_out.clear();
+            m_in.clear();
         }
         if (fd < 0)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
+        // The host's bytes whose stop bit is in reach the ECU, one at a time.
+        while (!m_in.empty() && m_in.front().second <= Clock::now())
+        {
+            const unsigned char byte = m_in.front().first;
+            m_in.pop_front();
+            if (!m_faults.silent)
+                take(fd, &byte, 1);
+        }
         Clock::time_point next = flush(fd);
+        if (!m_in.empty())
+            next = std::min(next, m_in.front().second);
         if (m_ownProcessor && m_out.size() == 1)
         {
             // An answer's last byte is what the host waits for before it sends its next request, and an
@@ -1515,17 +1559,17 @@ void SimK7Ecu::run()
             // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
             if (n > 0 && !m_faults.silent && cable == m_cable && lineMatches(fd))
             {
-                if (m_bootloader)
+                if (m_byteTimed)
                 {
-                    // Byte by byte, so that what follows the reboot command reaches the bootloader.
-                    size_t at = 0;
-                    for (; at < size_t(n) && m_mode != BOOT; ++at)
-                        send(receive(buffer + at, 1));
-                    if (at < size_t(n))
-                        serveBootloader(fd, buffer + at, size_t(n) - at);
+                    const Clock::duration byteTime = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::nanoseconds(10000000000LL / std::max(1, m_baudRate.load())));
+                    Clock::time_point in = std::max(m_inFree, Clock::now());
+                    for (ssize_t i = 0; i < n; ++i)
+                        m_in.emplace_back(buffer[i], in += byteTime);
+                    m_inFree = in;
                 }
                 else
-                    send(receive(buffer, static_cast<size_t>(n)));
+                    take(fd, buffer, static_cast<size_t>(n));
             }
             else if (n == 0 && m_tcp)
             {

@@ -132,6 +132,11 @@ public:
     /// bit, eight data bits, stop bit), each byte readable once its stop bit has passed. On by default;
     /// tests that only need speed switch it off.
     void setPaced(bool paced) { m_paced = paced; }
+    /// As a real ECU's UART on a serial line: each answer byte leaves in a write of its own when its stop bit
+    /// has passed, and the host's bytes are taken one by one as the line brings them at the same rate, so a
+    /// write is applied once its last byte is through and the answer to a request behind a burst of writes
+    /// waits for the whole burst. Off by default: the ECU then takes at once what the host wrote.
+    void setByteTimed(bool timed) { m_byteTimed = timed; }
     /// Runs the ECU's thread ahead of the machine's ordinary work (a real-time class where the process may
     /// use one), as a real ECU has its own processor that no load on the host can take; an answer's last
     /// byte then leaves on time instead of a wake-up later. Off by default; before the ECU starts.
@@ -262,6 +267,8 @@ public:
     void pullCable();
     /// Opens a new line (a new pty path or the same TCP port) after a pulled cable.
     bool plugCable();
+    /// The same with another ECU behind the new line: it tells `serial` as its serial text from then on.
+    bool plugCable(const std::string& serial);
     void stop();
 
     Faults& faults() { return m_faults; }
@@ -303,6 +310,9 @@ public:
     /// The bytes taken for no command, in arrival order: each AIM dash record passed on (channel, 0xA3,
     /// value high, value low, sum) as one group of five, any other stray byte as a group of one.
     std::vector<std::vector<unsigned char>> rawTaken() const;
+    /// The type of every trigger frame taken with a good CRC, in arrival order (the ECU details request 242,
+    /// realtime 160, SRAM write 251, EEPROM write 249...).
+    std::vector<int> triggerFrameTypes() const;
     /// Realtime requests seen so far when the last write arrived (-1 before any write).
     int realtimeBeforeLastWrite() const { return m_realtimeBeforeLastWrite; }
     /// The port's line rate on the program's side (pty only; 0 when unknown).
@@ -351,6 +361,8 @@ private:
         bool freeze;                 ///< the output freezes before this byte (see Faults::frozen)
     };
     void send(std::vector<unsigned char> bytes);
+    /// Bytes that reached the ECU from the line, answered (or handed to the bootloader) as they came.
+    void take(int fd, const unsigned char* data, size_t length);
     /// The line's bytes in boot mode, when a bootloader is set.
     void serveBootloader(int fd, const unsigned char* data, size_t length);
     /// Puts the bytes whose time has come on the line; returns when the next one is due.
@@ -391,6 +403,7 @@ private:
     std::string m_pending;
     std::vector<unsigned char> m_rawRecord;
     std::vector<std::vector<unsigned char>> m_rawTaken;
+    std::vector<int> m_triggerFrameTypes;
     std::vector<unsigned char> m_command;
     bool m_awaitPassword = false;
     std::string m_password;
@@ -430,6 +443,10 @@ private:
 
     // The line, owned by the ECU's thread: bytes not yet sent, and when the line is free again.
     std::atomic<bool> m_paced{true};
+    std::atomic<bool> m_byteTimed{false};
+    // The host's bytes on their way over the line (byte-timed only), each with the time its stop bit is in.
+    std::deque<std::pair<unsigned char, Clock::time_point>> m_in;
+    Clock::time_point m_inFree;
     std::deque<Outgoing> m_out;
     // Packets the test sent unasked (under m_lock), put on the line by the ECU's thread.
     std::vector<std::vector<unsigned char>> m_unasked;

@@ -12,6 +12,11 @@
 // SD card, which the card's menu items start, stop, erase and list.
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
+// "--byte-timed" gives it a real UART's timing: answers leave byte by byte at the line rate and the host's
+// bytes are taken as the line brings them; "--baud RATE" starts it at another rate than 9600. "--link PATH"
+// keeps a symbolic link PATH to the current port (give the program PATH); SIGHUP then pulls the cable and
+// plugs it back a moment later on a new pty, with the same ECU and another one (another serial number) in
+// turn.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
@@ -20,13 +25,20 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t lateAsked = 0;
 volatile std::sig_atomic_t silenceToggles = 0;
+volatile std::sig_atomic_t replugs = 0;
+void onReplug(int)
+{
+    replugs = replugs + 1;
+}
 void onSignal(int)
 {
     stopRequested = 1;
@@ -45,7 +57,22 @@ int main(int argc, char** argv)
 {
     SimK7Extras1223 extras;
     SimK7Ecu ecu;
-    const std::string firmware = argc > 1 ? argv[1] : "1.2.23";
+    std::string firmware = "1.2.23";
+    std::string link;
+    bool byteTimed = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--byte-timed")
+            byteTimed = true;
+        else if (arg == "--link" && i + 1 < argc)
+            link = argv[++i];
+        else if (arg == "--baud" && i + 1 < argc)
+            ecu.setBaudRate(std::atoi(argv[++i]));
+        else
+            firmware = arg;
+    }
+    ecu.setByteTimed(byteTimed);
     if (firmware == "1.1.90")
         loadSamplePages(ecu);
     else if (firmware == "1.2.23")
@@ -70,8 +97,21 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGUSR1, onLate);
     std::signal(SIGUSR2, onSilence);
+    std::signal(SIGHUP, onReplug);
+    const auto pointLink = [&] {
+        if (link.empty())
+            return;
+        ::unlink(link.c_str());
+        if (::symlink(ecu.slavePath().c_str(), link.c_str()) != 0)
+            std::fprintf(stderr, "quordesk_sim_ecu: no link %s\n", link.c_str());
+    };
+    pointLink();
     std::printf("%s\n", ecu.slavePath().c_str());
     std::fflush(stdout);
+    int replugsSeen = 0;
+    // After a replug, the types of the first trigger frames the new line brought are printed once.
+    size_t framesAtPlug = 0;
+    bool framesShown = true;
     // Big-endian words, as the description reads them; temperatures are sent as degrees Celsius + 100.
     auto word = [&ecu](size_t offset, int value) {
         ecu.setRealtimeByte(offset, (value >> 8) & 0xFF);
@@ -90,6 +130,33 @@ int main(int argc, char** argv)
             lateAsked = 0;
             ecu.faults().lateRecordMs = 400;
             ecu.faults().lateRecords = 1;
+        }
+        if (replugs != replugsSeen)
+        {
+            replugsSeen = replugs;
+            ecu.pullCable();
+            ::sleep(1);
+            const bool another = replugsSeen % 2 == 0;
+            if (!(another ? ecu.plugCable("v1.1_u777001") : ecu.plugCable(SimK7Ecu::SerialText)))
+                std::fprintf(stderr, "quordesk_sim_ecu: no pseudo-terminal could be opened\n");
+            pointLink();
+            std::printf("%s (%s)\n", ecu.slavePath().c_str(), another ? "another ECU" : "the same ECU");
+            std::fflush(stdout);
+            framesAtPlug = ecu.triggerFrameTypes().size();
+            framesShown = false;
+        }
+        if (!framesShown)
+        {
+            const std::vector<int> types = ecu.triggerFrameTypes();
+            if (types.size() >= framesAtPlug + 12)
+            {
+                std::printf("first frame types on the new line:");
+                for (size_t i = framesAtPlug; i < framesAtPlug + 12; ++i)
+                    std::printf(" %d", types[i]);
+                std::printf("\n");
+                std::fflush(stdout);
+                framesShown = true;
+            }
         }
         if (silenceToggles != silenceSeen)
         {

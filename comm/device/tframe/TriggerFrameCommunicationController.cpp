@@ -182,9 +182,45 @@ void TriggerFrameCommunicationController::dropHeldOperationRequests()
                      static_cast<int>(dropped));
 }
 
+bool TriggerFrameCommunicationController::isWrite(const TriggerFrameRequest& request)
+{
+    if (!request.frame)
+        return false;
+    const int type = request.frame->getType();
+    return type == TriggerFrameEx::SRAM_WRITE_REQUEST || type == TriggerFrameEx::EEPROM_WRITE_REQUEST ||
+           (type == TriggerFrameEx::EEPROM_CONTROL_REQUEST && !isEepromPoll(*request.frame));
+}
+
+void TriggerFrameCommunicationController::parkHeldRequests()
+{
+    if (m_parkHeldRequests.exchange(false))
+    {
+        // The one in flight first, then those waiting to be resent: the order they were asked in.
+        for (TriggerFrameRequest& held : m_handler->cleanup())
+        {
+            // Taken back as not yet sent: the handler counts the send again when it gets it back.
+            if (held.tryCount > 0)
+                --held.tryCount;
+            m_parked.push_back(held);
+        }
+        if (!m_parked.empty())
+            Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link went wait for the ECU's identity",
+                         static_cast<int>(m_parked.size()));
+    }
+    if (m_dropParkedWrites.exchange(false))
+    {
+        const size_t before = m_parked.size();
+        m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(), isWrite), m_parked.end());
+        if (m_parked.size() != before)
+            Logger::logf(LOG_MESSAGE, "%d write(s) in flight when the link went not sent: another ECU came",
+                         static_cast<int>(before - m_parked.size()));
+    }
+}
+
 bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
 {
     dropHeldOperationRequests();
+    parkHeldRequests();
     if (m_triggerLogMode)
     {
         TriggerFrameRequest front;
@@ -207,6 +243,25 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     if (!m_triggerLogMode && !m_handler->isIdle())
         return;
     TriggerFrameRequest next;
+    if (m_awaitIdentity)
+    {
+        // A new connection: the ECU there tells who it is before anything else reaches it.
+        const auto details = [](const TriggerFrameRequest& request) {
+            return request.frame && request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+        };
+        if (m_queue.try_take_first(details, next))
+            m_handler->add(next);
+        return;
+    }
+    // Another ECU may have been told just now: its drop is asked before the gate opens, so it is seen here.
+    parkHeldRequests();
+    if (!m_parked.empty())
+    {
+        next = m_parked.front();
+        m_parked.pop_front();
+        m_handler->add(next);
+        return;
+    }
     if (m_queue.try_pop_front(next))
         m_handler->add(next);
 }
@@ -226,6 +281,7 @@ bool TriggerFrameCommunicationController::isTLogRequest(const TriggerFrameReques
 void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
 {
     dropHeldOperationRequests();
+    parkHeldRequests();
     if (!frame)
         return;
     const int type = frame->getType();
@@ -267,6 +323,8 @@ bool TriggerFrameCommunicationController::onCRCError()
 bool TriggerFrameCommunicationController::onIdle()
 {
     dropHeldOperationRequests();
+    // A request sent on the link that went is no time-out of the new one.
+    parkHeldRequests();
     return !m_handler->isTimedout(getTimeStamp());
 }
 

@@ -108,6 +108,29 @@ public:
         m_dropHeldOperationRequests = true;
         return m_queue.remove_if([](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; });
     }
+    /// GUI thread. The link went: when it is back, only the ECU details requests leave until the ECU there
+    /// is known (identityMatched, anotherEcu), so that no write meant for one ECU reaches another; the
+    /// requests the worker holds in flight wait with the rest, ahead of them.
+    void awaitIdentity()
+    {
+        m_awaitIdentity = true;
+        m_parkHeldRequests = true;
+    }
+    /// GUI thread. The ECU on the new connection is the one the waiting requests were made for: they go, in
+    /// their order.
+    void identityMatched() { m_awaitIdentity = false; }
+    /// GUI thread. Another ECU (or the same one taken as new): the writes and burns made for the one before
+    /// are not sent (their owners counted them unwritten when the link went); the rest go. How many of the
+    /// queued ones went (the worker logs those it held).
+    size_t anotherEcu()
+    {
+        m_dropParkedWrites = true;
+        const size_t dropped = m_queue.remove_if(isWrite);
+        m_awaitIdentity = false;
+        return dropped;
+    }
+    /// A write or burn (SRAM or EEPROM write, EEPROM burn, load or save), not a read or a poll.
+    static bool isWrite(const TriggerFrameRequest& request);
 
     // Worker thread.
     bool poll(TriggerFrameExPtr& out);
@@ -148,6 +171,9 @@ private:
     void postDropped(const TriggerFrameExPtr& answer = nullptr);
     /// Worker thread: carries out a drop the GUI thread asked for on a lost link.
     void dropHeldOperationRequests();
+    /// Worker thread: takes the requests held in flight out of the handler while the ECU's identity is
+    /// awaited, and drops their writes when another ECU came.
+    void parkHeldRequests();
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;
@@ -161,6 +187,13 @@ private:
     std::atomic<bool> m_triggerLogMode{false};
     // Set on the GUI thread when the link went, taken by the worker, which alone touches the handler.
     std::atomic<bool> m_dropHeldOperationRequests{false};
+    // Set on the GUI thread when the link went; cleared there once the ECU on the new connection is known.
+    std::atomic<bool> m_awaitIdentity{false};
+    // Set on the GUI thread, taken by the worker: park the handler's requests, drop the parked writes.
+    std::atomic<bool> m_parkHeldRequests{false};
+    std::atomic<bool> m_dropParkedWrites{false};
+    // Worker thread only: requests in flight when the link went, sent first once the identity is known.
+    std::deque<TriggerFrameRequest> m_parked;
     std::function<long()> m_clock;
     // Worker thread only, like the handler.
     bool m_holding = false;

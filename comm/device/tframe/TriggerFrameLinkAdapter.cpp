@@ -107,3 +107,21 @@ size_t TriggerFrameLinkAdapter::dropOperationRequests()
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
     return queue ? queue->dropOperationRequests() : 0;
 }
+
+void TriggerFrameLinkAdapter::awaitIdentity()
+{
+    if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)
+        queue->awaitIdentity();
+}
+
+void TriggerFrameLinkAdapter::identityMatched()
+{
+    if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)
+        queue->identityMatched();
+}
+
+size_t TriggerFrameLinkAdapter::anotherEcu()
+{
+    TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
+    return queue ? queue->anotherEcu() : 0;
+}

@@ -29,6 +29,9 @@ public:
     void request(std::unique_ptr<QuorCommand> command) override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     size_t dropOperationRequests() override;
+    void awaitIdentity() override;
+    void identityMatched() override;
+    size_t anotherEcu() override;
 
     TriggerFrameController& controller() { return *m_controller; }
 
