@@ -106,7 +106,8 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(configs.size(), 1u);
     // The box names the file, and comes once the progress window has gone.
-    ASSERT_EQ(presenter.infos, std::vector<wxString>{"Information: Config has been saved to:\n" + configs[0]});
+    ASSERT_EQ(presenter.infos,
+              std::vector<wxString>{"Information: Config has been saved to:\n" + configs[0]});
     EXPECT_TRUE(presenter.shownAtInfo.empty()) << presenter.shownAtInfo[0];
     EepromImage::Buffer dumped{};
     wxString error;
