@@ -321,18 +321,19 @@ void MainFrame::OnClose(wxCloseEvent& event)
     }
     if (event.CanVeto())
     {
+        // Each question's default answer (Return) keeps the program: ending it is always a deliberate press.
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
             !isYesAnswer(MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
-                                               wxYES_NO | wxICON_WARNING, noButtons)))
+                                               wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
         }
         // Edits on their way to the ECU would be lost with the link.
-        if (HasUnwrittenEdits() &&
-            !isYesAnswer(MyApp::ShowMessageBox("Some changes have not been written to the ECU yet.\n"
-                                               "Exit anyway and lose them?",
-                                               "Confirm exit", wxYES_NO | wxICON_WARNING, noButtons)))
+        if (HasUnwrittenEdits() && !isYesAnswer(MyApp::ShowMessageBox(
+                                       "Some changes have not been written to the ECU yet.\n"
+                                       "Exit anyway and lose them?",
+                                       "Confirm exit", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;
@@ -340,10 +341,11 @@ void MainFrame::OnClose(wxCloseEvent& event)
         // RAM that is not burnt is lost when the ECU is switched off: the user decides.
         if (const size_t unburnt = UnburntByteCount(); unburnt > 0)
         {
+            // Return presses the first button: staying, never an exit.
             MsgDlgExtraButtonsObjArray buttons;
+            buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Cancel"));
             buttons.Add(MsgDlgExtraButtons(ID_EXIT_BURN, "Burn"));
             buttons.Add(MsgDlgExtraButtons(ID_EXIT_UNBURNT, "Exit without burning"));
-            buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Cancel"));
             const int answer = MyApp::ShowMessageBox(
                 wxString::Format(unburnt == 1
                                      ? "The ECU holds %u changed byte in its RAM that is not burnt "

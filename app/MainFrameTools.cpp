@@ -347,12 +347,16 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
         return;
     }
     Logger::log(LOG_MESSAGE, "MainFrame::OnAdvFrame() create frame: GaugeCarrierAdvFrame: " + name);
-    auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, dialog->m_title, wxPoint(10, 10), 1);
+    auto* frame = new GaugeCarrierAdvFrame(this, wxID_ANY, dialog->m_title, wxDefaultPosition, 1);
     frame->SetDataMgrObj(m_rtDataMgr);
     frame->SetDataMgrObj(m_stDataMgr);
-    // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop.
+    // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop here,
+    // so the row's calibration buttons say where the throttle sensor is calibrated.
     const GaugeCarrierAdvFrame::DialogMaker previous =
-        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(nullptr, m_configValidator.get()));
+        GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(
+            nullptr, m_configValidator.get(),
+            "This window sets the throttle values by hand.\nTools > TPS Calibration Wizard "
+            "calibrates the throttle sensor step by step."));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
     GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 220);

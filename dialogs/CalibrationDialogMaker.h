@@ -4,11 +4,15 @@
 
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 
+#include <wx/string.h>
+
 class CalibrationBase;
 class ConfigValidatorBase;
 
 /// The maker to install with GaugeCarrierAdvFrame::SetDialogMaker for a calibration frame: the dialog
 /// template on the given data manager, given `hook` (not owned, outliving the frame; may be null: the
-/// calibration buttons then do nothing) and validated by `validator` (may be null).
+/// calibration buttons are then shown disabled with `noHookTip` as their tip) and validated by
+/// `validator` (may be null).
 GaugeCarrierAdvFrame::DialogMaker calibrationDialogMaker(CalibrationBase* hook,
-                                                         ConfigValidatorBase* validator = nullptr);
+                                                         ConfigValidatorBase* validator = nullptr,
+                                                         const wxString& noHookTip = wxString());

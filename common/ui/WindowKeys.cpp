@@ -44,6 +44,40 @@ void findCancel(wxWindow* window, wxWindow*& byId, wxWindow*& byLabel)
     }
 }
 
+/// The first shown, enabled control of `window` the toolkit can give the keyboard to, or null.
+wxWindow* firstFocusable(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child->AcceptsFocus())
+            return child;
+        if (wxWindow* inner = firstFocusable(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+/// Puts the keyboard into the active `window` where it is in none of its controls: a window whose controls
+/// are all drawn on it has none the display could give it to, and hears no key at all, not even Escape.
+void keepKeyboard(wxTopLevelWindow* window)
+{
+    if (!window || window->IsBeingDeleted() || !window->IsActive())
+        return;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && focus != window && wxGetTopLevelParent(focus) == window)
+        return;
+    wxWindow* control = firstFocusable(window);
+    if (!control)
+    {
+        // A pixel-sized child stands in for the drawn controls; its keys come up to the window's hook.
+        control = new wxWindow(window, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE);
+        control->SetBackgroundColour(window->GetBackgroundColour());
+    }
+    control->SetFocus();
+}
+
 /// A grid whose cell is being edited takes Escape for itself: it ends the edit, not the window.
 bool editingGrid(wxWindow* focus)
 {
@@ -90,6 +124,14 @@ void Install(wxTopLevelWindow* window, ShowHelp showHelp)
     if (known)
         return;
     known = window;
+    // Each time the window becomes the active one.
+    window->Bind(wxEVT_ACTIVATE, [window](wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive())
+            return;
+        wxWeakRef<wxTopLevelWindow> active(window);
+        window->CallAfter([active] { keepKeyboard(active); });
+    });
     window->Bind(wxEVT_CHAR_HOOK, [window, showHelp](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key != WXK_ESCAPE && key != WXK_F1) || event.GetModifiers() != wxMOD_NONE || s_askingOwn ||

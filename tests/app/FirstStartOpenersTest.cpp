@@ -232,15 +232,15 @@ TEST_F(FirstStartOpeners, TheZeltaRevivalAsksForThePortOnAFreshRootAndOpensOnceO
     ASSERT_TRUE(frame);
     wxMenuItem* item = itemAt(frame->GetMenuBar(), {"Tools", "Firmware", "Zelta emergency revival"});
     ASSERT_TRUE(item);
-    SerialConfig* ecu = SerialHelper::getECUConfig();
-    ASSERT_TRUE(ecu);
-    ecu->setPortName(wxString());
+    // A fresh root names no port: the revival asks for one, and without an answer says what it needs.
+    ASSERT_TRUE(ConfigHelper2::getConfig(0)->saveValue("/", "port", wxString()));
     choose(item);
-    EXPECT_TRUE(closer.titles.empty());
-    EXPECT_TRUE(logged(presenter.lines, "needs the ECU's serial port"));
+    EXPECT_EQ(closer.titles, std::vector<wxString>{"Serial Port Setup"});
+    EXPECT_TRUE(logged(presenter.lines, "needs the serial port"));
 
-    // The dialog opens on the port; the search starts only with its Start button.
-    ecu->setPortName(temp.file("ttyRevival"));
+    // The dialog opens on the port the settings hold; the search starts only with its Start button.
+    closer.titles.clear();
+    ASSERT_TRUE(ConfigHelper2::getConfig(0)->saveValue("/", "port", temp.file("ttyRevival")));
     choose(item);
     EXPECT_EQ(closer.titles, std::vector<wxString>{"Zelta emergency revival dialog"});
 }

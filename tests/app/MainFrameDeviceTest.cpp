@@ -34,6 +34,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <deque>
@@ -613,6 +614,43 @@ TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpen
             EXPECT_FALSE(text.Contains("Exception caught")) << text;
     }
     EXPECT_FALSE(boot.commands().empty());
+}
+
+TEST_F(DeviceFrame, ReturnInTheRealExitQuestionKeepsTheProgram)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
+    wxString asked;
+    bool typed = false;
+    // Return as the keyboard delivers it, once the box holds the keyboard.
+    std::function<void(bcMessageDialog&)> act = [&](bcMessageDialog& box) {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && wxGetTopLevelParent(focus) == &box && box.IsShownOnScreen())
+        {
+            asked = box.GetTitle();
+            typed = true;
+            wxKeyEvent hook(wxEVT_CHAR_HOOK);
+            hook.m_keyCode = WXK_RETURN;
+            hook.SetEventObject(focus);
+            focus->GetEventHandler()->ProcessEvent(hook);
+            return;
+        }
+        wxWeakRef<bcMessageDialog> still(&box);
+        wxTheApp->CallAfter([&act, still] {
+            if (still && still->IsModal())
+                act(*still);
+        });
+    };
+    whenModal<bcMessageDialog>([&act](bcMessageDialog& box) { act(box); });
+    frame->Close(false);
+    settle();
+    EXPECT_TRUE(typed) << "the box never took the keyboard";
+    EXPECT_EQ(asked, "Confirm exit");
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted())
+        << "Return ended the program";
+    MyApp::SetMessageBox(previous);
 }
 
 TEST_F(DeviceFrame, AReleaseAddressIsOfferedOnlyAsAnEscapedWebLink)

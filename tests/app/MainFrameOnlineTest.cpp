@@ -63,6 +63,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -1073,7 +1074,74 @@ TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheL
     auto* gauge = dynamic_cast<QuorGaugeAgg*>(gauges.begin()->second);
     ASSERT_NE(gauge, nullptr) << "a needle gauge";
     EXPECT_EQ(gauge->GetSize(), wxSize(220, 220));
+    // No calibration run starts here: its buttons are greyed and say where the sensor is calibrated.
+    for (int bit : {StaticControlPanel::START_CAL, StaticControlPanel::STOP_CAL})
+    {
+        auto* button = dynamic_cast<wxButton*>(calibration->FindWindow(bit));
+        ASSERT_NE(button, nullptr) << bit;
+        EXPECT_FALSE(button->IsEnabled()) << button->GetLabel();
+        EXPECT_TRUE(button->GetToolTipText().Contains("Tools > TPS Calibration Wizard"))
+            << button->GetLabel();
+    }
     calibration->Destroy();
+}
+
+TEST_F(OnlineFrame, TheCalibrationWindowsOpenOverTheMainWindowWithRoomForEveryButtonsLabel)
+{
+    // CTest runs this again on a 1024 x 768 screen of its own (tests/CMakeLists.txt).
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    for (const int id : {idMenuTPSCalibration, idMenuWBO2CalibrationNew})
+    {
+        SCOPED_TRACE(id == idMenuTPSCalibration ? "TPS Calibration" : "WBO2 Calibration");
+        std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        command(frame, id);
+        wxTopLevelWindow* window = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (!before.count(top) && top->IsShown())
+                window = dynamic_cast<wxTopLevelWindow*>(top);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(runEventLoopUntil([&] { return window->IsShownOnScreen(); }, 10000));
+        runEventLoopFor(300);
+        const wxRect rect = window->GetScreenRect();
+        EXPECT_TRUE(area.Contains(rect))
+            << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+        // Over the main window's middle, not over its menus at the corner.
+        const wxRect main = frame->GetScreenRect();
+        const wxPoint middle(main.x + main.width / 2, main.y + main.height / 2);
+        EXPECT_TRUE(rect.Contains(middle) ||
+                    main.Contains(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        EXPECT_GT(rect.y, main.y + 30) << "over the main window's menus";
+        const wxSize client = window->GetClientSize();
+        if (wxSizer* sizer = window->GetSizer())
+        {
+            EXPECT_GE(client.x + 1, sizer->GetMinSize().x);
+            EXPECT_GE(client.y + 1, sizer->GetMinSize().y);
+        }
+        // Each label keeps half a character off its button's frame on both sides, and the button lies
+        // inside the window.
+        std::vector<wxButton*> buttons;
+        std::function<void(wxWindow*)> collect = [&](wxWindow* parent) {
+            for (wxWindow* child : parent->GetChildren())
+            {
+                if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsShown())
+                    buttons.push_back(button);
+                collect(child);
+            }
+        };
+        collect(window);
+        EXPECT_GE(buttons.size(), 4u);
+        for (wxButton* button : buttons)
+        {
+            const int text = button->GetTextExtent(button->GetLabelText()).x;
+            EXPECT_GE(button->GetSize().x, text + button->GetCharWidth()) << button->GetLabelText();
+            const wxRect inside(window->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+            EXPECT_TRUE(wxRect(wxPoint(0, 0), client).Contains(inside)) << button->GetLabelText();
+        }
+        window->Destroy();
+        runEventLoopFor(100);
+    }
 }
 
 TEST_F(OnlineFrame, EachCalibrationAndLockWindowsDialShowsItsOwnQuantityFromTheShippedDescriptors)

@@ -407,7 +407,8 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
         {"Tools > Play signal", "Play signal"},
         {"Tools > Projects > New project...", "New project"},
         {"Tools > Projects > Choose project...", "Projects"},
-        {"Tools > Firmware > Zelta emergency revival", "Zelta emergency revival dialog"},
+        // A first start names no serial port: the revival asks for the one the display is on first.
+        {"Tools > Firmware > Zelta emergency revival", "Serial Port Setup"},
         {"Preferences > Preferences", "QuorDesk Preferences"},
         {"Preferences > ECU Communication...", "ECU Communication"},
         {"Preferences > Hotkey config > 2D table editor", "HotKey managing for 2D table editor"},

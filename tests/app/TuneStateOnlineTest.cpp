@@ -329,9 +329,9 @@ TEST_P(TuneStateOnline, ExitWithChangesInRamAsksAndTheNextStartShowsThemUnburnt)
     ASSERT_TRUE(editCell(frame, burnt + 2));
     ASSERT_EQ(burnt, veFlash(CellOffset));
 
-    // Cancel keeps the window; the question offers the three answers.
+    // Cancel keeps the window; the question offers the three answers, staying first (Return's answer).
     EXPECT_FALSE(exitAnswering(frame, "Cancel"));
-    EXPECT_EQ((std::vector<wxString>{"Burn", "Exit without burning", "Cancel"}), exitButtons);
+    EXPECT_EQ((std::vector<wxString>{"Cancel", "Burn", "Exit without burning"}), exitButtons);
     EXPECT_EQ(0, ecu.burns());
     ASSERT_TRUE(exitAnswering(frame, "Exit without burning"));
     EXPECT_EQ(burnt + 2, veRam(CellOffset));

@@ -26,6 +26,8 @@
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/weakref.h>
 
 #include <cmath>
 
@@ -322,6 +324,20 @@ TEST_F(GraphWindow, FileLogShowsEveryToothOverTheWholeLog)
         graph->statisticsLabel()->GetLabel().StartsWith("Statistics\nTotal number of received bytes: "));
     EXPECT_EQ(graph->plotter()->markXs().at(1).size(), wheel.teethMs.size());
     EXPECT_EQ(graph->plotWidth(), graph->GetClientSize().x - 40);
+}
+
+TEST_F(GraphWindow, EscapeClosesTheWindowAsItsTitleStripsXDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(openWheel(2));
+    wxWeakRef<TriggerLogGraph> shown(graph);
+    key(WXK_ESCAPE, wxMOD_SHIFT);
+    runEventLoopFor(50);
+    ASSERT_TRUE(shown) << "Shift+Escape is no close";
+    key(WXK_ESCAPE);
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return !shown || wxTheApp->IsScheduledForDestruction(shown); }, 5000));
+    // Gone, or about to go: the fixture's delete takes it off the list of windows to delete.
+    graph = shown.get();
 }
 
 TEST_F(GraphWindow, PngAndSoundExportsGoWhereTheNameSays)

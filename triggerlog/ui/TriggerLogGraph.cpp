@@ -893,6 +893,14 @@ void TriggerLogGraph::OnKeyEvent(wxKeyEvent& event)
     const bool shiftOnly = onlyModifier(event, wxMOD_SHIFT);
     switch (key)
     {
+    case WXK_ESCAPE:
+        // The window draws its own title strip, so no frame of the desktop closes it: Escape is its "X".
+        if (event.GetModifiers() == wxMOD_NONE)
+        {
+            Close();
+            return;
+        }
+        break;
     case WXK_F1:
         ToggleHelpPanel();
         break;

@@ -179,6 +179,10 @@ StaticControlPanel::StaticControlPanel(wxWindow* parent, StaticControlPanelClien
         // A button's window id is its bit: the row finds its buttons by the bits that ask for them.
         auto* b = new wxButton(this, s.bit, s.label, wxDefaultPosition, wxDefaultSize,
                                s.exactFit ? wxBU_EXACTFIT : 0);
+        // A fitted button is as narrow as its label, but the theme draws its frame inside that width:
+        // half a character on each side keeps the label off the frame.
+        if (s.exactFit)
+            b->SetMinSize(wxSize(b->GetBestSize().x + b->GetCharWidth(), -1));
         if (s.tip)
             b->SetToolTip(s.tip);
         const int bit = s.bit;
@@ -289,6 +293,16 @@ void StaticControlPanel::update()
         setButtonHighlighted(SEND, false);
         setButtonHighlighted(BURN, false);
     }
+}
+
+void StaticControlPanel::disableCalibration(const wxString& tip)
+{
+    for (int bit : {START_CAL, STOP_CAL})
+        if (wxButton* button = findButton(bit))
+        {
+            button->Disable();
+            button->SetToolTip(tip);
+        }
 }
 
 void StaticControlPanel::enableButton(int bit, bool enable)

@@ -114,6 +114,9 @@ public:
     /// Refresh enabled; Send and Burn enabled only while the manager is connected and online, and
     /// marked red and bold while edits wait to be sent (Send, Burn) or burnt (Burn).
     void update() override;
+    /// Start Cal. and Stop Cal. shown disabled with `tip` (which says where a calibration runs): for a
+    /// row whose client has no calibration to start, so that no press of them silently does nothing.
+    void disableCalibration(const wxString& tip);
     void requestRead() override {}
     void updateModel() override {}
     void requestWrite() override {}

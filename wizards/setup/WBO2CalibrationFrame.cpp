@@ -156,8 +156,9 @@ wxWindow* WBO2CalibrationFrame::createInstructionPanel(wxWindow* parent)
     sizer->Add(8, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto button = [&](int id, const wxString& label) {
-        auto* made = new wxButton(panel, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        buttons->Add(made);
+        // Buttons of the theme's own size: a fitted one draws its frame over the label's first letters.
+        auto* made = new wxButton(panel, id, label);
+        buttons->Add(made, 0, wxRIGHT, 4);
         return made;
     };
     m_send = button(idWBOCalSend, "Send");
