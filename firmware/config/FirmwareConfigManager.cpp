@@ -990,7 +990,11 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     size_t given = 0;
     for (const ConfigDataPos& pos : m_definedData)
         given += values.count({pos.pageNo, pos.pageOffset});
-    const bool whole = !m_creator->m_config->isPartialCfg() || (!values.empty() && given == values.size());
+    // A file of another firmware is never whole for this ECU, however many lines it has.
+    const bool sameFirmware =
+        m_creator->getCfgFwInfo().getFirmwareVersionText() == ecu.getFirmwareVersionText();
+    const bool whole =
+        (sameFirmware && !m_creator->m_config->isPartialCfg()) || (!values.empty() && given == values.size());
     text += whole ? "Config type:  FULL" : "Config type:  PARTIAL";
     if (!values.empty())
         text += wxString::Format(" (the file gives %zu of the %zu bytes of the ECU's values)", given,

@@ -416,6 +416,53 @@ TEST_P(TuneVerifyOnline, SaveConfigFileSaysWhereTheFileWentAndWhoseValuesItHolds
     ecu.faults().silent = false;
 }
 
+// The shipped sample configuration of another firmware, uploaded: the ECU sees no write, and the boxes say
+// why instead of that the ECU held the file's values.
+TEST_P(TuneVerifyOnline, AnotherFirmwaresFileIsNotWrittenAndTheBoxesSayWhy)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString other = fw().kind == Kind::FirstStart ? "1.1.90" : "1.2.23";
+    // The build's samples beside the program, copied where the user's files are.
+    const wxString shipped =
+        wxFileName(QUORDESK_PROGRAM).GetPath() + "/defaultfirmwareconfigs/config_" + other + ".quorcfg";
+    ASSERT_TRUE(wxFileName::FileExists(shipped)) << shipped;
+    chosen = temp.write("work/config_" + other + ".quorcfg", TempDir::read(shipped));
+    ASSERT_TRUE(wxFileName::FileExists(chosen)) << chosen;
+    const int writes = ecu.writesApplied();
+    const size_t before = firmware.texts.size();
+    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (size_t i = before; i < firmware.texts.size(); ++i)
+                if (firmware.captions[i].StartsWith("Verify config") ||
+                    firmware.texts[i].StartsWith("The configuration was not uploaded"))
+                    return true;
+            return false;
+        },
+        120000));
+    runEventLoopFor(500);
+    EXPECT_EQ(writes, ecu.writesApplied()) << "the ECU saw writes";
+    wxString boxes;
+    for (size_t i = before; i < firmware.texts.size(); ++i)
+        boxes += firmware.captions[i] + ": " + firmware.texts[i] + "\n";
+    for (const char* untrue : {"already held", "value byte(s) written", "What was written"})
+        EXPECT_FALSE(boxes.Contains(untrue)) << boxes;
+    if (fw().kind == Kind::UserPlaced)
+    {
+        // Without the firmware's header the file's named values have no place: refused before the upload.
+        EXPECT_TRUE(boxes.Contains("The configuration was not uploaded:")) << boxes;
+        EXPECT_TRUE(boxes.Contains("no firmware header for version " + wxString(fw().version))) << boxes;
+        return;
+    }
+    const wxString summary = firmware.box("Upload config", before);
+    EXPECT_TRUE(summary.Contains("\nConfig type:  PARTIAL (the file gives 0 of the ")) << summary;
+    const wxString verified = firmware.box("Verify config", before);
+    EXPECT_TRUE(verified.StartsWith("Verify config failed!\nNothing was written: ")) << verified;
+    EXPECT_TRUE(verified.Contains("The file was written for firmware " + other + "; the ECU runs " +
+                                  fw().version + "."))
+        << verified;
+}
+
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
 // once the link's stop has come after the file was opened.
 TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
