@@ -317,6 +317,6 @@ void SparkMyFrame::OnQuit(wxCommandEvent&)
 
 void SparkMyFrame::OnHelp(wxCommandEvent&)
 {
-    // The tester drives the ECU from the sound card as Trigger play does, on the same page.
-    HelpUtil::showHelp("Trigger play");
+    // The tester measures through the sound card's input: its own page says how.
+    HelpUtil::showHelp("Spark tester");
 }

@@ -147,12 +147,14 @@ void BootLoaderUpgradeWizard::createBitmap(wxBitmap& bitmap)
     double top = bitmap.GetHeight() * TitleTop;
     for (const wxString line : {"BootLoader", "Upgrade"})
     {
-        // Where the letters' ink lies when drawn at the origin.
-        const wxRealRect bound = canvas.getTTFTextBoundReal(line, 0, 0);
+        // Where the letters' ink lies around the point they are drawn at, measured at a point well inside
+        // the picture, since ink beyond its edges is not counted.
+        const wxRealPoint at(width / 4, bitmap.GetHeight() / 2.0);
+        const wxRealRect bound = canvas.getTTFTextBoundReal(line, at.x, at.y);
         if (bound.width <= 0)
             continue;
-        const double x = (width - bound.width) / 2 - bound.x;
-        const double y = top - bound.y;
+        const double x = (width - bound.width) / 2 - (bound.x - at.x);
+        const double y = top - (bound.y - at.y);
         // White one pixel up and left of the red: a light edge that keeps the title readable on a dark
         // banner.
         canvas.setPen(wxColour(255, 255, 255, 255));

@@ -1,6 +1,6 @@
 // The tool windows the menus open, through the program's real start-up on a first start's root: each
 // opens over the window it belongs to and wholly on the screen with none of its controls cut, Escape
-// closes it as its Cancel or Close does, and F1 opens a help page that has text. CTest runs it on the
+// closes it as its Cancel or Close does, and F1 opens the window's own help page. CTest runs it on the
 // smallest screen under a window manager (tests/CMakeLists.txt).
 #include "common/ui/HelpUtil.h"
 #include "common/ui/WindowPlace.h"
@@ -158,8 +158,8 @@ wxWindow* helpShown(wxHtmlHelpController& controller)
     return top && top->IsShown() && !top->IsBeingDeleted() ? top : nullptr;
 }
 
-/// The text of the help page shown in a help window, empty when none shows or its page is blank.
-wxString helpPageText()
+/// The title of the help page shown in a help window, empty when none shows or its page is blank.
+wxString helpPageTitle()
 {
     for (wxHtmlHelpController* controller : {&HelpUtil::mainController(), &HelpUtil::dialogController()})
         if (helpShown(*controller))
@@ -167,7 +167,8 @@ wxString helpPageText()
             wxHtmlWindow* html = controller->GetHelpWindow()->GetHtmlWindow();
             wxString text = html ? html->ToText() : wxString();
             if (html && !html->GetOpenedPage().empty() && !text.Trim().Trim(false).empty())
-                return text;
+                return html->GetOpenedPageTitle().empty() ? wxString("(untitled)")
+                                                          : html->GetOpenedPageTitle();
         }
     return wxString();
 }
@@ -274,13 +275,13 @@ public:
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
         // The help is looked at, and closed, from a timer: opened from a modal dialog, the help runs a
         // modal loop of its own until it closes.
-        bool page = false;
+        wxString page;
         std::vector<wxWeakRef<wxWindow>> closing;
         wxTimer poll;
         wxStopWatch clock;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            page = !helpPageText().empty();
-            if (page || clock.Time() > 5000)
+            page = helpPageTitle();
+            if (!page.empty() || clock.Time() > 5000)
             {
                 poll.Stop();
                 closing = closeHelp(before);
@@ -290,7 +291,8 @@ public:
         press(shown, WXK_F1);
         runEventLoopUntil([&] { return !poll.IsRunning(); }, 20000);
         poll.Stop();
-        if (!page)
+        pageShown = page;
+        if (page.empty())
             faults.push_back(dialogOpened() ? "F1 opens a box, not a help page" : "F1 opens no help page");
         for (const wxWeakRef<wxWindow>& top : closeHelp(before))
             closing.push_back(top);
@@ -313,6 +315,9 @@ public:
         }
         return faults;
     }
+
+    /// The title of the help page the last judged window's F1 opened, empty where it opened none.
+    wxString pageShown;
 
 private:
     bool judgeCut(wxTopLevelWindow*) const { return true; }
@@ -370,69 +375,81 @@ private:
 
 TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF1)
 {
-    // The menu path and the title of the window it opens on a first start, offline, on the sample.
+    // The menu path, the title of the window it opens on a first start, offline, on the sample, and the
+    // title of the window's own help page, which F1 in it opens (one page for the windows of one kind).
     const struct
     {
         const char* path;
         const char* title;
+        const char* page;
     } windows[] = {
-        {"File > Open Quor files advanced", "Open QUOR related files"},
-        {"File > Upload Advanced (to table A and B)", "Upload Advanced"},
-        {"File > Add ECUs from directories to database...", "Add directories to ECU database manually"},
-        {"File > Select ECU from database...", "Select ECU from database"},
-        {"File > Firmware Info", "Firmware Info"},
-        {"File > Firmware Parameters", "Parameters Config"},
-        {"File > Password Protection", "Password Protection Dialog"},
-        {"View > Editors > Gauge Groups Editor", "GaugeGroups Editor"},
-        {"View > Editors > Add new symbol descriptor", "Create symbol descriptor"},
-        {"View > Editors > Multi Graph profiles", "Multi Graph descriptor and theme profiles editor"},
-        {"View > Editors > Quor Flags descriptor editor", "QuorFlagDescEditor"},
-        {"View > Editors > Set global group background image", "Background settings"},
-        {"Tables > VE Table", "VE Table"},
-        {"Tables > Lambda Table", "Lambda Table"},
-        {"Tables > Ignition Table", "Ignition Table"},
-        {"Setup > Trigger settings", "Trigger Settings Visual"},
-        {"Setup > Zelta display", "Main Display Settings"},
-        {"Setup > LED display demo", "Zelta Display Demo Settings"},
-        {"Tools > QuorLog to csv Converter", "Convert quorlog to csv!"},
-        {"Tools > Convert QuorDisplay(Android) log", "Convert QuorDisplay(Android) log to QuorDesk log"},
-        {"Tools > VE Tune by statistics", "VE Tune by statistics"},
-        {"Tools > AnalogInputCalibrationWizard", "AnalogInputCalibrationWizard"},
-        {"Tools > ECU Setup Wizard", "ECU Setup Wizard"},
-        {"Tools > SD Card log > SD Card Reader", "SD Card - Save image"},
-        {"Tools > Play Trigger", "Trigger play"},
-        {"Tools > Spark Tester", "Spark Tester"},
-        {"Tools > Generate trigger WAV dialog", "Generate trigger WAV"},
-        {"Tools > Validate trigger settings", "Trigger Settings Validation Result"},
-        {"Tools > Play signal", "Play signal"},
-        {"Tools > Projects > New project...", "New project"},
-        {"Tools > Projects > Choose project...", "Projects"},
+        {"File > Open Quor files advanced", "Open QUOR related files", "Opening QUOR files"},
+        {"File > Upload Advanced (to table A and B)", "Upload Advanced", "Advanced configuration upload"},
+        {"File > Add ECUs from directories to database...", "Add directories to ECU database manually",
+         "Adding ECUs to the database"},
+        {"File > Select ECU from database...", "Select ECU from database",
+         "Selecting an ECU from the database"},
+        {"File > Firmware Info", "Firmware Info", "Firmware info"},
+        {"File > Firmware Parameters", "Parameters Config", "Firmware parameters"},
+        {"File > Password Protection", "Password Protection Dialog", "Password protection"},
+        {"View > Editors > Gauge Groups Editor", "GaugeGroups Editor", "Gauge groups editor"},
+        {"View > Editors > Add new symbol descriptor", "Create symbol descriptor",
+         "Add new symbol descriptor"},
+        {"View > Editors > Multi Graph profiles", "Multi Graph descriptor and theme profiles editor",
+         "Log graph profiles editor"},
+        {"View > Editors > Quor Flags descriptor editor", "QuorFlagDescEditor", "Flag descriptor editor"},
+        {"View > Editors > Set global group background image", "Background settings",
+         "Gauge group background"},
+        {"Tables > VE Table", "VE Table", "Table editor"},
+        {"Tables > Lambda Table", "Lambda Table", "Table editor"},
+        {"Tables > Ignition Table", "Ignition Table", "Table editor"},
+        {"Setup > Trigger settings", "Trigger Settings Visual", "Trigger settings"},
+        {"Setup > Zelta display", "Main Display Settings", "Zelta display settings"},
+        {"Setup > LED display demo", "Zelta Display Demo Settings", "Zelta display demo"},
+        {"Tools > QuorLog to csv Converter", "Convert quorlog to csv!", "QuorLog to CSV converter"},
+        {"Tools > Convert QuorDisplay(Android) log", "Convert QuorDisplay(Android) log to QuorDesk log",
+         "QuorDisplay log converter"},
+        {"Tools > VE Tune by statistics", "VE Tune by statistics", "Log statistics"},
+        {"Tools > AnalogInputCalibrationWizard", "AnalogInputCalibrationWizard", "Analog input calibration"},
+        {"Tools > ECU Setup Wizard", "ECU Setup Wizard", "Engine setup"},
+        {"Tools > SD Card log > SD Card Reader", "SD Card - Save image", "SD card reader"},
+        {"Tools > Play Trigger", "Trigger play", "Trigger play"},
+        {"Tools > Spark Tester", "Spark Tester", "Spark tester"},
+        {"Tools > Generate trigger WAV dialog", "Generate trigger WAV", "Trigger play"},
+        {"Tools > Validate trigger settings", "Trigger Settings Validation Result", "Trigger settings check"},
+        {"Tools > Play signal", "Play signal", "Trigger play"},
+        {"Tools > Projects > New project...", "New project", "Projects"},
+        {"Tools > Projects > Choose project...", "Projects", "Projects"},
         // A first start names no serial port: the revival asks for the one the display is on first.
-        {"Tools > Firmware > Zelta emergency revival", "Serial Port Setup"},
-        {"Preferences > Preferences", "QuorDesk Preferences"},
-        {"Preferences > ECU Communication...", "ECU Communication"},
-        {"Preferences > Hotkey config > 2D table editor", "HotKey managing for 2D table editor"},
-        {"Preferences > Hotkey config > Curve editor", "HotKey managing for Curve editor"},
-        {"Preferences > Hotkey config > Differential gauge", "HotKey managing for Differential gauge"},
-        {"Preferences > Hotkey config > GPS route", "HotKey managing for GPS route"},
-        {"Preferences > Hotkey config > Log graph", "HotKey managing for Log graph"},
-        {"Preferences > Hotkey config > Value history graph", "HotKey managing for Value history graph"},
-        {"Preferences > Automatic updates...", "Automatic updates"},
-        {"Dev > QuorLogViewer", "QuorLogViewer"},
-        {"Dev > Knock Tune", "Knock Tune"},
-        {"Dev > Read data from SRAM", "SRAM reader"},
-        {"Dev > VirtualDevicesDialog", "VirtualDevices"},
-        {"Dev > Triggerframe creator", "Enter hexadecimal values"},
-        {"Dev > Triggercalc Test", "Trigger frame"},
-        {"Dev > Spark statistics", "Spark statistics"},
-        {"Dev > AIM test", "AIM Test"},
-        {"Dev > Torque config", "Torque Config"},
-        {"Dev > IAC Control", "IAC Control"},
-        {"Help > Help Topics", "Help"},
-        {"Help > Error reporting", "Error reporting"},
-        {"Help > Quor Sharing Center", "Sharing center"},
-        {"Help > Previously sent reports", "Latest reports"},
-        {"Help > About", "About QuorDesk"},
+        {"Tools > Firmware > Zelta emergency revival", "Serial Port Setup", "Zelta emergency revival"},
+        {"Preferences > Preferences", "QuorDesk Preferences", "Preferences"},
+        {"Preferences > ECU Communication...", "ECU Communication", "ECU Communication Dialog"},
+        {"Preferences > Hotkey config > 2D table editor", "HotKey managing for 2D table editor",
+         "Hot-key editors"},
+        {"Preferences > Hotkey config > Curve editor", "HotKey managing for Curve editor", "Hot-key editors"},
+        {"Preferences > Hotkey config > Differential gauge", "HotKey managing for Differential gauge",
+         "Hot-key editors"},
+        {"Preferences > Hotkey config > GPS route", "HotKey managing for GPS route", "Hot-key editors"},
+        {"Preferences > Hotkey config > Log graph", "HotKey managing for Log graph", "Hot-key editors"},
+        {"Preferences > Hotkey config > Value history graph", "HotKey managing for Value history graph",
+         "Hot-key editors"},
+        {"Preferences > Automatic updates...", "Automatic updates",
+         "Automatic file updates (description and settings)"},
+        {"Dev > QuorLogViewer", "QuorLogViewer", "Log viewers"},
+        {"Dev > Knock Tune", "Knock Tune", "Knock tune"},
+        {"Dev > Read data from SRAM", "SRAM reader", "SRAM reader"},
+        {"Dev > VirtualDevicesDialog", "VirtualDevices", "Virtual devices"},
+        {"Dev > Triggerframe creator", "Enter hexadecimal values", "Trigger frame creator"},
+        {"Dev > Triggercalc Test", "Trigger frame", "Trigger calculation test"},
+        {"Dev > Spark statistics", "Spark statistics", "Log statistics"},
+        {"Dev > AIM test", "AIM Test", "AIM display test"},
+        {"Dev > Torque config", "Torque Config", "Torque and drive train settings"},
+        {"Dev > IAC Control", "IAC Control", "IAC control"},
+        {"Help > Help Topics", "Help", "QuorDesk"},
+        {"Help > Error reporting", "Error reporting", "Error reporting"},
+        {"Help > Quor Sharing Center", "Sharing center", "Sharing center"},
+        {"Help > Previously sent reports", "Latest reports", "Previously sent error reports"},
+        {"Help > About", "About QuorDesk", "About QuorDesk"},
     };
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
@@ -464,6 +481,7 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
         modals.titles.clear();
         modals.faults.clear();
         boxes.texts.clear();
+        judge.pageShown.clear();
         item->GetMenu()->SendEvent(item->GetId());
         wxTopLevelWindow* opened = nullptr;
         auto look = [&] {
@@ -493,6 +511,11 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
         }
         for (const wxString& why : modals.faults)
             ADD_FAILURE() << row.path << ": " << why;
+        // F1 says what this window does: its own page, not the book's overview of the tools or another
+        // window's page.
+        if (!judge.pageShown.empty())
+            EXPECT_EQ(judge.pageShown.ToStdString(), row.page)
+                << row.path << ": F1 in \"" << row.title << "\"";
         for (wxWindow* top : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
             if (!before.count(top) && top != frame && top->IsShown() && !dynamic_cast<GaugeCarrierBase*>(top))
                 top->Close(true);

@@ -350,6 +350,16 @@ TEST(BootLoaderUpgradeWizard, TheSidePictureCarriesTheTitleInRedWithAWhiteEdgeBe
                 if (!near(side, x, y, banner[0], banner[1], banner[2], 2))
                     ++above;
         EXPECT_EQ(0, above) << "the title reaches into the banner's emblem and name";
+        // The two lines stand apart: a row without red lies between them.
+        bool gap = false;
+        for (int y = red.minY; y <= red.maxY && !gap; ++y)
+        {
+            bool any = false;
+            for (int x = 0; x < width && !any; ++x)
+                any = near(side, x, y, 190, 0, 0, 40);
+            gap = !any;
+        }
+        EXPECT_TRUE(gap) << "the title's lines overlap";
         // The white copy one pixel up and left shows as an edge along the red's top and left sides.
         EXPECT_GT(white.count, 20);
         EXPECT_NEAR(red.minX - 1, white.minX, 1);
