@@ -1,4 +1,5 @@
 #include "app/ErrorReportWindows.h"
+#include "common/TextChars.h"
 
 #include "app/WindowRegistry.h"
 #include "common/Logger.h"
@@ -72,9 +73,7 @@ void AddCurrentConfiguration(wxVariantHash& info, const FirmwareInfo& firmware, 
     wxString error;
     if (ConfigFileSaver::WriteTo(temp, firmware, model, &error))
     {
-        wxFFile file(temp, "rb");
-        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
-            text.clear();
+        TextChars::readUtf8File(temp, text);
     }
     else
         Logger::log(LOG_WARNING, "Error report: the configuration cannot go with the report: " + error);

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -224,12 +226,46 @@ void AtomicFile::keepJournalIn(const wxString& folder)
     s_journal = path;
 }
 
+namespace {
+/// The real path of `path`'s folder with its last name after it; empty when the folder cannot be resolved.
+std::string resolvedPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return std::string();
+    char resolved[PATH_MAX];
+    if (!realpath(slash == 0 ? "/" : path.substr(0, slash).c_str(), resolved))
+        return std::string();
+    const std::string folder(resolved);
+    return (folder == "/" ? folder : folder + "/") + name;
+}
+} // namespace
+
 void AtomicFile::removeUnfinishedWrites()
+{
+    removeUnfinishedWritesWithin(wxString());
+}
+
+void AtomicFile::removeUnfinishedWritesWithin(const wxString& within)
 {
     const std::string folder = journalFolder();
     DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
     if (!dir)
         return;
+    std::string root;
+    if (!within.empty())
+    {
+        char resolved[PATH_MAX];
+        if (!realpath(within.fn_str(), resolved))
+        {
+            closedir(dir);
+            return;
+        }
+        root = resolved;
+        if (root.back() != '/')
+            root += '/';
+    }
     std::vector<std::string> ended;
     while (const dirent* entry = readdir(dir))
     {
@@ -253,11 +289,18 @@ void AtomicFile::removeUnfinishedWrites()
         if (AtomicFile::readAll(wxString(note.c_str(), wxConvFile), temp, 8192, &ignored))
         {
             const std::string suffix = ".tmp-" + id;
+            // The file removed is the one the name leads to once every link and ".." of its folder is
+            // resolved: a note of ours names a temp file of our own, never another user's file.
+            const std::string real =
+                temp.size() > suffix.size() && temp.front() == '/' &&
+                        temp.compare(temp.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                        temp.find('\0') == std::string::npos
+                    ? resolvedPath(temp)
+                    : std::string();
             struct stat st;
-            if (temp.size() > suffix.size() && temp.front() == '/' &&
-                temp.compare(temp.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                temp.find('\0') == std::string::npos && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                unlink(temp.c_str());
+            if (!real.empty() && (root.empty() || real.compare(0, root.size(), root) == 0) &&
+                lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+                unlink(real.c_str());
         }
         unlink(note.c_str());
     }

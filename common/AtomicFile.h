@@ -41,6 +41,9 @@ public:
     /// Removes the temp files that the journal names for writes of ended processes, and their notes; a
     /// file is removed only when it is such a temp file by name, so a user's file is never touched.
     static void removeUnfinishedWrites();
+    /// The same, removing only temp files inside the folder `within` (resolved; empty: anywhere): a run
+    /// over notes of unknown origin (the fuzz target) deletes nothing outside its own folder.
+    static void removeUnfinishedWritesWithin(const wxString& within);
 
     /// Flushes a file written by other means (a streamed log) to disk before it is renamed into place.
     static bool syncToDisk(const wxString& path);

@@ -1,5 +1,7 @@
 #include "common/TextChars.h"
 
+#include <wx/ffile.h>
+
 #include <algorithm>
 
 bool TextChars::allCharacters(const wxString& text)
@@ -29,4 +31,23 @@ std::string TextChars::utf8(const wxString& text)
 wxString TextChars::fromUtf8(const char* bytes, size_t length)
 {
     return charactersOnly(wxString::FromUTF8(bytes, length));
+}
+
+bool TextChars::readUtf8File(const wxString& path, wxString& text, size_t maxBytes)
+{
+    text.clear();
+    wxFFile file;
+    if (!file.Open(path, "rb"))
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length < 0 || static_cast<unsigned long long>(length) > maxBytes)
+        return false;
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
+        return false;
+    size_t start = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start = 3;
+    text = fromUtf8(bytes.data() + start, bytes.size() - start);
+    return start == bytes.size() || !text.empty();
 }

@@ -25,4 +25,7 @@ inline wxString fromUtf8(const std::string& bytes)
 {
     return fromUtf8(bytes.data(), bytes.size());
 }
+/// A file of UTF-8 text (a leading byte order mark left out) read through fromUtf8. False, with `text`
+/// empty, when it cannot be opened, holds more than `maxBytes` or is no UTF-8.
+bool readUtf8File(const wxString& path, wxString& text, size_t maxBytes = 64 << 20);
 } // namespace TextChars

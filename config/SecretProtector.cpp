@@ -49,11 +49,8 @@ bool readEntries(const wxString& file, std::map<wxString, wxString>& entries)
 {
     if (!wxFileName::FileExists(file))
         return true;
-    wxFFile in(file, "rb");
-    if (!in.IsOpened() || in.Length() > 65536)
-        return false;
     wxString content;
-    if (!in.ReadAll(&content, wxConvUTF8))
+    if (!TextChars::readUtf8File(file, content, 65536))
         return false;
     for (const wxString& line : wxStringTokenize(content, "\n", wxTOKEN_STRTOK))
     {

@@ -1,5 +1,6 @@
 // Schema checks and small SQLite services shared by the program's stores.
 #include "config/wxSqliteHelper.h"
+#include "common/TextChars.h"
 
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
@@ -345,8 +346,7 @@ bool wxSqliteHelper::ExecuteFromFile(wxSQLite3Database* db, const wxString& file
     if (!db)
         return false;
     wxString text;
-    wxFFile file(fileName, "rb");
-    if (!file.IsOpened() || !file.ReadAll(&text, wxConvAuto()))
+    if (!TextChars::readUtf8File(fileName, text))
     {
         Logger::log(0, "wxSqliteHelper::ExecuteFromFile cannot read " + fileName);
         return false;

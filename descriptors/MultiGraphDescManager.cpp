@@ -1,4 +1,5 @@
 #include "descriptors/MultiGraphDescManager.h"
+#include "common/TextChars.h"
 
 #include "common/DirHelper.h"
 #include "common/Logger.h"
@@ -85,8 +86,7 @@ void RunDefaultScript(wxSQLite3Database& db, const wxString& name)
 {
     const wxString file = DirHelper::FindFile(DH_DEFAULT_STATEMENTS, name);
     wxString text;
-    wxFFile in;
-    if (!wxFileName::FileExists(file) || !in.Open(file, "rb") || !in.ReadAll(&text, wxConvAuto()))
+    if (!wxFileName::FileExists(file) || !TextChars::readUtf8File(file, text))
     {
         Logger::log(LOG_WARNING, "MultiGraphDescManager: the default script cannot be read: " + file);
         return;

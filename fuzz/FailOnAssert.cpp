@@ -12,20 +12,31 @@
 #include <vector>
 
 namespace {
-std::vector<std::string>& tolerated()
+struct Tolerated
 {
-    static std::vector<std::string> files;
-    return files;
+    std::string file;
+    std::string condition;
+};
+
+std::vector<Tolerated>& tolerated()
+{
+    static std::vector<Tolerated> assertions;
+    return assertions;
 }
 
 void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                   const wxString& message)
 {
     const std::string path(file.utf8_str());
-    for (const std::string& name : tolerated())
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+    const std::string raised(condition.utf8_str());
+    for (const Tolerated& one : tolerated())
+    {
+        const std::string& name = one.file;
+        if (raised == one.condition && path.size() >= name.size() &&
+            path.compare(path.size() - name.size(), name.size(), name) == 0 &&
             (path.size() == name.size() || path[path.size() - name.size() - 1] == '/'))
             return;
+    }
     std::fprintf(stderr, "==%s:%d: assertion \"%s\" failed in %s(): %s\n",
                  static_cast<const char*>(file.utf8_str()), line,
                  static_cast<const char*>(condition.utf8_str()),
@@ -40,7 +51,7 @@ const bool s_installed = [] {
 }();
 } // namespace
 
-void fuzzasserts::tolerate(const char* file)
+void fuzzasserts::tolerate(const char* file, const char* condition)
 {
-    tolerated().push_back(file);
+    tolerated().push_back({file, condition});
 }

@@ -7,14 +7,15 @@
 // one interleaving, the same every time.
 //
 // Input: byte 0 picks the set-up (bit 0: the simulated ECU answers; bit 1: a fixed rate; bit 2: the
-// rate preferred is 9600, not 57600; bit 3: page writes and a burn once connected; bit 4: a silent stop
-// and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode), the rest is passes
-// as fuzz/FuzzPorts.h reads them.
+// rate preferred is 9600, not 57600; bit 3: page writes, a burn and a page read once connected; bit 4: a
+// silent stop and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode), the rest is
+// passes as fuzz/FuzzPorts.h reads them.
 //
 // What must hold: the controller is connected at the end exactly when its last report of the link was a
 // connection (connected, reconnected, resumed), and then its state machine is in "Connected"; every
-// report of a connection names a device; no page write or burn is reported done more often than it was
-// asked for, nor before the port delivered a byte after a write went out or a kept write was read back.
+// report of a connection names a device; no page write or burn (asked through the table IO, with a page
+// read) is reported done more often than it was asked for, nor before the port delivered a byte after a write
+// went out or a kept write was read back.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/CommunicationBase.h"
@@ -24,6 +25,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "data/QuorCommand.h"
+#include "data/STDataIO.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzPorts.h"
 #include "tests/support/SimK7Ecu.h"
@@ -360,9 +362,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (app.up && (setup & 8) && !wrote && controller->isConnected())
             {
                 wrote = true;
-                controller->request(std::make_unique<WritePageCommand>(0, 3, 0x55));
-                controller->request(std::make_unique<WritePageCommand>(1, 300, 0x10));
-                controller->request(std::make_unique<BurnCommand>());
+                // Through the table IO the editors use, as the program wires it: two writes, a burn, and
+                // a page read whose answer the port's bytes give.
+                STDataIOSIPR io(controller.get(), nullptr);
+                io.write(0, 3, 0x55);
+                io.write(1, 300, 0x10);
+                io.burnData();
+                io.read(1);
                 writesAsked += 3;
             }
             if (app.up && (setup & 0x10) && !resumed && controller->isConnected())

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a firmware image file to the check that runs before the flash, for the k7 and the
-// display: an image it admits must be one the device can take, of the chosen firmware.
+// display: an image it admits must be one the device can take, of the chosen firmware, whose every byte has
+// one value.
 #include "comm/device/boot/FirmwareImageCheck.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -31,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxString version;
         if (!image->validateForUpload(why) || !FirmwareImageCheck::FindIdentity(*image, version) ||
             version != "1.2.31")
+            abort();
+        // No byte of an admitted image depends on the order of its records.
+        IHexParser again(device);
+        if (again.parseBytes("quor.hex", reinterpret_cast<const char*>(data), size) != 0 ||
+            !FirmwareImageCheck::GivesEachByteOnce(again.writtenSpans(), again.writtenBytes(), why))
             abort();
         for (int page : image->m_pages)
         {

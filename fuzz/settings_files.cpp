@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzfiles::quietStart();
     // The configuration reader asserts on names it then refuses anyway (an empty key, a line moved into
     // a group); any other assertion still fails the run.
-    fuzzasserts::tolerate("fileconf.cpp");
+    fuzzasserts::tolerate("fileconf.cpp", "!strName.empty()");
+    fuzzasserts::tolerate("fileconf.cpp", "!m_pParent || !m_pLine || !pLine");
     g_folder = fuzzfiles::folder("settings");
     return 0;
 }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzfiles::quietStart();
     // The configuration reader asserts on names it then refuses anyway (an empty key); any other
     // assertion still fails the run.
-    fuzzasserts::tolerate("fileconf.cpp");
+    fuzzasserts::tolerate("fileconf.cpp", "!strName.empty()");
     g_folder = fuzzfiles::folder("update-ini");
     return 0;
 }

@@ -1,10 +1,36 @@
 #include "comm/link/CommunicationLogger.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 
 #include <wx/filefn.h>
 
 const int idLogTimer = wxNewId();
+
+bool CharactersTextFile::OnRead(const wxMBConv&)
+{
+    wxString text;
+    if (!TextChars::readUtf8File(GetName(), text))
+        return false;
+    size_t start = 0;
+    while (start < text.length())
+    {
+        size_t end = text.find('\n', start);
+        const bool last = end == wxString::npos;
+        if (last)
+            end = text.length();
+        wxString line = text.substr(start, end - start);
+        wxTextFileType type = last ? wxTextFileType_None : wxTextFileType_Unix;
+        if (line.EndsWith("\r"))
+        {
+            line.RemoveLast();
+            type = wxTextFileType_Dos;
+        }
+        AddLine(line, type);
+        start = end + 1;
+    }
+    return true;
+}
 
 CommunicationLogger::CommunicationLogger(CommunicationBase* inner, const wxString& fileName)
     : CommunicationBase(PORT_KIND_OTHER), m_inner(inner), m_fileName(fileName), m_timer(this, idLogTimer)

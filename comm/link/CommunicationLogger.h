@@ -11,6 +11,14 @@
 /// The timer id of the decorator's periodic write (taken at start-up).
 extern const int idLogTimer;
 
+/// A text file whose lines are read as UTF-8 with every code that is no character as U+FFFD: an earlier
+/// record holding such bytes is still appended to, not left unread.
+class CharactersTextFile : public wxTextFile
+{
+protected:
+    bool OnRead(const wxMBConv& conv) override;
+};
+
 class CommunicationLogger : public wxEvtHandler, public CommunicationBase
 {
 public:
@@ -60,7 +68,7 @@ private:
 
     CommunicationBase* m_inner;
     wxString m_fileName;
-    wxTextFile m_textFile;
+    CharactersTextFile m_textFile;
     bool m_fileReady = false; // the text file was read or created (a created one is not "opened")
     wxString m_readLine;
     wxTimer m_timer;

@@ -96,6 +96,12 @@ TEST(IHexParser, RecordsLandAtTheirAddresses)
          3,
          0,
          {3}},
+        {"blank lines and comments after the end of file",
+         hexRecord(0x0000, 0, seq(16)) + hexRecord(0, 1, {}) + "\n# made by hand\n   \n",
+         ECUInfo::DEVICE_K7,
+         0,
+         0,
+         {0}},
         {"128-byte pages of the display", hexRecord(0x0180, 0, seq(16)), ECUInfo::DEVICE_ZELTA, 3, 0, {3}},
         {"lower-case digits", lower(hexRecord(0x0110, 0, seq(16, 0xA0))), ECUInfo::DEVICE_K7, 1, 0x10, {1}},
     };
@@ -146,9 +152,10 @@ TEST(IHexParser, BrokenFilesAreRefused)
         {"a page checksum that is not hex", "C" + hexRecord(0x0100, 0, seq(4)).insert(19, ":1234ABCZ")},
         {"unknown record type", hexRecord(0, 6, {})},
         {"end-of-file record with data", hexRecord(0, 1, {0})},
-        // Which bytes were meant is not known: flashing the first part alone would flash a cut image.
-        {"a data record after the end-of-file record",
+        // Every other reader of the file stops at its end: a record after it is a file put together wrongly.
+        {"a record after the end of file",
          hexRecord(0x0000, 0, seq(16)) + hexRecord(0, 1, {}) + hexRecord(0x0400, 0, seq(16))},
+        {"a second end of file", hexRecord(0x0000, 0, seq(16)) + hexRecord(0, 1, {}) + hexRecord(0, 1, {})},
     };
     for (const auto& c : cases)
     {

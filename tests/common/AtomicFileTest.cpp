@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -179,6 +181,71 @@ TEST(AtomicFile, ATempFileAKilledWriteLeftInAnyFolderIsGoneAfterTheJournalIsRead
     for (const std::string& name : users)
         EXPECT_EQ(TempDir::read(exports + "/" + name), "mine") << name;
     EXPECT_EQ(filesIn(journal), 0) << "the note of the finished write is gone too";
+}
+
+// A note of an ended process deletes only the temp file of our own that its name leads to: not a link in
+// the temp file's place, not another user's file, and, within a folder, nothing outside it.
+TEST(AtomicFile, ANoteDeletesOnlyAFileOfOursThatItsNameLeadsTo)
+{
+    TempDir dir;
+    const wxString journal = dir.file("journal");
+    wxFileName::Mkdir(journal, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string work = dir.file("work").ToStdString();
+    const std::string other = dir.file("other").ToStdString();
+    dir.write("work/user.cfg", "mine");
+    wxFileName::Mkdir(dir.file("other"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_EQ(symlink(work.c_str(), dir.file("linked").fn_str()), 0);
+    const std::string ended = "999999997-";
+    const auto put = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string temp; // the file the note names, made before
+        std::string note; // the note's text
+        bool within;      // the run is kept within "work"
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"a temp file of ours", work + "/a.cfg.tmp-" + ended + "1", work + "/a.cfg.tmp-" + ended + "1", true,
+         true},
+        {"a link in its place", "link", work + "/l.cfg.tmp-" + ended + "2", false, false},
+        {"another user's file", "foreign", work + "/f.cfg.tmp-" + ended + "3", false, false},
+        {"outside the folder, through ..", other + "/o.cfg.tmp-" + ended + "4",
+         work + "/../other/o.cfg.tmp-" + ended + "4", true, false},
+        {"the same without the folder's bound", other + "/p.cfg.tmp-" + ended + "5",
+         work + "/../other/p.cfg.tmp-" + ended + "5", false, true},
+        {"through a linked folder, resolved", work + "/r.cfg.tmp-" + ended + "6",
+         dir.file("linked").ToStdString() + "/r.cfg.tmp-" + ended + "6", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string id = c.note.substr(c.note.rfind(".tmp-") + 5);
+        std::string made = c.temp;
+        if (c.temp == "link")
+        {
+            made = c.note;
+            ASSERT_EQ(symlink((work + "/user.cfg").c_str(), made.c_str()), 0);
+        }
+        else if (c.temp == "foreign")
+        {
+            made = c.note;
+            put(made, "theirs");
+            ASSERT_EQ(chown(made.c_str(), geteuid() + 1000, getegid()), 0);
+        }
+        else
+            put(made, "temp");
+        put(journal.ToStdString() + "/" + id, c.note);
+        AtomicFile::keepJournalIn(journal);
+        AtomicFile::removeUnfinishedWritesWithin(c.within ? wxString(work) : wxString());
+        AtomicFile::keepJournalIn(wxString());
+        struct stat st;
+        EXPECT_EQ(lstat(made.c_str(), &st) != 0, c.deleted);
+        EXPECT_EQ(TempDir::read(work + "/user.cfg"), "mine");
+        EXPECT_EQ(filesIn(journal), 0) << "the note goes either way";
+    }
 }
 
 TEST(AtomicFile, TheJournalKeepsNoNoteOfAWriteThatEnded)

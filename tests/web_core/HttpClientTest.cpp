@@ -84,7 +84,10 @@ TEST(WebHelper, StatusTextsAndProxyPreferences)
     EXPECT_EQ("Bad response header", WebUpdates::GetResponseStatusText(4));
     EXPECT_FALSE(WebUpdates::GetResponseStatusText(5).empty());
     EXPECT_TRUE(WebUpdates::GetResponseStatusText(6).Contains("plain http"));
-    EXPECT_TRUE(WebUpdates::GetResponseStatusText(7).empty());
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(7).Contains("certificate was refused"));
+    EXPECT_EQ("The certificate of h:1 was refused (why).",
+              WebUpdates::GetResponseStatusText(7, "the certificate of h:1 was refused (why)"));
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(8).empty());
 
     WebTestSettings settings;
     QDPreferences::SetValue("/web/proxy_host", "proxy.local");

@@ -1,4 +1,5 @@
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
+#include "common/TextChars.h"
 
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
@@ -466,9 +467,8 @@ wxString GaugeCarrierAuiMDIChildFrame::GetHotKeyStr()
 {
     const wxString path = DirHelper::GetPath(DH_CONFIG, true) + "editmodehelp.html";
     wxString text;
-    wxFFile file;
-    if (wxFileName::FileExists(path) && file.Open(path, "rb"))
-        file.ReadAll(&text, wxConvUTF8);
+    if (wxFileName::FileExists(path))
+        TextChars::readUtf8File(path, text);
     return text;
 }
 
@@ -608,32 +608,32 @@ void GaugeCarrierAuiMDIChildFrame::CopySelectedGauges()
     wxTheClipboard->AddData(new wxTextDataObject(GaugeSetHelper::ExportGauges(records)));
 }
 
-bool GaugeCarrierAuiMDIChildFrame::IsValidPaste()
+namespace {
+/// The clipboard's text, decoded by the gauge sets' own reader from the bytes as they came (another
+/// program may put any bytes there); empty when it holds none.
+wxString clipboardText()
 {
     wxClipboardLocker lock;
     if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
-        return false;
-    wxTextDataObject data;
+        return wxString();
+    wxCustomDataObject data{wxDataFormat(wxDF_UNICODETEXT)};
     if (!wxTheClipboard->GetData(data))
-        return false;
-    const wxString text = data.GetText();
-    return text.length() >= 42 && GaugeSetHelper::CheckXmlContentHeader(text);
+        return wxString();
+    return GaugeSetHelper::ClipboardText(static_cast<const char*>(data.GetData()), data.GetSize());
+}
+} // namespace
+
+bool GaugeCarrierAuiMDIChildFrame::IsValidPaste()
+{
+    return GaugeSetHelper::IsPasteableGaugeSet(clipboardText());
 }
 
 void GaugeCarrierAuiMDIChildFrame::Paste()
 {
-    wxString text;
-    {
-        wxClipboardLocker lock;
-        if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
-            return;
-        wxTextDataObject data;
-        if (!wxTheClipboard->GetData(data))
-            return;
-        text = data.GetText();
-    }
     // The clipboard is closed before the import: its messages may run a modal loop.
-    GaugeSetHelper::ImportGaugesFromStr(text, m_groupManager, this);
+    const wxString text = clipboardText();
+    if (!text.empty())
+        GaugeSetHelper::ImportGaugesFromStr(text, m_groupManager, this);
 }
 
 void GaugeCarrierAuiMDIChildFrame::DeleteSelectedItems(bool ask)

@@ -121,6 +121,18 @@ bool GaugeSetHelper::CheckXmlContentHeader(const wxString& text)
     return document && document->GetRoot()->GetName() == "GaugeSet";
 }
 
+wxString GaugeSetHelper::ClipboardText(const char* bytes, size_t size)
+{
+    while (size > 0 && bytes[size - 1] == '\0')
+        --size;
+    return size == 0 ? wxString() : TextChars::fromUtf8(bytes, size);
+}
+
+bool GaugeSetHelper::IsPasteableGaugeSet(const wxString& text)
+{
+    return text.length() >= 42 && CheckXmlContentHeader(text);
+}
+
 bool GaugeSetHelper::ImportGaugesFromStr(const wxString& text, GaugeGroupManager* manager,
                                          GaugeCarrierBase* carrier, const wxString& source)
 {

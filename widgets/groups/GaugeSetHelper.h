@@ -20,6 +20,11 @@ public:
     static bool ExportGauges(GaugePropertiesArray& records, const wxString& fileName);
     /// True when the text is an XML document whose root element is "GaugeSet".
     static bool CheckXmlContentHeader(const wxString& text);
+    /// The clipboard's text from the bytes the desktop hands over (UTF-8, a closing zero left out), codes
+    /// that are no character as U+FFFD.
+    static wxString ClipboardText(const char* bytes, size_t size);
+    /// Whether a page's Paste takes the text: a gauge set, at least as long as the shortest one's header.
+    static bool IsPasteableGaugeSet(const wxString& text);
     /// Stores the gauge set into the group the carrier shows and makes its items. All or nothing: a text
     /// that is no gauge set, holds a number beyond the integer range, or a store that fails stores no
     /// row. Elements other than "Gauge" are passed over; a gauge of an unknown type is skipped and

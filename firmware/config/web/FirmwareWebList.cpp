@@ -221,7 +221,10 @@ bool FirmwareWebHelper::TakeLocalPackage(const wxString& source, const wxString&
     item = FirmwareWebListItem(pattern);
     item.m_filename = from.GetFullName();
     const wxString target = folder + item.m_filename;
-    if (!item.CheckFilename() || wxFileExists(target) || !wxCopyFile(source, target, false))
+    // The folder's listing passes over hidden files: a package taken under such a name would be installed
+    // and never shown again.
+    if (!item.CheckFilename() || item.m_filename.StartsWith(".") || wxFileExists(target) ||
+        !wxCopyFile(source, target, false))
         return false;
     item.m_pattern.clear();
     return item.ParseFile(target);

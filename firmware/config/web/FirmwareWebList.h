@@ -56,7 +56,8 @@ public:
     /// nothing.
     static bool ParseDir(const wxString& folder, FirmwareWebListItemObjArray& items, const wxString& pattern);
     /// Takes a package the user dropped into the local package folder `folder` (its text ends with a path
-    /// separator): an existing file whose bare name fits `pattern` and is not in the folder yet is copied
+    /// separator): an existing file whose bare name fits `pattern`, is no hidden name (the folder's
+    /// listing passes over those) and is not in the folder yet is copied
     /// in, and `item` becomes the copy's entry (its name, time and size). False, with nothing copied,
     /// otherwise.
     static bool TakeLocalPackage(const wxString& source, const wxString& folder, const wxString& pattern,

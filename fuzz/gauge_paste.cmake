@@ -1,0 +1,1 @@
+quor_fuzz(gauge_paste fuzzlib_gaugesets)

@@ -1,0 +1,1 @@
+quor_fuzz(local_packages firmware)

@@ -1,0 +1,1 @@
+quor_fuzz(unfinished_writes common)
