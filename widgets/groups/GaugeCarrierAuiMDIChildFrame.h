@@ -4,6 +4,7 @@
 // mode, and scrolls when the items reach past the visible area.
 #pragma once
 
+#include "common/ui/DefaultAttributesCache.h"
 #include "config/FileDrop.h"
 #include "descriptors/GaugeRecords.h"
 #include "widgets/BackgroundImage.h"
@@ -59,6 +60,12 @@ public:
     bool DropFiles(const wxArrayString& paths) override;
     void OnShowComplete() override;
     void AddItemCallBack(GaugeProperties& record) override;
+    /// The page's own defaults, asked of the toolkit once: the page is painted (its background erased
+    /// through a device context that takes its font and colours) with every paint of a gauge on it.
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_defaultAttributes.get([this] { return wxAuiMDIChildFrame::GetDefaultAttributes(); });
+    }
 
     /// Scroll units of ten pixels over the items' bounding box.
     void UpdateScrollbars();
@@ -134,6 +141,7 @@ public:
     GaugeGroupManager* m_groupManager = nullptr;
 
 private:
+    DefaultAttributesCache m_defaultAttributes{this};
     void OnRightClick(wxMouseEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);

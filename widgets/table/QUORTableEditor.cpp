@@ -105,6 +105,9 @@ void QUORTableEditor::Init()
     m_hotKeyManager = std::make_unique<wxHotKeyManager>(this);
     loadSettings();
     m_autoFollowLoad = m_showHelp = m_helpPanelStale = m_eraseTrailPending = false;
+    // The paint covers the whole window from the kept picture: no background to erase first, and no device
+    // context made for it at every paint.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_loadRepaintTimer.SetOwner(this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { RefreshPending(); }, m_loadRepaintTimer.GetId());
