@@ -181,13 +181,14 @@ bool DataTransferMgr::Stop()
     return true;
 }
 
-void DataTransferMgr::itemEnded(long index, bool ok, long code, const wxString& arrived)
+void DataTransferMgr::itemEnded(long index, bool ok, long code, const wxString& arrived, const wxString& why)
 {
     if (code < 200 || code > 299 || !ok)
     {
         wxVariantHash error;
         error["cmd"] = static_cast<long>(WEB_ERROR);
         error["response_code"] = code;
+        error["error_string"] = why;
         if (index >= 0 && static_cast<size_t>(index) < m_remoteFiles.size())
         {
             wxVariant remote;
@@ -256,8 +257,10 @@ void DataTransferMgr::notify(wxVariantHash& record)
         const auto found = record.find("successfull");
         const bool ok = found != record.end() && !found->second.IsNull() && found->second.GetBool();
         m_currProcess = nullptr;
+        const auto why = record.find("error_string");
         itemEnded(index, ok, recordLong(record, "response_code"),
-                  ok ? record["filename"].GetString() : wxString());
+                  ok ? record["filename"].GetString() : wxString(),
+                  ok || why == record.end() || why->second.IsNull() ? wxString() : why->second.GetString());
     }
     else if (cmd == 3)
     {

@@ -74,7 +74,8 @@ private:
     void removeItem(long index);
     /// An item's transfer is over: the error report when it failed, its removal, the end of the run when
     /// the queue is empty, the arrived file's name (downloads), then the next item.
-    void itemEnded(long index, bool ok, long code, const wxString& arrived);
+    /// Ends an item; a failed one is told to the observers (WEB_ERROR) with its status and `why`.
+    void itemEnded(long index, bool ok, long code, const wxString& arrived, const wxString& why = wxString());
     void onUploadResult(ProgressEvent& event);
     /// Gives the uploader its own event handler back.
     void releaseUploader();

@@ -587,6 +587,7 @@ bool WebInterfacePanel::DownloadSelectedFiles()
         return false;
     EnableTransferControls(false);
     m_transferredFiles.Clear();
+    m_transferFailures.Clear();
     m_transferMgr->m_totalAll = static_cast<long>(total);
     if (!m_transferProgress)
     {
@@ -682,6 +683,13 @@ void WebInterfacePanel::notify(const wxString& arrived)
 
 void WebInterfacePanel::notify(wxVariantHash& bag)
 {
+    if (bag["cmd"].GetLong() == DataTransferMgr::WEB_ERROR)
+    {
+        const wxString why = bag["error_string"].IsNull() ? wxString() : bag["error_string"].GetString();
+        if (!why.empty())
+            m_transferFailures.Add(wxFileName(bag["local_file"].GetString()).GetFullName() + ": " + why);
+        return;
+    }
     if (bag["cmd"].GetLong() != 3 || m_progressWatch.Time() <= 19 || !m_transferProgress)
         return;
     if (m_transferProgress->IsAborted())
@@ -714,6 +722,15 @@ void WebInterfacePanel::OnTransferDone(wxCommandEvent&)
     {
         m_transferProgress->Destroy();
         m_transferProgress = nullptr;
+    }
+    if (!m_transferFailures.empty())
+    {
+        wxString lines;
+        for (const wxString& line : m_transferFailures)
+            lines += "\n" + line;
+        m_transferFailures.Clear();
+        FirmwareUiPrompter::get().messageBox("These packages were not downloaded:" + lines, "Error",
+                                             FirmwareUiPrompter::BOX_ERROR);
     }
     m_installQueue.Clear();
     if (m_autoInstallCheck->GetValue())

@@ -157,6 +157,8 @@ private:
     bcProgressDialog* m_installProgress = nullptr;
     bcProgressDialog* m_transferProgress = nullptr;
     wxArrayString m_transferredFiles;
+    /// The run's packages that did not arrive for a reason to tell (a refused certificate), one line each.
+    wxArrayString m_transferFailures;
     wxArrayString m_installQueue;
     wxStopWatch m_progressWatch;
     bool m_transferring = false;

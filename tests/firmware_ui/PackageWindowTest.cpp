@@ -424,6 +424,36 @@ TEST_F(PackageWindow, AnUntrustedCertificateOfTheServiceIsToldWithItsHost)
     delete panel;
 }
 
+// The service names a package server whose certificate is not trusted: the packages that did not come are
+// told with that host and the refusal once the run ends, and nothing of them is kept.
+TEST_F(PackageWindow, PackagesFromAHostWhoseCertificateIsRefusedAreToldWithTheHost)
+{
+    WebTestServer untrusted;
+    ASSERT_TRUE(untrusted.ok());
+    serve("/pkg/", "service.php");
+    const std::string newer = package("1.2.31");
+    server.writeWorkFile("pkg-list.txt",
+                         wxString::Format(SERVICE_LIST, size_t(10), newer.size()).ToStdString());
+    untrusted.writeWorkFile("pkg-k7_firmware_1.2.31.zip", newer);
+    server.writeWorkFile("pkg-url.txt", (untrusted.secureBase() + "/pkgfiles/").ToStdString());
+
+    WebInterfacePanel* panel = setup.openSettled();
+    ASSERT_NE(nullptr, panel);
+    const int row = WebInterfacePanel::SearchCell(panel->remoteList(), 0, "k7_firmware_1.2.31.zip");
+    ASSERT_GE(row, 0);
+    panel->remoteList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_TRUE(download(panel));
+    ASSERT_EQ(1u, setup.prompter.boxes.size());
+    EXPECT_TRUE(setup.prompter.boxes[0].text.StartsWith(wxString::Format(
+        "These packages were not downloaded:\nk7_firmware_1.2.31.zip: the certificate of 127.0.0.1:%d was "
+        "refused (SSL certificate problem: ",
+        untrusted.securePort())))
+        << setup.prompter.boxes[0].text;
+    EXPECT_FALSE(wxFileExists(setup.cache("k7_firmware_1.2.31.zip")));
+    EXPECT_EQ(0, panel->localList()->GetItemCount());
+    delete panel;
+}
+
 TEST_F(PackageWindow, AServiceOverPlainHttpOpensNoWindowAndTheBoxNamesTheSetting)
 {
     setup.settings.setting("baseserver", server.base() + "/pkg/");

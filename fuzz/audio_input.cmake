@@ -1,0 +1,1 @@
+quor_fuzz(audio_input audio)
