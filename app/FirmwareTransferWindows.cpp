@@ -20,22 +20,24 @@ class MenuTransferDirector : public FirmwareDirector
 {
 public:
     MenuTransferDirector(MainFrame* frame, QuorDeviceControllerBase* link)
-        : FirmwareDirector(frame, link), m_dispatcher(frame->GetEventDispatcher())
+        : FirmwareDirector(frame, link), m_dispatcher(frame->GetEventDispatcherRef())
     {
         // The transfer window shows the progress and the result; a modal progress window of the
         // director's own would keep the user from it.
         m_showDialogs = false;
-        if (m_dispatcher)
-            m_dispatcher->addEventHandler(this);
+        if (const auto dispatcher = m_dispatcher.lock())
+            dispatcher->addEventHandler(this);
     }
     ~MenuTransferDirector() override
     {
-        if (m_dispatcher)
-            m_dispatcher->removeEventHandler(this);
+        // A transfer window still open when the main window ends goes with the main window's children,
+        // after its dispatcher: then there is nothing left to leave.
+        if (const auto dispatcher = m_dispatcher.lock())
+            dispatcher->removeEventHandler(this);
     }
 
 private:
-    QuorDeskEventDispatcher* m_dispatcher;
+    std::weak_ptr<QuorDeskEventDispatcher> m_dispatcher;
 };
 
 void registerTransfer(const wxString& name, FirmwareChoice::Transfer transfer)

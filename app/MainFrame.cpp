@@ -259,7 +259,7 @@ wxMenu* MainFrame::viewMenu()
 void MainFrame::connectDeviceEvents()
 {
     // Every device event reaches the controller first, then the connection progress, then the window.
-    m_eventDispatcher = std::make_unique<QuorDeskEventDispatcher>();
+    m_eventDispatcher = std::make_shared<QuorDeskEventDispatcher>();
     m_eventDispatcher->addEventHandler(m_controller.get());
     m_progressManager = std::make_unique<DeviceControllerProgressBarManager>(this);
     m_eventDispatcher->addEventHandler(m_progressManager.get());

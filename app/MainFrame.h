@@ -119,6 +119,9 @@ public:
     /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
     class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector.get(); }
     class QuorDeskEventDispatcher* GetEventDispatcher() const { return m_eventDispatcher.get(); }
+    /// The dispatcher for an object that may outlive it (a window the main window's end destroys after
+    /// its own members): empty once the dispatcher is gone.
+    std::weak_ptr<QuorDeskEventDispatcher> GetEventDispatcherRef() const { return m_eventDispatcher; }
     class bcStatusBar* GetQuorStatusBar() const { return m_statusBar; }
     /// The "Recent projects" submenu of the Tools menu (null before the menu is built).
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
@@ -505,7 +508,7 @@ private:
     int m_rtDataStatWindowId = 0;
     int m_sparkStatWindowId = 0;
     bool m_logDirRefreshed = false;
-    std::unique_ptr<QuorDeskEventDispatcher> m_eventDispatcher;
+    std::shared_ptr<QuorDeskEventDispatcher> m_eventDispatcher;
     /// The connection progress window, between the controller and the window in the event fan-out.
     std::unique_ptr<DeviceControllerProgressBarManager> m_progressManager;
     bool m_uploadFirmwareAfterDownload = false;

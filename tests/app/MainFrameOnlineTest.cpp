@@ -1633,6 +1633,28 @@ TEST_F(FirmwareOnlineFrame, AVerifyFromTheToolsMenuShowsTheResultAsWordedAndTheE
 
 // The verify takes the link from the connected client: an edit sent just before it, and one sent while it
 // runs, are kept for the link the verify gives back and reach the ECU once each; nothing stays unsent.
+// The main window ends with a transfer window still open: the window goes with the main window's children,
+// after the window's own members, and its transfer's director must not reach back into the dispatcher
+// that is gone by then (the sanitizer build reports such a read).
+TEST_F(FirmwareOnlineFrame, TheMainWindowEndingWithATransferWindowOpenLeavesNoDirectorOnItsDispatcher)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    release(4, 8);
+    for (unsigned page = 4; page <= 9; ++page)
+        boot.setPage(page, std::vector<unsigned char>(256, 0x11));
+    const std::weak_ptr<QuorDeskEventDispatcher> dispatcher = frame->GetEventDispatcherRef();
+    ASSERT_FALSE(dispatcher.expired());
+    ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareVerify", frame, wxVariantHash()));
+    FirmwareTransferDialog* window = transferWindow();
+    ASSERT_NE(window, nullptr) << "no transfer window";
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
+    wxWeakRef<wxWindow> open(window);
+    closeWindow();
+    EXPECT_FALSE(open) << "the transfer window went with the main window";
+    EXPECT_TRUE(dispatcher.expired());
+}
+
 TEST_F(FirmwareOnlineFrame, EditsSentJustBeforeAVerifyAndDuringItReachTheEcuOnceAfterTheLinkResumes)
 {
     MainFrame* frame = startOnline();
