@@ -1275,7 +1275,7 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
     if (m_controller->saveMSQ(written, &reason, mayReplace))
         box("MSQ file has been saved to: " + written, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     else if (!reason.empty())
-        ErrorPresenter::get().showError("Error", "Cant create MSQ file!\n" + reason);
+        ErrorPresenter::get().showError("Error", "Can't create MSQ file!\n" + reason);
 }
 
 void MainFrame::OnSaveEepromCfg(wxCommandEvent&)

@@ -1021,7 +1021,7 @@ void QuorDeskController::checkSignature()
     const wxString text = "Project signature warning!\n\nExpected: " + m_mtConfigData->m_signature +
                           "\nECU uses: " + m_firmwareInfo.getSignature() +
                           "\n\nPlease Check Preferences/ini file config!";
-    wxMessageBox(text, "Project signature warinig!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
+    wxMessageBox(text, "Project signature warning!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
 }
 
 bool QuorDeskController::isDeviceSameAsPrev()

@@ -1203,7 +1203,7 @@ void AIMDisplayPanel::onCommunicationEvent(CommunicationEvent& event)
     m_aimTestRunning = false;
     m_aimThread->stop();
     AIMTestBoxes::Show(
-        "Cannot open port\nIf you think the port settings should be OK (the test was succesful), "
+        "Cannot open port\nIf you think the port settings should be OK (the test was successful), "
         "please remove and re-plug USB/RS232 adapter",
         "Error", wxOK | wxICON_ERROR, this);
 }

@@ -174,7 +174,7 @@ void MVG_ProfilesEditor::SetThemeTitle()
 
 bool MVG_ProfilesEditor::DelConfirm()
 {
-    return DescEditorPrompter::Get().Ask(nullptr, "Dou you really want to delete the selected profile?",
+    return DescEditorPrompter::Get().Ask(nullptr, "Do you really want to delete the selected profile?",
                                          "Confirm", wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
@@ -213,7 +213,7 @@ void MVG_ProfilesEditor::DelDesc()
     if (m_descCombo->GetCount() < 2 || !DelConfirm())
         return;
     const int id = SelectedId(m_descCombo, m_descTitles);
-    if (!ConfirmUsers("descriptor", id, "This descriptor profile are using in next groups:\n"))
+    if (!ConfirmUsers("descriptor", id, "This descriptor profile is used in these groups:\n"))
         return;
     try
     {
@@ -231,7 +231,7 @@ void MVG_ProfilesEditor::DelTheme()
     if (m_themeCombo->GetCount() < 2 || !DelConfirm())
         return;
     const int id = SelectedId(m_themeCombo, m_themeTitles);
-    if (!ConfirmUsers("gauges.theme", id, "This theme profile are using in next groups:\n"))
+    if (!ConfirmUsers("gauges.theme", id, "This theme profile is used in these groups:\n"))
         return;
     try
     {

@@ -29,6 +29,7 @@ std::vector<wxXmlNode*> elements(const wxXmlNode* parent)
             found.push_back(child);
     return found;
 }
+
 // The settings' keys as the user reads them; the other pages show the file's own names.
 wxString fieldLabel(const wxString& page, const wxString& key)
 {

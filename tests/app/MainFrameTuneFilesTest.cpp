@@ -393,7 +393,7 @@ TEST_F(TuneFilesFrame, ASaveOrExportThatCannotBeWrittenIsShownInABoxWithItsReaso
     ASSERT_EQ(presenter.errors.size(), 2u);
     EXPECT_TRUE(presenter.errors[0].StartsWith("Error|Can't save config!\n")) << presenter.errors[0];
     EXPECT_TRUE(presenter.errors[0].Contains(folder)) << "the reason names the file: " << presenter.errors[0];
-    EXPECT_TRUE(presenter.errors[1].StartsWith("Error|Cant create MSQ file!\n")) << presenter.errors[1];
+    EXPECT_TRUE(presenter.errors[1].StartsWith("Error|Can't create MSQ file!\n")) << presenter.errors[1];
     EXPECT_TRUE(presenter.errors[1].Contains(folder)) << "the reason names the file: " << presenter.errors[1];
     EXPECT_EQ(TempDir::read(chosenFile), before);
     EXPECT_TRUE(exportedMsq().empty());

@@ -454,7 +454,7 @@ TEST_F(EditorRig, DeletingAProfileNamesTheGroupsThatUseItAndGroupsThatCannotAnsw
     profiles->DelDesc();
     ASSERT_EQ(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[1],
-              "Warning: This descriptor profile are using in next groups:\nDash: 2 gauge(s)\n"
+              "Warning: This descriptor profile is used in these groups:\nDash: 2 gauge(s)\n"
               "\n\nRealy want to delete?");
     EXPECT_NE(store.FindMultiGraphDesc(trackDay), nullptr);
 

@@ -261,7 +261,7 @@ TEST(GroupEditor, DeleteClosesTheGroupAndRemovesItsRows)
 
     f.editor->answers = {wxYES};
     f.editor->DelGroup();
-    EXPECT_EQ(f.editor->asked.back(), "Dou you really want to delete the selected group?");
+    EXPECT_EQ(f.editor->asked.back(), "Do you really want to delete the selected group?");
     EXPECT_EQ(f.groupText("name", f.idA), "<none>");
     EXPECT_EQ(
         f.count(f.gaugesFile, wxString::Format("SELECT COUNT(*) FROM gauges WHERE group_id=%ld;", f.idA)), 0);

@@ -269,7 +269,7 @@ void GaugeGroupEditor::DelGroup()
 {
     if (!m_groupList)
         return;
-    if (Ask("Dou you really want to delete the selected group?", "Confirm", wxYES_NO | wxICON_QUESTION) !=
+    if (Ask("Do you really want to delete the selected group?", "Confirm", wxYES_NO | wxICON_QUESTION) !=
         wxYES)
         return;
     const wxString name = m_groupList->GetValue();
