@@ -1592,7 +1592,8 @@ void SimK7Ecu::run()
         if (now - lastTick >= std::chrono::milliseconds(15))
         {
             lastTick = now;
-            if (!m_faults.silent)
+            // Bytes still on their way are no quiet line: a lone "S" among them is not the options query.
+            if (!m_faults.silent && m_in.empty())
                 send(tick());
         }
     }
