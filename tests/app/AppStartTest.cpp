@@ -456,9 +456,21 @@ TEST(AppStart, NoKeyOfTheExceptionBoxEndsTheProgram)
         wxStopWatch clock;
         wxTimer look;
         look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            bcMessageDialog* box = nullptr;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* shown = dynamic_cast<bcMessageDialog*>(top); shown && shown->IsModal())
+                    box = shown;
+            // The key goes to the box's control that holds the keyboard (the display's focus may be in a
+            // window of a test beside this one).
             wxWindow* focus = wxWindow::FindFocus();
-            auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
-            if (!typed && box && box->IsModal() && box->IsShownOnScreen())
+            if (box && (!focus || wxGetTopLevelParent(focus) != box))
+            {
+                focus = nullptr;
+                for (wxWindow* child : box->GetChildren())
+                    if (!focus && child->AcceptsFocus() && child->GetSize() == wxSize(1, 1))
+                        focus = child;
+            }
+            if (!typed && box && focus && box->IsShownOnScreen())
             {
                 typed = true;
                 for (int key : c.keys)

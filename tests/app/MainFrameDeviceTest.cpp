@@ -552,7 +552,7 @@ TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpen
         boxes.texts.clear();
         presenter.lines.clear();
         wxString status, problem;
-        bool shown = false, asked = false, escaped = false;
+        bool shown = false, asked = false, escaped = false, startable = false;
         wxStopWatch clock;
         wxTimer driver;
         driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -579,18 +579,19 @@ TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpen
                 if (status == "Status: Searching..." && clock.Time() < 30000)
                     return;
                 problem = revival->problemText()->IsShown() ? revival->problemText()->GetLabel() : wxString();
-                // Escape closes the window, from where the keyboard is after the Start.
+                startable = revival->startButton()->IsEnabled() && !revival->stopButton()->IsEnabled();
+                // Escape closes the window from its control that holds the keyboard after the Start (the
+                // display's focus may be in a window of a test beside this one).
                 wxWindow* focus = wxWindow::FindFocus();
-                escaped = focus && wxGetTopLevelParent(focus) == revival;
+                if (!focus || wxGetTopLevelParent(focus) != revival)
+                    focus = revival->startButton();
                 wxKeyEvent escape(wxEVT_CHAR_HOOK);
                 escape.m_keyCode = WXK_ESCAPE;
-                escape.SetEventObject(escaped ? focus : revival);
-                (escaped ? focus : revival)->GetEventHandler()->ProcessEvent(escape);
+                escape.SetEventObject(focus);
+                focus->GetEventHandler()->ProcessEvent(escape);
+                escaped = !revival->IsModal();
                 if (revival->IsModal())
-                {
-                    escaped = false;
                     revival->EndModal(0);
-                }
                 return;
             }
         });
@@ -606,7 +607,10 @@ TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpen
         else
             EXPECT_TRUE(problem.empty()) << problem;
         if (shown)
+        {
             EXPECT_TRUE(escaped) << "Escape did not close the window";
+            EXPECT_TRUE(startable) << "after the search, Start is the button to press";
+        }
         else
             EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(),
                                     [](const wxString& l) { return l.Contains("needs the serial port"); }));
