@@ -14,6 +14,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 wxString RecentProjectLabel(int index, const wxString& path)
 {
@@ -27,7 +28,10 @@ void SortRecentProjects(MainFrame* frame, Project* project)
     if (!manager || !menu)
         return;
     if (project)
+    {
         manager->SetCurrPrj(project);
+        manager->UpdateStatusBar();
+    }
     for (Project* loaded : manager->projects())
         if (loaded->m_menuId != -1 && menu->FindItem(loaded->m_menuId))
             menu->Destroy(loaded->m_menuId);
@@ -89,6 +93,11 @@ void RegisterProjectWindows()
             {
                 manager->InsertProject(std::move(loaded), int(manager->projects().size()));
                 project = manager->GetProjectByPath(path);
+                // Told where the user looks, not only in the Log tab; the upload that follows may say more.
+                const wxString told = "Project \"" + project->m_name + "\" loaded from " + path;
+                UserLog::uLog(UL_OK, told + ".");
+                if (wxStatusBar* status = frame->GetStatusBar())
+                    status->SetStatusText(told, 0);
             }
             else
             {
@@ -148,8 +157,11 @@ void RegisterProjectWindows()
         if (chooser.ShowModal() == wxID_OK && chooser.chosenProject())
         {
             SortRecentProjects(frame, chooser.chosenProject());
-            UserLog::uLog(UL_OK, "The project \"" + chooser.chosenProject()->m_name + "\" (" +
-                                     chooser.chosenProject()->m_path + ") is the current project now.");
+            const wxString told = "The project \"" + chooser.chosenProject()->m_name + "\" (" +
+                                  chooser.chosenProject()->m_path + ") is the current project now";
+            UserLog::uLog(UL_OK, told + ".");
+            if (wxStatusBar* status = frame->GetStatusBar())
+                status->SetStatusText(told, 0);
         }
         return true;
     });

@@ -210,8 +210,7 @@ void SRAMReadDialog::OnSymbolCombo(wxCommandEvent& event)
 
 void SRAMReadDialog::OnClose(wxCloseEvent& event)
 {
-    if (m_deviceController)
-        m_deviceController->readSRAM(0, nullptr);
+    // Reads still under way are forgotten by the link once this window is gone; closing asks for nothing.
     m_timer.Stop();
     Destroy();
 }

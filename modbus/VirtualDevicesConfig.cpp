@@ -17,7 +17,7 @@ bool VirtualDevicesConfigLoader::load(const wxString& path, VirtualDevicesConfig
 {
     ConfigFile file(path);
     const char* serial = "/VirtualDevices/communication/serial";
-    config.port = file.getValue(serial, "Port", VirtualDevicesConfig::DefaultPort);
+    config.port = file.getValue(serial, "Port", wxEmptyString).Trim(true).Trim(false);
     long number = 0;
     config.baudrate =
         file.getValue(serial, "Baudrate", "19200").ToLong(&number) ? static_cast<int>(number) : 19200;

@@ -18,9 +18,9 @@ struct PLC_Properties
 
 struct VirtualDevicesConfig
 {
-    /// The bench's bus when the file names none: the first USB serial adapter, as RS-485 links come.
-    static constexpr const char* DefaultPort = "/dev/ttyUSB0";
-    wxString port = DefaultPort;
+    /// Empty until the file names one: a guessed device may be the ECU's own cable or another machine's
+    /// line, which the drives' answers would disturb.
+    wxString port;
     int baudrate = 19200;
     int dataBits = 8;
     char parity = 'N';

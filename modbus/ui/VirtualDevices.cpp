@@ -65,6 +65,8 @@ VirtualDevices::VirtualDevices(wxWindow* parent, const wxString& configPath)
     VirtualDevicesConfigLoader::load(configPath, m_config);
     buildGUI(configPath);
     Bind(wxEVT_GENERAL, &VirtualDevices::onGeneralEvent, this);
+    if (m_config.port.empty())
+        return;
     SerialProperties line;
     line.port = m_config.port;
     line.baudRate = m_config.baudrate;
@@ -101,10 +103,14 @@ void VirtualDevices::buildGUI(const wxString& configPath)
     box->Add(grid, 1, wxEXPAND | wxALL, 5);
     // Which bus the drives answer on, and where they are listed: without drives the window would be a
     // bare header row that tells nothing.
-    box->Add(new wxStaticText(panel, wxID_ANY,
-                              wxString::Format("Bus: %s, %d baud, %d%c%d", m_config.port, m_config.baudrate,
-                                               m_config.dataBits, m_config.parity, m_config.stopBits)),
-             0, wxALL, 5);
+    const wxString bus =
+        m_config.port.empty()
+            ? "Bus: none, no serial port is set, so no drive answers: give Port= (the device, for instance "
+              "/dev/ttyUSB1) in [VirtualDevices/communication/serial] of\n" +
+                  configPath
+            : wxString::Format("Bus: %s, %d baud, %d%c%d", m_config.port, m_config.baudrate,
+                               m_config.dataBits, m_config.parity, m_config.stopBits);
+    box->Add(new wxStaticText(panel, wxID_ANY, bus), 0, wxALL, 5);
     if (m_rows.empty())
         box->Add(new wxStaticText(panel, wxID_ANY,
                                   "No drive is listed: add groups [VirtualDevices/PLCs/PLC_0], PLC_1 ... "
@@ -154,6 +160,6 @@ void VirtualDevices::onGeneralEvent(GeneralEvent& event)
     case VirtualDriveAnswer::NONE:
         break;
     }
-    if (answer.response)
+    if (answer.response && m_controller)
         m_controller->response(answer.response);
 }

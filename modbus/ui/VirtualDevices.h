@@ -49,6 +49,8 @@ public:
 
     const VirtualDevicesConfig& config() const { return m_config; }
     size_t rowCount() const { return m_rows.size(); }
+    /// Whether the drives' link runs: only on a port the file names.
+    bool linkStarted() const { return m_controller != nullptr; }
     /// The row that answers `address`, null when none does.
     PLC_Controls* rowOf(int address);
 

@@ -163,3 +163,26 @@ TEST_F(ProjectWindows, ANewProjectIsMadeOnAFreshInstallForTheShippedFirmware)
     EXPECT_EQ(loaded->GetFirmwareVersionText(), "1.2.23");
     EXPECT_NE(ProjectHelper::m_projectManager->GetProjectByPath(file), nullptr) << "and loaded it";
 }
+
+// Opening a project is told where the user looks: the status line names the project and its file and the
+// project field names the new current project, without anything else refreshing the status bar.
+TEST_F(ProjectWindows, OpeningAProjectIsToldInTheStatusBar)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ProjectHelper::m_projectManager->SetCurrPrj(nullptr);
+    ProjectHelper::m_projectManager->UpdateStatusBar();
+    ASSERT_EQ(frame->GetStatusBar()->GetStatusText(2), "Project: none");
+    const wxString path = projects.write("told.quorprj", wxString::Format(kProject, "Told").ToStdString());
+    wxVariantHash args;
+    args["file"] = path;
+    EXPECT_TRUE(WindowRegistry::OpenWindow("ProjectConfigUpload", frame, args));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Project: Told");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Project \"Told\" loaded from " + path);
+
+    // A file that is no project leaves the project field as it was.
+    args["file"] = projects.write("none.quorprj", "<QuorDeskProjectFile>");
+    EXPECT_TRUE(WindowRegistry::OpenWindow("ProjectConfigUpload", frame, args));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Project: Told");
+    EXPECT_FALSE(frame->GetStatusBar()->GetStatusText(0).Contains("none.quorprj"));
+}

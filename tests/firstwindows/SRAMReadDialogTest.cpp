@@ -238,3 +238,81 @@ TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
     controller.reset();
     QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
 }
+
+// A read still under way when its window goes, and a window that closes: the answer reaches no window that
+// is gone (the sanitizer build sees any touch of the freed dialog), the next reader still gets its own
+// answers, and closing asks the ECU for nothing.
+TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsNothing)
+{
+    Reader r;
+    SimPty pty;
+    SimTriggerFrameEcu ecu(pty.masterFd());
+    SimTriggerFrameEcu::Bytes memory(0x10000);
+    for (size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<uint8_t>(i);
+    ecu.setSram(memory);
+    ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 1));
+    ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 2));
+    VEZADescriptor descriptor;
+    describeEcu(descriptor, false);
+    DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+    hooks.description = [&descriptor](const FirmwareInfo&) { return &descriptor; };
+    QuorDeviceController::setHooks(hooks);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = pty.slavePath();
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.useFixedBaudrate = true;
+    config.timeout = 200;
+    wxEvtHandler app;
+    bool connected = false;
+    app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&connected](QuorDeviceControllerEvent& e) {
+        connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
+    });
+    auto controller = std::make_unique<QuorDeviceController>(config);
+    controller->setEventHandler(&app);
+    controller->start(config, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return connected; }, 30000));
+
+    // A reader of our own after each window, to know when the window's answer has come and gone.
+    wxEvtHandler probe;
+    std::vector<wxString> probed;
+    probe.Bind(wxEVT_GENERAL, [&probed](GeneralEvent& e) {
+        auto* bytes = static_cast<unsigned char*>(e.GetClientData());
+        if (e.GetInt() == 19 && bytes)
+            probed.push_back(wxString::Format("%02X%02X %02X", bytes[16], bytes[17], bytes[0]));
+        if (e.GetInt() != 0)
+            delete[] bytes;
+    });
+
+    r.dialog->Destroy();
+    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    r.dialog->GetAddressCtrl()->ChangeValue("0120");
+    r.press(SRAMReadDialog::ID_READ);
+    r.press(SRAMReadDialog::ID_STOP);
+    // One tick's request goes out and the window is deleted before its answer can be taken.
+    wxTimerEvent tick;
+    r.dialog->OnTimer(tick);
+    delete r.dialog;
+    r.dialog = nullptr;
+    controller->readSRAM(0x0120, &probe);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !probed.empty(); }, 30000));
+    EXPECT_EQ(probed.front(), "0120 20");
+
+    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    wxWeakRef<SRAMReadDialog> alive(r.dialog);
+    r.dialog->Close();
+    r.dialog = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
+    controller->readSRAM(0x0130, &probe);
+    ASSERT_TRUE(runEventLoopUntil([&] { return probed.size() > 1; }, 30000));
+    EXPECT_EQ(probed.back(), "0130 30");
+    for (const SimTriggerFrameEcu::Bytes& request : ecu.requests())
+        if (request.size() == 4 && request.back() == 0xF4)
+            EXPECT_NE(request[1] << 8 | request[2], 0) << "a read at address 0";
+
+    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+    controller.reset();
+    QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+}

@@ -37,7 +37,7 @@ TEST(VirtualDevicesConfig, AMissingFileIsCreatedEmptyAndTheDefaultsApply)
     config.plcs.resize(3);
     EXPECT_TRUE(VirtualDevicesConfigLoader::load(path, config));
     EXPECT_TRUE(wxFileName::FileExists(path));
-    EXPECT_EQ(config.port, "/dev/ttyUSB0") << "a serial device of this system";
+    EXPECT_EQ(config.port, "") << "a port nobody chose";
     EXPECT_EQ(config.baudrate, 19200);
     EXPECT_EQ(config.parity, 'N');
     EXPECT_TRUE(config.plcs.empty());

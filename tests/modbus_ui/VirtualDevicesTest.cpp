@@ -182,3 +182,50 @@ TEST(VirtualDrivesWindow, WithoutDrivesItNamesItsBusAndFileAndOpensWholeOnTheScr
     parent->Destroy();
     runEventLoopFor(10);
 }
+
+// The drives answer only on a port the file names: without one no device is opened (a guessed one may be
+// the ECU's cable) and the window says which key to set where; with one the link runs on it.
+TEST(VirtualDrivesWindow, OpensOnlyThePortTheFileNamesAndSaysWhatToSetWithoutOne)
+{
+    TempDir temp;
+    SimPty pty;
+    ASSERT_TRUE(pty.ok());
+    const std::string drive = "[VirtualDevices/PLCs/PLC_0]\nName=Pump\nModbusAddress=3\n";
+    struct Case
+    {
+        const char* name;
+        std::string file; // empty: no file at all
+        bool link;
+    };
+    const Case cases[] = {
+        {"no file", "", false},
+        {"drives but no port", "[VirtualDevices/communication/serial]\nBaudrate=9600\n" + drive, false},
+        {"a blank port", "[VirtualDevices/communication/serial]\nPort= \n" + drive, false},
+        {"a port", "[VirtualDevices/communication/serial]\nPort=" + pty.slavePath() + "\n" + drive, true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString name = wxString::Format("vd%d.cfg", n++);
+        const wxString path = c.file.empty() ? temp.file(name) : temp.write(name, c.file);
+        auto* window = new VirtualDevices(nullptr, path);
+        window->Show();
+        runEventLoopFor(20);
+        EXPECT_EQ(window->linkStarted(), c.link);
+        std::vector<wxString> texts;
+        std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
+            if (auto* text = dynamic_cast<wxStaticText*>(w))
+                texts.push_back(text->GetLabel());
+            for (wxWindow* child : w->GetChildren())
+                collect(child);
+        };
+        collect(window);
+        const bool saysSetPort = std::any_of(texts.begin(), texts.end(), [&](const wxString& t) {
+            return t.Contains("no serial port is set") && t.Contains("Port=") && t.Contains(path);
+        });
+        EXPECT_EQ(saysSetPort, !c.link);
+        window->Destroy();
+        runEventLoopFor(10);
+    }
+}

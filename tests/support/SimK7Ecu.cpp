@@ -953,6 +953,20 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         ++m_pageReads;
         return;
     }
+    if (type == SramReadRequest && n == 4)
+    {
+        // [count, address high, address low]: the bytes from that address, then the address. The RAM outside
+        // the pages reads as the low byte of each address, so a reader can tell where its bytes came from.
+        std::vector<unsigned char> answer;
+        const unsigned address = static_cast<unsigned>(body[1]) << 8 | body[2];
+        for (unsigned i = 0; i < body[0]; ++i)
+            answer.push_back(static_cast<unsigned char>(address + i));
+        answer.push_back(body[1]);
+        answer.push_back(body[2]);
+        answer.push_back(SramReadRequest - Answer);
+        frame(out, answer);
+        return;
+    }
     if (type == SramWriteRequest)
     {
         // Value, offset in the page's half, the half (0xFF first, 0x7F second) and the page.

@@ -2,11 +2,11 @@
 // detection banners, mode switches, the communication lock, identity rows, the page size and CRC
 // table, page reads, writes and burns, realtime records, baud-rate changes, and switchable faults. In
 // trigger-frame mode it serves the same ECU in frames: its details, realtime records, the page table, the
-// pages at their SRAM page addresses (ECU page ids in addPage order), writes, burns and the stored tables,
-// the EEPROM, baud-rate changes, the test tools and the SD card's commands and blocks; a frame it does not
-// know gets the unknown-command error. It runs in-process (receive/tick), behind a pseudo-terminal or behind
-// a loopback TCP listener; there its output leaves at the line rate a real serial line carries (see
-// setPaced).
+// pages at their SRAM page addresses (ECU page ids in addPage order), reads at a plain SRAM address, writes,
+// burns and the stored tables, the EEPROM, baud-rate changes, the test tools and the SD card's commands and
+// blocks; a frame it does not know gets the unknown-command error. It runs in-process (receive/tick),
+// behind a pseudo-terminal or behind a loopback TCP listener; there its output leaves at the line rate a
+// real serial line carries (see setPaced).
 #pragma once
 
 #include "tests/support/SimEepromAnswer.h"

@@ -462,7 +462,7 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
 void TriggerFrameMemoryHandler::handleReadSRAMRequest(TFMemoryHandlerRequest& read,
                                                       const TriggerFrameEx& frame)
 {
-    wxEvtHandler* receiver = read.receiver;
+    wxEvtHandler* receiver = read.receiver.get();
     m_pending.pop_front();
     if (!receiver)
         return;

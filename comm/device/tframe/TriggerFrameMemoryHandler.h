@@ -9,6 +9,7 @@
 #include "comm/packets/VEZAPacket.h"
 
 #include <wx/event.h>
+#include <wx/weakref.h>
 
 #include <deque>
 
@@ -45,7 +46,8 @@ public:
     std::deque<int> pageIds;
     std::deque<TriggerFrameExPtr> asked;
     std::deque<bool> retried;
-    wxEvtHandler* receiver = nullptr;
+    /// Forgets a receiver destroyed while its read was under way, so its answer goes nowhere.
+    wxWeakRef<wxEvtHandler> receiver;
     /// Address of a READ_SRAM block.
     int address = -1;
     /// Pages of this read whose answer will not come, and what the ECU answered that could not be
