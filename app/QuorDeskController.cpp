@@ -931,7 +931,10 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
     setLinkFlags(false, false);
     const bool loaded = parsed && loader.load(m_modules->deviceModel.get());
     if (loaded)
+    {
         m_modules->deviceModel->copyTo(m_modules->viewerModel.get());
+        m_stController->forgetUserEdits();
+    }
     leftOut = loader.getLeftOut();
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, loader.getConfigData()->m_header);
     m_stController->updateViewers();
