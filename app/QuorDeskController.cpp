@@ -955,6 +955,9 @@ void QuorDeskController::forceRefreshRealtimeViewer()
     const unsigned char payload[] = {0, 0, 1};
     m_rtDataMgr->process(VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS, 3, payload, 0));
     m_rtDataMgr->notifyViewers();
+    // The empty record decodes no value: what the viewers were just handed is the ECU's last live record,
+    // and a file brings none.
+    m_rtDataMgr->notifyStopped();
 }
 
 void QuorDeskController::stopAndDisableLogPlay()
