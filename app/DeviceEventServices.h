@@ -22,8 +22,13 @@ struct ConfigChanges
     /// Differ without the user having changed them (a log's or a file's configuration viewed meanwhile,
     /// or the ECU changed elsewhere): writing would overwrite the ECU's with them.
     wxArrayString otherTables;
+    /// Some of the user's tables also hold differences the user did not make.
+    bool userTablesHoldOthers = false;
     /// Writing is the preselected answer only when it changes nothing the user did not touch.
-    bool writePreselected() const { return otherTables.empty() && !userTables.empty(); }
+    bool writePreselected() const
+    {
+        return otherTables.empty() && !userTablesHoldOthers && !userTables.empty();
+    }
 };
 
 struct DeviceEventServices

@@ -72,6 +72,8 @@ ConfigChanges changesByOwner(const MTConfigData& description, const IntToIntSetH
                                               : std::clamp(symbol->m_sizeOf, 1, 4);
         ranges[symbol->m_pageNo].push_back(Range{symbol->m_offset, size, entry.first});
     }
+    // Bytes are owned one by one, items are listed once: a table holding both kinds of difference is the
+    // user's, and says that writing it also writes what the user did not change.
     std::set<wxString> user;
     std::set<wxString> other;
     for (const auto& page : differences)
@@ -90,7 +92,11 @@ ConfigChanges changesByOwner(const MTConfigData& description, const IntToIntSetH
         }
     ConfigChanges changes;
     for (const wxString& name : user)
-        changes.userTables.Add(name);
+    {
+        const bool holdsOthers = other.erase(name) != 0;
+        changes.userTables.Add(holdsOthers ? name + " (with values you did not change)" : name);
+        changes.userTablesHoldOthers = changes.userTablesHoldOthers || holdsOthers;
+    }
     for (const wxString& name : other)
         changes.otherTables.Add(name);
     return changes;

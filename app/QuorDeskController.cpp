@@ -931,7 +931,10 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
     setLinkFlags(false, false);
     const bool loaded = parsed && loader.load(m_modules->deviceModel.get());
     if (loaded)
+    {
         m_modules->deviceModel->copyTo(m_modules->viewerModel.get());
+        m_stController->forgetUserEdits();
+    }
     leftOut = loader.getLeftOut();
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, loader.getConfigData()->m_header);
     m_stController->updateViewers();
@@ -952,6 +955,9 @@ void QuorDeskController::forceRefreshRealtimeViewer()
     const unsigned char payload[] = {0, 0, 1};
     m_rtDataMgr->process(VEZAPacket(0, VezaTypesHelper::VEZA_READ_SENSORS, 3, payload, 0));
     m_rtDataMgr->notifyViewers();
+    // The empty record decodes no value: what the viewers were just handed is the ECU's last live record,
+    // and a file brings none.
+    m_rtDataMgr->notifyStopped();
 }
 
 void QuorDeskController::stopAndDisableLogPlay()

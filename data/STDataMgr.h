@@ -224,6 +224,8 @@ public:
     /// Byte positions (page, offset) the user changed in the edited copy since it last came whole from a
     /// source (the ECU, a log, a file); what is offered for writing is decided on them.
     const std::set<std::pair<int, int>>& getUserEdits() const { return m_userEdits; }
+    /// The edited copy was just replaced whole by a source's bytes: none of them is the user's change.
+    void forgetUserEdits() { m_userEdits.clear(); }
     /// What the program knows of the ECU's flash where it differs from the RAM: the flash byte of every
     /// position written since the last burn, keyed by (page, offset).
     const std::map<std::pair<int, int>, unsigned char>& getFlashBytes() const { return m_flashBytes; }

@@ -186,11 +186,18 @@ class CountingRtViewer : public RTDataViewerBase
 {
 public:
     void SetValue(double) override {}
-    void refresh(DoubleHash*) override { ++refreshes; }
+    void refresh(DoubleHash*) override
+    {
+        ++refreshes;
+        live = true;
+    }
     void require() override {}
     void unregisterSymbols() override {}
     void SetValueIdx(int) override {}
+    void dataStopped() override { live = false; }
     int refreshes = 0;
+    /// Refreshed since the last stop: what it shows counts as a live value.
+    bool live = false;
 };
 
 /// The main window's side of the packet road and of the device events.
@@ -847,7 +854,7 @@ TEST_F(ControllerTest, ALogThatCannotBeLoadedGivesThePreviousInputBack)
     controller->setOffline();
 }
 
-TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefresh)
+TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefreshThatShowsNoLiveValue)
 {
     installFirmware1223();
     create();
@@ -870,6 +877,7 @@ TEST_F(ControllerTest, AConfigurationFileKeepsTheRealtimeInputAndCanForceARefres
 
     controller->forceRefreshRealtimeViewer();
     EXPECT_EQ(viewer.refreshes, 1);
+    EXPECT_FALSE(viewer.live) << "the ECU's last values are shown as live while a file is the input";
     controller->getRTDataMgr()->UnRegisterViewer(&viewer);
 }
 

@@ -4,6 +4,7 @@
 // the verify says so, and says which cell differs when the ECU keeps one from the file; closing with
 // changes in RAM that are not burnt asks, and the next start shows them unburnt; a log viewed meanwhile is
 // not offered for writing on the way back to the ECU.
+#include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/UnburntRecord.h"
@@ -312,6 +313,79 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
         EXPECT_EQ(c.verified, checked.StartsWith("Verify config was successful!")) << checked;
         if (!c.verified)
             EXPECT_TRUE(checked.Contains("h0[3]")) << checked;
+    }
+}
+
+// A configuration file opened offline and the ECU plugged back: the question names each table once,
+// under what is true of it. Only opening the file is no change of the user's, whatever the user changed
+// (and wrote) before; a table the user then changes, and which also differs elsewhere, is the user's and
+// says so, and writing is not the preselected answer.
+TEST_P(TuneUploadOnline, AFileOpenedOfflineIsNoChangeOfTheUsersAndEachTableIsNamedOnce)
+{
+    ASSERT_FALSE(prepareRoot().empty());
+    MainFrame* frame = startAndWait();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    std::vector<ConfigChanges> asked;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
+        asked.push_back(changes);
+        return -1;
+    };
+    DeviceEventServices::Scope scope(services);
+    FileCommandServices commands;
+    commands.connectedConfigPrompt = [](wxWindow*, int) { return 3; }; // "Go offline"
+    FileCommandServices::Scope commandScope(commands);
+
+    const wxString file = temp.file("work/tune.quorcfg");
+    wxString reason;
+    ASSERT_TRUE(ConfigFileSaver::WriteTo(file, *controller->getFirmwareInfo(), st->m_model, &reason))
+        << reason;
+    const int fileCell = veRam(CellOffset);
+    // Two cells of the VE table change in the ECU after the save: one the ECU's pages brought (written,
+    // then the edited copy refreshed from the ECU), one the user's own edit, written.
+    constexpr int OtherOffset = CellOffset + 2;
+    const int otherValue = (veRam(OtherOffset) + 9) % 200;
+    st->setModelData(*veTable(), CellRow, CellCol + 2, otherValue);
+    st->requestWrite(*veTable(), CellRow, CellCol + 2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return veRam(OtherOffset) == otherValue; }, 30000));
+    st->refreshViewerModel();
+    ASSERT_TRUE(editCell(frame, (fileCell + 7) % 200));
+
+    for (const bool userEdit : {false, true})
+    {
+        SCOPED_TRACE(userEdit ? "a cell changed by the user after the file" : "the file only opened");
+        asked.clear();
+        frame->CallAfter([frame, file] { frame->DropFiles(wxArrayString(1, &file)); });
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return !controller->isK7Online() && !st->m_online &&
+                       st->m_model->getRawData(VePage, CellOffset) == fileCell;
+            },
+            60000))
+            << "the file is not shown offline";
+        if (userEdit)
+            st->setModelData(*veTable(), CellRow, CellCol, (fileCell + 3) % 200);
+        wxCommandEvent back(wxEVT_MENU, idSelectInputECUFast);
+        frame->ProcessWindowEvent(back);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !asked.empty(); }, 60000)) << "no question";
+        const wxArrayString user = asked[0].userTables;
+        const wxArrayString other = asked[0].otherTables;
+        if (userEdit)
+        {
+            EXPECT_EQ(wxArrayString(1, "veTable (with values you did not change)"), user)
+                << wxJoin(user, ',');
+            EXPECT_TRUE(other.empty()) << wxJoin(other, ',');
+        }
+        else
+        {
+            EXPECT_TRUE(user.empty()) << wxJoin(user, ',');
+            EXPECT_EQ(wxArrayString(1, "veTable"), other) << wxJoin(other, ',');
+        }
+        EXPECT_FALSE(asked[0].writePreselected());
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online() && st->m_online; }, 60000));
+        st->refreshViewerModel();
     }
 }
 

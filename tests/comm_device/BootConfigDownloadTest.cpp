@@ -8,6 +8,7 @@
 #include "common/AtomicFile.h"
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
+#include "tests/comm_device/DeviceLinkTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/TempDir.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -77,9 +79,22 @@ std::string pass(ConfigDownloader& client, const std::string& answer)
         unsigned char byte = static_cast<unsigned char>(c);
         client.read(&byte, 1);
     }
-    for (int i = 0; i < 400 && !client.isFinished() && client.getState() == ConfigDownloader::WAIT_LINES; ++i)
+    for (int i = 0; i < 100000 && !client.isFinished() && client.getState() == ConfigDownloader::WAIT_LINES;
+         ++i)
         client.read(buffer, 0);
     return sent;
+}
+
+/// Runs the mode checks until the downloader ends; returns how many probes were sent.
+int checkUntilFinished(ConfigDownloader& client)
+{
+    int probes = 0;
+    while (!client.isFinished() && probes < 10)
+    {
+        EXPECT_EQ(pass(client, "x"), "?");
+        ++probes;
+    }
+    return probes;
 }
 
 ConfigDownloader::ModeCheckFactory answersIn(ECUInfo::EcuMode mode)
@@ -93,12 +108,15 @@ TEST(BootConfigDownload, TwoDumpsThenTheModeCheck)
 {
     for (ECUInfo::EcuMode mode : {ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_UNKNOWN})
     {
+        FakeClock clock;
         DownloadRecorder recorder;
         ConfigDownloader client(&recorder, &recorder, &recorder, answersIn(mode));
         EXPECT_EQ(pass(client, "ab\r\nc\r\n"), "mcd");
         EXPECT_EQ(pass(client, "d\r\n"), "mct");
         ASSERT_EQ(client.getState(), ConfigDownloader::CHECK_MODE);
-        EXPECT_EQ(pass(client, "x"), "?");
+        // An ECU that does not answer is asked again before it counts as gone.
+        EXPECT_EQ(checkUntilFinished(client),
+                  mode == ECUInfo::MODE_UNKNOWN ? ConfigDownloader::ModeCheckTries : 1);
         ASSERT_TRUE(client.isFinished());
         client.finish();
         EXPECT_EQ(recorder.lines, std::vector<std::string>({std::string("ab\0", 3), std::string("c\0", 2),
@@ -119,6 +137,7 @@ TEST(BootConfigDownload, UnusableDumpsFail)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.first);
+        FakeClock clock;
         DownloadRecorder recorder;
         ConfigDownloader client(&recorder, &recorder, &recorder, answersIn(ECUInfo::MODE_MAN));
         EXPECT_EQ(pass(client, c.second), "mcd");
@@ -132,6 +151,7 @@ TEST(BootConfigDownload, UnusableDumpsFail)
         for (const std::string& line : recorder.lines)
             EXPECT_LT(line.size(), 256u);
     }
+    FakeClock clock;
     DownloadRecorder empty;
     ConfigDownloader first(&empty, &empty, &empty, nullptr);
     pass(first, "\r\nab\r\n");
@@ -158,11 +178,12 @@ TEST(BootConfigDownload, ADumpThatNeverComesIsToldAsTheEcuSendingNothingOrAsTheL
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        FakeClock clock;
         DownloadRecorder recorder;
         ConfigDownloader client(&recorder, &recorder, &recorder, answersIn(c.check));
         EXPECT_EQ(pass(client, c.answer), "mcd");
         ASSERT_EQ(client.getState(), ConfigDownloader::CHECK_MODE);
-        EXPECT_EQ(pass(client, "x"), "?");
+        checkUntilFinished(client);
         ASSERT_TRUE(client.isFinished());
         client.finish();
         EXPECT_EQ(client.getFailReason(), c.reason);
@@ -277,12 +298,14 @@ TEST(BootConfigSaver, ProgressPulsesPerLineWhenShown)
 
 namespace {
 /// An ECU text menu on the device side of a pty that knows the two dump commands and answers the
-/// detection probe with the Man-mode banner.
+/// detection probe with the Man-mode banner. A busy menu stops inside each dump, after its first line,
+/// for `dumpPauseMs`, and answers the probe `bannerLateMs` late.
 class DumpingMenu
 {
 public:
-    DumpingMenu(SimPty& pty, std::string first, std::string second)
-        : m_pty(pty), m_first(std::move(first)), m_second(std::move(second))
+    DumpingMenu(SimPty& pty, std::string first, std::string second, int dumpPauseMs = 0, int bannerLateMs = 0)
+        : m_pty(pty), m_first(std::move(first)), m_second(std::move(second)), m_dumpPauseMs(dumpPauseMs),
+          m_bannerLateMs(bannerLateMs)
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -309,11 +332,15 @@ private:
                 answer = &m_second;
             else if (pending.find("Smxc.") != std::string::npos && pending.back() == '\x7E')
                 answer = &m_banner;
-            if (answer)
-            {
-                m_pty.write(std::vector<unsigned char>(answer->begin(), answer->end()));
-                pending.clear();
-            }
+            if (!answer)
+                continue;
+            pending.clear();
+            size_t cut = answer == &m_banner ? 0 : answer->find("\r\n");
+            cut = cut == std::string::npos ? 0 : cut + 2;
+            m_pty.write(std::vector<unsigned char>(answer->begin(), answer->begin() + long(cut)));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(answer == &m_banner ? m_bannerLateMs : m_dumpPauseMs));
+            m_pty.write(std::vector<unsigned char>(answer->begin() + long(cut), answer->end()));
         }
     }
     static bool endsWith(const std::string& text, const char* tail)
@@ -326,6 +353,8 @@ private:
     std::string m_first;
     std::string m_second;
     const std::string m_banner = "Yes, menu and comm worx\r\n";
+    const int m_dumpPauseMs;
+    const int m_bannerLateMs;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -349,6 +378,32 @@ TEST(BootConfigDownload, EndToEndOverAPtyWithTheDeviceDetector)
     EXPECT_EQ(recorder.lines,
               std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),
                                         std::string("table a\0", 8), std::string("1 2 3\0", 6)}));
+    EXPECT_EQ(recorder.downloaded, 1);
+    EXPECT_EQ(recorder.timeouts, 0);
+}
+
+TEST(BootConfigDownload, AnEcuThatPausesInItsDumpAndAnswersTheCheckLateIsDownloadedWhole)
+{
+    // Pauses far longer than a line takes on the wire, as a loaded host or a busy menu makes them: the
+    // dump is not cut at the pause and the late banner still counts as the ECU's answer.
+    SimPty pty;
+    DumpingMenu menu(pty, "speed=1\r\nrpm=2\r\nmap=3\r\n", "table a\r\n1 2 3\r\n", 900, 1200);
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(115200);
+    SerialPortHandlerSFile port(&config);
+    port.open();
+    DownloadRecorder recorder;
+    ConfigDownloader client(&recorder, &recorder, &recorder);
+    client.setTimeout(200);
+    CommunicationController2 worker(nullptr, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 60000));
+    EXPECT_EQ(client.getFailReason(), "");
+    EXPECT_EQ(recorder.lines,
+              std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),
+                                        std::string("map=3\0", 6), std::string("table a\0", 8),
+                                        std::string("1 2 3\0", 6)}));
     EXPECT_EQ(recorder.downloaded, 1);
     EXPECT_EQ(recorder.timeouts, 0);
 }

@@ -10,6 +10,8 @@
 
 #include <wx/filefn.h>
 
+#include <algorithm>
+
 ConfigDownloader::ConfigDownloader(ConfigDownloadListener* listener, TimeoutListener* timeoutListener,
                                    VezaPacketReceiver* receiver, ModeCheckFactory modeCheck)
     : m_listener(listener), m_timeoutListener(timeoutListener), m_receiver(receiver),
@@ -32,6 +34,21 @@ void ConfigDownloader::fail(const wxString& reason)
     m_state = FAILED;
 }
 
+int ConfigDownloader::dumpEndSilence() const
+{
+    return std::max(DumpEndSilenceMs + m_timeout, 2 * m_longestGapMs);
+}
+
+void ConfigDownloader::startModeCheck()
+{
+    ++m_modeChecks;
+    m_recheck = false;
+    m_modeCheck = m_modeCheckFactory(this);
+    m_modeCheck->setTimeout(std::max(m_timeout, ModeCheckTimeoutMs));
+    m_modeCheck->setInterWriteDelay(m_interWriteDelay);
+    m_state = CHECK_MODE;
+}
+
 void ConfigDownloader::write(unsigned char* buffer, int& length)
 {
     if (m_state == SEND)
@@ -39,7 +56,7 @@ void ConfigDownloader::write(unsigned char* buffer, int& length)
         const char* command = m_firstPass ? "mcd" : "mct";
         std::copy(command, command + 3, buffer);
         length = 3;
-        m_silenceTimer.start(SilenceMarginMs + m_timeout);
+        m_silenceTimer.start(dumpEndSilence());
         m_state = WAIT_LINES;
     }
     else if (m_state == CHECK_MODE && m_modeCheck)
@@ -64,11 +81,13 @@ void ConfigDownloader::takeByte(unsigned char byte)
         fail("too many empty lines");
         return;
     }
+    if (m_lineCount > 1)
+        m_longestGapMs = std::max(m_longestGapMs, m_silenceTimer.getElapsedTime());
     m_line[m_lineLength - 2] = 0;
     if (m_receiver)
         m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
                                        static_cast<unsigned char>(m_lineLength - 1), m_line, 0));
-    m_silenceTimer.start(SilenceMarginMs + m_timeout);
+    m_silenceTimer.start(dumpEndSilence());
     m_lineLength = 0;
 }
 
@@ -81,6 +100,8 @@ void ConfigDownloader::read(unsigned char* data, int length)
         m_modeCheck->read(data, length);
         if (m_modeCheck->isFinished())
             m_modeCheck->finish();
+        if (m_recheck)
+            startModeCheck();
         return;
     }
     if (m_state != WAIT_LINES)
@@ -104,27 +125,19 @@ void ConfigDownloader::read(unsigned char* data, int length)
             return;
         }
         m_silentDump = true;
-        m_modeCheck = m_modeCheckFactory(this);
-        m_modeCheck->setTimeout(m_timeout);
-        m_modeCheck->setInterWriteDelay(m_interWriteDelay);
-        m_state = CHECK_MODE;
+        startModeCheck();
     }
     else if (m_firstPass)
     {
         m_firstPass = false;
-        m_silenceTimer.start(SilenceMarginMs + m_timeout);
+        m_silenceTimer.start(dumpEndSilence());
         m_lineLength = 0;
         m_state = SEND;
     }
     else if (!m_modeCheckFactory)
         fail("no Man-mode check available");
     else
-    {
-        m_modeCheck = m_modeCheckFactory(this);
-        m_modeCheck->setTimeout(m_timeout);
-        m_modeCheck->setInterWriteDelay(m_interWriteDelay);
-        m_state = CHECK_MODE;
-    }
+        startModeCheck();
 }
 
 void ConfigDownloader::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode mode)
@@ -139,6 +152,11 @@ void ConfigDownloader::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode mode)
 
 void ConfigDownloader::OnDeviceNotFound()
 {
+    if (m_modeChecks < ModeCheckTries)
+    {
+        m_recheck = true;
+        return;
+    }
     if (m_silentDump)
         fail(wxString::Format("the link to the ECU was lost: it no longer answers (%u lines of the "
                               "configuration came)",

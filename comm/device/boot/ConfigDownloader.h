@@ -26,7 +26,14 @@ public:
 
     static constexpr unsigned MinLines = 2;
     static constexpr unsigned MaxEmptyLines = 2;
-    static constexpr int SilenceMarginMs = 100;
+    /// The dump has no end marker: it ends when the ECU stops sending. A loaded host or an ECU that
+    /// pauses in its dump goes quiet for far longer than a line takes, so the end is this much silence
+    /// beyond the link's time-out, or twice the longest pause seen inside the dump when that is longer.
+    static constexpr int DumpEndSilenceMs = 2000;
+    /// The mode check after the dump waits at least this long for the banner, and asks this many times
+    /// before the ECU counts as gone: the menu may still be busy with the end of its dump.
+    static constexpr int ModeCheckTimeoutMs = 2000;
+    static constexpr int ModeCheckTries = 3;
     static constexpr int LineBufferSize = 256;
 
     /// Makes the client that checks, at the end, that the ECU still answers in Man mode (the device
@@ -56,6 +63,8 @@ public:
 private:
     void takeByte(unsigned char byte);
     void fail(const wxString& reason);
+    int dumpEndSilence() const;
+    void startModeCheck();
 
     CommunicationTimer m_silenceTimer;
     ConfigDownloadListener* m_listener;
@@ -70,6 +79,12 @@ private:
     bool m_firstPass = true;
     /// The dump brought no lines; the mode check tells an ECU that sent nothing from a lost link.
     bool m_silentDump = false;
+    /// The longest pause between two lines so far, in milliseconds.
+    int m_longestGapMs = 0;
+    int m_modeChecks = 0;
+    /// The last mode check found nothing and another one is due (it cannot be replaced inside its own
+    /// finish()).
+    bool m_recheck = false;
     std::unique_ptr<CommunicationControllerClient> m_modeCheck;
     wxString m_failReason;
 };
