@@ -206,6 +206,15 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
         offVerify.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
         << offVerify;
 
+    // The row is 64 bytes, wider than a table matrix holds: a byte past the 32nd is compared too.
+    const std::string farOff = withPageByte(saved, DifferentOffset, sram[DifferentOffset] ^ 0x5A);
+    ASSERT_FALSE(farOff.empty());
+    const wxString farVerify = verify(temp.write("work/far-off.quorcfg", farOff));
+    EXPECT_TRUE(farVerify.StartsWith("Verify config failed!")) << farVerify;
+    EXPECT_TRUE(farVerify.Contains(
+        wxString::Format("the file %d, the ECU %d", sram[DifferentOffset] ^ 0x5A, sram[DifferentOffset])))
+        << farVerify;
+
     // Uploaded, the file's byte lands in the EEPROM; the read of all pages that checks the upload finds
     // the SRAM page still holding its own byte, and the box says so.
     const wxString offFile = temp.write("work/off-upload.quorcfg", off);
