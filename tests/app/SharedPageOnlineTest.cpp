@@ -224,6 +224,10 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
     EXPECT_TRUE(
         uploaded.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
         << uploaded;
+    // The byte written went to the EEPROM, which keeps it without a burn: the box claims no RAM.
+    EXPECT_TRUE(uploaded.Contains("went to the ECU's EEPROM (page 30), which keeps it without a burn"))
+        << uploaded;
+    EXPECT_FALSE(uploaded.Contains("in the ECU's RAM, not burnt")) << uploaded;
     EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
 
     // A page-30 item written lands in the EEPROM, and the page read back from there is what the program
