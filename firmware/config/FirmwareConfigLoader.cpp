@@ -446,6 +446,21 @@ void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)
     Symbol* symbol = m_mtConfigData->getSymbol("eeprom_area");
     if (symbol == nullptr)
         return;
+    // The row is as wide as the description makes the area, wider than a table matrix's 32 columns:
+    // its bytes are taken as the line gave them, none past the 32nd lost. A file giving fewer bytes than
+    // the area (an older one) sets those it gives; bytes past the area never spill into the next item.
+    if (const TableRowBytes* rows = m_configData->getTableRows("eeprom_area"))
+    {
+        const long area = static_cast<long>(std::max(1, symbol->m_shape[0])) *
+                          std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        long at = 0;
+        for (const std::vector<unsigned char>& row : *rows)
+            for (unsigned char byte : row)
+                if (at < area)
+                    model->setRawData(byte, symbol->m_pageNo, symbol->m_offset + static_cast<int>(at++),
+                                      USER_FORCE_WRITE);
+        return;
+    }
     QuorMatrix<unsigned char>* table = m_configData->getTable("eeprom_area");
     if (table == nullptr)
         return;

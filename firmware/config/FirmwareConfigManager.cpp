@@ -108,6 +108,7 @@ void FirmwareConfigManager::reset()
     m_definedData.clear();
     m_outsideBytes.Clear();
     m_firstPassWrites = 0;
+    m_firstPassEepromWrites = 0;
     m_secondPassWrites = 0;
     m_differingValues.Clear();
     m_expectedAckCount = 0;
@@ -439,6 +440,11 @@ void FirmwareConfigManager::uploadConfigToECU()
     }
     m_ackCount = 0;
     m_firstPassWrites = static_cast<int>(m_uploadData.size());
+    // A write to page 30 goes to the ECU's EEPROM, not its RAM: the box after the upload tells it apart.
+    m_firstPassEepromWrites = static_cast<int>(
+        std::count_if(m_uploadData.begin(), m_uploadData.end(), [](const ConfigDataPos& position) {
+            return position.pageNo == VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
+        }));
     m_secondPassWrites = 0;
     m_differingValues.Clear();
     connectEventHandlers();

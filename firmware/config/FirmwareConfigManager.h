@@ -184,6 +184,8 @@ public:
     wxArrayString getLeftOutItems() const;
     /// Value bytes the first pass of the last upload wrote (0: nothing was written).
     int getFirstPassWrites() const { return m_firstPassWrites; }
+    /// Of those, the bytes of the page the ECU keeps in its EEPROM (page 30): kept without a burn.
+    int getFirstPassEepromWrites() const { return m_firstPassEepromWrites; }
     /// The page and offset of every byte the ECU's values take, as its description lays them out.
     std::set<std::pair<int, int>> ecuValueBytes() const;
     int getExpectedAckCount() const { return m_expectedAckCount; }
@@ -290,4 +292,6 @@ private:
     /// When the running stage fails unless the device is heard from (steady clock, ms).
     long long m_watchDeadline = 0;
     wxTimer m_watch;
+    /// Of the first pass's writes, those to page 30, which go to the ECU's EEPROM.
+    int m_firstPassEepromWrites = 0;
 };

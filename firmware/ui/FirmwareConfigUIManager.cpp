@@ -405,9 +405,24 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
         text += keepUnfinishedUpload();
     else if (!m_configManager->isVerifyOnly() && m_configManager->getFirstPassWrites() > 0)
         text +=
-            "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
-            "switched off unless you burn it.";
+            writtenWhere(m_configManager->getFirstPassWrites(), m_configManager->getFirstPassEepromWrites());
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+wxString FirmwareConfigUIManager::writtenWhere(int written, int toEeprom)
+{
+    // Page 30's bytes go to the ECU's EEPROM, which keeps them through a power-off without a burn; the
+    // other pages' bytes are in its RAM until burnt.
+    if (toEeprom <= 0)
+        return "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
+               "switched off unless you burn it.";
+    if (toEeprom >= written)
+        return "\nWhat was written went to the ECU's EEPROM (page 30), which keeps it without a burn.";
+    return wxString::Format(
+        "\nOf what was written, %d byte(s) of page 30 went to the ECU's EEPROM, which keeps "
+        "them without a burn; the other %d byte(s) are in the ECU's RAM, not burnt into its "
+        "flash: they are lost when the ECU is switched off unless you burn them.",
+        toEeprom, written - toEeprom);
 }
 
 wxString FirmwareConfigUIManager::burnUploaded()

@@ -67,6 +67,9 @@ public:
     wxGenericProgressDialog* getProgressDialog() const { return m_progressDialog; }
     /// Whether an operation is under way (its link handlers are connected).
     bool isBusy() const { return m_connected; }
+    /// The line of a finished upload's box that says where the first pass's `written` bytes are, `toEeprom`
+    /// of them in the ECU's EEPROM.
+    static wxString writtenWhere(int written, int toEeprom);
 
 private:
     /// Steps after the configuration is built: report, progress, upload. False when the configuration

@@ -206,6 +206,15 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
         offVerify.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
         << offVerify;
 
+    // The row is 64 bytes, wider than a table matrix holds: a byte past the 32nd is compared too.
+    const std::string farOff = withPageByte(saved, DifferentOffset, sram[DifferentOffset] ^ 0x5A);
+    ASSERT_FALSE(farOff.empty());
+    const wxString farVerify = verify(temp.write("work/far-off.quorcfg", farOff));
+    EXPECT_TRUE(farVerify.StartsWith("Verify config failed!")) << farVerify;
+    EXPECT_TRUE(farVerify.Contains(
+        wxString::Format("the file %d, the ECU %d", sram[DifferentOffset] ^ 0x5A, sram[DifferentOffset])))
+        << farVerify;
+
     // Uploaded, the file's byte lands in the EEPROM; the read of all pages that checks the upload finds
     // the SRAM page still holding its own byte, and the box says so.
     const wxString offFile = temp.write("work/off-upload.quorcfg", off);
@@ -215,6 +224,10 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
     EXPECT_TRUE(
         uploaded.Contains(wxString::Format("the file %d, the ECU %d", sram[Offset] + 1, sram[Offset])))
         << uploaded;
+    // The byte written went to the EEPROM, which keeps it without a burn: the box claims no RAM.
+    EXPECT_TRUE(uploaded.Contains("went to the ECU's EEPROM (page 30), which keeps it without a burn"))
+        << uploaded;
+    EXPECT_FALSE(uploaded.Contains("in the ECU's RAM, not burnt")) << uploaded;
     EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
 
     // A page-30 item written lands in the EEPROM, and the page read back from there is what the program

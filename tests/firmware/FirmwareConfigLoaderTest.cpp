@@ -206,6 +206,48 @@ TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
     EXPECT_EQ(0xCC, model.getRawData(eeprom->m_pageNo, eeprom->m_offset + 2));
 }
 
+TEST_F(LoaderFixture, AnEepromAreaRowOfAnyWidthIsLoadedWhole)
+{
+    // The area's row is as wide as the description makes it (firmware 1.2.23: 64 bytes), wider than a
+    // table matrix's 32 columns. Every byte the row gives lands, an older file's shorter row sets what it
+    // gives and leaves the rest, and a row longer than the area never reaches past it.
+    struct Case
+    {
+        int areaBytes;
+        int rowBytes;
+    };
+    const Case cases[] = {{16, 16}, {32, 32}, {64, 64}, {64, 32}, {64, 16}, {16, 64}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "area " << c.areaBytes << ", row " << c.rowBytes);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData area;
+        fresh.setMTConfigData(&area);
+        const std::string text =
+            "#Version: 1.4.0\n#SerialNumber: v1_77\neeprom_area[0]=" + hexRow(c.rowBytes, 0x40, 1) + "\n";
+        ASSERT_TRUE(fresh.parse(oneFile(write(text)))) << fresh.getErrors().toString();
+        Symbol* eeprom = area.getSymbol("eeprom_area");
+        ASSERT_NE(nullptr, eeprom);
+        eeprom->m_shape[0] = c.areaBytes;
+        eeprom->m_shape[1] = 1;
+        STDataModelSerial model(area.getSymbolTable(), nullptr);
+        const int page = eeprom->m_pageNo;
+        const int at = eeprom->m_offset;
+        for (int i = 0; i < 64; ++i)
+            model.setRawData(0x01, page, at + i, ECU);
+        ASSERT_TRUE(fresh.load(&model));
+        for (int i = 0; i < 64; ++i)
+        {
+            const int expected = i < std::min(c.areaBytes, c.rowBytes) ? 0x40 + i : 0x01;
+            EXPECT_EQ(expected, model.getRawData(page, at + i)) << "byte " << i;
+        }
+        EXPECT_EQ(std::min(c.areaBytes, c.rowBytes) > 40, model.isDataDirty(page, at + 40))
+            << "byte 40 is not among the bytes an upload sends";
+    }
+}
+
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\nj[0]=01 02\nr[0]=0A 14\nk[0]=1E 28\n";

@@ -426,4 +426,31 @@ TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
     }
 }
 
+// Page 30's bytes go to the ECU's EEPROM, which keeps them without a burn: the box after an upload that
+// wrote them says so and claims the RAM only for the other pages' bytes.
+TEST(UploadResultWhere, BytesInTheEepromAreNotToldAsRamOnly)
+{
+    struct Case
+    {
+        int written, toEeprom;
+        const char* said;
+        bool ramOnlyClaimed;
+    };
+    const Case cases[] = {
+        {3, 0, "What was written is in the ECU's RAM, not burnt into its flash", true},
+        {1, 1, "What was written went to the ECU's EEPROM (page 30), which keeps it without a burn.", false},
+        {5, 2,
+         "2 byte(s) of page 30 went to the ECU's EEPROM, which keeps them without a burn; the other 3 "
+         "byte(s) "
+         "are in the ECU's RAM, not burnt into its flash",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString said = FirmwareConfigUIManager::writtenWhere(c.written, c.toEeprom);
+        EXPECT_TRUE(said.Contains(c.said)) << said;
+        EXPECT_EQ(c.ramOnlyClaimed, said.Contains("What was written is in the ECU's RAM")) << said;
+    }
+}
+
 } // namespace upload_front_end_tests
