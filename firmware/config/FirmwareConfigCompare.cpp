@@ -254,6 +254,9 @@ void FirmwareConfigData::compareTables(FirmwareConfigDifferences* differences,
         QuorMatrix<unsigned char>* theirs = other.getTable(name);
         if (theirs == nullptr)
             differences->m_missingTables.Add(name);
+        else if (getTableRows(name) != nullptr && other.getTableRows(name) != nullptr)
+            compareTableRows(other.m_fileName, name, getTable(name), theirs, *getTableRows(name),
+                             *other.getTableRows(name), differences->m_differentTables);
         else
             compareTables(other.m_fileName, name, getTable(name), theirs, differences->m_differentTables);
     }
@@ -280,6 +283,43 @@ void FirmwareConfigData::compareTables(const wxString& otherFileName, const wxSt
             messages.Add(name + wxString::Format("[%i]: ", static_cast<int>(i)) + m_fileName +
                          wxString::Format(" %u != ", static_cast<unsigned>(mine->get(i))) + otherFileName +
                          wxString::Format(" %u", static_cast<unsigned>(theirs->get(i))));
+}
+
+void FirmwareConfigData::compareTableRows(const wxString& otherFileName, const wxString& name,
+                                          QuorMatrix<unsigned char>* mine, QuorMatrix<unsigned char>* theirs,
+                                          const TableRowBytes& mineRows, const TableRowBytes& theirsRows,
+                                          wxArrayString& messages) const
+{
+    if (mine == nullptr || theirs == nullptr)
+        return;
+    if (mine->getRowCount() != theirs->getRowCount() || mine->getColCount() != theirs->getColCount())
+    {
+        compareTables(otherFileName, name, mine, theirs, messages);
+        return;
+    }
+    // The matrix holds only the first 32 bytes of a row: a wider row (page 30's 64-byte eeprom_area) is
+    // compared as the lines gave it, so that a byte past the 32nd is not taken as equal. A cell no line
+    // gave is the matrix's.
+    const unsigned cols = mine->getColCount();
+    size_t width = cols;
+    for (const TableRowBytes* rows : {&mineRows, &theirsRows})
+        for (const std::vector<unsigned char>& row : *rows)
+            width = std::max(width, row.size());
+    const auto byteAt = [](const QuorMatrix<unsigned char>* table, const TableRowBytes& rows, unsigned r,
+                           size_t c) -> unsigned {
+        if (r < rows.size() && c < rows[r].size())
+            return rows[r][c];
+        return c < table->getColCount() ? table->get(r, static_cast<unsigned>(c)) : 0u;
+    };
+    for (unsigned r = 0; r < mine->getRowCount(); ++r)
+        for (size_t c = 0; c < width; ++c)
+        {
+            const unsigned a = byteAt(mine, mineRows, r, c);
+            const unsigned b = byteAt(theirs, theirsRows, r, c);
+            if (a != b)
+                messages.Add(name + wxString::Format("[%i]: ", static_cast<int>(r * width + c)) + m_fileName +
+                             wxString::Format(" %u != ", a) + otherFileName + wxString::Format(" %u", b));
+        }
 }
 
 wxString FirmwareConfigData::scalarDataToString(const wxString& lineEnd, const wxString& indent) const

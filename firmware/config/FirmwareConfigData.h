@@ -148,6 +148,12 @@ public:
     /// One message per differing cell, or one for differing sizes.
     void compareTables(const wxString& otherFileName, const wxString& name, QuorMatrix<unsigned char>* mine,
                        QuorMatrix<unsigned char>* theirs, wxArrayString& messages) const;
+    /// As compareTables, over every byte of the rows as the files' lines gave them, however wide; the
+    /// flat index counts the widest row's bytes a row.
+    void compareTableRows(const wxString& otherFileName, const wxString& name,
+                          QuorMatrix<unsigned char>* mine, QuorMatrix<unsigned char>* theirs,
+                          const TableRowBytes& mineRows, const TableRowBytes& theirsRows,
+                          wxArrayString& messages) const;
 
     // Dumps.
     wxString scalarDataToString(const wxString& lineEnd, const wxString& indent) const;

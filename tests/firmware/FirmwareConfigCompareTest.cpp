@@ -71,6 +71,59 @@ TEST(FirmwareConfigCompare, TwoConfigurations)
     EXPECT_TRUE(differences->getDetails().empty());
 }
 
+namespace {
+// Two files' table rows as their lines give them: rows x width bytes of 0x11, `theirs` differing in the
+// byte at (row, col) when row >= 0.
+void addRows(FirmwareConfigData& data, const wxString& name, unsigned rows, unsigned width, int row = -1,
+             unsigned col = 0)
+{
+    for (unsigned r = 0; r < rows; ++r)
+    {
+        wxArrayString line;
+        for (unsigned c = 0; c < width; ++c)
+            line.Add(static_cast<int>(r) == row && c == col ? "7F" : "11");
+        ASSERT_TRUE(data.addTableLine(name, r, line, -1));
+    }
+}
+} // namespace
+
+// A row wider than the matrix's 32 columns (page 30's 64-byte eeprom_area) is compared to its last byte:
+// two files differing past the 32nd byte of a row are not equal.
+TEST(FirmwareConfigCompare, EveryByteOfEveryRowIsCompared)
+{
+    struct Case
+    {
+        unsigned rows, width;
+        int row;
+        unsigned col;
+        const char* message; ///< nullptr: the files are equal
+    };
+    const Case cases[] = {
+        {12, 16, 3, 5, "t[53]: a.quorcfg 17 != b.quorcfg 127"},
+        {1, 32, 0, 31, "t[31]: a.quorcfg 17 != b.quorcfg 127"},
+        {1, 64, 0, 40, "t[40]: a.quorcfg 17 != b.quorcfg 127"},
+        {1, 64, 0, 63, "t[63]: a.quorcfg 17 != b.quorcfg 127"},
+        {2, 40, 1, 35, "t[75]: a.quorcfg 17 != b.quorcfg 127"},
+        {1, 64, -1, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rows << "x" << c.width << " at " << c.row << "," << c.col);
+        FirmwareConfigData a("a.quorcfg");
+        FirmwareConfigData b("b.quorcfg");
+        addRows(a, "t", c.rows, c.width);
+        addRows(b, "t", c.rows, c.width, c.row, c.col);
+        std::unique_ptr<FirmwareConfigDifferences> differences(a.compare(b));
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(differences->isEmpty()) << differences->getDetails();
+            continue;
+        }
+        ASSERT_EQ(1u, differences->m_differentTables.size()) << differences->getDetails();
+        EXPECT_EQ(c.message, differences->m_differentTables[0]);
+    }
+}
+
 TEST(FirmwareConfigCompare, FilteredScalarsAreNoDifference)
 {
     FirmwareConfigData a("a");
