@@ -425,6 +425,23 @@ wxString FirmwareConfigUIManager::writtenWhere(int written, int toEeprom)
         toEeprom, written - toEeprom);
 }
 
+wxString FirmwareConfigUIManager::notBurntWhere(int written, int toEeprom)
+{
+    if (written <= 0)
+        return "Not burnt: nothing was written, so nothing waits for a burn.\n";
+    if (toEeprom <= 0)
+        return "Not burnt: the ECU is not on line for a burn; what was written is in its RAM only.\n";
+    // Page 30's bytes went to the EEPROM, which keeps them without a burn.
+    if (toEeprom >= written)
+        return "Not burnt, and none is needed: what was written went to the ECU's EEPROM (page 30), which "
+               "keeps it.\n";
+    return wxString::Format(
+        "Not burnt: the ECU is not on line for a burn. Of what was written, %d byte(s) of "
+        "page 30 went to the ECU's EEPROM, which keeps them without a burn; the other %d "
+        "byte(s) are in its RAM only.\n",
+        toEeprom, written - toEeprom);
+}
+
 wxString FirmwareConfigUIManager::burnUploaded()
 {
     // An upload is a tune to keep: its bytes, verified in the ECU's RAM, are burnt into the flash as the
@@ -434,7 +451,8 @@ wxString FirmwareConfigUIManager::burnUploaded()
     if (!road)
         return wxString();
     if (!road->m_online || !road->m_input)
-        return "Not burnt: the ECU is not on line for a burn; what was written is in its RAM only.\n";
+        return notBurntWhere(m_configManager->getFirstPassWrites(),
+                             m_configManager->getFirstPassEepromWrites());
     road->requestBurn();
     Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");
     return "Burnt into the ECU's flash.\n";

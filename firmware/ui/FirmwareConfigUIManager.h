@@ -70,6 +70,10 @@ public:
     /// The line of a finished upload's box that says where the first pass's `written` bytes are, `toEeprom`
     /// of them in the ECU's EEPROM.
     static wxString writtenWhere(int written, int toEeprom);
+    /// The line of a finished upload's box when the ECU is not on line for the burn that follows it: says
+    /// which of the `written` bytes wait for one, `toEeprom` of them being in the ECU's EEPROM that needs
+    /// none.
+    static wxString notBurntWhere(int written, int toEeprom);
 
 private:
     /// Steps after the configuration is built: report, progress, upload. False when the configuration

@@ -453,4 +453,38 @@ TEST(UploadResultWhere, BytesInTheEepromAreNotToldAsRamOnly)
     }
 }
 
+// An upload whose burn cannot follow (the ECU is not on line for it) says which of its bytes wait for one:
+// page 30's are in the ECU's EEPROM and need none, and with nothing written nothing waits.
+TEST(UploadResultWhere, NotBurntSaysWhatWaitsForABurn)
+{
+    struct Case
+    {
+        const char* what;
+        int written, toEeprom;
+        const char* said;
+        bool ramOnlyClaimed;
+    };
+    const Case cases[] = {
+        {"RAM only", 3, 0,
+         "Not burnt: the ECU is not on line for a burn; what was written is in its RAM only.", true},
+        {"page 30 only", 64, 64,
+         "Not burnt, and none is needed: what was written went to the ECU's EEPROM (page 30), which keeps "
+         "it.",
+         false},
+        {"mixed", 5, 2,
+         "Of what was written, 2 byte(s) of page 30 went to the ECU's EEPROM, which keeps them without a "
+         "burn; "
+         "the other 3 byte(s) are in its RAM only.",
+         false},
+        {"nothing written", 0, 0, "Not burnt: nothing was written, so nothing waits for a burn.", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString said = FirmwareConfigUIManager::notBurntWhere(c.written, c.toEeprom);
+        EXPECT_TRUE(said.Contains(c.said)) << said;
+        EXPECT_EQ(c.ramOnlyClaimed, said.Contains("what was written is in its RAM only")) << said;
+    }
+}
+
 } // namespace upload_front_end_tests
