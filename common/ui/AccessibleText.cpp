@@ -1,8 +1,11 @@
 #include "common/ui/AccessibleText.h"
+
 #include "common/TextChars.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <initializer_list>
 
 #if defined(__WXGTK__)
 #include <algorithm>
@@ -121,21 +124,30 @@ void extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* heigh
     *height = rect.height;
 }
 
-AtkStateSet* buttonStates(AtkObject* object)
+/// The states a drawn control's object always has (`own`), and "showing" while its window is on screen;
+/// "defunct" alone once the control is gone. `entry` is the control's, null when gone.
+AtkStateSet* drawnStates(AtkObject* object, std::initializer_list<AtkStateType> own, Entry*& entry)
 {
     AtkStateSet* states = ATK_OBJECT_CLASS(buttonParentClass)->ref_state_set(object);
-    Entry* entry = entryOf(object);
+    entry = entryOf(object);
     if (!entry)
     {
         atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
         return states;
     }
-    for (AtkStateType state :
-         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_FOCUSABLE})
+    for (AtkStateType state : own)
         atk_state_set_add_state(states, state);
     if (entry->host->IsShownOnScreen())
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
-    if (entry->button.focused && entry->button.focused())
+    return states;
+}
+
+AtkStateSet* buttonStates(AtkObject* object)
+{
+    Entry* entry = nullptr;
+    AtkStateSet* states = drawnStates(
+        object, {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_FOCUSABLE}, entry);
+    if (entry && entry->button.focused && entry->button.focused())
         atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     return states;
 }
@@ -256,19 +268,9 @@ gchar* stringAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint
 
 AtkStateSet* labelStates(AtkObject* object)
 {
-    AtkStateSet* states = ATK_OBJECT_CLASS(buttonParentClass)->ref_state_set(object);
-    Entry* entry = entryOf(object);
-    if (!entry)
-    {
-        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
-        return states;
-    }
-    for (AtkStateType state :
-         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_MULTI_LINE})
-        atk_state_set_add_state(states, state);
-    if (entry->host->IsShownOnScreen())
-        atk_state_set_add_state(states, ATK_STATE_SHOWING);
-    return states;
+    Entry* entry = nullptr;
+    return drawnStates(
+        object, {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_MULTI_LINE}, entry);
 }
 
 void labelClassInit(gpointer klass, gpointer data)

@@ -186,43 +186,69 @@ TEST(SRAMReadDialog, AVersionThatLeavesTheSourceFolderFindsNothing)
 #include "tests/support/SimPty.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 
+// The real device controller connected over a pty to the simulated ECU in trigger-frame mode, whose SRAM
+// holds each address's low byte.
+struct LinkedEcu
+{
+    LinkedEcu() : ecu(pty.masterFd())
+    {
+        SimTriggerFrameEcu::Bytes memory(0x10000);
+        for (size_t i = 0; i < memory.size(); ++i)
+            memory[i] = static_cast<uint8_t>(i);
+        ecu.setSram(memory);
+        ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 1));
+        ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 2));
+        describeEcu(descriptor, false);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        hooks.description = [this](const FirmwareInfo&) { return &descriptor; };
+        QuorDeviceController::setHooks(hooks);
+        app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
+        });
+    }
+    ~LinkedEcu()
+    {
+        if (controller)
+            controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+    }
+    /// Starts the controller on the pty and waits until it is connected.
+    bool connect()
+    {
+        CommunicationConfig config;
+        config.mode = "SERIAL";
+        config.port = pty.slavePath();
+        config.serialBaudrate = 115200;
+        config.preferredBaudrate = 115200;
+        config.useFixedBaudrate = true;
+        config.timeout = 200;
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->start(config, 0);
+        return runEventLoopUntil([this] { return connected; }, 30000);
+    }
+
+    SimPty pty;
+    SimTriggerFrameEcu ecu;
+    VEZADescriptor descriptor;
+    wxEvtHandler app;
+    bool connected = false;
+    std::unique_ptr<QuorDeviceController> controller;
+};
+
 // The whole road: the real device controller connected over a pty to the simulated ECU in trigger-frame
 // mode; every tick asks for 16 bytes at the address and each answer becomes a line.
 TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
 {
     Reader r;
-    SimPty pty;
-    SimTriggerFrameEcu ecu(pty.masterFd());
-    SimTriggerFrameEcu::Bytes memory(0x10000);
-    for (size_t i = 0; i < memory.size(); ++i)
-        memory[i] = static_cast<uint8_t>(i);
-    ecu.setSram(memory);
-    ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 1));
-    ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 2));
-    VEZADescriptor descriptor;
-    describeEcu(descriptor, false);
-    DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
-    hooks.description = [&descriptor](const FirmwareInfo&) { return &descriptor; };
-    QuorDeviceController::setHooks(hooks);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = pty.slavePath();
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.useFixedBaudrate = true;
-    config.timeout = 200;
-    wxEvtHandler app;
-    bool connected = false;
-    app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&connected](QuorDeviceControllerEvent& e) {
-        connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
-    });
-    auto controller = std::make_unique<QuorDeviceController>(config);
-    controller->setEventHandler(&app);
-    controller->start(config, 0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return connected; }, 30000));
+    LinkedEcu linked;
+    ASSERT_TRUE(linked.connect());
+    SimTriggerFrameEcu& ecu = linked.ecu;
+    QuorDeviceController* controller = linked.controller.get();
 
     r.dialog->Destroy();
-    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    r.dialog = new SRAMReadDialog(nullptr, controller, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     SRAMReadDialog::SetCounter(0);
     r.dialog->GetAddressCtrl()->ChangeValue("0120");
     r.press(SRAMReadDialog::ID_READ);
@@ -233,10 +259,6 @@ TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
     EXPECT_TRUE(text.StartsWith("0000 0120: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F \n")) << text;
     EXPECT_TRUE(text.Contains("\n0001 0120: 20 21")) << text;
     EXPECT_GE(ecu.countRequests(0xF4), 3u);
-
-    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-    controller.reset();
-    QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
 }
 
 // A read still under way when its window goes, and a window that closes: the answer reaches no window that
@@ -245,35 +267,10 @@ TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
 TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsNothing)
 {
     Reader r;
-    SimPty pty;
-    SimTriggerFrameEcu ecu(pty.masterFd());
-    SimTriggerFrameEcu::Bytes memory(0x10000);
-    for (size_t i = 0; i < memory.size(); ++i)
-        memory[i] = static_cast<uint8_t>(i);
-    ecu.setSram(memory);
-    ecu.setPage(5, SimTriggerFrameEcu::Bytes(8, 1));
-    ecu.setPage(6, SimTriggerFrameEcu::Bytes(8, 2));
-    VEZADescriptor descriptor;
-    describeEcu(descriptor, false);
-    DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
-    hooks.description = [&descriptor](const FirmwareInfo&) { return &descriptor; };
-    QuorDeviceController::setHooks(hooks);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = pty.slavePath();
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.useFixedBaudrate = true;
-    config.timeout = 200;
-    wxEvtHandler app;
-    bool connected = false;
-    app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&connected](QuorDeviceControllerEvent& e) {
-        connected = connected || e.GetId() == QDC_EVENT_DEVICE_CONNECTED;
-    });
-    auto controller = std::make_unique<QuorDeviceController>(config);
-    controller->setEventHandler(&app);
-    controller->start(config, 0);
-    ASSERT_TRUE(runEventLoopUntil([&] { return connected; }, 30000));
+    LinkedEcu linked;
+    ASSERT_TRUE(linked.connect());
+    SimTriggerFrameEcu& ecu = linked.ecu;
+    QuorDeviceController* controller = linked.controller.get();
 
     // A reader of our own after each window, to know when the window's answer has come and gone.
     wxEvtHandler probe;
@@ -287,7 +284,7 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     });
 
     r.dialog->Destroy();
-    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    r.dialog = new SRAMReadDialog(nullptr, controller, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     r.dialog->GetAddressCtrl()->ChangeValue("0120");
     r.press(SRAMReadDialog::ID_READ);
     r.press(SRAMReadDialog::ID_STOP);
@@ -300,7 +297,7 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     ASSERT_TRUE(runEventLoopUntil([&] { return !probed.empty(); }, 30000));
     EXPECT_EQ(probed.front(), "0120 20");
 
-    r.dialog = new SRAMReadDialog(nullptr, controller.get(), " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
+    r.dialog = new SRAMReadDialog(nullptr, controller, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     wxWeakRef<SRAMReadDialog> alive(r.dialog);
     r.dialog->Close();
     r.dialog = nullptr;
@@ -311,8 +308,4 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     for (const SimTriggerFrameEcu::Bytes& request : ecu.requests())
         if (request.size() == 4 && request.back() == 0xF4)
             EXPECT_NE(request[1] << 8 | request[2], 0) << "a read at address 0";
-
-    controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-    controller.reset();
-    QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
 }
