@@ -6,7 +6,8 @@
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
 // firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
-// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt.
+// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt. The
+// failure box of an upload cut by a pull answers Return, Space and Escape once the ECU is back.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
