@@ -316,6 +316,19 @@ void bcMessageDialog::OnCharHook(wxKeyEvent& event)
     }
 }
 
+bool bcMessageDialog::Enable(bool enable)
+{
+    const bool changed = bcParentDialog::Enable(enable);
+    // Disabled, the box's window dropped the keyboard from its key sink and does not give it back by
+    // itself: keys typed into it would reach nothing until Tab.
+    if (changed && enable && IsShown())
+        CallAfter([this] {
+            if (m_keySink && IsShown() && IsEnabled())
+                m_keySink->SetFocus();
+        });
+    return changed;
+}
+
 void bcMessageDialog::OnButton(wxCommandEvent& event)
 {
     EndModal(event.GetId());

@@ -48,6 +48,9 @@ public:
     /// the focused one, Escape the Cancel button (or closes a box without one), Tab moves between buttons.
     void OnCharHook(wxKeyEvent& event);
     void OnLinkClicked(wxHtmlLinkEvent& event);
+    /// Enabled again (a progress window that held every other window back has gone), the shown box takes
+    /// the keyboard back.
+    bool Enable(bool enable = true) override;
 
     /// The HTML window of an HTML message, null otherwise.
     wxHtmlWindow* GetHtmlWindow() const { return m_html; }

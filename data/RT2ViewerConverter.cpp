@@ -43,6 +43,15 @@ void deleteLevels(GraphNodeSetArray*& levels)
         Graph::deleteLevels(levels);
     levels = nullptr;
 }
+
+/// The variable of `name`, made when missing. The table's operator[] builds a key (a string copy on the
+/// heap) on every call, found or not; a record reaches every variable, so the existing ones are found
+/// without one.
+double& slotOf(DoubleHash& variables, const wxString& name)
+{
+    const DoubleHash::iterator it = variables.find(name);
+    return it != variables.end() ? it->second : variables[name];
+}
 } // namespace
 
 RT2ViewerConverter::RT2ViewerConverter(SymbolMgr* registry, DoubleHash* variables)
@@ -161,7 +170,7 @@ void RT2ViewerConverter::copyTableInputs(const DoubleHash& table)
 {
     for (const auto& entry : table)
         if (entry.first == TIME || entry.first.Find('[') != wxNOT_FOUND)
-            (*m_variables)[entry.first] = entry.second;
+            slotOf(*m_variables, entry.first) = entry.second;
 }
 
 void RT2ViewerConverter::copyBulkInputs(const DoubleHash& table)
@@ -221,7 +230,7 @@ void RT2ViewerConverter::fillScalarValues(int stream)
         }
         double value = 0;
         if (readPlain(*symbol, stream, value))
-            (*m_variables)[entry.first] = value;
+            slotOf(*m_variables, entry.first) = value;
         else if (!s_boundsReported.exchange(true))
             Logger::log(LOG_MESSAGE,
                         wxString::Format("RTDataRawInputBase::fillScalarValues() (OFFSET out of bounds) "
@@ -244,7 +253,7 @@ void RT2ViewerConverter::fillDependentValues()
         {
             if (!node || node->getName() == TIME || (!m_gpsFix && readsGps(node->getName())))
                 continue;
-            double& slot = (*m_variables)[node->getName()];
+            double& slot = slotOf(*m_variables, node->getName());
             double value = slot;
             if (getValue(node->getName(), value))
                 slot = value;
@@ -293,7 +302,7 @@ bool RT2ViewerConverter::getValue(const wxString& name, double& value)
     else if (isArray(*symbol) && symbol->m_expr.empty())
         return false;
     else
-        value = (*m_variables)[name];
+        value = slotOf(*m_variables, name);
     if (name == EGO)
         value = smoothEgo(value);
     return true;
@@ -374,7 +383,7 @@ void RT2ViewerConverter::convertAIM(const unsigned char* data, DoubleHash& table
     {
         const Symbol* symbol = entry.second;
         if (symbol && symbol->m_source == 145 && symbol->m_offset == channel)
-            (*m_variables)[entry.first] = symbol->m_trans + symbol->m_scale * raw;
+            slotOf(*m_variables, entry.first) = symbol->m_trans + symbol->m_scale * raw;
     }
     fillDependentValues();
     fillTableValues(table);
@@ -420,7 +429,7 @@ void RT2ViewerConverter::fillSramScalarValues()
                                             m_length));
                 return;
             }
-            (*m_variables)[symbol->getName()] =
+            slotOf(*m_variables, symbol->getName()) =
                 Math::getNumberLittleEndian(m_data + offset, static_cast<unsigned char>(size));
             skip = size;
         }

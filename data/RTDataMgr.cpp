@@ -5,6 +5,8 @@
 #include "data/RT2ViewerConverter.h"
 #include "data/symbols/SymbolMgr.h"
 
+#include <cstring>
+
 wxIMPLEMENT_ABSTRACT_CLASS(RTDataMgrBase, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(RTDataMgrFacade, RTDataMgrBase);
 
@@ -47,6 +49,7 @@ void RTDataMgrBase::RegisterViewer(RTDataViewerBase* viewer)
 {
     std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     m_viewers.push_back(viewer);
+    m_seen.emplace_back();
     m_requireChanged = true;
     if (viewer)
         viewer->m_registered = true;
@@ -64,6 +67,7 @@ int RTDataMgrBase::UnRegisterViewer(RTDataViewerBase* viewer)
         viewer->unregisterSymbols();
         viewer->m_registered = false;
         m_viewers[i] = nullptr;
+        m_seen[i].clear();
         m_requireChanged = true;
         return static_cast<int>(i);
     }
@@ -130,7 +134,10 @@ void RTDataMgrBase::getRequiredSymbols()
     for (size_t i = m_viewers.size(); i-- > 0;)
     {
         if (!m_viewers[i])
+        {
             m_viewers.erase(m_viewers.begin() + static_cast<long>(i));
+            m_seen.erase(m_seen.begin() + static_cast<long>(i));
+        }
         else
             m_viewers[i]->require();
     }
@@ -138,13 +145,50 @@ void RTDataMgrBase::getRequiredSymbols()
     m_requireChanged = false;
 }
 
+namespace {
+/// Whether each name is in the table, and its value's bits.
+void snapshot(const DoubleHash& values, const std::vector<wxString>& names,
+              std::vector<std::pair<bool, uint64_t>>& into)
+{
+    into.resize(names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        const DoubleHash::const_iterator it = values.find(names[k]);
+        into[k] = {it != values.end(), 0};
+        if (into[k].first)
+            std::memcpy(&into[k].second, &it->second, sizeof into[k].second);
+    }
+}
+} // namespace
+
+bool RTDataMgrBase::unchangedFor(size_t index)
+{
+    const std::vector<wxString>* names = m_viewers[index]->refreshNames();
+    if (!names || names->empty() || m_seen[index].size() != names->size())
+        return false;
+    snapshot(m_values, *names, m_now);
+    return m_now == m_seen[index];
+}
+
 void RTDataMgrBase::notifyViewers()
 {
     // A viewer may unregister itself while refreshing; its entry is then only emptied.
     std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     for (size_t i = 0; i < m_viewers.size(); ++i)
-        if (m_viewers[i])
-            m_viewers[i]->refresh(&m_values);
+    {
+        RTDataViewerBase* viewer = m_viewers[i];
+        if (!viewer || unchangedFor(i))
+            continue;
+        viewer->refresh(&m_values);
+        if (m_viewers[i] != viewer)
+            continue;
+        // The names are asked again: a refresh may make a viewer one whose refreshes can be skipped.
+        const std::vector<wxString>* names = viewer->refreshNames();
+        if (names && !names->empty())
+            snapshot(m_values, *names, m_seen[i]);
+        else
+            m_seen[i].clear();
+    }
 }
 
 void RTDataMgrBase::notifyStopped()
@@ -152,7 +196,11 @@ void RTDataMgrBase::notifyStopped()
     std::lock_guard<std::recursive_mutex> lock(m_viewerLock);
     for (size_t i = 0; i < m_viewers.size(); ++i)
         if (m_viewers[i])
+        {
+            // It shows that it is no longer live until its next refresh, which must then come.
+            m_seen[i].clear();
             m_viewers[i]->dataStopped();
+        }
 }
 
 bool RTDataMgrBase::intervalPassed()

@@ -9,9 +9,11 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class RTDataMgrBase;
@@ -40,6 +42,11 @@ public:
     /// The live values stopped coming (the link went, realtime was switched off): a viewer that shows a
     /// value shows that it is no longer live, until its next refresh.
     virtual void dataStopped() {}
+    /// For a viewer whose refresh shows nothing new while these values stay as they were (no clock, no
+    /// count of refreshes): the names of the table it reads. The manager then skips its refresh while
+    /// each of them is bit for bit what it was, or absent as it was, at its last refresh. Null (the
+    /// default) refreshes it every time. Such a viewer only reads the table.
+    virtual const std::vector<wxString>* refreshNames() const { return nullptr; }
 
     double m_value = 0.0;
     RTDataMgrBase* m_mgr = nullptr;
@@ -147,6 +154,9 @@ public:
 protected:
     /// True when the minimum interval has passed (and the stopwatch restarted).
     bool intervalPassed();
+    /// Whether the values the viewer of list entry `index` declares are those of its last refresh (see
+    /// refreshNames).
+    bool unchangedFor(size_t index);
     void setRequestedSymbols();
 
     /// Held while the viewer list is walked or changed: the spark tester's consumer thread refreshes the
@@ -154,6 +164,10 @@ protected:
     /// unregister itself (or another) from its refresh.
     std::recursive_mutex m_viewerLock;
     std::vector<RTDataViewerBase*> m_viewers;
+    /// Per list entry: what its viewer's refreshNames held at its last refresh (whether each is in the
+    /// table, and its value's bits); empty while it declares no names or has not been refreshed since.
+    std::vector<std::vector<std::pair<bool, uint64_t>>> m_seen;
+    std::vector<std::pair<bool, uint64_t>> m_now; // unchangedFor's scratch, kept for its capacity
     DoubleHash m_values;
     String2IntHash m_counts;
     std::atomic<bool> m_requireChanged{true};

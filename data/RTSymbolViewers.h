@@ -6,6 +6,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class CommandRequestBase;
 class SymbolMgr;
 
@@ -13,10 +15,17 @@ class RTSymbolViewer : public RTDataViewerBase
 {
 public:
     /// Inert until the first configUpdated.
-    RTSymbolViewer(const wxString& name, SymbolMgr* symbols) : m_symbols(symbols), m_name(name) {}
+    RTSymbolViewer(const wxString& name, SymbolMgr* symbols) : m_symbols(symbols), m_name(name), m_names{name}
+    {
+    }
 
     void SetValue(double) override {}
     void refresh(DoubleHash* values) override;
+    /// Its one value, once it holds one of it.
+    const std::vector<wxString>* refreshNames() const override
+    {
+        return m_symbolRegistered && m_valid && m_hasValue ? &m_names : nullptr;
+    }
     void require() override;
     void unregisterSymbols() override;
     void SetValueIdx(int) override {}
@@ -33,6 +42,7 @@ public:
 protected:
     SymbolMgr* m_symbols;
     wxString m_name;
+    std::vector<wxString> m_names;
     double m_latest = 0.0;
     bool m_symbolRegistered = false;
     bool m_valid = false;
@@ -59,6 +69,8 @@ public:
 
     void SetValue(double) override {}
     void refresh(DoubleHash* values) override;
+    /// It acts on a change of the set alone.
+    const std::vector<wxString>* refreshNames() const override { return &m_names; }
     void require() override;
     void unregisterSymbols() override;
     void SetValueIdx(int) override {}
@@ -66,6 +78,7 @@ public:
 private:
     CommandRequestBase* m_sink;
     const wxString m_name = "isConfsw";
+    const std::vector<wxString> m_names{m_name};
     bool m_symbolRegistered = false;
     bool m_firstSample = true;
     bool m_state = false;

@@ -6,11 +6,14 @@
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
 // firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
-// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt.
+// identity is read, and an upload burst to an ECU that takes bytes at its line rate is told and burnt. The
+// failure box of an upload cut by a pull answers Return, Space and Escape once the ECU is back.
 #include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/UnburntRecord.h"
+#include "canvas/bcMessageDialog.h"
+#include "canvas/bcProgressDialog.h"
 #include "data/STDataMgr.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -28,6 +31,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <dlfcn.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -51,6 +55,7 @@ struct UnburntFirmware
     } kind;
     const char* testName;
     int rate = 57600; ///< the line rate of the ECU and the program's port
+    int key = 0;      ///< the key typed into a box (the box-key tests only)
 };
 const UnburntFirmware UnburntFirmwares[] = {
     {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223"},
@@ -66,10 +71,16 @@ struct UnburntFrontEndBoxes : FirmwareUiPrompter
 {
     UnburntFrontEndBoxes() : previous(install(this)) {}
     ~UnburntFrontEndBoxes() override { install(previous); }
-    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+    void messageBox(const wxString& text, const wxString& caption, BoxStyle style) override
     {
         texts.push_back(text);
         captions.push_back(caption);
+        // The program's own box, shown and answered by keys.
+        if (!realBoxWith.empty() && text.Contains(realBoxWith))
+        {
+            FirmwareUiPrompter::messageBox(text, caption, style);
+            ++realBoxesClosed;
+        }
     }
     bool askYesNo(const wxString& text, const wxString&) override
     {
@@ -97,6 +108,8 @@ struct UnburntFrontEndBoxes : FirmwareUiPrompter
     }
     std::vector<wxString> texts, captions;
     wxString chosen;
+    wxString realBoxWith; ///< a box whose text holds this is the real one
+    int realBoxesClosed = 0;
     FirmwareUiPrompter* previous;
 };
 
@@ -860,6 +873,140 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
         EXPECT_EQ(burnt[size_t(cell)], veFlash(cell * Apart)) << cell * Apart;
 }
 
+// The upload's failure box after a pull answers its keys once the ECU is back: the link's reconnect puts
+// its progress windows over every other window meanwhile, and the box keeps the keyboard through them. The
+// key goes where the box's window holds the keyboard, as the display hands it on once the box is active.
+class UnburntPullBoxKeys : public UnburntOnline
+{
+protected:
+    /// The control of `box` its window gives the keyboard to, null where it gives it to none of them.
+    static wxWindow* keyboardOf(wxWindow* box)
+    {
+        using GetFocus = void* (*)(void*);
+        using GetParent = void* (*)(void*);
+        static const auto getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+        static const auto getParent =
+            reinterpret_cast<GetParent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_parent"));
+        if (!getFocus || !getParent)
+            return nullptr;
+        std::function<wxWindow*(wxWindow*, void*)> find = [&](wxWindow* in, void* widget) -> wxWindow* {
+            for (wxWindow* child : in->GetChildren())
+            {
+                if (child->IsTopLevel())
+                    continue;
+                if (wxWindow* inner = find(child, widget))
+                    return inner;
+                if (child->GetHandle() == widget)
+                    return child;
+            }
+            return nullptr;
+        };
+        for (void* widget = getFocus(box->GetHandle()); widget; widget = getParent(widget))
+            if (wxWindow* control = find(box, widget))
+                return control;
+        return nullptr;
+    }
+};
+
+TEST_P(UnburntPullBoxKeys, TheFailureBoxAnswersItsKeysOnceTheEcuIsBack)
+{
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) { return 0; };
+    DeviceEventServices::Scope scope(services);
+    ASSERT_NE(startAndWait(), nullptr);
+    constexpr int Cells = 3;
+    constexpr int Apart = 17;
+    std::vector<int> burnt;
+    for (int cell = 0; cell < Cells; ++cell)
+    {
+        burnt.push_back(veRam(cell * Apart));
+        ASSERT_TRUE(editCell(cell * Apart, burnt.back() + 2));
+    }
+    const std::string msq = exportMsq();
+    ASSERT_FALSE(msq.empty());
+    for (int cell = 0; cell < Cells; ++cell)
+        ASSERT_TRUE(editCell(cell * Apart, burnt[size_t(cell)]));
+    ASSERT_TRUE(burn());
+    chosen = temp.write("work/ve.msq", msq);
+
+    promptAnswer = 0; // "Config upload"
+    front.realBoxWith = "did not end";
+    const int writes = ecu.writesApplied();
+    ecu.faults().freezeAtWrites = writes + 1;
+    ecu.faults().deafAfterWrites = writes + 1;
+    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.faults().frozen.load(); }, 60000)) << "no write reached";
+    ecu.pullCable();
+
+    // The box runs its own loop: the replug and the key are made from a timer inside it.
+    enum
+    {
+        AWAIT_BOX,
+        AWAIT_RECONNECT,
+        TYPED
+    } stage = AWAIT_BOX;
+    bool progressSeen = false;
+    wxString failure;
+    wxStopWatch clock;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        bcMessageDialog* box = nullptr;
+        bool progress = false;
+        for (wxWindow* top : wxTopLevelWindows)
+        {
+            if (auto* shown = dynamic_cast<bcMessageDialog*>(top); shown && shown->IsModal())
+                box = shown;
+            progress = progress || dynamic_cast<bcProgressDialog*>(top) != nullptr;
+        }
+        progressSeen = progressSeen || progress;
+        if (stage == AWAIT_BOX && box && box->IsShownOnScreen())
+        {
+            ecu.faults().freezeAtWrites = -1;
+            ecu.faults().deafAfterWrites = -1;
+            ecu.faults().frozen = false;
+            const wxString port = temp.file("ecu");
+            if (!ecu.plugCable() || ::unlink(port.c_str()) != 0 ||
+                ::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+                failure = "the cable could not be plugged back";
+            stage = AWAIT_RECONNECT;
+            progressSeen = false;
+        }
+        else if (stage == AWAIT_RECONNECT && box && progressSeen && !progress &&
+                 frame->GetController()->isK7Online())
+        {
+            stage = TYPED;
+            wxWindow* focus = keyboardOf(box);
+            if (!focus)
+                failure = "the box holds the keyboard in none of its controls";
+            else
+            {
+                wxKeyEvent hook(wxEVT_CHAR_HOOK);
+                hook.m_keyCode = GetParam().key;
+                hook.SetEventObject(focus);
+                focus->GetEventHandler()->ProcessEvent(hook);
+            }
+        }
+        if (box && (!failure.empty() || clock.Time() > 120000))
+        {
+            if (failure.empty())
+                failure = stage == TYPED ? "the key did not answer the box" : "the ECU did not come back";
+            box->EndModal(wxID_NONE);
+        }
+    });
+    look.Start(50);
+    const bool closed = runEventLoopUntil([&] { return front.realBoxesClosed > 0; }, 180000);
+    look.Stop();
+    ASSERT_TRUE(closed) << "the failure box never came";
+    EXPECT_EQ(TYPED, stage);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+const UnburntFirmware BoxKeyFirmwares[] = {
+    {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Return", 57600, WXK_RETURN},
+    {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Space", 57600, WXK_SPACE},
+    {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Escape", 57600, WXK_ESCAPE},
+};
+
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
@@ -876,6 +1023,11 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntBurstOnline, ::testing::ValuesIn(Burs
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntReplugOnline, ::testing::Values(UnburntFirmwares[0]),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Keys, UnburntPullBoxKeys, ::testing::ValuesIn(BoxKeyFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

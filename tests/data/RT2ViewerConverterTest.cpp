@@ -235,3 +235,45 @@ TEST_F(ConverterTest, BulkConversionPreparesOnceAndWarnsOfMissingDependencies)
     converter.cleanupBulkOperation();
     EXPECT_EQ(converter.getUsedVirtualSymbolNames().GetCount(), 0u);
 }
+
+TEST_F(ConverterTest, LiveRecordsGiveWhatThePreparedBulkConversionGives)
+{
+    // The live decoder finds its variables by name each record; the bulk one resolved them once. A table
+    // of records (signed and scaled reads, a formula over two channels, one over a formula, a record too
+    // short for a channel, another stream's record) must leave both tables and variables alike.
+    Symbol* rpm = channel("rpm", 0, 2);
+    Symbol* map = channel("map", 2, 1, 1, true);
+    map->setFormat(0.5, 4, 0, 0, 0);
+    channel("gps", 1, 1, 32);
+    Symbol* load = expression("load", "rpm * map / 100", {rpm, map});
+    expression("margin", "load - 3", {load});
+    buildGraph();
+    DoubleHash live, bulk;
+    for (const char* name : {"rpm", "map", "load", "margin", "gps"})
+        live[name] = bulk[name] = -1;
+    RT2ViewerConverter prepared{&registry, nullptr};
+    prepared.initBulkOperation(bulk);
+    const std::vector<std::vector<unsigned char>> records = {
+        {0, 0, 1, 0x0B, 0xB8, 0x40},
+        {0, 0, 1, 0x00, 0x00, 0xFF},
+        {0, 0, 1, 0xFF, 0xFF, 0x80},
+        {0, 0, 1, 0x01, 0x02},
+        {0x00, 0x2A, 32},
+        {0, 0, 1, 0x12, 0x34, 0x7F},
+    };
+    for (size_t k = 0; k < records.size(); ++k)
+    {
+        converter.refreshDependency(live);
+        converter.convert(makePacket(7, records[k]), live);
+        prepared.convertInBulkOperation(makePacket(7, records[k]), bulk);
+        for (const char* name : {"rpm", "map", "load", "margin", "gps"})
+        {
+            EXPECT_EQ(live[name], bulk[name]) << "record " << k << ", " << name;
+            EXPECT_EQ(converter.getVariables()[name], prepared.getVariables()[name])
+                << "record " << k << ", " << name;
+        }
+    }
+    EXPECT_EQ(live["rpm"], 0x1234);
+    EXPECT_EQ(live["map"], 0.5 * (0x7F + 4));
+    EXPECT_EQ(live["gps"], 0x2A);
+}

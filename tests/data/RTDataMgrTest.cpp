@@ -1,6 +1,7 @@
 // Realtime data manager: name counts and the value table, viewer entries, throttling, inputs, the way of
 // one record.
 #include "data/RTDataMgr.h"
+#include "data/RTSymbolViewers.h"
 #include "data/symbols/SymbolMgr.h"
 #include "tests/data/ModelFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -275,6 +277,114 @@ TEST(RTDataMgrTest, ViewersComeAndGoWhileAnotherThreadRefreshesThem)
     EXPECT_EQ(faults.load(), 0) << "no viewer was refreshed after its unregistration";
 }
 } // namespace
+
+namespace {
+/// A viewer that declares the names its refresh reads.
+class DeclaringViewer : public NamesViewer
+{
+public:
+    using NamesViewer::NamesViewer;
+    const std::vector<wxString>* refreshNames() const override { return &names; }
+};
+} // namespace
+
+TEST(RTDataMgrTest, ViewersThatDeclareTheirNamesAreToldOnlyOfAChange)
+{
+    RTDataMgrFacade mgr;
+    DeclaringViewer rpm({"rpm"}), map({"map"}), both({"rpm", "map"});
+    NamesViewer plain({"rpm"});
+    for (RTDataViewerBase* viewer : std::vector<RTDataViewerBase*>{&rpm, &map, &both, &plain})
+        attach(mgr, *viewer);
+    mgr.getRequiredSymbols();
+    DoubleHash& values = mgr.getValueTable();
+    struct Step
+    {
+        const char* what;
+        double rpm, map;
+        int rpmTold, mapTold, bothTold;
+    };
+    const double nan = std::nan("");
+    const std::vector<Step> steps = {
+        {"the first values reach every viewer", 1000, 50, 1, 1, 1},
+        {"nothing changed", 1000, 50, 1, 1, 1},
+        {"the engine speed changed", 1100, 50, 2, 1, 2},
+        {"the pressure changed", 1100, 51, 2, 2, 3},
+        {"NaN is a change, the same NaN again none", nan, 51, 3, 2, 4},
+        {"", nan, 51, 3, 2, 4},
+    };
+    int count = 0;
+    for (const Step& step : steps)
+    {
+        values["rpm"] = step.rpm;
+        values["map"] = step.map;
+        mgr.notifyViewers();
+        ++count;
+        EXPECT_EQ(rpm.refreshes, step.rpmTold) << step.what;
+        EXPECT_EQ(map.refreshes, step.mapTold) << step.what;
+        EXPECT_EQ(both.refreshes, step.bothTold) << step.what;
+        EXPECT_EQ(plain.refreshes, count) << step.what;
+    }
+    values["map"] = -0.0;
+    mgr.notifyViewers();
+    values["map"] = 0.0;
+    mgr.notifyViewers();
+    EXPECT_EQ(map.refreshes, 4);
+
+    // A name that leaves the table is a change; one that comes back is another.
+    values.erase("map");
+    mgr.notifyViewers();
+    EXPECT_EQ(map.refreshes, 5);
+    EXPECT_FALSE(has(map.seen, "map"));
+    values["map"] = 0.0;
+    mgr.notifyViewers();
+    EXPECT_EQ(map.refreshes, 6);
+
+    // A viewer told that the values stopped shows so until its next refresh, which comes with the next
+    // values even when they are the ones it had.
+    mgr.notifyStopped();
+    mgr.notifyViewers();
+    EXPECT_EQ(rpm.refreshes, 4);
+    mgr.notifyViewers();
+    EXPECT_EQ(rpm.refreshes, 4);
+    mgr.UnregisterAll();
+}
+
+TEST(RTDataMgrTest, AViewerOfOneSymbolSkipsOnlyTheRefreshesThatWouldShowNothingNew)
+{
+    struct Counting : RTSymbolViewer
+    {
+        using RTSymbolViewer::RTSymbolViewer;
+        void refresh(DoubleHash* values) override
+        {
+            ++refreshes;
+            RTSymbolViewer::refresh(values);
+        }
+        int refreshes = 0;
+    };
+    RpmWorld w;
+    Counting latest("rpm", &w.registry);
+    attach(w.mgr, latest);
+    latest.configUpdated();
+    ASSERT_TRUE(w.mgr.takeRecord(makePacket(7, {0, 0, 1, 77})));
+    ASSERT_TRUE(latest.hasValue());
+    EXPECT_EQ(latest.getValue(), 77);
+    ASSERT_TRUE(w.mgr.takeRecord(makePacket(7, {0, 0, 1, 77})));
+    ASSERT_TRUE(w.mgr.takeRecord(makePacket(7, {0, 0, 1, 78})));
+    EXPECT_EQ(latest.getValue(), 78);
+    EXPECT_EQ(latest.refreshes, 2);
+    EXPECT_EQ(w.viewer.refreshes, 3);
+    // Once its value is forgotten (a description in which the symbol is no realtime one, then one in
+    // which it is again) the same value is news.
+    w.registry.getSymbol("rpm")->m_const = true;
+    latest.configUpdated();
+    w.registry.getSymbol("rpm")->m_const = false;
+    latest.configUpdated();
+    ASSERT_FALSE(latest.hasValue());
+    ASSERT_TRUE(w.mgr.takeRecord(makePacket(7, {0, 0, 1, 78})));
+    EXPECT_TRUE(latest.hasValue());
+    EXPECT_EQ(latest.refreshes, 3);
+    w.mgr.UnRegisterViewer(&latest);
+}
 
 namespace {
 /// Notes what the record's values were at each step, and adds a value of its own to each.
