@@ -82,10 +82,7 @@ void STDataIOQuorCfg::appendPageLines(wxArrayString& lines, SymbolMgr& symbols,
         {
             if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
                 continue;
-            const long count = symbol->m_bitLo != -1
-                                   ? 1
-                                   : static_cast<long>(std::max(1, symbol->m_shape[0])) *
-                                         std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+            const long count = symbol->pageBytes();
             auto page = covered.find(symbol->m_pageNo);
             for (long i = 0; i < count; ++i)
             {

@@ -185,18 +185,22 @@ void componentInit(gpointer iface, gpointer)
     static_cast<AtkComponentIface*>(iface)->get_extents = extents;
 }
 
+// A drawn control's object type: an ATK object with the interface `role` gives it (its action or its text)
+// and a place on the screen.
+GType drawnType(const char* name, GClassInitFunc classInit, GType role, GInterfaceInitFunc roleInit)
+{
+    const GType t = g_type_register_static_simple(ATK_TYPE_OBJECT, name, sizeof(ButtonObjectClass), classInit,
+                                                  sizeof(ButtonObject), nullptr, GTypeFlags(0));
+    const GInterfaceInfo roleInfo = {roleInit, nullptr, nullptr};
+    g_type_add_interface_static(t, role, &roleInfo);
+    const GInterfaceInfo component = {componentInit, nullptr, nullptr};
+    g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
+    return t;
+}
+
 GType buttonType()
 {
-    static const GType type = [] {
-        const GType t =
-            g_type_register_static_simple(ATK_TYPE_OBJECT, "QuorDrawnPushButton", sizeof(ButtonObjectClass),
-                                          buttonClassInit, sizeof(ButtonObject), nullptr, GTypeFlags(0));
-        const GInterfaceInfo action = {actionInit, nullptr, nullptr};
-        g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
-        const GInterfaceInfo component = {componentInit, nullptr, nullptr};
-        g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
-        return t;
-    }();
+    static const GType type = drawnType("QuorDrawnPushButton", buttonClassInit, ATK_TYPE_ACTION, actionInit);
     return type;
 }
 
@@ -291,16 +295,7 @@ void textInit(gpointer iface, gpointer)
 
 GType labelType()
 {
-    static const GType type = [] {
-        const GType t =
-            g_type_register_static_simple(ATK_TYPE_OBJECT, "QuorDrawnLabel", sizeof(ButtonObjectClass),
-                                          labelClassInit, sizeof(ButtonObject), nullptr, GTypeFlags(0));
-        const GInterfaceInfo text = {textInit, nullptr, nullptr};
-        g_type_add_interface_static(t, ATK_TYPE_TEXT, &text);
-        const GInterfaceInfo component = {componentInit, nullptr, nullptr};
-        g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
-        return t;
-    }();
+    static const GType type = drawnType("QuorDrawnLabel", labelClassInit, ATK_TYPE_TEXT, textInit);
     return type;
 }
 

@@ -3,6 +3,7 @@
 #include "common/RPNParser.h"
 #include "common/VariableData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -213,6 +214,13 @@ int Symbol::elementSize() const
     if (m_order != 0 && isByteArray())
         return 1;
     return m_sizeOf < 1 ? 1 : (m_sizeOf > 4 ? 4 : m_sizeOf);
+}
+
+long Symbol::pageBytes() const
+{
+    if (m_bitLo != -1)
+        return 1;
+    return static_cast<long>(std::max(1, m_shape[0])) * std::max(1, m_shape[1]) * elementSize();
 }
 
 bool Symbol::rawRange(double& lo, double& hi) const

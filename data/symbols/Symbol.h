@@ -71,6 +71,8 @@ public:
     bool isByteArray() const;
     /// Bytes one value (one array element) occupies: 1 to 4.
     int elementSize() const;
+    /// Bytes the symbol occupies on its page from `m_offset`: one for a bit field, else its elements'.
+    long pageBytes() const;
     /// The raw numbers one value of the symbol's type can hold, limits included.
     bool rawRange(double& lo, double& hi) const;
     /// Raw number of the bytes at the symbol's offset (float, signed or unsigned); false when out of range.

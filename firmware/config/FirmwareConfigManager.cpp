@@ -324,10 +324,7 @@ std::set<std::pair<int, int>> FirmwareConfigManager::ecuValueBytes() const
         const Symbol* symbol = entry.second;
         if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
             continue;
-        const long count = symbol->m_bitLo != -1
-                               ? 1
-                               : static_cast<long>(std::max(1, symbol->m_shape[0])) *
-                                     std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        const long count = symbol->pageBytes();
         const int size = ecuPageSize(layout, *m_deviceModel, symbol->m_pageNo);
         for (long i = 0; i < count; ++i)
             if (symbol->m_offset + i < size)

@@ -94,10 +94,7 @@ std::set<std::pair<int, int>> constantBytes()
         {
             if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
                 continue;
-            const int count = symbol->m_bitLo != -1
-                                  ? 1
-                                  : std::max(1, symbol->m_shape[0]) * std::max(1, symbol->m_shape[1]) *
-                                        symbol->elementSize();
+            const int count = static_cast<int>(symbol->pageBytes());
             for (int i = 0; i < count; ++i)
                 places.insert({symbol->m_pageNo, symbol->m_offset + i});
         }

@@ -325,6 +325,23 @@ protected:
         pressed->GetEventHandler()->ProcessEvent(click);
     }
 
+    /// An MSQ whose VE cells 0, `apart`, 2 × `apart` … (`cells` of them) are 2 above the ECU's, chosen for
+    /// the next file prompt; the ECU keeps its own values burnt, given in `burnt` by cell.
+    void chooseMsqTwoAbove(int cells, int apart, std::vector<int>& burnt)
+    {
+        for (int cell = 0; cell < cells; ++cell)
+        {
+            burnt.push_back(veRam(cell * apart));
+            ASSERT_TRUE(editCell(cell * apart, burnt.back() + 2));
+        }
+        const std::string msq = exportMsq();
+        ASSERT_FALSE(msq.empty());
+        for (int cell = 0; cell < cells; ++cell)
+            ASSERT_TRUE(editCell(cell * apart, burnt[size_t(cell)]));
+        ASSERT_TRUE(burn());
+        chosen = temp.write("work/ve.msq", msq);
+    }
+
     /// Tools > MSQ export; the written file's text, empty with a failure.
     std::string exportMsq()
     {
@@ -813,17 +830,7 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     constexpr int Cells = 10;
     constexpr int Apart = 17;
     std::vector<int> burnt;
-    for (int cell = 0; cell < Cells; ++cell)
-    {
-        burnt.push_back(veRam(cell * Apart));
-        ASSERT_TRUE(editCell(cell * Apart, burnt.back() + 2));
-    }
-    const std::string msq = exportMsq();
-    ASSERT_FALSE(msq.empty());
-    for (int cell = 0; cell < Cells; ++cell)
-        ASSERT_TRUE(editCell(cell * Apart, burnt[size_t(cell)]));
-    ASSERT_TRUE(burn());
-    chosen = temp.write("work/ve.msq", msq);
+    ASSERT_NO_FATAL_FAILURE(chooseMsqTwoAbove(Cells, Apart, burnt));
 
     promptAnswer = 0; // "Config upload"
     const int writes = ecu.writesApplied();
@@ -917,17 +924,7 @@ TEST_P(UnburntPullBoxKeys, TheFailureBoxAnswersItsKeysOnceTheEcuIsBack)
     constexpr int Cells = 3;
     constexpr int Apart = 17;
     std::vector<int> burnt;
-    for (int cell = 0; cell < Cells; ++cell)
-    {
-        burnt.push_back(veRam(cell * Apart));
-        ASSERT_TRUE(editCell(cell * Apart, burnt.back() + 2));
-    }
-    const std::string msq = exportMsq();
-    ASSERT_FALSE(msq.empty());
-    for (int cell = 0; cell < Cells; ++cell)
-        ASSERT_TRUE(editCell(cell * Apart, burnt[size_t(cell)]));
-    ASSERT_TRUE(burn());
-    chosen = temp.write("work/ve.msq", msq);
+    ASSERT_NO_FATAL_FAILURE(chooseMsqTwoAbove(Cells, Apart, burnt));
 
     promptAnswer = 0; // "Config upload"
     front.realBoxWith = "did not end";

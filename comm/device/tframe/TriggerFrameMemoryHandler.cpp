@@ -289,43 +289,58 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
                              : "Read answer not understood: " + m_unplaced);
 }
 
-void TriggerFrameMemoryHandler::onEepromAnswer(const TriggerFrameExPtr& frame)
+bool TriggerFrameMemoryHandler::findPageRequest(const std::function<bool(const TriggerFrameEx&)>& matches,
+                                                size_t& readIndex, size_t& itemIndex) const
 {
-    // One request is in flight at a time, so an EEPROM answer answers the oldest EEPROM read still
-    // expected: it is taken by its type and length, whatever address the ECU gives back.
     for (size_t r = 0; r < m_pending.size(); ++r)
     {
-        TFMemoryHandlerRequest& read = m_pending[r];
+        const TFMemoryHandlerRequest& read = m_pending[r];
         if (read.kind != TFMemoryHandlerRequest::READ_PAGE &&
             read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
             continue;
         for (size_t i = 0; i < read.pageIds.size(); ++i)
-        {
-            const int asked = read.asked[i] ? requestKey(*read.asked[i]) : -1;
-            if (asked < 0 || (asked & EepromKey) == 0)
-                continue;
-            const TriggerFrameExPtr request = read.asked[i];
-            dropStale(r, i);
-            TFMemoryHandlerRequest& current = m_pending.front();
-            const wxString problem = eepromAnswerProblem(*frame, asked & 0xFF);
-            if (problem.empty())
+            if (read.asked[i] && matches(*read.asked[i]))
             {
-                handlePageAnswer(current, frame);
-                return;
+                readIndex = r;
+                itemIndex = i;
+                return true;
             }
-            current.notUnderstood = describeNotUnderstood(*request, *frame, problem);
-            logRed(wxString::Format("Page %d not understood: ", current.pageIds.front()) +
-                   current.notUnderstood);
-            current.pageIds.pop_front();
-            current.asked.pop_front();
-            current.retried.pop_front();
-            ++current.lost;
-            if (current.pageIds.empty())
-                finishRead();
-            return;
-        }
     }
-    logRed("Read answer without a pending read: " + frame->toString());
+    return false;
+}
+
+void TriggerFrameMemoryHandler::onEepromAnswer(const TriggerFrameExPtr& frame)
+{
+    // One request is in flight at a time, so an EEPROM answer answers the oldest EEPROM read still
+    // expected: it is taken by its type and length, whatever address the ECU gives back.
+    size_t r = 0;
+    size_t i = 0;
+    if (!findPageRequest(
+            [](const TriggerFrameEx& request) {
+                const int key = requestKey(request);
+                return key >= 0 && (key & EepromKey) != 0;
+            },
+            r, i))
+    {
+        logRed("Read answer without a pending read: " + frame->toString());
+        return;
+    }
+    const TriggerFrameExPtr request = m_pending[r].asked[i];
+    const int block = requestKey(*request) & 0xFF;
+    dropStale(r, i);
+    TFMemoryHandlerRequest& current = m_pending.front();
+    const wxString problem = eepromAnswerProblem(*frame, block);
+    if (problem.empty())
+    {
+        handlePageAnswer(current, frame);
+        return;
+    }
+    current.notUnderstood = describeNotUnderstood(*request, *frame, problem);
+    logRed(wxString::Format("Page %d not understood: ", current.pageIds.front()) + current.notUnderstood);
+    current.popPage();
+    ++current.lost;
+    if (current.pageIds.empty())
+        finishRead();
 }
 
 void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
@@ -345,9 +360,7 @@ void TriggerFrameMemoryHandler::dropStale(size_t readIndex, size_t itemIndex)
     for (size_t i = 0; i < itemIndex && !read.pageIds.empty(); ++i)
     {
         logRed(wxString::Format("Page answer missing: %d", read.pageIds.front()));
-        read.pageIds.pop_front();
-        read.asked.pop_front();
-        read.retried.pop_front();
+        read.popPage();
         ++read.lost;
         if (read.notUnderstood.empty())
             read.notUnderstood = m_unplaced;
@@ -362,38 +375,30 @@ void TriggerFrameMemoryHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     if (type != TriggerFrameEx::SRAM_READ_REQUEST && type != TriggerFrameEx::EEPROM_READ_REQUEST)
         return;
     const int key = requestKey(*frame);
-    for (size_t r = 0; r < m_pending.size(); ++r)
+    size_t r = 0;
+    size_t i = 0;
+    if (!findPageRequest([key](const TriggerFrameEx& request) { return requestKey(request) == key; }, r, i))
+        return;
+    TFMemoryHandlerRequest& read = m_pending[r];
+    const int page = read.pageIds[i];
+    const bool retried = read.retried[i];
+    read.pageIds.erase(read.pageIds.begin() + static_cast<long>(i));
+    read.asked.erase(read.asked.begin() + static_cast<long>(i));
+    read.retried.erase(read.retried.begin() + static_cast<long>(i));
+    if (retried)
     {
-        TFMemoryHandlerRequest& read = m_pending[r];
-        if (read.kind != TFMemoryHandlerRequest::READ_PAGE &&
-            read.kind != TFMemoryHandlerRequest::READ_ALL_PAGES)
-            continue;
-        for (size_t i = 0; i < read.pageIds.size(); ++i)
-        {
-            if (!read.asked[i] || requestKey(*read.asked[i]) != key)
-                continue;
-            const int page = read.pageIds[i];
-            const bool retried = read.retried[i];
-            read.pageIds.erase(read.pageIds.begin() + static_cast<long>(i));
-            read.asked.erase(read.asked.begin() + static_cast<long>(i));
-            read.retried.erase(read.retried.begin() + static_cast<long>(i));
-            if (retried)
-            {
-                logRed(wxString::Format("Page %d could not be read", page));
-                ++read.lost;
-                if (read.pageIds.empty())
-                    finishRead(r);
-            }
-            else
-            {
-                // Asked again at the end of the queue; it is expected last now.
-                read.pageIds.push_back(page);
-                read.asked.push_back(frame);
-                read.retried.push_back(true);
-                queueFrame(frame);
-            }
-            return;
-        }
+        logRed(wxString::Format("Page %d could not be read", page));
+        ++read.lost;
+        if (read.pageIds.empty())
+            finishRead(r);
+    }
+    else
+    {
+        // Asked again at the end of the queue; it is expected last now.
+        read.pageIds.push_back(page);
+        read.asked.push_back(frame);
+        read.retried.push_back(true);
+        queueFrame(frame);
     }
 }
 
@@ -427,9 +432,7 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     sendInputEvents(*frame, pageId);
     if (m_syncing)
         sendSyncingEvent(frame, pageId);
-    read.pageIds.pop_front();
-    read.asked.pop_front();
-    read.retried.pop_front();
+    read.popPage();
     if (read.pageIds.empty())
         finishRead();
 }

@@ -12,6 +12,7 @@
 #include <wx/weakref.h>
 
 #include <deque>
+#include <functional>
 
 class TriggerFrameCommunicationController;
 class VEZAPacketFactoryI;
@@ -46,6 +47,13 @@ public:
     std::deque<int> pageIds;
     std::deque<TriggerFrameExPtr> asked;
     std::deque<bool> retried;
+    /// Forgets the oldest page still expected.
+    void popPage()
+    {
+        pageIds.pop_front();
+        asked.pop_front();
+        retried.pop_front();
+    }
     /// Forgets a receiver destroyed while its read was under way, so its answer goes nowhere.
     wxWeakRef<wxEvtHandler> receiver;
     /// Address of a READ_SRAM block.
@@ -104,6 +112,10 @@ private:
     static wxString describeNotUnderstood(const TriggerFrameEx& request, const TriggerFrameEx& answer,
                                           const wxString& problem);
     void onEepromAnswer(const TriggerFrameExPtr& frame);
+    /// The oldest page of a read of pages whose request `matches`: false when none, else the read's index
+    /// in the queue and the page's in the read.
+    bool findPageRequest(const std::function<bool(const TriggerFrameEx&)>& matches, size_t& readIndex,
+                         size_t& itemIndex) const;
     void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false);
     /// Reads the page back after a write to it (see TFMemoryHandlerRequest::quiet).
     void readBack(int page, bool dropOnLinkLoss);
