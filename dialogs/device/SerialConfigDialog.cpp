@@ -33,10 +33,15 @@ void SerialConfigPanel::buildGUI()
     auto* ecu = new wxStaticBoxSizer(wxHORIZONTAL, this, "ECU");
     ecu->Add(new wxStaticText(ecu->GetStaticBox(), wxID_ANY, "Port"), 1, wxRIGHT, 5);
     m_port = new wxTextCtrl(ecu->GetStaticBox(), wxID_ANY, "");
+    // Wide enough for a device path and the window's title.
+    m_port->SetMinSize(wxSize(m_port->GetTextExtent("/dev/serial/by-id/usb-FTDI").x, -1));
     ecu->Add(m_port, 2);
     outer->Add(ecu, 0, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ID_OK, "Ok"), 0, wxRIGHT, 5);
+    auto* ok = new wxButton(this, ID_OK, "Ok");
+    // Return in the port's field answers Ok.
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxRIGHT, 5);
     buttons->Add(new wxButton(this, ID_CANCEL, "Cancel"), 0);
     outer->Add(buttons, 0, wxEXPAND | wxALL, 5);
     SetSizer(outer);
@@ -47,9 +52,11 @@ void SerialConfigPanel::buildGUI()
 wxString SerialConfigPanel::initialPortName()
 {
     const SerialConfig* config = SerialHelper::getECUConfig();
-    if (config && !config->getPortName().empty())
+    // A Windows name (the settings' "COM1" when no port was ever set) names nothing here.
+    if (config && !config->getPortName().empty() &&
+        !SerialPortHelper2::isWindowsPortName(config->getPortName()))
         return config->getPortName();
-    // No stored name: the first port the system lists ("COM1" names nothing here).
+    // No usable stored name: the first port the system lists.
     const wxArrayString ports = SerialPortHelper2::GetCOMPortNames(true);
     return ports.empty() ? wxString() : SerialPortHelper2::GetComportByFriendlyName(ports[0]);
 }

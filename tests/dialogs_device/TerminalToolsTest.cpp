@@ -155,6 +155,21 @@ TEST_F(SerialSetup, OkStoresTheTypedPortAndKeepsRateAndEnabled)
     EXPECT_NE(stored.find("baudrate=57600"), std::string::npos) << stored;
 }
 
+// Settings without a port give the Windows default "COM1", which names no port here: it is not offered.
+TEST_F(SerialSetup, AWindowsNameInTheSettingsIsNotOfferedAndReturnAnswersOk)
+{
+    ASSERT_NE(SerialHelper::getECUConfig(), nullptr);
+    SerialHelper::getECUConfig()->setPortName("COM1");
+    SerialConfigDialog dialog(nullptr);
+    EXPECT_NE(dialog.panel()->portField()->GetValue(), "COM1");
+    // Return in the field answers Ok.
+    ASSERT_NE(dialog.GetDefaultItem(), nullptr);
+    EXPECT_EQ(dialog.GetDefaultItem()->GetId(), SerialConfigPanel::ID_OK);
+    SerialHelper::getECUConfig()->setPortName("/dev/ttyS5");
+    SerialConfigDialog set(nullptr);
+    EXPECT_EQ(set.panel()->portField()->GetValue(), "/dev/ttyS5");
+}
+
 TEST_F(SerialSetup, CancelStoresNothing)
 {
     SerialConfigDialog dialog(nullptr);
