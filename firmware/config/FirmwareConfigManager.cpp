@@ -731,9 +731,13 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
         return items;
     }
     // Page lines written for another firmware are bytes by another layout: none of them is placed.
+    // A name that neither the header nor the description knows is told once, as the ECU's.
+    const wxArrayString& unknown = m_creator->m_symbolDifferences.m_extraScalars;
     for (const wxString& line : m_creator->getLoader()->getLeftOut())
-        items.Add(line);
-    for (const wxString& name : m_creator->m_symbolDifferences.m_extraScalars)
+        if (std::none_of(unknown.begin(), unknown.end(),
+                         [&line](const wxString& name) { return line.StartsWith(name + " (line "); }))
+            items.Add(line);
+    for (const wxString& name : unknown)
         items.Add(name + ": the ECU has no value of that name");
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
         items.Add(name + ": the ECU has no table of that name");

@@ -14,6 +14,7 @@
 #include "tests/firmware/UploadTestSupport.h"
 #include "tests/support/EventLoop.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -326,6 +327,19 @@ TEST_F(ManagerFixture, TheDeclaredPagesBoundTheUploadFromPageZeroOnAndTheRestIsN
     EXPECT_EQ(defined + 1, manager.getConfigByteCount());
     EXPECT_EQ(wxArrayString(1, wxString("2 byte(s) outside the ECU's pages (page 0 byte 4, ...)")),
               manager.getLeftOutItems());
+}
+
+// A name that neither the firmware's header nor the ECU's description knows is named once, and counted once.
+TEST_F(ManagerFixture, ANameNeitherTheHeaderNorTheEcuKnowsIsNamedOnce)
+{
+    prepare(-1, 2, partialFile() + "rpm_limitX=11\n", 0);
+    manager.createUploadData();
+    const wxArrayString items = manager.getLeftOutItems();
+    EXPECT_EQ(1, std::count_if(items.begin(), items.end(),
+                               [](const wxString& item) { return item.Contains("rpm_limitX"); }))
+        << wxJoin(items, '|');
+    EXPECT_NE(wxNOT_FOUND, items.Index("rpm_limitX: the ECU has no value of that name"))
+        << wxJoin(items, '|');
 }
 
 TEST_F(ManagerFixture, UploadIntoTheOtherTableLoadsTheActiveOneAfterTheReadBack)
