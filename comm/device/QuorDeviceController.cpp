@@ -989,7 +989,10 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
     else if (text == "TIMEOUT")
     {
-        m_notUnderstood.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_notUnderstoodLock);
+            m_notUnderstood.clear();
+        }
         m_fsm->OnTimeout();
     }
     else if (text == TriggerFramePagesLost)
@@ -1004,7 +1007,10 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step
         // failed (detection starts again, and the user hears of it after the last try, with what the ECU
         // answered that could not be understood).
-        m_notUnderstood = notUnderstood;
+        {
+            std::lock_guard<std::mutex> lock(m_notUnderstoodLock);
+            m_notUnderstood = notUnderstood;
+        }
         m_fsm->OnTimeout();
     }
 }
@@ -1102,14 +1108,18 @@ void QuorDeviceController::timeout()
     if (m_connectAttempts > 2)
     {
         m_connectAttempts = 0;
+        wxString notUnderstood;
+        {
+            std::lock_guard<std::mutex> lock(m_notUnderstoodLock);
+            notUnderstood.swap(m_notUnderstood);
+        }
         if (m_eventHandler)
         {
             QuorDeviceControllerEvent failed(QDC_EVENT_DEVICE_CANNOT_CONNECT);
             failed.setDeviceInfo(m_deviceInfo);
-            failed.m_notUnderstood = m_notUnderstood;
+            failed.m_notUnderstood = notUnderstood;
             m_eventHandler->AddPendingEvent(failed);
         }
-        m_notUnderstood.clear();
         m_linkMode = 0;
         setUnknownDevice();
         if (wxThread::IsMain())

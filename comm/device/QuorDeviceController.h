@@ -247,8 +247,10 @@ private:
     int m_flags = 0;
     int m_connectAttempts = 0;
     /// What the ECU answered during the last connection attempt that could not be understood (empty when
-    /// the attempt ended in silence); told with the failure after the last attempt.
+    /// the attempt ended in silence); told with the failure after the last attempt. Set from the GUI
+    /// thread's link events, taken by timeout(), which a client's report may run on the worker.
     wxString m_notUnderstood;
+    std::mutex m_notUnderstoodLock;
     bool m_inputConnected = false;
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;
