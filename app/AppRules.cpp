@@ -8,6 +8,8 @@
 #include <wx/defs.h>
 #include <wx/wxsqlite3.h>
 
+#include <algorithm>
+
 wxString AppRules::FullVersion()
 {
     return QuorVersion::FullText();
@@ -68,8 +70,11 @@ AppRules::Arguments AppRules::ArgumentsOf(const std::vector<std::string>& raw, c
         return result;
     }
     // The toolkit leaves out an argument its conversion (the locale's) cannot decode, so the others move
-    // up: each argument the locale cannot decode is put back in its place.
-    if (raw.size() < converted.size())
+    // up: each argument the locale cannot decode is put back in its place. When those do not account for
+    // the difference, the toolkit took options of its own (--sync, --display ...): its texts as they are.
+    const size_t undecodable = static_cast<size_t>(std::count_if(
+        raw.begin(), raw.end(), [](const std::string& bytes) { return !wxConvLocal.cMB2WC(bytes.c_str()); }));
+    if (raw.size() < converted.size() || raw.size() - undecodable != converted.size())
         return result;
     result.args.clear();
     result.unreadable.assign(raw.size(), wxString());
