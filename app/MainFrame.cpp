@@ -45,6 +45,7 @@
 #include "errorreport/ErrorReportManager.h"
 #include "errorreport/ReportJobs.h"
 #include "errorreport/ReportPackager.h"
+#include "firmware/ui/FirmwareTransferDialog.h"
 #include "hotkeys/KeyBind.h"
 #include "hotkeys/wxHotKeyProfileManager.h"
 #include "loghistory/FilePlayCommander.h"
@@ -474,11 +475,13 @@ MainFrame::~MainFrame()
             }
     }
     // The dialog frames save their places into the layout store as they go, so they go first; the
-    // calibration frames end a run through the device controller as they go, so they go before it.
+    // calibration frames end a run, and a transfer window its transfer, through the device controller as
+    // they go, so they go before it.
     const wxWindowList frames = GetChildren();
     for (wxWindow* child : frames)
         if (dynamic_cast<UserDialogFrameBase*>(child) || dynamic_cast<GaugeCarrierAdvFrame*>(child) ||
-            dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child))
+            dynamic_cast<WBO2CalibrationFrame*>(child) || dynamic_cast<IgnitionLockFrame*>(child) ||
+            dynamic_cast<FirmwareTransferDialog*>(child))
         {
             wxPendingDelete.DeleteObject(child);
             delete child;
