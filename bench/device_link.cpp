@@ -171,8 +171,10 @@ public:
     using TriggerFrameCommunicationClient::TriggerFrameCommunicationClient;
     bool startProcess() override
     {
-        tid = static_cast<pid_t>(::syscall(SYS_gettid));
-        return true;
+        // Once: a system call on every pass would add to the work and the wake-ups measured.
+        if (tid == 0)
+            tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        return TriggerFrameCommunicationClient::startProcess();
     }
     std::atomic<pid_t> tid{0};
 };

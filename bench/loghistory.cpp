@@ -459,8 +459,10 @@ void BM_Recompute200DerivedChannels(benchmark::State& state)
     for (auto _ : state)
     {
         // What an earlier case freed stays resident in the allocator, and this pass would reuse it without
-        // raising the peak: it goes back to the system first.
+        // raising the peak: it goes back to the system first, outside the time.
+        state.PauseTiming();
         ::malloc_trim(0);
+        state.ResumeTiming();
         const double cpuBefore = processCpuSeconds();
         const double residentBefore = residentKB("VmRSS");
         const bool peakKnown = resetResidentPeak() && residentBefore >= 0;

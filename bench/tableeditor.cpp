@@ -138,10 +138,13 @@ void IncrementKeyPaintsTheCellAndTellsTheOwner(benchmark::State& state)
         key.m_keyCode = (i++ % 2) ? 'W' : 'E';
         key.SetEventObject(w.grid);
         const int before = w.owner->received;
+        const unsigned paints = w.grid->GetPaintCount();
         w.grid->GetEventHandler()->ProcessEvent(key);
         wxTheApp->ProcessPendingEvents();
         if (w.owner->received != before + 1)
             state.SkipWithError("no event");
+        else if (w.grid->GetPaintCount() == paints)
+            state.SkipWithError("no paint in the key's handler");
     }
     w.waitForPaint();
 }

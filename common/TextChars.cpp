@@ -1,6 +1,6 @@
 #include "common/TextChars.h"
 
-#include <wx/ffile.h>
+#include "common/AtomicFile.h"
 
 #include <algorithm>
 
@@ -36,14 +36,8 @@ wxString TextChars::fromUtf8(const char* bytes, size_t length)
 bool TextChars::readUtf8File(const wxString& path, wxString& text, size_t maxBytes)
 {
     text.clear();
-    wxFFile file;
-    if (!file.Open(path, "rb"))
-        return false;
-    const wxFileOffset length = file.Length();
-    if (length < 0 || static_cast<unsigned long long>(length) > maxBytes)
-        return false;
-    std::string bytes(static_cast<size_t>(length), '\0');
-    if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
+    std::string bytes;
+    if (!AtomicFile::readAll(path, bytes, maxBytes))
         return false;
     size_t start = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)

@@ -122,6 +122,8 @@ public:
             m_stopBits = bits;
     }
     unsigned char getStopBits() const { return m_stopBits; }
+    /// Start bit, data bits, parity bit and stop bits of one byte on the line.
+    int bitsPerByte() const { return 1 + m_dataBits + (m_parity == 'N' ? 0 : 1) + m_stopBits; }
     int getPortKind() const { return m_portKind; }
 
     /// The text as the 8-bit bytes that SendString(wxString) puts on the wire.

@@ -26,12 +26,6 @@ void sleepMs(unsigned ms)
     CommunicationClock::sleepMs(ms);
 }
 
-/// Start bit, data bits, parity bit and stop bits of one byte on the line.
-int bitsPerByte(const CommunicationBase& transport)
-{
-    return 1 + transport.getDataBits() + (transport.getParity() == 'N' ? 0 : 1) + transport.getStopBits();
-}
-
 } // namespace
 
 CommunicationControllerErrorHandler::CommunicationControllerErrorHandler(CommunicationController2* worker)
@@ -217,7 +211,7 @@ bool CommunicationController2::process()
 
         // The client times its answers against the line as it is now (a rate change takes effect here).
         step = "asking the client for its request";
-        client->setLine(transport->getBaudRate(), bitsPerByte(*transport));
+        client->setLine(transport->getBaudRate(), transport->bitsPerByte());
         client->write(m_sendBuffer, length);
         if (length > CommunicationControllerClient::MaxWriteLength || length < 0)
         {

@@ -166,8 +166,7 @@ void SerialPortTransport::awaitBytes(unsigned count, unsigned maxMs)
     // byte at 115200 baud: the worker's thread asks for none.
     thread_local const bool precise = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)precise;
-    const long long bits = static_cast<long long>(count - waiting) *
-                           (1 + getDataBits() + (getParity() == 'N' ? 0 : 1) + getStopBits());
+    const long long bits = static_cast<long long>(count - waiting) * bitsPerByte();
     const auto wire = std::chrono::microseconds(bits * 1000000 / rate);
     std::this_thread::sleep_for(std::min<std::chrono::microseconds>(wire, std::chrono::milliseconds(maxMs)));
 }

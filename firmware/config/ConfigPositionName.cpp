@@ -18,6 +18,11 @@ int storedSize(const Symbol& symbol)
         return symbol.elementSize() * std::max(1, symbol.m_shape[0]) * std::max(1, symbol.m_shape[1]);
     return std::clamp(symbol.m_sizeOf, 1, 4);
 }
+/// A cell of a table `cols` cells wide as the names tell it: "ve[21] (row 2, column 6)".
+wxString cellText(const wxString& table, int index, int cols)
+{
+    return wxString::Format("%s[%d] (row %d, column %d)", table, index, index / cols + 1, index % cols + 1);
+}
 } // namespace
 
 namespace {
@@ -61,8 +66,7 @@ wxString configPositionName(const SymbolTable& symbols, int page, int offset)
         const int index = (offset - symbol->m_offset) / symbol->elementSize();
         const int cols = std::max(1, symbol->m_shape[0]);
         if (symbol->m_shape[1] > 1)
-            names.Add(wxString::Format("%s[%d] (row %d, column %d)", entry.first, index, index / cols + 1,
-                                       index % cols + 1));
+            names.Add(cellText(entry.first, index, cols));
         else
             names.Add(wxString::Format("%s[%d]", entry.first, index));
     }
@@ -111,8 +115,7 @@ wxString configPositionName(MTConfigData& description, STDataModelBase* model, i
             binText(description, *model, editor->ySTSymbol, editor->yRTSymbol, index / cols);
         const wxString speed =
             binText(description, *model, editor->xSTSymbol, editor->xRTSymbol, index % cols);
-        const wxString cell = wxString::Format("%s[%d] (row %d, column %d)", table->getName(), index,
-                                               index / cols + 1, index % cols + 1);
+        const wxString cell = cellText(table->getName(), index, cols);
         if (load.empty() || speed.empty() || !name.Contains(cell))
             continue;
         name.Replace(cell, cell + " at " + load + wxString::FromUTF8(" \u00D7 ") + speed, false);

@@ -119,20 +119,12 @@ FirmwareConfigDifferences* FirmwareConfigData::compare(const FirmwareConfigData&
 }
 
 namespace {
-/// The bytes a symbol occupies in its page: one for a bit field, else every element's bytes.
-long storedBytes(const Symbol& symbol)
-{
-    return symbol.m_bitLo != -1 ? 1
-                                : static_cast<long>(std::max(1, symbol.m_shape[0])) *
-                                      std::max(1, symbol.m_shape[1]) * symbol.elementSize();
-}
-
 bool allGiven(const Symbol& symbol, const std::map<int, std::set<int>>& given)
 {
     auto page = given.find(symbol.m_pageNo);
     if (page == given.end() || symbol.m_offset < 0)
         return false;
-    const long count = storedBytes(symbol);
+    const long count = symbol.pageBytes();
     for (long i = 0; i < count; ++i)
         if (!page->second.count(symbol.m_offset + static_cast<int>(i)))
             return false;
@@ -165,7 +157,7 @@ std::map<int, std::set<int>> FirmwareConfigData::givenBytes(const SymbolTable& s
         if (it == symbols.end() || it->second == nullptr || it->second->m_offset < 0 ||
             !it->second->m_expr.empty() || (it->second->m_order != 0) != table)
             return;
-        const long count = storedBytes(*it->second);
+        const long count = it->second->pageBytes();
         for (long i = 0; i < count; ++i)
             given[it->second->m_pageNo].insert(it->second->m_offset + static_cast<int>(i));
     };

@@ -451,14 +451,16 @@ void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)
     // the area (an older one) sets those it gives; bytes past the area never spill into the next item.
     if (const TableRowBytes* rows = m_configData->getTableRows("eeprom_area"))
     {
-        const long area = static_cast<long>(std::max(1, symbol->m_shape[0])) *
-                          std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        const long area = symbol->pageBytes();
         long at = 0;
         for (const std::vector<unsigned char>& row : *rows)
             for (unsigned char byte : row)
-                if (at < area)
-                    model->setRawData(byte, symbol->m_pageNo, symbol->m_offset + static_cast<int>(at++),
-                                      USER_FORCE_WRITE);
+            {
+                if (at == area)
+                    return;
+                model->setRawData(byte, symbol->m_pageNo, symbol->m_offset + static_cast<int>(at++),
+                                  USER_FORCE_WRITE);
+            }
         return;
     }
     QuorMatrix<unsigned char>* table = m_configData->getTable("eeprom_area");

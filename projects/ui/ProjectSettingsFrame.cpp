@@ -2,6 +2,8 @@
 
 #include "common/Logger.h"
 #include "common/wxXmlHelper.h"
+#include "firmware/config/FirmwareStore.h"
+#include "firmware/id/FirmwareVersion.h"
 #include "projects/ProjectManager.h"
 #include "projects/ui/ProjectDialogs.h"
 
@@ -13,8 +15,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <tuple>
 
 namespace {
 const char* const kRoot = "QuorDeskProjectFile";
@@ -49,11 +49,8 @@ wxString fieldLabel(const wxString& page, const wxString& key)
 // variants (1.1.50 on), "12X12" and "16X14" before them. The file keeps the number.
 wxString tableBuildText(const wxString& type, const wxString& version)
 {
-    const wxArrayString parts = wxSplit(version.Strip(wxString::both), '.');
-    long v[3] = {0, 0, 0};
-    for (size_t i = 0; i < 3 && i < parts.size(); ++i)
-        parts[i].ToLong(&v[i]);
-    const bool variants = std::make_tuple(v[0], v[1], v[2]) >= std::make_tuple(1L, 1L, 50L);
+    const bool variants = FirmwareStore::Reaches(parseVersionText(version.Strip(wxString::both)),
+                                                 FirmwareStore::DefaultLimits(), "tablevar");
     const bool build16 = type.Strip(wxString::both) == "1";
     if (variants)
         return build16 ? "non-PS2" : "PS2";

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 wxIMPLEMENT_DYNAMIC_CLASS(QuorGraphWidgetAgg, QuorWidgetBase);
 
@@ -458,17 +457,7 @@ void QuorGraphWidgetAgg::setDcFontSize(wxDC& dc, const wxString& element)
 
 wxSize QuorGraphWidgetAgg::fixedTextExtent(wxDC& dc, const wxString& text)
 {
-    const wxString font = dc.GetFont().GetNativeFontInfoDesc();
-    const std::type_info& kind = typeid(dc);
-    for (const MeasuredText& measured : m_measuredTexts)
-        if (measured.kind == &kind && measured.text == text && measured.font == font)
-            return measured.extent;
-    // The texts of the face change with its settings only; an odd one (a value) would fill the list, which
-    // then starts afresh.
-    if (m_measuredTexts.size() >= MaxMeasuredTexts)
-        m_measuredTexts.clear();
-    m_measuredTexts.push_back({&kind, font, text, dc.GetTextExtent(text)});
-    return m_measuredTexts.back().extent;
+    return m_extents.Of(dc, text);
 }
 
 void QuorGraphWidgetAgg::drawTitle(wxDC& dc)

@@ -6,6 +6,7 @@
 
 #include "common/Containers.h"
 #include "widgets/QuorWidgetBase.h"
+#include "widgets/gauges/GaugeText.h"
 #include "widgets/gauges/HotKeyDefaults.h"
 
 #include <wx/image.h>
@@ -14,7 +15,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 /// The options, history rules and geometry both value-history graphs share.
@@ -88,7 +88,7 @@ private:
     void drawDivisionsText(wxDC& dc);
     void drawUnitText(wxDC& dc);
     void setDcFontSize(wxDC& dc, const wxString& element);
-    /// The extent of a text of the face in the font `dc` holds, measured once per font and kind of DC.
+    /// The extent of a text of the face in the font `dc` holds, measured once while font and DC stay alike.
     wxSize fixedTextExtent(wxDC& dc, const wxString& text);
     double yOf(double v) const;
     void clearSegments();
@@ -125,15 +125,7 @@ private:
     bool m_settingsLoaded = false;
     wxVariantHashHash m_fontSizes;
     int m_paints = 0;
-    struct MeasuredText
-    {
-        const std::type_info* kind;
-        wxString font;
-        wxString text;
-        wxSize extent;
-    };
-    static constexpr size_t MaxMeasuredTexts = 32;
-    std::vector<MeasuredText> m_measuredTexts;
+    gaugetext::ExtentMemo m_extents;
 
     wxDECLARE_DYNAMIC_CLASS(QuorGraphWidgetAgg);
 };

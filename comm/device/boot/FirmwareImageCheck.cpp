@@ -145,9 +145,9 @@ bool FirmwareImageCheck::InsideTheFlash(const std::vector<IHexParser::Span>& spa
                                         wxString& error)
 {
     const unsigned pageSize = image.m_pageSize;
+    // The last page whose word address fits the address command's 16 bits
+    // (BootloaderProtocol::hasWordAddress).
     uint64_t lastPage = 0x1FFFF / pageSize;
-    while (lastPage > 0 && !BootloaderProtocol::hasWordAddress(unsigned(lastPage), pageSize))
-        --lastPage;
     uint64_t firstPage = 0;
     if (image.m_lastValidPage >= 0)
         lastPage = std::min<uint64_t>(lastPage, uint64_t(image.m_lastValidPage));

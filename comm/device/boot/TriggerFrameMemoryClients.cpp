@@ -18,14 +18,6 @@ IntArray wireOf(const std::vector<int>& body)
     frame.setData(values);
     return frame.getEscapedData();
 }
-
-void putFrame(const std::vector<int>& body, unsigned char* buffer, int& length)
-{
-    const IntArray wire = wireOf(body);
-    length = 0;
-    for (size_t i = 0; i < wire.size() && length < CommunicationControllerClient::MaxWriteLength; ++i)
-        buffer[length++] = static_cast<unsigned char>(wire[i]);
-}
 } // namespace
 
 TriggerFrameWriterClient::TriggerFrameWriterClient(std::shared_ptr<const std::vector<unsigned char>> data,
@@ -112,7 +104,8 @@ void EepromReaderTFFormat::write(unsigned char* buffer, int& length)
 {
     if (m_state != SEND_REQUEST)
         return;
-    putFrame({int(m_unit & 0xFF), TriggerFrameEx::EEPROM_READ_REQUEST}, buffer, length);
+    TriggerFrameRequestClient::copyWire(wireOf({int(m_unit & 0xFF), TriggerFrameEx::EEPROM_READ_REQUEST}),
+                                        buffer, length);
     m_idleCount = 0;
     m_state = WAIT_DATA;
 }

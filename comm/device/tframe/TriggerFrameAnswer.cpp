@@ -7,11 +7,16 @@ TriggerFrameRequestClient::TriggerFrameRequestClient(int initialState, int waiti
     m_frameParser.m_crcErrorLimit = 3;
 }
 
-void TriggerFrameRequestClient::sendFrame(const IntArray& wire, unsigned char* buffer, int& length)
+void TriggerFrameRequestClient::copyWire(const IntArray& wire, unsigned char* buffer, int& length)
 {
     length = 0;
     for (size_t i = 0; i < wire.size() && length < MaxWriteLength; ++i)
         buffer[length++] = static_cast<unsigned char>(wire[i]);
+}
+
+void TriggerFrameRequestClient::sendFrame(const IntArray& wire, unsigned char* buffer, int& length)
+{
+    copyWire(wire, buffer, length);
     m_idleCount = 0;
     m_state = m_waitingState;
 }

@@ -16,6 +16,8 @@ public:
     /// the answer once it is whole. An empty pass counts as idle (with a short pause); `maxIdle` idle
     /// passes in a row, or the receiver's CRC-error limit reached, end in the timed-out state.
     void read(unsigned char* data, int length) final;
+    /// Copies a frame's wire bytes into the worker's buffer, as many as it takes.
+    static void copyWire(const IntArray& wire, unsigned char* buffer, int& length);
 
 protected:
     TriggerFrameRequestClient(int initialState, int waitingState, int timedOutState, uint32_t maxIdle);
