@@ -6,9 +6,9 @@
 #include "app/MainFrameIds.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
-#include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 
@@ -44,38 +44,6 @@ const Layout Layouts[] = {
     {SimEepromAnswer::LONG_BYTE_ADDRESS, "Bytes240_ByteAddress"},
     {SimEepromAnswer::BLOCK, "Bytes64_Block"},
     {SimEepromAnswer::PAGE_ADDRESS, "Bytes64_PageAddress"},
-};
-
-/// Answers Yes and chooses `chosen`; keeps the boxes' texts.
-struct Boxes : FirmwareUiPrompter
-{
-    void headerNotFound(const wxString&) override {}
-    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
-    {
-        texts.push_back(text);
-        captions.push_back(caption);
-    }
-    bool askYesNo(const wxString& text, const wxString& caption) override
-    {
-        texts.push_back(text);
-        captions.push_back(caption);
-        return true;
-    }
-    bool askRetry(const wxString&, const wxString&) override { return false; }
-    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
-    {
-        path = chosen;
-        return !path.empty();
-    }
-    wxString box(const wxString& caption, size_t from) const
-    {
-        for (size_t i = from; i < captions.size(); ++i)
-            if (captions[i].StartsWith(caption))
-                return texts[i];
-        return wxString();
-    }
-    std::vector<wxString> texts, captions;
-    wxString chosen;
 };
 
 /// The page's bytes as the file names them: one row of the array that spans the page.
@@ -157,7 +125,7 @@ protected:
 
     MainFrame* frame = nullptr;
     STDataMgrFacade* st = nullptr;
-    Boxes boxes;
+    FirmwareBoxes boxes;
     wxString chosen;
 
 private:

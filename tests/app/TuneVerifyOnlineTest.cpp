@@ -15,6 +15,7 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/UserPlacedEcu.h"
@@ -69,44 +70,6 @@ const Firmware Firmwares[] = {
 constexpr int CellRow = 4;
 constexpr int CellCol = 6;
 constexpr int CellIndex = CellRow * 16 + CellCol;
-
-/// Keeps the firmware windows' boxes and notices instead of showing them; answers Yes, chooses `chosen`.
-struct FirmwareBoxes : FirmwareUiPrompter
-{
-    void headerNotFound(const wxString& version) override { versions.push_back(version); }
-    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
-    {
-        texts.push_back(text);
-        captions.push_back(caption);
-    }
-    bool askYesNo(const wxString& text, const wxString& caption) override
-    {
-        texts.push_back(text);
-        captions.push_back(caption);
-        return true;
-    }
-    bool askRetry(const wxString& text, const wxString& caption) override
-    {
-        texts.push_back(text);
-        captions.push_back(caption);
-        return false;
-    }
-    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
-    {
-        path = chosen;
-        return !path.empty();
-    }
-    /// The first box from `from` on whose caption starts with `caption`; empty when none.
-    wxString box(const wxString& caption, size_t from = 0) const
-    {
-        for (size_t i = from; i < captions.size(); ++i)
-            if (captions[i].StartsWith(caption))
-                return texts[i];
-        return wxString();
-    }
-    std::vector<wxString> versions, texts, captions;
-    wxString chosen;
-};
 
 /// `text` with byte `offset` of page `page` set to `value` in the page line that holds it; empty when no
 /// page line holds that byte.

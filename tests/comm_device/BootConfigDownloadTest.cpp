@@ -358,23 +358,29 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+/// Runs `client` on the link's worker over `pty` at 115200 baud until it ends, within `waitMs`.
+void download(SimPty& pty, ConfigDownloader& client, int waitMs)
+{
+    SerialConfig config;
+    config.setPortName(pty.slavePath());
+    config.setBaudRate(115200);
+    SerialPortHandlerSFile port(&config);
+    port.open();
+    client.setTimeout(200);
+    CommunicationController2 worker(nullptr, &client, &port);
+    worker.start(50);
+    ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, waitMs));
+}
 } // namespace
 
 TEST(BootConfigDownload, EndToEndOverAPtyWithTheDeviceDetector)
 {
     SimPty pty;
     DumpingMenu menu(pty, "speed=1\r\nrpm=2\r\n", "table a\r\n1 2 3\r\n");
-    SerialConfig config;
-    config.setPortName(pty.slavePath());
-    config.setBaudRate(115200);
-    SerialPortHandlerSFile port(&config);
-    port.open();
     DownloadRecorder recorder;
     ConfigDownloader client(&recorder, &recorder, &recorder);
-    client.setTimeout(200);
-    CommunicationController2 worker(nullptr, &client, &port);
-    worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(download(pty, client, 15000));
     EXPECT_EQ(recorder.lines,
               std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),
                                         std::string("table a\0", 8), std::string("1 2 3\0", 6)}));
@@ -388,17 +394,9 @@ TEST(BootConfigDownload, AnEcuThatPausesInItsDumpAndAnswersTheCheckLateIsDownloa
     // dump is not cut at the pause and the late banner still counts as the ECU's answer.
     SimPty pty;
     DumpingMenu menu(pty, "speed=1\r\nrpm=2\r\nmap=3\r\n", "table a\r\n1 2 3\r\n", 900, 1200);
-    SerialConfig config;
-    config.setPortName(pty.slavePath());
-    config.setBaudRate(115200);
-    SerialPortHandlerSFile port(&config);
-    port.open();
     DownloadRecorder recorder;
     ConfigDownloader client(&recorder, &recorder, &recorder);
-    client.setTimeout(200);
-    CommunicationController2 worker(nullptr, &client, &port);
-    worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(download(pty, client, 60000));
     EXPECT_EQ(client.getFailReason(), "");
     EXPECT_EQ(recorder.lines,
               std::vector<std::string>({std::string("speed=1\0", 8), std::string("rpm=2\0", 6),

@@ -23,9 +23,21 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <functional>
+#include <vector>
 
 namespace {
+/// The texts of the labels in `window` and all its children.
+std::vector<wxString> labelTexts(wxWindow* window)
+{
+    std::vector<wxString> texts;
+    if (auto* text = dynamic_cast<wxStaticText*>(window))
+        texts.push_back(text->GetLabel());
+    for (wxWindow* child : window->GetChildren())
+        for (const wxString& inner : labelTexts(child))
+            texts.push_back(inner);
+    return texts;
+}
+
 constexpr int DriveLineBaud = 19200;
 
 class VirtualDrives : public ::testing::Test
@@ -156,14 +168,7 @@ TEST(VirtualDrivesWindow, WithoutDrivesItNamesItsBusAndFileAndOpensWholeOnTheScr
     runEventLoopFor(50);
     EXPECT_EQ(window->rowCount(), 0u);
 
-    std::vector<wxString> texts;
-    std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
-        if (auto* text = dynamic_cast<wxStaticText*>(w))
-            texts.push_back(text->GetLabel());
-        for (wxWindow* child : w->GetChildren())
-            collect(child);
-    };
-    collect(window);
+    const std::vector<wxString> texts = labelTexts(window);
     auto shows = [&](const wxString& part) {
         return std::any_of(texts.begin(), texts.end(), [&](const wxString& t) { return t.Contains(part); });
     };
@@ -213,14 +218,7 @@ TEST(VirtualDrivesWindow, OpensOnlyThePortTheFileNamesAndSaysWhatToSetWithoutOne
         window->Show();
         runEventLoopFor(20);
         EXPECT_EQ(window->linkStarted(), c.link);
-        std::vector<wxString> texts;
-        std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
-            if (auto* text = dynamic_cast<wxStaticText*>(w))
-                texts.push_back(text->GetLabel());
-            for (wxWindow* child : w->GetChildren())
-                collect(child);
-        };
-        collect(window);
+        const std::vector<wxString> texts = labelTexts(window);
         const bool saysSetPort = std::any_of(texts.begin(), texts.end(), [&](const wxString& t) {
             return t.Contains("no serial port is set") && t.Contains("Port=") && t.Contains(path);
         });

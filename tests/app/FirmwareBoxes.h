@@ -1,0 +1,44 @@
+// The firmware windows' boxes and notices kept instead of shown, for the tests that drive those windows.
+#pragma once
+
+#include "firmware/ui/FirmwareUiPrompter.h"
+
+#include <vector>
+
+/// Keeps the firmware windows' boxes and notices instead of showing them; answers Yes, chooses `chosen`.
+struct FirmwareBoxes : FirmwareUiPrompter
+{
+    void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+    }
+    bool askYesNo(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return true;
+    }
+    bool askRetry(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return false;
+    }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    {
+        path = chosen;
+        return !path.empty();
+    }
+    /// The first box from `from` on whose caption starts with `caption`; empty when none.
+    wxString box(const wxString& caption, size_t from = 0) const
+    {
+        for (size_t i = from; i < captions.size(); ++i)
+            if (captions[i].StartsWith(caption))
+                return texts[i];
+        return wxString();
+    }
+    std::vector<wxString> versions, texts, captions;
+    wxString chosen;
+};
