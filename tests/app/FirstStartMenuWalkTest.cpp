@@ -3,6 +3,7 @@
 // without an error box; a window it opens fits its content and the screen, and a file it writes is told;
 // none names a window nothing registered, and the toolkit complains of nothing handed to it.
 #include "app/MainFrame.h"
+#include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -21,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
 #include <functional>
@@ -350,4 +352,58 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
         ADD_FAILURE() << fault;
     // The preferences are read from the shipped description: the dialog comes up.
     EXPECT_EQ(dialogs["Preferences > Preferences"], std::vector<wxString>{"QuorDesk Preferences"});
+}
+
+// The windows a user opens and closes besides the menu's, each step as a table row: a log in a frame of its
+// own (File > Open log separated), closed again, and the program's end through File > Exit. The toolkit
+// complains of nothing handed to it in any step (a frame clock or a signal of a window already gone, a
+// widget made sensitive while its window is destroyed).
+TEST_F(MainFrameStart, OnAFreshRootASeparatedLogFrameAndTheExitHandTheToolkitNothingGone)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    // The exit's question is answered Yes, as the user ends the program.
+    boxes.answer(wxYES);
+    MainFrame* frame = startPlaying(sample);
+    ASSERT_TRUE(frame);
+    wxWeakRef<wxWindow> alive(frame);
+    wxWeakRef<wxFrame> separated;
+    auto separatedFrame = [&]() -> wxFrame* {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<wxFrame*>(top); f && f != frame && f->GetTitle() == sample)
+                return f;
+        return nullptr;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const std::vector<Step> steps = {
+        {"the log opened in a frame of its own",
+         [&] {
+             openLog(frame, sample, MENU_ID_OPEN_QUORLOG_SEPARATED);
+             separated = separatedFrame();
+         },
+         [&] { return separated && separated->IsShown(); }},
+        {"the log's frame closed", [&] { separated->Close(); }, [&] { return !separated; }},
+        {"File > Exit",
+         [&] {
+             wxCommandEvent exit(wxEVT_MENU, idMenuExit);
+             frame->ProcessWindowEvent(exit);
+         },
+         [&] { return !alive; }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const size_t complaints = quor_test::GtkComplaints().size();
+        step.act();
+        ASSERT_TRUE(runEventLoopUntil(step.done, 30000));
+        // What GTK does with the windows after they went (a frame clock's last tick, a pending redraw).
+        runEventLoopFor(300);
+        for (const std::string& complaint : quor_test::GtkComplaintsSince(complaints))
+            ADD_FAILURE() << step.what << ": the toolkit says " << complaint;
+    }
 }
