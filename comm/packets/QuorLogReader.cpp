@@ -34,10 +34,12 @@ constexpr int kChunkBytes = 256 * 1024;
 // CRC errors are logged one by one up to this count per file, then only counted.
 constexpr unsigned kLoggedCRCErrors = 10;
 
-// Threads readFrames reads and checks blocks with by default, at most. Two keep the caller, which files
-// the frames in order, supplied with pieces read and checked; more only read further ahead, and on a busy
-// machine each one more is a thread that waits for a processor while holding a piece the caller needs next.
-constexpr unsigned kMaxReadThreads = 2;
+// Threads readFrames reads and checks blocks with by default, at most. Paging in, reading and checking a
+// piece costs two to three times what filing its frames costs the caller (three when the sink's memory is
+// fresh, as at the first open of a log): three keep the caller supplied; more only read further ahead, and
+// on a busy machine each one more is a thread that waits for a processor while holding a piece the caller
+// needs next.
+constexpr unsigned kMaxReadThreads = 3;
 // Frames ahead of the one being handed on whose bytes are fetched into the cache meanwhile.
 constexpr size_t kPrefetchFrames = 8;
 // Pieces the reading threads may be ahead of the one handing their frames on.
@@ -491,6 +493,8 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
     const size_t pieces = (total + pieceBytes - 1) / pieceBytes;
     if (pieces < 2)
         return true;
+    // This one reads a piece no thread has taken: a short file needs no thread for each of its pieces.
+    threads = static_cast<unsigned>(std::min<size_t>(threads, pieces - 1));
     // The threads go ahead by up to a few megabytes, so that they seldom wait for this one; each list of
     // marks is long enough for a piece of the shortest frames, so that no thread but this one allocates.
     std::vector<Piece> slots(std::min(pieces, std::max<size_t>(kAheadPieces, threads * 2)));
@@ -504,6 +508,14 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
     size_t claimed = 0;
     size_t consumed = 0;
     bool stop = false;
+    // The piece this thread waits for, none while it hands on frames; the threads that wait for room.
+    constexpr size_t kNoPiece = ~size_t(0);
+    size_t awaited = kNoPiece;
+    unsigned waitingForRoom = 0;
+    // A thread that finds every slot taken sleeps until this many are free again: it is woken once for
+    // a run of pieces, not for each one handed on (a woken thread is often put on this one's processor,
+    // where it waits for it or holds it up).
+    const size_t resumeRoom = std::max<size_t>(slots.size() / 2, 1);
     const bool version3 = m_logVersion == 3;
     // Claims the next piece and reads it, the lock let go meanwhile.
     const auto readPiece = [&](std::unique_lock<std::mutex>& lock, bool tell) {
@@ -516,17 +528,25 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
         lock.lock();
         piece.index = k;
         piece.done = true;
-        if (tell)
-            ready.notify_all();
+        if (tell && awaited == k)
+            ready.notify_one();
     };
     const auto work = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            space.wait(lock, [&] { return stop || claimed >= pieces || claimed < consumed + slots.size(); });
             if (stop || claimed >= pieces)
                 return;
-            readPiece(lock, true);
+            if (claimed < consumed + slots.size())
+            {
+                readPiece(lock, true);
+                continue;
+            }
+            ++waitingForRoom;
+            space.wait(lock, [&] {
+                return stop || claimed >= pieces || claimed + resumeRoom <= consumed + slots.size();
+            });
+            --waitingForRoom;
         }
     };
     std::vector<std::thread> workers;
@@ -574,9 +594,13 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
             while (!(piece.done && piece.index == k))
             {
                 if (claimed == k)
+                {
                     readPiece(lock, false);
-                else
-                    ready.wait(lock);
+                    continue;
+                }
+                awaited = k;
+                ready.wait(lock);
+                awaited = kNoPiece;
             }
         }
         const size_t from = k * pieceBytes;
@@ -612,12 +636,15 @@ bool QuorLogReader::readFramesAhead(FrameSink& sink, unsigned threads, long& fra
             told = true;
             sink.expect(from + got, total);
         }
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             piece.done = false;
             ++consumed;
+            wake = waitingForRoom > 0 && claimed + resumeRoom <= consumed + slots.size();
         }
-        space.notify_all();
+        if (wake)
+            space.notify_all();
         if (got < wanted)
         {
             // The file got shorter while it was read: it ends here, as a read of this piece alone ends.

@@ -473,7 +473,7 @@ TEST(QUORLogBuffer, DamagedFilesLoadAsTheReaderDeliversThem)
         {
             unsigned threads;
             size_t pieceBytes;
-        } readings[] = {{1, 0}, {2, 0}, {5, 0}, {3, 4096}};
+        } readings[] = {{1, 0}, {2, 0}, {5, 0}, {3, 4096}, {4, 512}};
         for (const auto& reading : readings)
         {
             const unsigned threads = reading.threads;
