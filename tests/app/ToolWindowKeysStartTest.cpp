@@ -297,11 +297,18 @@ public:
             return {"closed by itself"};
         if (!m_shows.seen(shown))
             return {"never really shows"};
-        // A window may lay itself out again and be placed again in its first moments on the screen.
-        runEventLoopUntil([&] { return shown && misplaced(shown, m_main, judgeCut(shown)).empty(); }, 5000);
+        // A window may lay itself out again and be placed again in its first moments on the screen: it is
+        // judged by the look that ended the wait, as one taken while the window manager still moves it
+        // mixes its places before and after.
+        wxString why;
+        runEventLoopUntil(
+            [&] {
+                why = shown ? misplaced(shown, m_main, judgeCut(shown)) : wxString();
+                return shown && why.empty();
+            },
+            5000);
         if (!shown)
             return {"closed by itself"};
-        const wxString why = misplaced(shown, m_main, judgeCut(shown));
         if (!why.empty())
             faults.push_back(why);
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
