@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
+#include "common/ui/WindowPlace.h"
 #include "config/wxSqliteHelper.h"
 #include "hotkeys/HotKeyStore.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
@@ -140,15 +141,17 @@ wxHotKeyManagerGUI::wxHotKeyManagerGUI(wxWindow* parent, const wxString& title)
     remove->Add(new wxButton(panel, ID_REMOVE_PROFILE, "Remove"), 0, wxALL | wxALIGN_CENTER, 3);
     tools->Add(remove, 0, wxEXPAND);
     m_mainSizer->Add(tools, wxGBPosition(10, 0), wxGBSpan(1, 2), wxALL | wxEXPAND, border);
-    m_mainSizer->Add(line(panel), wxGBPosition(11, 0), wxGBSpan(1, 2), wxALL | wxEXPAND, border);
-    m_mainSizer->Add(new wxButton(panel, ID_CLOSE, "Close"), wxGBPosition(12, 0), wxGBSpan(1, 2),
-                     wxALL | wxALIGN_CENTER, border);
     m_mainSizer->AddGrowableCol(0);
     m_mainSizer->AddGrowableCol(1);
     m_mainSizer->AddGrowableRow(6);
     panel->SetSizer(m_mainSizer);
+    // Close stands below the scrolled settings, in view however little of them the screen leaves room for.
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
+    frameSizer->Add(new wxStaticLine(this), 0, wxLEFT | wxRIGHT | wxEXPAND, border);
+    m_closeRow = new wxBoxSizer(wxHORIZONTAL);
+    m_closeRow->Add(new wxButton(this, ID_CLOSE, "Close"), 0, wxALL, border);
+    frameSizer->Add(m_closeRow, 0, wxALIGN_CENTER);
     SetSizer(frameSizer);
 
     m_keyBox->m_observers.Add(this);
@@ -294,8 +297,11 @@ void wxHotKeyManagerGUI::FitToLayout()
     // would cover the layout's right edge.
     m_panel->SetMinSize(wxDefaultSize);
     wxSize size = m_mainSizer->GetMinSize();
-    const wxRect screen = wxDisplay(0u).GetClientArea();
-    size.y = std::min(size.y, screen.height - 40);
+    const wxRect screen = WindowPlace::ScreenArea(this);
+    // The work area less the window manager's title bar and the Close row below the panel.
+    constexpr int kTitleBar = 40;
+    const int closeRow = m_closeRow->GetMinSize().y + 2;
+    size.y = std::min(size.y, screen.height - kTitleBar - closeRow);
     size.x += std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_panel));
     m_panel->SetMinSize(size);
     Fit();

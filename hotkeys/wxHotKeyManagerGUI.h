@@ -111,6 +111,7 @@ private:
     wxTextCtrlHotKey* m_keyBox = nullptr;
     wxStaticText* m_assignedLabel = nullptr;
     wxGridBagSizer* m_mainSizer = nullptr;
+    wxSizer* m_closeRow = nullptr;
     wxComboBox* m_profileCombo = nullptr;
     wxTextCtrl* m_titleText = nullptr;
     wxStaticText* m_editLabel = nullptr;

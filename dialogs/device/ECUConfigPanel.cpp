@@ -28,6 +28,7 @@
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -900,8 +901,11 @@ ECUConfigDialog::ECUConfigDialog(wxWindow* parent, std::shared_ptr<ECULinkHost> 
     const wxRect area = WindowPlace::ScreenArea(parent);
     // Room for the frame's title bar and borders and the Save and Close row.
     constexpr int kFrameAndButtons = 110;
-    scroller->SetMinSize(
-        wxSize(std::min(whole.x, area.width - 40), std::min(whole.y, area.height - kFrameAndButtons)));
+    const int height = std::min(whole.y, area.height - kFrameAndButtons);
+    // A panel cut in height shows its vertical scroll bar, which would take its width from the panel's.
+    const int bar =
+        height < whole.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller)) : 0;
+    scroller->SetMinSize(wxSize(std::min(whole.x + bar, area.width - 40), height));
     sizer->Add(scroller, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 5);

@@ -3,6 +3,7 @@
 #include "common/Logger.h"
 #include "common/RPNParser.h"
 #include "common/ui/ProgramIcon.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "data/STDataMgr.h"
@@ -36,6 +37,7 @@
 #include <wx/thread.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -283,6 +285,17 @@ void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
         m_table->SetDataMgr(m_configMgr);
     }
     main->Add(m_table, 1, wxEXPAND);
+    // The table's cells take the room it is given: on a screen a panel leaves too low for the window at
+    // its usual size, the table gives up height, down to cells still as high as a line of their text.
+    const wxRect area = WindowPlace::ScreenArea(parent);
+    constexpr int kTitleBar = 40;
+    const int excess = main->GetMinSize().y - (area.height - kTitleBar);
+    if (excess > 0)
+    {
+        const int lowest = (static_cast<int>(axes.rowLabels.size()) + 1) * (GetCharHeight() + 2);
+        const wxSize least = m_table->GetMinSize();
+        m_table->SetMinSize(wxSize(least.x, std::max(lowest, least.y - excess)));
+    }
     SetSizer(main);
     main->Fit(this);
     main->SetSizeHints(this);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/anybutton.h>
+#include <wx/control.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/display.h>
@@ -93,6 +94,30 @@ void collectButtons(wxWindow* window, std::vector<wxAnyButton*>& out)
     }
 }
 
+/// True for the buttons that end or send what a window holds (OK, Cancel, Close, Send, Burn and their
+/// kin), which the user must reach without scrolling: they stand below or beside what they act on.
+bool isActionButton(const wxAnyButton* button)
+{
+    static const std::set<int> ids = {wxID_OK, wxID_CANCEL, wxID_CLOSE, wxID_APPLY, wxID_SAVE};
+    static const std::set<wxString> labels = {"ok", "cancel", "close", "send", "burn", "apply", "save"};
+    const wxString label = wxControl::RemoveMnemonics(button->GetLabel()).Trim().Trim(false).Lower();
+    return ids.count(button->GetId()) || labels.count(label);
+}
+
+/// The part of `control` the screen shows: its rectangle in screen coordinates, cut by the inside of each
+/// window it lies in up to its top-level window.
+wxRect shownPart(wxWindow* control)
+{
+    wxRect shown = control->GetScreenRect();
+    for (wxWindow* parent = control->GetParent(); parent; parent = parent->GetParent())
+    {
+        shown.Intersect(wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()));
+        if (parent->IsTopLevel())
+            break;
+    }
+    return shown;
+}
+
 /// Why the window does not open where it belongs or cuts its controls; empty when it does not.
 wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut)
 {
@@ -146,6 +171,13 @@ wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut
         if (size.x + 2 < best.x)
             why += wxString::Format("its button \"%s\" is cut to %dx%d of %dx%d; ", button->GetLabelText(),
                                     size.x, size.y, best.x, best.y);
+        // The window's own buttons show whole on the screen, inside the window, without a scroll first.
+        const wxRect shown = shownPart(button);
+        if (isActionButton(button) && (shown.GetSize() != button->GetSize() || !area.Contains(shown)))
+            why += wxString::Format("its button \"%s\" at %d,%d %dx%d shows only %dx%d of it on the screen; ",
+                                    button->GetLabelText(), button->GetScreenRect().x,
+                                    button->GetScreenRect().y, size.x, size.y,
+                                    shown.IsEmpty() ? 0 : shown.width, shown.IsEmpty() ? 0 : shown.height);
     }
     return why;
 }
@@ -265,11 +297,18 @@ public:
             return {"closed by itself"};
         if (!m_shows.seen(shown))
             return {"never really shows"};
-        // A window may lay itself out again and be placed again in its first moments on the screen.
-        runEventLoopUntil([&] { return shown && misplaced(shown, m_main, judgeCut(shown)).empty(); }, 5000);
+        // A window may lay itself out again and be placed again in its first moments on the screen: it is
+        // judged by the look that ended the wait, as one taken while the window manager still moves it
+        // mixes its places before and after.
+        wxString why;
+        runEventLoopUntil(
+            [&] {
+                why = shown ? misplaced(shown, m_main, judgeCut(shown)) : wxString();
+                return shown && why.empty();
+            },
+            5000);
         if (!shown)
             return {"closed by itself"};
-        const wxString why = misplaced(shown, m_main, judgeCut(shown));
         if (!why.empty())
             faults.push_back(why);
         const std::set<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
