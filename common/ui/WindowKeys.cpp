@@ -20,13 +20,22 @@ std::map<const wxWindow*, wxWeakRef<wxWindow>>& installed()
 /// Set while the window's own handlers are asked about a key, so that this one stays out of it.
 bool s_askingOwn = false;
 
-bool isCancelLabel(const wxString& label)
+wxString buttonText(const wxString& label)
 {
-    const wxString text = wxControl::RemoveMnemonics(label).Trim().Trim(false).Lower();
-    return text == "cancel" || text == "close";
+    return wxControl::RemoveMnemonics(label).Trim().Trim(false).Lower();
 }
 
-void findCancel(wxWindow* window, wxWindow*& byId, wxWindow*& byLabel)
+/// The buttons Escape may stand for: by their standard id, else by the label "Close", else "Cancel". A
+/// window with both labels (a card's overview: Cancel stops the save under way, Close ends the window)
+/// is closed by Escape, as by its close box.
+struct CancelButtons
+{
+    wxWindow* byId = nullptr;
+    wxWindow* close = nullptr;
+    wxWindow* cancel = nullptr;
+};
+
+void findCancel(wxWindow* window, CancelButtons& found)
 {
     for (wxWindow* child : window->GetChildren())
     {
@@ -35,12 +44,15 @@ void findCancel(wxWindow* window, wxWindow*& byId, wxWindow*& byLabel)
         if (auto* button = dynamic_cast<wxAnyButton*>(child))
             if (button->IsShownOnScreen() && button->IsEnabled())
             {
-                if (!byId && (button->GetId() == wxID_CANCEL || button->GetId() == wxID_CLOSE))
-                    byId = button;
-                if (!byLabel && isCancelLabel(button->GetLabel()))
-                    byLabel = button;
+                if (!found.byId && (button->GetId() == wxID_CANCEL || button->GetId() == wxID_CLOSE))
+                    found.byId = button;
+                const wxString text = buttonText(button->GetLabel());
+                if (!found.close && text == "close")
+                    found.close = button;
+                if (!found.cancel && text == "cancel")
+                    found.cancel = button;
             }
-        findCancel(child, byId, byLabel);
+        findCancel(child, found);
     }
 }
 
@@ -90,11 +102,10 @@ bool editingGrid(wxWindow* focus)
 
 wxWindow* CancelButton(wxWindow* window)
 {
-    wxWindow* byId = nullptr;
-    wxWindow* byLabel = nullptr;
+    CancelButtons found;
     if (window)
-        findCancel(window, byId, byLabel);
-    return byId ? byId : byLabel;
+        findCancel(window, found);
+    return found.byId ? found.byId : found.close ? found.close : found.cancel;
 }
 
 bool Escape(wxTopLevelWindow* window)
@@ -157,5 +168,10 @@ void Install(wxTopLevelWindow* window, ShowHelp showHelp)
         if (!showHelp || !showHelp(window))
             event.Skip();
     });
+}
+
+void KeepKeyboard(wxTopLevelWindow* window)
+{
+    keepKeyboard(window);
 }
 } // namespace WindowKeys

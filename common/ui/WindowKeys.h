@@ -15,7 +15,12 @@ using ShowHelp = std::function<bool(wxTopLevelWindow* window)>;
 /// Gives `window` the two keys, once (a second call does nothing); `showHelp` opens its help page.
 void Install(wxTopLevelWindow* window, ShowHelp showHelp);
 
-/// The enabled, shown Cancel or Close button of `window` (by its id or its label), else null.
+/// Gives the keyboard to a control of the active `window` where none of its controls holds it (the one
+/// that held it was hidden, a drawn window has none): without it the window hears no key, not Escape.
+void KeepKeyboard(wxTopLevelWindow* window);
+
+/// The enabled, shown Cancel or Close button of `window` (by its id, else by its label, Close before
+/// Cancel where it has both), else null.
 wxWindow* CancelButton(wxWindow* window);
 
 /// What Escape does in `window`: clicks its Cancel or Close button, else closes it as its close box

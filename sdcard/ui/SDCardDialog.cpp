@@ -9,6 +9,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/WindowKeys.h"
 #include "controls/InfoWindow.h"
 #include "controls/ProgressBar.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -249,6 +250,9 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
             m_downloadPanel->GetSizer()->SetSizeHints(m_downloadPanel);
         }
         fitToContents();
+        // The search's animation, which may have held the keyboard, is gone: a control of the panel now
+        // shown takes it, so that Escape and the other keys reach the window.
+        WindowKeys::KeepKeyboard(this);
         m_activity = 3;
         break;
     case SDCardEvent::DOWNLOADING_START:

@@ -142,6 +142,12 @@ TEST_F(MainFrameStart, RecordTriggerlogOpensTheGraphForTheEcu)
     TriggerLogGraph* graph = graphWindow();
     ASSERT_TRUE(graph) << "no graph window opened";
     EXPECT_TRUE(graph->IsShown());
+    // The window draws its own title strip; it still becomes the active window, so that its keys (Escape
+    // closes it) work at once, without a click into it first.
+    wxWeakRef<TriggerLogGraph> opened(graph);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !opened || opened->IsActive(); }, 20000))
+        << "the graph window never became the active one";
+    ASSERT_TRUE(opened);
     // Offline there is no link to record from: the window says so and offers no start.
     EXPECT_FALSE(graph->button(idTLogGK7StartButton)->IsEnabled());
     EXPECT_TRUE(graph->messagesLabel()->GetLabel().StartsWith("Message: "))

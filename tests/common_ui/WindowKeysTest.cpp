@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
@@ -56,5 +57,58 @@ TEST(WindowKeys, AWindowOfDrawnControlsOnlyHoldsTheKeyboardOnceActiveAndEscapeCl
         << "Escape did not close it";
     if (window)
         window->Destroy();
+    runEventLoopFor(50);
+}
+
+// A window with a Cancel that stops the work under way and a Close that ends the window (a card's overview):
+// Escape is its Close. A control that held the keyboard and is hidden leaves none holding it, so no key
+// reaches the window until a shown control is given the keyboard again.
+TEST(WindowKeys, EscapeIsTheCloseOfAWindowWithBothAndTheKeyboardOutlivesAHiddenControl)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "overview");
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* busy = new wxButton(dialog, wxID_ANY, "Searching...");
+    auto* cancel = new wxButton(dialog, wxID_ANY, "Cancel");
+    auto* close = new wxButton(dialog, wxID_ANY, "&Close");
+    for (wxWindow* button :
+         {static_cast<wxWindow*>(busy), static_cast<wxWindow*>(cancel), static_cast<wxWindow*>(close)})
+        sizer->Add(button);
+    dialog->SetSizerAndFit(sizer);
+    int cancels = 0;
+    int closes = 0;
+    cancel->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancels; });
+    close->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++closes; });
+    wxWeakRef<wxDialog> window(dialog);
+    dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (window && !window->IsActive())
+                window->Raise();
+            return !window || window->IsActive();
+        },
+        20000))
+        << "the window never became the active one";
+    EXPECT_EQ(WindowKeys::CancelButton(dialog), close);
+    EXPECT_TRUE(WindowKeys::Escape(dialog));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(cancels, 0);
+    // Close shown no more: Escape is the Cancel.
+    close->Hide();
+    EXPECT_EQ(WindowKeys::CancelButton(dialog), cancel);
+    close->Show();
+
+    busy->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() == busy; }, 5000));
+    busy->Hide();
+    runEventLoopUntil([&] { return wxWindow::FindFocus() != busy; }, 5000);
+    WindowKeys::KeepKeyboard(dialog);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && focus != busy && wxGetTopLevelParent(focus) == dialog;
+        },
+        5000))
+        << "no shown control of the window holds the keyboard";
+    dialog->Destroy();
     runEventLoopFor(50);
 }

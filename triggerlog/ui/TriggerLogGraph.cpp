@@ -181,6 +181,9 @@ TriggerLogGraph::TriggerLogGraph(wxWindow* parent, TriggerLogEventSource* events
     m_keySpeed = 1.0;
     clearData();
     Show();
+    // Without a frame of the desktop's, the window manager does not make it the active window by itself: it
+    // is asked to, so that the window has the keyboard (Escape, the arrows, F1) from the start.
+    Raise();
 }
 
 TriggerLogGraph::~TriggerLogGraph()
