@@ -212,6 +212,9 @@ void TriggerLogGraph::buildGUI(wxWindow* parent)
     m_baudLabel = new bcLabel(this, -1, "Change baud rate", wxDefaultPosition, wxDefaultSize, labelStyle);
     m_baudCombo = new wxComboBox(this, idTLogBaudRateCombo, "", wxDefaultPosition, wxSize(80, -1), 0, nullptr,
                                  wxCB_DROPDOWN | wxCB_READONLY);
+    // Wide enough for the longest rate with the list's button beside it.
+    m_baudCombo->SetSize(
+        std::max(80, m_baudCombo->GetSizeFromTextSize(m_baudCombo->GetTextExtent("115200").x).x), -1);
     m_baudCombo->Disable();
     m_scrollBar =
         new wxScrollBar(this, idTLogGScrollBar, wxDefaultPosition, wxSize(400, 20), wxSB_HORIZONTAL);
@@ -325,7 +328,8 @@ void TriggerLogGraph::layoutWidgets()
     const int w = client.x, h = client.y;
     m_baudLabel->SetPosition(wxPoint(10, h - 105));
     m_baudCombo->SetPosition(wxPoint(120, h - 105));
-    m_scrollBar->SetSize(210, h - 105, std::max(20, w - 220), 20);
+    const int scrollFrom = std::max(210, 130 + m_baudCombo->GetSize().x);
+    m_scrollBar->SetSize(scrollFrom, h - 105, std::max(20, w - scrollFrom - 10), 20);
     m_pause->SetPosition(wxPoint(10, h - 80));
     m_realTimeButton->SetPosition(wxPoint(100, h - 80));
     m_png->SetPosition(wxPoint(230, h - 80));
