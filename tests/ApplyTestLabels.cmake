@@ -38,6 +38,11 @@ function(quor_test_slots labels var)
         set(_slots RESOURCE_LOCK display_pointer PROCESSORS 2)
     elseif("wait" IN_LIST labels)
         set(_slots PROCESSORS 1 COST 100)
+    elseif("app" IN_LIST labels OR "app_scripts" IN_LIST labels)
+        # The started program's tests are the longest compute-bound entries (half the sanitizer stage's
+        # processor time, up to 140 s an entry there): they start right after the waiting ones, so that on
+        # two processors none of them is started last and runs on alone after the rest have ended.
+        set(_slots PROCESSORS 2 COST 50)
     else()
         set(_slots PROCESSORS 2)
     endif()
