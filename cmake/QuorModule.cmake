@@ -18,15 +18,31 @@
 
 option(QUOR_UNITY "Compile each module's sources in batches (unity build)" ON)
 set(QUOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# The sanitizer tree compiles the modules (and the fuzz targets' readers) in batches twice as large: there
+# every inline function and template a batch uses is instrumented and generated again in each batch, and
+# fewer batches generate them fewer times. Cold, two processors, no compiler cache: the objects of common,
+# data, loghistory, rtdatastat, firmware, rtdatastat_ui and gauges took 264 processor seconds in batches of
+# 8 and 236 in batches of 16. The tests keep QUOR_UNITY_BATCH: their files share helper names.
+if(QUOR_SANITIZE)
+    set(_quor_module_batch 16)
+else()
+    set(_quor_module_batch ${QUOR_UNITY_BATCH})
+endif()
+set(QUOR_MODULE_UNITY_BATCH ${_quor_module_batch} CACHE STRING "Source files per unity batch of a module")
 
-# quor_unity(<target> [<excluded files...>]): batches the target's sources when QUOR_UNITY is on.
+# quor_unity(<target> [BATCH <files per batch>] [<excluded files...>]): batches the target's sources when
+# QUOR_UNITY is on, QUOR_UNITY_BATCH files a batch unless BATCH says otherwise.
 function(quor_unity target)
     if(NOT QUOR_UNITY)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUOR_UNITY_BATCH})
-    if(ARGN)
-        set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
+    if(NOT U_BATCH)
+        set(U_BATCH ${QUOR_UNITY_BATCH})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${U_BATCH})
+    if(U_UNPARSED_ARGUMENTS)
+        set_source_files_properties(${U_UNPARSED_ARGUMENTS} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
 endfunction()
 
@@ -112,7 +128,7 @@ function(quor_module name)
     foreach(s IN LISTS M_NO_UNITY)
         list(APPEND _solo ${M_DIR}/${s})
     endforeach()
-    quor_unity(${name} ${_solo})
+    quor_unity(${name} BATCH ${QUOR_MODULE_UNITY_BATCH} ${_solo})
     # Coverage for the fuzz targets when the sanitizer build links them too (QUOR_FUZZ_COVERAGE, top level):
     # the targets link no window module, so those (the ones naming wx::gui, on the window headers'
     # precompiled header) and the tests running them are left without it.

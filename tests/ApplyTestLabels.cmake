@@ -35,9 +35,16 @@ function(quor_test_slots labels var)
     if("pointer" IN_LIST labels)
         # Each runs on a display of its own (tests/support/own_display.sh), so the other tests go on beside
         # it; the lock keeps the pointer tests, timed at a user's pace, from crowding each other.
-        set(_slots RESOURCE_LOCK display_pointer PROCESSORS 2)
+        # They start with the waiting ones: one at a time, they were the last half-minute and more of a
+        # two-processor run when started after the rest (72 s of the sanitizer stage's end, one processor idle).
+        set(_slots RESOURCE_LOCK display_pointer PROCESSORS 2 COST 100)
     elseif("wait" IN_LIST labels)
         set(_slots PROCESSORS 1 COST 100)
+    elseif("app" IN_LIST labels OR "app_scripts" IN_LIST labels)
+        # The started program's tests are the longest compute-bound entries (half the sanitizer stage's
+        # processor time, up to 140 s an entry there): they start right after the waiting ones, so that on
+        # two processors none of them is started last and runs on alone after the rest have ended.
+        set(_slots PROCESSORS 2 COST 50)
     else()
         set(_slots PROCESSORS 2)
     endif()

@@ -34,6 +34,13 @@ set(_per_process "${QUOR_DISCOVER_PER_PROCESS}")
 if(DEFINED ENV{QUOR_TEST_PER_PROCESS})
     set(_per_process "$ENV{QUOR_TEST_PER_PROCESS}")
 endif()
+# QUOR_DISCOVER_FIRST_ROW (the instrumented trees' whole-program tests, tests/CMakeLists.txt): of a
+# parameterized test only its first row gets an entry; the plain tree runs every row. QUOR_TEST_ALL_ROWS=1
+# in the environment of ctest runs every row here too.
+set(_first_row "${QUOR_DISCOVER_FIRST_ROW}")
+if("$ENV{QUOR_TEST_ALL_ROWS}" STREQUAL "1")
+    set(_first_row FALSE)
+endif()
 
 if(NOT EXISTS "${QUOR_DISCOVER_EXE}")
     add_test(${_target}_NOT_BUILT ${_target}_NOT_BUILT)
@@ -139,6 +146,14 @@ foreach(_line IN LISTS _output)
         quor_unescape(_name)
         set_tests_properties("${_name}" PROPERTIES DISABLED TRUE)
         continue()
+    endif()
+    # A later row of a value-parameterized test ("Prefix/Suite.Name/<row>") when only the first runs.
+    if(_first_row AND _type STREQUAL "" AND _suite MATCHES "/" AND _test MATCHES "^(.+)/[^/]+$")
+        string(MAKE_C_IDENTIFIER "${_suite}.${CMAKE_MATCH_1}" _row_key)
+        if(DEFINED _row_seen_${_row_key})
+            continue()
+        endif()
+        set(_row_seen_${_row_key} TRUE)
     endif()
     set(_own "${_per_process}")
     foreach(_label IN LISTS QUOR_OWN_PROCESS_LABELS)

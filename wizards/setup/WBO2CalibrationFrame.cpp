@@ -32,7 +32,7 @@ const wxColour Advice(0, 0, 80);
 const wxColour Good(0, 80, 0);
 const wxColour BurnHint(180, 0, 0);
 
-wxStaticText* bold(wxWindow* parent, const wxString& text)
+wxStaticText* boldLabel(wxWindow* parent, const wxString& text)
 {
     auto* label = new wxStaticText(parent, wxID_ANY, text);
     wxFont font = label->GetFont();
@@ -112,14 +112,14 @@ wxWindow* WBO2CalibrationFrame::createInstructionPanel(wxWindow* parent)
     auto* panel =
         new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bold(panel, "1. Switch off engine and remove LSU4 sensor from exhaust\n"
-                           "    Switching off engine is not enough by itself\n\n"
-                           "2. Calibrate WBO2 Sensor Calibration\n"
-                           "    Manually: Press 'Start cal.' to start calibration.\n"
-                           "              Change the value of the WBO2 Calibration textbox.\n"
-                           "              The O2 gauge should show 20.9%\n\n"
-                           "    Or press 'Auto cal.' to start the automatic calibration\n\n"
-                           "    Finally press 'Stop cal.' when sensor is calibrated and press Burn"),
+    sizer->Add(boldLabel(panel, "1. Switch off engine and remove LSU4 sensor from exhaust\n"
+                                "    Switching off engine is not enough by itself\n\n"
+                                "2. Calibrate WBO2 Sensor Calibration\n"
+                                "    Manually: Press 'Start cal.' to start calibration.\n"
+                                "              Change the value of the WBO2 Calibration textbox.\n"
+                                "              The O2 gauge should show 20.9%\n\n"
+                                "    Or press 'Auto cal.' to start the automatic calibration\n\n"
+                                "    Finally press 'Stop cal.' when sensor is calibrated and press Burn"),
                0, wxALL, 3);
     sizer->Add(10, 10);
     sizer->Add(new wxStaticLine(panel), 0, wxEXPAND | wxALL, 3);
@@ -147,7 +147,7 @@ wxWindow* WBO2CalibrationFrame::createInstructionPanel(wxWindow* parent)
     sizer->Add(valueRow, 0, wxALL, 3);
 
     auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
-    statusRow->Add(bold(panel, "Status:"), 0, wxALL, 3);
+    statusRow->Add(boldLabel(panel, "Status:"), 0, wxALL, 3);
     m_status = new wxStaticText(panel, wxID_ANY, "Idle");
     m_lastStatus = "Idle";
     statusRow->Add(m_status, 0, wxALL, 3);
