@@ -121,10 +121,32 @@ struct MainFrameWidgetFactories
     UserConfigGaugeFactory editors;
 };
 
-MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
-    : wxAuiMDIParentFrame(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
-                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU)
+namespace {
+/// The frame's notebook of tabs with its default font and colours asked of the toolkit once.
+class FrameClientWindow : public wxAuiMDIClientWindow
 {
+public:
+    explicit FrameClientWindow(wxAuiMDIParentFrame* parent) : wxAuiMDIClientWindow(parent) {}
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        return m_defaultAttributes.get([this] { return wxAuiMDIClientWindow::GetDefaultAttributes(); });
+    }
+
+private:
+    DefaultAttributesCache m_defaultAttributes{this};
+};
+} // namespace
+
+wxAuiMDIClientWindow* MainFrame::OnCreateClient()
+{
+    return new FrameClientWindow(this);
+}
+
+MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, const StringHash& options)
+{
+    // Made in two steps, so that the window's creation makes the notebook this class chooses.
+    Create(nullptr, wxID_ANY, title ? title : L"", wxPoint(x, y), wxSize(width, height),
+           wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU);
     // The window owns both timers so that their ticks arrive in its own handlers; neither runs yet.
     m_statusTimer = std::make_unique<wxTimer>(this, TIMER_ID);
     m_resourcesTimer = std::make_unique<wxTimer>(this, idResourcesTimerId);

@@ -238,6 +238,9 @@ public:
     {
         return m_defaultAttributes.get([this] { return wxAuiMDIParentFrame::GetDefaultAttributes(); });
     }
+    /// The tabs' notebook, which keeps its own defaults as the frame does: it lies under every gauge, and
+    /// the toolkit paints it, its background erased first, with every paint of one.
+    wxAuiMDIClientWindow* OnCreateClient() override;
 
 private:
     // ---- Construction, event map and menus ----

@@ -239,6 +239,35 @@ TEST(NeedleGaugeQuality, PlainPathPointsTheSameWay)
                          static_cast<int>(g->GetCentreY() + r * std::sin(a)), wxColour(255, 0, 0), 70));
 }
 
+// The plain drawing keeps its ticks and fixed texts as a picture: what it shows, after the value moved
+// away and back, is what drawing every part anew shows, with the value text clear of the fixed texts and
+// with it over the title (ValuePos 25 puts it there) or over a scale number (angle 220 at 62 %).
+TEST(NeedleGaugeQuality, PlainDrawingAndTheReferencePictures)
+{
+    const struct
+    {
+        const char* golden;
+        long valueAngle;
+        long valuePos;
+    } cases[] = {{"needle-plain-3000", 0, 50},
+                 {"needle-plain-over-title", 0, 25},
+                 {"needle-plain-over-number", 220, 62}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.golden);
+        GaugesWorld world(0);
+        QUORGaugeDesc& d = world.store.desc("rpmdial", "speed");
+        d["ValueAngle"] = c.valueAngle;
+        d["ValuePos"] = c.valuePos;
+        auto* g = world.make<QuorGaugeAgg>(0, "rpm", wxRect(10, 10, 200, 200));
+        ASSERT_TRUE(g);
+        world.feed({{"rpm", 5000}});
+        EXPECT_TRUE(Snapshot(g).IsOk());
+        world.feed({{"rpm", 3000}});
+        EXPECT_TRUE(golden::MatchesGolden(Snapshot(g), c.golden));
+    }
+}
+
 TEST_F(NeedleGaugeTest, WindowStaysSquare)
 {
     auto* g = world.make<CountingNeedle>(0, "rpm", wxRect(10, 10, 200, 200));
@@ -248,9 +277,11 @@ TEST_F(NeedleGaugeTest, WindowStaysSquare)
     EXPECT_EQ(wxPoint(10, 10), g->GetPosition());
 }
 
-TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
+namespace {
+/// A gauge's kept face against gauges drawn afresh: after a theme, a size and a scale change.
+template <class Gauge> void KeptFaceFollowsTheThemeTheSizeAndTheScale(GaugesWorld& world)
 {
-    auto* g = world.make<CountingNeedle>(0, "rpm", wxRect(10, 10, 200, 200));
+    auto* g = world.make<Gauge>(0, "rpm", wxRect(10, 10, 200, 200));
     ASSERT_TRUE(g);
     world.feed({{"rpm", 3000}});
     const wxImage first = Snapshot(g);
@@ -264,7 +295,7 @@ TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
     g->SetNewTheme(&other);
     const wxImage themed = Snapshot(g);
     EXPECT_GT(golden::DifferingPixels(themed, first), 20u);
-    auto* fresh = world.make<CountingNeedle>(0, "rpm", wxRect(220, 10, 200, 200));
+    auto* fresh = world.make<Gauge>(0, "rpm", wxRect(220, 10, 200, 200));
     ASSERT_TRUE(fresh);
     fresh->SetNewTheme(&other);
     world.feed({{"rpm", 3000}});
@@ -273,7 +304,7 @@ TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
     // A smaller window: the face is drawn again at the new size.
     g->SetSize(160, 160);
     ASSERT_TRUE(runEventLoopUntil([&] { return g->GetClientSize() == wxSize(160, 160); }, 20000));
-    auto* small = world.make<CountingNeedle>(0, "rpm", wxRect(430, 10, 160, 160));
+    auto* small = world.make<Gauge>(0, "rpm", wxRect(430, 10, 160, 160));
     ASSERT_TRUE(small);
     small->SetNewTheme(&other);
     world.feed({{"rpm", 3000}});
@@ -284,5 +315,24 @@ TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
     QUORGaugeDesc& d = world.store.desc("rpmdial", "speed");
     d["Hi"] = 4000.0;
     d.SetGaugeNumbers();
+    EXPECT_GT(golden::DifferingPixels(Snapshot(g), before), 20u);
+}
+} // namespace
+
+TEST_F(NeedleGaugeTest, TheKeptFaceFollowsTheThemeTheSizeAndTheScale)
+{
+    KeptFaceFollowsTheThemeTheSizeAndTheScale<CountingNeedle>(world);
+}
+
+TEST(NeedleGaugeQuality, TheKeptPlainFaceFollowsTheThemeTheSizeAndTheScale)
+{
+    GaugesWorld world(0);
+    KeptFaceFollowsTheThemeTheSizeAndTheScale<QuorGaugeAgg>(world);
+    // The plain face holds the ticks too: other divisions show at the next paint.
+    auto* g = world.make<QuorGaugeAgg>(0, "rpm", wxRect(10, 220, 200, 200));
+    ASSERT_TRUE(g);
+    world.feed({{"rpm", 2000}});
+    const wxImage before = Snapshot(g);
+    world.store.desc("rpmdial", "speed")["MinorDiv"] = 2L;
     EXPECT_GT(golden::DifferingPixels(Snapshot(g), before), 20u);
 }

@@ -125,9 +125,13 @@ void QuorFlagWidget::SetValue(double value)
             found != states.end() ? found->second : flags()->DefaultQuorFlagStateDesc();
         if (found == states.end() && v != m_lastValue)
             Logger::log(LOG_MESSAGE, "Not found descriptor");
-        if (v == m_lastValue && m_state && m_state->GetText() == next.GetText() &&
-            m_state->GetBackgroundColor() == next.GetBackgroundColor() &&
-            m_state->GetForegroundColor() == next.GetForegroundColor())
+        // A state with the same properties shows alike; only another one has its colours read, which
+        // parses their texts.
+        if (v == m_lastValue && m_state &&
+            (m_state->m_props == next.m_props ||
+             (m_state->GetText() == next.GetText() &&
+              m_state->GetBackgroundColor() == next.GetBackgroundColor() &&
+              m_state->GetForegroundColor() == next.GetForegroundColor())))
             return;
         m_lastValue = v;
         m_state = next;

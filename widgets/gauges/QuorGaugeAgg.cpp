@@ -197,14 +197,19 @@ void QuorGaugeAgg::PaintTo(wxDC& dc)
     }
     else
     {
-        dc.Clear();
         if (m_layersOutOfDate)
             calculateSize();
-        drawTickMarks(dc);
-        drawValueText(dc);
-        drawGaugeNumbers(dc);
-        drawUnitText(dc);
-        drawMultiLineTitleText(dc);
+        // The ticks and the fixed texts come from the face; the value text goes over it where it covers
+        // none of the texts drawn after it, so that the picture is the one drawn part by part.
+        if (!drawFace(dc, true) || !drawValueText(dc, &m_faceTextBoxes))
+        {
+            dc.Clear();
+            drawTickMarks(dc);
+            drawValueText(dc);
+            drawGaugeNumbers(dc);
+            drawUnitText(dc);
+            drawMultiLineTitleText(dc);
+        }
         drawPointers(dc);
         drawGaugeFrame(dc);
     }
@@ -227,6 +232,9 @@ QuorGaugeAgg::FaceKey QuorGaugeAgg::faceKey(const wxDC& dc)
     key.radii = {m_numberRadius, m_numberHeight, m_unitHeight, m_valueHeight, m_innerRadius};
     key.titleHeight = m_titleHeight;
     key.squareWidth = m_squareWidth;
+    key.quality = m_graphQuality;
+    key.tickColour = face(m_theme, &WidgetThemeTable::scaleDivisions).GetRGBA();
+    key.tickRadii = {m_tickInnerRadius, m_tickOuterRadius};
     // The very font the last face was drawn in needs no description.
     const wxFont& font = dc.GetFont();
     if (m_face && font.IsSameAs(m_faceFont))
@@ -245,18 +253,20 @@ QuorGaugeAgg::FaceKey QuorGaugeAgg::faceKey(const wxDC& dc)
                      static_cast<double>(m_desc->GetTitleAngle()),
                      static_cast<double>(m_desc->GetTitlePos()),
                      static_cast<double>(m_desc->GetGaugeAngle())};
+        key.divisions = {m_desc->GetTotalDivisions(), m_desc->GetMinorDivisions()};
         key.unit = m_desc->GetUnit();
         key.numbers.assign(m_desc->m_gaugeNumbers.begin(), m_desc->m_gaugeNumbers.end());
     }
     return key;
 }
 
-bool QuorGaugeAgg::drawFace(wxDC& dc)
+bool QuorGaugeAgg::drawFace(wxDC& dc, bool ticks)
 {
     const wxSize size = dc.GetSize();
     if (size.x < 1 || size.y < 1)
         return false;
     FaceKey key = faceKey(dc);
+    key.ticks = ticks;
     if (!m_face || !(key == m_faceKey))
     {
         m_face.reset();
@@ -271,13 +281,16 @@ bool QuorGaugeAgg::drawFace(wxDC& dc)
             face.SetFont(dc.GetFont());
             face.SetBackground(dc.GetBackground());
             face.Clear();
-            if (m_background && m_background->IsOk())
+            if (ticks)
+                drawTickMarks(face);
+            else if (m_background && m_background->IsOk())
                 face.DrawBitmap(*m_background, 0, 0, true);
             if (m_desc && m_valueHeight != 0)
                 face.SetFont(m_titleFont); // what the value text, drawn first, leaves behind
-            drawGaugeNumbers(face);
-            drawUnitText(face);
-            drawMultiLineTitleText(face);
+            m_faceTextBoxes.clear();
+            drawGaugeNumbers(face, &m_faceTextBoxes);
+            drawUnitText(face, &m_faceTextBoxes);
+            drawMultiLineTitleText(face, &m_faceTextBoxes);
         }
         m_face = std::move(bitmap);
         m_faceKey = std::move(key);
@@ -522,7 +535,7 @@ wxPoint QuorGaugeAgg::placeText(long angle, long position, const wxSize& extent)
                    m_centreY + static_cast<int>(m_innerRadius * f * std::cos(a) - extent.y / 2.0));
 }
 
-void QuorGaugeAgg::drawGaugeNumbers(wxDC& dc)
+void QuorGaugeAgg::drawGaugeNumbers(wxDC& dc, std::vector<wxRect>* boxes)
 {
     if (!m_desc)
     {
@@ -543,12 +556,15 @@ void QuorGaugeAgg::drawGaugeNumbers(wxDC& dc)
         const wxString& text = m_desc->m_gaugeNumbers[i];
         const double a = start + i * step;
         const wxSize extent = dc.GetTextExtent(text);
-        dc.DrawText(text, static_cast<int>(m_centreX + m_numberRadius * std::cos(a)) - extent.x / 2,
-                    static_cast<int>(m_centreY + m_numberRadius * std::sin(a)) - extent.y / 2);
+        const wxPoint at(static_cast<int>(m_centreX + m_numberRadius * std::cos(a)) - extent.x / 2,
+                         static_cast<int>(m_centreY + m_numberRadius * std::sin(a)) - extent.y / 2);
+        dc.DrawText(text, at);
+        if (boxes)
+            boxes->push_back(wxRect(at, extent));
     }
 }
 
-void QuorGaugeAgg::drawUnitText(wxDC& dc)
+void QuorGaugeAgg::drawUnitText(wxDC& dc, std::vector<wxRect>* boxes)
 {
     if (!m_desc || m_unitHeight == 0)
         return;
@@ -559,25 +575,44 @@ void QuorGaugeAgg::drawUnitText(wxDC& dc)
     font.SetPointSize(std::max(1, static_cast<int>(std::ceil(m_unitHeight))));
     dc.SetFont(font);
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::suffixText));
-    dc.DrawText(text, placeText(m_desc->GetUnitAngle(), m_desc->GetUnitPos(), dc.GetTextExtent(text)));
+    const wxSize extent = dc.GetTextExtent(text);
+    const wxPoint at = placeText(m_desc->GetUnitAngle(), m_desc->GetUnitPos(), extent);
+    dc.DrawText(text, at);
+    if (boxes)
+        boxes->push_back(wxRect(at, extent));
     dc.SetFont(m_titleFont);
 }
 
-void QuorGaugeAgg::drawValueText(wxDC& dc)
+bool QuorGaugeAgg::drawValueText(wxDC& dc, const std::vector<wxRect>* keepOff)
 {
     if (!m_desc || m_valueHeight == 0)
-        return;
+        return true;
     const wxString text = getValueString();
-    wxFont font = dc.GetFont();
+    const wxFont before = dc.GetFont();
+    wxFont font = before;
     font.SetPointSize(std::max(1, static_cast<int>(m_valueHeight)));
     dc.SetFont(font);
+    const wxSize extent = m_extents.Of(dc, text);
+    const wxPoint at = placeText(m_desc->GetValAngle(), m_desc->GetValPos(), extent);
+    if (keepOff)
+    {
+        // A glyph's edge may reach a little past its advance and line height.
+        wxRect box(at, extent);
+        box.Inflate(std::max(2, extent.y / 4));
+        for (const wxRect& other : *keepOff)
+            if (box.Intersects(other))
+            {
+                dc.SetFont(before);
+                return false;
+            }
+    }
     dc.SetTextForeground(face(m_theme, &WidgetThemeTable::valueText));
-    gaugetext::DrawText(dc, text,
-                        placeText(m_desc->GetValAngle(), m_desc->GetValPos(), m_extents.Of(dc, text)));
+    gaugetext::DrawText(dc, text, at);
     dc.SetFont(m_titleFont);
+    return true;
 }
 
-void QuorGaugeAgg::drawMultiLineTitleText(wxDC& dc)
+void QuorGaugeAgg::drawMultiLineTitleText(wxDC& dc, std::vector<wxRect>* boxes)
 {
     if (!m_desc || m_titleHeight == 0)
         return;
@@ -594,14 +629,18 @@ void QuorGaugeAgg::drawMultiLineTitleText(wxDC& dc)
         DrawHelper::DrawArcText(&dc, title, wxPoint(size.x / 2, size.y / 2), 0.7 * 1.1 * m_innerRadius,
                                 m_desc->GetTitleAngle(), 360 - m_desc->GetGaugeAngle(),
                                 static_cast<short>(std::ceil(1.7 * m_titleHeight)));
+        // A title along the arc may pass anywhere.
+        if (boxes)
+            boxes->push_back(wxRect(wxPoint(0, 0), size));
     }
     else
     {
         title.Replace(" ", "\n", false);
         const wxSize extent = DrawHelper::GetTextExtent(title, dc.GetFont(), true);
-        DrawHelper::DrawMultiLineText(&dc, title,
-                                      placeText(m_desc->GetTitleAngle(), m_desc->GetTitlePos(), extent),
-                                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+        const wxPoint at = placeText(m_desc->GetTitleAngle(), m_desc->GetTitlePos(), extent);
+        DrawHelper::DrawMultiLineText(&dc, title, at, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+        if (boxes)
+            boxes->push_back(wxRect(at, extent));
     }
     dc.SetFont(m_titleFont);
 }

@@ -1,7 +1,7 @@
 // The circular needle gauge: a bevelled ring, coloured ranges, ticks, scale numbers, unit, title and value
 // texts, the needle with markers at the lowest and highest value seen, a hub and a glass highlight. At
-// drawing quality 2 the dial is drawn anti-aliased and cached in two layers; otherwise it is drawn plainly
-// on every paint.
+// drawing quality 2 the dial is drawn anti-aliased and cached in two layers; otherwise it is drawn plainly,
+// its ticks and fixed texts kept as one picture.
 #pragma once
 
 #include "common/Containers.h"
@@ -65,15 +65,18 @@ private:
     void drawGaugeGlass(wxAgg2& canvas);
     void drawGaugeFrame(wxDC& dc);
     void drawTickMarks(wxDC& dc);
-    void drawGaugeNumbers(wxDC& dc);
-    void drawUnitText(wxDC& dc);
-    void drawValueText(wxDC& dc);
-    void drawMultiLineTitleText(wxDC& dc);
+    // The fixed texts add where they were drawn to `boxes` when it is given.
+    void drawGaugeNumbers(wxDC& dc, std::vector<wxRect>* boxes = nullptr);
+    void drawUnitText(wxDC& dc, std::vector<wxRect>* boxes = nullptr);
+    /// False, with nothing drawn, when the text would come near one of `keepOff`.
+    bool drawValueText(wxDC& dc, const std::vector<wxRect>* keepOff = nullptr);
+    void drawMultiLineTitleText(wxDC& dc, std::vector<wxRect>* boxes = nullptr);
     void drawPointers(wxDC& dc);
-    /// The parts of the dial that change with neither the value nor its extremes (background, scale
-    /// numbers, unit, title), kept in one bitmap and made again when anything drawn in it changes.
-    /// False when the context cannot take the bitmap; the caller then draws those parts itself.
-    bool drawFace(wxDC& dc);
+    /// The parts of the dial that change with neither the value nor its extremes (background, or the
+    /// plain drawing's ticks with `ticks`, scale numbers, unit, title), kept in one bitmap and made again
+    /// when anything drawn in it changes. False when the context cannot take the bitmap; the caller then
+    /// draws those parts itself.
+    bool drawFace(wxDC& dc, bool ticks = false);
     /// What the face bitmap was drawn from; any difference makes it again. Compared as values, field by
     /// field: a paint that formats all of it as text costs more than drawing the needles.
     struct FaceKey
@@ -87,6 +90,11 @@ private:
         std::array<double, 5> radii{};
         int titleHeight = 0;
         int squareWidth = 0;
+        int quality = 0;
+        bool ticks = false;
+        wxUint32 tickColour = 0;
+        std::array<double, 2> tickRadii{};
+        std::array<long, 2> divisions{};
         wxString font;
         wxString title;
         std::array<double, 9> scale{};
@@ -96,8 +104,10 @@ private:
         {
             return size == o.size && layerBuilds == o.layerBuilds && theme == o.theme && desc == o.desc &&
                    background == o.background && colours == o.colours && radii == o.radii &&
-                   titleHeight == o.titleHeight && squareWidth == o.squareWidth && scale == o.scale &&
-                   font == o.font && title == o.title && unit == o.unit && numbers == o.numbers;
+                   titleHeight == o.titleHeight && squareWidth == o.squareWidth && quality == o.quality &&
+                   ticks == o.ticks && tickColour == o.tickColour && tickRadii == o.tickRadii &&
+                   divisions == o.divisions && scale == o.scale && font == o.font && title == o.title &&
+                   unit == o.unit && numbers == o.numbers;
         }
     };
     FaceKey faceKey(const wxDC& dc);
@@ -136,7 +146,8 @@ private:
     // The face bitmap, what it was drawn from, and how often the layers were drawn (a part of its key).
     std::unique_ptr<wxBitmap> m_face;
     FaceKey m_faceKey;
-    wxFont m_faceFont; // the context's font the face was drawn in
+    wxFont m_faceFont;                   // the context's font the face was drawn in
+    std::vector<wxRect> m_faceTextBoxes; // where the face's texts are, which the value text must not touch
     unsigned long m_layerBuilds = 0;
     /// Where the anti-aliased needles were, in what colours, when they were last converted to m_needles.
     struct NeedlePicture

@@ -467,7 +467,7 @@ void QuorGraphWidgetAgg::drawTitle(wxDC& dc)
     const wxString title = GetSymbolTitle();
     const wxSize extent = fixedTextExtent(dc, title);
     dc.SetTextForeground(theme.titleText);
-    dc.DrawText(title, GetClientSize().x / 2 - extent.x / 2, 0);
+    gaugetext::DrawText(dc, title, GetClientSize().x / 2 - extent.x / 2, 0);
 }
 
 void QuorGraphWidgetAgg::drawValue(wxDC& dc)
@@ -480,15 +480,17 @@ void QuorGraphWidgetAgg::drawValue(wxDC& dc)
     const wxSize size = GetSize();
     dc.SetTextForeground(theme.valueText);
     setDcFontSize(dc, "value");
-    wxSize extent = dc.GetTextExtent(text);
-    dc.DrawText(text, size.x / 2 - extent.x / 2, size.y - extent.y);
+    // The value's texts come back as it moves over its range: their extents are kept as the fixed ones.
+    wxSize extent = m_extents.Of(dc, text);
+    gaugetext::DrawText(dc, text, size.x / 2 - extent.x / 2, size.y - extent.y);
     setDcFontSize(dc, "minval");
     const wxString minText =
         wxString::Format("min = " + m_desc->GetGaugeNumberFormat(), m_history.historyMin);
-    extent = dc.GetTextExtent(minText);
-    dc.DrawText(minText, 2, size.y - extent.y);
+    extent = m_extents.Of(dc, minText);
+    gaugetext::DrawText(dc, minText, 2, size.y - extent.y);
     setDcFontSize(dc, "maxval");
-    dc.DrawText(wxString::Format("max = " + m_desc->GetGaugeNumberFormat(), m_history.historyMax), 2, 0);
+    gaugetext::DrawText(dc, wxString::Format("max = " + m_desc->GetGaugeNumberFormat(), m_history.historyMax),
+                        2, 0);
 }
 
 void QuorGraphWidgetAgg::drawDivisionsText(wxDC& dc)
@@ -507,7 +509,7 @@ void QuorGraphWidgetAgg::drawDivisionsText(wxDC& dc)
             label /= factor;
         const wxString text = wxString::Format(m_desc->GetGaugeNumberFormat(), label);
         const int th = fixedTextExtent(dc, text).y;
-        dc.DrawText(text, 2, static_cast<int>(m_history.plotMargin + i * plot / d - th));
+        gaugetext::DrawText(dc, text, 2, static_cast<int>(m_history.plotMargin + i * plot / d - th));
     }
 }
 
@@ -521,7 +523,7 @@ void QuorGraphWidgetAgg::drawUnitText(wxDC& dc)
         unit += wxString::Format(" x %i", static_cast<int>(m_desc->GetUnitsScaleFactor()));
     const wxSize extent = fixedTextExtent(dc, unit);
     const wxSize size = GetSize();
-    dc.DrawText(unit, (size.x / 4) * 3 - extent.x / 2, size.y - extent.y);
+    gaugetext::DrawText(dc, unit, (size.x / 4) * 3 - extent.x / 2, size.y - extent.y);
 }
 
 void QuorGraphWidgetAgg::Draw(wxDC& dc)
