@@ -297,11 +297,9 @@ void wxHotKeyManagerGUI::FitToLayout()
     // would cover the layout's right edge.
     m_panel->SetMinSize(wxDefaultSize);
     wxSize size = m_mainSizer->GetMinSize();
-    const wxRect screen = WindowPlace::ScreenArea(this);
-    // The work area less the window manager's title bar and the Close row below the panel.
-    constexpr int kTitleBar = 40;
+    // The screen's room for the window's inside less the Close row below the panel.
     const int closeRow = m_closeRow->GetMinSize().y + 2;
-    size.y = std::min(size.y, screen.height - kTitleBar - closeRow);
+    size.y = std::min(size.y, WindowPlace::InsideHeight(this) - closeRow);
     size.x += std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_panel));
     m_panel->SetMinSize(size);
     Fit();

@@ -23,6 +23,13 @@ wxRect ScreenArea(const wxWindow* window)
     return area.IsEmpty() ? wxDisplay(static_cast<unsigned>(index)).GetGeometry() : area;
 }
 
+int InsideHeight(const wxWindow* window)
+{
+    // A window manager's title bar and frame, as the desktops this program runs on draw them.
+    constexpr int kTitleBarAndFrame = 40;
+    return ScreenArea(window).height - kTitleBarAndFrame;
+}
+
 wxRect FitInside(wxRect rect, const wxRect& area)
 {
     rect.width = std::min(rect.width, area.width);

@@ -12,6 +12,10 @@ namespace WindowPlace {
 /// `window`, the first display for none.
 wxRect ScreenArea(const wxWindow* window = nullptr);
 
+/// The height the inside of a window may take on the screen that holds `window`: the work area less the
+/// room the window manager's title bar and frame take.
+int InsideHeight(const wxWindow* window = nullptr);
+
 /// `rect` made to lie wholly inside `area`: no larger than the area, then moved in from each edge it
 /// crosses. A rect already inside comes back unchanged.
 wxRect FitInside(wxRect rect, const wxRect& area);

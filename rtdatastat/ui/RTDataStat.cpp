@@ -287,9 +287,7 @@ void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
     main->Add(m_table, 1, wxEXPAND);
     // The table's cells take the room it is given: on a screen a panel leaves too low for the window at
     // its usual size, the table gives up height, down to cells still as high as a line of their text.
-    const wxRect area = WindowPlace::ScreenArea(parent);
-    constexpr int kTitleBar = 40;
-    const int excess = main->GetMinSize().y - (area.height - kTitleBar);
+    const int excess = main->GetMinSize().y - WindowPlace::InsideHeight(parent);
     if (excess > 0)
     {
         const int lowest = (static_cast<int>(axes.rowLabels.size()) + 1) * (GetCharHeight() + 2);
