@@ -103,7 +103,8 @@ int box(const wxString& text, const wxString& caption, long style,
     return MyApp::ShowMessageBox(text, caption, style, buttons);
 }
 
-/// Warns (a box and a user log line) when the log just read into `buffer` from `path` ends early.
+/// Warns (a box and a user log line) when the log just read into `buffer` from `path` ends early or had
+/// damaged records skipped.
 void tellIfCut(const QUORLogBuffer* buffer, const wxString& path)
 {
     const wxString text = buffer ? buffer->describeCut(path) : wxString();

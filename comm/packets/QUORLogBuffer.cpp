@@ -500,19 +500,29 @@ wxString QUORLogBuffer::describeCut(const wxString& path, const Cut& cut, double
 {
     // A log cut short (a crash, a full disk, a copy broken off) replays like a short whole one: the user
     // must know that its drive went on past what is shown.
-    wxString text = "The log " + path + " ends early: the file stops inside a block, at byte " +
-                    wxString::Format("%lld", cut.fileBytes) + ".\n";
-    text += lastSeconds >= 0
-                ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ",
-                                   lastSeconds, cut.lastWholeEnd)
-                : wxString::Format("It is read up to byte %lld; ", cut.lastWholeEnd);
-    text += "what the drive logged after that is not in the file.";
+    wxString text;
+    if (cut.cut)
+    {
+        text = "The log " + path + " ends early: the file stops inside a block, at byte " +
+               wxString::Format("%lld", cut.fileBytes) + ".\n";
+        text += lastSeconds >= 0
+                    ? wxString::Format("It is read up to its last whole record, at %.1f s (byte %lld); ",
+                                       lastSeconds, cut.lastWholeEnd)
+                    : wxString::Format("It is read up to byte %lld; ", cut.lastWholeEnd);
+        text += "what the drive logged after that is not in the file.";
+    }
+    // Records whose check sums do not match are left out: the replay steps over what they held.
+    if (cut.damaged > 0)
+        text += (text.empty() ? "The log " + path + " holds " : wxString("\nIt also holds ")) +
+                wxString::Format("%u damaged record(s), whose check sums do not match what they hold: "
+                                 "they were skipped, and the replay goes over what they logged.",
+                                 cut.damaged);
     return text;
 }
 
 wxString QUORLogBuffer::describeCut(const wxString& path) const
 {
-    if (!m_cut.cut)
+    if (!m_cut.cut && m_cut.damaged == 0)
         return wxString();
     const unsigned records = getHistoryCount(CLASS_REALTIME);
     return describeCut(path, m_cut, records > 0 ? getPacketTime(records - 1) : -1);
@@ -571,6 +581,7 @@ bool QUORLogBuffer::loadLogFromReader(QuorLogReader& reader, StringHash& header,
     m_cut.cut = reader.isCutShort();
     m_cut.fileBytes = fileSize;
     m_cut.lastWholeEnd = std::max<wxFileOffset>(reader.getLastWholeEnd(), QuorLogHeaderParser::HEADER_SIZE);
+    m_cut.damaged = reader.getCRCErrorCount();
     // Memory kept from a longer log before.
     m_packets.trim();
     for (std::vector<int>& list : m_classes)

@@ -53,19 +53,21 @@ public:
     bool loadLogFromReader(QuorLogReader& reader, StringHash& header, long& logVersion);
 
     /// Where the log last loaded ends early: the file's size and the offset just after its last whole
-    /// frame; `cut` false for a log that is whole.
+    /// frame; `cut` false for a log that is whole. `damaged`: the frames skipped for a check sum that does
+    /// not match what they hold.
     struct Cut
     {
         bool cut = false;
         long long fileBytes = 0;
         long long lastWholeEnd = 0;
+        unsigned damaged = 0;
     };
     const Cut& getCut() const { return m_cut; }
     /// What the user is told of a log at `path` that ends early: where the file stops and up to where it
-    /// is read (the last whole record's time when `lastSeconds` is not negative). Every way of opening a
-    /// log tells the same text.
+    /// is read (the last whole record's time when `lastSeconds` is not negative); and of one with damaged
+    /// records, how many were skipped. Every way of opening a log tells the same text.
     static wxString describeCut(const wxString& path, const Cut& cut, double lastSeconds);
-    /// The text above for the log last loaded; empty when it is whole.
+    /// The text above for the log last loaded; empty when it is whole and undamaged.
     wxString describeCut(const wxString& path) const;
 
     VEZAPacket* getPacket(unsigned int index);

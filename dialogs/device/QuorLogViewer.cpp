@@ -132,12 +132,13 @@ bool QuorLogViewer::loadLogFromFile(const wxString& path)
             break;
         m_packets.add(packet.getType(), packet.data(), packet.size());
     }
-    if (reader.isCutShort())
+    if (reader.isCutShort() || reader.getCRCErrorCount() > 0)
     {
         QUORLogBuffer::Cut cut;
-        cut.cut = true;
+        cut.cut = reader.isCutShort();
         cut.fileBytes = reader.GetFileSize();
         cut.lastWholeEnd = reader.getLastWholeEnd();
+        cut.damaged = reader.getCRCErrorCount();
         m_cutText = QUORLogBuffer::describeCut(path, cut, -1);
     }
     return true;

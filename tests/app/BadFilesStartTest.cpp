@@ -391,6 +391,40 @@ TEST_F(BadFileStart, ACutLogSaysThatItEndsEarlyAndFromWhere)
     EXPECT_EQ(TempDir::read(cutPath), cut) << "the cut log was changed";
 }
 
+// A log with bytes changed inside its records (a bad sector, a card written while it was pulled) replays
+// without those records: the user is told how many were skipped, and a log that is whole says nothing.
+TEST_F(BadFileStart, ADamagedLogSaysHowManyOfItsRecordsWereSkipped)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    std::string damaged = TempDir::read(sample);
+    ASSERT_GT(damaged.size(), 4096u);
+    for (size_t at = 2000; at < damaged.size(); at += 997)
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    const wxString path = temp.file("QUOR_Files/damaged.quorlog");
+    ASSERT_TRUE(AtomicFile::write(path, damaged));
+    MainFrame* frame = startAsItIs({"-play", path});
+    ASSERT_TRUE(frame);
+    const int box = waitForBox("damaged record");
+    ASSERT_GE(box, 0);
+    const wxString text = boxes.texts[box];
+    LogHistoryBase* history = frame->GetController()->getLogHistory();
+    ASSERT_TRUE(history);
+    const unsigned skipped = history->getLogBuffer()->getCut().damaged;
+    EXPECT_GT(skipped, 0u);
+    EXPECT_TRUE(text.Contains(path)) << text;
+    EXPECT_TRUE(text.Contains(wxString::Format("%u damaged record(s)", skipped))) << text;
+    EXPECT_FALSE(text.Contains("ends early")) << text;
+    EXPECT_TRUE(boxes.styles[box] & wxICON_WARNING);
+
+    boxes.texts.clear();
+    openLog(frame, sample);
+    runEventLoopFor(300);
+    EXPECT_TRUE(boxesWith("damaged").empty());
+    closeWindow();
+    EXPECT_EQ(TempDir::read(path), damaged) << "the damaged log was changed";
+}
+
 TEST_F(BadFileStart, ACutLogIsToldTheSameWhicheverWayItIsOpened)
 {
     // What the start tells of it is the text every other way must tell.
