@@ -158,6 +158,16 @@ RTDataStat::~RTDataStat()
     m_observing = false;
 }
 
+void RTDataStat::fitTableToScreen()
+{
+    m_table->SetMinSize(m_tableMinSize);
+    const int excess = GetSizer()->GetMinSize().y - WindowPlace::InsideHeight(this);
+    if (excess <= 0)
+        return;
+    const int lowest = (static_cast<int>(m_model.axes().rowLabels.size()) + 1) * (GetCharHeight() + 2);
+    m_table->SetMinSize(wxSize(m_tableMinSize.x, std::max(lowest, m_tableMinSize.y - excess)));
+}
+
 void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
 {
     Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
@@ -285,18 +295,25 @@ void RTDataStat::buildGUI(wxWindow* parent, const wxString& title)
         m_table->SetDataMgr(m_configMgr);
     }
     main->Add(m_table, 1, wxEXPAND);
-    // The table's cells take the room it is given: on a screen a panel leaves too low for the window at
-    // its usual size, the table gives up height, down to cells still as high as a line of their text.
-    const int excess = main->GetMinSize().y - WindowPlace::InsideHeight(parent);
-    if (excess > 0)
-    {
-        const int lowest = (static_cast<int>(axes.rowLabels.size()) + 1) * (GetCharHeight() + 2);
-        const wxSize least = m_table->GetMinSize();
-        m_table->SetMinSize(wxSize(least.x, std::max(lowest, least.y - excess)));
-    }
+    m_tableMinSize = m_table->GetMinSize();
     SetSizer(main);
+    fitTableToScreen();
     main->Fit(this);
     main->SetSizeHints(this);
+    // Shown, the controls take the sizes the toolkit gives them on the screen (spin buttons grow): the
+    // table gives up what they took, and the window shrinks or grows to what it then needs.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown())
+            return;
+        CallAfter([this] {
+            fitTableToScreen();
+            const wxSize need = GetSizer()->GetMinSize();
+            GetSizer()->SetSizeHints(this);
+            if (GetClientSize().y < need.y || GetClientSize().x < need.x)
+                Fit();
+        });
+    });
 
     Bind(wxEVT_RIGHT_DOWN, &RTDataStat::OnRightClick, this);
     Bind(wxEVT_CLOSE_WINDOW, &RTDataStat::OnClose, this);

@@ -133,6 +133,10 @@ public:
 
 private:
     void buildGUI(wxWindow* parent, const wxString& title);
+    /// On a screen too low for the window at its usual size the table gives up height, down to cells as
+    /// high as a line of their text; asked again once the window shows, when its controls have the sizes
+    /// the toolkit gives them on the screen.
+    void fitTableToScreen();
     void buildAxes();
     void startRun(const wxString& expression, const wxString& filter);
     void load();
@@ -174,6 +178,7 @@ private:
     GaugeDescManager* m_gaugeDescMgr;
     double m_varianceMultiplier = 0;
     RTDataStatTable* m_table = nullptr;
+    wxSize m_tableMinSize; ///< the table's least size where the screen leaves room for it
     RTCellInfo* m_cellInfo = nullptr;
     wxMenu* m_symbolMenu = nullptr;
     wxString m_statSymbol = "lambda";
