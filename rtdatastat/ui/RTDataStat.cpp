@@ -164,7 +164,9 @@ void RTDataStat::fitTableToScreen()
     const int excess = GetSizer()->GetMinSize().y - WindowPlace::InsideHeight(this);
     if (excess <= 0)
         return;
-    const int lowest = (static_cast<int>(m_model.axes().rowLabels.size()) + 1) * (GetCharHeight() + 2);
+    // A cell keeps the height of the digits it shows (a text line's height less its leading).
+    const int lowest =
+        (static_cast<int>(m_model.axes().rowLabels.size()) + 1) * (GetCharHeight() * 3 / 4 + 2);
     m_table->SetMinSize(wxSize(m_tableMinSize.x, std::max(lowest, m_tableMinSize.y - excess)));
 }
 

@@ -134,7 +134,7 @@ public:
 private:
     void buildGUI(wxWindow* parent, const wxString& title);
     /// On a screen too low for the window at its usual size the table gives up height, down to cells as
-    /// high as a line of their text; asked again once the window shows, when its controls have the sizes
+    /// high as the digits they show; asked again once the window shows, when its controls have the sizes
     /// the toolkit gives them on the screen.
     void fitTableToScreen();
     void buildAxes();
