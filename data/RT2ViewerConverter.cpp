@@ -166,11 +166,102 @@ void RT2ViewerConverter::convert(const VEZAPacket& packet, DoubleHash& table)
         convert(block.data, block.length, table, block.stream);
 }
 
-void RT2ViewerConverter::copyTableInputs(const DoubleHash& table)
+RT2ViewerConverter::LiveSlot RT2ViewerConverter::makeSlot(const wxString& name)
 {
-    for (const auto& entry : table)
-        if (entry.first == TIME || entry.first.Find('[') != wxNOT_FOUND)
-            slotOf(*m_variables, entry.first) = entry.second;
+    LiveSlot slot{&name, m_symbols ? m_symbols->getSymbol(name) : nullptr, LiveSlot::UNKNOWN, name == TIME,
+                  name == EGO};
+    if (!slot.symbol)
+        return slot;
+    if (!slot.symbol->m_expr.empty() && slot.symbol->m_bitLo == -1)
+    {
+        slot.kind = LiveSlot::FORMULA;
+        slot.formula = RPNFormula(slot.symbol->m_expr);
+    }
+    else if (isArray(*slot.symbol) && slot.symbol->m_expr.empty())
+        slot.kind = LiveSlot::ARRAY;
+    else
+        slot.kind = LiveSlot::VARIABLE;
+    return slot;
+}
+
+void RT2ViewerConverter::preparePlan(DoubleHash& table)
+{
+    const uint64_t symbols = m_symbols ? m_symbols->generation() : 0;
+    const bool description = m_plan.symbols != symbols || m_plan.levels != m_levelsNumber;
+    if (description)
+    {
+        m_plan.dependent.clear();
+        m_plan.scalars.clear();
+        if (m_levels)
+            for (size_t level = 0; level < m_levels->GetCount(); ++level)
+                if (const GraphNodeSet* set = (*m_levels)[level])
+                    for (GraphNode* node : *set)
+                        if (node)
+                            m_plan.dependent.push_back(makeSlot(node->getName()));
+        m_plan.symbols = symbols;
+        m_plan.levels = m_levelsNumber;
+    }
+    const bool names = description || m_plan.table != &table ||
+                       m_plan.tableGeneration != table.generation() || m_plan.tableSize != table.size();
+    if (names)
+    {
+        m_plan.inputs.clear();
+        m_plan.entries.clear();
+        for (auto& entry : table)
+        {
+            LiveSlot slot = makeSlot(entry.first);
+            slot.tableEntry = &entry.second;
+            if (slot.time || entry.first.Find('[') != wxNOT_FOUND)
+                m_plan.inputs.push_back(slot);
+            m_plan.entries.push_back(std::move(slot));
+        }
+        m_plan.table = &table;
+        m_plan.tableGeneration = table.generation();
+        m_plan.tableSize = table.size();
+    }
+    // Variables are made by the records' conversion, as before; their addresses hold until the table of
+    // variables frees entries.
+    if (!description && !names && m_plan.variables == m_variables->generation())
+        return;
+    for (std::vector<LiveSlot>* slots : {&m_plan.inputs, &m_plan.dependent, &m_plan.entries})
+        for (LiveSlot& slot : *slots)
+            slot.variable = nullptr;
+    for (auto& stream : m_plan.scalars)
+        for (LiveSlot& slot : stream.second)
+            slot.variable = nullptr;
+    m_plan.variables = m_variables->generation();
+}
+
+double& RT2ViewerConverter::variableOf(LiveSlot& slot)
+{
+    if (!slot.variable)
+        slot.variable = &slotOf(*m_variables, *slot.name);
+    return *slot.variable;
+}
+
+bool RT2ViewerConverter::slotValue(LiveSlot& slot, double& value)
+{
+    switch (slot.kind)
+    {
+    case LiveSlot::UNKNOWN:
+    case LiveSlot::ARRAY:
+        return false;
+    case LiveSlot::FORMULA:
+        value = m_parser.calculate(slot.formula);
+        break;
+    case LiveSlot::VARIABLE:
+        value = variableOf(slot);
+        break;
+    }
+    if (slot.ego)
+        value = smoothEgo(value);
+    return true;
+}
+
+void RT2ViewerConverter::copyTableInputs(const DoubleHash&)
+{
+    for (LiveSlot& slot : m_plan.inputs)
+        variableOf(slot) = *slot.tableEntry;
 }
 
 void RT2ViewerConverter::copyBulkInputs(const DoubleHash& table)
@@ -193,6 +284,7 @@ void RT2ViewerConverter::copyBulkInputs(const DoubleHash& table)
 void RT2ViewerConverter::convert(const unsigned char* data, int length, DoubleHash& table, int stream)
 {
     setCurrentData(data, length);
+    preparePlan(table);
     copyTableInputs(table);
     fillScalarValues(stream);
     fillDependentValues();
@@ -217,10 +309,14 @@ void RT2ViewerConverter::fillScalarValues(int stream)
     const SymbolTable* scalars = m_symbols->getScalarTable(stream);
     if (!scalars)
         return;
-    for (const auto& entry : *scalars)
+    std::vector<LiveSlot>& slots = m_plan.scalars[scalars];
+    if (slots.empty())
+        for (const auto& entry : *scalars)
+            slots.push_back({&entry.first, entry.second, LiveSlot::VARIABLE, entry.first == TIME, false});
+    for (LiveSlot& slot : slots)
     {
-        const Symbol* symbol = entry.second;
-        if (!symbol || entry.first == TIME || symbol->m_pageNo == SRAM_PAGE)
+        const Symbol* symbol = slot.symbol;
+        if (!symbol || slot.time || symbol->m_pageNo == SRAM_PAGE)
             continue;
         if (stream == MEMORY_STREAM)
         {
@@ -230,46 +326,38 @@ void RT2ViewerConverter::fillScalarValues(int stream)
         }
         double value = 0;
         if (readPlain(*symbol, stream, value))
-            slotOf(*m_variables, entry.first) = value;
+            variableOf(slot) = value;
         else if (!s_boundsReported.exchange(true))
             Logger::log(LOG_MESSAGE,
                         wxString::Format("RTDataRawInputBase::fillScalarValues() (OFFSET out of bounds) "
                                          "o:%i (%i) name:",
                                          symbol->m_offset, m_length) +
-                            entry.first);
+                            *slot.name);
     }
 }
 
 void RT2ViewerConverter::fillDependentValues()
 {
-    if (!m_levels)
-        return;
-    for (size_t level = 0; level < m_levels->GetCount(); ++level)
+    for (LiveSlot& slot : m_plan.dependent)
     {
-        const GraphNodeSet* set = (*m_levels)[level];
-        if (!set)
+        if (slot.time || (!m_gpsFix && readsGps(*slot.name)))
             continue;
-        for (GraphNode* node : *set)
-        {
-            if (!node || node->getName() == TIME || (!m_gpsFix && readsGps(node->getName())))
-                continue;
-            double& slot = slotOf(*m_variables, node->getName());
-            double value = slot;
-            if (getValue(node->getName(), value))
-                slot = value;
-        }
+        double& variable = variableOf(slot);
+        double value = variable;
+        if (slotValue(slot, value))
+            variable = value;
     }
 }
 
-void RT2ViewerConverter::fillTableValues(DoubleHash& table)
+void RT2ViewerConverter::fillTableValues(DoubleHash&)
 {
-    for (auto& entry : table)
+    for (LiveSlot& slot : m_plan.entries)
     {
-        if (entry.first == TIME || (!m_gpsFix && readsGps(entry.first)))
+        if (slot.time || (!m_gpsFix && readsGps(*slot.name)))
             continue;
         double value = 0;
-        if (getValue(entry.first, value))
-            entry.second = value;
+        if (slotValue(slot, value))
+            *slot.tableEntry = value;
     }
 }
 
@@ -357,8 +445,19 @@ bool RT2ViewerConverter::readsGps(const wxString& name)
 
 void RT2ViewerConverter::refreshDependency(const DoubleHash& table)
 {
+    const uint64_t symbols = m_symbols ? m_symbols->generation() : 0;
+    const uint64_t graph = m_symbols ? m_symbols->m_graph.generation() : 0;
+    if (m_levelsNumber != 0 && m_levelsTable == &table && m_levelsTableGeneration == table.generation() &&
+        m_levelsTableSize == table.size() && m_levelsSymbols == symbols && m_levelsGraph == graph)
+        return;
     deleteLevels(m_levels);
     m_readsGps.clear();
+    m_levelsTable = &table;
+    m_levelsTableGeneration = table.generation();
+    m_levelsTableSize = table.size();
+    m_levelsSymbols = symbols;
+    m_levelsGraph = graph;
+    ++m_levelsNumber;
     if (!m_symbols)
         return;
     GraphNodeSet wanted;
@@ -376,6 +475,7 @@ void RT2ViewerConverter::convertAIM(const unsigned char* data, DoubleHash& table
 {
     if (!m_symbols || m_symbols->m_allSymbols.empty() || !data)
         return;
+    preparePlan(table);
     const int channel = data[0];
     const double raw = data[1] * 256 + data[2];
     // Only AIM channels carry AIM data; a configuration constant at the same offset is another thing.
@@ -443,6 +543,7 @@ void RT2ViewerConverter::fillSramScalarValues()
 
 void RT2ViewerConverter::convertVezaReadMemory(DoubleHash& table)
 {
+    preparePlan(table);
     fillSramScalarValues();
     fillDependentValues();
     fillTableValues(table);

@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     void convertAIM(const unsigned char* data, DoubleHash& table);
     void convertVezaReadMemory(DoubleHash& table);
     /// Recomputes the dependency levels of the table's expression names; call before convert whenever
-    /// the table's names may have changed.
+    /// the table's names may have changed. Kept as they are while neither the table's names nor the
+    /// description changed since the last call: records then cost no look-up and no allocation.
     void refreshDependency(const DoubleHash& table);
 
     /// The value of one symbol: expressions evaluated, plain symbols and bit fields from the variables.
@@ -139,6 +141,44 @@ private:
         double* variable;
     };
 
+    /// One value of the per-record conversion at its fixed place: the symbol and formula of its name
+    /// found once, its variable and table entry addresses taken once (the variable on its first write,
+    /// when the record's conversion makes it).
+    struct LiveSlot
+    {
+        enum Kind
+        {
+            UNKNOWN, // no symbol of the name: getValue gives nothing
+            FORMULA,
+            ARRAY, // an array without a formula: getValue gives nothing
+            VARIABLE
+        };
+        const wxString* name; // the key in the table, level set or scalar table it was made from
+        const Symbol* symbol;
+        Kind kind;
+        bool time;
+        bool ego;
+        RPNFormula formula;
+        double* variable = nullptr;
+        double* tableEntry = nullptr;
+    };
+    /// The per-record conversion's places: made when the description, the table's names or the
+    /// dependency levels change; the variables' addresses are taken again after they were emptied.
+    struct LivePlan
+    {
+        uint64_t symbols = 0;
+        uint64_t levels = 0;
+        const DoubleHash* table = nullptr;
+        uint64_t tableGeneration = 0;
+        size_t tableSize = 0;
+        uint64_t variables = 0;
+        std::vector<LiveSlot> inputs;    // copyTableInputs, in the table's order
+        std::vector<LiveSlot> dependent; // fillDependentValues, level after level
+        std::vector<LiveSlot> entries;   // fillTableValues, in the table's order
+        // fillScalarValues: the scalars of each stream's table, in that table's order.
+        std::unordered_map<const SymbolTable*, std::vector<LiveSlot>> scalars;
+    };
+
     /// Where a packet's data lies and which stream it carries; sets the memory address.
     Block locate(const VEZAPacket& packet);
     void setCurrentData(const unsigned char* data, int length);
@@ -146,6 +186,12 @@ private:
     void fillScalarValues(int stream);
     void fillDependentValues();
     void fillTableValues(DoubleHash& table);
+    /// The live plan for `table`, made again where it is out of date.
+    void preparePlan(DoubleHash& table);
+    LiveSlot makeSlot(const wxString& name);
+    /// getValue(name, value) of a prepared slot, the same steps without looking the name up.
+    bool slotValue(LiveSlot& slot, double& value);
+    double& variableOf(LiveSlot& slot);
     void fillSramScalarValues();
     bool readPlain(const Symbol& symbol, int stream, double& value) const;
     double smoothEgo(double value);
@@ -165,6 +211,15 @@ private:
     const unsigned char* m_data = nullptr;
     int m_length = 0;
     GraphNodeSetArray* m_levels = nullptr;
+    // What the levels were worked out for: the table (its names) and the description (its symbols and
+    // their graph); each new set of levels has its own number.
+    const DoubleHash* m_levelsTable = nullptr;
+    uint64_t m_levelsTableGeneration = 0;
+    size_t m_levelsTableSize = 0;
+    uint64_t m_levelsSymbols = 0;
+    uint64_t m_levelsGraph = 0;
+    uint64_t m_levelsNumber = 0;
+    LivePlan m_plan;
     VariableDataDH m_source;
     RPNParser m_parser;
     wxArrayString m_usedVirtualNames;

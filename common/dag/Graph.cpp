@@ -21,11 +21,13 @@ void Graph::removeNode(GraphNode* node)
     if (index != wxNOT_FOUND)
     {
         m_nodes.RemoveAt(size_t(index));
+        changed();
     }
 }
 
 void Graph::InitializeNodes()
 {
+    changed();
     for (GraphNode* node : m_nodes)
     {
         node->setPorder(node->hasDepending() ? -1 : 0);

@@ -5,6 +5,8 @@
 #include <wx/hashset.h>
 #include <wx/string.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class GraphNode;
@@ -44,9 +46,17 @@ public:
     Graph() = default;
     virtual ~Graph() = default;
 
-    void addNode(GraphNode* node) { m_nodes.Add(node); }
+    void addNode(GraphNode* node)
+    {
+        m_nodes.Add(node);
+        changed();
+    }
     void removeNode(GraphNode* node);
-    void clear() { m_nodes.Clear(); }
+    void clear()
+    {
+        m_nodes.Clear();
+        changed();
+    }
     size_t size() const { return m_nodes.GetCount(); }
 
     /// Level 0 for every node without dependencies, -1 for the others.
@@ -67,7 +77,19 @@ public:
     /// Deletes the sets of an array returned by getNodeDedepending, and the array.
     static void deleteLevels(GraphNodeSetArray* levels);
 
+    /// Changes whenever nodes come or go or get their levels, so that levels worked out before can be
+    /// kept until then. Unique across all graphs of the process, as DoubleHash's generation.
+    uint64_t generation() const { return m_generation; }
+
 private:
+    static uint64_t nextGeneration()
+    {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+    void changed() { m_generation = nextGeneration(); }
+
     GraphNodeArray m_nodes;
+    uint64_t m_generation = nextGeneration();
     std::vector<GraphNode*> m_unresolved;
 };

@@ -4,6 +4,8 @@
 
 #include <wx/log.h>
 
+#include <atomic>
+
 bool SymbolMgr::isExistSymbol(const wxString& name)
 {
     return m_allSymbols.find(name) != m_allSymbols.end();
@@ -86,8 +88,15 @@ void SymbolMgr::unindexByKind(Symbol* symbol)
         m_sramSymbols.erase(sram);
 }
 
+uint64_t SymbolMgr::nextGeneration()
+{
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
 Symbol* SymbolMgr::registerSymbol(Symbol* symbol, bool reportDuplicate)
 {
+    m_generation = nextGeneration();
     const wxString name = symbol->getName();
     auto found = m_allSymbols.find(name);
     if (found == m_allSymbols.end())
@@ -143,6 +152,7 @@ Symbol* SymbolMgr::addSramSymbol(Symbol* symbol)
     if (!kept)
         return nullptr;
     m_sramSymbols[kept->m_offset] = kept;
+    m_generation = nextGeneration();
     Logger::log(LOG_MESSAGE,
                 wxString::Format("symbol = %s, address = %04X", kept->getName(), kept->m_offset));
     return kept;
@@ -270,6 +280,7 @@ void SymbolMgr::clearCfgTable()
 
 void SymbolMgr::clear()
 {
+    m_generation = nextGeneration();
     for (auto& entry : m_allSymbols)
         delete entry.second;
     m_allSymbols.clear();

@@ -8,6 +8,8 @@
 
 #include <wx/hashmap.h>
 
+#include <cstdint>
+
 WX_DECLARE_HASH_MAP(int, SymbolTable*, wxIntegerHash, wxIntegerEqual, SymbolTables);
 WX_DECLARE_STRING_HASH_MAP(SymbolGroup*, SymbolGroupHash);
 WX_DECLARE_HASH_MAP(int, SymbolArray*, wxIntegerHash, wxIntegerEqual, Int2SymbolArrayHash);
@@ -71,6 +73,11 @@ public:
     void clear();
     static int compareByPageAndOffset(Symbol** a, Symbol** b);
 
+    /// Changes whenever a symbol is registered, replaced or deleted (the tables the realtime decoder
+    /// reads by kind, stream and address included), so that what was looked up in them before can be
+    /// kept until then. Unique across all registries of the process.
+    uint64_t generation() const { return m_generation; }
+
     SymbolTable m_bitTable;
     SymbolTable m_arrayTable;
     SymbolTable m_expTable;
@@ -86,8 +93,11 @@ public:
     IntToSymbolHash m_sramSymbols;
 
 private:
+    static uint64_t nextGeneration();
     Symbol* registerSymbol(Symbol* symbol, bool reportDuplicate);
     void indexByKind(Symbol* symbol);
     void unindexByKind(Symbol* symbol);
     void clearPageOrder();
+
+    uint64_t m_generation = nextGeneration();
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 class ConverterTest : public ::testing::Test
 {
@@ -276,4 +278,102 @@ TEST_F(ConverterTest, LiveRecordsGiveWhatThePreparedBulkConversionGives)
     EXPECT_EQ(live["rpm"], 0x1234);
     EXPECT_EQ(live["map"], 0.5 * (0x7F + 4));
     EXPECT_EQ(live["gps"], 0x2A);
+}
+
+TEST_F(ConverterTest, LiveRecordsAcrossChangesGiveWhatAFreshDecoderGives)
+{
+    // The live decoder keeps the places of its values from record to record. After each change below
+    // (of the table's names, of the variables, of the description) a record must give, bit for bit, what
+    // a decoder that has seen nothing before gives from the same variables and table.
+    Symbol* rpm = channel("rpm", 0, 2);
+    Symbol* map = channel("map", 2, 1, 1, true);
+    map->setFormat(0.5, 4, 0, 0, 0);
+    Symbol* gps = channel("gps", 1, 1, 32);
+    channel("time", 4);
+    Symbol* load = expression("load", "rpm * map / 100", {rpm, map});
+    expression("margin", "load - 3", {load});
+    expression("fromGps", "gps + 1", {gps});
+    expression("rate", "rpm - rpm[-1]", {rpm});
+    buildGraph();
+    auto rebuildGraph = [&] {
+        registry.m_graph.clear();
+        buildGraph();
+    };
+    DoubleHash table;
+    for (const char* name : {"rpm", "load", "gps", "fromGps"})
+        table[name] = -1;
+    bool gpsFix = true;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<unsigned char> record;
+    };
+    const std::vector<Step> steps = {
+        {"a first record", [] {}, {0, 0, 1, 0x0B, 0xB8, 0x40}},
+        {"the same places again", [] {}, {0, 0, 1, 0x00, 0x10, 0xFF}},
+        {"another stream's record", [] {}, {0x00, 0x2A, 32}},
+        {"a name joins the table", [&] { table["margin"] = 0; }, {0, 0, 1, 0x01, 0x02, 0x03}},
+        {"a name leaves it", [&] { table.erase("load"); }, {0, 0, 1, 0x02, 0x03, 0x04}},
+        {"it comes back with an input of another record",
+         [&] {
+             table["load"] = 0;
+             table["rate"] = 0;
+             table["rpm[-1]"] = 500;
+             table["time"] = 3.25;
+         },
+         {0, 0, 1, 0x03, 0x04, 0x05}},
+        {"the inputs change", [&] { table["rpm[-1]"] = 700; }, {0, 0, 1, 0x04, 0x05, 0x06}},
+        {"the variables are emptied", [&] { converter.resetHash(); }, {0, 0, 1, 0x05, 0x06, 0x07}},
+        {"a channel moves",
+         [&] {
+             channel("map", 1, 1, 1, true);
+             rebuildGraph();
+         },
+         {0, 0, 1, 0x06, 0x07, 0x08}},
+        {"a formula is replaced",
+         [&] {
+             expression("load", "rpm + map", {registry.getSymbol("rpm"), registry.getSymbol("map")});
+             rebuildGraph();
+         },
+         {0, 0, 1, 0x07, 0x08, 0x09}},
+        {"a channel joins the stream and the table",
+         [&] {
+             channel("clt", 2);
+             table["clt"] = 0;
+         },
+         {0, 0, 1, 0x08, 0x09, 0x0A}},
+        {"a record without a GPS fix", [&] { gpsFix = false; }, {0x00, 0x33, 32}},
+        {"and one with a fix", [&] { gpsFix = true; }, {0x00, 0x34, 32}},
+        {"the description is emptied and read again",
+         [&] {
+             registry.m_graph.clear();
+             registry.clear();
+             Symbol* r = channel("rpm", 1);
+             expression("load", "rpm * 3", {r});
+             buildGraph();
+         },
+         {0, 0, 1, 0x09, 0x0A, 0x0B}},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        DoubleHash freshVariables = converter.getVariables();
+        DoubleHash freshTable = table;
+        RT2ViewerConverter fresh{&registry, &freshVariables};
+        converter.setGpsFix(gpsFix);
+        fresh.setGpsFix(gpsFix);
+        converter.refreshDependency(table);
+        converter.convert(makePacket(7, step.record), table);
+        fresh.refreshDependency(freshTable);
+        fresh.convert(makePacket(7, step.record), freshTable);
+        ASSERT_EQ(table.size(), freshTable.size()) << step.what;
+        for (const auto& entry : freshTable)
+            EXPECT_EQ(table[entry.first], entry.second) << step.what << ": " << entry.first;
+        EXPECT_EQ(converter.getVariables().size(), freshVariables.size()) << step.what;
+        for (const auto& entry : freshVariables)
+            EXPECT_EQ(converter.getVariables()[entry.first], entry.second)
+                << step.what << ": " << entry.first;
+    }
+    EXPECT_EQ(table["load"], 3 * 0x0A);
 }
