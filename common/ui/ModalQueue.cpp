@@ -30,6 +30,18 @@ QueueState& state()
     return s;
 }
 
+/// Whether the framework holds a widget of the dialog's to give the keyboard to. The toolkit's own dialogs
+/// (its file chooser, its message box) have none, and asked to focus one the framework hands the toolkit no
+/// widget at all; raised, the toolkit keeps their keys inside them by itself.
+bool hasFocusWidget(wxDialog* dialog)
+{
+#if defined(__WXGTK__)
+    return dialog->m_wxwindow || dialog->m_focusWidget;
+#else
+    return true;
+#endif
+}
+
 /// The modal dialogs open now.
 size_t openCount()
 {
@@ -87,7 +99,8 @@ protected:
                 {
                     dialog->Raise();
                     wxWindow* focus = wxWindow::FindFocus();
-                    if (!focus || (focus != dialog && !dialog->IsDescendant(focus)))
+                    if (hasFocusWidget(dialog) &&
+                        (!focus || (focus != dialog && !dialog->IsDescendant(focus))))
                         dialog->SetFocus();
                 }
             });
