@@ -240,6 +240,8 @@ void QUORLogBuffer::expect(size_t read, size_t whole)
     };
     for (std::vector<int>& list : m_classes)
         grow(list);
+    // The packet table likewise, its chunks paged in ahead of the packets.
+    m_packets.reserve(static_cast<size_t>(static_cast<double>(m_packets.size()) * factor));
     grow(m_secondsTimes);
     grow(m_gpsAssociation);
     grow(m_rtTimes);

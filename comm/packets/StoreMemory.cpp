@@ -1,6 +1,7 @@
 #include "comm/packets/StoreMemory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -51,6 +52,35 @@ void storememory::unmapRegion(void* base, size_t bytes)
 {
     if (base)
         ::munmap(base, bytes);
+}
+
+void PageInAhead::start(std::vector<std::pair<void*, size_t>> ranges)
+{
+    stop();
+    m_stop = false;
+    try
+    {
+        m_run = std::async(std::launch::async, [this, ranges = std::move(ranges)] {
+            for (const auto& range : ranges)
+            {
+                if (m_stop.load(std::memory_order_relaxed))
+                    return;
+                storememory::pageIn(range.first, range.second);
+            }
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // Pages come as they are first written.
+    }
+}
+
+void PageInAhead::stop()
+{
+    if (!m_run.valid())
+        return;
+    m_stop = true;
+    m_run.get();
 }
 
 void FrameArena::addRegion(size_t bytes, bool pageIn)
@@ -110,9 +140,18 @@ void FrameArena::release()
 void PacketTable::addChunk()
 {
     m_chunks.reserve(m_chunks.size() + 1);
-    void* chunk = m_nextChunk.valid() ? m_nextChunk.get() : storememory::mapRegion(kChunkBytes);
+    void* chunk = nullptr;
+    if (!m_nextChunk.valid())
+        chunk = storememory::mapRegion(kChunkBytes);
+    else if (m_nextChunk.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        chunk = m_nextChunk.get();
+    else
+        // On a busy machine the thread paging in the next chunk may wait milliseconds for a processor, and
+        // waiting for it here once per chunk cost a first open more than anything else it did. The packets
+        // go into a chunk whose pages come as they are written; the other one is taken next time.
+        chunk = storememory::mapRegion(kChunkBytes, false);
     m_chunks.push_back(static_cast<VEZAPacket*>(chunk));
-    if (!m_pageAhead)
+    if (!m_pageAhead || m_nextChunk.valid())
         return;
     try
     {
@@ -128,7 +167,35 @@ void PacketTable::pageAhead(bool on)
 {
     m_pageAhead = on;
     if (!on)
+    {
+        m_reserved.stop();
         releaseNext();
+    }
+}
+
+void PacketTable::reserve(size_t packets)
+{
+    const size_t wanted = (packets + kMask) >> kShift;
+    if (wanted <= m_chunks.size())
+        return;
+    m_reserved.stop();
+    const size_t first = m_chunks.size();
+    // One mapping for all of them (each chunk is handed back on its own all the same): a thread that maps
+    // memory waits for every thread paging some in, and on a busy machine one of those may be without a
+    // processor for milliseconds.
+    static_assert(kHugePage % kChunkBytes == 0, "a region holds whole chunks");
+    const size_t bytes = storememory::regionSize((wanted - first) * kChunkBytes);
+    m_chunks.reserve(first + bytes / kChunkBytes);
+    auto* const region = static_cast<unsigned char*>(storememory::mapRegion(bytes, false));
+    for (size_t at = 0; at + kChunkBytes <= bytes; at += kChunkBytes)
+        m_chunks.push_back(reinterpret_cast<VEZAPacket*>(region + at));
+    if (!m_pageAhead)
+        return;
+    // The reserved chunks are filled whether they are paged in yet or not, as in addChunk().
+    std::vector<std::pair<void*, size_t>> fresh;
+    for (size_t i = first; i < m_chunks.size(); ++i)
+        fresh.emplace_back(m_chunks[i], kChunkBytes);
+    m_reserved.start(std::move(fresh));
 }
 
 void PacketTable::releaseNext()
@@ -156,6 +223,7 @@ void PacketTable::clear(bool keepChunks)
 
 void PacketTable::trim()
 {
+    m_reserved.stop();
     releaseNext();
     const size_t used = (m_size + kMask) >> kShift;
     while (m_chunks.size() > used)

@@ -1,6 +1,7 @@
 // Memory of the packet store: the bytes of a loaded log's frames and the packets over them, each in a
 // few large regions taken from the system already paged in, handed back whole when the log goes.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <utility>
@@ -20,6 +21,28 @@ void pageIn(void* at, size_t bytes);
 /// Hands back `bytes` mapped at `base` (regionSize(n) for a region mapRegion(n) gave).
 void unmapRegion(void* base, size_t bytes);
 } // namespace storememory
+
+/// Pages in ranges of memory on a thread of its own, in the order given, while their owner writes them:
+/// the owner never waits for it (a page it reaches first is faulted in as it is written, and the thread
+/// then finds it there).
+class PageInAhead
+{
+public:
+    PageInAhead() = default;
+    ~PageInAhead() { stop(); }
+    PageInAhead(const PageInAhead&) = delete;
+    PageInAhead& operator=(const PageInAhead&) = delete;
+
+    /// Starts on `ranges` (a run still going is stopped first); without a thread to spare, nothing is
+    /// paged in ahead.
+    void start(std::vector<std::pair<void*, size_t>> ranges);
+    /// Stops at the next range and waits for the thread: before any of the memory is handed back.
+    void stop();
+
+private:
+    std::future<void> m_run;
+    std::atomic<bool> m_stop{false};
+};
 
 /// Bytes in a row taken from large regions; what was taken stays put until the arena is emptied.
 class FrameArena
@@ -83,8 +106,12 @@ public:
     /// Hands back the chunks no packet uses (the one paged in ahead too).
     void trim();
     /// While on (packets added in a run, a log loaded), the chunk after the newest one is mapped and
-    /// paged in on another thread meanwhile; off hands it back.
+    /// paged in on another thread meanwhile (taken once it is ready, a chunk paged in as it fills till
+    /// then); off hands it back.
     void pageAhead(bool on);
+    /// Maps the chunks for `packets` in all at once. While pageAhead is on, another thread pages them in
+    /// in the order they fill; a packet added meanwhile never waits for it.
+    void reserve(size_t packets);
 
 private:
     static constexpr size_t kShift = 15;
@@ -97,4 +124,6 @@ private:
     size_t m_size = 0;
     bool m_pageAhead = false;
     std::future<void*> m_nextChunk;
+    // Pages in the chunks reserve() mapped.
+    PageInAhead m_reserved;
 };
