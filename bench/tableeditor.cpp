@@ -1,10 +1,13 @@
 // The map grid in a real window: a full redraw of a 32 x 32 grid (goal under 12 ms, a margin below one
 // frame), the partial repaint after one increment (goal under 2 ms), the GUI-thread work from an
 // increment key to the change event in the owner's hands (goal under 1 ms), and the grid's share of the
-// GUI thread while the operating point and its trail move at the link's record rate.
+// GUI thread while the operating point and its trail move at the link's record rate, set on the grid
+// itself and handed through the table editor widget as records are online.
 #include "common/EditorEvents.h"
 #include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/TableEditorController.h"
 
+#include "bench/TableEditorRig.h"
 #include "bench/WindowBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -150,17 +153,21 @@ void IncrementKeyPaintsTheCellAndTellsTheOwner(benchmark::State& state)
 }
 BENCHMARK(IncrementKeyPaintsTheCellAndTellsTheOwner)->Unit(benchmark::kMicrosecond);
 
-/// The map grid while the engine runs: the operating point moves at the rate the framed link delivers
-/// records (115200 baud, 79.64-byte frames: 144.7 a second), sweeping the map with the load trail on, as
-/// the table beside the first start's dashboard shows it online. Reported: the share of the GUI thread the
-/// grid takes (its loads, paints and the event loop around them), the paints and full redraws a second,
-/// and the time from a load the window has not shown to the end of the paint that shows it (p95). The
-/// argument is 1 with the trail on, 0 without. Each iteration runs 5 seconds.
-void LoadTrailAtTheFramedWireRate(benchmark::State& state)
+/// Sweeps the operating point over the map at the rate the framed link delivers records (115200 baud,
+/// 79.64-byte frames: 144.7 a second) for 5 seconds an iteration and reports the share of the GUI thread
+/// the table takes (its loads, paints and the event loop around them), the grid's paints and full redraws
+/// a second, and the time from a load the window has not shown to the end of the paint that shows it
+/// (p95). `feed` hands the grid one point (load, rpm) by the road the benchmark measures.
+struct Sweep
 {
-    state.SetLabel("aim: gui_busy_pct well under the 25 % the whole dashboard may take");
-    GridWindow& w = window();
-    w.grid->SetTrail(state.range(0) != 0, 30, 0, 2, wxColour(255, 255, 0));
+    double rpmMiddle, rpmSwing, rpmWobble;
+    double loadMiddle, loadSwing, loadWobble;
+};
+
+template <class Feed>
+void SweepAtTheFramedWireRate(benchmark::State& state, QUORTableEditor* grid, wxEventLoop& loop,
+                              const Sweep& sweep, Feed feed)
+{
     using Clock = std::chrono::steady_clock;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(79.64 * 10 / 115200));
@@ -177,43 +184,45 @@ void LoadTrailAtTheFramedWireRate(benchmark::State& state)
     long n = 0;
     for (auto _ : state)
     {
-        const unsigned paintsBefore = w.grid->GetPaintCount();
-        const unsigned fullBefore = w.grid->GetFullPaintCount();
+        const unsigned paintsBefore = grid->GetPaintCount();
+        const unsigned fullBefore = grid->GetFullPaintCount();
         const auto start = Clock::now();
         const double cpuStart = threadSeconds();
         const auto end = start + std::chrono::seconds(5);
         auto due = start;
-        unsigned shownPaints = w.grid->GetPaintCount();
+        unsigned shownPaints = grid->GetPaintCount();
         bool unshown = false;
         Clock::time_point unshownSince;
         while (Clock::now() < end)
         {
             while (Clock::now() < due)
             {
-                if (w.loop.Pending())
-                    w.loop.Dispatch();
+                if (loop.Pending())
+                    loop.Dispatch();
                 else
                     std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
             due += period;
             // Around the map in about 4 s, with the small wobble a running engine has.
             const double phase = 2 * M_PI * double(n) / 580.0;
-            const double rpm = 4375 + 3700 * std::sin(phase) + 7 * std::sin(n * 1.7);
-            const double load = 1700 + 1450 * std::cos(phase * 1.3) + 3 * std::cos(n * 2.3);
+            const double rpm =
+                sweep.rpmMiddle + sweep.rpmSwing * std::sin(phase) + sweep.rpmWobble * std::sin(n * 1.7);
+            const double load = sweep.loadMiddle + sweep.loadSwing * std::cos(phase * 1.3) +
+                                sweep.loadWobble * std::cos(n * 2.3);
             ++n;
-            const wxPoint before = w.grid->GetLoadMarkerPos();
-            w.grid->SetCurrentLoad(load, rpm);
-            if (!unshown && w.grid->GetLoadMarkerPos() != before)
+            const wxPoint before = grid->GetLoadMarkerPos();
+            feed(load, rpm);
+            if (!unshown && grid->GetLoadMarkerPos() != before)
             {
                 unshown = true;
                 unshownSince = Clock::now();
             }
-            while (w.loop.Pending())
-                w.loop.Dispatch();
+            while (loop.Pending())
+                loop.Dispatch();
             wxTheApp->ProcessIdle();
-            if (w.grid->GetPaintCount() != shownPaints)
+            if (grid->GetPaintCount() != shownPaints)
             {
-                shownPaints = w.grid->GetPaintCount();
+                shownPaints = grid->GetPaintCount();
                 if (unshown)
                     toScreen.push_back(std::chrono::duration<double>(Clock::now() - unshownSince).count());
                 unshown = false;
@@ -221,12 +230,9 @@ void LoadTrailAtTheFramedWireRate(benchmark::State& state)
         }
         busy += threadSeconds() - cpuStart;
         elapsed += std::chrono::duration<double>(Clock::now() - start).count();
-        paints += w.grid->GetPaintCount() - paintsBefore;
-        fullPaints += w.grid->GetFullPaintCount() - fullBefore;
+        paints += grid->GetPaintCount() - paintsBefore;
+        fullPaints += grid->GetFullPaintCount() - fullBefore;
     }
-    w.grid->SetTrail(false, 0, 0, 1, *wxBLACK);
-    w.grid->ClearCurrentLoad();
-    w.waitForPaint();
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * busy / elapsed : 0.0;
     state.counters["paints_per_s"] = elapsed > 0 ? paints / elapsed : 0.0;
     state.counters["full_redraws_per_s"] = elapsed > 0 ? fullPaints / elapsed : 0.0;
@@ -236,7 +242,57 @@ void LoadTrailAtTheFramedWireRate(benchmark::State& state)
         state.counters["value_to_screen_p95_ms"] = 1000.0 * toScreen[toScreen.size() * 95 / 100];
     }
 }
+
+/// The map grid while the engine runs, its loads set straight on it: the operating point sweeps the map
+/// with the load trail on, as the table beside the first start's dashboard shows it online. The argument
+/// is 1 with the trail on, 0 without.
+void LoadTrailAtTheFramedWireRate(benchmark::State& state)
+{
+    state.SetLabel("aim: gui_busy_pct well under the 25 % the whole dashboard may take");
+    GridWindow& w = window();
+    w.grid->SetTrail(state.range(0) != 0, 30, 0, 2, wxColour(255, 255, 0));
+    SweepAtTheFramedWireRate(state, w.grid, w.loop, Sweep{4375, 3700, 7, 1700, 1450, 3},
+                             [&w](double load, double rpm) { w.grid->SetCurrentLoad(load, rpm); });
+    w.grid->SetTrail(false, 0, 0, 1, *wxBLACK);
+    w.grid->ClearCurrentLoad();
+    w.waitForPaint();
+}
 BENCHMARK(LoadTrailAtTheFramedWireRate)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+/// The same sweep by the road the records take online: the table editor widget (title, grid, buttons)
+/// on a data manager, each record handed to its controller as the realtime manager hands it, the trail
+/// on. Whatever the widget repaints for a record beside what the grid shows of it counts here.
+void LoadTrailThroughTheTableWidget(benchmark::State& state)
+{
+    state.SetLabel("aim: paints_per_s no more than LoadTrailAtTheFramedWireRate's");
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    tableeditorbench::Rig rig(wxPoint(0, 0));
+    auto* grid = dynamic_cast<QUORTableEditor*>(rig.editor->GetTable());
+    TableEditorController* controller = rig.editor->GetController();
+    if (!grid || !controller)
+    {
+        state.SkipWithError("no grid");
+        return;
+    }
+    grid->SetTrail(true, 30, 0, 2, wxColour(255, 255, 0));
+    for (int spins = 0; grid->GetPaintCount() == 0 && spins < 1000000; ++spins)
+    {
+        while (loop.Pending())
+            loop.Dispatch();
+        wxTheApp->ProcessIdle();
+    }
+    // The rig's axes: 500 to 8000 rpm, 10 to 160 kPa.
+    SweepAtTheFramedWireRate(state, grid, loop, Sweep{4250, 3600, 7, 85, 72, 0.15},
+                             [controller](double load, double rpm) {
+                                 DoubleHash values;
+                                 values["rpm"] = rpm;
+                                 values["map"] = load;
+                                 controller->refresh(&values);
+                                 wxTheApp->ProcessPendingEvents();
+                             });
+}
+BENCHMARK(LoadTrailThroughTheTableWidget)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 
 #include <cstdlib>
 #include <functional>
@@ -388,6 +389,97 @@ TEST(TableController, RealtimeRefreshMovesTheLoadPointAndKeepsMissingValues)
     ctl->refresh(&partial);
     rig.settle();
     EXPECT_EQ(rig.grid()->GetLoadCell(), first) << "a missing value kept the previous coordinate";
+}
+
+TEST(TableController, RecordsRepaintTheGridOnlyWhenWhatItShowsChanges)
+{
+    // Online, records come at up to 145 a second and nearly each one moves the operating point. The grid
+    // shows a move inside its cell at the next repaint tick, a move into another cell at once and a
+    // record that changes no pixel not at all; nothing around it paints it again for each record.
+    TableRig rig;
+    QUORTableEditor* g = rig.grid();
+    ASSERT_NE(g, nullptr);
+    TableEditorController* ctl = rig.editor->GetController();
+    g->SetTrail(true, 30, 0, 2, wxColour(255, 255, 0));
+    // Each record as the link delivers it; then whatever the window system has to show is painted.
+    auto record = [&](double rpm, double map) {
+        DoubleHash values;
+        values["rpm"] = rpm;
+        values["map"] = map;
+        ctl->refresh(&values);
+        rig.settle();
+        g->Update();
+    };
+    // Painted, with nothing more on its way from the window system.
+    auto quiet = [&](unsigned paints) {
+        return runEventLoopUntil(
+            [&] {
+                g->Update();
+                return g->GetPaintCount() > paints && !wxEventLoopBase::GetActive()->Pending();
+            },
+            20000);
+    };
+    rig.frame->Show();
+    ASSERT_TRUE(quiet(0));
+    const unsigned unset = g->GetPaintCount();
+    record(2000, 50);
+    ASSERT_TRUE(quiet(unset));
+
+    enum Shown
+    {
+        Never,
+        AtTheTick,
+        AtOnce
+    };
+    // Columns 1000 to 4000 rpm, rows 25 to 100; each case starts where the one before left the point.
+    struct Case
+    {
+        const char* what;
+        double rpm, map;
+        Shown shown;
+    } cases[] = {
+        {"the same point again", 2000, 50, Never},       {"a move of less than a pixel", 2000.5, 50, Never},
+        {"a move inside the cell", 2200, 55, AtTheTick}, {"into the next column's cell", 2700, 55, AtOnce},
+        {"into the row above", 2700, 70, AtOnce},        {"a move inside that cell", 2800, 72, AtTheTick},
+        {"that point again", 2800, 72, Never},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const unsigned before = g->GetPaintCount();
+        record(c.rpm, c.map);
+        EXPECT_EQ(g->IsLoadRepaintDue(), c.shown == AtTheTick);
+        if (c.shown == AtOnce)
+            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > before; }, 20000));
+        else
+            EXPECT_EQ(g->GetPaintCount(), before)
+                << "painted for a record whose picture waits or is the same";
+        if (c.shown == AtTheTick)
+        {
+            ASSERT_TRUE(runEventLoopUntil([&] { return !g->IsLoadRepaintDue(); }, 20000));
+            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > before; }, 20000));
+        }
+        g->Update();
+        EXPECT_EQ(g->GetPaintCount(), before + (c.shown == Never ? 0 : 1));
+        if (c.shown == Never)
+            continue;
+        // What the window shows is what a full redraw paints for the last record (the last column and
+        // row lie half outside the background's fill).
+        const wxImage shown = g->GetBufferBitmap()->ConvertToImage();
+        const unsigned painted = g->GetPaintCount();
+        g->RequestFullRedraw();
+        g->Update();
+        ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > painted; }, 20000));
+        const wxImage full = g->GetBufferBitmap()->ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), full.GetSize());
+        int differing = 0;
+        for (int y = 0; y + 1 < shown.GetHeight(); ++y)
+            for (int x = 0; x + 1 < shown.GetWidth(); ++x)
+                differing += shown.GetRed(x, y) != full.GetRed(x, y) ||
+                             shown.GetGreen(x, y) != full.GetGreen(x, y) ||
+                             shown.GetBlue(x, y) != full.GetBlue(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(TableController, ImportOfAMissingFileChangesNothingAndSaysWhy)

@@ -57,6 +57,7 @@ public:
     {
         m_view->SetCurrentLoad(rowValue, colValue);
     }
+    bool ShowsLoadItself() const override { return m_view->ShowsLoadItself(); }
     void ClearCurrentLoad() override { m_view->ClearCurrentLoad(); }
     bool WasCellModified(int row, int col) const override;
     bool AreCellsModified() const override { return m_view->AreCellsModified(); }

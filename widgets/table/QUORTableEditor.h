@@ -91,6 +91,7 @@ public:
     void MoveCursorToPosition(wxPoint const& p) override;
     void AutoFollowLoad() override;
     void SetCurrentLoad(double rowValue, double colValue) override;
+    bool ShowsLoadItself() const override { return true; }
     void ClearCurrentLoad() override;
     bool WasCellModified(int row, int col) const override;
     bool AreCellsModified() const override;

@@ -325,8 +325,11 @@ void TableEditorController::OnUpdateValue(UpdateViewerEvent& event)
     m_grid->SetMarkedPosition(h, v);
     m_grid->SetTargetPosition(z);
     m_grid->AutoFollowLoad();
-    if (m_owner)
-        m_owner->Refresh();
+    // The map grid repaints only what the load changed, a marker that stays in its cell a tick later; a
+    // repaint of the whole window here, for each record, would undo that. The 3-D view draws the load
+    // and adds to its trail in its paint.
+    if (!m_grid->ShowsLoadItself())
+        m_grid->Refresh(false);
 }
 
 // ---- grid events

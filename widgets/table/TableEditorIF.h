@@ -57,6 +57,9 @@ public:
     virtual void MoveCursorToPosition(wxPoint const& p) = 0;
     virtual void AutoFollowLoad() = 0;
     virtual void SetCurrentLoad(double rowAxisValue, double colAxisValue) = 0;
+    /// Whether the grid repaints by itself what a new load point changes; the owner repaints one that
+    /// does not after each load.
+    virtual bool ShowsLoadItself() const { return false; }
     virtual void ClearCurrentLoad() = 0;
     virtual bool WasCellModified(int row, int col) const = 0;
     virtual bool AreCellsModified() const = 0;
