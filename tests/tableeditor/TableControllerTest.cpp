@@ -395,7 +395,9 @@ TEST(TableController, RecordsRepaintTheGridOnlyWhenWhatItShowsChanges)
 {
     // Online, records come at up to 145 a second and nearly each one moves the operating point. The grid
     // shows a move inside its cell at the next repaint tick, a move into another cell at once and a
-    // record that changes no pixel not at all; nothing around it paints it again for each record.
+    // record that changes no pixel not at all; nothing around it paints it again for each record. What is
+    // counted is the grid's drawing: other windows on the same display, uncovering it, make it show its
+    // kept picture again, which draws nothing.
     TableRig rig;
     QUORTableEditor* g = rig.grid();
     ASSERT_NE(g, nullptr);
@@ -415,13 +417,13 @@ TEST(TableController, RecordsRepaintTheGridOnlyWhenWhatItShowsChanges)
         return runEventLoopUntil(
             [&] {
                 g->Update();
-                return g->GetPaintCount() > paints && !wxEventLoopBase::GetActive()->Pending();
+                return g->GetDrawCount() > paints && !wxEventLoopBase::GetActive()->Pending();
             },
             20000);
     };
     rig.frame->Show();
     ASSERT_TRUE(quiet(0));
-    const unsigned unset = g->GetPaintCount();
+    const unsigned unset = g->GetDrawCount();
     record(2000, 50);
     ASSERT_TRUE(quiet(unset));
 
@@ -446,30 +448,29 @@ TEST(TableController, RecordsRepaintTheGridOnlyWhenWhatItShowsChanges)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const unsigned before = g->GetPaintCount();
+        const unsigned before = g->GetDrawCount();
         record(c.rpm, c.map);
         EXPECT_EQ(g->IsLoadRepaintDue(), c.shown == AtTheTick);
         if (c.shown == AtOnce)
-            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > before; }, 20000));
+            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetDrawCount() > before; }, 20000));
         else
-            EXPECT_EQ(g->GetPaintCount(), before)
-                << "painted for a record whose picture waits or is the same";
+            EXPECT_EQ(g->GetDrawCount(), before) << "painted for a record whose picture waits or is the same";
         if (c.shown == AtTheTick)
         {
             ASSERT_TRUE(runEventLoopUntil([&] { return !g->IsLoadRepaintDue(); }, 20000));
-            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > before; }, 20000));
+            ASSERT_TRUE(runEventLoopUntil([&] { return g->GetDrawCount() > before; }, 20000));
         }
         g->Update();
-        EXPECT_EQ(g->GetPaintCount(), before + (c.shown == Never ? 0 : 1));
+        EXPECT_EQ(g->GetDrawCount(), before + (c.shown == Never ? 0 : 1));
         if (c.shown == Never)
             continue;
         // What the window shows is what a full redraw paints for the last record (the last column and
         // row lie half outside the background's fill).
         const wxImage shown = g->GetBufferBitmap()->ConvertToImage();
-        const unsigned painted = g->GetPaintCount();
+        const unsigned painted = g->GetDrawCount();
         g->RequestFullRedraw();
         g->Update();
-        ASSERT_TRUE(runEventLoopUntil([&] { return g->GetPaintCount() > painted; }, 20000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return g->GetDrawCount() > painted; }, 20000));
         const wxImage full = g->GetBufferBitmap()->ConvertToImage();
         ASSERT_EQ(shown.GetSize(), full.GetSize());
         int differing = 0;

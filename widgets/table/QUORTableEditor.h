@@ -255,6 +255,9 @@ public:
     /// Paints done so far, full redraws among them; for waiting on a paint.
     unsigned GetPaintCount() const { return m_paintCount; }
     unsigned GetFullPaintCount() const { return m_fullPaintCount; }
+    /// Paints that drew something into the picture; a paint that only shows the kept picture again (the
+    /// window uncovered by another one) draws nothing.
+    unsigned GetDrawCount() const { return m_drawCount; }
     void RequestFullRedraw();
     /// Asks the window to show again what the next paint changes: the queued cells and labels, or all.
     void RefreshPending();
@@ -549,6 +552,7 @@ private:
     wxRect m_markerBox;
     unsigned m_paintCount = 0;
     unsigned m_fullPaintCount = 0;
+    unsigned m_drawCount = 0;
 
     wxDECLARE_DYNAMIC_CLASS(QUORTableEditor);
     wxDECLARE_EVENT_TABLE();

@@ -735,6 +735,7 @@ void QUORTableEditor::PaintPicture(const wxSize& client)
     }
     if (draws)
     {
+        ++m_drawCount;
         dc.SetBrush(wxBrush(m_widgetBackgroundColor));
         dc.SetPen(wxPen(m_widgetBackgroundColor, 1));
         dc.DrawRectangle(0, 0, client.x, client.y);
