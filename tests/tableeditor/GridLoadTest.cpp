@@ -159,12 +159,6 @@ TEST(GridLoad, AMarkerMovingInsideItsCellIsShownAtTheNextTickAndOneCrossingACell
         const wxImage shown = f.grid->GetBufferBitmap()->ConvertToImage();
         const wxImage full = f.paintedImage(true);
         ASSERT_EQ(shown.GetSize(), full.GetSize());
-        int differing = 0;
-        for (int y = 0; y + 1 < shown.GetHeight(); ++y)
-            for (int x = 0; x + 1 < shown.GetWidth(); ++x)
-                differing += shown.GetRed(x, y) != full.GetRed(x, y) ||
-                             shown.GetGreen(x, y) != full.GetGreen(x, y) ||
-                             shown.GetBlue(x, y) != full.GetBlue(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(gridtest::differingPixels(shown, full), 0);
     }
 }

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
@@ -144,6 +145,18 @@ inline void answerDialog(const wxString& typed, bool ok = true,
         else
             dialog->EndModal(QUORCellEditorDialog::CancelId);
     });
+}
+
+/// The pixels in which two pictures of the grid differ, the last column and row left out (they lie half
+/// outside the background's fill).
+inline int differingPixels(const wxImage& a, const wxImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y + 1 < a.GetHeight() && y + 1 < b.GetHeight(); ++y)
+        for (int x = 0; x + 1 < a.GetWidth() && x + 1 < b.GetWidth(); ++x)
+            differing += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                         a.GetBlue(x, y) != b.GetBlue(x, y);
+    return differing;
 }
 
 } // namespace gridtest
