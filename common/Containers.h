@@ -2,6 +2,7 @@
 // variant-borne Int2IntHash. Hash maps create a default entry when indexed with an absent key; use find.
 #pragma once
 
+#include "common/ChangeCount.h"
 #include "common/InsertionOrderHash.h"
 #include "common/RecordSeries.h"
 #include "common/wxVariantHash.h"
@@ -14,7 +15,6 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
-#include <atomic>
 #include <cstdint>
 
 WX_DECLARE_OBJARRAY(double, DoubleArray);
@@ -38,7 +38,7 @@ public:
         if (this != &other)
         {
             DoubleHashBase::operator=(other);
-            m_generation = nextGeneration();
+            m_generation = nextChangeCount();
         }
         return *this;
     }
@@ -46,14 +46,14 @@ public:
     void clear()
     {
         DoubleHashBase::clear();
-        m_generation = nextGeneration();
+        m_generation = nextChangeCount();
     }
     size_type erase(const key_type& key)
     {
         size_type erased = DoubleHashBase::erase(key);
         if (erased)
         {
-            m_generation = nextGeneration();
+            m_generation = nextChangeCount();
         }
         return erased;
     }
@@ -63,12 +63,7 @@ public:
     const uint64_t& generation() const { return m_generation; }
 
 private:
-    static uint64_t nextGeneration()
-    {
-        static std::atomic<uint64_t> counter{0};
-        return ++counter;
-    }
-    uint64_t m_generation = nextGeneration();
+    uint64_t m_generation = nextChangeCount();
 };
 WX_DECLARE_STRING_HASH_MAP(wxString, StringHash);
 WX_DECLARE_STRING_HASH_MAP(bool, BoolHash);

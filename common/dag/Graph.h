@@ -1,11 +1,12 @@
 // The dependency graph of computed symbols: nodes with the nodes they depend on, evaluation levels,
 // and the expansion of wanted nodes into everything they need, level by level.
 #pragma once
+#include "common/ChangeCount.h"
+
 #include <wx/dynarray.h>
 #include <wx/hashset.h>
 #include <wx/string.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -82,14 +83,9 @@ public:
     uint64_t generation() const { return m_generation; }
 
 private:
-    static uint64_t nextGeneration()
-    {
-        static std::atomic<uint64_t> counter{0};
-        return ++counter;
-    }
-    void changed() { m_generation = nextGeneration(); }
+    void changed() { m_generation = nextChangeCount(); }
 
     GraphNodeArray m_nodes;
-    uint64_t m_generation = nextGeneration();
+    uint64_t m_generation = nextChangeCount();
     std::vector<GraphNode*> m_unresolved;
 };

@@ -4,8 +4,6 @@
 
 #include <wx/log.h>
 
-#include <atomic>
-
 bool SymbolMgr::isExistSymbol(const wxString& name)
 {
     return m_allSymbols.find(name) != m_allSymbols.end();
@@ -88,15 +86,9 @@ void SymbolMgr::unindexByKind(Symbol* symbol)
         m_sramSymbols.erase(sram);
 }
 
-uint64_t SymbolMgr::nextGeneration()
-{
-    static std::atomic<uint64_t> counter{0};
-    return ++counter;
-}
-
 Symbol* SymbolMgr::registerSymbol(Symbol* symbol, bool reportDuplicate)
 {
-    m_generation = nextGeneration();
+    m_generation = nextChangeCount();
     const wxString name = symbol->getName();
     auto found = m_allSymbols.find(name);
     if (found == m_allSymbols.end())
@@ -152,7 +144,7 @@ Symbol* SymbolMgr::addSramSymbol(Symbol* symbol)
     if (!kept)
         return nullptr;
     m_sramSymbols[kept->m_offset] = kept;
-    m_generation = nextGeneration();
+    m_generation = nextChangeCount();
     Logger::log(LOG_MESSAGE,
                 wxString::Format("symbol = %s, address = %04X", kept->getName(), kept->m_offset));
     return kept;
@@ -280,7 +272,7 @@ void SymbolMgr::clearCfgTable()
 
 void SymbolMgr::clear()
 {
-    m_generation = nextGeneration();
+    m_generation = nextChangeCount();
     for (auto& entry : m_allSymbols)
         delete entry.second;
     m_allSymbols.clear();

@@ -2,6 +2,7 @@
 // data stream, page and SRAM address; SymbolMgrBase, the narrow "is this a symbol" interface.
 #pragma once
 
+#include "common/ChangeCount.h"
 #include "common/RPNHelper.h"
 #include "common/dag/Graph.h"
 #include "data/symbols/Symbol.h"
@@ -93,11 +94,10 @@ public:
     IntToSymbolHash m_sramSymbols;
 
 private:
-    static uint64_t nextGeneration();
     Symbol* registerSymbol(Symbol* symbol, bool reportDuplicate);
     void indexByKind(Symbol* symbol);
     void unindexByKind(Symbol* symbol);
     void clearPageOrder();
 
-    uint64_t m_generation = nextGeneration();
+    uint64_t m_generation = nextChangeCount();
 };
