@@ -23,6 +23,8 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -207,6 +209,13 @@ class RawEcuLine
 public:
     explicit RawEcuLine(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY))
     {
+        // Taken as the program takes a port: another program's retry on a freed line's name (tests
+        // in other processes) then finds this one busy instead of reading the ECU's answers.
+        if (m_fd >= 0 && (::ioctl(m_fd, TIOCEXCL) != 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0))
+        {
+            ::close(m_fd);
+            m_fd = -1;
+        }
         termios tio{};
         if (m_fd >= 0 && ::tcgetattr(m_fd, &tio) == 0)
         {
