@@ -98,20 +98,21 @@ const char* const ECU_NOT_DETECTED = "ECU is not detected!";
 constexpr long ID_SEPARATED_FRAME = 16;
 
 int box(const wxString& text, const wxString& caption, long style,
-        const MsgDlgExtraButtonsObjArray& buttons = MsgDlgExtraButtonsObjArray())
+        const MsgDlgExtraButtonsObjArray& buttons = MsgDlgExtraButtonsObjArray(), wxWindow* parent = nullptr)
 {
-    return MyApp::ShowMessageBox(text, caption, style, buttons);
+    return MyApp::ShowMessageBox(text, caption, style, buttons, parent);
 }
 
 /// Warns (a box and a user log line) when the log just read into `buffer` from `path` ends early or had
-/// damaged records skipped.
-void tellIfCut(const QUORLogBuffer* buffer, const wxString& path)
+/// damaged records skipped; the box is over `parent`, the window that shows the log (the main one when
+/// none is given), which has the keyboard again once it is closed.
+void tellIfCut(const QUORLogBuffer* buffer, const wxString& path, wxWindow* parent = nullptr)
 {
     const wxString text = buffer ? buffer->describeCut(path) : wxString();
     if (text.empty())
         return;
     ErrorPresenter::get().userLog(LOG_WARNING, text);
-    box(text, "QuorDesk message", wxOK | wxICON_WARNING);
+    box(text, "QuorDesk message", wxOK | wxICON_WARNING, MsgDlgExtraButtonsObjArray(), parent);
 }
 
 bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
@@ -396,6 +397,7 @@ void MainFrame::openLogSeparated(const wxString& path, bool floating)
     wxVariantHash params;
     params["parent"] = wxVariant(static_cast<wxObject*>(this));
     params["logfile"] = path;
+    params["floating"] = floating;
     RecentQuorFiles::updateFile(path, true);
     CreateRecentFilesMenu(1);
     m_layoutHandler->RefreshRecentFilesOnWScreen();
@@ -408,9 +410,8 @@ void MainFrame::openLogSeparated(const wxString& path, bool floating)
         return;
     }
     auto* history = dynamic_cast<LogHistoryBase*>(core->getContext()->getObject("LogHistoryBase"));
-    tellIfCut(history ? history->getLogBuffer() : nullptr, path);
-    if (floating)
-        core->setToForeground();
+    tellIfCut(history ? history->getLogBuffer() : nullptr, path, core->getFrame());
+    core->setToForeground();
 }
 
 wxString MainFrame::unreadableLogText(const wxString& path)

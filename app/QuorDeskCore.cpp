@@ -34,8 +34,8 @@ QuorDeskCore::LogViewBuilder& viewBuilder()
 class QuorDeskCore::LogFrame : public wxFrame
 {
 public:
-    LogFrame(wxWindow* parent, const wxString& title, QuorDeskCore* core)
-        : wxFrame(parent, wxID_ANY, title), m_core(core)
+    LogFrame(wxWindow* parent, const wxString& title, QuorDeskCore* core, long style)
+        : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style), m_core(core)
     {
     }
     ~LogFrame() override
@@ -115,7 +115,11 @@ bool QuorDeskCore::Init()
         wxLogWarning("QuorDeskCore::Init() no ECU description for %s",
                      m_firmwareInfo.getFirmwareVersionText());
 
-    m_frame = new LogFrame(parent, m_logFile, this);
+    // The toolkit keeps a frame above its parent only when it is made so; the flag set later does nothing.
+    const auto floatingIt = m_params.find("floating");
+    const bool floating = floatingIt != m_params.end() && floatingIt->second.GetBool();
+    m_frame = new LogFrame(parent, m_logFile, this,
+                           wxDEFAULT_FRAME_STYLE | (floating ? wxFRAME_FLOAT_ON_PARENT : 0L));
     m_frame->Bind(wxEVT_DESTROY, &QuorDeskCore::onFrameDestroy, this);
     HelpUtil::bindHelpKey(m_frame, "Log viewers");
     auto* menuBar = new wxMenuBar;
@@ -159,8 +163,8 @@ void QuorDeskCore::releaseDialogs()
 
 void QuorDeskCore::setToForeground()
 {
-    if (m_frame && m_frame->GetParent())
-        m_frame->SetWindowStyleFlag(m_frame->GetWindowStyleFlag() | wxFRAME_FLOAT_ON_PARENT);
+    if (m_frame)
+        m_frame->Raise();
 }
 
 void QuorDeskCore::CleanUp()

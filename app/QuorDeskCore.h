@@ -37,7 +37,8 @@ public:
     using LogViewBuilder = std::function<void(QuorDeskCore& core, wxFrame& frame, long gaugeType)>;
     static void SetLogViewBuilder(LogViewBuilder builder);
 
-    /// "parent" (a wxWindow), "logfile" (text) and optionally "gaugetype" (long).
+    /// "parent" (a wxWindow), "logfile" (text) and optionally "gaugetype" (long) and "floating" (bool: the
+    /// frame stays above its parent window).
     explicit QuorDeskCore(wxVariantHash& params);
     ~QuorDeskCore() override;
     QuorDeskCore(const QuorDeskCore&) = delete;
@@ -46,7 +47,7 @@ public:
     /// Builds the context and shows its frame. False when there is no parent window, no log named, or
     /// the log cannot be read (the user is told): then no frame exists and the caller deletes the core.
     bool Init();
-    /// Keeps the frame above its parent window.
+    /// Brings the frame to the front (after a box of its parent's, say).
     void setToForeground();
     /// Releases the frame's dialogs, the managers and the description now; the registry forgets them.
     void CleanUp();

@@ -8,6 +8,7 @@
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/GtkLogTrap.h"
+#include "tests/support/ToolkitWindows.h"
 #include "widgets/groups/GaugeCarrierBase.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -355,7 +356,8 @@ TEST_F(MainFrameStart, OnAFreshRootEveryMenuCommandShowsWhatItDid)
 }
 
 // The windows a user opens and closes besides the menu's, each step as a table row: a log in a frame of its
-// own (File > Open log separated), closed again, and the program's end through File > Exit. The toolkit
+// own (File > Open log separated), kept above the main window, closed again, and the program's end through
+// File > Exit. The toolkit
 // complains of nothing handed to it in any step (a frame clock or a signal of a window already gone, a
 // widget made sensitive while its window is destroyed).
 TEST_F(MainFrameStart, OnAFreshRootASeparatedLogFrameAndTheExitHandTheToolkitNothingGone)
@@ -379,6 +381,7 @@ TEST_F(MainFrameStart, OnAFreshRootASeparatedLogFrameAndTheExitHandTheToolkitNot
         const char* what;
         std::function<void()> act;
         std::function<bool()> done;
+        std::function<void()> check = [] {};
     };
     const std::vector<Step> steps = {
         {"the log opened in a frame of its own",
@@ -386,7 +389,11 @@ TEST_F(MainFrameStart, OnAFreshRootASeparatedLogFrameAndTheExitHandTheToolkitNot
              openLog(frame, sample, MENU_ID_OPEN_QUORLOG_SEPARATED);
              separated = separatedFrame();
          },
-         [&] { return separated && separated->IsShown(); }},
+         [&] { return separated && separated->IsShown(); },
+         [&] {
+             // The menu opens it over the main window; a click there must not bury it.
+             EXPECT_TRUE(quor_test::keptAbove(*separated, *frame));
+         }},
         {"the log's frame closed", [&] { separated->Close(); }, [&] { return !separated; }},
         {"File > Exit",
          [&] {
@@ -401,6 +408,7 @@ TEST_F(MainFrameStart, OnAFreshRootASeparatedLogFrameAndTheExitHandTheToolkitNot
         const size_t complaints = quor_test::GtkComplaints().size();
         step.act();
         ASSERT_TRUE(runEventLoopUntil(step.done, 30000));
+        step.check();
         // What GTK does with the windows after they went (a frame clock's last tick, a pending redraw).
         runEventLoopFor(300);
         for (const std::string& complaint : quor_test::GtkComplaintsSince(complaints))

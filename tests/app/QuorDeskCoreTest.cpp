@@ -10,6 +10,7 @@
 #include "firmware/id/FirmwareInfo.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolkitWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ TEST_F(QuorDeskCoreTest, ShowsTheLogInItsOwnFrameWithItsOwnManagers)
     const wxString log = writeLog(temp, "1.1.85");
     wxVariantHash first = params(log);
     wxVariantHash second = params(log);
+    first["floating"] = true;
     second["gaugetype"] = 12L;
     auto* a = new QuorDeskCore(first);
     auto* b = new QuorDeskCore(second);
@@ -124,8 +126,11 @@ TEST_F(QuorDeskCoreTest, ShowsTheLogInItsOwnFrameWithItsOwnManagers)
     }
     EXPECT_NE(a->getRTDataMgr(), b->getRTDataMgr());
 
+    // A floating frame is kept above its parent from the start (the toolkit takes that only then).
+    EXPECT_TRUE(quor_test::keptAbove(*a->getFrame(), *parent));
+    EXPECT_FALSE(quor_test::keptAbove(*b->getFrame(), *parent));
     a->setToForeground();
-    EXPECT_TRUE(a->getFrame()->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT);
+    EXPECT_TRUE(quor_test::keptAbove(*a->getFrame(), *parent));
 
     // Closing a frame releases its context; the other one lives on.
     wxWeakRef<QuorDeskCore> weakA(a), weakB(b);
