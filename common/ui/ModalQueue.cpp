@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
@@ -50,6 +52,44 @@ size_t openCount()
                                  [](const wxWeakRef<wxDialog>& d) { return !d || !d->IsModal(); }),
                   dialogs.end());
     return dialogs.size();
+}
+
+/// Puts back the marks of `menu`'s entries that the toolkit turned over for a pick the framework refused.
+/// While a modal dialog is open the framework refuses the commands of every other window's menus, but an
+/// entry can still be picked through the accessibility bus, or in the dialog loop's last turn after its
+/// window has gone: the toolkit turns the entry's mark over all the same. The mark would then show what did
+/// not happen, and from then on the opposite of what the program holds (a shown gauge group marked hidden,
+/// hidden by its next pick). The framework's own record of the mark is what the program holds.
+void restoreRefusedMarks(wxMenu* menu)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (wxMenu* sub = item->GetSubMenu())
+        {
+            restoreRefusedMarks(sub);
+            continue;
+        }
+        // A radio group's record of its other entries is not kept while a dialog is open: its owner shows
+        // the choice that holds when its menu opens.
+        if (!item->IsCheck())
+            continue;
+        const bool held = item->wxMenuItemBase::IsChecked();
+        if (item->IsChecked() == held)
+            continue;
+        // The record is made what the toolkit shows, then the mark set back: the framework tells the toolkit
+        // only of a change to its record, and sends no command for a mark it sets itself.
+        item->wxMenuItemBase::Check(!held);
+        item->Check(held);
+    }
+}
+
+void restoreRefusedMarks()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = wxDynamicCast(window, wxFrame))
+            if (wxMenuBar* bar = frame->GetMenuBar())
+                for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                    restoreRefusedMarks(bar->GetMenu(i));
 }
 
 void drain();
@@ -109,6 +149,8 @@ protected:
 
     void Exit(wxDialog* dialog) override
     {
+        // The dialog's loop has ended: a pick it kept from a menu has left its mark, put back here.
+        restoreRefusedMarks();
         QueueState& s = state();
         const auto at = std::find_if(s.dialogs.rbegin(), s.dialogs.rend(),
                                      [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });

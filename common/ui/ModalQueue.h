@@ -2,7 +2,8 @@
 // dialog of the window library is counted while its loop runs, and a box the program raises while one is
 // open waits behind it until that one is answered, so the box on screen is always the one that takes the
 // clicks and the keys (a box stacked over another left its OK dead, and a Return meant for it answered
-// the question underneath).
+// the question underneath). When a dialog's loop ends, the menu marks of the other windows are made to show
+// again what the program holds (a pick of theirs refused while the dialog was open leaves its mark turned).
 #pragma once
 
 #include <cstddef>

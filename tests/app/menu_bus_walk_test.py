@@ -14,6 +14,11 @@ is sent from a connection of its own all the same, so that a held call fails the
 No entry takes the program online on this root: the web services are unset on a fresh root (the entries
 for them say so in a box), and the error reports' server, the one address the program knows of its own, is
 pointed at a refused local port, as the map server is (tests/app/program_root.sh).
+What an entry does is looked at again once the program has done all it queued for it (its main thread waits
+for the next event): a command that runs after the bus's answer may still open a box. A modal window counts
+as closed once it is gone from the display, not merely hidden: until its loop has ended, the program refuses
+the main window's entries. After the walk, a check entry is picked while a box is open: it is refused, and
+its mark must show so once the box is closed.
 Run inside a session bus of its own (dbus-run-session) on a display of its own.
   menu_bus_walk_test.py <repository> <quordesk_sample_log> <quordesk>"""
 import os
@@ -54,6 +59,8 @@ EFFECT_TEXT = {
     'toggle': 'the check mark turns over, and back when picked again',
 }
 BOUND = 60.0
+# The poll calls the toolkit's loop waits in, on this machine.
+POLL_CALLS = {'x86_64': ('7', '271'), 'aarch64': ('73',)}.get(os.uname().machine, ())
 
 
 class Screen:
@@ -67,6 +74,8 @@ class Screen:
         self.protocols = self.d.intern_atom('WM_PROTOCOLS')
         self.delete = self.d.intern_atom('WM_DELETE_WINDOW')
         self.net_name = self.d.intern_atom('_NET_WM_NAME')
+        self.net_state = self.d.intern_atom('_NET_WM_STATE')
+        self.net_modal = self.d.intern_atom('_NET_WM_STATE_MODAL')
         self.utf8 = self.d.intern_atom('UTF8_STRING')
 
     def shown(self):
@@ -108,6 +117,23 @@ class Screen:
             return name.value.decode('utf-8', 'replace') if name else str(window.get_wm_name() or '')
         except error.XError:
             return ''
+
+    def modal(self, wid):
+        """Whether the window is a modal one (the toolkit says so before it shows it)."""
+        try:
+            state = self.d.create_resource_object('window', wid).get_full_property(self.net_state,
+                                                                                   X.AnyPropertyType)
+            return bool(state) and self.net_modal in state.value
+        except error.XError:
+            return False
+
+    def exists(self, wid):
+        """Whether the window is still on the display, shown or hidden."""
+        try:
+            self.d.create_resource_object('window', wid).get_attributes()
+            return True
+        except error.XError:
+            return False
 
     def press_key(self, wid):
         """A key pressed and let go in the window as the keyboard gives it (Shift, which changes nothing)."""
@@ -259,6 +285,23 @@ def main():
         main = tops[0]
         started = time.monotonic()
 
+        def settled():
+            """The program's main thread waits in the toolkit's poll for the next event: what it queued
+            behind an event (a menu command runs after the bus's answer) has run, as the toolkit runs queued
+            work only when no event waits, and never waits while work is queued (it polls without a wait).
+            A wait on one descriptor is another's (the bus library waiting for an answer), not the loop's,
+            which always waits on its wake-up and the display at least. Where the call cannot be read, the
+            program counts as settled."""
+            try:
+                with open('/proc/%d/task/%d/syscall' % (app.pid, app.pid)) as call:
+                    fields = call.read().split()
+            except OSError:
+                return True
+            if not POLL_CALLS:
+                return True
+            return len(fields) > 3 and fields[0] in POLL_CALLS and int(fields[2], 16) >= 2 and \
+                int(fields[3], 16) != 0
+
         def answers():
             """The program answers on the bus again: no action of an entry holds it any longer."""
             try:
@@ -310,6 +353,7 @@ def main():
                                  logs)
                     seen.append(screen.title(wid))
                     read_box(seen[-1], path)
+                    modal = screen.modal(wid)
                     screen.close(wid)
                     asked = [time.monotonic()]
 
@@ -332,6 +376,10 @@ def main():
 
                     if not until(gone, BOUND, 0.05):
                         fail('the window "%s" stays open after its close request' % screen.title(wid), logs)
+                    # A modal window hidden by its close is destroyed once its loop has ended; an entry
+                    # picked before is refused. One the program keeps for later is waited for no longer.
+                    if modal and not appeared[0]:
+                        until(lambda: not screen.exists(wid), BOUND, 0.02)
                     if appeared[0]:
                         break
             fail('windows keep opening: %s' % seen, logs)
@@ -392,6 +440,21 @@ def main():
                 fail('%s: the program does not answer on the bus again' % path, logs)
             if activation.answer is not True:
                 fail('%s: the bus did not activate the entry (%s)' % (path, activation.answer), logs)
+            # The command may run after the effect was seen (the mark turns as the entry is picked): once
+            # the program has done all it queued, a box it opened is closed, and the effect must hold.
+            while True:
+                if not until(settled, BOUND * 2, 0.01):
+                    fail('%s: the program never waits for the next event' % path, logs)
+                if not new_windows():
+                    break
+                close_all(seen, activation, path)
+            try:
+                holds = effect(ref, seen)
+            except dbus.DBusException:
+                holds = until(lambda: effect(ref, seen), BOUND)
+            if not holds:
+                fail('%s: once the program has done all the entry asked for, %s (shown: %s)' %
+                     (path, label() if callable(label) else label, seen or 'nothing'), logs)
             return seen
 
         def checked_is(to):
@@ -481,6 +544,31 @@ def main():
                 effects.append('%s: %s' % (path, EFFECT_TEXT[kind]))
             shown.append('%s: %s' % (path, ', '.join('"%s"' % t for t in seen) if seen else '-'))
             print('  activated: ' + shown[-1], flush=True)
+
+        # A check entry picked while a box is open: the program refuses it (a modal box holds the main
+        # window), and once the box is closed the mark shows what the program holds, as before the pick.
+        entry, box_entry = 'View > Group > Main', 'File > QuorDeskInfo'
+        held = has(bus.states(menus.ref(entry)), CHECKED)
+        opening = Press(bus.address, menus.ref(box_entry))
+        box = until(new_windows, BOUND, 0.05)
+        if not box or not opening.done.wait(BOUND):
+            fail('%s shows no box' % box_entry, logs)
+        picked = Press(bus.address, menus.ref(entry))
+        if not picked.done.wait(BOUND) or not answers():
+            fail('%s picked while the box of %s is open: the program does not answer on the bus' %
+                 (entry, box_entry), logs)
+        turned = has(bus.states(menus.ref(entry)), CHECKED) != held
+        for wid in reversed(box):
+            screen.close(wid)
+            if not until(lambda: not screen.exists(wid), BOUND, 0.02):
+                fail('the box of %s stays after its close request' % box_entry, logs)
+        if not until(settled, BOUND * 2, 0.01) or not answers():
+            fail('the program does not answer on the bus after the box of %s' % box_entry, logs)
+        if has(bus.states(menus.ref(entry)), CHECKED) != held:
+            fail('%s picked while a box was open: the program did nothing, yet its mark shows %s' %
+                 (entry, 'checked' if not held else 'unchecked'), logs)
+        print('menu bus walk: %s picked while the box of %s was open: refused, its mark %s (the toolkit '
+              'had turned it: %s)' % (entry, box_entry, 'checked' if held else 'unchecked', turned))
 
         if app.poll() is not None:
             fail('the program ended during the walk', logs)
