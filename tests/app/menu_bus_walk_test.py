@@ -15,10 +15,10 @@ No entry takes the program online on this root: the web services are unset on a 
 for them say so in a box), and the error reports' server, the one address the program knows of its own, is
 pointed at a refused local port, as the map server is (tests/app/program_root.sh).
 What an entry does is looked at again once the program has done all it queued for it (its main thread waits
-for the next event): a command that runs after the bus's answer may still open a box. A modal window counts
-as closed once it is gone from the display, not merely hidden: until its loop has ended, the program refuses
-the main window's entries. After the walk, a check entry is picked while a box is open: it is refused, and
-its mark must show so once the box is closed.
+for the next event): a command that runs after the bus's answer may still open a box, and a modal window
+hidden by its close may still run its loop, in which the program refuses the main window's entries. After
+the walk, a check entry is picked while a box is open: it is refused, and its mark must show so once the box
+is closed.
 Run inside a session bus of its own (dbus-run-session) on a display of its own.
   menu_bus_walk_test.py <repository> <quordesk_sample_log> <quordesk>"""
 import os
@@ -74,8 +74,6 @@ class Screen:
         self.protocols = self.d.intern_atom('WM_PROTOCOLS')
         self.delete = self.d.intern_atom('WM_DELETE_WINDOW')
         self.net_name = self.d.intern_atom('_NET_WM_NAME')
-        self.net_state = self.d.intern_atom('_NET_WM_STATE')
-        self.net_modal = self.d.intern_atom('_NET_WM_STATE_MODAL')
         self.utf8 = self.d.intern_atom('UTF8_STRING')
 
     def shown(self):
@@ -117,15 +115,6 @@ class Screen:
             return name.value.decode('utf-8', 'replace') if name else str(window.get_wm_name() or '')
         except error.XError:
             return ''
-
-    def modal(self, wid):
-        """Whether the window is a modal one (the toolkit says so before it shows it)."""
-        try:
-            state = self.d.create_resource_object('window', wid).get_full_property(self.net_state,
-                                                                                   X.AnyPropertyType)
-            return bool(state) and self.net_modal in state.value
-        except error.XError:
-            return False
 
     def exists(self, wid):
         """Whether the window is still on the display, shown or hidden."""
@@ -353,7 +342,6 @@ def main():
                                  logs)
                     seen.append(screen.title(wid))
                     read_box(seen[-1], path)
-                    modal = screen.modal(wid)
                     screen.close(wid)
                     asked = [time.monotonic()]
 
@@ -376,10 +364,6 @@ def main():
 
                     if not until(gone, BOUND, 0.05):
                         fail('the window "%s" stays open after its close request' % screen.title(wid), logs)
-                    # A modal window hidden by its close is destroyed once its loop has ended; an entry
-                    # picked before is refused. One the program keeps for later is waited for no longer.
-                    if modal and not appeared[0]:
-                        until(lambda: not screen.exists(wid), BOUND, 0.02)
                     if appeared[0]:
                         break
             fail('windows keep opening: %s' % seen, logs)
