@@ -102,6 +102,31 @@ ConfigChanges changesByOwner(const MTConfigData& description, const IntToIntSetH
     return changes;
 }
 
+/// The text that tells the user which of their changes another ECU's arrival dropped, and why; empty when it
+/// dropped none.
+wxString droppedEditsText(const QuorDeskController::DroppedEdits& dropped)
+{
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (dropped.positions.empty() || !description)
+        return wxString();
+    IntToIntSetHash differences;
+    for (const auto& position : dropped.positions)
+        differences[position.first].insert(position.second);
+    const wxArrayString names = changesByOwner(*description, differences, dropped.positions).userTables;
+    const auto serial = [](const FirmwareInfo& info) {
+        return info.getSerialNumber().empty() ? wxString()
+                                              : " (serial number " + info.getSerialNumber() + ")";
+    };
+    wxString text = "Another ECU came on the line" + serial(dropped.came) +
+                    " instead of the one your changes were made for" + serial(dropped.madeFor) +
+                    ". They had not reached that ECU yet, and nothing made for one ECU is written to "
+                    "another: these changes of yours are dropped, and the window shows this ECU's values "
+                    "now:\n";
+    for (const wxString& name : names)
+        text += "    " + name + "\n";
+    return text + "Make them again if this ECU is to have them.";
+}
+
 enum UserLogKind
 {
     ULOG_INFO = 0,
@@ -371,6 +396,19 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
         QDPreferences::GetValueLong("/general/auto_config_sanity_check") != 0)
         validateConfig();
     CompareFWCompTimeAndQDTime();
+    if (m_controller)
+    {
+        const wxString dropped = droppedEditsText(m_controller->takeDroppedEdits());
+        if (!dropped.empty())
+        {
+            ErrorPresenter::get().userLog(ULOG_WARNING, dropped);
+            // Told over the window once it shows the new ECU's values, its rebuilt views in place.
+            ModalQueue::Later(this, [dropped] {
+                MyApp::ShowMessageBox(dropped, "Changes not written", wxOK | wxICON_WARNING | wxCENTRE,
+                                      MsgDlgExtraButtonsObjArray());
+            });
+        }
+    }
     if (m_pendingConnected)
     {
         std::shared_ptr<QuorDeviceControllerEvent> next(m_pendingConnected.release());

@@ -689,6 +689,7 @@ void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
     // taken on line again keeps the user's unsent edits, as its pages left them.
     if (!m_copiesEcu.isIdentical(m_firmwareInfo))
     {
+        noteDroppedEdits();
         keepUnburntRecord();
         m_stController->takeAnotherEcu();
         takeUnburntRecord();
@@ -700,6 +701,39 @@ void QuorDeskController::OnDeviceConnected(QuorDeviceControllerEvent&)
         m_multigraph->updateIniFileManager();
     if (m_logHistory)
         m_logHistory->updateIniFileManager();
+}
+
+void QuorDeskController::noteDroppedEdits()
+{
+    m_droppedEdits = DroppedEdits();
+    // Only the user's changes made for an ECU count: those on a log's or a file's configuration were made
+    // for none.
+    if (!m_stController || !m_copiesEcu.isValid() || !m_stController->m_model ||
+        !m_stController->m_deviceModel)
+        return;
+    const STDataModelBase* edited = m_stController->m_model;
+    const STDataModelBase* device = m_stController->m_deviceModel;
+    for (const auto& position : m_stController->getUserEdits())
+        if (edited->isPageValid(position.first) && device->isPageValid(position.first) &&
+            position.second >= 0 &&
+            position.second <
+                std::min(edited->getPageSize(position.first), device->getPageSize(position.first)) &&
+            edited->getRawData(position.first, position.second) !=
+                device->getRawData(position.first, position.second))
+            m_droppedEdits.positions.insert(position);
+    if (m_droppedEdits.positions.empty())
+        return;
+    m_droppedEdits.madeFor = m_copiesEcu;
+    m_droppedEdits.came = m_firmwareInfo;
+    wxLogMessage("QuorDeskController: %u byte(s) changed by the user are not written: another ECU came",
+                 static_cast<unsigned>(m_droppedEdits.positions.size()));
+}
+
+QuorDeskController::DroppedEdits QuorDeskController::takeDroppedEdits()
+{
+    DroppedEdits taken;
+    std::swap(taken, m_droppedEdits);
+    return taken;
 }
 
 void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)

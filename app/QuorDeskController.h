@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CommandRequestBase;
@@ -139,6 +140,16 @@ public:
     QuorDeviceController* getDeviceController() { return m_deviceController; }
     DeviceInfo getDeviceInfo();
     FirmwareInfo* getFirmwareInfo() { return &m_firmwareInfo; }
+    /// The user's changes that were not in the ECU yet when another ECU came on the line: none of them is
+    /// written to it, and the copies show the new ECU's values instead. Byte positions (page, offset).
+    struct DroppedEdits
+    {
+        std::set<std::pair<int, int>> positions;
+        FirmwareInfo madeFor; ///< the ECU they were made for
+        FirmwareInfo came;    ///< the ECU on the line now
+    };
+    /// The changes the last ECU change dropped, which are then forgotten (none when nothing was dropped).
+    DroppedEdits takeDroppedEdits();
     LogHistoryBase* getLogHistory() { return m_logHistory; }
     LogHistoryBase* getLogHistoryMgr() { return m_logHistory; }
     LogHistoryBase* getMultigraph() { return m_multigraph; }
@@ -249,6 +260,9 @@ private:
     void scheduleUnburntRecord();
     wxTimer m_unburntRecordTimer;
     FirmwareInfo m_copiesEcu;
+    DroppedEdits m_droppedEdits;
+    /// Keeps the user's changes the ECU does not hold, before the copies take another ECU's pages.
+    void noteDroppedEdits();
     GPSCommunicationControllerIF* m_gpsController = nullptr;
     QuorDeviceController* m_deviceController = nullptr;
     wxString m_inputFileName;

@@ -468,7 +468,10 @@ void FirmwareConfigManager::burnConfigToECU()
         requestAdvancedBurn();
     else
     {
-        request(new BurnCommand());
+        // A burn of writes the link cut would put into the flash what the user has not seen the ECU take.
+        auto* burn = new BurnCommand();
+        burn->dropOnLinkLoss = true;
+        request(burn);
         armWatch();
     }
 }
@@ -514,7 +517,12 @@ void FirmwareConfigManager::requestAdvancedBurn()
     int pause = 0;
     for (const Store& store : stores)
     {
-        request(new StringCommand(store.text, static_cast<unsigned>(store.sleep), true));
+        // The ECU stores its whole RAM, and keeps it through a power-off: after a link cut mid-upload that
+        // would keep bytes of an upload the user was told are in the RAM only. The store goes with the
+        // writes.
+        auto* command = new StringCommand(store.text, static_cast<unsigned>(store.sleep), true);
+        command->dropOnLinkLoss = true;
+        request(command);
         pause += store.sleep;
     }
     // The ECU is silent while it stores: the stage may wait that much longer.

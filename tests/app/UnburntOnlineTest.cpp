@@ -880,6 +880,205 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
         EXPECT_EQ(burnt[size_t(cell)], veFlash(cell * Apart)) << cell * Apart;
 }
 
+// A Config upload of a file that changes VE cells, cut by a pull after its 1st, 40th and last but one write,
+// on the trigger-frame link of an ECU whose table stores burn its RAM into the flash (as 1.2.23 does); the
+// same ECU plugged back, and another one. Before the user answers the question of what differs, nothing is
+// written, burnt or stored on the new connection (another ECU is asked nothing and gets nothing of the
+// upload, and the window names the changes that are not written to it); then the program's count of unburnt
+// bytes, the exit question's, is the ECU's own: its RAM bytes that its flash does not hold.
+class UnburntCutUploadOnline : public UnburntOnline
+{
+protected:
+    /// The saved configuration `text` with the first `count` VE cells one higher.
+    std::string veCellsUp(const std::string& text, int count) const
+    {
+        const std::string head = "page" + std::to_string(GetParam().vePage) + "[";
+        std::istringstream in(text);
+        std::string result;
+        for (std::string line; std::getline(in, line); result += line + "\n")
+        {
+            if (line.compare(0, head.size(), head) != 0)
+                continue;
+            const size_t close = line.find(']');
+            int offset =
+                static_cast<int>(std::stoul(line.substr(head.size(), close - head.size()), nullptr, 16));
+            std::istringstream bytes(line.substr(close + 2));
+            std::string rewritten = line.substr(0, close + 2);
+            bool first = true;
+            for (std::string byte; bytes >> byte; ++offset, first = false)
+            {
+                unsigned value = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
+                if (offset >= GetParam().veOffset && offset < GetParam().veOffset + count)
+                    value = (value + 1) & 0xFF;
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02X", value);
+                rewritten += (first ? "" : " ") + std::string(hex);
+            }
+            line = rewritten;
+        }
+        return result;
+    }
+
+    /// The ECU's writes, burns and stores on connection `connection`, among `ops`, as text ("" for none).
+    static std::string changesOn(const std::vector<SimK7Ecu::MemoryOp>& ops, unsigned connection)
+    {
+        std::string said;
+        for (const SimK7Ecu::MemoryOp& op : ops)
+            if (op.connection == connection && op.kind != SimK7Ecu::MemoryOp::LOAD)
+                said += (op.kind == SimK7Ecu::MemoryOp::WRITE  ? std::string("write ")
+                         : op.kind == SimK7Ecu::MemoryOp::BURN ? std::string("burn ")
+                                                               : "store " + std::to_string(op.code) + " ");
+        return said;
+    }
+};
+
+TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWhatTheEcuHolds)
+{
+    constexpr int Changed = 60;
+    struct Case
+    {
+        int cut; ///< the writes the ECU takes before the pull
+        bool another;
+    };
+    const Case cases[] = {{1, false}, {40, false}, {Changed - 1, false},
+                          {1, true},  {40, true},  {Changed - 1, true}};
+    std::vector<SimK7Ecu::MemoryOp> opsWhenAsked;
+    int asked = 0;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        opsWhenAsked = ecu.memoryOps();
+        ++asked;
+        return 0; // "Write changes"
+    };
+    DeviceEventServices::Scope scope(services);
+    ecu.setStoresBurn(true);
+    ASSERT_NE(startAndWait(), nullptr);
+    int other = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "cut after " << c.cut << " write(s), "
+                                        << (c.another ? "another ECU" : "the same ECU") << " back");
+        ASSERT_TRUE(burn());
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        chosen = temp.write("work/cut.quorcfg", veCellsUp(TempDir::read(chosen), Changed));
+        std::vector<int> saved;
+        for (int cell = 0; cell < Changed; ++cell)
+            saved.push_back(veRam(cell));
+
+        promptAnswer = 0; // "Config upload"
+        const int askedBefore = asked;
+        const size_t boxesBefore = boxTexts.size(), frontBefore = front.texts.size();
+        const unsigned cut = ecu.connection();
+        const size_t opsBefore = ecu.memoryOps().size();
+        ecu.faults().pullAtWrites = ecu.writesApplied() + c.cut;
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        wxString said;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = frontBefore; i < front.texts.size() && said.empty(); ++i)
+                    if (front.texts[i].Contains("did not end"))
+                        said = front.texts[i];
+                return !said.empty();
+            },
+            90000))
+            << (front.texts.size() > frontBefore ? front.texts.back() : wxString("no box"));
+        ASSERT_EQ(cut + 1, ecu.connection()) << "the cable was not pulled";
+        const std::vector<SimK7Ecu::MemoryOp> taken = ecu.memoryOps();
+        EXPECT_EQ(c.cut, std::count_if(taken.begin() + long(opsBefore), taken.end(),
+                                       [](const auto& op) { return op.kind == SimK7Ecu::MemoryOp::WRITE; }))
+            << "the ECU did not take the upload's writes up to the pull";
+
+        const wxString port = temp.file("ecu");
+        const std::string serial = wxString::Format("v1.1_u7770%02d", ++other).ToStdString();
+        ASSERT_TRUE(c.another ? ecu.plugAnotherEcu(serial) : ecu.plugCable());
+        ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        if (c.another)
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    const FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+                    return st->m_online && frame->GetController()->isK7Online() && info &&
+                           (info->getSerialNumber() + info->getSerialNumberRaw()).Contains(serial.substr(6));
+                },
+                90000))
+                << "not online with the other ECU";
+            runEventLoopFor(2000);
+            EXPECT_EQ(askedBefore, asked) << "another ECU was asked about the first one's upload";
+            EXPECT_EQ("", changesOn(ecu.memoryOps(), cut + 1)) << "sent to another ECU";
+            bool told = false;
+            for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
+                told = told || (boxTexts[i].Contains("veTable") &&
+                                boxTexts[i].StartsWith("Another ECU came on the line"));
+            EXPECT_TRUE(told) << "the window does not name the changes the other ECU did not get";
+        }
+        else
+        {
+            ASSERT_TRUE(runEventLoopUntil([&] { return asked > askedBefore; }, 90000))
+                << "no question after the replug";
+            EXPECT_EQ("", changesOn(opsWhenAsked, cut + 1)) << "sent before the answer";
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    for (int cell = 0; cell < Changed; ++cell)
+                        if (veRam(cell) != ((saved[size_t(cell)] + 1) & 0xFF))
+                            return false;
+                    return st->getUnconfirmedWrites().empty();
+                },
+                60000))
+                << "the answer did not write the file's cells";
+        }
+        runEventLoopFor(500);
+        const size_t unburnt = ecu.unburntBytes();
+        EXPECT_EQ(unburnt, frame->UnburntByteCount()) << "the program's unburnt bytes are not the ECU's";
+        if (unburnt > 0)
+        {
+            EXPECT_FALSE(exitAnswering("Cancel"));
+            EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
+        }
+        ASSERT_NE(frame, nullptr) << "the window closed without asking";
+    }
+}
+
+// A VE edit made while the cable is out, then another ECU plugged in: the edit is not written to it, the
+// window shows that ECU's value, and a box tells which change of the user's was dropped and why.
+TEST_P(UnburntCutUploadOnline, AnEditAnotherEcuDoesNotGetIsNamedInTheWindow)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    Symbol* ve = veTable();
+    ASSERT_NE(ve, nullptr);
+    constexpr int Cell = 21;
+    ASSERT_TRUE(burn());
+    const int burnt = veRam(Cell);
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the pull went unseen";
+    const size_t boxesBefore = boxTexts.size();
+    const int writes = ecu.writesApplied();
+    st->editData(*ve, Cell / UnburntVeCols, Cell % UnburntVeCols, burnt + 5);
+    ASSERT_TRUE(ecu.plugAnotherEcu("v1.1_u777031"));
+    const wxString port = temp.file("ecu");
+    ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+    wxString told;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            for (size_t i = boxesBefore; i < boxTexts.size() && told.empty(); ++i)
+                if (boxTexts[i].StartsWith("Another ECU came on the line"))
+                    told = boxTexts[i];
+            return !told.empty();
+        },
+        90000))
+        << "no box names the dropped change";
+    EXPECT_TRUE(told.Contains("(serial number v1.1_u777031)")) << told;
+    EXPECT_TRUE(told.Contains("\n    veTable\n")) << told;
+    EXPECT_TRUE(told.Contains("nothing made for one ECU is written to another")) << told;
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 60000));
+    runEventLoopFor(1000);
+    EXPECT_EQ(writes, ecu.writesApplied()) << "the other ECU got the first one's edit";
+    EXPECT_EQ(burnt, st->m_model->getRawData(GetParam().vePage, GetParam().veOffset + Cell))
+        << "the window does not show the other ECU's value";
+}
+
 // The upload's failure box after a pull answers its keys once the ECU is back: the link's reconnect puts
 // its progress windows over every other window meanwhile, and the box keeps the keyboard through them. The
 // key goes where the box's window holds the keyboard, as the display hands it on once the box is active.
@@ -1010,6 +1209,15 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntOnline, ::testing::ValuesIn(UnburntFi
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntPullOnline, ::testing::ValuesIn(UnburntFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+const UnburntFirmware CutUploadFirmwares[] = {
+    {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223At115200", 115200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntCutUploadOnline, ::testing::ValuesIn(CutUploadFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

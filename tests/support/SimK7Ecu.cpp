@@ -294,7 +294,9 @@ std::vector<unsigned char> SimK7Ecu::receive(const unsigned char* data, size_t l
     std::lock_guard<std::mutex> guard(m_lock);
     m_stallAt = -1;
     std::vector<unsigned char> out;
-    for (size_t i = 0; i < length; ++i)
+    // A cable pulled while these bytes are taken (Faults::pullAtWrites) loses the rest of them.
+    const unsigned cable = m_cable;
+    for (size_t i = 0; i < length && m_cable == cable; ++i)
         process(data[i], out);
     return out;
 }
@@ -565,8 +567,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             page.ram[m_command[1]] = m_command[2];
         }
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
-        if (++m_writesApplied == m_faults.freezeAtWrites)
-            m_faults.frozen = true;
+        countWriteApplied();
         m_command.clear();
         return;
     }
@@ -595,6 +596,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         for (Page& page : m_pages)
             page.flash = page.ram;
         ++m_burns;
+        noteMemoryOp(MemoryOp::BURN, 0);
         return;
     }
     for (const Page& page : m_pages)
@@ -750,6 +752,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
             else
                 m_pages[page].ram = m_stored[table][page];
         }
+        noteMemoryOp(text[2] == 'S' ? MemoryOp::STORE : MemoryOp::LOAD, 0);
         append(out, "OK\r\n");
     }
     else if (text.size() == 5 && (text.compare(0, 3, "mdh") == 0 || text.compare(0, 3, "mdn") == 0))
@@ -988,8 +991,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         else if (offset < page.ram.size())
             page.ram[offset] = body[0];
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
-        if (++m_writesApplied == m_faults.freezeAtWrites)
-            m_faults.frozen = true;
+        countWriteApplied();
         frame(out, {body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
         return;
     }
@@ -1010,6 +1012,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             for (Page& page : m_pages)
                 page.flash = page.ram;
             ++m_burns;
+            noteMemoryOp(MemoryOp::BURN, EepromBurn);
             return;
         case 1:
         case 2:
@@ -1025,7 +1028,10 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
                     m_stored[table][page] = m_pages[page].ram;
                 else
                     m_pages[page].ram = m_stored[table][page];
+                if (store && m_storesBurn)
+                    m_pages[page].flash = m_pages[page].ram;
             }
+            noteMemoryOp(store ? MemoryOp::STORE : MemoryOp::LOAD, body[0]);
             return;
         }
         default:
@@ -1214,6 +1220,11 @@ bool SimK7Ecu::startTcp()
 void SimK7Ecu::pullCable()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    pullCableLocked();
+}
+
+void SimK7Ecu::pullCableLocked()
+{
     ++m_cable;
     // The serving thread may be writing to the old end right now; it closes it on its next pass, so the
     // number cannot be reused under it by the next plug. The thread object itself is not asked: a cable
@@ -1611,4 +1622,52 @@ void SimK7Ecu::run()
                 send(tick());
         }
     }
+}
+
+void SimK7Ecu::countWriteApplied()
+{
+    if (++m_writesApplied == m_faults.freezeAtWrites)
+        m_faults.frozen = true;
+    noteMemoryOp(MemoryOp::WRITE, 0);
+    if (m_writesApplied == m_faults.pullAtWrites)
+    {
+        m_faults.pullAtWrites = -1;
+        pullCableLocked();
+    }
+}
+
+void SimK7Ecu::noteMemoryOp(MemoryOp::Kind kind, int code)
+{
+    m_memoryOps.push_back(MemoryOp{kind, code, m_cable.load(), unburntBytesLocked()});
+}
+
+size_t SimK7Ecu::unburntBytesLocked() const
+{
+    size_t unburnt = 0;
+    for (const Page& page : m_pages)
+        for (size_t i = 0; i < page.ram.size() && i < page.flash.size(); ++i)
+            unburnt += page.ram[i] != page.flash[i] ? 1 : 0;
+    return unburnt;
+}
+
+size_t SimK7Ecu::unburntBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return unburntBytesLocked();
+}
+
+std::vector<SimK7Ecu::MemoryOp> SimK7Ecu::memoryOps() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_memoryOps;
+}
+
+bool SimK7Ecu::plugAnotherEcu(const std::string& serial)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (Page& page : m_pages)
+            page.ram = page.flash;
+    }
+    return plugCable(serial);
 }

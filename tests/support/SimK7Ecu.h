@@ -80,6 +80,10 @@ public:
         std::atomic<int> freezeAtWrites{-1};
         /// Once this many page writes are applied in all, every byte the host sends is lost (-1: none).
         std::atomic<int> deafAfterWrites{-1};
+        /// Once this many page writes are applied in all, the cable is pulled right there, on the ECU's own
+        /// thread: that write is in the RAM, its answer and everything the host sends after it are lost
+        /// (-1: none). plugCable() puts a new line in as after any pull.
+        std::atomic<int> pullAtWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};
@@ -271,6 +275,39 @@ public:
     bool plugCable(const std::string& serial);
     void stop();
 
+    // What the ECU holds as a tuner judges it: RAM bytes not burnt into the flash, and the operations that
+    // changed that, by the connection they came on.
+    /// One write, burn, store or load the ECU carried out.
+    struct MemoryOp
+    {
+        enum Kind
+        {
+            WRITE, ///< a page write into the RAM
+            BURN,  ///< the RAM burnt into the flash
+            STORE, ///< the RAM stored as table A or B (the EEPROM control's 5 and 6 in trigger-frame mode)
+            LOAD   ///< table A or B loaded into the RAM
+        } kind;
+        /// The EEPROM control's operation code in trigger-frame mode (4 burn, 5 and 6 store, 1 and 2 load), 0
+        /// for a write and for the MegaTune side's commands.
+        int code;
+        /// The line it came on: 0 before the first pull, one more for each pull.
+        unsigned connection;
+        /// RAM bytes that differ from the flash once it was carried out.
+        size_t unburnt;
+    };
+    std::vector<MemoryOp> memoryOps() const;
+    /// RAM bytes that differ from the flash, over every page.
+    size_t unburntBytes() const;
+    /// The line the ECU is on now: 0 before the first pull, one more for each pull.
+    unsigned connection() const { return m_cable; }
+    /// In trigger-frame mode the EEPROM control's stores (5, 6) also copy the RAM into the flash, as a k7
+    /// with firmware 1.2.23 does. Off by default: the stores then fill the stored tables only.
+    void setStoresBurn(bool burn) { m_storesBurn = burn; }
+    /// Plugs another ECU of the same firmware behind a new line, with the serial text `serial`, which holds
+    /// in its RAM what this one's flash holds: nothing of it is unburnt, and no write made for the ECU before
+    /// it is in it.
+    bool plugAnotherEcu(const std::string& serial);
+
     Faults& faults() { return m_faults; }
 
     // Observation.
@@ -332,6 +369,13 @@ private:
     std::vector<std::string> pageDump(bool mct) const;
     /// The firmware starts after the bootloader (m_lock held).
     void leaveBootloader();
+    /// Notes an operation the ECU carried out, with what is unburnt after it (m_lock held).
+    void noteMemoryOp(MemoryOp::Kind kind, int code);
+    /// Counts a page write applied; freezes or pulls the cable where the faults say so (m_lock held).
+    void countWriteApplied();
+    /// What pullCable does, from the ECU's own thread (m_lock held).
+    void pullCableLocked();
+    size_t unburntBytesLocked() const;
     void dump(const std::vector<std::string>& lines, std::vector<unsigned char>& out);
     void banner(std::vector<unsigned char>& out) const;
     /// One realtime record's data bytes, without a CRC (m_lock held).
@@ -429,6 +473,8 @@ private:
     std::atomic<int> m_eepromWrites{0};
     std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};
     std::atomic<int> m_triggerFrameEntries{0};
+    std::vector<MemoryOp> m_memoryOps;
+    std::atomic<bool> m_storesBurn{false};
     /// The bootloader's written pages when it was last left.
     size_t m_pagesWrittenAtLeave = 0;
     bool m_hasDump = false;

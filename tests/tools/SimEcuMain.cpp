@@ -16,11 +16,14 @@
 // bytes are taken as the line brings them; "--baud RATE" starts it at another rate than 9600. "--link PATH"
 // keeps a symbolic link PATH to the current port (give the program PATH); SIGHUP then pulls the cable and
 // plugs it back a moment later on a new pty, with the same ECU and another one (another serial number) in
-// turn.
+// turn. "--pull-at-write N" makes SIGHUP pull the cable only once the N-th page write after it is in (an
+// upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. After each replug the ECU
+// prints the writes, burns and stores it takes on the new line, with its RAM bytes not burnt into its flash.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -60,6 +63,8 @@ int main(int argc, char** argv)
     std::string firmware = "1.2.23";
     std::string link;
     bool byteTimed = false;
+    int pullAtWrite = 0;
+    int outSeconds = 1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -67,6 +72,10 @@ int main(int argc, char** argv)
             byteTimed = true;
         else if (arg == "--link" && i + 1 < argc)
             link = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            outSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--pull-at-write" && i + 1 < argc)
+            pullAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
             ecu.setBaudRate(std::atoi(argv[++i]));
         else
@@ -78,6 +87,7 @@ int main(int argc, char** argv)
     else if (firmware == "1.2.23")
     {
         loadK7Pages1223(ecu);
+        ecu.setStoresBurn(true);
         serveK7Extras1223(ecu, extras, QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h");
     }
     else if (firmware == userplaced::Version)
@@ -123,6 +133,9 @@ int main(int argc, char** argv)
     ecu.setRealtimeByte(2, 1); // the engine runs (bit 0 of its status byte), as on the sample drive
     const auto start = std::chrono::steady_clock::now();
     int silenceSeen = 0;
+    unsigned cableAtArm = 0;
+    bool armed = false;
+    size_t opsShown = 0;
     while (!stopRequested)
     {
         if (lateAsked)
@@ -131,13 +144,33 @@ int main(int argc, char** argv)
             ecu.faults().lateRecordMs = 400;
             ecu.faults().lateRecords = 1;
         }
-        if (replugs != replugsSeen)
+        if (replugs != replugsSeen && pullAtWrite > 0 && !armed)
+        {
+            armed = true;
+            // Armed: the ECU pulls its cable itself at that write.
+            ecu.faults().pullAtWrites = ecu.writesApplied() + pullAtWrite;
+            cableAtArm = ecu.connection();
+            std::printf("the cable is pulled at write %d\n", ecu.faults().pullAtWrites.load());
+            std::fflush(stdout);
+        }
+        const bool pulledItself = armed && ecu.connection() != cableAtArm;
+        if (replugs != replugsSeen && (pullAtWrite == 0 || pulledItself))
         {
             replugsSeen = replugs;
-            ecu.pullCable();
-            ::sleep(1);
+            armed = false;
+            if (!pulledItself)
+                ecu.pullCable();
+            std::printf("pulled after %d write(s); RAM bytes not burnt: %u\n", ecu.writesApplied(),
+                        static_cast<unsigned>(ecu.unburntBytes()));
+            // The old line's name may be handed to another terminal meanwhile: the link names none.
+            if (!link.empty())
+                ::unlink(link.c_str());
+            ::sleep(static_cast<unsigned>(outSeconds));
             const bool another = replugsSeen % 2 == 0;
-            if (!(another ? ecu.plugCable("v1.1_u777001") : ecu.plugCable(SimK7Ecu::SerialText)))
+            opsShown = ecu.memoryOps().size();
+            if (!(another
+                      ? (pullAtWrite > 0 ? ecu.plugAnotherEcu("v1.1_u777001") : ecu.plugCable("v1.1_u777001"))
+                      : ecu.plugCable(SimK7Ecu::SerialText)))
                 std::fprintf(stderr, "quordesk_sim_ecu: no pseudo-terminal could be opened\n");
             pointLink();
             std::printf("%s (%s)\n", ecu.slavePath().c_str(), another ? "another ECU" : "the same ECU");
@@ -157,6 +190,16 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
                 framesShown = true;
             }
+        }
+        if (replugsSeen > 0)
+        {
+            static const char* const kinds[] = {"write", "burn", "store", "load"};
+            const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+            for (; opsShown < ops.size(); ++opsShown)
+                std::printf("on line %u: %s (EEPROM control %d), RAM bytes not burnt: %u\n",
+                            ops[opsShown].connection, kinds[ops[opsShown].kind], ops[opsShown].code,
+                            static_cast<unsigned>(ops[opsShown].unburnt));
+            std::fflush(stdout);
         }
         if (silenceToggles != silenceSeen)
         {
@@ -181,5 +224,7 @@ int main(int argc, char** argv)
         ecu.setRealtimeByte(49, boosting ? static_cast<int>(255 * (0.55 - 0.1 * load)) : 0);
         ::usleep(50000);
     }
+    if (!link.empty())
+        ::unlink(link.c_str());
     return 0;
 }

@@ -240,7 +240,9 @@ void TriggerFrameController::requestStringCommand(const StringCommand* command)
         queueFrame(frame);
         break;
     case QuorCommandTranslator::EEPROM_CONTROL:
-        m_memoryHandler->request(frame, nullptr);
+        // A store of an upload goes with the upload's writes when the link goes
+        // (QuorCommand::dropOnLinkLoss).
+        m_memoryHandler->request(frame, nullptr, command->dropOnLinkLoss);
         break;
     default:
         break;

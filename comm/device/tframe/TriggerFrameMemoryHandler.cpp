@@ -169,14 +169,15 @@ void TriggerFrameMemoryHandler::readBack(int page, bool dropOnLinkLoss)
     m_pending.push_back(read);
 }
 
-void TriggerFrameMemoryHandler::request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver)
+void TriggerFrameMemoryHandler::request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver,
+                                        bool dropOnLinkLoss)
 {
     if (!frame)
         return;
     switch (frame->getType())
     {
     case TriggerFrameEx::EEPROM_CONTROL_REQUEST:
-        queueFrame(frame);
+        queueFrame(frame, dropOnLinkLoss);
         sendAckPacket();
         break;
     case TriggerFrameEx::SRAM_READ_REQUEST: {

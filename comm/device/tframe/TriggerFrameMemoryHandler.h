@@ -87,8 +87,9 @@ public:
 
     void request(std::unique_ptr<QuorCommand> command) override;
     void request(const QuorCommand* command);
-    /// An SRAM read with a receiver for its raw bytes, or an EEPROM control frame.
-    void request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver);
+    /// An SRAM read with a receiver for its raw bytes, or an EEPROM control frame (`dropOnLinkLoss` as in
+    /// QuorCommand).
+    void request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver, bool dropOnLinkLoss = false);
     /// Refuses (logged) a part list that does not fit one section packet.
     void readSramSection(const std::vector<SramReadPart>& parts);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
