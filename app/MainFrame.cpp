@@ -83,18 +83,9 @@ const wxSize kMinClient(510, 33);
 
 void startTriggerFrameRelay()
 {
-    if (QDPreferences::GetValueLong("/web/multicast_enabled") == 0)
-        return;
-    const long mode = QDPreferences::GetValueLong("/web/multicast_mode");
-    const auto port = static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port"));
-    if (mode != 0)
-    {
-        const wxString host = QDPreferences::GetValue("/web/multicast_host");
-        Logger::log(LOG_MESSAGE, "MainFrame: trigger-frame relay host " + host);
-        MulticastManager::instance()->connect(host, port);
-    }
-    else
-        MulticastManager::instance()->listen(port);
+    wxString why;
+    if (!MulticastManager::instance()->startFromPreferences(why))
+        ErrorPresenter::get().userLog(2, why);
 }
 
 } // namespace
