@@ -19,6 +19,7 @@
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/MulticastManager.h"
+#include "firstwindows/KeyringNotice.h"
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
 #include "common/GeneralEvent.h"
@@ -191,6 +192,7 @@ void MainFrame::setUpWindowAndStatusBar()
     if (wxFileName::FileExists(first.m_iconFile))
         m_statusBar->SetStatus(first, true);
     SetStatusBar(m_statusBar);
+    m_keyringNotice = std::make_unique<KeyringNotice>(this, 0);
     connectProjectManager();
 
     checkCommPort();
