@@ -340,3 +340,69 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
         bound.join();
     }
 }
+
+// A keyring that is locked asks the user for its password when the program reads the proxy password (at
+// start-up, or when the proxy is used). The GUI thread does not wait for that answer: it reads no password
+// until the keyring gave it; a worker that needs it waits, and both have it once the user answered.
+TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    using News = QDPreferences::SecretNews;
+    // The new keyring's password, then the same to unlock it.
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, {"password:keyring-pw", "password:keyring-pw"});
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    SecretsFixture f;
+    {
+        QDPreferences::Scope store(f.desktop());
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
+        ASSERT_TRUE(QDPreferences::Save());
+        ASSERT_TRUE(f.keyringDone());
+        ASSERT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+    }
+    ASSERT_TRUE(keyring.lockDefault());
+    keyring.holdPrompts();
+    std::mutex lock;
+    std::condition_variable wake;
+    bool answered = false;
+    std::atomic<bool> answeredByTheBound{false};
+    std::thread bound([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
+        {
+            answeredByTheBound = true;
+            keyring.answerPrompts();
+        }
+    });
+
+    // The next run.
+    QDPreferences::Scope store(f.desktop());
+    std::mutex newsLock;
+    std::vector<News> news;
+    QDPreferences::SetSecretListener([&](News n) {
+        std::lock_guard<std::mutex> held(newsLock);
+        news.push_back(n);
+    });
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
+    EXPECT_FALSE(answeredByTheBound) << "the GUI thread waited for the keyring's prompt";
+    EXPECT_TRUE(QDPreferences::KeyringAsked());
+    wxString workerRead;
+    std::thread worker([&] { workerRead = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY); });
+    {
+        std::lock_guard<std::mutex> held(lock);
+        answered = true;
+    }
+    wake.notify_all();
+    keyring.answerPrompts();
+    worker.join();
+    EXPECT_EQ(workerRead, "typed-pass");
+    ASSERT_TRUE(f.keyringDone());
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+    {
+        std::lock_guard<std::mutex> held(newsLock);
+        EXPECT_EQ(news, (std::vector<News>{News::LoadAsked, News::Loaded}));
+    }
+    QDPreferences::SetSecretListener(nullptr);
+    bound.join();
+}

@@ -302,6 +302,17 @@ bool PrivateKeyring::nameOwned(const std::string& name) const
            reply.find("boolean true") != std::string::npos;
 }
 
+bool PrivateKeyring::lockDefault() const
+{
+    std::string reply;
+    return run({"/usr/bin/dbus-send", "--bus=" + m_address, "--print-reply",
+                "--dest=" + std::string(SERVICE_NAME), "/org/freedesktop/secrets",
+                "org.freedesktop.Secret.Service.Lock",
+                "array:objpath:/org/freedesktop/secrets/aliases/default"},
+               m_address, reply) == 0 &&
+           reply.find("aliases/default") != std::string::npos;
+}
+
 bool PrivateKeyring::lookUp(const std::vector<std::string>& attributes, std::string& secret) const
 {
     std::vector<std::string> argv{SECRET_TOOL, "lookup"};

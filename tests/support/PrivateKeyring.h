@@ -56,6 +56,10 @@ public:
     void holdPrompts();
     void answerPrompts();
 
+    /// Locks the keyring's default collection, as a desktop does after a while or at the screen lock: the
+    /// next read makes the keyring ask for its password. False when the keyring refused.
+    bool lockDefault() const;
+
     /// What secret-tool (another client of the service) finds under the attributes, e.g.
     /// {"application", "quordesk", "key", "/web/proxy_pass"}; false when it finds nothing.
     bool lookUp(const std::vector<std::string>& attributes, std::string& secret) const;
