@@ -1,15 +1,16 @@
 #include "firstwindows/KeyringNotice.h"
 
+#include "config/ErrorPresenter.h"
 #include "firstwindows/QDPreferencesDialog.h"
 
 #include <wx/frame.h>
 
-const char* const KeyringNotice::ASKED_TO_KEEP =
-    "Asking the desktop's keyring to keep the proxy password; answer its window";
-const char* const KeyringNotice::ASKED_FOR = "Asking the desktop's keyring for the proxy password";
-const char* const KeyringNotice::KEPT = "The proxy password is kept in the desktop's keyring";
-const char* const KeyringNotice::REFUSED = "The desktop's keyring refused the proxy password";
-const char* const KeyringNotice::NOT_GIVEN = "The desktop's keyring did not give the proxy password";
+// Short enough for the status bar's first field; the message log has the longer line.
+const char* const KeyringNotice::ASKED_TO_KEEP = "Keyring asked to keep the password";
+const char* const KeyringNotice::ASKED_FOR = "Keyring asked for the password";
+const char* const KeyringNotice::KEPT = "Password kept in the keyring";
+const char* const KeyringNotice::REFUSED = "Keyring refused the password";
+const char* const KeyringNotice::NOT_GIVEN = "Keyring gave no password";
 
 KeyringNotice::KeyringNotice(wxFrame* frame, int field) : m_frame(frame), m_field(field)
 {
@@ -39,12 +40,16 @@ void KeyringNotice::told(QDPreferences::SecretNews news)
     {
     case News::StoreAsked:
         show(ASKED_TO_KEEP);
+        ErrorPresenter::get().userLog(0,
+                                      "The desktop's keyring is asked to keep the proxy password; where it "
+                                      "opens a window of its own, the password is kept once you answer it.");
         break;
     case News::LoadAsked:
         show(ASKED_FOR);
         break;
     case News::Stored:
         show(KEPT);
+        ErrorPresenter::get().userLog(0, "The proxy password is kept in the desktop's keyring.");
         break;
     case News::Loaded:
         // Nothing to tell once the password is there.
@@ -53,6 +58,9 @@ void KeyringNotice::told(QDPreferences::SecretNews news)
         break;
     case News::Unreadable:
         show(NOT_GIVEN);
+        ErrorPresenter::get().userLog(2,
+                                      "The desktop's keyring did not give the proxy password: the proxy is "
+                                      "used without it.");
         break;
     case News::Refused:
         show(REFUSED);
