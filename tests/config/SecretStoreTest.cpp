@@ -359,7 +359,8 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
         ASSERT_TRUE(QDPreferences::Save());
         ASSERT_TRUE(f.keyringDone());
-        ASSERT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+        ASSERT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos)
+            << f.ini() << keyring.log();
     }
     ASSERT_TRUE(keyring.lockDefault());
     keyring.holdPrompts();

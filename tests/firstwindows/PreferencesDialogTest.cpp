@@ -634,7 +634,8 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
                 return main.frame->GetStatusBar()->GetStatusText(0) == told && !QDPreferences::KeyringAsked();
             },
             60000))
-            << main.frame->GetStatusBar()->GetStatusText(0);
+            << main.frame->GetStatusBar()->GetStatusText(0) << "\n"
+            << keyring.log();
         Helper::SetQuestion(nullptr);
         // Refused, the user is asked where it goes; kept, nothing is asked.
         EXPECT_EQ(questions.size(), c.kept ? 0u : 1u);

@@ -302,6 +302,12 @@ bool PrivateKeyring::nameOwned(const std::string& name) const
            reply.find("boolean true") != std::string::npos;
 }
 
+std::string PrivateKeyring::log() const
+{
+    return "keyring: " + TempDir::read(m_dir.file("keyring.log")) +
+           "\nprompter: " + TempDir::read(m_dir.file("prompter.log"));
+}
+
 bool PrivateKeyring::lockDefault() const
 {
     std::string reply;

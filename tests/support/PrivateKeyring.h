@@ -60,6 +60,9 @@ public:
     /// next read makes the keyring ask for its password. False when the keyring refused.
     bool lockDefault() const;
 
+    /// What the keyring daemon and the prompter wrote, for a failure's message.
+    std::string log() const;
+
     /// What secret-tool (another client of the service) finds under the attributes, e.g.
     /// {"application", "quordesk", "key", "/web/proxy_pass"}; false when it finds nothing.
     bool lookUp(const std::vector<std::string>& attributes, std::string& secret) const;
