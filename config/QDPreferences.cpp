@@ -448,7 +448,16 @@ void QDPreferences::SetValue(const wxString& key, const wxVariant& value)
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     if (Store::isSecret(key))
     {
-        s_store->m_secret = textOf(value);
+        const wxString secret = textOf(value);
+        // Apply hands every control over again: the same password is no newer one, and a store the keyring
+        // is still asked about stays the one the settings will point to.
+        if (s_store->m_secretKnown && secret == s_store->m_secret)
+            return;
+        // While the keyring is still asked for the kept password, the dialog showed an empty field: handing
+        // that back is no clearing, and must not erase what the keyring holds.
+        if (!s_store->m_secretKnown && s_store->m_secretLoading && secret.empty())
+            return;
+        s_store->m_secret = secret;
         s_store->m_secretKnown = true;
         s_store->m_secretDirty = true;
         ++s_store->m_secretVersion;

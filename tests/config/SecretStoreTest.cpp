@@ -264,81 +264,94 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
     // In this order: a dismissed prompt leaves the keyring without a collection, so it asks again.
     const Case cases[] = {{"the user dismisses the keyring's window", "cancel", News::Refused},
                           {"the user gives the keyring a password", "password:keyring-pw", News::Stored}};
+    // Spare answers for a password the daemon could not read (PrivateKeyring::answersLost).
+    const int tries = 3;
     std::vector<std::string> answers;
     for (const Case& c : cases)
-        answers.push_back(c.answer);
+        answers.insert(answers.end(), c.told == News::Stored ? tries : 1, c.answer);
     PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, answers);
     ASSERT_TRUE(keyring.ok()) << keyring.failure();
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        keyring.holdPrompts();
-        // Should the save wait for the keyring after all, the prompt is answered after a generous while so
-        // that the test ends and tells.
-        std::mutex lock;
-        std::condition_variable wake;
-        bool answered = false;
-        std::atomic<bool> answeredByTheBound{false};
-        std::thread bound([&] {
-            std::unique_lock<std::mutex> held(lock);
-            if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
-            {
-                answeredByTheBound = true;
-                keyring.answerPrompts();
-            }
-        });
-        auto answer = [&] {
-            {
-                std::lock_guard<std::mutex> held(lock);
-                answered = true;
-            }
-            wake.notify_all();
-            keyring.answerPrompts();
-        };
-        SecretsFixture f;
+        for (int attempt = 1; attempt <= tries; ++attempt)
         {
-            QDPreferences::Scope store(f.desktop());
-            std::mutex newsLock;
-            std::vector<News> news;
-            QDPreferences::SetSecretListener([&](News n) {
-                std::lock_guard<std::mutex> held(newsLock);
-                news.push_back(n);
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(attempt);
+            const int lost = keyring.answersLost();
+            keyring.holdPrompts();
+            // Should the save wait for the keyring after all, the prompt is answered after a generous while
+            // so that the test ends and tells.
+            std::mutex lock;
+            std::condition_variable wake;
+            bool answered = false;
+            std::atomic<bool> answeredByTheBound{false};
+            std::thread bound([&] {
+                std::unique_lock<std::mutex> held(lock);
+                if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
+                {
+                    answeredByTheBound = true;
+                    keyring.answerPrompts();
+                }
             });
-            QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
-            QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
-            EXPECT_TRUE(QDPreferences::Save());
-            EXPECT_FALSE(answeredByTheBound) << "the save waited for the keyring's prompt";
-            EXPECT_TRUE(QDPreferences::KeyringAsked());
-            // The rest is saved at once; the password is nowhere yet but in memory.
-            EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
-            EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
-            EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
-            EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+            auto answer = [&] {
+                {
+                    std::lock_guard<std::mutex> held(lock);
+                    answered = true;
+                }
+                wake.notify_all();
+                keyring.answerPrompts();
+            };
+            SecretsFixture f;
             {
-                std::lock_guard<std::mutex> held(newsLock);
-                EXPECT_EQ(news, std::vector<News>{News::StoreAsked});
+                QDPreferences::Scope store(f.desktop());
+                std::mutex newsLock;
+                std::vector<News> news;
+                QDPreferences::SetSecretListener([&](News n) {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    news.push_back(n);
+                });
+                QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
+                QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
+                EXPECT_TRUE(QDPreferences::Save());
+                EXPECT_FALSE(answeredByTheBound) << "the save waited for the keyring's prompt";
+                EXPECT_TRUE(QDPreferences::KeyringAsked());
+                // The rest is saved at once; the password is nowhere yet but in memory.
+                EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
+                EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+                EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+                EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+                {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    EXPECT_EQ(news, std::vector<News>{News::StoreAsked});
+                }
+                answer();
+                ASSERT_TRUE(f.keyringDone());
+                if (c.told == News::Stored && QDPreferences::SecretRefused() &&
+                    keyring.answersLost() > lost && attempt < tries)
+                {
+                    QDPreferences::SetSecretListener(nullptr);
+                    bound.join();
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    EXPECT_EQ(news, (std::vector<News>{News::StoreAsked, c.told})) << keyring.log();
+                }
+                EXPECT_EQ(QDPreferences::SecretRefused(), c.told == News::Refused);
+                EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER) != std::string::npos,
+                          c.told == News::Stored)
+                    << f.ini();
+                EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+                EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
+                std::string held;
+                EXPECT_EQ(keyring.lookUp(PROXY_PASS_ITEM, held), c.told == News::Stored);
+                if (c.told == News::Stored)
+                    EXPECT_EQ(held, "typed-pass");
+                QDPreferences::SetSecretListener(nullptr);
             }
-            answer();
-            ASSERT_TRUE(f.keyringDone());
-            {
-                std::lock_guard<std::mutex> held(newsLock);
-                EXPECT_EQ(news, (std::vector<News>{News::StoreAsked, c.told}));
-            }
-            EXPECT_EQ(QDPreferences::SecretRefused(), c.told == News::Refused);
-            EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER) != std::string::npos,
-                      c.told == News::Stored)
-                << f.ini();
-            EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
-            EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
-            std::string held;
-            EXPECT_EQ(keyring.lookUp(PROXY_PASS_ITEM, held), c.told == News::Stored);
-            if (c.told == News::Stored)
-                EXPECT_EQ(held, "typed-pass");
-            QDPreferences::SetSecretListener(nullptr);
+            bound.join();
+            break;
         }
-        bound.join();
-    }
 }
 
 // A keyring that is locked asks the user for its password when the program reads the proxy password (at
@@ -349,20 +362,30 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     if (!PrivateKeyring::keyringInstalled())
         GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
     using News = QDPreferences::SecretNews;
-    // The new keyring's password, then the same to unlock it.
-    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, {"password:keyring-pw", "password:keyring-pw"});
+    // The new keyring's password, then the same to unlock it, with spare answers for one the daemon could
+    // not read (PrivateKeyring::answersLost).
+    const int tries = 3;
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks,
+                           std::vector<std::string>(2 * tries, "password:keyring-pw"));
     ASSERT_TRUE(keyring.ok()) << keyring.failure();
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
     SecretsFixture f;
     {
         QDPreferences::Scope store(f.desktop());
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
-        ASSERT_TRUE(QDPreferences::Save());
-        ASSERT_TRUE(f.keyringDone());
+        for (int attempt = 1; attempt <= tries; ++attempt)
+        {
+            const int lost = keyring.answersLost();
+            ASSERT_TRUE(QDPreferences::Save());
+            ASSERT_TRUE(f.keyringDone());
+            if (!QDPreferences::SecretRefused() || keyring.answersLost() == lost)
+                break;
+        }
         ASSERT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos)
             << f.ini() << keyring.log();
     }
     ASSERT_TRUE(keyring.lockDefault());
+    const int lost = keyring.answersLost();
     keyring.holdPrompts();
     std::mutex lock;
     std::condition_variable wake;
@@ -388,6 +411,9 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
     EXPECT_FALSE(answeredByTheBound) << "the GUI thread waited for the keyring's prompt";
     EXPECT_TRUE(QDPreferences::KeyringAsked());
+    // OK in the preferences meanwhile hands back the empty field the dialog showed: that erases nothing.
+    QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
+    EXPECT_TRUE(QDPreferences::Save());
     wxString workerRead;
     std::thread worker([&] { workerRead = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY); });
     {
@@ -397,13 +423,22 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     wake.notify_all();
     keyring.answerPrompts();
     worker.join();
-    EXPECT_EQ(workerRead, "typed-pass");
+    // An answer the daemon could not read: the next reader asks the keyring again.
+    const bool answerLost = workerRead.empty() && keyring.answersLost() > lost;
+    for (int attempt = 2; attempt <= tries && workerRead.empty() && keyring.answersLost() > lost; ++attempt)
+        workerRead = f.workerReads();
+    EXPECT_EQ(workerRead, "typed-pass") << keyring.log();
     ASSERT_TRUE(f.keyringDone());
     EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+    if (!answerLost)
     {
         std::lock_guard<std::mutex> held(newsLock);
         EXPECT_EQ(news, (std::vector<News>{News::LoadAsked, News::Loaded}));
     }
+    std::string kept;
+    EXPECT_TRUE(keyring.lookUp(PROXY_PASS_ITEM, kept));
+    EXPECT_EQ(kept, "typed-pass");
+    EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
     QDPreferences::SetSecretListener(nullptr);
     bound.join();
 }

@@ -308,6 +308,16 @@ std::string PrivateKeyring::log() const
            "\nprompter: " + TempDir::read(m_dir.file("prompter.log"));
 }
 
+int PrivateKeyring::answersLost() const
+{
+    const std::string text = TempDir::read(m_dir.file("keyring.log"));
+    const std::string mark = "Cannot import an invalid key";
+    int lost = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size()))
+        ++lost;
+    return lost;
+}
+
 bool PrivateKeyring::lockDefault() const
 {
     std::string reply;
