@@ -82,11 +82,12 @@ const int kStatusWidths[] = {-2, 125, -3, 125, 125, -2};
 /// The smallest client area the window can be given.
 const wxSize kMinClient(510, 33);
 
-void startTriggerFrameRelay()
+void startTriggerFrameRelay(wxEvtHandler* frame)
 {
     wxString why;
+    // Told once the message log's window is there: a line before it would be lost.
     if (!MulticastManager::instance()->startFromPreferences(why))
-        ErrorPresenter::get().userLog(2, why);
+        frame->CallAfter([why] { ErrorPresenter::get().userLog(2, why); });
 }
 
 } // namespace
@@ -147,7 +148,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
 
     Logger::log(LOG_MESSAGE,
                 "MainFrame const---------------------------------------------------------------");
-    startTriggerFrameRelay();
+    startTriggerFrameRelay(this);
 
     createMenu();
     m_bGaugesStartup = true;
