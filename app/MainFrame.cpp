@@ -46,6 +46,7 @@
 #include "errorreport/ReportJobs.h"
 #include "errorreport/ReportPackager.h"
 #include "firmware/ui/FirmwareTransferDialog.h"
+#include "firstwindows/KeyringNotice.h"
 #include "hotkeys/KeyBind.h"
 #include "hotkeys/wxHotKeyProfileManager.h"
 #include "loghistory/FilePlayCommander.h"
@@ -81,20 +82,12 @@ const int kStatusWidths[] = {-2, 125, -3, 125, 125, -2};
 /// The smallest client area the window can be given.
 const wxSize kMinClient(510, 33);
 
-void startTriggerFrameRelay()
+void startTriggerFrameRelay(wxEvtHandler* frame)
 {
-    if (QDPreferences::GetValueLong("/web/multicast_enabled") == 0)
-        return;
-    const long mode = QDPreferences::GetValueLong("/web/multicast_mode");
-    const auto port = static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port"));
-    if (mode != 0)
-    {
-        const wxString host = QDPreferences::GetValue("/web/multicast_host");
-        Logger::log(LOG_MESSAGE, "MainFrame: trigger-frame relay host " + host);
-        MulticastManager::instance()->connect(host, port);
-    }
-    else
-        MulticastManager::instance()->listen(port);
+    wxString why;
+    // Told once the message log's window is there: a line before it would be lost.
+    if (!MulticastManager::instance()->startFromPreferences(why))
+        frame->CallAfter([why] { ErrorPresenter::get().userLog(2, why); });
 }
 
 } // namespace
@@ -155,7 +148,7 @@ MainFrame::MainFrame(const wchar_t* title, int x, int y, int width, int height, 
 
     Logger::log(LOG_MESSAGE,
                 "MainFrame const---------------------------------------------------------------");
-    startTriggerFrameRelay();
+    startTriggerFrameRelay(this);
 
     createMenu();
     m_bGaugesStartup = true;
@@ -200,6 +193,7 @@ void MainFrame::setUpWindowAndStatusBar()
     if (wxFileName::FileExists(first.m_iconFile))
         m_statusBar->SetStatus(first, true);
     SetStatusBar(m_statusBar);
+    m_keyringNotice = std::make_unique<KeyringNotice>(this, 0);
     connectProjectManager();
 
     checkCommPort();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class ConfigBackup;
+class KeyringNotice;
 class ConfigSwitchState;
 class DeviceControllerProgressBarManager;
 class DialogsLayoutManager;
@@ -525,6 +526,8 @@ private:
     bool m_compareAfterDownload = false;
     bool m_firmwareWizardOpen = false;
     class bcStatusBar* m_statusBar = nullptr;
+    /// Tells in the status bar while the desktop's keyring is asked about the proxy password.
+    std::unique_ptr<KeyringNotice> m_keyringNotice;
     std::unique_ptr<QuorDeviceControllerEvent> m_pendingConnected;
 
     // ---- Members ----

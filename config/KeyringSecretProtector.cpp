@@ -1,5 +1,6 @@
-// The Secret Service through libsecret. Every call is synchronous and bounded by the bus's own time-outs;
-// the glib types stay in this file.
+// The Secret Service through libsecret. Every call is synchronous: a store or a read may wait for as long
+// as the keyring's own prompt is open, so the preferences call them on a thread of their own. The glib
+// types stay in this file.
 #include "config/KeyringSecretProtector.h"
 #include "common/Logger.h"
 #include "common/TextChars.h"
@@ -124,6 +125,7 @@ wxString KeyringSecretProtector::sessionBusAddress()
 
 bool KeyringSecretProtector::available()
 {
+    std::lock_guard<std::mutex> lock(m_askLock);
     if (m_asked)
         return m_link != nullptr;
     m_asked = true;

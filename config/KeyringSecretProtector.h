@@ -2,6 +2,8 @@
 #pragma once
 #include "config/SecretProtector.h"
 
+#include <mutex>
+
 class KeyringSecretProtector : public SecretProtector
 {
 public:
@@ -18,6 +20,7 @@ public:
     bool load(const wxString& key, wxString& secret) override;
     bool erase(const wxString& key) override;
     wxString whereKept() override;
+    bool mayWaitForTheUser() const override { return true; }
 
     /// The address of the user's session bus as the environment announces it (DBUS_SESSION_BUS_ADDRESS,
     /// else the socket "$XDG_RUNTIME_DIR/bus"); empty when none does.
@@ -25,6 +28,8 @@ public:
 
 private:
     struct Link;
+    /// The first ask may come from the keeper's thread and the GUI thread at once.
+    std::mutex m_askLock;
     bool m_asked = false;
     std::unique_ptr<Link> m_link;
 };

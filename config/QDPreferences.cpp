@@ -11,12 +11,16 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/thread.h>
 #include <wx/xml/xml.h>
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
@@ -37,6 +41,17 @@ class Store
 {
 public:
     explicit Store(std::unique_ptr<SecretProtector> protector) : m_protector(std::move(protector)) {}
+    ~Store()
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_keeperWake.notify_all();
+        // The queued stores still run: a password the user saved is not dropped because the store goes.
+        if (m_keeper.joinable())
+            m_keeper.join();
+    }
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<wxFileConfig> m_config;
@@ -49,15 +64,154 @@ public:
     bool m_secretKnown = false;
     wxString m_secret;
     bool m_secretDirty = false;
+    /// Counts every change of the secret, so that a keeper's late answer about an older one is not taken
+    /// for the current one.
+    unsigned m_secretVersion = 1;
+    /// The version a store of the keeper is outstanding for; 0 when none is.
+    unsigned m_storingVersion = 0;
+    bool m_secretLoading = false;
     /// The last save found the keyring refusing the secret: it is held here only, until the program ends.
     bool m_secretRefused = false;
     QDPreferences::DialogOpener m_opener;
+    QDPreferences::SecretListener m_listener;
+
+    // The keeper: one thread that makes the protector's calls that may wait for the user, in the order
+    // they were asked, while nobody holds the store's mutex.
+    std::thread m_keeper;
+    std::condition_variable_any m_keeperWake;
+    std::condition_variable_any m_secretChanged;
+    std::deque<std::function<void()>> m_jobs;
+    /// Jobs queued or running.
+    int m_keeperJobs = 0;
+    bool m_stopping = false;
 
     SecretProtector& protector()
     {
         if (!m_protector)
             m_protector = std::make_unique<DesktopSecretProtector>();
         return *m_protector;
+    }
+
+    bool keeperNeeded() { return protector().mayWaitForTheUser(); }
+
+    /// Called with the mutex held.
+    void tell(QDPreferences::SecretNews news)
+    {
+        if (m_listener)
+            m_listener(news);
+    }
+
+    /// Queues a job for the keeper; called with the mutex held.
+    void post(std::function<void()> job)
+    {
+        protector();
+        m_jobs.push_back(std::move(job));
+        ++m_keeperJobs;
+        if (!m_keeper.joinable())
+            m_keeper = std::thread([this] { keep(); });
+        m_keeperWake.notify_all();
+    }
+
+    void keep()
+    {
+        std::unique_lock<std::recursive_mutex> lock(m_mutex);
+        for (;;)
+        {
+            m_keeperWake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            --m_keeperJobs;
+        }
+    }
+
+    void storeLater(const wxString& secret)
+    {
+        const unsigned version = m_secretVersion;
+        m_storingVersion = version;
+        m_secretRefused = false;
+        tell(QDPreferences::SecretNews::StoreAsked);
+        post([this, secret, version] {
+            const bool stored = m_protector->store(QDPreferences::PROXY_PASS_KEY, secret);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (m_storingVersion == version)
+                m_storingVersion = 0;
+            // A newer password (or a cleared one) has its own save: the settings follow that one.
+            const bool current = version == m_secretVersion;
+            if (!stored)
+            {
+                Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
+                               "preferences are saved without it");
+                if (current)
+                    m_secretRefused = true;
+                tell(QDPreferences::SecretNews::Refused);
+                return;
+            }
+            if (current)
+            {
+                m_secretDirty = false;
+                config().Write(QDPreferences::PROXY_PASS_KEY, wxString(QDPreferences::PROTECTED_MARKER));
+                if (!writeFile())
+                    Logger::log(0, "QDPreferences: the settings do not yet point to the kept proxy password");
+            }
+            tell(QDPreferences::SecretNews::Stored);
+        });
+    }
+
+    void eraseLater()
+    {
+        post([this] {
+            if (!m_protector->erase(QDPreferences::PROXY_PASS_KEY))
+                Logger::log(0,
+                            "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
+        });
+    }
+
+    void loadLater()
+    {
+        m_secretLoading = true;
+        tell(QDPreferences::SecretNews::LoadAsked);
+        post([this] {
+            wxString secret;
+            const bool loaded = m_protector->load(QDPreferences::PROXY_PASS_KEY, secret);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_secretLoading = false;
+            // A password the user typed meanwhile is newer than the kept one.
+            if (loaded && !m_secretKnown)
+            {
+                m_secret = secret;
+                m_secretKnown = true;
+            }
+            if (!loaded)
+                Logger::log(0, "QDPreferences: the protected proxy password cannot be read");
+            m_secretChanged.notify_all();
+            tell(loaded ? QDPreferences::SecretNews::Loaded : QDPreferences::SecretNews::Unreadable);
+        });
+    }
+
+    /// Writes the whole store to the settings file; called with the mutex held.
+    bool writeFile()
+    {
+        wxMemoryOutputStream out;
+        if (!config().Save(out, wxConvUTF8))
+        {
+            Logger::log(0, "QDPreferences::Save() cannot serialise " + m_filename);
+            return false;
+        }
+        std::string bytes(out.GetLength(), '\0');
+        if (!bytes.empty())
+            out.CopyTo(&bytes[0], bytes.size());
+        wxString error;
+        if (!AtomicFile::write(m_filename, bytes, &error))
+        {
+            Logger::log(0, "QDPreferences::Save() failed: " + error);
+            return false;
+        }
+        return true;
     }
 
     wxFileConfig& config()
@@ -101,6 +255,8 @@ public:
     // Group and entry names match without regard to case in the file, so the secret must too.
     static bool isSecret(const wxString& key) { return key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false); }
 
+    /// Called with the mutex held once by this thread: a thread other than the GUI thread waits here for the
+    /// keeper's read, with the mutex let go meanwhile.
     bool storedSecret(wxString& text)
     {
         if (!m_secretKnown)
@@ -110,10 +266,27 @@ public:
                 return false;
             if (fileText == QDPreferences::PROTECTED_MARKER)
             {
-                if (!protector().load(QDPreferences::PROXY_PASS_KEY, m_secret))
+                if (!keeperNeeded())
                 {
-                    Logger::log(0, "QDPreferences: the protected proxy password cannot be read");
-                    return false;
+                    if (!protector().load(QDPreferences::PROXY_PASS_KEY, m_secret))
+                    {
+                        Logger::log(0, "QDPreferences: the protected proxy password cannot be read");
+                        return false;
+                    }
+                }
+                else
+                {
+                    if (!m_secretLoading)
+                        loadLater();
+                    if (wxIsMainThread())
+                        return false;
+                    std::unique_lock<std::recursive_mutex> held(m_mutex, std::adopt_lock);
+                    m_secretChanged.wait(held, [this] { return !m_secretLoading; });
+                    held.release();
+                    if (!m_secretKnown)
+                        return false;
+                    text = m_secret;
+                    return true;
                 }
             }
             else
@@ -130,8 +303,8 @@ public:
 };
 
 namespace {
-Store s_programStore(nullptr);
-Store* s_store = &s_programStore;
+// Never destroyed: the program's exit must not wait for a keyring prompt nobody answers.
+Store* s_store = new Store(nullptr);
 
 // Leading integer of a text, as the C library reads it; 0 when it has none.
 long leadingLong(const wxString& text)
@@ -275,9 +448,19 @@ void QDPreferences::SetValue(const wxString& key, const wxVariant& value)
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     if (Store::isSecret(key))
     {
-        s_store->m_secret = textOf(value);
+        const wxString secret = textOf(value);
+        // Apply hands every control over again: the same password is no newer one, and a store the keyring
+        // is still asked about stays the one the settings will point to.
+        if (s_store->m_secretKnown && secret == s_store->m_secret)
+            return;
+        // While the keyring is still asked for the kept password, the dialog showed an empty field: handing
+        // that back is no clearing, and must not erase what the keyring holds.
+        if (!s_store->m_secretKnown && s_store->m_secretLoading && secret.empty())
+            return;
+        s_store->m_secret = secret;
         s_store->m_secretKnown = true;
         s_store->m_secretDirty = true;
+        ++s_store->m_secretVersion;
         return;
     }
     s_store->config().Write(key, textOf(value));
@@ -293,10 +476,30 @@ bool QDPreferences::Save()
         return false;
     }
     wxString secret;
-    s_store->m_secretRefused = false;
+    const bool keeper = s_store->keeperNeeded();
+    if (!keeper)
+        s_store->m_secretRefused = false;
     if (s_store->storedSecret(secret) && s_store->m_secretDirty)
     {
-        if (!secret.empty() && !s_store->protector().store(PROXY_PASS_KEY, secret))
+        if (secret.empty())
+        {
+            // A cleared password must not live on where it was kept; the settings no longer point to it.
+            if (keeper)
+                s_store->eraseLater();
+            else if (!s_store->protector().erase(PROXY_PASS_KEY))
+                Logger::log(0,
+                            "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
+            s_store->m_secretRefused = false;
+            config.Write(PROXY_PASS_KEY, wxString());
+        }
+        else if (keeper)
+        {
+            // The keyring may ask the user first (a password for a new keyring, an unlock): the settings
+            // keep pointing where an earlier one was kept until it has taken this one.
+            if (s_store->m_storingVersion != s_store->m_secretVersion)
+                s_store->storeLater(secret);
+        }
+        else if (!s_store->protector().store(PROXY_PASS_KEY, secret))
         {
             // The rest is saved and the password never written in the clear: it stays known until the
             // program ends, and the settings keep pointing where an earlier one was kept.
@@ -305,31 +508,25 @@ bool QDPreferences::Save()
             s_store->m_secretRefused = true;
         }
         else
-        {
-            // A cleared password must not live on where it was kept; the settings no longer point to it.
-            if (secret.empty() && !s_store->protector().erase(PROXY_PASS_KEY))
-                Logger::log(0,
-                            "QDPreferences::Save() a copy of the cleared proxy password may be left behind");
-            config.Write(PROXY_PASS_KEY, secret.empty() ? wxString() : wxString(PROTECTED_MARKER));
-        }
+            config.Write(PROXY_PASS_KEY, wxString(PROTECTED_MARKER));
     }
-    wxMemoryOutputStream out;
-    if (!config.Save(out, wxConvUTF8))
-    {
-        Logger::log(0, "QDPreferences::Save() cannot serialise " + s_store->m_filename);
+    if (!s_store->writeFile())
         return false;
-    }
-    std::string bytes(out.GetLength(), '\0');
-    if (!bytes.empty())
-        out.CopyTo(&bytes[0], bytes.size());
-    wxString error;
-    if (!AtomicFile::write(s_store->m_filename, bytes, &error))
-    {
-        Logger::log(0, "QDPreferences::Save() failed: " + error);
-        return false;
-    }
-    s_store->m_secretDirty = s_store->m_secretRefused;
+    if (secret.empty() || !keeper)
+        s_store->m_secretDirty = s_store->m_secretRefused;
     return true;
+}
+
+void QDPreferences::SetSecretListener(SecretListener listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    s_store->m_listener = std::move(listener);
+}
+
+bool QDPreferences::KeyringAsked()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->m_keeperJobs > 0;
 }
 
 bool QDPreferences::SecretRefused()

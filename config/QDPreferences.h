@@ -19,7 +19,9 @@ class QDPreferences
 public:
     QDPreferences() = delete;
 
-    /// The stored text, else the fallback's text form, else the default from "preferences.xml".
+    /// The stored text, else the fallback's text form, else the default from "preferences.xml". The proxy
+    /// password kept in the desktop's keyring is read by a thread of the store's own: another thread waits
+    /// for it, the GUI thread never does and reads no password until it is known (SecretNews::Loaded).
     static wxString GetValue(const wxString& key, const wxVariant& fallback = wxNullVariant);
     /// The stored value when it is a whole decimal int (blanks around allowed), else the fallback/default.
     static long GetValueLong(const wxString& key, const wxVariant& fallback = wxNullVariant);
@@ -44,11 +46,30 @@ public:
     static wxString SecretKeptWhere();
     /// Whether the last Save found the keyring refusing the proxy password (locked, or without a default
     /// collection): the other preferences were saved, the password is known only until the program ends.
+    /// Where the keyring may have to ask the user, Save only starts the store: the answer comes later, as
+    /// SecretNews::Stored or SecretNews::Refused.
     static bool SecretRefused();
     /// Where the owner-only file would keep it ("kept in …, readable only by you"); empty without one.
     static wxString OwnerOnlyFileWhere();
     /// After a refusal, keeps the password in the owner-only file and saves; false when it could not.
     static bool KeepSecretInOwnerOnlyFile();
+
+    /// What the store does with the proxy password where its keeper may have to wait for the user (the
+    /// desktop's keyring asks for a password of its own): told to the listener on the keeper's thread.
+    enum class SecretNews
+    {
+        StoreAsked, ///< the keyring is asked to keep the password; the settings keep their line until it did
+        Stored,     ///< it keeps it now
+        Refused,    ///< it did not take it: see SecretRefused
+        LoadAsked,  ///< the keyring is asked for the password; until it answers, the GUI thread reads none
+        Loaded,     ///< the password is known
+        Unreadable  ///< the keyring did not give it
+    };
+    using SecretListener = std::function<void(SecretNews)>;
+    /// Installed by the main window; no call reaches the old listener once this returns.
+    static void SetSecretListener(SecretListener listener);
+    /// Whether the keyring is being asked about the proxy password now (a store, read or clearing).
+    static bool KeyringAsked();
 
     /// Installed by the main window: posts the open-dialog command; false when there is no window.
     using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;

@@ -19,6 +19,9 @@ public:
     /// The file readable only by the user that may take a secret the keyring refused, at the user's word;
     /// null where there is none besides this store.
     virtual SecretProtector* ownerOnlyFile() { return nullptr; }
+    /// Whether a call may wait for the user (a keyring that asks for a password of its own): such a store
+    /// is called on a thread of its own, never on the GUI thread.
+    virtual bool mayWaitForTheUser() const { return false; }
 };
 
 class FileSecretProtector : public SecretProtector
@@ -60,6 +63,7 @@ public:
     bool erase(const wxString& key) override;
     wxString whereKept() override;
     SecretProtector* ownerOnlyFile() override { return m_file.get(); }
+    bool mayWaitForTheUser() const override { return true; }
 
 private:
     /// Moves the file's copy of the key into the keyring; the file keeps it when the keyring refused.

@@ -735,7 +735,7 @@ void QDPreferencesDialog::writeGUItoModel()
     }
 }
 
-void QDPreferencesDialog::askWhereTheRefusedSecretGoes()
+void QDPreferencesDialog::AskWhereTheRefusedSecretGoes(wxWindow* parent)
 {
     const wxString file = QDPreferences::OwnerOnlyFileWhere();
     wxString text = "The desktop's keyring refused the proxy password: it is locked, or it has no default "
@@ -747,7 +747,7 @@ void QDPreferencesDialog::askWhereTheRefusedSecretGoes()
         return;
     }
     text += "\n\nYes: the password is " + file + ".\nNo: it is kept only until the program ends.";
-    if (!Helper::Ask(this, text, "Proxy password"))
+    if (!Helper::Ask(parent, text, "Proxy password"))
         return;
     if (!QDPreferences::KeepSecretInOwnerOnlyFile())
         ErrorPresenter::get().showError("Proxy password", "The proxy password could not be kept in the file "
@@ -806,7 +806,7 @@ void QDPreferencesDialog::onButton(wxCommandEvent& event)
                                                          DirHelper::GetPath(DH_CONFIG, true) +
                                                          "qdsettings.ini");
         else if (QDPreferences::SecretRefused())
-            askWhereTheRefusedSecretGoes();
+            AskWhereTheRefusedSecretGoes(this);
         saveDialogPanels();
         EndModal(wxID_OK);
         break;

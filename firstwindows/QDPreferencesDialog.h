@@ -62,6 +62,10 @@ public:
     wxWindow* FindItem(const wxString& key) const;
     const Int2StringHash& GetLinkTargets() const { return m_linkTargets; }
 
+    /// After a save the keyring refused the proxy password in: offers the owner-only file, else the
+    /// password lasts until the program ends.
+    static void AskWhereTheRefusedSecretGoes(wxWindow* parent);
+
     /// The control's value as the store takes it; false (logged) when it has none to give.
     static bool ValueOf(wxWindow* window, const wxString& name, wxVariant& value);
 
@@ -100,9 +104,6 @@ private:
 
     void writeGUItoModel();
     bool saveModelToFile();
-    /// After a save the keyring refused the proxy password in: offers the owner-only file, else the
-    /// password lasts until the program ends.
-    void askWhereTheRefusedSecretGoes();
     void saveDialogPanels();
     void updateImages();
     void dialogOpener(const wxString& target) {}

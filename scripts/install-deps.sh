@@ -40,6 +40,8 @@ PACKAGES=(
     # a Secret Service with a keyring of the test's own on a private session bus, and a client of another
     # make that reads back what the program stored in it
     gnome-keyring libsecret-tools
+    # the keyring's prompter of the tests, which answers as a user would when the keyring asks
+    libgcr-3-dev
 )
 
 # One query for the whole list (a query per package took seconds at every build).

@@ -9,3 +9,11 @@ target_link_libraries(quor_test_support PUBLIC common GTest::gmock Threads::Thre
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/support/WebTestServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/support/PymodbusSlave.cpp ${CMAKE_CURRENT_LIST_DIR}/support/UserPlacedEcu.cpp PROPERTIES
     COMPILE_DEFINITIONS QUOR_TEST_SUPPORT_DIR="${CMAKE_CURRENT_LIST_DIR}/support")
+
+# The keyring's prompter for the tests of a keyring that asks the user (tests/support/PrivateKeyring.h).
+pkg_check_modules(GCR_BASE REQUIRED IMPORTED_TARGET gcr-base-3)
+add_executable(quordesk_test_prompter ${CMAKE_CURRENT_LIST_DIR}/tools/KeyringPrompterMain.cpp)
+target_link_libraries(quordesk_test_prompter PRIVATE PkgConfig::GCR_BASE)
+add_dependencies(quor_test_support quordesk_test_prompter)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/support/PrivateKeyring.cpp PROPERTIES
+    COMPILE_DEFINITIONS QUOR_TEST_PROMPTER="$<TARGET_FILE:quordesk_test_prompter>")

@@ -3,9 +3,11 @@
 #include "common/TextChars.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
+#include "config/QDPreferences.h"
 #include "web/WebHelper.h"
 
 #include <curl/curl.h>
+#include <wx/thread.h>
 #include <wx/uri.h>
 
 #include <chrono>
@@ -321,7 +323,15 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
     }
     const std::string proxyHost(desc.m_proxyHost.utf8_str());
     const std::string proxyUser(desc.m_proxyUserName.utf8_str());
-    const std::string proxyPassword(desc.m_proxyPassword.utf8_str());
+    wxString proxyPasswordText = desc.m_proxyPassword;
+    // A descriptor filled on the GUI thread while the desktop's keyring was still asked has no password:
+    // the transfer runs on a worker, which may wait for the keyring's answer.
+    if (desc.m_useProxy && proxyPasswordText.empty() && !wxIsMainThread() &&
+        QDPreferences::GetValueLong("/web/proxy_enabled", 0L) != 0 &&
+        desc.m_proxyHost == QDPreferences::GetValue("/web/proxy_host") &&
+        desc.m_proxyUserName == QDPreferences::GetValue("/web/proxy_username"))
+        proxyPasswordText = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY);
+    const std::string proxyPassword(proxyPasswordText.utf8_str());
     if (desc.m_useProxy)
     {
         if (!proxyHost.empty())

@@ -1,6 +1,7 @@
 #include "comm/link/MulticastManager.h"
 
 #include "common/Logger.h"
+#include "config/QDPreferences.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,7 +68,7 @@ void MulticastManager::closeServer()
     m_listenPort = 0;
 }
 
-bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
+bool MulticastManager::listen(unsigned short port, const wxString& bindAddress, wxString* why)
 {
     closeServer();
     addrinfo hints = {};
@@ -79,6 +80,8 @@ bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
     if (getaddrinfo(bindAddress.utf8_str(), service.c_str(), &hints, &address) != 0 || !address)
     {
         Logger::log(LOG_ERROR, "MulticastManager: not an address to listen on: " + bindAddress);
+        if (why)
+            *why = "\"" + bindAddress + "\" is not an IP address (such as 127.0.0.1, 0.0.0.0 or ::1)";
         return false;
     }
     m_server = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -92,8 +95,11 @@ bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
     freeaddrinfo(address);
     if (!ok)
     {
+        const wxString reason = std::strerror(errno);
         Logger::log(LOG_ERROR, wxString::Format("MulticastManager: cannot listen on %s:%d: %s", bindAddress,
-                                                port, std::strerror(errno)));
+                                                port, reason));
+        if (why)
+            *why = wxString::Format("%s port %d cannot be listened on: %s", bindAddress, port, reason);
         closeServer();
         return false;
     }
@@ -101,6 +107,34 @@ bool MulticastManager::listen(unsigned short port, const wxString& bindAddress)
                                                      : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     m_timer.Start(PollIntervalMs);
     return true;
+}
+
+bool MulticastManager::startFromPreferences(wxString& why)
+{
+    if (QDPreferences::GetValueLong("/web/multicast_enabled") == 0)
+        return true;
+    const long mode = QDPreferences::GetValueLong("/web/multicast_mode");
+    const auto port = static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port"));
+    if (mode != 0)
+    {
+        const wxString host = QDPreferences::GetValue("/web/multicast_host");
+        Logger::log(LOG_MESSAGE, "MulticastManager: trigger-frame relay host " + host);
+        if (connect(host, port))
+            return true;
+        why = "The trigger-frame relay cannot connect to " + host + wxString::Format(" port %d.", port);
+        return false;
+    }
+    // Peers elsewhere on the network reach the relay only when the user names an address other than the
+    // loopback: the cached frames are the ECU's, and nobody is asked who reads them.
+    wxString address = QDPreferences::GetValue("/web/multicast_listen_address").Strip(wxString::both);
+    if (address.empty())
+        address = "127.0.0.1";
+    wxString reason;
+    if (listen(port, address, &reason))
+        return true;
+    why = "The trigger-frame relay does not listen for peers: " + reason +
+          ". Change \"Listen address\" in Preferences > Network.";
+    return false;
 }
 
 bool MulticastManager::connect(const wxString& host, unsigned short port)

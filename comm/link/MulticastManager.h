@@ -30,8 +30,11 @@ public:
 
     /// Serves peers on `port`, on the loopback address unless `bindAddress` names another (an address
     /// given in the settings). Drops an earlier server socket and resets the peer count; peers accepted
-    /// earlier stay connected. False (logged) when the port cannot be listened on.
-    bool listen(unsigned short port, const wxString& bindAddress = "127.0.0.1");
+    /// earlier stay connected. False (logged, and the reason in `why`) when the port cannot be listened on.
+    bool listen(unsigned short port, const wxString& bindAddress = "127.0.0.1", wxString* why = nullptr);
+    /// Listens or connects out as the preferences "/web/multicast_…" say; nothing when the relay is off.
+    /// False, with what the user is to be told in `why`, when it could not.
+    bool startFromPreferences(wxString& why);
     /// Connects out to a peer and answers the requests that arrive on that connection.
     bool connect(const wxString& host, unsigned short port);
 

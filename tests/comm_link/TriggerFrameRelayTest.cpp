@@ -2,11 +2,15 @@
 // with real loopback peers.
 #include "comm/link/MulticastManager.h"
 #include "comm/link/TriggerFrameTestCommunicationBase.h"
+#include "common/DirHelper.h"
+#include "config/QDPreferences.h"
 #include "tests/comm_link/LinkTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimTcpServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -55,12 +59,12 @@ std::vector<IntArray> frames(const Bytes& stream)
 class RelayPeer
 {
 public:
-    explicit RelayPeer(unsigned short port)
+    explicit RelayPeer(unsigned short port, const char* host = "127.0.0.1")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, host, &address.sin_addr);
         address.sin_port = htons(port);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
@@ -265,6 +269,83 @@ TEST(MulticastManager, ListensOnLoopbackUnlessAnAddressIsGiven)
     EXPECT_FALSE(relay.listen(0, "not-an-address"));
     EXPECT_EQ(relay.getListenPort(), 0);
     EXPECT_TRUE(relay.listen(0, "0.0.0.0"));
+}
+
+// The listen address is the user's: the loopback unless the preferences name another, and an address the
+// relay cannot listen on is told with what to change.
+TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
+{
+    TempDir folder;
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, folder.path());
+    ASSERT_TRUE(
+        wxCopyFile(QUOR_SOURCE_DIR "/resources/config/preferences.xml", folder.file("preferences.xml")));
+    struct Case
+    {
+        const char* name;
+        const char* stored; ///< the listen address stored; null: none
+        std::vector<const char*> reached;
+        std::vector<const char*> refused;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, {"127.0.0.1"}, {"127.0.0.2"}},
+        {"a blank address", " ", {"127.0.0.1"}, {"127.0.0.2"}},
+        {"another loopback address", "127.0.0.2", {"127.0.0.2"}, {"127.0.0.1"}},
+        {"blanks around it", " 127.0.0.3 ", {"127.0.0.3"}, {"127.0.0.1"}},
+        {"every address of this computer", "0.0.0.0", {"127.0.0.1", "127.0.0.2"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QDPreferences::Scope store;
+        QDPreferences::SetValue("/web/multicast_enabled", true);
+        QDPreferences::SetValue("/web/multicast_port", 0L);
+        if (c.stored)
+            QDPreferences::SetValue("/web/multicast_listen_address", wxString(c.stored));
+        MulticastManager relay;
+        wxString why;
+        ASSERT_TRUE(relay.startFromPreferences(why)) << why;
+        ASSERT_NE(relay.getListenPort(), 0);
+        for (const char* host : c.reached)
+            EXPECT_TRUE(RelayPeer(relay.getListenPort(), host).connected()) << host;
+        for (const char* host : c.refused)
+            EXPECT_FALSE(RelayPeer(relay.getListenPort(), host).connected()) << host;
+    }
+
+    MulticastManager holder;
+    ASSERT_TRUE(holder.listen(0, "127.0.0.4"));
+    const wxString taken = wxString::Format("%d", holder.getListenPort());
+    struct Bad
+    {
+        const char* name;
+        const char* address;
+        long port; ///< 0: any free one
+        std::vector<wxString> told;
+    };
+    const Bad bad[] = {
+        {"no address", "localhost-ish", 0, {"\"localhost-ish\" is not an IP address", "\"Listen address\""}},
+        {"a host name", "localhost", 0, {"\"localhost\" is not an IP address"}},
+        {"a port another socket holds",
+         "127.0.0.4",
+         holder.getListenPort(),
+         {"127.0.0.4 port " + taken + " cannot be listened on: Address already in use",
+          "\"Listen address\""}},
+    };
+    for (const Bad& c : bad)
+    {
+        SCOPED_TRACE(c.name);
+        QDPreferences::Scope store;
+        QDPreferences::SetValue("/web/multicast_enabled", true);
+        QDPreferences::SetValue("/web/multicast_port", c.port);
+        QDPreferences::SetValue("/web/multicast_listen_address", wxString(c.address));
+        MulticastManager relay;
+        wxString why;
+        EXPECT_FALSE(relay.startFromPreferences(why));
+        EXPECT_EQ(relay.getListenPort(), 0);
+        EXPECT_TRUE(why.StartsWith("The trigger-frame relay does not listen for peers: ")) << why;
+        for (const wxString& part : c.told)
+            EXPECT_TRUE(why.Contains(part)) << why;
+    }
 }
 
 TEST(MulticastManager, ClientModeAnswersOnItsConnection)

@@ -10,6 +10,12 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace {
@@ -29,6 +35,22 @@ struct SecretsFixture
     bool fileHolds(const wxString& key, wxString& secret) const
     {
         return FileSecretProtector(folder()).load(key, secret);
+    }
+    /// The proxy password as a worker (a web job) reads it: it waits for the keyring, as the GUI thread
+    /// never does.
+    static wxString workerReads()
+    {
+        wxString secret;
+        std::thread([&] { secret = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY); }).join();
+        return secret;
+    }
+    /// Waits, generously, until the keyring has answered what the store asked.
+    static bool keyringDone()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (QDPreferences::KeyringAsked() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !QDPreferences::KeyringAsked();
     }
 
     ConfigFolders folders;
@@ -65,6 +87,7 @@ TEST(DesktopSecrets, TheProxyPasswordLivesInTheKeyringWhereAServiceRuns)
     {
         // A later run, with a connection of its own, reads it back from the keyring alone.
         QDPreferences::Scope store(f.desktop());
+        EXPECT_EQ(f.workerReads(), password);
         EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), password);
         // Cleared by the user, it is gone from the keyring too.
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
@@ -95,7 +118,7 @@ TEST(DesktopSecrets, AnOlderInstallationsSecretsFileMovesIntoTheKeyring)
         f.folders.temp().write("config/qdsettings.ini", "[web]\nproxy_pass=<protected>\nproxy_host=h\n");
 
         QDPreferences::Scope store(f.desktop());
-        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "from-the-file");
+        EXPECT_EQ(f.workerReads(), "from-the-file");
         std::string held;
         ASSERT_TRUE(keyring.lookUp(PROXY_PASS_ITEM, held));
         EXPECT_EQ(held, "from-the-file");
@@ -143,10 +166,11 @@ TEST(DesktopSecrets, WithoutASecretServiceTheOwnerOnlyFileHoldsIt)
         EXPECT_EQ(TempDir::read(f.secretsFile()).find("file-kept"), std::string::npos);
         EXPECT_EQ(f.ini().find("file-kept"), std::string::npos);
         QDPreferences::Scope store(f.desktop());
-        EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "file-kept");
+        EXPECT_EQ(f.workerReads(), "file-kept");
         // Cleared, the file goes with it.
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
         ASSERT_TRUE(QDPreferences::Save());
+        ASSERT_TRUE(f.keyringDone());
         EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
     }
 }
@@ -163,7 +187,7 @@ TEST(DesktopSecrets, AKeyringThatStopsAnsweringKeepsEverythingWhereItWas)
     ASSERT_EQ(QDPreferences::SecretKeptWhere(), "kept in the desktop's keyring");
     keyring.stopService();
     // The move into the keyring fails: the file's copy stays and still serves.
-    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "from-the-file");
+    EXPECT_EQ(f.workerReads(), "from-the-file");
     wxString left;
     ASSERT_TRUE(f.fileHolds(QDPreferences::PROXY_PASS_KEY, left));
     EXPECT_EQ(left, "from-the-file");
@@ -171,6 +195,7 @@ TEST(DesktopSecrets, AKeyringThatStopsAnsweringKeepsEverythingWhereItWas)
     // the new password is known until the program ends.
     QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("new-one"));
     EXPECT_TRUE(QDPreferences::Save());
+    ASSERT_TRUE(f.keyringDone());
     EXPECT_TRUE(QDPreferences::SecretRefused());
     EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "new-one");
     EXPECT_EQ(f.ini(), before);
@@ -192,6 +217,7 @@ TEST(DesktopSecrets, AKeyringWithoutALoginCollectionRefusesThePasswordAndTheRest
         QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
         EXPECT_TRUE(QDPreferences::Save());
+        ASSERT_TRUE(f.keyringDone());
         EXPECT_TRUE(QDPreferences::SecretRefused());
         EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
         EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
@@ -216,6 +242,203 @@ TEST(DesktopSecrets, AKeyringWithoutALoginCollectionRefusesThePasswordAndTheRest
     }
     // The next run reads it from there while the keyring still refuses it.
     QDPreferences::Scope store(f.desktop());
-    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+    EXPECT_EQ(f.workerReads(), "typed-pass");
     EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), "proxy.example");
+}
+
+// A desktop whose keyring has no login collection asks the user for a new keyring's password before it
+// keeps anything. Until the user answers, nobody who saves or reads the preferences is held: the save
+// returns, the GUI thread reads on; the answer is told when it comes, and the password is never kept in the
+// clear meanwhile.
+TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    using News = QDPreferences::SecretNews;
+    struct Case
+    {
+        const char* name;
+        const char* answer; ///< the user's answer to the keyring's prompt
+        News told;
+    };
+    // In this order: a dismissed prompt leaves the keyring without a collection, so it asks again.
+    const Case cases[] = {{"the user dismisses the keyring's window", "cancel", News::Refused},
+                          {"the user gives the keyring a password", "password:keyring-pw", News::Stored}};
+    // Spare answers for a password the daemon could not read (PrivateKeyring::answersLost).
+    const int tries = 3;
+    std::vector<std::string> answers;
+    for (const Case& c : cases)
+        answers.insert(answers.end(), c.told == News::Stored ? tries : 1, c.answer);
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, answers);
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    for (const Case& c : cases)
+        for (int attempt = 1; attempt <= tries; ++attempt)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(attempt);
+            const int lost = keyring.answersLost();
+            keyring.holdPrompts();
+            // Should the save wait for the keyring after all, the prompt is answered after a generous while
+            // so that the test ends and tells.
+            std::mutex lock;
+            std::condition_variable wake;
+            bool answered = false;
+            std::atomic<bool> answeredByTheBound{false};
+            std::thread bound([&] {
+                std::unique_lock<std::mutex> held(lock);
+                if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
+                {
+                    answeredByTheBound = true;
+                    keyring.answerPrompts();
+                }
+            });
+            auto answer = [&] {
+                {
+                    std::lock_guard<std::mutex> held(lock);
+                    answered = true;
+                }
+                wake.notify_all();
+                keyring.answerPrompts();
+            };
+            SecretsFixture f;
+            {
+                QDPreferences::Scope store(f.desktop());
+                std::mutex newsLock;
+                std::vector<News> news;
+                QDPreferences::SetSecretListener([&](News n) {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    news.push_back(n);
+                });
+                QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
+                QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
+                EXPECT_TRUE(QDPreferences::Save());
+                EXPECT_FALSE(answeredByTheBound) << "the save waited for the keyring's prompt";
+                EXPECT_TRUE(QDPreferences::KeyringAsked());
+                // The rest is saved at once; the password is nowhere yet but in memory.
+                EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
+                EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+                EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+                EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+                {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    EXPECT_EQ(news, std::vector<News>{News::StoreAsked});
+                }
+                answer();
+                ASSERT_TRUE(f.keyringDone());
+                if (c.told == News::Stored && QDPreferences::SecretRefused() &&
+                    keyring.answersLost() > lost && attempt < tries)
+                {
+                    QDPreferences::SetSecretListener(nullptr);
+                    bound.join();
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> held(newsLock);
+                    EXPECT_EQ(news, (std::vector<News>{News::StoreAsked, c.told})) << keyring.log();
+                }
+                EXPECT_EQ(QDPreferences::SecretRefused(), c.told == News::Refused);
+                EXPECT_EQ(f.ini().find(QDPreferences::PROTECTED_MARKER) != std::string::npos,
+                          c.told == News::Stored)
+                    << f.ini();
+                EXPECT_EQ(f.ini().find("typed-pass"), std::string::npos) << f.ini();
+                EXPECT_FALSE(wxFileName::FileExists(f.secretsFile()));
+                std::string held;
+                EXPECT_EQ(keyring.lookUp(PROXY_PASS_ITEM, held), c.told == News::Stored);
+                if (c.told == News::Stored)
+                    EXPECT_EQ(held, "typed-pass");
+                QDPreferences::SetSecretListener(nullptr);
+            }
+            bound.join();
+            break;
+        }
+}
+
+// A keyring that is locked asks the user for its password when the program reads the proxy password (at
+// start-up, or when the proxy is used). The GUI thread does not wait for that answer: it reads no password
+// until the keyring gave it; a worker that needs it waits, and both have it once the user answered.
+TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    using News = QDPreferences::SecretNews;
+    // The new keyring's password, then the same to unlock it, with spare answers for one the daemon could
+    // not read (PrivateKeyring::answersLost).
+    const int tries = 3;
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks,
+                           std::vector<std::string>(2 * tries, "password:keyring-pw"));
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    SecretsFixture f;
+    {
+        QDPreferences::Scope store(f.desktop());
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
+        for (int attempt = 1; attempt <= tries; ++attempt)
+        {
+            const int lost = keyring.answersLost();
+            ASSERT_TRUE(QDPreferences::Save());
+            ASSERT_TRUE(f.keyringDone());
+            if (!QDPreferences::SecretRefused() || keyring.answersLost() == lost)
+                break;
+        }
+        ASSERT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos)
+            << f.ini() << keyring.log();
+    }
+    ASSERT_TRUE(keyring.lockDefault());
+    const int lost = keyring.answersLost();
+    keyring.holdPrompts();
+    std::mutex lock;
+    std::condition_variable wake;
+    bool answered = false;
+    std::atomic<bool> answeredByTheBound{false};
+    std::thread bound([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
+        {
+            answeredByTheBound = true;
+            keyring.answerPrompts();
+        }
+    });
+
+    // The next run.
+    QDPreferences::Scope store(f.desktop());
+    std::mutex newsLock;
+    std::vector<News> news;
+    QDPreferences::SetSecretListener([&](News n) {
+        std::lock_guard<std::mutex> held(newsLock);
+        news.push_back(n);
+    });
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
+    EXPECT_FALSE(answeredByTheBound) << "the GUI thread waited for the keyring's prompt";
+    EXPECT_TRUE(QDPreferences::KeyringAsked());
+    // OK in the preferences meanwhile hands back the empty field the dialog showed: that erases nothing.
+    QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
+    EXPECT_TRUE(QDPreferences::Save());
+    wxString workerRead;
+    std::thread worker([&] { workerRead = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY); });
+    {
+        std::lock_guard<std::mutex> held(lock);
+        answered = true;
+    }
+    wake.notify_all();
+    keyring.answerPrompts();
+    worker.join();
+    // An answer the daemon could not read: the next reader asks the keyring again.
+    const bool answerLost = workerRead.empty() && keyring.answersLost() > lost;
+    for (int attempt = 2; attempt <= tries && workerRead.empty() && keyring.answersLost() > lost; ++attempt)
+        workerRead = f.workerReads();
+    EXPECT_EQ(workerRead, "typed-pass") << keyring.log();
+    ASSERT_TRUE(f.keyringDone());
+    EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "typed-pass");
+    if (!answerLost)
+    {
+        std::lock_guard<std::mutex> held(newsLock);
+        EXPECT_EQ(news, (std::vector<News>{News::LoadAsked, News::Loaded}));
+    }
+    std::string kept;
+    EXPECT_TRUE(keyring.lookUp(PROXY_PASS_ITEM, kept));
+    EXPECT_EQ(kept, "typed-pass");
+    EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
+    QDPreferences::SetSecretListener(nullptr);
+    bound.join();
 }

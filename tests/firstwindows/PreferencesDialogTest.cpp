@@ -1,6 +1,7 @@
 // The preferences dialog built from a real "preferences.xml" over a scoped preference store and a real
 // "qdsettings.ini" in a temp folder: where each element lands, what Apply, OK and Cancel write, where the
 // dialog opens, and the description files it refuses.
+#include "firstwindows/KeyringNotice.h"
 #include "firstwindows/QDPreferencesDialog.h"
 
 #include "canvas/bcLabel.h"
@@ -33,8 +34,12 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace firstwintest;
 
@@ -140,6 +145,14 @@ struct Prefs
     PanelFactory factory;
     QDPreferencesDialog* dialog = nullptr;
     bool built = false;
+};
+
+/// A main window with a status bar, where the program tells what the keyring answered.
+struct MainWindow
+{
+    MainWindow() : frame(new wxFrame(nullptr, wxID_ANY, "main")) { frame->CreateStatusBar(); }
+    ~MainWindow() { frame->Destroy(); }
+    wxFrame* frame;
 };
 
 } // namespace
@@ -490,6 +503,7 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
     for (const Case& c : {Case{"until the program ends", false}, Case{"the owner-only file", true}})
     {
         SCOPED_TRACE(c.name);
+        MainWindow main;
         Prefs p;
         QDPreferences::Scope store(std::make_unique<DesktopSecretProtector>(
             std::make_unique<KeyringSecretProtector>(),
@@ -503,11 +517,16 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
             questions.push_back(text);
             return c.file;
         });
+        // The main window tells what the keyring answered, once it has.
+        KeyringNotice notice(main.frame);
         static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
         static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("5");
         p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
         EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return !questions.empty() && !QDPreferences::KeyringAsked(); }, 60000));
         Helper::SetQuestion(nullptr);
+        EXPECT_EQ(main.frame->GetStatusBar()->GetStatusText(0), KeyringNotice::REFUSED);
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_TRUE(questions[0].StartsWith("The desktop's keyring refused the proxy password: it is locked, "
@@ -524,6 +543,125 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
         EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "s3cret-Pass");
         EXPECT_EQ(p.factory.saves, 1);
     }
+}
+
+// OK on the Network page with a proxy password, on a desktop whose keyring has no login collection: the
+// keyring opens its own window asking for a new keyring's password. While that stays unanswered the
+// program's windows go on answering (a timer of the GUI thread fires) and the main window says that the
+// keyring is asked; the answer is told when it comes, and the password is never kept in the clear.
+TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    struct Case
+    {
+        const char* name;
+        const char* answer; ///< the user's answer to the keyring's window
+        bool kept;
+    };
+    // In this order: a dismissed prompt leaves the keyring without a collection, so it asks again.
+    const Case cases[] = {{"the user dismisses the keyring's window", "cancel", false},
+                          {"the user gives the keyring a password", "password:keyring-pw", true}};
+    // Spare answers for a password the daemon could not read (PrivateKeyring::answersLost).
+    const int tries = 3;
+    std::vector<std::string> answers;
+    for (const Case& c : cases)
+        answers.insert(answers.end(), c.kept ? tries : 1, c.answer);
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, answers);
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    EnvScope noRuntime("XDG_RUNTIME_DIR");
+    for (const Case& c : cases)
+        for (int attempt = 1; attempt <= tries; ++attempt)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(attempt);
+            const int lost = keyring.answersLost();
+            keyring.holdPrompts();
+            // Should the program wait for the keyring after all, the prompt is answered after a generous
+            // while so that the test ends and tells.
+            std::mutex lock;
+            std::condition_variable wake;
+            bool answered = false;
+            std::atomic<bool> answeredByTheBound{false};
+            std::thread bound([&] {
+                std::unique_lock<std::mutex> held(lock);
+                if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
+                {
+                    answeredByTheBound = true;
+                    keyring.answerPrompts();
+                }
+            });
+            // The main window outlives the dialog, as in the program.
+            MainWindow main;
+            Prefs p;
+            QDPreferences::Scope store(std::make_unique<DesktopSecretProtector>(
+                std::make_unique<KeyringSecretProtector>(),
+                std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
+            KeyringNotice notice(main.frame);
+            p.build("Network");
+            ASSERT_TRUE(p.built);
+            RecordingPresenter presenter;
+            ErrorPresenter::Scoped scoped(presenter);
+            std::vector<wxString> questions;
+            Helper::SetQuestion([&](wxWindow*, const wxString& text, const wxString&) {
+                questions.push_back(text);
+                return false;
+            });
+            static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
+            p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+            EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+
+            bool ticked = false;
+            bool whileAsked = false;
+            wxTimer timer;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                ticked = true;
+                whileAsked = QDPreferences::KeyringAsked() && !answeredByTheBound;
+            });
+            timer.StartOnce(20);
+            EXPECT_TRUE(runEventLoopUntil([&] { return ticked; }, 60000));
+            EXPECT_TRUE(whileAsked) << "the windows answered only once the keyring had";
+            EXPECT_FALSE(answeredByTheBound) << "the program waited for the keyring's window";
+            EXPECT_EQ(main.frame->GetStatusBar()->GetStatusText(0), KeyringNotice::ASKED_TO_KEEP);
+            EXPECT_EQ(p.ini().find("s3cret-Pass"), std::string::npos) << p.ini();
+            EXPECT_EQ(p.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << p.ini();
+
+            {
+                std::lock_guard<std::mutex> held(lock);
+                answered = true;
+            }
+            wake.notify_all();
+            keyring.answerPrompts();
+            auto status = [&] { return main.frame->GetStatusBar()->GetStatusText(0); };
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    return (status() == KeyringNotice::KEPT || status() == KeyringNotice::REFUSED) &&
+                           !QDPreferences::KeyringAsked();
+                },
+                60000))
+                << status();
+            Helper::SetQuestion(nullptr);
+            bound.join();
+            if (c.kept && status() == KeyringNotice::REFUSED && keyring.answersLost() > lost &&
+                attempt < tries)
+                continue;
+            EXPECT_EQ(status(), c.kept ? KeyringNotice::KEPT : KeyringNotice::REFUSED) << keyring.log();
+            // Refused, the user is asked where it goes; kept, nothing is asked.
+            EXPECT_EQ(questions.size(), c.kept ? 0u : 1u);
+            if (!c.kept && !questions.empty())
+                EXPECT_TRUE(questions[0].StartsWith("The desktop's keyring refused the proxy password"))
+                    << questions[0];
+            EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+            const std::string ini = p.ini();
+            EXPECT_EQ(ini.find("s3cret-Pass"), std::string::npos) << ini;
+            EXPECT_EQ(ini.find(QDPreferences::PROTECTED_MARKER) != std::string::npos, c.kept) << ini;
+            std::string held;
+            EXPECT_EQ(keyring.lookUp({"application", "quordesk", "key", "/web/proxy_pass"}, held), c.kept);
+            if (c.kept)
+                EXPECT_EQ(held, "s3cret-Pass");
+            break;
+        }
 }
 
 TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)

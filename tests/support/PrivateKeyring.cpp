@@ -151,7 +151,7 @@ bool PrivateKeyring::keyringInstalled()
     return access(KEYRING_DAEMON, X_OK) == 0 && access(SECRET_TOOL, X_OK) == 0;
 }
 
-PrivateKeyring::PrivateKeyring(Service service)
+PrivateKeyring::PrivateKeyring(Service service, const std::vector<std::string>& promptAnswers)
 {
     // No service folder: the bus starts nothing on demand, so the user's installed services stay out.
     const std::string conf = std::string(m_dir.file("bus.conf").utf8_str());
@@ -180,9 +180,43 @@ PrivateKeyring::PrivateKeyring(Service service)
         m_failure = "dbus-daemon gave no address";
         return;
     }
-    m_login = service != KeyringWithoutLogin;
+    m_login = service != KeyringWithoutLogin && service != KeyringThatAsks;
+    if (service == KeyringThatAsks)
+    {
+        std::vector<std::string> argv{QUOR_TEST_PROMPTER};
+        argv.insert(argv.end(), promptAnswers.begin(), promptAnswers.end());
+        Child prompter = spawn(argv, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + m_address}), true, true,
+                               std::string(m_dir.file("prompter.log").utf8_str()));
+        m_prompter = prompter.pid;
+        m_prompterInput = prompter.in;
+        if (m_prompter <= 0)
+        {
+            m_failure = "the prompter could not be started";
+            return;
+        }
+        const std::string name = readAll(prompter.out, START_BOUND, true);
+        close(prompter.out);
+        m_prompterName = name.substr(0, name.find('\n'));
+        if (m_prompterName.empty())
+        {
+            m_failure = "the prompter gave no bus name: " + TempDir::read(m_dir.file("prompter.log"));
+            return;
+        }
+    }
     if (service != NoService)
         startService();
+}
+
+void PrivateKeyring::holdPrompts()
+{
+    if (m_prompter > 0)
+        kill(m_prompter, SIGSTOP);
+}
+
+void PrivateKeyring::answerPrompts()
+{
+    if (m_prompter > 0)
+        kill(m_prompter, SIGCONT);
 }
 
 PrivateKeyring& PrivateKeyring::shared()
@@ -204,12 +238,13 @@ bool PrivateKeyring::startService()
     std::vector<std::string> argv{KEYRING_DAEMON, "--foreground", "--components=secrets"};
     if (m_login)
         argv.push_back("--unlock");
-    Child keyring =
-        spawn(argv,
-              environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + home,
-                               "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-                               "XDG_RUNTIME_DIR=" + std::string(m_dir.path().utf8_str())}),
-              true, false, log);
+    std::vector<std::string> env{"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + home,
+                                 "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+                                 "XDG_RUNTIME_DIR=" + std::string(m_dir.path().utf8_str())};
+    // The daemon asks this prompter instead of the desktop's, which the private bus does not start.
+    if (!m_prompterName.empty())
+        env.push_back("GNOME_KEYRING_TEST_PROMPTER=" + m_prompterName);
+    Child keyring = spawn(argv, environmentWith(env), true, false, log);
     m_keyring = keyring.pid;
     if (m_keyring <= 0)
     {
@@ -238,6 +273,13 @@ bool PrivateKeyring::startService()
 PrivateKeyring::~PrivateKeyring()
 {
     stop(m_keyring);
+    if (m_prompter > 0)
+    {
+        // A stopped prompter ends only once it runs again; its input's end ends it.
+        kill(m_prompter, SIGCONT);
+        close(m_prompterInput);
+        stop(m_prompter);
+    }
     stop(m_bus);
 }
 
@@ -258,6 +300,33 @@ bool PrivateKeyring::nameOwned(const std::string& name) const
                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
                m_address, reply) == 0 &&
            reply.find("boolean true") != std::string::npos;
+}
+
+std::string PrivateKeyring::log() const
+{
+    return "keyring: " + TempDir::read(m_dir.file("keyring.log")) +
+           "\nprompter: " + TempDir::read(m_dir.file("prompter.log"));
+}
+
+int PrivateKeyring::answersLost() const
+{
+    const std::string text = TempDir::read(m_dir.file("keyring.log"));
+    const std::string mark = "Cannot import an invalid key";
+    int lost = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size()))
+        ++lost;
+    return lost;
+}
+
+bool PrivateKeyring::lockDefault() const
+{
+    std::string reply;
+    return run({"/usr/bin/dbus-send", "--bus=" + m_address, "--print-reply",
+                "--dest=" + std::string(SERVICE_NAME), "/org/freedesktop/secrets",
+                "org.freedesktop.Secret.Service.Lock",
+                "array:objpath:/org/freedesktop/secrets/aliases/default"},
+               m_address, reply) == 0 &&
+           reply.find("aliases/default") != std::string::npos;
 }
 
 bool PrivateKeyring::lookUp(const std::vector<std::string>& attributes, std::string& secret) const

@@ -21,12 +21,16 @@ public:
         UnlockedKeyring, ///< gnome-keyring-daemon holds the bus's Secret Service name
         /// gnome-keyring-daemon runs, but no login keyring was ever made: the default collection is missing,
         /// as on a desktop whose session never unlocked one (needs a process of its own: see above)
-        KeyringWithoutLogin
+        KeyringWithoutLogin,
+        /// as KeyringWithoutLogin, but the keyring asks the user for the new keyring's password, as a
+        /// desktop's does: the test's prompter (tests/tools/KeyringPrompterMain.cpp) answers, in the order
+        /// of `promptAnswers` ("password:<text>", "cancel"), once the test lets it
+        KeyringThatAsks
     };
 
     /// Starts the bus (and the service) and waits, generously, until they answer; `ok()` tells whether
     /// they did and `failure()` why not.
-    explicit PrivateKeyring(Service service);
+    explicit PrivateKeyring(Service service, const std::vector<std::string>& promptAnswers = {});
     ~PrivateKeyring();
     PrivateKeyring(const PrivateKeyring&) = delete;
     PrivateKeyring& operator=(const PrivateKeyring&) = delete;
@@ -47,6 +51,23 @@ public:
     /// Starts it again over the same keyring; false (with `failure()`) when it does not answer.
     bool startService();
 
+    /// Keeps the keyring's prompts unanswered, as a user who has not answered yet (the prompter stops);
+    /// `answerPrompts` lets it answer them.
+    void holdPrompts();
+    void answerPrompts();
+
+    /// Locks the keyring's default collection, as a desktop does after a while or at the screen lock: the
+    /// next read makes the keyring ask for its password. False when the keyring refused.
+    bool lockDefault() const;
+
+    /// What the keyring daemon and the prompter wrote, for a failure's message.
+    std::string log() const;
+    /// How many of the prompter's answers the daemon could not read so far: now and then its key exchange
+    /// with the prompter makes a key that it then calls invalid ("Cannot import an invalid key"), and that
+    /// prompt fails as if dismissed. A test that needs an answer to arrive gives the prompter spare ones and
+    /// answers again when one was lost.
+    int answersLost() const;
+
     /// What secret-tool (another client of the service) finds under the attributes, e.g.
     /// {"application", "quordesk", "key", "/web/proxy_pass"}; false when it finds nothing.
     bool lookUp(const std::vector<std::string>& attributes, std::string& secret) const;
@@ -59,6 +80,9 @@ private:
     TempDir m_dir;
     pid_t m_bus = -1;
     pid_t m_keyring = -1;
+    pid_t m_prompter = -1;
+    int m_prompterInput = -1;
+    std::string m_prompterName;
     bool m_login = true;
     std::string m_address;
     std::string m_failure;

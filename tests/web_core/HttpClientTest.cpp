@@ -324,6 +324,66 @@ TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
         << "the user agent is sent";
 }
 
+namespace {
+/// A keeper of the proxy password that gives it only once the test opens it, as a keyring waiting for the
+/// user's answer to its prompt.
+class KeyringAskingTheUser : public SecretProtector
+{
+public:
+    explicit KeyringAskingTheUser(std::shared_ptr<std::promise<void>> answered) : m_answered(answered) {}
+    bool store(const wxString&, const wxString&) override { return false; }
+    bool load(const wxString&, wxString& secret) override
+    {
+        m_answered->get_future().wait();
+        secret = "s3cret";
+        return true;
+    }
+    bool erase(const wxString&) override { return true; }
+    wxString whereKept() override { return "kept in the desktop's keyring"; }
+    bool mayWaitForTheUser() const override { return true; }
+
+private:
+    std::shared_ptr<std::promise<void>> m_answered;
+};
+} // namespace
+
+// The proxy used while the keyring is still asked for its password: the GUI thread that fills the request
+// does not wait, and the transfer, on a worker, goes with the password once the keyring gave it.
+TEST(WebFetch, TheProxyPasswordTheKeyringGivesLateStillGoesWithTheRequest)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    settings.writeConfigFile("qdsettings.ini", "[web]\nproxy_pass=<protected>\n");
+    auto answered = std::make_shared<std::promise<void>>();
+    QDPreferences::Scope store(std::make_unique<KeyringAskingTheUser>(answered));
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+    QDPreferences::SetValue("/web/proxy_port", long(server.port()));
+    QDPreferences::SetValue("/web/proxy_username", "alice");
+
+    URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
+    WebProxyHelper::Fill(desc);
+    EXPECT_TRUE(QDPreferences::KeyringAsked());
+    HttpResult result;
+    std::thread worker([&] {
+        HttpClient client;
+        result = client.get(desc);
+    });
+    answered->set_value();
+    worker.join();
+    ASSERT_TRUE(result.complete) << result.error;
+
+    HttpClient reader;
+    const HttpResult log = reader.get(at(server.base() + "/_log"));
+    ASSERT_TRUE(log.complete);
+    // "alice:s3cret" in base64.
+    EXPECT_NE(std::string::npos,
+              log.body.find(
+                  "GET http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list | Basic YWxpY2U6czNjcmV0"))
+        << log.body;
+}
+
 TEST(WebFetch, StalledAnswersFail)
 {
     WebTestServer server;

@@ -1,0 +1,34 @@
+// Tells in a status bar field of the main window while the desktop's keyring is asked about the proxy
+// password and what it answered; a password it refused gets the question where it goes instead.
+#pragma once
+
+#include "config/QDPreferences.h"
+
+#include <wx/event.h>
+
+class wxFrame;
+
+class KeyringNotice : public wxEvtHandler
+{
+public:
+    static const char* const ASKED_TO_KEEP;
+    static const char* const ASKED_FOR;
+    static const char* const KEPT;
+    static const char* const REFUSED;
+    static const char* const NOT_GIVEN;
+
+    /// Listens to the preference store for as long as it lives.
+    explicit KeyringNotice(wxFrame* frame, int field = 0);
+    ~KeyringNotice() override;
+    KeyringNotice(const KeyringNotice&) = delete;
+    KeyringNotice& operator=(const KeyringNotice&) = delete;
+
+private:
+    void told(QDPreferences::SecretNews news);
+    void show(const wxString& text);
+
+    wxFrame* m_frame;
+    int m_field;
+    /// What this notice last put in the field, so that it clears only its own text.
+    wxString m_shown;
+};
