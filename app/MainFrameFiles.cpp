@@ -694,6 +694,16 @@ void MainFrame::openQuorCfg(const wxString& requested)
     FirmwareConfigData header(path);
     FirmwareConfigParser parser(&header);
     parser.parseHeaderOnly(path);
+    if (!parser.getErrors().empty())
+    {
+        // A file the reader refuses (one too large, say) is told by why, not by the header it could not read.
+        const wxString refusal = parser.getErrors().toString();
+        userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
+        box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
+                refusal + "\nNothing of it was taken; what was shown before stays.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
     if (header.m_header.empty())
     {
         // Without header lines the file names no firmware to show it with: the ECU's own firmware is
@@ -719,7 +729,8 @@ void MainFrame::openQuorCfg(const wxString& requested)
     }
     wxString refusal;
     wxArrayString leftOut;
-    if (!m_controller->selectInputQuorCfg(path, refusal, leftOut))
+    QuorDeskController::ConfigShare share;
+    if (!m_controller->selectInputQuorCfg(path, refusal, leftOut, &share))
     {
         userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
         box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
@@ -730,16 +741,28 @@ void MainFrame::openQuorCfg(const wxString& requested)
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
     afterFileInput(" Config: " + wxFileName(path).GetName());
+    const bool partial = share.given < share.values;
+    if (!partial && leftOut.empty())
+        return;
+    wxString text = "The configuration file \"" + wxFileName(path).GetFullName() + "\" is opened";
+    if (partial)
+    {
+        const wxString part =
+            wxString::Format("it gives only %zu of the %zu bytes of firmware %s's values: every "
+                             "byte it does not give is shown as 0, none as it was before.",
+                             share.given, share.values, info.getFirmwareVersionText());
+        userLog(UL_WARNING, "Config " + path + " opened, but " + part);
+        text += ", but " + part;
+    }
     if (!leftOut.empty())
     {
         wxString items;
         for (const wxString& item : leftOut)
             items += "\n" + item;
         userLog(UL_WARNING, "Config " + path + " opened; not taken:" + items);
-        box("The configuration file \"" + wxFileName(path).GetFullName() +
-                "\" is opened, but this of it reached no value:" + items,
-            "Warning", wxOK | wxICON_WARNING);
+        text += (partial ? "\n\nThis of it reached no value:" : ", but this of it reached no value:") + items;
     }
+    box(text, "Warning", wxOK | wxICON_WARNING);
 }
 
 void MainFrame::openMsq(const wxString& path)
