@@ -167,6 +167,9 @@ void notify(wxWindow* parent, const wxString& title, const wxString& text, Notic
     InfoWindow::Display(parent, title, text, look, ms, 1);
 }
 
+/// How many of the constants an MSQ import left out its box names; the log tab has every one.
+constexpr size_t MSQ_LEFT_OUT_SHOWN = 15;
+
 /// An MSQ tune, which names its constants and no firmware.
 bool isMsqFile(const wxString& path)
 {
@@ -204,16 +207,30 @@ bool msqFitsTheEcu(const wxString& path)
                          "%s, signature %s.",
                          file, named(firmware), named(signature), named(description->m_iniVersion),
                          named(description->m_signature));
-    const size_t known = reader.countKnown(description->getSymbolMgr());
+    const STDataIOMSQReader::Applied judged = reader.judge(description->getSymbolMgr());
+    const size_t known = judged.symbols.size();
     if (known == 0)
     {
         userLog(
             UL_WARNING,
             apart +
                 " None of its constants is one of the ECU's that can take its values: nothing was applied.");
-        box(apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
-                " constants is one of the ECU's that can take its values: nothing was applied.",
-            "MSQ import", wxOK | wxICON_WARNING);
+        // The file's own constants, each with why it was left out, first: those of the ECU the file does
+        // not hold follow them and say nothing of the file.
+        wxString text = apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
+                        " constants is one of the ECU's that can take its values: nothing was applied.";
+        const size_t leftOut = std::min(judged.notApplied, judged.leftOut.size());
+        if (leftOut > 0)
+            text += "\n\nLeft out:";
+        const size_t shown = std::min<size_t>(leftOut, MSQ_LEFT_OUT_SHOWN);
+        for (size_t i = 0; i < shown; ++i)
+            text += "\n  " + judged.leftOut[i];
+        if (shown < leftOut)
+            text += wxString::Format("\n  ... and %zu more (every one is listed in the log tab)",
+                                     leftOut - shown);
+        for (size_t i = 0; i < leftOut; ++i)
+            userLog(UL_WARNING, "MSQ import left out " + judged.leftOut[i]);
+        box(text, "MSQ import", wxOK | wxICON_WARNING);
         return false;
     }
     const int answer =
@@ -804,7 +821,7 @@ void MainFrame::openMsq(const wxString& path)
     if (!applied.leftOut.empty())
     {
         text += wxString::Format("\n\n%zu items were left out:", applied.leftOut.size());
-        const size_t shown = std::min<size_t>(applied.leftOut.size(), 15);
+        const size_t shown = std::min<size_t>(applied.leftOut.size(), MSQ_LEFT_OUT_SHOWN);
         for (size_t i = 0; i < shown; ++i)
             text += "\n  " + applied.leftOut[i];
         if (shown < applied.leftOut.size())
