@@ -1,7 +1,7 @@
 // The main window's file commands on a real window in a temporary program folder: opening a log written
-// by the real generator, refusing missing and cut logs, routing dropped files, the MSQ export beside its
-// source, the reboot refused offline, the external viewer's argument list and the csv conversion
-// choices.
+// by the real generator, refusing missing and cut logs, routing dropped files, configurations that cannot
+// be read, end early or are too large, the MSQ export beside its source, the reboot refused offline, the
+// external viewer's argument list and the csv conversion choices.
 #include "app/FileCommandServices.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
