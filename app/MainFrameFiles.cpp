@@ -167,6 +167,9 @@ void notify(wxWindow* parent, const wxString& title, const wxString& text, Notic
     InfoWindow::Display(parent, title, text, look, ms, 1);
 }
 
+/// How many of the constants an MSQ import left out its box names; the log tab has every one.
+constexpr size_t MSQ_LEFT_OUT_SHOWN = 15;
+
 /// An MSQ tune, which names its constants and no firmware.
 bool isMsqFile(const wxString& path)
 {
@@ -204,16 +207,30 @@ bool msqFitsTheEcu(const wxString& path)
                          "%s, signature %s.",
                          file, named(firmware), named(signature), named(description->m_iniVersion),
                          named(description->m_signature));
-    const size_t known = reader.countKnown(description->getSymbolMgr());
+    const STDataIOMSQReader::Applied judged = reader.judge(description->getSymbolMgr());
+    const size_t known = judged.symbols.size();
     if (known == 0)
     {
         userLog(
             UL_WARNING,
             apart +
                 " None of its constants is one of the ECU's that can take its values: nothing was applied.");
-        box(apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
-                " constants is one of the ECU's that can take its values: nothing was applied.",
-            "MSQ import", wxOK | wxICON_WARNING);
+        // The file's own constants, each with why it was left out, first: those of the ECU the file does
+        // not hold follow them and say nothing of the file.
+        wxString text = apart + "\n\nNone of its " + wxString::Format("%zu", reader.constants().size()) +
+                        " constants is one of the ECU's that can take its values: nothing was applied.";
+        const size_t leftOut = std::min(judged.notApplied, judged.leftOut.size());
+        if (leftOut > 0)
+            text += "\n\nLeft out:";
+        const size_t shown = std::min<size_t>(leftOut, MSQ_LEFT_OUT_SHOWN);
+        for (size_t i = 0; i < shown; ++i)
+            text += "\n  " + judged.leftOut[i];
+        if (shown < leftOut)
+            text += wxString::Format("\n  ... and %zu more (every one is listed in the log tab)",
+                                     leftOut - shown);
+        for (size_t i = 0; i < leftOut; ++i)
+            userLog(UL_WARNING, "MSQ import left out " + judged.leftOut[i]);
+        box(text, "MSQ import", wxOK | wxICON_WARNING);
         return false;
     }
     const int answer =
@@ -694,6 +711,16 @@ void MainFrame::openQuorCfg(const wxString& requested)
     FirmwareConfigData header(path);
     FirmwareConfigParser parser(&header);
     parser.parseHeaderOnly(path);
+    if (!parser.getErrors().empty())
+    {
+        // A file the reader refuses (one too large, say) is told by why, not by the header it could not read.
+        const wxString refusal = parser.getErrors().toString();
+        userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
+        box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
+                refusal + "\nNothing of it was taken; what was shown before stays.",
+            "Error", wxOK | wxICON_ERROR);
+        return;
+    }
     if (header.m_header.empty())
     {
         // Without header lines the file names no firmware to show it with: the ECU's own firmware is
@@ -719,7 +746,8 @@ void MainFrame::openQuorCfg(const wxString& requested)
     }
     wxString refusal;
     wxArrayString leftOut;
-    if (!m_controller->selectInputQuorCfg(path, refusal, leftOut))
+    QuorDeskController::ConfigShare share;
+    if (!m_controller->selectInputQuorCfg(path, refusal, leftOut, &share))
     {
         userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
         box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
@@ -730,16 +758,28 @@ void MainFrame::openQuorCfg(const wxString& requested)
     RecentQuorFiles::updateFile(path, false);
     CreateRecentFilesMenu(2);
     afterFileInput(" Config: " + wxFileName(path).GetName());
+    const bool partial = share.given < share.values;
+    if (!partial && leftOut.empty())
+        return;
+    wxString text = "The configuration file \"" + wxFileName(path).GetFullName() + "\" is opened";
+    if (partial)
+    {
+        const wxString part =
+            wxString::Format("it gives only %zu of the %zu bytes of firmware %s's values: every "
+                             "byte it does not give is shown as 0, none as it was before.",
+                             share.given, share.values, info.getFirmwareVersionText());
+        userLog(UL_WARNING, "Config " + path + " opened, but " + part);
+        text += ", but " + part;
+    }
     if (!leftOut.empty())
     {
         wxString items;
         for (const wxString& item : leftOut)
             items += "\n" + item;
         userLog(UL_WARNING, "Config " + path + " opened; not taken:" + items);
-        box("The configuration file \"" + wxFileName(path).GetFullName() +
-                "\" is opened, but this of it reached no value:" + items,
-            "Warning", wxOK | wxICON_WARNING);
+        text += (partial ? "\n\nThis of it reached no value:" : ", but this of it reached no value:") + items;
     }
+    box(text, "Warning", wxOK | wxICON_WARNING);
 }
 
 void MainFrame::openMsq(const wxString& path)
@@ -781,7 +821,7 @@ void MainFrame::openMsq(const wxString& path)
     if (!applied.leftOut.empty())
     {
         text += wxString::Format("\n\n%zu items were left out:", applied.leftOut.size());
-        const size_t shown = std::min<size_t>(applied.leftOut.size(), 15);
+        const size_t shown = std::min<size_t>(applied.leftOut.size(), MSQ_LEFT_OUT_SHOWN);
         for (size_t i = 0; i < shown; ++i)
             text += "\n  " + applied.leftOut[i];
         if (shown < applied.leftOut.size())

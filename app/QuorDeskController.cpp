@@ -915,7 +915,8 @@ bool QuorDeskController::selectInputFile(const wxString& path)
     return true;
 }
 
-bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut)
+bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut,
+                                            ConfigShare* share)
 {
     wxArrayString files;
     files.Add(path);
@@ -963,11 +964,26 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
     const bool parsed = loader.parse(files);
     m_deviceController->descriptionReplaced();
     setLinkFlags(false, false);
-    const bool loaded = parsed && loader.load(m_modules->deviceModel.get());
+    STDataModelBase* model = m_modules->deviceModel.get();
+    // A file that ends early gives only some of the values: the bytes of the file or ECU shown before
+    // must not stand as this file's in the others.
+    if (parsed)
+        model->clear();
+    const bool loaded = parsed && loader.load(model);
     if (loaded)
     {
-        m_modules->deviceModel->copyTo(m_modules->viewerModel.get());
+        model->copyTo(m_modules->viewerModel.get());
         m_stController->forgetUserEdits();
+        if (share)
+        {
+            // Every byte the load writes is marked as set by the file, whether or not it changed.
+            *share = ConfigShare();
+            for (const auto& byte : FirmwareConfigLoader::valueBytes(*m_mtConfigData, *model))
+            {
+                ++share->values;
+                share->given += model->isDataDirty(byte.first, byte.second) ? 1 : 0;
+            }
+        }
     }
     leftOut = loader.getLeftOut();
     RawLogHelper::fillFirmwareInfo(m_firmwareInfo, loader.getConfigData()->m_header);

@@ -176,10 +176,19 @@ public:
     /// A recorded block log becomes the input; false, with the previous input back, when it cannot be
     /// loaded.
     bool selectInputFile(const wxString& path);
-    /// A configuration file becomes the input, offline. False, with the input, the description and the
-    /// tables as they were, when the file cannot be read or does not fit its firmware: the reasons (file,
-    /// line and value) go to `refusal`. `leftOut` names what of an opened file reached no byte.
-    bool selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut);
+    /// How much of its firmware's values a configuration file gives.
+    struct ConfigShare
+    {
+        size_t given = 0;  ///< the bytes of those the file gave
+        size_t values = 0; ///< the bytes the values of the file's firmware take in the ECU's pages
+    };
+    /// A configuration file becomes the input, offline: the tables show what the file gives and 0 for
+    /// every byte it does not give, never what was shown before. False, with the input, the description and
+    /// the tables as they were, when the file cannot be read or does not fit its firmware: the reasons
+    /// (file, line and value) go to `refusal`. `leftOut` names what of an opened file reached no byte,
+    /// `share` (when given) how much of its firmware's values it gives.
+    bool selectInputQuorCfg(const wxString& path, wxString& refusal, wxArrayString& leftOut,
+                            ConfigShare* share = nullptr);
     /// With a configuration file as the input, makes every realtime viewer refresh once.
     void forceRefreshRealtimeViewer();
     /// Stops the replay, disables its tools and empties the main log history.

@@ -114,7 +114,12 @@ size_t STDataIOMSQReader::countKnown(SymbolMgr& symbols) const
 {
     // Judged as applying judges them: a constant of the ECU's name that holds text, another count of
     // values or a value it cannot hold would not be taken.
-    return apply(symbols, [](const Symbol&, unsigned, unsigned, double, bool) {}).symbols.size();
+    return judge(symbols).symbols.size();
+}
+
+STDataIOMSQReader::Applied STDataIOMSQReader::judge(SymbolMgr& symbols) const
+{
+    return apply(symbols, [](const Symbol&, unsigned, unsigned, double, bool) {});
 }
 
 const MsqConstant* STDataIOMSQReader::find(const wxString& name) const

@@ -67,6 +67,8 @@ public:
     /// The same into a configuration image: every byte of an applied constant is marked as set by the
     /// file (dirty), whether or not it changed.
     Applied applyTo(SymbolMgr& symbols, STDataModelBase& model) const;
+    /// What applyTo would apply and leave out, with nothing written anywhere.
+    Applied judge(SymbolMgr& symbols) const;
 
     /// Empty when every number (in the symbol's units) fits the symbol's element, else why the first that
     /// does not fails.

@@ -1,5 +1,6 @@
 #include "firmware/config/FirmwareConfigLoader.h"
 
+#include "comm/packets/VEZADescriptor.h"
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
 #include "data/RawLogHelper.h"
@@ -467,6 +468,42 @@ void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)
     if (table == nullptr)
         return;
     model->setRawData(*symbol, table);
+}
+
+const VEZADescriptor* FirmwareConfigLoader::pageLayout(MTConfigData& description)
+{
+    const VEZADescriptor* layout = &description.getVEZADescriptor();
+    return layout->getPageCount(2) > 0 ? layout : nullptr;
+}
+
+int FirmwareConfigLoader::ecuPageSize(const VEZADescriptor* layout, const STDataModelBase& model, int page)
+{
+    // A byte outside the declared pages would be written to an address the ECU has not; a description
+    // that declares none leaves the image's bounds, without page 0, which no such ECU has.
+    if (layout && layout->isPageExist(page))
+        return std::min(layout->getPageSize(page), model.getPageSize(page));
+    if (!layout && page > 0)
+        return model.getPageSize(page);
+    return 0;
+}
+
+std::set<std::pair<int, int>> FirmwareConfigLoader::valueBytes(MTConfigData& description,
+                                                               const STDataModelBase& model)
+{
+    std::set<std::pair<int, int>> bytes;
+    const VEZADescriptor* layout = pageLayout(description);
+    for (const auto& entry : description.getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+            continue;
+        const long count = symbol->pageBytes();
+        const int size = ecuPageSize(layout, model, symbol->m_pageNo);
+        for (long i = 0; i < count; ++i)
+            if (symbol->m_offset + i < size)
+                bytes.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
+    }
+    return bytes;
 }
 
 bool FirmwareConfigLoader::hasRpmKpaHeader(const wxString& name)

@@ -14,7 +14,11 @@
 
 #include <wx/arrstr.h>
 
+#include <set>
+#include <utility>
+
 class STDataModelBase;
+class VEZADescriptor;
 
 class FirmwareConfigLoader
 {
@@ -67,6 +71,16 @@ public:
     void loadPageBytes(STDataModelBase* model);
     /// What load() did not write, one line each; empty when it wrote everything the file holds.
     const wxArrayString& getLeftOut() const { return m_leftOut; }
+
+    // The bytes a whole configuration of a firmware gives.
+    /// The ECU's page layout by its description; null when the description declares no pages.
+    static const VEZADescriptor* pageLayout(MTConfigData& description);
+    /// The bytes the ECU has of `page`: a page of the layout, of its declared size (a description may
+    /// number its first page 0); without a layout, the image's pages from page 1 on.
+    static int ecuPageSize(const VEZADescriptor* layout, const STDataModelBase& model, int page);
+    /// The page and offset of every byte the description's values take in the ECU's pages; the gaps
+    /// between them hold nothing a file could give.
+    static std::set<std::pair<int, int>> valueBytes(MTConfigData& description, const STDataModelBase& model);
 
     // Fitting the file's tables onto the destination's.
     void calculateTables();

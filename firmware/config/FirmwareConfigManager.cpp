@@ -14,6 +14,7 @@
 #include "firmware/config/ConfigPositionName.h"
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigLoader.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -288,49 +289,18 @@ int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxStrin
     return FILTER_SOME_KEYS_MISSING;
 }
 
-namespace {
-/// The ECU has the pages its description declares, each of its declared size, and nothing else: a byte
-/// elsewhere would be written to an address the ECU has not. A description may number its first page 0.
-/// One that declares no pages (null `layout`) leaves the image's bounds, without page 0, which no such
-/// ECU has.
-int ecuPageSize(const VEZADescriptor* layout, const STDataModelBase& model, int page)
-{
-    if (layout && layout->isPageExist(page))
-        return std::min(layout->getPageSize(page), model.getPageSize(page));
-    if (!layout && page > 0)
-        return model.getPageSize(page);
-    return 0;
-}
-} // namespace
-
 const VEZADescriptor* FirmwareConfigManager::ecuLayout() const
 {
     MTConfigData* description = namingDescription();
-    const VEZADescriptor* layout = description ? &description->getVEZADescriptor() : nullptr;
-    return layout && layout->getPageCount(2) > 0 ? layout : nullptr;
+    return description ? FirmwareConfigLoader::pageLayout(*description) : nullptr;
 }
 
 std::set<std::pair<int, int>> FirmwareConfigManager::ecuValueBytes() const
 {
-    // The bytes the ECU's values take in its pages, as its description lays them out; the gaps between
-    // them hold nothing a file could give.
-    std::set<std::pair<int, int>> bytes;
     MTConfigData* description = namingDescription();
     if (!description || !m_deviceModel)
-        return bytes;
-    const VEZADescriptor* layout = ecuLayout();
-    for (const auto& entry : description->getSymbolTable())
-    {
-        const Symbol* symbol = entry.second;
-        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
-            continue;
-        const long count = symbol->pageBytes();
-        const int size = ecuPageSize(layout, *m_deviceModel, symbol->m_pageNo);
-        for (long i = 0; i < count; ++i)
-            if (symbol->m_offset + i < size)
-                bytes.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
-    }
-    return bytes;
+        return std::set<std::pair<int, int>>();
+    return FirmwareConfigLoader::valueBytes(*description, *m_deviceModel);
 }
 
 void FirmwareConfigManager::createUploadData()
@@ -347,7 +317,7 @@ void FirmwareConfigManager::createUploadData()
     {
         if (!model.isPageValid(page) || !model.isPageDirty(page))
             continue;
-        const int size = ecuPageSize(layout, model, page);
+        const int size = FirmwareConfigLoader::ecuPageSize(layout, model, page);
         for (int offset = 0; offset < model.getPageSize(page); ++offset)
         {
             if (!model.isDataDirty(page, offset))

@@ -5,6 +5,7 @@
 #include "firmware/config/FirmwareConfigData.h"
 #include "parsers/ParserUtil.h"
 
+#include <wx/filename.h>
 #include <wx/regex.h>
 
 namespace {
@@ -20,6 +21,17 @@ wxRegEx& versionPattern(bool threeParts)
     static wxRegEx two("Version:.*([0-9]+\\.[0-9]+)", wxRE_ADVANCED | wxRE_ICASE);
     return threeParts ? three : two;
 }
+
+/// Why the reader could not take the file: its size, when that is what refused it, for a file refused as
+/// unreadable would send the user looking for a fault of its lines.
+wxString unreadable(const wxString& path)
+{
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size != wxInvalidSize && size.GetValue() > ParserBase::MaxFileBytes)
+        return wxString::Format("larger than the %zu MiB a configuration file may be",
+                                ParserBase::MaxFileBytes >> 20);
+    return "cannot be read";
+}
 } // namespace
 
 FirmwareConfigParser::FirmwareConfigParser(FirmwareConfigData* data) : m_data(data) {}
@@ -31,7 +43,7 @@ int FirmwareConfigParser::parse(const wxString& path, bool parseAll)
     if (result == -1)
         m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, "no file name");
     else if (result < 0)
-        m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, "cannot be read");
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, unreadable(path));
     else if (m_errors.total() > m_errorsBeforeFile)
         return ERROR_BAD_LINES;
     return result;
@@ -50,7 +62,7 @@ void FirmwareConfigParser::parseHeaderOnly(const wxString& file)
     m_fileName = file;
     if (openFile(file) != 0)
     {
-        m_errors.add(ConfigReadError::UNREADABLE_FILE, file, 0, "cannot be read");
+        m_errors.add(ConfigReadError::UNREADABLE_FILE, file, 0, unreadable(file));
         return;
     }
     while (parseNextLine() && m_line.StartsWith("#"))

@@ -22,7 +22,8 @@ public:
     int parse(const wxString& path, bool parseAll) override;
     /// parse() for each file into the same data; false when any of them failed.
     bool parseFiles(const wxArrayString& files);
-    /// Reads the "#" lines at the start of a file and the first line after them.
+    /// Reads the "#" lines at the start of a file and the first line after them; a file it cannot read is
+    /// reported in getErrors() (one over the reader's size limit as such).
     void parseHeaderOnly(const wxString& file);
     /// The key before its first "[".
     static wxString getSymbolName(const wxString& key);

@@ -1,7 +1,7 @@
 // The main window's file commands on a real window in a temporary program folder: opening a log written
-// by the real generator, refusing missing and cut logs, routing dropped files, the MSQ export beside its
-// source, the reboot refused offline, the external viewer's argument list and the csv conversion
-// choices.
+// by the real generator, refusing missing and cut logs, routing dropped files, configurations that cannot
+// be read, end early or are too large, the MSQ export beside its source, the reboot refused offline, the
+// external viewer's argument list and the csv conversion choices.
 #include "app/FileCommandServices.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameIds.h"
@@ -21,6 +21,10 @@
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
 #include "config/wxSqliteHelper.h"
+#include "data/ConfigFileSaver.h"
+#include "data/STDataMgr.h"
+#include "data/STDataModel.h"
+#include "firmware/config/FirmwareConfigLoader.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -39,9 +43,12 @@
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -827,7 +834,153 @@ TEST_F(FilesFrame, AConfigurationThatCannotBeReadIsToldByFileLineAndValueAndTheL
     EXPECT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
     EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: misspelt");
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0],
-              "The configuration file \"misspelt.quorcfg\" is opened, but this of it reached no "
-              "value:\nprimePulsX (line 3): firmware 1.2.23 has no value of that name");
+    // The file gives none of the firmware's values, and says so before naming what reached none.
+    EXPECT_EQ(
+        boxes.texts[0],
+        "The configuration file \"misspelt.quorcfg\" is opened, but it gives only 0 of the 2088 bytes of "
+        "firmware 1.2.23's values: every byte it does not give is shown as 0, none as it was before.\n\n"
+        "This of it reached no value:\nprimePulsX (line 3): firmware 1.2.23 has no value of that name");
+}
+
+// File > Open Config file with a configuration the program saved, cut at each line end of its table pages,
+// and with a file over the reader's size limit whose first lines are its header: each is told in one box,
+// and none shows the values of the file opened before under its name. A cut file is opened with the count of
+// its firmware's value bytes it gives, every other byte shown as 0; the file too large is refused as such,
+// and the file before stays shown and named.
+TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefore)
+{
+    start();
+    temp.write("config/quorDesk-k7-1.2.23.ini",
+               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+    temp.write("config/fw_desc/firmware_1.2.23/global.h",
+               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    QuorDeskController* controller = frame->GetController();
+    bcStatusBar* bar = frame->GetQuorStatusBar();
+    const auto open = [&](const wxString& path) {
+        boxes.texts.clear();
+        boxes.styles.clear();
+        ChosenFile chosen(path);
+        command(MENU_ID_OPEN_QUORCFG);
+    };
+    // The identity alone brings the firmware's description, which the program's saves are written through.
+    const std::string header = "#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n";
+    open(temp.write("identity.quorcfg", header));
+    ASSERT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(description && description->m_valid);
+
+    // Two tunes saved by the program, every byte of every page set and none 0: the one before in 1..127, the
+    // one cut in 128..254, so a byte shown tells which file it came from.
+    const auto save = [&](const wxString& name, int base) {
+        STDataModelSerial model(description->getSymbolTable(), &description->getVEZADescriptor());
+        for (int page = 0; page < model.getPageCount(); ++page)
+            for (int offset = 0; offset < model.getPageSize(page); ++offset)
+                model.setRawData(static_cast<unsigned char>(base + (page * 31 + offset) % 127), page, offset,
+                                 USER_FORCE_WRITE);
+        const wxString path = temp.file(name);
+        wxString reason;
+        EXPECT_TRUE(ConfigFileSaver::WriteTo(path, *controller->getFirmwareInfo(), &model, &reason))
+            << reason;
+        return path;
+    };
+    const wxString before = save("before.quorcfg", 1);
+    const wxString saved = save("saved.quorcfg", 128);
+    using Image = std::vector<std::vector<unsigned char>>;
+    const auto shown = [&] {
+        STDataModelBase* model = controller->getSTDataMgr()->m_model;
+        Image image(size_t(model->getPageCount()));
+        for (int page = 0; page < model->getPageCount(); ++page)
+            for (int offset = 0; offset < model->getPageSize(page); ++offset)
+                image[size_t(page)].push_back(model->getRawData(page, offset));
+        return image;
+    };
+    open(saved);
+    ASSERT_TRUE(boxes.texts.empty()) << "the whole file: " << boxes.texts[0];
+    const Image whole = shown();
+    // The firmware's values are the bytes its description's constants take, as an upload's summary counts
+    // them; the whole file gives each.
+    const std::set<std::pair<int, int>> values =
+        FirmwareConfigLoader::valueBytes(*description, *controller->getSTDataMgr()->m_model);
+    ASSERT_FALSE(values.empty());
+    for (const auto& byte : values)
+        ASSERT_NE(whole[size_t(byte.first)][size_t(byte.second)], 0) << byte.first << "," << byte.second;
+
+    wxArrayString lines = wxSplit(wxString(TempDir::read(saved)), '\n');
+    if (!lines.empty() && lines.Last().empty())
+        lines.RemoveAt(lines.size() - 1);
+    // The table pages are the lines of many bytes, a table's rows and the page lines, after the named values.
+    size_t firstTable = 0;
+    while (firstTable < lines.size() && !lines[firstTable].AfterFirst('=').Contains(" "))
+        ++firstTable;
+    ASSERT_LT(firstTable, lines.size());
+
+    struct Case
+    {
+        wxString what;
+        std::string text;
+        /// The reason of a refused file; empty for one opened.
+        wxString refusal;
+    };
+    std::vector<Case> cases;
+    // The cut first told of, among the named values, then one at each line end of the table pages.
+    std::vector<size_t> ends = {388};
+    for (size_t end = firstTable; end < lines.size(); ++end)
+        ends.push_back(end);
+    for (size_t end : ends)
+    {
+        std::string text;
+        for (size_t i = 0; i < end; ++i)
+            text += lines[i].ToStdString() + "\n";
+        cases.push_back({wxString::Format("cut after line %zu of %zu", end, lines.size()), text, ""});
+    }
+    std::string big = header;
+    const std::string filler = "# " + std::string(1000, '-') + "\n";
+    while (big.size() <= 64u * 1024 * 1024)
+        big += filler;
+    cases.push_back(
+        {"over the size limit", big,
+         temp.file("cut.quorcfg") + ": unreadable file: larger than the 64 MiB a configuration file may be"});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        open(before);
+        ASSERT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
+        const Image previous = shown();
+        const wxString path = temp.write("cut.quorcfg", c.text);
+        open(path);
+        ASSERT_EQ(boxes.texts.size(), 1u) << "the file is told";
+        const wxString told = boxes.texts[0];
+        const Image now = shown();
+        if (c.refusal.empty())
+        {
+            EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: cut");
+            for (size_t page = 0; page < now.size(); ++page)
+                for (size_t offset = 0; offset < now[page].size(); ++offset)
+                {
+                    const unsigned char byte = now[page][offset];
+                    ASSERT_TRUE(byte == 0 || byte == whole[page][offset])
+                        << "page " << page << " byte " << offset << " shows " << int(byte)
+                        << (byte == previous[page][offset] ? ", the file before's" : "");
+                }
+            const size_t given = size_t(std::count_if(values.begin(), values.end(), [&](const auto& byte) {
+                return now[size_t(byte.first)][size_t(byte.second)] != 0;
+            }));
+            EXPECT_TRUE(told.StartsWith(wxString::Format(
+                "The configuration file \"cut.quorcfg\" is opened, but it gives only %zu of the %zu bytes of "
+                "firmware 1.2.23's values: every byte it does not give is shown as 0, none as it was before.",
+                given, values.size())))
+                << told;
+            EXPECT_TRUE(boxes.styles[0] & wxICON_WARNING);
+        }
+        else
+        {
+            EXPECT_TRUE(
+                told.StartsWith("The configuration file \"cut.quorcfg\" cannot be opened:\n" + c.refusal))
+                << told;
+            EXPECT_TRUE(boxes.styles[0] & wxICON_ERROR);
+            EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
+            EXPECT_EQ(now, previous) << "what was shown before stays";
+        }
+    }
 }

@@ -518,7 +518,7 @@ TEST_P(UnburntOnline, AnImportedTableIsUnburntUntilBurntAndTheRecordSurvivesAKil
 // File > Open Config file with an MSQ online asks the connected-ECU question before any value goes out:
 // Cancel and Verify write nothing, Config upload writes. A file whose versionInfo names another firmware
 // and signature is named against the ECU's first: No writes nothing, and one with no constant of the ECU's
-// applies nothing and says so.
+// applies nothing and says so, naming the first of the constants it left out and counting the rest.
 TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
 {
     ASSERT_NE(startAndWait(), nullptr);
@@ -546,6 +546,22 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
         "</constant></page></msq>";
     const wxString ecuNamed = "the ECU runs firmware \"" + description->m_iniVersion + "\", signature \"" +
                               description->m_signature + "\"";
+    // Another family's tune of more constants than the box names: the first ones are named, with why, and
+    // the rest counted.
+    std::string otherFamily = "<?xml version=\"1.0\"?><msq><versionInfo firmware=\"3.1\" "
+                              "signature=\"OtherFamily 3.1\"/><page>";
+    wxString otherFamilyNamed =
+        "None of its 19 constants is one of the ECU's that can take its values: nothing "
+        "was applied.\n\nLeft out:";
+    for (int i = 0; i < 19; ++i)
+    {
+        const wxString name = wxString::Format("otherFamily%02d", i);
+        otherFamily += "<constant name=\"" + name.ToStdString() + "\">1 2</constant>";
+        if (i < 15)
+            otherFamilyNamed += "\n  " + name + ": not a constant of this firmware's description";
+    }
+    otherFamily += "</page></msq>";
+    otherFamilyNamed += "\n  ... and 4 more (every one is listed in the log tab)";
 
     struct Case
     {
@@ -554,7 +570,7 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
         int yesNo;  ///< the answer to the question of another firmware
         int prompt; ///< the answer to the connected-ECU question (-1: not asked)
         bool written;
-        const char* said; ///< in a box of the main window, empty for none
+        wxString said; ///< in a box of the main window, empty for none
     };
     const Case cases[] = {
         {"the program's own export, cancelled", msq, wxYES, 4, false, ""},
@@ -562,6 +578,7 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
         {"another firmware's, not taken", otherFirmware, wxNO, -1, false,
          "was written for firmware \"9.9.9\", signature \"QUOR v9.9.9\""},
         {"another ECU project's tune", otherProject, wxYES, -1, false, "nothing was applied"},
+        {"another family's tune of many constants", otherFamily, wxYES, -1, false, otherFamilyNamed},
         {"another firmware's, taken and uploaded", otherFirmware, wxYES, 0, true, "Go on with them?"},
     };
     for (const Case& c : cases)
@@ -592,7 +609,7 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
         wxString boxes;
         for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
             boxes += boxTexts[i] + "\n";
-        if (*c.said)
+        if (!c.said.empty())
         {
             EXPECT_TRUE(boxes.Contains(c.said)) << boxes;
             EXPECT_TRUE(boxes.Contains(ecuNamed)) << boxes;
