@@ -1472,6 +1472,12 @@ void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
     }
     else
         send(receive(data, length));
+    if (m_faults.pullCableAfterWrites >= 0 && m_writesApplied >= m_faults.pullCableAfterWrites)
+    {
+        m_faults.pullCableAfterWrites = -1;
+        drain(fd);
+        pullCable();
+    }
 }
 
 void SimK7Ecu::run()

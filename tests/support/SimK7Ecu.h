@@ -80,6 +80,9 @@ public:
         std::atomic<int> freezeAtWrites{-1};
         /// Once this many page writes are applied in all, every byte the host sends is lost (-1: none).
         std::atomic<int> deafAfterWrites{-1};
+        /// Once this many page writes are applied in all, the answer to the last one goes on the line and
+        /// then the cable is pulled, as by a hand just after the ECU answered (-1: none).
+        std::atomic<int> pullCableAfterWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};
