@@ -990,7 +990,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
         if (++m_writesApplied == m_faults.freezeAtWrites)
             m_faults.frozen = true;
-        frame(out, {body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
+        // Answered with the address it was written at (the half and the page), as a k7 answers "ff 01 7b".
+        frame(out, {body[2], body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
         return;
     }
     if (type == EepromControlRequest)
