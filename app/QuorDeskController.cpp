@@ -4,6 +4,7 @@
 #include "app/DefaultGaugeDescManager.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAPacket.h"
@@ -828,6 +829,20 @@ void QuorDeskController::OnCommunicationError(CommunicationEvent&) {}
 
 void QuorDeskController::OnGeneralEvent(GeneralEvent& event)
 {
+    if (event.GetString() == TriggerFrameWriteConfirmed)
+    {
+        const wxVariantHash values = event.GetValues();
+        const auto number = [&values](const char* key) {
+            const auto it = values.find(key);
+            return it == values.end() ? -1L : it->second.GetLong();
+        };
+        const long page = number("page");
+        const long offset = number("offset");
+        const long value = number("value");
+        if (m_stController && page >= 0 && offset >= 0 && value >= 0 && value <= 255)
+            m_stController->confirmWrite(int(page), int(offset), static_cast<unsigned char>(value));
+        return;
+    }
     if (event.GetString() != "restartthreads")
         return;
     stopAndDisableLogPlay();

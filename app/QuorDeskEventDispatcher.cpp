@@ -1,6 +1,7 @@
 #include "app/QuorDeskEventDispatcher.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ QuorDeskEventDispatcher::QuorDeskEventDispatcher()
 {
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &QuorDeskEventDispatcher::OnDeviceControllerEvent, this);
     Bind(wxEVT_COMMUNICATION, &QuorDeskEventDispatcher::OnCommunicationEvent, this);
+    Bind(wxEVT_GENERAL, &QuorDeskEventDispatcher::OnGeneralEvent, this);
 }
 
 void QuorDeskEventDispatcher::addEventHandler(wxEvtHandler* handler)
@@ -29,6 +31,11 @@ void QuorDeskEventDispatcher::OnDeviceControllerEvent(QuorDeviceControllerEvent&
 }
 
 void QuorDeskEventDispatcher::OnCommunicationEvent(CommunicationEvent& event)
+{
+    fanOut(event);
+}
+
+void QuorDeskEventDispatcher::OnGeneralEvent(GeneralEvent& event)
 {
     fanOut(event);
 }

@@ -1,5 +1,6 @@
-// The fan-out of device-controller and communication events: the device controller has one event
-// handler, and this hands each of its events to every registered handler in registration order.
+// The fan-out of device-controller, communication and general events (the ECU's answers to writes): the
+// device controller has one event handler, and this hands each of its events to every registered handler
+// in registration order.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 
 class QuorDeviceControllerEvent;
 class CommunicationEvent;
+class GeneralEvent;
 
 class QuorDeskEventDispatcher : public wxEvtHandler
 {
@@ -22,6 +24,7 @@ public:
 private:
     void OnDeviceControllerEvent(QuorDeviceControllerEvent& event);
     void OnCommunicationEvent(CommunicationEvent& event);
+    void OnGeneralEvent(GeneralEvent& event);
     void fanOut(wxEvent& event);
 
     std::vector<wxEvtHandler*> m_handlers;

@@ -277,21 +277,31 @@ void STDataMgrFacade::setLinkState(bool connected, bool online)
     {
         // The link went before the ECU showed whether it took these writes: they count as unwritten
         // again (the device copy goes back to what the ECU was known to hold), and their bytes join the
-        // offline shield so replayed pages do not undo them.
+        // offline shield so replayed pages do not undo them. A byte whose write the ECU answered is in
+        // the ECU: it stays in the device copy, and a write answered whole is no unwritten one.
+        int unconfirmed = 0;
         for (const auto& entry : m_pendingWrites)
         {
-            if (entry.second.element)
+            const PendingWrite& pending = entry.second;
+            if (pending.isAnswered())
+                continue;
+            ++unconfirmed;
+            if (pending.element)
                 addIndex(m_writingQueue, entry.first.first, entry.first.second);
-            for (size_t i = 0; i < entry.second.positions.size(); ++i)
+            for (size_t i = 0; i < pending.positions.size(); ++i)
             {
-                const auto& position = entry.second.positions[i];
+                if (i < pending.answered.size() && pending.answered[i])
+                    continue;
+                const auto& position = pending.positions[i];
                 m_filter.add(position.first, position.second);
-                if (m_deviceModel && i < entry.second.before.size())
-                    m_deviceModel->setRawData(entry.second.before[i], position.first, position.second, ECU);
+                if (m_deviceModel && i < pending.before.size())
+                    m_deviceModel->setRawData(pending.before[i], position.first, position.second, ECU);
             }
         }
-        Logger::logf(LOG_ERROR, "STDataMgrFacade - link lost with %d unconfirmed writes; kept as unwritten",
-                     static_cast<int>(m_pendingWrites.size()));
+        if (unconfirmed > 0)
+            Logger::logf(LOG_ERROR,
+                         "STDataMgrFacade - link lost with %d unconfirmed writes; kept as unwritten",
+                         unconfirmed);
         m_pendingWrites.clear();
         m_unconfirmedQueue.clear();
     }
@@ -401,9 +411,11 @@ void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& w
             }
     // Left in place, an unconfirmed write would put its bytes back into the device copy when the
     // upload's read-back shows the ECU holding the file's, and the upload would verify against them.
-    if (!m_pendingWrites.empty())
+    const auto unanswered = std::count_if(m_pendingWrites.begin(), m_pendingWrites.end(),
+                                          [](const auto& entry) { return !entry.second.isAnswered(); });
+    if (unanswered > 0)
         Logger::logf(LOG_MESSAGE, "STDataMgrFacade - %d unconfirmed writes superseded by an upload",
-                     static_cast<int>(m_pendingWrites.size()));
+                     static_cast<int>(unanswered));
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     refreshViewerModel();
@@ -566,6 +578,17 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         }
         const wxString& name = it->first.first;
         const unsigned index = it->first.second;
+        if (!taken && pending.isAnswered())
+        {
+            // The ECU answered the write, so this page was read before the write reached it: the device
+            // copy keeps the bytes sent.
+            for (size_t i = 0; i < pending.positions.size(); ++i)
+                if (pages.find(pending.positions[i].first) != pages.end())
+                    m_deviceModel->setRawData(pending.bytes[i], pending.positions[i].first,
+                                              pending.positions[i].second, ECU);
+            ++it;
+            continue;
+        }
         if (!taken && !pending.readBackAsked)
         {
             // The page may have been read before the write reached the ECU (a read already on the
@@ -609,14 +632,68 @@ void STDataMgrFacade::confirmWrites(const IntSet& pages)
         updateTimer();
 }
 
-void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
+bool STDataMgrFacade::PendingWrite::isAnswered() const
 {
-    IntSet pagesToRead;
+    if (answered.size() != positions.size() || positions.empty())
+        return false;
+    for (bool byte : answered)
+        if (!byte)
+            return false;
+    return true;
+}
+
+void STDataMgrFacade::confirmWrite(int page, int offset, unsigned char value)
+{
+    const std::pair<int, int> position(page, offset);
+    const wxLongLong now = wxGetLocalTimeMillis();
+    bool matched = false;
     for (auto& entry : m_pendingWrites)
     {
         PendingWrite& pending = entry.second;
-        if (pending.deadline > nowMs)
+        if (pending.isAnswered())
             continue;
+        pending.answered.resize(pending.positions.size(), false);
+        bool touched = false;
+        for (size_t i = 0; i < pending.positions.size(); ++i)
+            if (!pending.answered[i] && pending.positions[i] == position && pending.bytes[i] == value)
+                pending.answered[i] = touched = true;
+        if (!touched)
+            continue;
+        matched = true;
+        if (pending.isAnswered())
+        {
+            removeIndex(m_unconfirmedQueue, entry.first.first, entry.first.second);
+            pending.deadline = now + WRITE_CONFIRM_TIMEOUT_MS;
+        }
+    }
+    if (!matched)
+        return;
+    // The link sends one request at a time: a write still waiting for its answer was behind this one in
+    // the queue, and its time runs from now.
+    for (auto& entry : m_pendingWrites)
+        if (!entry.second.isAnswered() && entry.second.deadline < now + WRITE_CONFIRM_TIMEOUT_MS)
+            entry.second.deadline = now + WRITE_CONFIRM_TIMEOUT_MS;
+    updateTimer();
+}
+
+void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
+{
+    IntSet pagesToRead;
+    for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();)
+    {
+        PendingWrite& pending = it->second;
+        if (pending.deadline > nowMs)
+        {
+            ++it;
+            continue;
+        }
+        if (pending.isAnswered())
+        {
+            // Confirmed by the ECU's answer; a page read before the write has had its time to come.
+            it = m_pendingWrites.erase(it);
+            continue;
+        }
+        ++it;
         for (const auto& position : pending.positions)
             pagesToRead.insert(position.first);
         pending.deadline = nowMs + WRITE_CONFIRM_TIMEOUT_MS;
@@ -810,21 +887,21 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         pending.bytes.push_back(m_model->getRawData(position.first, position.second));
         pending.before.push_back(m_deviceModel->getRawData(position.first, position.second));
     }
-    m_model->writeViewerData(symbol, m_input, row, col);
+    pending.answered.assign(pending.positions.size(), false);
+    // Registered before it is sent, so that whatever the ECU answers finds it.
+    const auto key = std::make_pair(symbol.getName(), index);
+    // A write over an unconfirmed one goes back, on link loss, to what the ECU held before both.
+    auto earlier = m_pendingWrites.find(key);
+    if (earlier != m_pendingWrites.end() && earlier->second.positions == pending.positions &&
+        !earlier->second.isAnswered())
+        pending.before = earlier->second.before;
+    updateSharedBytes(pending);
+    pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
+    m_pendingWrites[key] = pending;
+    addIndex(m_unconfirmedQueue, symbol.getName(), index);
     storeSent(pending.positions, pending.bytes);
-    if (!pending.positions.empty())
-    {
-        const auto key = std::make_pair(symbol.getName(), index);
-        // A write over an unconfirmed one goes back, on link loss, to what the ECU held before both.
-        auto earlier = m_pendingWrites.find(key);
-        if (earlier != m_pendingWrites.end() && earlier->second.positions == pending.positions)
-            pending.before = earlier->second.before;
-        updateSharedBytes(pending);
-        pending.deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
-        m_pendingWrites[key] = pending;
-        addIndex(m_unconfirmedQueue, symbol.getName(), index);
-        updateTimer();
-    }
+    m_model->writeViewerData(symbol, m_input, row, col);
+    updateTimer();
     removeFromWritingQueue(symbol, row, col);
     addToBurningQueue(symbol, row, col);
     // The viewers show at once that the value is no longer unsent; a Send of a whole table asks once.
@@ -976,7 +1053,12 @@ void STDataMgrFacade::updateSharedBytes(const PendingWrite& latest)
         for (size_t i = 0; i < entry.second.positions.size(); ++i)
             for (size_t j = 0; j < latest.positions.size(); ++j)
                 if (entry.second.positions[i] == latest.positions[j])
+                {
                     entry.second.bytes[i] = latest.bytes[j];
+                    // Sent again: only the answer to this send tells the ECU holds it.
+                    if (i < entry.second.answered.size())
+                        entry.second.answered[i] = false;
+                }
 }
 
 void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
@@ -994,7 +1076,7 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
     }
     // Online the device copy takes the edited bytes as they are sent; until the ECU's page shows them
     // they are unconfirmed and shielded like element writes, and read back after a time-out.
-    m_model->writeDifferences(m_input, list);
+    // The writes are registered first and sent after, so that whatever the ECU answers finds them.
     const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
     for (const auto& entry : list)
     {
@@ -1035,7 +1117,9 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
                 pending.before.push_back(written.before[j]);
             }
         }
+        pending.answered.resize(pending.positions.size(), false);
     }
+    m_model->writeDifferences(m_input, list);
     updateTimer();
 }
 

@@ -275,6 +275,10 @@ public:
     void removeRefreshedFromWritingQueue();
     void removeRefreshedIndiciesFromWritingQueue(const wxString& name, IntSet& indices);
 
+    /// The ECU answered the write of `value` at this byte position: it holds it. A write whose every byte
+    /// was answered so is confirmed; the writes still unanswered get a new time, as the link is taking
+    /// them in their turn.
+    void confirmWrite(int page, int offset, unsigned char value);
     /// Reads back the pages of writes left unconfirmed too long and ends a page refresh whose end marker
     /// never came; run by the manager's timer, callable with any time for tests.
     void checkTimeouts(wxLongLong nowMs);
@@ -300,10 +304,15 @@ private:
         /// The device copy's bytes before the write: what the ECU is known to hold if the link goes
         /// before the write is confirmed.
         std::vector<unsigned char> before;
+        /// Per position, whether the ECU answered the write of the byte now in `bytes`.
+        std::vector<bool> answered;
         wxLongLong deadline;
         /// False for the listed bytes of a whole-image write, which belong to no element and no queue;
         /// those are keyed by an empty name and their page.
         bool element = true;
+        /// Whether the ECU answered the write of every byte: it holds them. Such a write is kept a while
+        /// only so that a page read before it, arriving late, does not undo it.
+        bool isAnswered() const;
         /// A read of its page was asked after the write was sent, so the next page without its bytes
         /// shows the ECU refused it; before that such a page may have been read before the write.
         bool readBackAsked = false;

@@ -58,7 +58,7 @@ quor_label(wait "^(UserPlacedDescriptionOnline|Firmwares/TuneVerifyOnline)\\."
            "the ECU of each kind of description over a pty: its verify, upload and saves")
 quor_label(wait "^Firmwares/(LogThenEcuOnline|LogOpenedOnlineOften)\\.|^app_log_online_bus$"
            "logs opened over the simulated ECU's pty and the ECU chosen again: the link's stop, detection and page reads")
-quor_label(wait "^FirstStartOnline\\."
+quor_label(wait "^(FirstStartOnline|WriteAnswersOnline)\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
 quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."
            "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries")

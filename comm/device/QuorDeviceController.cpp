@@ -5,6 +5,7 @@
 #include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
@@ -965,6 +966,13 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         fetched.reset(event.GetClientObject());
         event.SetClientObject(nullptr);
     }
+    // A write the ECU answered is taken whatever became of the link since: the ECU holds its byte.
+    if (text == TriggerFrameWriteConfirmed)
+    {
+        if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(event);
+        return;
+    }
     if (m_linkMode != 1)
         return;
     if (text == "FirmwareInfoFetched")
@@ -1032,6 +1040,9 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         }
         break;
     case CommunicationEvent::PORT_CLOSED: {
+        // The writes the ECU answered before the line went are told ahead of its loss.
+        if (m_tfController)
+            m_tfController->deliverWriteAnswers();
         const bool wasConnected = isConnected();
         keepUnfinishedWrites();
         if (m_tfController)

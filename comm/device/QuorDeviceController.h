@@ -47,6 +47,9 @@ public:
     virtual void identityMatched() {}
     /// Another ECU came: the writes and burns kept for the one before are dropped (how many), the rest goes.
     virtual size_t anotherEcu() { return 0; }
+    /// Tells at once of the writes the ECU answered that no event told yet (the link is about to be
+    /// reported gone, which must not overtake them).
+    virtual void deliverWriteAnswers() {}
 };
 
 /// Hooks through which other modules supply what this one cannot build: the trigger-frame link, the

@@ -251,3 +251,116 @@ TEST_F(CollidingOutputsOnline, AConflictOfTwoOutputsIsToldOnceWithWhereToChangeI
           "The configuration breaks a validation rule.\nPress 'Validate config' button for further details."})
         EXPECT_EQ(InfoWindow::FindShown(notice), nullptr) << "the window tells it; no notice repeats it";
 }
+
+namespace {
+
+/// The first start's ECU at 115200 baud, as the tester's k7 ran.
+class WriteAnswersOnline : public FirstStartOnline
+{
+protected:
+    WriteAnswersOnline() { ecu.setBaudRate(115200); }
+
+    /// Starts the program and waits until it is online with the ECU's pages read; its configuration
+    /// manager, or null (with a failure).
+    STDataMgrFacade* startOnlineWithPages()
+    {
+        if (fillFirstRunRoot().empty())
+        {
+            ADD_FAILURE() << "no first-run root";
+            return nullptr;
+        }
+        MainFrame* frame = startOnline();
+        if (!frame)
+            return nullptr;
+        const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+        if (!untilOnline(frame, [&](STDataMgrFacade& st) {
+                return st.m_online && holding(VeProgramPage, VeCellOffset, vePage[VeCellOffset])(st);
+            }))
+        {
+            ADD_FAILURE() << "the program did not come online on the simulated ECU";
+            return nullptr;
+        }
+        m_ve = MTConfigHelper::getMTConfigData()->getSymbol("veTable");
+        if (!m_ve)
+            ADD_FAILURE() << "no veTable in the description";
+        return m_ve ? manager(frame) : nullptr;
+    }
+
+    static bool unsent(const STDataMgrFacade& st)
+    {
+        return st.getUnsentSymbols().Index("veTable") != wxNOT_FOUND;
+    }
+
+    const Symbol* m_ve = nullptr;
+};
+
+} // namespace
+
+// Value-box writes of four VE cells, on a line that answers at once and on one paced at the wire's rate
+// whose answers reach the program a few bytes at a time: each is confirmed by the ECU's answer, and none
+// is taken for unconfirmed, which reads its page back.
+TEST_F(WriteAnswersOnline, WritesTheEcuAnswersAreConfirmedByTheirAnswersWithoutAReadBack)
+{
+    STDataMgrFacade* st = startOnlineWithPages();
+    ASSERT_NE(st, nullptr);
+    const struct
+    {
+        const char* line;
+        bool paced;
+        int value;
+    } cases[] = {{"answers at once", false, 40}, {"paced at the line rate, answers in pieces", true, 60}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ecu.setPaced(c.paced);
+        ecu.faults().splitReads = c.paced;
+        const int reads = ecu.pageReads();
+        for (int col = 0; col < 4; ++col)
+            st->editData(*m_ve, VeRow, VeColumn + col, c.value + col);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                const std::vector<unsigned char> ram = ecu.pageRam(K7VePage1223);
+                for (int col = 0; col < 4; ++col)
+                    if (ram[VeCellOffset + col] != c.value + col)
+                        return false;
+                return st->getUnconfirmedWrites().empty();
+            },
+            30000))
+            << "the ECU's RAM: " << int(ecu.pageRam(K7VePage1223)[VeCellOffset])
+            << ", unconfirmed: " << st->getUnconfirmedWrites().size();
+        EXPECT_EQ(ecu.pageReads(), reads) << "a page was read back for writes the ECU had answered";
+        EXPECT_FALSE(unsent(*st));
+    }
+}
+
+// The cable goes just after the ECU answered a write, pulled by the ECU's side as its answer is out: the
+// write is in the ECU, and neither the device copy nor the queue of what waits to be written says else.
+TEST_F(WriteAnswersOnline, AWriteAnsweredJustBeforeTheCableGoesIsNotKeptAsUnwritten)
+{
+    STDataMgrFacade* st = startOnlineWithPages();
+    ASSERT_NE(st, nullptr);
+    ecu.faults().pullCableAfterWrites = ecu.writesApplied() + 1;
+    st->editData(*m_ve, VeRow, VeColumn, 77);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the link was not seen gone";
+    ASSERT_EQ(ecu.pageRam(K7VePage1223)[VeCellOffset], 77);
+    EXPECT_FALSE(unsent(*st)) << "the answered write is kept as unwritten";
+    EXPECT_EQ(st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset), 77);
+}
+
+// The ECU takes the byte and falls silent before its answer leaves: without the answer the write stays
+// unconfirmed, and is kept as unwritten when the cable goes.
+TEST_F(WriteAnswersOnline, AWriteWhoseAnswerNeverCameIsKeptAsUnwrittenWhenTheCableGoes)
+{
+    STDataMgrFacade* st = startOnlineWithPages();
+    ASSERT_NE(st, nullptr);
+    const unsigned char before = st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset);
+    const int writes = ecu.writesApplied();
+    ecu.faults().freezeAtWrites = writes + 1;
+    st->editData(*m_ve, VeRow, VeColumn, 77);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.writesApplied() > writes; }, 30000));
+    EXPECT_FALSE(st->getUnconfirmedWrites().empty()) << "a write without answer was taken as confirmed";
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the link was not seen gone";
+    EXPECT_TRUE(unsent(*st));
+    EXPECT_EQ(st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset), before);
+}

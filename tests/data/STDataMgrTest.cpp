@@ -641,3 +641,49 @@ TEST_F(STDataMgrTest, LinkLostBeforeTheReadBackLeavesTheWriteUnsent)
     EXPECT_FALSE(mgr.wasDataWritten(*wide, 0, 0));
     EXPECT_TRUE(queued(mgr.m_writingQueue, "w"));
 }
+
+// The ECU's answer to each byte written confirms the write once every byte of it is answered with the byte
+// sent: no page is read back for it, a page read before it that comes late does not undo it, and it is no
+// unwritten change when the link goes. A write without its answers is one.
+TEST_F(STDataMgrTest, TheEcusAnswersConfirmAWriteByteByByte)
+{
+    mgr.setLinkState(true, true);
+    mgr.setModelData(*wide, 0, 0, 0x1234);
+    mgr.requestWrite(*wide, 0, 0);
+    const struct
+    {
+        int offset;
+        unsigned char value;
+        bool confirmed;
+    } answers[] = {{20, 0x12, false}, {21, 0x35, false}, {22, 0x34, false}, {21, 0x34, true}};
+    for (const auto& a : answers)
+    {
+        mgr.confirmWrite(1, a.offset, a.value);
+        EXPECT_EQ(queued(mgr.getUnconfirmedWrites(), "w"), !a.confirmed) << a.offset << " " << int(a.value);
+    }
+    sink.commands.clear();
+    mgr.checkTimeouts(wxGetLocalTimeMillis() + 2 * STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS);
+    EXPECT_TRUE(sink.all<ReadPageCommand>().empty()) << "a page was read back for an answered write";
+
+    // A page the ECU sent before it took the write, handed on after its answers.
+    mgr.setModelData(*table, 0, 0, 7);
+    mgr.requestWrite(*table, 0, 0);
+    mgr.confirmWrite(1, 0, 7);
+    mgr.process(page1({{0, 0}}));
+    EXPECT_EQ(device.getRawData(1, 0), 7);
+    EXPECT_EQ(edited.getRawData(1, 0), 7);
+    EXPECT_FALSE(queued(mgr.m_writingQueue, "t"));
+
+    // One more write the ECU never answers; then the link goes.
+    mgr.setModelData(*table, 0, 1, 9);
+    mgr.requestWrite(*table, 0, 1);
+    mgr.setLinkState(false, false);
+    EXPECT_FALSE(queued(mgr.m_writingQueue, "w"));
+    const auto unwritten = mgr.m_writingQueue.find("t");
+    ASSERT_NE(unwritten, mgr.m_writingQueue.end());
+    EXPECT_EQ(unwritten->second.size(), 1u) << "only the unanswered element waits to be written again";
+    EXPECT_EQ(unwritten->second.count(1), 1u);
+    EXPECT_EQ(device.getRawData(1, 21), 0x34);
+    EXPECT_EQ(device.getRawData(1, 0), 7);
+    EXPECT_NE(device.getRawData(1, 1), 9);
+}

@@ -992,7 +992,8 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             page.ram[offset] = body[0];
         m_realtimeBeforeLastWrite = m_realtimeServed.load();
         countWriteApplied();
-        frame(out, {body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
+        // Answered with the address it was written at (the half and the page), as a k7 answers "ff 01 7b".
+        frame(out, {body[2], body[3], static_cast<unsigned char>(SramWriteRequest - Answer)});
         return;
     }
     if (type == EepromControlRequest)
@@ -1483,6 +1484,12 @@ void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
     }
     else
         send(receive(data, length));
+    if (m_faults.pullCableAfterWrites >= 0 && m_writesApplied >= m_faults.pullCableAfterWrites)
+    {
+        m_faults.pullCableAfterWrites = -1;
+        drain(fd);
+        pullCable();
+    }
 }
 
 void SimK7Ecu::run()

@@ -84,6 +84,9 @@ public:
         /// thread: that write is in the RAM, its answer and everything the host sends after it are lost
         /// (-1: none). plugCable() puts a new line in as after any pull.
         std::atomic<int> pullAtWrites{-1};
+        /// Once this many page writes are applied in all, the answer to the last one goes on the line and
+        /// then the cable is pulled, as by a hand just after the ECU answered (-1: none).
+        std::atomic<int> pullCableAfterWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};

@@ -63,6 +63,7 @@ bool SynchronousHandler::poll(TriggerFrameExPtr& out, long now)
 
 bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
 {
+    m_lastAnswered.reset();
     if (m_pending.empty() || !frame)
         return false;
     const int type = frame->getType();
@@ -70,6 +71,7 @@ bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
     {
         if (!m_pending.front().frame || m_pending.front().frame->getType() != type + 128)
             return false;
+        m_lastAnswered = m_pending.front().frame;
         m_pending.pop_front();
         const IntArray& body = frame->getData();
         if (type == TriggerFrameEx::EEPROM_CONTROL_RESPONSE &&
@@ -180,6 +182,14 @@ void TriggerFrameCommunicationController::dropHeldOperationRequests()
     if (const size_t dropped = m_handler->dropOperationRequests())
         Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link ended are not sent again",
                      static_cast<int>(dropped));
+}
+
+std::vector<TriggerFrameExPtr> TriggerFrameCommunicationController::takeAnsweredWrites()
+{
+    std::vector<TriggerFrameExPtr> answered;
+    std::lock_guard<std::mutex> guard(m_answeredLock);
+    answered.swap(m_answeredWrites);
+    return answered;
 }
 
 bool TriggerFrameCommunicationController::isWrite(const TriggerFrameRequest& request)
@@ -307,7 +317,20 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
         }
     }
     if (m_handler->onReceiveTriggerFrame(frame))
+    {
+        const TriggerFrameExPtr& answered = m_handler->lastAnswered();
+        if (answered && answered->getType() == TriggerFrameEx::SRAM_WRITE_REQUEST)
+        {
+            // Kept before anything is posted: a link that ends now is reported behind this answer, and
+            // its owner takes the answered writes from here before it tells anyone the link went.
+            {
+                std::lock_guard<std::mutex> guard(m_answeredLock);
+                m_answeredWrites.push_back(answered);
+            }
+            postFrameEvent(EVENT_WRITES_ANSWERED, nullptr);
+        }
         postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame);
+    }
     postDropped(type == TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE ? frame : nullptr);
 }
 

@@ -56,6 +56,9 @@ public:
     std::shared_ptr<TriggerFrameRequest> getLastRequest() override;
     std::vector<TriggerFrameRequest> cleanup() override;
 
+    /// The request the last frame that returned true from onReceiveTriggerFrame answered by its type
+    /// (null after an error answer, which answers nothing).
+    const TriggerFrameExPtr& lastAnswered() const { return m_lastAnswered; }
     /// Nothing waits and nothing is in flight.
     bool isIdle() const { return m_waiting.empty() && m_pending.empty(); }
     /// Requests that an error answer of the ECU ended without a result since the last call.
@@ -71,6 +74,7 @@ private:
     std::deque<TriggerFrameRequest> m_pending;
     unsigned m_crcErrorCount = 0;
     std::vector<TriggerFrameRequest> m_dropped;
+    TriggerFrameExPtr m_lastAnswered;
 };
 
 extern const char* const TriggerLogNoData;
@@ -85,6 +89,9 @@ public:
     /// TriggerFrameEvent id of the ECU's error answer that ended a request; it is posted just before
     /// that request's EVENT_REQUEST_DROPPED, so the request's owner can tell the user why.
     static constexpr int EVENT_REQUEST_REFUSED = 4;
+    /// TriggerFrameEvent id telling that the ECU answered SRAM writes; their requests wait in
+    /// takeAnsweredWrites, where the owner also finds them when the link ends before this event arrives.
+    static constexpr int EVENT_WRITES_ANSWERED = 5;
 
     explicit TriggerFrameCommunicationController(wxEvtHandler* handler);
     virtual ~TriggerFrameCommunicationController();
@@ -129,6 +136,8 @@ public:
         m_awaitIdentity = false;
         return dropped;
     }
+    /// GUI thread: the SRAM write requests the ECU answered since the last call, in the order answered.
+    std::vector<TriggerFrameExPtr> takeAnsweredWrites();
     /// A write or burn (SRAM or EEPROM write, EEPROM burn, load or save), not a read or a poll.
     static bool isWrite(const TriggerFrameRequest& request);
 
@@ -195,6 +204,9 @@ private:
     // Worker thread only: requests in flight when the link went, sent first once the identity is known.
     std::deque<TriggerFrameRequest> m_parked;
     std::function<long()> m_clock;
+    // Filled on the worker as the answers come, emptied on the GUI thread.
+    std::mutex m_answeredLock;
+    std::vector<TriggerFrameExPtr> m_answeredWrites;
     // Worker thread only, like the handler.
     bool m_holding = false;
     std::vector<std::unique_ptr<wxEvent>> m_held;

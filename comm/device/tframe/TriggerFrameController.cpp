@@ -23,6 +23,7 @@
 const int idTimerTFC = wxNewId();
 const char* const TriggerFrameWriteLost = "WriteLost";
 const char* const TriggerFrameBurnLost = "BurnLost";
+const char* const TriggerFrameWriteConfirmed = "WriteConfirmed";
 
 namespace {
 constexpr int DeviceEventPageSynced = 9;
@@ -331,6 +332,29 @@ void TriggerFrameController::reportLostRequest(const TriggerFrameExPtr& frame)
     }
 }
 
+void TriggerFrameController::deliverWriteAnswers()
+{
+    for (const TriggerFrameExPtr& frame : m_tfcc->takeAnsweredWrites())
+    {
+        // Value, offset in the page's half, the half (0x7F the second) and the ECU's page id.
+        const IntArray& body = frame->getData();
+        const size_t n = body.size();
+        if (n < 5)
+            continue;
+        wxVariantHash values;
+        values["page"] = static_cast<long>(m_descriptor ? m_descriptor->getQdPageNo(body[n - 2]) : -1);
+        values["offset"] = static_cast<long>((body[1] & 0xFF) + (body[n - 3] == 0x7F ? 256 : 0));
+        values["value"] = static_cast<long>(body[0] & 0xFF);
+        GeneralEvent event(0);
+        event.SetString(TriggerFrameWriteConfirmed);
+        event.SetValues(values);
+        // Handed on now rather than queued: the owner may be about to tell that the link went, which
+        // must reach the program after these.
+        if (m_eventHandler)
+            m_eventHandler->ProcessEvent(event);
+    }
+}
+
 void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
 {
     const TriggerFrameExPtr& frame = event.GetFrame();
@@ -343,6 +367,11 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
     if (kind == TriggerFrameEvent::FRAME_CRC_ERROR)
     {
         sendRTCRCErrorPacket();
+        return;
+    }
+    if (kind == TriggerFrameCommunicationController::EVENT_WRITES_ANSWERED)
+    {
+        deliverWriteAnswers();
         return;
     }
     if (kind == TriggerFrameCommunicationController::EVENT_REQUEST_REFUSED)

@@ -34,6 +34,9 @@ extern const int idTimerTFC;
 /// Names of the events by which a write or a burn that never reached the ECU is reported.
 extern const char* const TriggerFrameWriteLost;
 extern const char* const TriggerFrameBurnLost;
+/// Name of the event by which an SRAM write the ECU answered is told, with its program page, its offset
+/// in the page and the byte written ("page", "offset", "value").
+extern const char* const TriggerFrameWriteConfirmed;
 
 class TriggerFrameController : public wxEvtHandler, public CommandRequestBase
 {
@@ -83,6 +86,9 @@ public:
     void enableTriggerLog();
     void disableTriggerLog();
     void SetTriggerLogEventHandler(wxEvtHandler* handler) { m_triggerLogEventHandler = handler; }
+    /// Tells the owner, at once and in order, of every SRAM write the ECU answered and no event told yet;
+    /// called as the answers come, and by the owner before it reports the end of the link.
+    void deliverWriteAnswers();
     void registerForTimeoutEvent(wxEvtHandler* handler);
     void unregisterForTimeoutEvent(wxEvtHandler* handler);
     void cleanup();

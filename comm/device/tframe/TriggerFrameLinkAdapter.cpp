@@ -125,3 +125,9 @@ size_t TriggerFrameLinkAdapter::anotherEcu()
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
     return queue ? queue->anotherEcu() : 0;
 }
+
+void TriggerFrameLinkAdapter::deliverWriteAnswers()
+{
+    if (m_controller)
+        m_controller->deliverWriteAnswers();
+}

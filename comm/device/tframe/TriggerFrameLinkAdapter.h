@@ -32,6 +32,7 @@ public:
     void awaitIdentity() override;
     void identityMatched() override;
     size_t anotherEcu() override;
+    void deliverWriteAnswers() override;
 
     TriggerFrameController& controller() { return *m_controller; }
 
