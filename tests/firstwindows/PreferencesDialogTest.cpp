@@ -14,10 +14,12 @@
 #include "firstwindows/QuorConfigPanelBase.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PrivateKeyring.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolkitWindows.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -546,5 +548,36 @@ TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)
         SCOPED_TRACE(n);
         EXPECT_GE(page->GetSize().x, wanted.x);
         EXPECT_GE(page->GetSize().y, wanted.y);
+    }
+}
+
+TEST(PreferencesDialog, EveryShippedPageHoldsItsRowsWholeInWidthWithoutAScrollBarAcross)
+{
+    // The shipped panels on the suite's screen and, on a display of its own, the smallest one
+    // (test_firstwindows_1024x768), where the groups side by side are wider than the room beside the list.
+    Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+    p.build();
+    ASSERT_TRUE(p.built);
+    wxListbook* book = nullptr;
+    for (wxWindow* child : p.dialog->GetChildren())
+        if ((book = wxDynamicCast(child, wxListbook)))
+            break;
+    ASSERT_NE(book, nullptr);
+    p.dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return p.dialog->IsShownOnScreen(); }, 20000));
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(p.dialog->GetScreenRect()))
+        << p.dialog->GetScreenRect().x << "+" << p.dialog->GetScreenRect().width;
+    for (size_t n = 0; n < book->GetPageCount(); ++n)
+    {
+        SCOPED_TRACE(book->GetPageText(n));
+        book->SetSelection(n);
+        wxWindow* page = book->GetPage(n);
+        ASSERT_TRUE(runEventLoopUntil([&] { return page->IsShownOnScreen(); }, 20000));
+        // The toolkit hides a bar the contents do not need once it has laid the page out.
+        EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*page); }, 10000))
+            << "a scroll bar across: " << page->GetVirtualSize().x << " wide in " << page->GetClientSize().x;
+        EXPECT_GE(page->GetClientSize().x, page->GetSizer()->GetMinSize().x);
+        EXPECT_EQ(quor_test::controlsCutAtTheRight(page, page), "")
+            << "cut at the right of " << page->GetClientSize().x;
     }
 }
