@@ -102,6 +102,30 @@ void stackGroups(wxGridBagSizer* grid)
     for (size_t n = 0; n < groups.size(); ++n)
         groups[n]->SetPos(wxGBPosition(static_cast<int>(n), 0));
 }
+
+/// The size a scrolled page asks for: its contents whole, as far as the screen leaves room beside the list
+/// (`room` wide); the rest scrolls downwards.
+wxSize pageSize(wxWindow* page, int room)
+{
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxSize wanted = page->GetSizer()->GetMinSize() + wxSize(4, 4);
+    const int height = std::min(wanted.y, screen.height - 220);
+    // A page cut in height shows its vertical scroll bar, which would take its width from the page's.
+    const int bar = height < wanted.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page)) : 0;
+    return wxSize(std::min(wanted.x + bar, room), height);
+}
+
+/// A tab row as large as its largest page and the tabs above it.
+void fitNotebook(wxNotebook* notebook)
+{
+    wxSize largest(0, 0);
+    for (size_t n = 0; n < notebook->GetPageCount(); ++n)
+    {
+        wxWindow* page = notebook->GetPage(n);
+        largest.IncTo(page->GetSizer() ? page->GetSizer()->GetMinSize() : page->GetSize());
+    }
+    notebook->SetMinSize(notebook->CalcSizeFromPage(largest));
+}
 } // namespace
 
 QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
@@ -203,6 +227,35 @@ bool QDPreferencesDialog::Build(wxVariantHash values)
     sizer->SetSizeHints(this);
     Fit();
     Centre(wxBOTH);
+    // The controls take the theme's fonts and frames only once the window is realized, and a custom panel
+    // is larger then than measured here: the pages are fitted to their contents again when it shows, or the
+    // panel would be cut at its bottom with nothing to scroll.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || !m_listBook)
+            return;
+        for (QuorConfigPanelBase* panel : m_customPanels)
+        {
+            panel->InvalidateBestSize();
+            wxSize size = panel->GetBestSize();
+            size.IncTo(panel->GetMinSize());
+            panel->SetMinSize(size);
+        }
+        const int room = wxGetClientDisplayRect().width - 220;
+        wxSize largest(0, 0);
+        for (size_t n = 0; n < m_listBook->GetPageCount(); ++n)
+        {
+            wxWindow* page = m_listBook->GetPage(n);
+            for (wxWindow* child : page->GetChildren())
+                if (auto* notebook = wxDynamicCast(child, wxNotebook))
+                    fitNotebook(notebook);
+            if (page->GetSizer())
+                page->SetMinSize(pageSize(page, room));
+            largest.IncTo(page->GetMinSize());
+        }
+        m_listBook->SetMinSize(m_listBook->CalcSizeFromPage(largest));
+        GetSizer()->SetSizeHints(this);
+    });
     return true;
 }
 
@@ -298,11 +351,7 @@ wxWindow* QDPreferencesDialog::getPanel(size_t n)
     if (box->GetMinSize().x + 4 > room)
         stackGroups(grid.sizer);
     box->SetSizeHints(page);
-    const wxSize wanted = box->GetMinSize() + wxSize(4, 4);
-    const int height = std::min(wanted.y, screen.height - 220);
-    // A page cut in height shows its vertical scroll bar, which would take its width from the page's.
-    const int bar = height < wanted.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page)) : 0;
-    page->SetMinSize(wxSize(std::min(wanted.x + bar, room), height));
+    page->SetMinSize(pageSize(page, room));
     return page;
 }
 
