@@ -60,6 +60,7 @@ public:
     void SetFullScreen(bool flag) override;
     void ToggleFullScreen() override;
     bool IsFullScreen() override;
+    using wxAuiMDIParentFrame::IsFullScreen;
 
     void SetRootDir(const wxString& folder) { m_rootDir = folder; }
     const wxString& GetRootDir() const { return m_rootDir; }

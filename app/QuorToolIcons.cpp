@@ -646,7 +646,6 @@ void GPSIcon::OnGpsCommState(GPSCommEvent& event)
 }
 
 QuorStateWidget::QuorStateWidget(wxWindow* parent, int id, wxPoint pos, wxSize size, long style, bool show)
-    : m_parent(parent)
 {
     Logger::log(0, "QuorStateWidget::QuorStateWidget START");
     Create(parent, id, pos, size, style, wxDefaultValidator, "QuorStateWidget");

@@ -312,5 +312,4 @@ public:
 
 private:
     wxStaticText* m_text;
-    wxWindow* m_parent;
 };

@@ -63,10 +63,7 @@ private:
 class FullDuplexTest
 {
 public:
-    FullDuplexTest(RingBuffer* ringBuffer, int device, SyncObj* syncObj)
-        : m_ringBuffer(ringBuffer), m_device(device), m_syncObj(syncObj)
-    {
-    }
+    FullDuplexTest(RingBuffer*, int, SyncObj*) {}
     virtual ~FullDuplexTest() = default;
 
     void initBuffer() {}
@@ -80,7 +77,4 @@ public:
 private:
     int m_averageLeft = 0;
     int m_averageRight = 0;
-    RingBuffer* m_ringBuffer;
-    int m_device;
-    SyncObj* m_syncObj;
 };

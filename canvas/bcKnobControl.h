@@ -34,7 +34,7 @@ public:
     void Create(BitmapCanvasParentBase*, wxVariantIntHash&) override {}
     /// Where the tip stands relative to the widget: down and right of the widget's centre, at the face's
     /// edge.
-    virtual wxRealPointEx GetToolTipPosition();
+    wxRealPointEx GetToolTipPosition() override;
 
     virtual void OnSize(wxSizeEvent& event);
     virtual void OnKey(wxKeyEvent& event);

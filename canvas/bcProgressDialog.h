@@ -41,6 +41,7 @@ public:
     /// Single-bar progress. False once aborted; at the maximum (unless skipped or with a total bar) the
     /// dialog finishes: it hides with wxPD_AUTO_HIDE, otherwise it stays shown with its close box enabled.
     virtual bool Update(double value, const wxString& message = wxString(), bool* skip = nullptr);
+    using bcParentDialog::Update;
     /// Update(maximum - remaining).
     virtual bool UpdateRem(int remaining, const wxString& message = wxString(), bool* skip = nullptr);
     /// Two-bar progress; false at once without a total bar. Finishes at the total maximum.

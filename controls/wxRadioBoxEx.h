@@ -39,7 +39,7 @@ public:
     void SetSelection(int n) override;
     int GetSelection() const override;
     // Items cannot be removed.
-    void Clear();
+    void Clear() override;
     void Delete(unsigned int n);
 
 protected:

@@ -168,8 +168,9 @@ void RT2ViewerConverter::convert(const VEZAPacket& packet, DoubleHash& table)
 
 RT2ViewerConverter::LiveSlot RT2ViewerConverter::makeSlot(const wxString& name)
 {
-    LiveSlot slot{&name, m_symbols ? m_symbols->getSymbol(name) : nullptr, LiveSlot::UNKNOWN, name == TIME,
-                  name == EGO};
+    LiveSlot slot{
+        &name, m_symbols ? m_symbols->getSymbol(name) : nullptr, LiveSlot::UNKNOWN, name == TIME, name == EGO,
+        {}};
     if (!slot.symbol)
         return slot;
     if (!slot.symbol->m_expr.empty() && slot.symbol->m_bitLo == -1)
@@ -312,7 +313,7 @@ void RT2ViewerConverter::fillScalarValues(int stream)
     std::vector<LiveSlot>& slots = m_plan.scalars[scalars];
     if (slots.empty())
         for (const auto& entry : *scalars)
-            slots.push_back({&entry.first, entry.second, LiveSlot::VARIABLE, entry.first == TIME, false});
+            slots.push_back({&entry.first, entry.second, LiveSlot::VARIABLE, entry.first == TIME, false, {}});
     for (LiveSlot& slot : slots)
     {
         const Symbol* symbol = slot.symbol;

@@ -75,7 +75,7 @@ void Histogram::loadHistogram()
 }
 
 ResultHistogram::ResultHistogram(unsigned short binCount, unsigned short min, unsigned short max)
-    : m_binCount(binCount), m_bins(size_t(binCount) + 2, 0), m_min(min), m_max(max),
+    : m_binCount(binCount), m_bins(size_t(binCount) + 2, 0), m_min(min),
       m_binWidth(binCount ? int32_t((int64_t(max) - int64_t(min)) * 65536 / binCount) : 0)
 {
     vectorMult(0);

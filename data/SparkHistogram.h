@@ -78,7 +78,6 @@ private:
     uint16_t m_binCount;
     std::vector<uint32_t> m_bins;
     uint16_t m_min;
-    uint16_t m_max;
     int32_t m_binWidth;
     int32_t m_sum = 1;
 };

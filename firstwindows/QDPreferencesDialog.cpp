@@ -75,6 +75,57 @@ wxGridBagSizer* newGrid()
 {
     return new wxGridBagSizer(5, 5);
 }
+
+/// The groups of a page made of groups only, put one under the other in the first column in the order they
+/// are described in; nothing moves on a page with anything else, whose settings share their rows.
+void stackGroups(wxGridBagSizer* grid)
+{
+    std::vector<wxGBSizerItem*> groups;
+    int rows = 0;
+    for (wxSizerItem* item : grid->GetChildren())
+    {
+        if (!item->IsSizer() || !dynamic_cast<wxStaticBoxSizer*>(item->GetSizer()))
+            return;
+        auto* placed = static_cast<wxGBSizerItem*>(item);
+        groups.push_back(placed);
+        int endRow = 0;
+        int endCol = 0;
+        placed->GetEndPos(endRow, endCol);
+        rows = std::max(rows, endRow + 1);
+    }
+    // Below every taken row first, so that no group lands on a cell another still holds.
+    for (size_t n = 0; n < groups.size(); ++n)
+    {
+        groups[n]->SetPos(wxGBPosition(rows + static_cast<int>(n), 0));
+        groups[n]->SetSpan(wxGBSpan(1, 1));
+    }
+    for (size_t n = 0; n < groups.size(); ++n)
+        groups[n]->SetPos(wxGBPosition(static_cast<int>(n), 0));
+}
+
+/// The size a scrolled page asks for: its contents whole, as far as the screen leaves room beside the list
+/// (`room` wide); the rest scrolls downwards.
+wxSize pageSize(wxWindow* page, int room)
+{
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxSize wanted = page->GetSizer()->GetMinSize() + wxSize(4, 4);
+    const int height = std::min(wanted.y, screen.height - 220);
+    // A page cut in height shows its vertical scroll bar, which would take its width from the page's.
+    const int bar = height < wanted.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page)) : 0;
+    return wxSize(std::min(wanted.x + bar, room), height);
+}
+
+/// A tab row as large as its largest page and the tabs above it.
+void fitNotebook(wxNotebook* notebook)
+{
+    wxSize largest(0, 0);
+    for (size_t n = 0; n < notebook->GetPageCount(); ++n)
+    {
+        wxWindow* page = notebook->GetPage(n);
+        largest.IncTo(page->GetSizer() ? page->GetSizer()->GetMinSize() : page->GetSize());
+    }
+    notebook->SetMinSize(notebook->CalcSizeFromPage(largest));
+}
 } // namespace
 
 QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
@@ -176,6 +227,35 @@ bool QDPreferencesDialog::Build(wxVariantHash values)
     sizer->SetSizeHints(this);
     Fit();
     Centre(wxBOTH);
+    // The controls take the theme's fonts and frames only once the window is realized, and a custom panel
+    // is larger then than measured here: the pages are fitted to their contents again when it shows, or the
+    // panel would be cut at its bottom with nothing to scroll.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || !m_listBook)
+            return;
+        for (QuorConfigPanelBase* panel : m_customPanels)
+        {
+            panel->InvalidateBestSize();
+            wxSize size = panel->GetBestSize();
+            size.IncTo(panel->GetMinSize());
+            panel->SetMinSize(size);
+        }
+        const int room = wxGetClientDisplayRect().width - 220;
+        wxSize largest(0, 0);
+        for (size_t n = 0; n < m_listBook->GetPageCount(); ++n)
+        {
+            wxWindow* page = m_listBook->GetPage(n);
+            for (wxWindow* child : page->GetChildren())
+                if (auto* notebook = wxDynamicCast(child, wxNotebook))
+                    fitNotebook(notebook);
+            if (page->GetSizer())
+                page->SetMinSize(pageSize(page, room));
+            largest.IncTo(page->GetMinSize());
+        }
+        m_listBook->SetMinSize(m_listBook->CalcSizeFromPage(largest));
+        GetSizer()->SetSizeHints(this);
+    });
     return true;
 }
 
@@ -263,13 +343,15 @@ wxWindow* QDPreferencesDialog::getPanel(size_t n)
     }
     box->Add(grid.sizer, 0, wxEXPAND | wxALL, 3);
     page->SetSizer(box);
-    box->SetSizeHints(page);
     // A scrolled page takes its sizer's size as its virtual size only: it asks for the whole of it, as far
-    // as the screen leaves room beside the list, and scrolls the rest.
+    // as the screen leaves room beside the list, and scrolls the rest, downwards only: groups side by side
+    // wider than that room go one under the other.
     const wxRect screen = wxGetClientDisplayRect();
-    const wxSize wanted = box->GetMinSize();
-    page->SetMinSize(
-        wxSize(std::min(wanted.x + 4, screen.width - 220), std::min(wanted.y + 4, screen.height - 220)));
+    const int room = screen.width - 220;
+    if (box->GetMinSize().x + 4 > room)
+        stackGroups(grid.sizer);
+    box->SetSizeHints(page);
+    page->SetMinSize(pageSize(page, room));
     return page;
 }
 

@@ -22,6 +22,7 @@ public:
     bool process() override;
     /// Makes the job's copy of the history and starts the pass at priority 50.
     void start();
+    using ProcessBase::start;
     void stop() override;
     void reset() override {}
     void finished() override;

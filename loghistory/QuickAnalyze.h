@@ -46,6 +46,7 @@ public:
     void set(LogHistoryMgr* source, const wxString& file);
     /// Analyses on a worker; with no records the zero result is stored and reported before it returns.
     void start();
+    using ProcessBase::start;
     bool process() override;
     /// Nothing is stored or reported for this file; observers get notify(1).
     void stop() override;

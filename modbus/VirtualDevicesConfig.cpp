@@ -53,7 +53,8 @@ uint16_t VirtualCurrentRegister(const wxString& text)
     if (!(in >> value) || !std::isfinite(value))
         return 0;
     const double scaled = std::trunc(value * 10.0);
-    if (scaled > std::numeric_limits<int64_t>::max() || scaled < std::numeric_limits<int64_t>::min())
+    // 2^63 itself is past the largest int64_t, whose nearest double it is.
+    if (scaled >= 0x1p63 || scaled < -0x1p63)
         return 0;
     return static_cast<uint16_t>(static_cast<int64_t>(scaled) & 0xFFFF);
 }

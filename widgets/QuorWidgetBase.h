@@ -72,6 +72,7 @@ public:
 
     // Operations a concrete gauge provides or overrides.
     void SetNewTheme(WidgetThemeTable* theme) override {}
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString& name) override;
     virtual void UpdateSize() = 0;
     virtual void setSize(int width, int height) = 0;

@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     if (wxTheApp)
     {
         wxTheApp->CallOnInit();
-        result = static_cast<MakeIcons*>(wxTheApp)->Result();
+        result = wxGetApp().Result();
     }
     wxEntryCleanup();
     return result;

@@ -36,8 +36,7 @@ DeviceModeSelector::DeviceModeSelector(DeviceModeSelectorListener* listener, Tim
                                        ECUInfo::EcuMode sourceMode, ECUInfo::EcuMode targetMode,
                                        ECUInfo::EcuMode* callerMode, bool shortTable)
     : m_listener(listener), m_timeoutListener(timeoutListener), m_sourceMode(sourceMode),
-      m_targetMode(targetMode), m_callerMode(callerMode), m_commands(buildCommands(shortTable)), m_port(port),
-      m_baudRates(baudRates)
+      m_targetMode(targetMode), m_commands(buildCommands(shortTable)), m_port(port), m_baudRates(baudRates)
 {
     m_originalBaudRate = port ? static_cast<unsigned>(port->getBaudRate()) : 0;
     m_client = std::make_unique<PortScanner>(this, port, m_baudRates, nullptr, m_originalBaudRate);
@@ -231,8 +230,8 @@ BaudRateSelector::BaudRateSelector(BaudRateSelectorListener* listener, TimeoutLi
                                    CommunicationBase* port, const std::vector<int>& baudRates,
                                    ECUInfo::EcuMode mode, unsigned currentBaudRate, unsigned newBaudRate)
     : m_listener(listener), m_timeoutListener(timeoutListener), m_port(port), m_startMode(mode),
-      m_currentBaudRate(currentBaudRate), m_newBaudRate(newBaudRate),
-      m_okRecognizer(std::make_unique<StringRecognizer>("OK\r\n")), m_baudRates(baudRates)
+      m_newBaudRate(newBaudRate), m_okRecognizer(std::make_unique<StringRecognizer>("OK\r\n")),
+      m_baudRates(baudRates)
 {
     if (DeviceLink::baudDivisor(static_cast<int>(newBaudRate)) < 0)
     {

@@ -83,7 +83,6 @@ private:
     TimeoutListener* m_timeoutListener;
     ECUInfo::EcuMode m_sourceMode;
     ECUInfo::EcuMode m_targetMode;
-    ECUInfo::EcuMode* m_callerMode;
     ECUInfo::EcuMode m_reachedMode = ECUInfo::MODE_UNKNOWN;
     int m_state = STATE_SEND;
     bool m_reportsLinkFailure = false;
@@ -144,7 +143,6 @@ private:
     TimeoutListener* m_timeoutListener;
     CommunicationBase* m_port;
     ECUInfo::EcuMode m_startMode;
-    unsigned m_currentBaudRate;
     unsigned m_newBaudRate;
     unsigned m_reachedBaudRate = 0;
     int m_state = STATE_CLIENT;

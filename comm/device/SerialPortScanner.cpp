@@ -11,8 +11,7 @@ SerialPortScanner::SerialPortScanner(wxEvtHandler* handler, const wxArrayString&
                                      const std::vector<int>& baudRates, unsigned timeout,
                                      unsigned interWriteDelay, const wxString& text, int value)
     : m_eventHandler(handler), m_worker(std::make_unique<CommunicationController2>()), m_ports(ports),
-      m_baudRates(baudRates), m_timeout(timeout), m_interWriteDelay(interWriteDelay), m_text(text),
-      m_value(value)
+      m_baudRates(baudRates), m_timeout(timeout), m_interWriteDelay(interWriteDelay), m_text(text)
 {
     m_worker->setEventHandler(this);
     Bind(COMMUNICATION_CONTROLLER_START, &SerialPortScanner::onStartEvent, this);

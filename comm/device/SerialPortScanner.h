@@ -63,7 +63,6 @@ private:
     unsigned m_interWriteDelay;
     int m_tryCount = 0;
     wxString m_text;
-    int m_value;
     std::mutex m_retiredLock;
     std::vector<std::unique_ptr<DeviceDetector>> m_retiredDetectors;
     std::vector<std::unique_ptr<CommunicationBase>> m_retiredPorts;

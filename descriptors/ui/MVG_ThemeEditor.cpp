@@ -49,7 +49,7 @@ bool ThemeState(const wxVariantHash& states, const char* key)
 MVG_ThemeEditor::MVG_ThemeEditor(wxWindow* parent, GaugeDescManager* manager, int profileId,
                                  MultiGraphDescManager* profiles)
     : m_mgManager(profiles ? profiles : (manager ? manager->m_multiGraphDescs : nullptr)),
-      m_gdManager(manager), m_profileId(profileId)
+      m_profileId(profileId)
 {
     m_states["floatonparent"] = true;
     m_states["stayontop"] = false;

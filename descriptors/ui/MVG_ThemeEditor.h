@@ -64,7 +64,6 @@ private:
 
     MultiGraphDescManager* m_mgManager;
     wxWeakRef<MultiValueGraph> m_multiGraph;
-    GaugeDescManager* m_gdManager;
     std::unique_ptr<MultiGraphTheme> m_backup;
     int m_profileId;
     wxVariantHash m_states;

@@ -889,32 +889,49 @@ ECUConfigDialog::ECUConfigDialog(wxWindow* parent, std::shared_ptr<ECULinkHost> 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // The settings scroll inside the window: on a small screen the window is shrunk to it, and the rows
     // below (the serial page's last ones, the detection) stay within reach; Save and Close stay in view.
-    auto* scroller =
+    m_scroller =
         new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
-    m_panel = new ECUConfigPanel(scroller, std::move(host), true);
+    m_panel = new ECUConfigPanel(m_scroller, std::move(host), true);
     auto* inner = new wxBoxSizer(wxVERTICAL);
     inner->Add(m_panel, 1, wxEXPAND);
-    scroller->SetSizer(inner);
-    scroller->SetScrollRate(10, 10);
+    m_scroller->SetSizer(inner);
+    m_scroller->SetScrollRate(10, 10);
+    sizer->Add(m_scroller, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, ID_CLOSE, "Close"), 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
+    SetSizer(sizer);
+    fitToPanel();
+    CentreOnScreen();
+    // The controls take the theme's fonts and frames only once the window is realized, and are wider then
+    // than measured here: the window is fitted again when it shows, or the rows would be cut at the right.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            fitToPanel();
+    });
+    Bind(wxEVT_BUTTON, &ECUConfigDialog::OnButton, this, ID_SAVE);
+    Bind(wxEVT_BUTTON, &ECUConfigDialog::OnButton, this, ID_CLOSE);
+}
+
+void ECUConfigDialog::fitToPanel()
+{
     // Its whole size where the screen has room; on a smaller screen as much as fits, and it scrolls.
+    m_panel->InvalidateBestSize();
     const wxSize whole = m_panel->GetBestSize();
-    const wxRect area = WindowPlace::ScreenArea(parent);
+    const wxRect area = WindowPlace::ScreenArea(GetParent());
     // Room for the frame's title bar and borders and the Save and Close row.
     constexpr int kFrameAndButtons = 110;
     const int height = std::min(whole.y, area.height - kFrameAndButtons);
     // A panel cut in height shows its vertical scroll bar, which would take its width from the panel's.
     const int bar =
-        height < whole.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller)) : 0;
-    scroller->SetMinSize(wxSize(std::min(whole.x + bar, area.width - 40), height));
-    sizer->Add(scroller, 1, wxEXPAND);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, ID_CLOSE, "Close"), 0, wxALL, 5);
-    sizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
-    SetSizerAndFit(sizer);
-    CentreOnScreen();
-    Bind(wxEVT_BUTTON, &ECUConfigDialog::OnButton, this, ID_SAVE);
-    Bind(wxEVT_BUTTON, &ECUConfigDialog::OnButton, this, ID_CLOSE);
+        height < whole.y ? std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_scroller)) : 0;
+    const wxSize wanted(std::min(whole.x + bar, area.width - 40), height);
+    if (wanted == m_scroller->GetMinSize())
+        return;
+    m_scroller->SetMinSize(wanted);
+    GetSizer()->SetSizeHints(this);
 }
 
 void ECUConfigDialog::OnButton(wxCommandEvent& event)

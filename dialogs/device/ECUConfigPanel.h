@@ -188,6 +188,10 @@ public:
 
 private:
     void OnButton(wxCommandEvent& event);
+    /// The settings' area as wide as the panel and as high as the screen leaves room for, and the window
+    /// around it.
+    void fitToPanel();
 
     ECUConfigPanel* m_panel;
+    wxScrolledWindow* m_scroller;
 };

@@ -50,8 +50,7 @@ int ignByte(STDataModelBase& model, Symbol& symbol)
 IgnitionOutputPanel::IgnitionOutputPanel(wxWindow* parent, STDataMgrBase* dataMgr, SymbolTable* symbols,
                                          CommandRequestBase* request, OutputTestGuard::EngineState engine)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      m_symbolTable(symbols), m_commandRequest(request),
-      m_guard(request, std::move(engine), [this](const wxString& question) {
+      m_symbolTable(symbols), m_guard(request, std::move(engine), [this](const wxString& question) {
           return OutputPanelPrompt::ask(this, question, "Testing mode", wxYES_NO | wxICON_QUESTION) == wxYES;
       })
 {

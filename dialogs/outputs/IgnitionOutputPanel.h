@@ -96,7 +96,6 @@ private:
     void OnClose(wxCloseEvent& event);
 
     SymbolTable* m_symbolTable;
-    CommandRequestBase* m_commandRequest;
     OutputTestGuard m_guard;
     std::unique_ptr<OutputChannelsCfgCtrl> m_controller;
     wxArrayString m_validSymbols;

@@ -49,7 +49,7 @@ OutputChannelsCfg::OutputChannelsCfg(wxWindow* parent, STDataMgrBase* dataMgr, C
                                      SymbolTable* symbols, const wxArrayString& highlightSymbols,
                                      OutputTestGuard::EngineState engine)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      m_highlightSymbols(highlightSymbols), m_symbolTable(symbols), m_commandRequest(request),
+      m_highlightSymbols(highlightSymbols), m_symbolTable(symbols),
       m_guard(request, std::move(engine), [this](const wxString& question) {
           return OutputPanelPrompt::ask(this, question, "Testing mode", wxYES_NO | wxICON_QUESTION) == wxYES;
       })

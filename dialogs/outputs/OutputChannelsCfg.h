@@ -97,7 +97,6 @@ private:
 
     wxArrayString m_highlightSymbols;
     SymbolTable* m_symbolTable;
-    CommandRequestBase* m_commandRequest;
     std::vector<std::unique_ptr<dbsymbol>> m_rows;
     OutputLabels m_choices;
     int m_audiHallScopeRow = -1;

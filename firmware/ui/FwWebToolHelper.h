@@ -64,6 +64,7 @@ public:
     /// package list and lists the local folder; otherwise leaves the window hidden and empty and shows the
     /// box "Wrong panel descriptor!".
     void Init(const WIPDesc& desc);
+    using ObserverBase::Init;
     const WIPDesc& getDesc() const { return m_desc; }
     /// The local package folder, ending with a separator.
     wxString GetLocalFolder() const;

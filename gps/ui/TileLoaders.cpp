@@ -479,8 +479,7 @@ bool DownloaderProcess::IsTimeOuted(int ms) const
 
 ContentLoaderManager::ContentLoaderManager(int id, ContentLoaderBase* loader, wxEvtHandler* handler,
                                            int maxThreads, int intervalMs)
-    : m_id(id), m_loader(loader), m_handler(handler), m_maxThreads(maxThreads), m_interval(intervalMs),
-      m_timer(this)
+    : m_id(id), m_loader(loader), m_handler(handler), m_maxThreads(maxThreads), m_timer(this)
 {
     registerImageCopier();
     Bind(wxEVT_TIMER, &ContentLoaderManager::OnTimer, this);

@@ -129,7 +129,6 @@ private:
     std::unique_ptr<ContentLoaderBase> m_loader;
     wxEvtHandler* m_handler;
     int m_maxThreads;
-    int m_interval;
     std::vector<wxVariantHash> m_queries;
     std::map<int, std::unique_ptr<DownloaderProcess>> m_processes;
     std::vector<std::unique_ptr<DownloaderProcess>> m_retiring;

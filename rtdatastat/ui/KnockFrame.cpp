@@ -48,7 +48,7 @@ KnockFrame::KnockFrame(wxWindow* parent, const wxString& title, std::unique_ptr<
                        STDataMgrBase* tune, QuorTableDesc* tableDesc)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, TITLE),
-      m_tuner(tune), m_logHistory(std::move(history)), mStDataMgrTune(tune)
+      m_tuner(tune), m_logHistory(std::move(history))
 {
     m_tuner.prepare(m_logHistory.get(), tableDesc);
     buildGUI();

@@ -96,7 +96,6 @@ private:
 
     KnockTuner m_tuner;
     std::unique_ptr<LogHistoryBase> m_logHistory;
-    STDataMgrBase* mStDataMgrTune;
     std::unique_ptr<KnockViewer> m_knockViewer;
     LogHistoryProcessFilterThread* m_filterThread = nullptr;
     bool m_filterRegistered = false;

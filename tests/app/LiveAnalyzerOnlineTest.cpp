@@ -150,7 +150,6 @@ TEST_F(LiveAnalyzerOnline, PointerTheFormulasTypedIntoTheNewWindowAreTheOnesItTu
 {
     MainFrame* frame = startUntilOnline(holding(0, TunedOffset, 50));
     ASSERT_NE(frame, nullptr);
-    QuorDeskController* controller = frame->GetController();
     wxCommandEvent open(wxEVT_MENU, idToolsLiveAnalyze);
     frame->GetEventHandler()->ProcessEvent(open);
     auto* analyzer = dynamic_cast<RTLiveAnalyzer*>(wxWindow::FindWindowByName(RTLiveAnalyzer::TITLE));

@@ -676,7 +676,7 @@ TEST_F(TuneFilesFrame, TheFirmwareWizardsDownloadGivesTheLinkBackWithoutAnyWindo
     for (const std::string& line : dumpOf(tunePage()))
         EXPECT_NE(downloaded.find(line + "\n"), std::string::npos) << line;
     // The wizard is gone: live records come in again.
-    const int records = controller->getLogHistory()->getHistoryCount(1);
+    const unsigned records = controller->getLogHistory()->getHistoryCount(1);
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
             return controller->isK7Online() &&

@@ -65,7 +65,6 @@ TEST_F(TableCursorsOnline, ACopyOrABurnInOneEditorMovesNoCursorOfEitherEditorOfT
     ASSERT_FALSE(fillFirstRunRoot().empty());
     MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
     ASSERT_NE(frame, nullptr);
-    QuorDeskController* controller = frame->GetController();
 
     // The shipped dashboard, whose Main page holds the VE table, then the frame of the description's menu.
     GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();

@@ -34,6 +34,7 @@ public:
     wxRegion GetShape() override { return wxRegion(GetClientRect()); }
     wxRegion GetBorderRegion() override { return wxRegion(); }
     void SetNewTheme(const wxString&) override {}
+    using QuorWidgetBase::SetNewTheme;
     wxString GetThemeName() override { return wxString(); }
 
     SymbolNameSaverBase* saver = nullptr;

@@ -125,7 +125,10 @@ TEST_F(ToolBase, EachNeedReachesTheToolsThatAskedForItInRequestOrder)
     // Who asked for what, in the order of the layout's rows.
     std::vector<std::pair<int, wxString>> requests;
     for (const auto& request : handler->GetRequests())
-        requests.emplace_back(request->m_need, wxString(typeid(*request->m_tool).name()));
+    {
+        const auto& tool = *request->m_tool;
+        requests.emplace_back(request->m_need, wxString(typeid(tool).name()));
+    }
     auto askers = [&](int need) {
         std::vector<QuorToolBarToolBase*> tools;
         for (const auto& request : handler->GetRequests())

@@ -106,6 +106,10 @@ TEST_F(TriggerFrameDevice, AnEepromAnswerInAnyLayoutConnectsAndOneNotUnderstoodI
          "to EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 67 bytes (4a 4d 50 53 56 59 5c "
          "5f "
          "...): it names address 00 d0, not the block 0c asked for"},
+        {SimEepromAnswer::OTHER_BLOCK_BYTE, "64 bytes, 0D",
+         "to EEPROM_READ_REQUEST (0c f5) it answered EEPROM_READ_RESPONSE of 66 bytes (4a 4d 50 53 56 59 5c "
+         "5f "
+         "...): it names block 0d, not the block 0c asked for"},
     };
     for (const auto& c : cases)
     {

@@ -242,12 +242,20 @@ TEST(MulticastManager, PeersAreGatedAndCapped)
     for (size_t i = 0; i < MulticastManager::MaxPeers + 2; ++i)
     {
         many.push_back(std::make_unique<RelayPeer>(relay.getListenPort()));
-        // Each peer is taken (or turned away at the cap) before the next one comes; the early peer
-        // is still connected.
-        const int expected = static_cast<int>(std::min(i + 2, size_t(MulticastManager::MaxPeers)));
-        EXPECT_TRUE(runEventLoopUntil([&] { return relay.getPeerCount() == expected; }, 20000));
+        // Each peer is taken before the next one comes; the early peer is still connected. One past the
+        // cap is waited for until the relay has hung up on it: the count alone, already at the cap, would
+        // be read before the event loop had taken the connection at all.
+        if (i + 2 <= MulticastManager::MaxPeers)
+        {
+            const int expected = static_cast<int>(i + 2);
+            EXPECT_TRUE(runEventLoopUntil([&] { return relay.getPeerCount() == expected; }, 20000));
+            continue;
+        }
+        bool hungUp = false;
+        many.back()->expect(SIZE_MAX, &hungUp);
+        EXPECT_TRUE(hungUp) << "peer " << i + 2 << " was taken past the cap";
+        EXPECT_EQ(relay.getPeerCount(), static_cast<int>(MulticastManager::MaxPeers));
     }
-    EXPECT_EQ(relay.getPeerCount(), static_cast<int>(MulticastManager::MaxPeers));
 
     // Each connection has its own reader: interleaved halves of two requests do not mix.
     relay.add(answer(TriggerFrameEx::READ_REALTIME_RESPONSE, {7}), -1);

@@ -93,7 +93,7 @@ TEST(QuorMatrix, CopiesAreDeepAndCountAsWritten)
     assigned = source;
     EXPECT_EQ(valuesOf(assigned), valuesOf(source));
     EXPECT_EQ(flagsOf(assigned), allFlags(3, 4, 1));
-    assigned = assigned;
+    assigned = *&assigned;
     EXPECT_EQ(assigned.getColCount(), 4u);
 
     // Cells that own memory are copied, not shared (the sanitizer build catches a double free).

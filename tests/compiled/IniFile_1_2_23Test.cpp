@@ -192,7 +192,7 @@ TEST(IniFile_1_2_23, DistanceCourseAndTheirSumDoNotDependOnTheOrderAsked)
         l.log.addPacket(gps(f[0], f[1]));
         l.log.addPacket(realtime(rt({})));
     }
-    const auto ask = [&l](IniFile_1_2_23& file, unsigned r) {
+    const auto ask = [](IniFile_1_2_23& file, unsigned r) {
         DoubleHash values;
         values["distanceSum"] = 0;
         values["course"] = 0;

@@ -13,9 +13,11 @@
 #include "dialogs/device/ECULinkHost.h"
 #include "firstwindows/WiflyDetectDialog.h"
 #include "tests/data/ModelFixtures.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolkitWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include <memory>
@@ -416,4 +419,29 @@ TEST_F(LinkSettings, ModbusModeIsOfferedAndStoredAloneKeepingTheOtherModbusKeys)
     record = stored();
     EXPECT_FALSE(record.modbusEnabled);
     EXPECT_EQ(record.modbusDeviceId, 9);
+}
+
+TEST_F(LinkSettings, TheDialogOpensWideEnoughForEveryRowWithoutAScrollBarAcross)
+{
+    // The suite's screen and, on a display of its own, the smallest one (test_dialogs_device_1024x768).
+    wxFileName::Mkdir(m_temp.file("config"));
+    DirHelper::SetPath(DH_CONFIG, m_temp.file("config"));
+    m_temp.write("config/v7azu.cfg", "comm_enabled=1\nport=COM2\ntimeout=100\n");
+    ConfigHelper2::init();
+    auto* dialog = new ECUConfigDialog(nullptr, host);
+    ECUConfigPanel* linkPanel = dialog->panel();
+    auto* area = wxDynamicCast(linkPanel->GetParent(), wxScrolledWindow);
+    ASSERT_NE(area, nullptr);
+    dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return dialog->IsShownOnScreen(); }, 20000));
+    // The toolkit hides a bar the contents no longer need once it has laid the window out anew.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*area); }, 10000))
+        << "a scroll bar across: " << area->GetVirtualSize().x << " wide in " << area->GetClientSize().x;
+    // The panel's width as its controls ask for it now that they show in the theme's fonts and frames.
+    EXPECT_GE(area->GetClientSize().x, linkPanel->GetSizer()->GetMinSize().x);
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(linkPanel, area), "")
+        << "cut at the right of " << area->GetClientSize().x;
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(dialog->GetScreenRect()))
+        << dialog->GetScreenRect().x << "+" << dialog->GetScreenRect().width;
+    dialog->Destroy();
 }

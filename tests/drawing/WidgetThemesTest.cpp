@@ -14,6 +14,7 @@ class TestThemeAble : public ThemeAble
 {
 public:
     void SetNewTheme(WidgetThemeTable* theme) override { m_theme = theme; }
+    using ThemeAble::SetNewTheme;
     void SaveNewTheme(const wxString& name) override { saved = name; }
     void useList(WidgetThemeTableArray* list) { m_themes = list; }
     WidgetThemeTable* current() const { return m_theme; }

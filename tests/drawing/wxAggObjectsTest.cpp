@@ -83,7 +83,7 @@ TEST(wxAggPen, CallersDashesSurviveCopies)
     wxAggPen assigned;
     assigned = pen;
     EXPECT_EQ(dashesOf(assigned), (std::vector<double>{4, 2}));
-    assigned = assigned;
+    assigned = *&assigned;
     EXPECT_EQ(dashesOf(assigned), (std::vector<double>{4, 2}));
     wxAggPen set;
     set.SetPen(pen);

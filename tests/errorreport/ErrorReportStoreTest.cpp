@@ -19,17 +19,17 @@ wxDateTime utc(int year, wxDateTime::Month month, int day, int hour, int minute,
     return moment.MakeFromTimezone(wxDateTime::UTC);
 }
 
-struct Store
+struct ReportStore
 {
     TempDir dir;
     ErrorReportManager store;
-    Store() { store.LoadFile(dir.file("reports.db")); }
+    ReportStore() { store.LoadFile(dir.file("reports.db")); }
 };
 } // namespace
 
 TEST(ErrorReportStore, NewFileHasTheDeclaredColumnsAndListsNothing)
 {
-    Store s;
+    ReportStore s;
     wxSQLite3Database db;
     db.Open(s.dir.file("reports.db"));
     wxSQLite3ResultSet columns = db.ExecuteQuery("pragma table_info(reports);");
@@ -87,7 +87,7 @@ TEST(ErrorReportStore, SendingTimesOutsideTheRangeAreStoredAsMinusOne)
     };
     for (const auto& c : cases)
     {
-        Store s;
+        ReportStore s;
         s.store.AddReport("http://r", c.moment, wxVariant("k"));
         wxVariantHashArray list;
         ASSERT_EQ(s.store.GetReportList(list, "time", false), 1u);
@@ -97,7 +97,7 @@ TEST(ErrorReportStore, SendingTimesOutsideTheRangeAreStoredAsMinusOne)
 
 TEST(ErrorReportStore, RowsReadBackWithTheirTypesAndQuotesIntact)
 {
-    Store s;
+    ReportStore s;
     s.store.AddReport("http://x/it's", utc(2014, wxDateTime::Mar, 7, 18, 5, 9), wxVariant("o'k"));
     s.store.AddReport("http://x/2", utc(2014, wxDateTime::Mar, 8, 1, 0, 0), wxVariant(42L));
     wxVariantHashArray list;
@@ -120,7 +120,7 @@ TEST(ErrorReportStore, RowsReadBackWithTheirTypesAndQuotesIntact)
 
 TEST(ErrorReportStore, DuplicateKeysKeepTheLaterRowOfTheOrder)
 {
-    Store s;
+    ReportStore s;
     s.store.AddReport("http://old", utc(2014, wxDateTime::Jan, 1, 0, 0, 0), wxVariant("dup"));
     s.store.AddReport("http://new", utc(2015, wxDateTime::Jan, 1, 0, 0, 0), wxVariant("dup"));
     wxVariantHashHash keyed;
@@ -131,7 +131,7 @@ TEST(ErrorReportStore, DuplicateKeysKeepTheLaterRowOfTheOrder)
 
 TEST(ErrorReportStore, UpdatesStoreTheirValuesAndAnEmptyOneIsLogged)
 {
-    Store s;
+    ReportStore s;
     s.store.AddReport("http://r", wxDateTime::Now(), wxVariant("k"));
     wxVariantHashArray list;
     s.store.GetReportList(list, "time", false);
@@ -155,7 +155,7 @@ TEST(ErrorReportStore, UpdatesStoreTheirValuesAndAnEmptyOneIsLogged)
 
 TEST(ErrorReportStore, UpdatesOfSeveralRowsAndAFailedOneLeaveNoTransactionOpen)
 {
-    Store s;
+    ReportStore s;
     s.store.AddReport("http://1", wxDateTime::Now(), wxVariant("a"));
     s.store.AddReport("http://2", wxDateTime::Now(), wxVariant("b"));
     wxVariantHashHash keyed;
@@ -206,7 +206,7 @@ TEST(ErrorReportStore, ADamagedFileIsRefusedByLoadAndTheStoreStaysUsable)
 
 TEST(ErrorReportStore, TheGuiThreadAndAWorkerShareTheStore)
 {
-    Store s;
+    ReportStore s;
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i)
         {

@@ -15,13 +15,16 @@
 #include "firstwindows/QuorConfigPanelBase.h"
 #include "hotkeys/wxTextCtrlHotKey.h"
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PrivateKeyring.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolkitWindows.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
@@ -32,6 +35,8 @@
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
@@ -80,6 +85,43 @@ public:
     }
     std::vector<wxString> targets;
     int saves = 0;
+};
+
+/// A device's panel as the program's are: labelled lists in a framed box, whose controls take their full
+/// size only once the window shows.
+class FramedPanel : public QuorConfigPanelBase
+{
+public:
+    explicit FramedPanel(wxWindow* parent) : QuorConfigPanelBase(parent, wxID_ANY)
+    {
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Settings");
+        auto* rows = new wxFlexGridSizer(2, 4, 4);
+        for (const char* label : {"Enabled:", "Port:", "Baud rate:", "Time-out:", "Retries:", "Mode:"})
+        {
+            rows->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+            const wxString choices[] = {"a choice of some length", "another"};
+            rows->Add(new wxComboBox(box->GetStaticBox(), wxID_ANY, choices[0], wxDefaultPosition,
+                                     wxDefaultSize, 2, choices, wxCB_READONLY),
+                      1, wxEXPAND);
+        }
+        box->Add(rows, 1, wxEXPAND | wxALL, 5);
+        box->Add(new wxButton(box->GetStaticBox(), wxID_ANY, "Detect"), 0, wxALL, 5);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(box, 1, wxEXPAND | wxALL, 5);
+        SetSizerAndFit(sizer);
+    }
+    bool Save() override { return true; }
+    void Stop() override {}
+};
+
+class FramedPanelFactory : public DialogFactoryBase
+{
+public:
+    FramedPanelFactory() : DialogFactoryBase(nullptr) {}
+    QuorConfigPanelBase* CreateDialog(wxWindow* parent, wxVariantHash&) override
+    {
+        return new FramedPanel(parent);
+    }
 };
 
 struct Prefs
@@ -685,4 +727,46 @@ TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)
         EXPECT_GE(page->GetSize().x, wanted.x);
         EXPECT_GE(page->GetSize().y, wanted.y);
     }
+}
+
+TEST(PreferencesDialog, EveryShippedPageHoldsItsRowsWholeInWidthWithoutAScrollBarAcross)
+{
+    // The shipped panels on the suite's screen and, on a display of its own, the smallest one
+    // (test_firstwindows_1024x768), where the groups side by side are wider than the room beside the list.
+    Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+    FramedPanelFactory framed;
+    p.factories.SetFactory("Communications", &framed, true);
+    p.build();
+    ASSERT_TRUE(p.built);
+    wxListbook* book = nullptr;
+    for (wxWindow* child : p.dialog->GetChildren())
+        if ((book = wxDynamicCast(child, wxListbook)))
+            break;
+    ASSERT_NE(book, nullptr);
+    p.dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return p.dialog->IsShownOnScreen(); }, 20000));
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(p.dialog->GetScreenRect()))
+        << p.dialog->GetScreenRect().x << "+" << p.dialog->GetScreenRect().width;
+    for (size_t n = 0; n < book->GetPageCount(); ++n)
+    {
+        SCOPED_TRACE(book->GetPageText(n));
+        book->SetSelection(n);
+        wxWindow* page = book->GetPage(n);
+        ASSERT_TRUE(runEventLoopUntil([&] { return page->IsShownOnScreen(); }, 20000));
+        // The toolkit hides a bar the contents do not need once it has laid the page out.
+        EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*page); }, 10000))
+            << "a scroll bar across: " << page->GetVirtualSize().x << " wide in " << page->GetClientSize().x;
+        EXPECT_GE(page->GetClientSize().x, page->GetSizer()->GetMinSize().x);
+        EXPECT_EQ(quor_test::controlsCutAtTheRight(page, page), "")
+            << "cut at the right of " << page->GetClientSize().x;
+    }
+    // The device's panel on its tab is shown whole in height too, or reached by scrolling the page.
+    ASSERT_EQ(p.dialog->GetCustomPanels().size(), 1u);
+    QuorConfigPanelBase* panel = p.dialog->GetCustomPanels()[0];
+    wxWindow* tab = panel->GetParent();
+    EXPECT_GE(tab->GetClientSize().y, tab->GetSizer()->GetMinSize().y)
+        << "the tab cuts the panel at its bottom";
+    EXPECT_GE(tab->GetClientSize().x, tab->GetSizer()->GetMinSize().x)
+        << "the tab cuts the panel at its right";
+    EXPECT_GE(panel->GetSize().y, panel->GetSizer()->GetMinSize().y);
 }

@@ -289,7 +289,8 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     r.press(SRAMReadDialog::ID_READ);
     r.press(SRAMReadDialog::ID_STOP);
     // One tick's request goes out and the window is deleted before its answer can be taken.
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     r.dialog->OnTimer(tick);
     delete r.dialog;
     r.dialog = nullptr;

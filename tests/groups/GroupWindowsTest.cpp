@@ -26,6 +26,7 @@ public:
         inner = new wxPanel(this, wxID_ANY, wxPoint(5, 5), wxSize(20, 20));
     }
     void SetNewTheme(WidgetThemeTable*) override {}
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString&) override {}
     wxRegion GetShape() override { return wxRegion(GetClientRect()); }
     wxRegion GetBorderRegion() override { return wxRegion(); }

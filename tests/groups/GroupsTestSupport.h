@@ -32,6 +32,7 @@ public:
         initGroupMember(parent, record, manager, id);
     }
     void SetNewTheme(WidgetThemeTable*) override {}
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString&) override {}
     wxRegion GetShape() override { return wxRegion(GetRect()); }
     wxRegion GetBorderRegion() override { return wxRegion(); }

@@ -39,6 +39,7 @@ public:
         ++toggles;
     }
     bool IsFullScreen() override { return fullScreen; }
+    using wxAuiMDIParentFrame::IsFullScreen;
     bool fullScreen = false;
     int toggles = 0;
 };

@@ -45,12 +45,13 @@ TEST(VirtualDevicesConfig, AMissingFileIsCreatedEmptyAndTheDefaultsApply)
 
 TEST(VirtualDevicesConfig, TheCurrentRegisterIsTheLeadingNumberTimesTen)
 {
+    // The last is 2^63 once times ten, one past the largest 64-bit integer: no register of it.
     const struct
     {
         const char* text;
         uint16_t value;
     } cases[] = {{"12.34", 123}, {"-1", 0xFFF6},  {"5 A", 50}, {"UNKNOWN", 0},
-                 {"", 0},        {" 2.5e1", 250}, {"nan", 0}};
+                 {"", 0},        {" 2.5e1", 250}, {"nan", 0},  {"922337203685477580.8", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(VirtualCurrentRegister(c.text), c.value) << c.text;
 }

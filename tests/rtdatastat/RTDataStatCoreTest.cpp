@@ -46,7 +46,7 @@ TEST(AccSetMatrix, WeightedStatisticsOfACellAndItsCopy)
     EXPECT_EQ(accset::count(*copy.getData(5)), 3u);
     EXPECT_EQ(accset::count(*m.getData(5)), 2u);
     EXPECT_EQ(boost::accumulators::weighted_density(copy.getData(5)->base()).size(), 32u);
-    copy = copy;
+    copy = *&copy;
     EXPECT_EQ(accset::count(*copy.getData(5)), 3u);
 
     accset::add(*m.getData(0), 1);

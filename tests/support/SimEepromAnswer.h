@@ -1,7 +1,8 @@
 // The layouts in which a simulated ECU answers an EEPROM read (type 245 with a one-byte block in 16-byte
 // units, answered by type 117): the bytes from the block, then, as the ECU's firmware chooses, nothing,
 // the block as asked, or a two-byte address naming it. Two more layouts no reader can take (a block cut
-// short, an address naming another block) try what the program says of an answer it cannot understand.
+// short, an address naming another block, as two bytes or as one) try what the program says of an answer
+// it cannot understand.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +18,8 @@ enum class SimEepromAnswer
     PAGE_ADDRESS,      ///< 64 bytes, then the block as an SRAM page address (FF 0C)
     NO_ADDRESS,        ///< 64 bytes and nothing after them
     SHORT_BLOCK,       ///< 16 bytes, then the block: too short to carry a page
-    OTHER_BLOCK        ///< 64 bytes, then the byte address of the block after the one asked for
+    OTHER_BLOCK,       ///< 64 bytes, then the byte address of the block after the one asked for
+    OTHER_BLOCK_BYTE   ///< 64 bytes, then the block after the one asked for as one byte (0D for block 12)
 };
 
 /// The answer's body without its type byte, from the 4096-byte `eeprom`.
@@ -54,6 +56,9 @@ inline std::vector<uint8_t> simEepromAnswerBody(SimEepromAnswer layout, const st
     case SimEepromAnswer::OTHER_BLOCK:
         body.push_back(static_cast<uint8_t>((from + 16) >> 8));
         body.push_back(static_cast<uint8_t>((from + 16) & 0xFF));
+        break;
+    case SimEepromAnswer::OTHER_BLOCK_BYTE:
+        body.push_back(static_cast<uint8_t>(block + 1));
         break;
     }
     return body;

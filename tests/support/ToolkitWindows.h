@@ -1,9 +1,10 @@
-// What the toolkit under the window library holds of a top-level window, where the library has no call
-// for it: asked of GTK itself, by name, so that a test sees what the window manager is told.
+// What the toolkit under the window library holds of a window, where the library has no call for it: asked
+// of GTK itself, by name, so that a test sees what the window manager is told and what the screen shows.
 #pragma once
 
 #include <dlfcn.h>
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 namespace quor_test {
 /// Whether the toolkit keeps `window` above `owner` (GTK's transient parent, which the window manager
@@ -15,5 +16,20 @@ inline bool keptAbove(const wxTopLevelWindow& window, const wxTopLevelWindow& ow
         reinterpret_cast<TransientFor>(::dlsym(RTLD_DEFAULT, "gtk_window_get_transient_for"));
     return transientFor && window.GetHandle() && owner.GetHandle() &&
            transientFor(window.GetHandle()) == static_cast<void*>(owner.GetHandle());
+}
+
+/// Whether the toolkit shows the scroll bar across the bottom of the scrolled `window` (the library tells
+/// only whether the window may show one); false where the toolkit has no such call.
+inline bool horizontalBarShown(const wxWindow& window)
+{
+    using Bar = void* (*)(void*);
+    using Visible = int (*)(void*);
+    static const auto bar =
+        reinterpret_cast<Bar>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_hscrollbar"));
+    static const auto visible = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    static const auto mapped =
+        reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_child_visible"));
+    void* scrollBar = bar && visible && mapped && window.GetHandle() ? bar(window.GetHandle()) : nullptr;
+    return scrollBar && visible(scrollBar) && mapped(scrollBar);
 }
 } // namespace quor_test

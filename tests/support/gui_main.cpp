@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     }
     const int result = RUN_ALL_TESTS();
     // Windows the tests destroyed are deleted at idle time; let that happen before shutting down.
-    wxTheApp->ProcessIdle();
+    wxGetApp().ProcessIdle();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return quor_test::ExitCode(result);

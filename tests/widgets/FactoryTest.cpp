@@ -21,6 +21,7 @@ public:
         SetLabel(label);
     }
     void SetNewTheme(WidgetThemeTable*) override {}
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString&) override {}
     wxRegion GetShape() override { return wxRegion(GetClientRect()); }
     wxRegion GetBorderRegion() override { return wxRegion(); }

@@ -25,6 +25,7 @@ public:
 struct Bare : QuorControlBase
 {
     void SetNewTheme(WidgetThemeTable*) override {}
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString&) override {}
     wxRegion GetShape() override { return wxRegion(); }
     wxRegion GetBorderRegion() override { return wxRegion(); }

@@ -87,6 +87,7 @@ public:
         BackgroundImageChildrenInit(this);
     }
     void SetNewTheme(WidgetThemeTable* theme) override { m_theme = theme; }
+    using QuorControlBase::SetNewTheme;
     void SaveNewTheme(const wxString& name) override { m_themeName = name; }
     wxRegion GetShape() override { return wxRegion(GetRect()); }
     wxRegion GetBorderRegion() override { return wxRegion(); }

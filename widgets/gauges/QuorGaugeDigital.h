@@ -66,6 +66,5 @@ private:
     wxFont m_unitFont;
     gaugetext::ExtentMemo m_extents;
     wxStopWatch m_sinceLayout;
-    long m_layoutOffset = 0;
     unsigned long m_paintCount = 0;
 };

@@ -47,6 +47,7 @@ public:
 
     /// Opens the groups file and builds the controls; without a usable file the frame stays empty.
     void Init();
+    using ObserverBase::Init;
 
     void notify(int code) override;
 

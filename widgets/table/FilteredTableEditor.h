@@ -114,6 +114,7 @@ private:
     bool CalcVisibleRows();
     bool CalcVisibleCols();
     void ResizeCells(int rows, int cols, bool notify);
+    using TableEditorControlBase::ResizeCells;
     void LoadTable();
     void UpdateModelRowsFromViewer();
     void UpdateModelColsFromViewer();

@@ -38,7 +38,7 @@ void SuperTable::RegisterCreators()
 
 SuperTable::SuperTable(wxWindow* parent, int id, GaugeGroupManagerIF* groups, GaugeDescManager* descs,
                        GaugeProperties& record, bool option)
-    : TableEditor(parent, id, groups, descs, record), m_option(option)
+    : TableEditor(parent, id, groups, descs, record)
 {
 }
 

@@ -45,5 +45,4 @@ protected:
 private:
     SuperTableDescriptor* m_descriptor = nullptr;
     wxString m_superTableName;
-    bool m_option;
 };

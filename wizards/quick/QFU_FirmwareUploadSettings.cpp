@@ -14,7 +14,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(QFU_FirmwareUploadSettings, wxPanel);
 QFU_FirmwareUploadSettings::QFU_FirmwareUploadSettings() : StateWizardPageBase(nullptr, nullptr) {}
 
 QFU_FirmwareUploadSettings::QFU_FirmwareUploadSettings(wxWindow* parent, QFU_DeviceSourceIF* controller)
-    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent)), m_controller(controller)
+    : StateWizardPageBase(parent, dynamic_cast<StateWizardBase*>(parent))
 {
     static const FirmwareInfo settingsNoInfo;
     const FirmwareInfo* info = controller ? controller->getFirmwareInfo() : nullptr;

@@ -160,7 +160,6 @@ private:
     ConfigDownloadDirector* m_director = nullptr;
     int m_lineCount = 0;
     bool m_downloading = false;
-    bool m_bound = false;
     int m_downloadBoundMs = DefaultDownloadBoundMs;
     wxTimer m_boundTimer;
     wxGauge* m_gauge = nullptr;
@@ -183,7 +182,6 @@ public:
     SimpleFwPanel* GetPanel() const { return m_panel; }
 
 private:
-    QFU_DeviceSourceIF* m_controller = nullptr;
     SimpleFwPanel* m_panel = nullptr;
     /// The items handed on; they live as long as the page.
     FirmwareConfigItemOwner m_items;

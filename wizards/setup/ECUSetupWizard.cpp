@@ -85,7 +85,7 @@ ECUSetupWelcomePage::ECUSetupWelcomePage(wxWizard* wizard) : ECUSetupWizardPageB
 // ---- the wizard ----
 
 ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolTable* symbols)
-    : m_dataMgr(dataMgr), m_symbols(symbols)
+    : m_symbols(symbols)
 {
     if (!m_symbols)
         if (MTConfigData* description = MTConfigHelper::getMTConfigData())

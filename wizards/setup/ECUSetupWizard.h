@@ -87,7 +87,6 @@ private:
     void OnGeneralEvent(GeneralEvent& event);
 
     std::vector<ECUSetupWizardPageBase*> m_pages;
-    STDataMgrBase* m_dataMgr = nullptr;
     SymbolTable* m_symbols = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ECUSetupWizard);

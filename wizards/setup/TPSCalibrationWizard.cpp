@@ -93,7 +93,7 @@ void TPSCalibrationWizardMinMaxTPSPage::refresh(DoubleHash* values)
 }
 
 TPSCalibrationWizardFinishedPage::TPSCalibrationWizardFinishedPage(wxWizard* parent, wxEvtHandler* handler)
-    : wxWizardPageSimple(parent), m_handler(handler)
+    : wxWizardPageSimple(parent)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(boldText(this, "Finish calibration", 12), 0, wxALL, 5);

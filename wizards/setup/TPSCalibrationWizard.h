@@ -58,7 +58,6 @@ public:
     wxTextCtrl* m_newLow = nullptr;
 
 private:
-    wxEvtHandler* m_handler;
     GaugeCarrierPanel* m_carrier = nullptr;
 };
 

@@ -192,6 +192,7 @@ public:
 
 private:
     void request(unsigned char* buffer, int& length, unsigned int sector, bool upper, int checkState);
+    using SDCardManClient::request;
     bool collect(unsigned char* data, int length);
     void unanswered(int sendState);
     void checkStatusBeforeGet(unsigned char* data, int length);

@@ -34,7 +34,7 @@ void logBlue(const wxString& text)
 
 SRAMTriggerFrameController::SRAMTriggerFrameController(QuorDeviceController* device, SymbolMgr* symbols,
                                                        wxEvtHandler* handler)
-    : m_device(device), m_symbols(symbols), m_handler(handler)
+    : m_device(device), m_symbols(symbols)
 {
     Bind(wxEVT_TRIGGERFRAMEREADER, &SRAMTriggerFrameController::onTriggerFrameReaderEvent, this);
     Bind(wxEVT_TRIGGERFRAMEWRITER, &SRAMTriggerFrameController::onTriggerFrameWriterEvent, this);

@@ -83,7 +83,6 @@ private:
     int m_operation = OP_NONE;
     QuorDeviceController* m_device;
     SymbolMgr* m_symbols;
-    wxEvtHandler* m_handler;
     ECUInfo::EcuMode m_savedMode = ECUInfo::MODE_UNKNOWN;
     AddressTable m_addresses;
     LayoutTable m_layouts;

@@ -5,7 +5,7 @@
 
 TriggerFrameFirmwareInfoFetcher::TriggerFrameFirmwareInfoFetcher(TriggerFrameCommunicationController* queue,
                                                                  wxEvtHandler* listener)
-    : m_queue(queue), m_listener(listener)
+    : m_listener(listener)
 {
     Bind(wxEVT_GENERAL, &TriggerFrameFirmwareInfoFetcher::OnFirmwareInfoHandler, this);
 }

@@ -21,7 +21,6 @@ public:
 private:
     void sendFirmwareInfoFetchedEvent();
 
-    TriggerFrameCommunicationController* m_queue;
     FirmwareInfo m_info;
     wxEvtHandler* m_listener;
 };

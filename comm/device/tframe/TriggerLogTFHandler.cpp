@@ -6,7 +6,7 @@ const unsigned char TriggerLogTFHandler::m_enableBytes[2] = {0x40, 0x03};
 const unsigned char TriggerLogTFHandler::m_disableBytes[2] = {0x00, 0x03};
 
 TriggerLogTFHandler::TriggerLogTFHandler(wxEvtHandler* receiver, TriggerFrameCommunicationController* queue)
-    : m_receiver(receiver), m_queue(queue)
+    : m_queue(queue)
 {
 }
 

@@ -23,6 +23,5 @@ public:
 private:
     void doRequest(const TriggerFrameExPtr& frame);
 
-    wxEvtHandler* m_receiver;
     TriggerFrameCommunicationController* m_queue;
 };
