@@ -158,6 +158,15 @@ int FirmwareConfigManager::getUploadRequestCount() const
     return m_currentConfigType != CONFIG_UNDETERMINED ? 1 : 0;
 }
 
+wxString FirmwareConfigManager::getStoredTables() const
+{
+    if (m_deviceInfo.m_firmwareInfo.getDevice() != ECUInfo::DEVICE_K7 || getUploadRequestCount() == 0)
+        return wxString();
+    if (m_uploadConfigType == CONFIG_BOTH)
+        return "table A and table B";
+    return m_uploadConfigType == CONFIG_A ? "table A" : "table B";
+}
+
 bool FirmwareConfigManager::isConfigRefused() const
 {
     return !m_refusal.empty() || m_creator->isRefused();

@@ -186,6 +186,9 @@ public:
     int getFirstPassWrites() const { return m_firstPassWrites; }
     /// Of those, the bytes of the page the ECU keeps in its EEPROM (page 30): kept without a burn.
     int getFirstPassEepromWrites() const { return m_firstPassEepromWrites; }
+    /// The k7's tables the upload's stores ask it to store its RAM as, after the writes ("table A", "table
+    /// B", "table A and table B"); empty when no store goes out (another device, or no table to store).
+    wxString getStoredTables() const;
     /// The page and offset of every byte the ECU's values take, as its description lays them out.
     std::set<std::pair<int, int>> ecuValueBytes() const;
     int getExpectedAckCount() const { return m_expectedAckCount; }

@@ -404,20 +404,38 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
     if (!reason.empty())
         text += keepUnfinishedUpload();
     else if (!m_configManager->isVerifyOnly() && m_configManager->getFirstPassWrites() > 0)
-        text +=
-            writtenWhere(m_configManager->getFirstPassWrites(), m_configManager->getFirstPassEepromWrites());
+        // A verify runs only once the upload's stores have gone out, and they ask the ECU to store its RAM.
+        text += writtenWhere(m_configManager->getFirstPassWrites(),
+                             m_configManager->getFirstPassEepromWrites(), m_configManager->getStoredTables());
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
 }
 
-wxString FirmwareConfigUIManager::writtenWhere(int written, int toEeprom)
+wxString FirmwareConfigUIManager::writtenWhere(int written, int toEeprom, const wxString& storedAs)
 {
     // Page 30's bytes go to the ECU's EEPROM, which keeps them through a power-off without a burn; the
-    // other pages' bytes are in its RAM until burnt.
+    // other pages' bytes are in its RAM until burnt. The upload's stores have asked the ECU to store its
+    // RAM as a table; some firmwares copy a store into the flash as well, others keep it in
+    // the table only, and the ECU does not say which it did.
+    const wxString stored =
+        storedAs.empty()
+            ? wxString()
+            : " The upload's stores then asked the ECU to store its RAM as " + storedAs +
+                  ": an ECU whose firmware stores into its flash holds it there now; if its firmware does "
+                  "not, what was written is not burnt into its flash and is lost when the ECU is switched "
+                  "off unless you burn it.";
     if (toEeprom <= 0)
-        return "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
-               "switched off unless you burn it.";
+        return stored.empty()
+                   ? wxString("\nWhat was written is in the ECU's RAM, not burnt into its flash: it is "
+                              "lost when the ECU is switched off unless you burn it.")
+                   : "\nWhat was written is in the ECU's RAM." + stored;
     if (toEeprom >= written)
         return "\nWhat was written went to the ECU's EEPROM (page 30), which keeps it without a burn.";
+    if (!stored.empty())
+        return wxString::Format(
+                   "\nOf what was written, %d byte(s) of page 30 went to the ECU's EEPROM, which "
+                   "keeps them without a burn; the other %d byte(s) are in the ECU's RAM.",
+                   toEeprom, written - toEeprom) +
+               stored;
     return wxString::Format(
         "\nOf what was written, %d byte(s) of page 30 went to the ECU's EEPROM, which keeps "
         "them without a burn; the other %d byte(s) are in the ECU's RAM, not burnt into its "

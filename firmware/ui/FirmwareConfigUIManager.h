@@ -68,8 +68,9 @@ public:
     /// Whether an operation is under way (its link handlers are connected).
     bool isBusy() const { return m_connected; }
     /// The line of a finished upload's box that says where the first pass's `written` bytes are, `toEeprom`
-    /// of them in the ECU's EEPROM.
-    static wxString writtenWhere(int written, int toEeprom);
+    /// of them in the ECU's EEPROM; `storedAs` names the tables the upload's stores, gone out after the
+    /// writes, asked the ECU to store its RAM as (empty: none went out).
+    static wxString writtenWhere(int written, int toEeprom, const wxString& storedAs = wxString());
     /// The line of a finished upload's box when the ECU is not on line for the burn that follows it: says
     /// which of the `written` bytes wait for one, `toEeprom` of them being in the ECU's EEPROM that needs
     /// none.

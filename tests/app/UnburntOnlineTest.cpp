@@ -1096,6 +1096,68 @@ TEST_P(UnburntCutUploadOnline, AnEditAnotherEcuDoesNotGetIsNamedInTheWindow)
         << "the window does not show the other ECU's value";
 }
 
+// A Config upload whose verify fails (the ECU keeps one cell of two from the file) on the trigger-frame link,
+// on an ECU whose table stores burn its RAM into the flash and on one whose stores fill the tables only: the
+// stores went out before the verify, so the box does not say that what was written is only in the RAM,
+// names the tables the ECU was asked to store it as, and says what it holds on either firmware. On the ECU
+// whose stores do not burn, the exit question counts the ECU's own unburnt bytes.
+TEST_P(UnburntCutUploadOnline, AFailedVerifyAfterTheStoresSaysWhatTheEcuWasAskedToStore)
+{
+    struct Case
+    {
+        bool storesBurn;
+        int cell; ///< the cell the ECU keeps; the next one it takes
+    };
+    const Case cases[] = {{true, 5}, {false, 9}};
+    ASSERT_NE(startAndWait(), nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storesBurn ? "stores burn" : "stores fill the tables only");
+        ecu.setStoresBurn(c.storesBurn);
+        ASSERT_TRUE(burn());
+        const int kept = veRam(c.cell), taken = veRam(c.cell + 1);
+        chosen = temp.file(c.storesBurn ? "work/burning.quorcfg" : "work/tables.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        ASSERT_TRUE(editCell(c.cell, (kept + 3) & 0xFF));
+        ASSERT_TRUE(editCell(c.cell + 1, (taken + 3) & 0xFF));
+        ASSERT_TRUE(burn());
+
+        ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
+        ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
+        ecu.faults().dropWrites = -1;
+        promptAnswer = 0; // "Config upload"
+        const size_t opsBefore = ecu.memoryOps().size();
+        const wxString failed = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ecu.faults().dropWrites = 0;
+        ASSERT_TRUE(failed.StartsWith("Verify config failed!")) << failed;
+        ASSERT_EQ(taken, veRam(c.cell + 1)) << "the ECU did not take the file's other cell";
+        const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+        ASSERT_TRUE(std::any_of(ops.begin() + long(opsBefore), ops.end(), [](const auto& op) {
+            return op.kind == SimK7Ecu::MemoryOp::STORE;
+        })) << "no store went out";
+        EXPECT_EQ(c.storesBurn ? taken : (taken + 3) & 0xFF, veFlash(c.cell + 1));
+
+        EXPECT_FALSE(failed.Contains("What was written is in the ECU's RAM, not burnt")) << failed;
+        EXPECT_TRUE(
+            failed.Contains("The upload's stores then asked the ECU to store its RAM as table A and "
+                            "table B: an ECU whose firmware stores into its flash holds it there now"))
+            << failed;
+        EXPECT_TRUE(failed.Contains("if its firmware does not, what was written is not burnt into its flash"))
+            << failed;
+        if (!c.storesBurn)
+        {
+            runEventLoopFor(500);
+            const size_t unburnt = ecu.unburntBytes();
+            ASSERT_EQ(1u, unburnt);
+            EXPECT_EQ(unburnt, frame->UnburntByteCount()) << "the program's unburnt bytes are not the ECU's";
+            EXPECT_FALSE(exitAnswering("Cancel"));
+            EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
+        }
+        ASSERT_NE(frame, nullptr) << "the window closed without asking";
+    }
+}
+
 // The upload's failure box after a pull answers its keys once the ECU is back: the link's reconnect puts
 // its progress windows over every other window meanwhile, and the box keeps the keyboard through them. The
 // key goes where the box's window holds the keyboard, as the display hands it on once the box is active.

@@ -19,6 +19,8 @@
 // turn. "--pull-at-write N" makes SIGHUP pull the cable only once the N-th page write after it is in (an
 // upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. After each replug the ECU
 // prints the writes, burns and stores it takes on the new line, with its RAM bytes not burnt into its flash.
+// "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
+// added) without taking it, so that an upload's verify fails there.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
@@ -78,6 +80,12 @@ int main(int argc, char** argv)
             pullAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
             ecu.setBaudRate(std::atoi(argv[++i]));
+        else if (arg == "--drop-write" && i + 2 < argc)
+        {
+            ecu.faults().dropWritePage = std::atoi(argv[++i]);
+            ecu.faults().dropWriteOffset = std::atoi(argv[++i]);
+            ecu.faults().dropWrites = -1;
+        }
         else
             firmware = arg;
     }
