@@ -67,8 +67,8 @@ std::vector<int> TriggerFrameFactory::readAllPageIds() const
     std::vector<int> ids;
     if (!m_descriptor)
         return ids;
-    // Every memory page, page 30 too, is read at its SRAM page address; the EEPROM read comes last, and
-    // only for a description that declares EEPROM pages.
+    // Every memory page in declaration order, then the EEPROM page once more for a description that
+    // declares EEPROM pages.
     for (int i = 0; i < m_descriptor->getPageCount(0); ++i)
     {
         const int page = m_descriptor->getPageNumber(i);
@@ -85,8 +85,12 @@ TriggerFrameList TriggerFrameFactory::createReadAllPage() const
     TriggerFrameList frames;
     const std::vector<int> ids = readAllPageIds();
     const size_t memoryPages = ids.size() - (m_descriptor && m_descriptor->getPageCount(1) != 0 ? 1 : 0);
+    // Each page is read where it is written: page 30 from the EEPROM, not from its SRAM page, which an
+    // ECU need not bring in step with its EEPROM writes. Read there, a byte that landed would look as if
+    // it had not, and be written again; a file differing from the EEPROM would verify against the SRAM.
     for (size_t i = 0; i < memoryPages; ++i)
-        frames.push_back(createReadPageTF(ids[i]));
+        frames.push_back(ids[i] == EEPROM_PAGE ? createReadEEPROM(EEPROM_PAGE_READ_ADDRESS)
+                                               : createReadPageTF(ids[i]));
     if (memoryPages < ids.size())
         frames.push_back(createReadEEPROM(EEPROM_PAGE_READ_ADDRESS));
     return frames;

@@ -32,8 +32,9 @@ public:
     static TriggerFrameExPtr createWriteEEPROM(int base, unsigned int offset, unsigned char value);
     static TriggerFrameList createBurn();
     TriggerFrameList createReadPage(int page) const;
-    /// Every memory page in declaration order at its SRAM page address (page 30 too), then the EEPROM
-    /// read of page 30 when the description declares EEPROM pages.
+    /// Every memory page in declaration order, each by the read of createReadPage (page 30 from the EEPROM
+    /// block its writes go to, the others at their SRAM page address), then the EEPROM read of page 30
+    /// when the description declares EEPROM pages.
     TriggerFrameList createReadAllPage() const;
     /// The program page ids whose answers createReadAllPage() brings, in the same order: one list
     /// source, so that answers cannot be attributed to the wrong page.

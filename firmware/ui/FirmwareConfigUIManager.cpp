@@ -468,11 +468,19 @@ wxString FirmwareConfigUIManager::burnUploaded()
     // Without the program's configuration (a front end of its own) there is no road to burn through.
     if (!road)
         return wxString();
-    if (!road->m_online || !road->m_input)
-        return notBurntWhere(m_configManager->getFirstPassWrites(),
-                             m_configManager->getFirstPassEepromWrites());
+    const int written = m_configManager->getFirstPassWrites();
+    const int toEeprom = m_configManager->getFirstPassEepromWrites();
+    // Page 30's bytes went to the EEPROM, which keeps them: an upload that wrote nothing else has nothing
+    // for a burn to keep.
+    if (!road->m_online || !road->m_input || (written > 0 && toEeprom >= written))
+        return notBurntWhere(written, toEeprom);
     road->requestBurn();
     Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");
+    if (toEeprom > 0)
+        return wxString::Format(
+            "Burnt into the ECU's flash. Of what was written, %d byte(s) of page 30 went to "
+            "the ECU's EEPROM, which keeps them without a burn.\n",
+            toEeprom);
     return "Burnt into the ECU's flash.\n";
 }
 

@@ -133,6 +133,9 @@ TEST_F(TriggerFrameDevice, AnEepromAnswerInAnyLayoutConnectsAndOneNotUnderstoodI
                     found =
                         packet->data()[1] == 0x4A && packet->data()[64] == static_cast<uint8_t>(0x4A + 189);
             EXPECT_TRUE(found) << "page 30's bytes are not in the settings";
+            // Its size is the block's, whatever the answer carries after it.
+            ASSERT_EQ(controller->getMegatuneConfig().pageSizes.count(30), 1u);
+            EXPECT_EQ(controller->getMegatuneConfig().pageSizes.at(30), 64);
         }
         else
         {

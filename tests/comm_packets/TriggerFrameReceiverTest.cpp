@@ -197,9 +197,10 @@ TEST(TriggerFrameFactory, ReadAllFramesAndExpectedPagesComeFromOneList)
     }
 }
 
-TEST(TriggerFrameFactory, PageThirtyAsAMemoryPageIsReadAtItsSramPageWithAllPagesAndAtItsEepromBlockAlone)
+TEST(TriggerFrameFactory, PageThirtyAsAMemoryPageIsReadFromTheEepromBlockItIsWrittenToWithAllPagesAndAlone)
 {
-    // As firmware 1.2.23 declares it: page 30 is a memory page at ECU page 12, beside page 31 at 13.
+    // As firmware 1.2.23 declares it: page 30 is a memory page at ECU page 12, beside page 31 at 13. Its
+    // writes go to the EEPROM, which is where every read of it looks: the SRAM page 12 need not follow.
     VEZADescriptor descriptor;
     describe(descriptor, false);
     descriptor.addPage(30, "s", "S", "VEZA_GET_TABLEDATA", 0);
@@ -210,8 +211,8 @@ TEST(TriggerFrameFactory, PageThirtyAsAMemoryPageIsReadAtItsSramPageWithAllPages
     std::vector<Bytes> all;
     for (const TriggerFrameExPtr& frame : factory.createReadAllPage())
         all.push_back(toBytes(frame->getData()));
-    EXPECT_EQ(all, std::vector<Bytes>(
-                       {{0xFF, 0x05, 0xF4}, {0xFF, 0x07, 0xF4}, {0xFF, 0x0C, 0xF4}, {0xFF, 0x0D, 0xF4}}));
+    EXPECT_EQ(all,
+              std::vector<Bytes>({{0xFF, 0x05, 0xF4}, {0xFF, 0x07, 0xF4}, {0x0C, 0xF5}, {0xFF, 0x0D, 0xF4}}));
     EXPECT_EQ(factory.readAllPageIds(), std::vector<int>({1, 3, 30, 31}));
     EXPECT_EQ(toBytes(factory.createReadPage(30).at(0)->getData()), Bytes({0x0C, 0xF5}));
     EXPECT_EQ(toBytes(factory.createWrite(30, 5, 0x77).at(0)->getData()), Bytes({0x77, 0x00, 0xC5, 0xF9}));

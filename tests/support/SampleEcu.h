@@ -79,6 +79,11 @@ constexpr K7Page K7Pages1223[] = {
     {11, 'r', 'R', 80}, {12, 'k', 'K', 44},  {15, 'n', 'N', 40}, {16, 'x', 'X', 33},
     {30, 's', 'S', 64}, {31, 'e', 'E', 176}, {5, 'c', 'C', 255}, {9, 'd', 'D', 255}};
 
+/// The ECU page id of firmware 1.2.23's page 30, and the EEPROM byte where the same page lies: the program
+/// reads and writes page 30 there.
+constexpr size_t K7SharedPage1223 = 12;
+constexpr size_t K7SharedEepromBase1223 = 192;
+
 /// The ECU page id of firmware 1.2.23's fuel (VE) page: 14 load rows of 16 cells from byte 0, then 16
 /// engine-speed bins in hundreds of rpm at 224 and 14 load bins at 240.
 constexpr size_t K7VePage1223 = 1;

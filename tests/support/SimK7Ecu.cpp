@@ -1122,6 +1122,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         else if (address + count <= EepromBytes)
         {
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
+            followEepromWrite(address, count);
             ++m_eepromWrites;
         }
         frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed),
@@ -1144,6 +1145,23 @@ std::vector<unsigned char> SimK7Ecu::eeprom() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_eeprom;
+}
+
+void SimK7Ecu::setPageFollowsEeprom(int page, size_t eepromFrom)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_eepromFollowingPage = page;
+    m_eepromFollowedFrom = eepromFrom;
+}
+
+void SimK7Ecu::followEepromWrite(size_t address, size_t count)
+{
+    if (m_eepromFollowingPage < 0 || static_cast<size_t>(m_eepromFollowingPage) >= m_pages.size())
+        return;
+    std::vector<unsigned char>& ram = m_pages[static_cast<size_t>(m_eepromFollowingPage)].ram;
+    for (size_t i = address; i < address + count; ++i)
+        if (i >= m_eepromFollowedFrom && i - m_eepromFollowedFrom < ram.size())
+            ram[i - m_eepromFollowedFrom] = m_eeprom[i];
 }
 
 // --- transports ---------------------------------------------------------------------------------------

@@ -232,6 +232,10 @@ public:
     std::vector<unsigned char> eeprom() const;
     /// The layout of the EEPROM read answers (240 bytes and the byte address by default).
     void setEepromAnswer(SimEepromAnswer layout) { m_eepromAnswer = layout; }
+    /// EEPROM writes from byte `eepromFrom` on land in the working bytes of page `page` (addPage order)
+    /// too, from its byte 0, as a firmware that keeps its SRAM copy of that stretch in step with the
+    /// EEPROM; a page of -1 (the default) keeps its own bytes whatever the EEPROM gets.
+    void setPageFollowsEeprom(int page, size_t eepromFrom);
     /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
     int eepromWrites() const { return m_eepromWrites; }
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
@@ -366,6 +370,8 @@ private:
     void processTriggerFrame(unsigned char byte, std::vector<unsigned char>& out);
     /// One received trigger frame, unescaped and with a good CRC, without the CRC (m_lock held).
     void triggerFrameRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out);
+    /// Copies EEPROM bytes just written into the page that follows the EEPROM, if any (m_lock held).
+    void followEepromWrite(size_t address, size_t count);
     /// The SD-card requests of trigger-frame mode; false for a frame that is none (m_lock held).
     bool triggerFrameSdRequest(const std::vector<unsigned char>& body, std::vector<unsigned char>& out);
     /// The configuration dump of the maker over the pages as they are now (m_lock held).
@@ -474,6 +480,8 @@ private:
     std::atomic<int> m_newImageStarts{0};
     std::vector<unsigned char> m_eeprom = std::vector<unsigned char>(4096, 0xFF);
     std::atomic<int> m_eepromWrites{0};
+    int m_eepromFollowingPage = -1;
+    size_t m_eepromFollowedFrom = 0;
     std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};
     std::atomic<int> m_triggerFrameEntries{0};
     std::vector<MemoryOp> m_memoryOps;

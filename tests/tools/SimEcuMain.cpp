@@ -12,6 +12,8 @@
 // SD card, which the card's menu items start, stop, erase and list.
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
+// "--sram-follows-eeprom" makes firmware 1.2.23 copy its EEPROM writes into the SRAM page of page 30 (its
+// page 12), as a firmware that keeps the two in step; without it that page keeps its own bytes.
 // "--byte-timed" gives it a real UART's timing: answers leave byte by byte at the line rate and the host's
 // bytes are taken as the line brings them; "--baud RATE" starts it at another rate than 9600. "--link PATH"
 // keeps a symbolic link PATH to the current port (give the program PATH); SIGHUP then pulls the cable and
@@ -67,11 +69,14 @@ int main(int argc, char** argv)
     bool byteTimed = false;
     int pullAtWrite = 0;
     int outSeconds = 1;
+    bool sramFollowsEeprom = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--byte-timed")
             byteTimed = true;
+        else if (arg == "--sram-follows-eeprom")
+            sramFollowsEeprom = true;
         else if (arg == "--link" && i + 1 < argc)
             link = argv[++i];
         else if (arg == "--out" && i + 1 < argc)
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
         loadK7Pages1223(ecu);
         ecu.setStoresBurn(true);
         serveK7Extras1223(ecu, extras, QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h");
+        if (sramFollowsEeprom)
+            ecu.setPageFollowsEeprom(K7SharedPage1223, K7SharedEepromBase1223);
     }
     else if (firmware == userplaced::Version)
         userplaced::loadPages(ecu);

@@ -44,8 +44,12 @@ void TriggerFrameSyncer::onSyncingEvent(TriggerFrameSyncingEvent& event)
     }
     if (m_mode == SYNCING)
         post("DevicePageSynced", true);
+    // An SRAM answer carries the page, its address and the type; an EEPROM answer carries the page's
+    // block in whatever layout the ECU gives it, so its length says nothing of the page's.
     if (m_config)
-        m_config->pageSizes[page] = static_cast<int>(frame->getData().size()) - 3;
+        m_config->pageSizes[page] = frame->getType() == TriggerFrameEx::EEPROM_READ_RESPONSE
+                                        ? VEZAPacketFactory::EEPROM_PAGE_BYTES
+                                        : static_cast<int>(frame->getData().size()) - 3;
     ++m_received;
     if (m_received < static_cast<int>(m_expected))
         return;
