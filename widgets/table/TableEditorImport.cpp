@@ -142,7 +142,9 @@ bool TableEditorController::loadTable(FirmwareConfigLoader& loader, wxString* er
     if (!m_grid || !m_cellViewer || !m_rowViewer || !m_colViewer)
         return fail(error, "no table is shown");
     TableEditorBatchUpdater batch(m_grid, 14);
-    if (FirmwareConfigLoader::hasCommonAxis(m_colViewer->m_symbol.m_alias))
+    // Only a configuration-text name tells the common axes; a table without one is named by the description.
+    const wxString& colAlias = m_colViewer->m_symbol.m_alias;
+    if (!colAlias.empty() && FirmwareConfigLoader::hasCommonAxis(colAlias))
         return loadTableWithoutHeaders(loader, error);
     return loadTableWithHeaders(loader, error);
 }
@@ -158,8 +160,17 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     Matrix cells(loader.getUserTable(zName));
     Matrix rowLabels(loader.getUserTable(&y));
     Matrix colLabels(loader.getUserTable(xName));
+    // A table the file does not name may be in its page lines, where the program saves every item of a
+    // description whose tables have no configuration-text name.
+    wxString why;
+    if (!cells)
+        cells.reset(loader.getPageLineTable(z, &why));
+    if (!rowLabels)
+        rowLabels.reset(loader.getPageLineTable(y));
+    if (!colLabels)
+        colLabels.reset(loader.getPageLineTable(x));
     if (!cells && !rowLabels && !colLabels)
-        return fail(error, "the file has no table '" + zName + "'");
+        return fail(error, "the file has no table '" + zName + "'" + (why.empty() ? wxString() : "; " + why));
     return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, true);
 }
 
