@@ -337,11 +337,13 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
         ~DescriptionScope() { MTConfigHelper::s_mtConfigData = previous; }
     } described(&desc);
     QuorContextHelper::Scope registry;
+    // As in the first start's description, the engine-speed bins show hundreds while their limits are raw.
+    define(*symbols.table["rpmBins"], 100, 0, 255);
     connectAndOpen();
     for (const SavedImport& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // The saved tune: cells 100 + i, the column bins 50, 60, 70, 80, the row bins as the ECU has them.
+        // The saved tune: cells 100 + i, the column bins 5000 .. 8000, the row bins as the ECU has them.
         STDataModelSerial saved(symbols.table, layout.get());
         std::vector<unsigned char> page = testPageBytes(0);
         for (int i = 0; i < tablelink::N * tablelink::N; ++i)
@@ -384,7 +386,7 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
                         << r << "," << col;
             for (int i = 0; i < tablelink::N; ++i)
             {
-                EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["rpmBins"], 0, i), 50 + 10 * i);
+                EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["rpmBins"], 0, i), 100 * (50 + 10 * i));
                 EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["mapBins"], 0, i), 20 + i);
             }
             // Shown row 0 is data row 3.

@@ -163,15 +163,19 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     // A table the file does not name may be in its page lines, where the program saves every item of a
     // description whose tables have no configuration-text name.
     wxString why;
-    if (!cells)
-        cells.reset(loader.getPageLineTable(z, &why));
-    if (!rowLabels)
-        rowLabels.reset(loader.getPageLineTable(y));
-    if (!colLabels)
-        colLabels.reset(loader.getPageLineTable(x));
+    bool byPlace = false;
+    for (auto part :
+         {std::make_pair(&cells, &z), std::make_pair(&rowLabels, &y), std::make_pair(&colLabels, &x)})
+        if (!*part.first)
+        {
+            part.first->reset(loader.getPageLineTable(*part.second, part.second == &z ? &why : nullptr));
+            byPlace = byPlace || *part.first;
+        }
     if (!cells && !rowLabels && !colLabels)
         return fail(error, "the file has no table '" + zName + "'" + (why.empty() ? wxString() : "; " + why));
-    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, true);
+    // Bytes by place are the ECU's own numbers and fit their elements; the grid's limits are not always in
+    // the units it shows (some descriptions give an axis's in raw numbers), so they do not judge them.
+    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, !byPlace);
 }
 
 bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
