@@ -922,6 +922,39 @@ QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol)
     return table == nullptr ? nullptr : toUserTable(*symbol, *table);
 }
 
+QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol, wxString* why) const
+{
+    if (symbol.m_order == 0 || symbol.m_offset < 0 || !m_configData->heldByPageLines(symbol))
+        return nullptr;
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (from.empty() || from != to)
+    {
+        if (why)
+            *why = "its page lines are written for firmware " +
+                   (from.empty() ? wxString("(none named)") : from) + ", not " + to;
+        return nullptr;
+    }
+    const auto& page = m_configData->getPageBytes().at(symbol.m_pageNo);
+    const size_t length = size_t(symbol.m_offset) + size_t(symbol.pageBytes());
+    std::vector<unsigned char> bytes(length, 0);
+    for (size_t at = size_t(symbol.m_offset); at < length; ++at)
+        bytes[at] = page.at(int(at));
+    auto* result = new QuorMatrix<double>(static_cast<unsigned>(std::max(symbol.m_shape[1], 1)),
+                                          static_cast<unsigned>(std::max(symbol.m_shape[0], 1)), 0.0);
+    for (unsigned i = 0; i < result->size(); ++i)
+    {
+        double value = 0;
+        if (!symbol.readValue(bytes.data(), bytes.size(), value, static_cast<int>(i)))
+        {
+            delete result;
+            return nullptr;
+        }
+        result->set(i, value);
+    }
+    return result;
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
 {
     const Symbol* symbol = m_mtConfigData->getSymbol(name);

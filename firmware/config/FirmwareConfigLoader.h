@@ -101,6 +101,10 @@ public:
     /// A fitted table in engineering units, or null; the caller owns it.
     QuorMatrix<double>* getUserTable(const Symbol* symbol);
     QuorMatrix<double>* getUserTable(const wxString& name);
+    /// The symbol's values in engineering units as the file's page lines give them, or null when they do
+    /// not give every byte of it; the caller owns it. Page lines are bytes by place: a file written for
+    /// another firmware than the destination's gives none, and `why` (when given) then says so.
+    QuorMatrix<double>* getPageLineTable(const Symbol& symbol, wxString* why = nullptr) const;
 
     /// Why parse or load failed.
     const ConfigReadErrors& getErrors() const { return m_errors; }

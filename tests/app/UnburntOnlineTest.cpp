@@ -444,6 +444,43 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
         << "the cell the upload wrote is shown burnt";
 }
 
+// The tune as Save Config file keeps it, imported in the VE table window: the grid takes the saved cells
+// (each description's VE table has no configuration-text name, so the file keeps it by place) and Send
+// brings them to the ECU.
+TEST_P(UnburntOnline, AConfigurationFileTheProgramSavedImportsIntoTheVeTable)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    const int first = veRam(0), second = veRam(17);
+    ASSERT_TRUE(editCell(0, first + 4));
+    ASSERT_TRUE(editCell(17, second + 6));
+    chosen = temp.file("work/tune.quorcfg");
+    menu(MENU_ID_SAVE_QUORCFG);
+    ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+    ASSERT_TRUE(editCell(0, first));
+    ASSERT_TRUE(editCell(17, second));
+    ASSERT_TRUE(burn());
+
+    QUORTableEditor* grid = openVeTable();
+    ASSERT_NE(grid, nullptr);
+    const wxString file = chosen;
+    auto chooser = StaticControlPanel::s_chooseImportFile;
+    StaticControlPanel::s_chooseImportFile = [&](wxWindow*, wxString& path) {
+        path = file;
+        return true;
+    };
+    auto reporter = TableEditor::ImportErrorReporter();
+    std::vector<wxString> refusals;
+    TableEditor::ImportErrorReporter() = [&](const wxString& message) { refusals.push_back(message); };
+    pressVeButton(StaticControlPanel::IMPORT);
+    StaticControlPanel::s_chooseImportFile = chooser;
+    TableEditor::ImportErrorReporter() = reporter;
+    ASSERT_TRUE(refusals.empty()) << refusals.front();
+    pressVeButton(StaticControlPanel::SEND);
+    EXPECT_TRUE(runEventLoopUntil([&] { return veRam(0) == first + 4 && veRam(17) == second + 6; }, 30000))
+        << "the imported cells did not reach the ECU's RAM";
+    EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{0, 17}; }, 20000));
+}
+
 // Two VE cells imported from an MSQ file in the table window and sent: the exit asks about both bytes, and
 // the next start shows both unburnt, also when the program was killed (the record as it was on disk then).
 TEST_P(UnburntOnline, AnImportedTableIsUnburntUntilBurntAndTheRecordSurvivesAKill)

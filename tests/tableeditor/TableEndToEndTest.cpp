@@ -5,6 +5,11 @@
 // what changed goes to the ECU.
 #include "tests/tableeditor/TableLinkFixture.h"
 
+#include "common/QuorContext.h"
+#include "data/ConfigFileSaver.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/MTConfigHelper.h"
+
 using tablelink::N;
 using tablelink::TableEndToEnd;
 
@@ -295,4 +300,105 @@ TEST_F(TableEndToEnd, ImportOfAnotherDevicesFileChangesNothingAndNamesTheFile)
         EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["fuel8"], r, 0), testPageBytes(1)[r * 8]);
     EXPECT_TRUE(mgr.m_writingQueue.empty());
     EXPECT_EQ(ecu.writesApplied(), writesBefore);
+}
+
+namespace {
+/// One Import of a file saved by "Save Config file" for the firmware `savedFor`, into a grid whose ECU
+/// runs `ecuRuns`.
+struct SavedImport
+{
+    const char* what;
+    const char* savedFor;
+    const char* ecuRuns;
+    /// Empty when the import must take the file; else a part of the reason it must give.
+    const char* refusal;
+};
+} // namespace
+
+TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigurationTextName)
+{
+    // The table "ve" has no configuration-text name: the saved file keeps it in its page lines by place.
+    const SavedImport cases[] = {
+        {"saved for another firmware", "1.4.0", "1.5.0",
+         "page lines are written for firmware 1.4.0, not 1.5.0"},
+        {"saved for the ECU's firmware", "1.4.0", "1.4.0", ""},
+    };
+    for (const char* version : {"1.4.0", "1.5.0"})
+        m_dir.write(wxString::Format("quorDesk-k7-%s.ini", version),
+                    wxString::Format("[MegaTune]\nsignature = \"QK7 %s\"\n\n[Constants]\npage = 1\n"
+                                     "veTable = array, U08, 0, [4x4], \"%%\", 1, 0, 0, 255, 0\n",
+                                     version)
+                        .ToStdString());
+    // "Save Config file" writes over the program's description.
+    struct DescriptionScope
+    {
+        MTConfigData* previous = MTConfigHelper::s_mtConfigData;
+        explicit DescriptionScope(MTConfigData* d) { MTConfigHelper::s_mtConfigData = d; }
+        ~DescriptionScope() { MTConfigHelper::s_mtConfigData = previous; }
+    } described(&desc);
+    QuorContextHelper::Scope registry;
+    // As in the first start's description, the engine-speed bins show hundreds while their limits are raw.
+    define(*symbols.table["rpmBins"], 100, 0, 255);
+    connectAndOpen();
+    for (const SavedImport& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The saved tune: cells 100 + i, the column bins 5000 .. 8000, the row bins as the ECU has them.
+        STDataModelSerial saved(symbols.table, layout.get());
+        std::vector<unsigned char> page = testPageBytes(0);
+        for (int i = 0; i < tablelink::N * tablelink::N; ++i)
+            page[size_t(i)] = static_cast<unsigned char>(100 + i);
+        for (int i = 0; i < tablelink::N; ++i)
+            page[size_t(16 + i)] = static_cast<unsigned char>(50 + 10 * i);
+        std::copy(page.begin(), page.end(), saved.getRawBuffer(0));
+        FirmwareInfo tuneOf;
+        tuneOf.setFirmwareVersion(c.savedFor);
+        tuneOf.setSerialNumber("v1_77");
+        const wxString file = m_dir.file("saved.quorcfg");
+        wxString error;
+        ASSERT_TRUE(ConfigFileSaver::WriteTo(file, tuneOf, &saved, &error)) << error;
+
+        FirmwareInfo ecuInfo;
+        ecuInfo.setFirmwareVersion(c.ecuRuns);
+        ecuInfo.setSerialNumber("v1_77");
+        QuorContextHelper::setObject("FirmwareInfo", &ecuInfo);
+        const int writesBefore = ecu.writesApplied();
+        const bool taken = editor->importFile(file, &error);
+        QuorContextHelper::removeObject("FirmwareInfo");
+        deliverPendingEvents();
+        const Symbol& cells = *symbols.table["veTable"];
+        if (*c.refusal)
+        {
+            EXPECT_FALSE(taken);
+            EXPECT_TRUE(error.StartsWith("saved.quorcfg: ")) << error;
+            EXPECT_TRUE(error.Contains(c.refusal)) << error;
+            for (int r = 0; r < tablelink::N; ++r)
+                for (int col = 0; col < tablelink::N; ++col)
+                    EXPECT_EQ(mgr.getDataFromViewerModel(cells, r, col), r * tablelink::N + col);
+            EXPECT_TRUE(mgr.m_writingQueue.empty());
+        }
+        else
+        {
+            ASSERT_TRUE(taken) << error;
+            for (int r = 0; r < tablelink::N; ++r)
+                for (int col = 0; col < tablelink::N; ++col)
+                    EXPECT_EQ(mgr.getDataFromViewerModel(cells, r, col), 100 + r * tablelink::N + col)
+                        << r << "," << col;
+            for (int i = 0; i < tablelink::N; ++i)
+            {
+                EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["rpmBins"], 0, i), 100 * (50 + 10 * i));
+                EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["mapBins"], 0, i), 20 + i);
+            }
+            // Shown row 0 is data row 3.
+            EXPECT_EQ(grid->GetCellValue(0, 0), 112);
+            EXPECT_TRUE(grid->WasCellModified(0, 0));
+            editor->writeData();
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] { return ecu.pageRam(0)[15] == 115 && ecu.pageRam(0)[19] == 80; }, 30000));
+            EXPECT_EQ(ecu.pageRam(0)[0], 100);
+            EXPECT_EQ(ecu.pageRam(0)[20], 20) << "a bin the file leaves as it was is not changed";
+        }
+        if (*c.refusal)
+            EXPECT_EQ(ecu.writesApplied(), writesBefore);
+    }
 }

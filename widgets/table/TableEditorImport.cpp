@@ -142,7 +142,9 @@ bool TableEditorController::loadTable(FirmwareConfigLoader& loader, wxString* er
     if (!m_grid || !m_cellViewer || !m_rowViewer || !m_colViewer)
         return fail(error, "no table is shown");
     TableEditorBatchUpdater batch(m_grid, 14);
-    if (FirmwareConfigLoader::hasCommonAxis(m_colViewer->m_symbol.m_alias))
+    // Only a configuration-text name tells the common axes; a table without one is named by the description.
+    const wxString& colAlias = m_colViewer->m_symbol.m_alias;
+    if (!colAlias.empty() && FirmwareConfigLoader::hasCommonAxis(colAlias))
         return loadTableWithoutHeaders(loader, error);
     return loadTableWithHeaders(loader, error);
 }
@@ -158,9 +160,22 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     Matrix cells(loader.getUserTable(zName));
     Matrix rowLabels(loader.getUserTable(&y));
     Matrix colLabels(loader.getUserTable(xName));
+    // A table the file does not name may be in its page lines, where the program saves every item of a
+    // description whose tables have no configuration-text name.
+    wxString why;
+    bool byPlace = false;
+    for (auto part :
+         {std::make_pair(&cells, &z), std::make_pair(&rowLabels, &y), std::make_pair(&colLabels, &x)})
+        if (!*part.first)
+        {
+            part.first->reset(loader.getPageLineTable(*part.second, part.second == &z ? &why : nullptr));
+            byPlace = byPlace || *part.first;
+        }
     if (!cells && !rowLabels && !colLabels)
-        return fail(error, "the file has no table '" + zName + "'");
-    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, true);
+        return fail(error, "the file has no table '" + zName + "'" + (why.empty() ? wxString() : "; " + why));
+    // Bytes by place are the ECU's own numbers and fit their elements; the grid's limits are not always in
+    // the units it shows (some descriptions give an axis's in raw numbers), so they do not judge them.
+    return fillGrid(std::move(cells), std::move(rowLabels), std::move(colLabels), error, !byPlace);
 }
 
 bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
