@@ -150,7 +150,7 @@ protected:
     wxArrayString offered;
     int chosen = -1;
     int modeQuestions = 0;
-    int differentAnswer = -1;
+    DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
     int differentAsked = 0;
     std::vector<Notice> notices;
 

@@ -255,7 +255,7 @@ protected:
     SimK7Ecu ecu;
     QuorDeskController* controller = nullptr;
     std::vector<wxString> answers;
-    int differentAnswer = -1;
+    DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
     int differentAsked = 0;
     std::function<void()> duringQuestion;
 
@@ -276,17 +276,18 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     struct Step
     {
         const char* what;
-        int answer;       ///< 0 write, 1 take the ECU's, -1 the question closed
+        DifferentConfigAnswer answer;
         double edit;      ///< the value typed while the cable was out (negative: no new edit)
         int shownAfter;   ///< the cell's value in the window afterwards
         int ecuAfter;     ///< the ECU's byte afterwards
         bool queuedAfter; ///< the edit still waits to be written
     };
     const Step steps[] = {
-        {"closed", -1, 77, 77, original, true},
-        {"closed again: the kept edit is still the difference", -1, -1, 77, original, true},
-        {"take the ECU's", 1, -1, original, original, false},
-        {"write", 0, 91, 91, 91, false},
+        {"closed", DifferentConfigAnswer::Closed, 77, 77, original, true},
+        {"closed again: the kept edit is still the difference", DifferentConfigAnswer::Closed, -1, 77,
+         original, true},
+        {"take the ECU's", DifferentConfigAnswer::TakeEcuConfig, -1, original, original, false},
+        {"write", DifferentConfigAnswer::WriteEdits, 91, 91, 91, false},
     };
     for (const Step& step : steps)
     {
@@ -591,7 +592,7 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
     ASSERT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
 
     // The ECU comes back: the kept edit is offered and written.
-    differentAnswer = 0;
+    differentAnswer = DifferentConfigAnswer::WriteEdits;
     ASSERT_TRUE(ecu.plugCable());
     link();
     ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));

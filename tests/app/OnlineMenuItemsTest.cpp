@@ -182,7 +182,7 @@ protected:
         DeviceEventServices s;
         s.askText = [](wxWindow*, const wxString&, const wxString&, wxString&) { return false; };
         s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
-        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
+        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return DifferentConfigAnswer::Closed; };
         s.notify = [this](const wxString&, const wxString& text, bool, int) { notices.push_back(text); };
         return s;
     }

@@ -88,7 +88,7 @@ protected:
             path = chosen;
             return !path.empty();
         };
-        files.connectedConfigPrompt = [](wxWindow*, int) { return 0; }; // "Config upload"
+        files.connectedConfigPrompt = [](wxWindow*, int) { return ConnectedConfigAnswer::Upload; };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }
     ~SharedPageOnline() override
