@@ -14,11 +14,13 @@
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/ui/AccessibleText.h"
 #include "config/QDPreferences.h"
 #include "controls/InfoWindow.h"
 #include "data/RTDataMgr.h"
@@ -353,6 +355,44 @@ TEST_F(OnlineFrame, ClosingAsksAboutEditsNeverWrittenAndAboutWrittenOnesNotBurnt
     EXPECT_TRUE(boxes.texts[1].Contains("not burnt")) << boxes.texts[1];
     EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], 55);
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+}
+
+// Return as the keyboard delivers it, in each of the program's own boxes the close puts: the exit question
+// loses nothing and Return answers its Yes; the question over edits never written to the ECU keeps the
+// program on Return.
+TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUnsentEdits)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+    manager()->setModelData(ve(), 1, 2, 55);
+    ASSERT_GT(queued(), 0u);
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
+    std::vector<wxString> asked;
+    wxWeakRef<bcMessageDialog> typedInto;
+    wxTimer typist;
+    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
+        if (!box || !box->IsModal() || !box->IsShownOnScreen() || box == typedInto.get())
+            return;
+        typedInto = box;
+        asked.push_back(AccessibleText::GetDescription(box));
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = WXK_RETURN;
+        hook.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(hook);
+    });
+    typist.Start(20);
+    frame->Close(false);
+    runEventLoopFor(200);
+    typist.Stop();
+    MyApp::SetMessageBox(previous);
+    ASSERT_EQ(asked.size(), 2u) << (asked.empty() ? wxString("no box took the keyboard") : asked[0]);
+    EXPECT_EQ(asked[0], "Are you sure you want to exit QuorDesk?");
+    EXPECT_TRUE(asked[1].Contains("not been written to the ECU")) << asked[1];
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted()) << "Return ended the program";
+    EXPECT_GT(queued(), 0u);
 }
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
