@@ -6,9 +6,11 @@
 #include "canvas/bcWrapper.h"
 #include "common/Logger.h"
 #include "common/ui/AccessibleText.h"
+#include "common/ui/ModalQueue.h"
 
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cmath>
 
@@ -42,7 +44,20 @@ bcProgressDialog::bcProgressDialog(const wxString& title, const wxString& messag
     m_stopWatch.Start();
 
     if (m_style & wxPD_APP_MODAL)
-        m_disabler = std::make_unique<wxWindowDisabler>(this);
+    {
+        // A box the user has open (one that came just before, such as the saved EEPROM configuration's
+        // while the ECU restarts) keeps its keys: held back, it would take none until the job ends. The
+        // window holds the box too once it is answered.
+        wxWindow* box = ModalQueue::Top();
+        m_disabler = std::make_unique<wxWindowDisabler>(this, box);
+        if (box)
+            ModalQueue::WhenFree([still = wxWeakRef<bcProgressDialog>(this)] {
+                if (!still || !still->m_disabler)
+                    return;
+                still->m_disabler.reset();
+                still->m_disabler = std::make_unique<wxWindowDisabler>(still.get());
+            });
+    }
     else if (m_topParent)
         m_topParent->Disable();
 

@@ -1,8 +1,9 @@
 // The progress window of long jobs: a message, one or two canvas progress bars, elapsed, estimated and
 // remaining time and optional "Abort" and "Skip" buttons, following the framework's progress-dialog flags.
-// While it runs it disables every other top-level window (wxPD_APP_MODAL) or only its own top-level
-// parent; its read-outs advance ten times a second on its own timer. Its title and message, drawn on the
-// canvas, stand on the accessibility bus for screen readers.
+// While it runs it disables every other top-level window (wxPD_APP_MODAL; a box open when it comes keeps
+// its keys until it is answered) or only its own top-level parent; its read-outs advance ten times a second
+// on its own timer. Its title and message, drawn on the canvas, stand on the accessibility bus for screen
+// readers.
 #pragma once
 
 #include "canvas/bcParentPanel.h"
