@@ -32,7 +32,7 @@ int realChooseOne(wxWindow* parent, const wxString& message, const wxString& cap
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
-int realDifferentConfig(wxWindow* parent, const ConfigChanges& changes)
+DifferentConfigAnswer realDifferentConfig(wxWindow* parent, const ConfigChanges& changes)
 {
     DifferentConfigDialog dialog(parent, wxID_ANY, "Config");
     dialog.SetChanges(changes.userTables, changes.otherTables, changes.writePreselected());
@@ -40,11 +40,11 @@ int realDifferentConfig(wxWindow* parent, const ConfigChanges& changes)
     switch (dialog.GetAnswer(result))
     {
     case DifferentConfigDialog::WRITE_CHANGES:
-        return 0;
+        return DifferentConfigAnswer::WriteEdits;
     case DifferentConfigDialog::DROP_CHANGES:
-        return 1;
+        return DifferentConfigAnswer::TakeEcuConfig;
     default:
-        return -1;
+        return DifferentConfigAnswer::Closed;
     }
 }
 

@@ -40,9 +40,9 @@ struct DeviceEventServices
     std::function<int(wxWindow* parent, const wxString& message, const wxString& caption,
                       const wxArrayString& choices)>
         chooseOne;
-    /// The question put when the edited configuration differs from the ECU's: 0 write the edits,
-    /// 1 take the ECU's configuration, -1 the question was closed without an answer.
-    std::function<int(wxWindow* parent, const ConfigChanges& changes)> differentConfig;
+    /// The question put when the edited configuration differs from the ECU's: write the edits, take the
+    /// ECU's configuration, or the question was closed without an answer.
+    std::function<DifferentConfigAnswer(wxWindow* parent, const ConfigChanges& changes)> differentConfig;
     /// The ECU came up in boot mode: stay in it, leave it, or the question was closed.
     std::function<ModeAnswer(wxWindow* parent, const FirmwareInfo& info)> bootMode;
     /// The ECU came up in trigger-frame mode: only leaving it does something.

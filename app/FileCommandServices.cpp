@@ -56,16 +56,16 @@ long execute(const std::vector<wxString>& argv)
     return wxExecute(pointers.data(), wxEXEC_ASYNC);
 }
 
-int connectedConfigPrompt(wxWindow* parent, int flags)
+ConnectedConfigAnswer connectedConfigPrompt(wxWindow* parent, int flags)
 {
     OpenQuorCfgDialog dialog(parent, wxID_ANY, wxString(), flags);
-    return dialog.ShowModal();
+    return connectedConfigAnswerOf(dialog.ShowModal());
 }
 
-int firmwareUploadPrompt(wxWindow* parent)
+FirmwareUploadAnswer firmwareUploadPrompt(wxWindow* parent)
 {
     AdvFirmwareUploadDialog dialog(parent, wxID_ANY, wxString(), 7);
-    return dialog.ShowModal();
+    return firmwareUploadAnswerOf(dialog.ShowModal());
 }
 
 SaveConfigAnswer saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
@@ -81,8 +81,8 @@ wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)
     if (zeltaUnsaved)
     {
         ZeltaCfgUploadHelperDlg helper(parent);
-        const int choice = helper.ShowModal();
-        if (choice == 2)
+        const ZeltaConfigAnswer choice = zeltaConfigAnswerOf(helper.ShowModal());
+        if (choice == ZeltaConfigAnswer::DefaultConfig)
         {
             wxString path;
             return chooseFile(parent, "Select config file to upload",
@@ -91,7 +91,7 @@ wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)
                        ? path
                        : wxString();
         }
-        if (choice != 1)
+        if (choice != ZeltaConfigAnswer::EarlierConfig)
             return wxString();
     }
     wxString latest = CfgUploadDlg::latestConfigFile(DirHelper::GetPath(DH_WORKDIR, true));
@@ -101,10 +101,10 @@ wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved)
     return dialog.m_fileNameText->GetValue();
 }
 
-int chooseUploadTarget(wxWindow* parent, int activeSet)
+UploadTarget chooseUploadTarget(wxWindow* parent, int activeSet)
 {
     ConfigSwitchAdvancedUploadDialog dialog(parent, activeSet, wxID_ANY, "Upload Advanced");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetChoosed() : -1;
+    return uploadTargetOf(dialog.ShowModal() == wxID_OK ? dialog.GetChoosed() : -1);
 }
 
 } // namespace FileCommandDefaults

@@ -29,15 +29,12 @@ struct FileCommandServices
     /// as it stands (no shell reads it). The process id, 0 when it could not start.
     std::function<long(const std::vector<wxString>& argv)> execute;
     /// The question put when a configuration is opened while an ECU is connected: the buttons of
-    /// `flags` (1 upload, 2 advanced upload and verify, 4 go offline, 8 cancel); the answer 0 upload,
-    /// 1 advanced upload, 2 verify, 3 go offline, 4 cancel.
-    std::function<int(wxWindow* parent, int flags)> connectedConfigPrompt;
-    /// The table-set choice of the advanced upload for the active set: 0 A only, 1 B only, 2 both,
-    /// -1 cancelled.
-    std::function<int(wxWindow* parent, int activeSet)> chooseUploadTarget;
-    /// The question before a firmware upload without the wizard: 0 the wizard, 1 the plain upload, any
-    /// other answer nothing.
-    std::function<int(wxWindow* parent)> firmwareUploadPrompt;
+    /// `flags` (1 upload, 2 advanced upload and verify, 4 go offline, 8 cancel).
+    std::function<ConnectedConfigAnswer(wxWindow* parent, int flags)> connectedConfigPrompt;
+    /// The table-set choice of the advanced upload for the active set.
+    std::function<UploadTarget(wxWindow* parent, int activeSet)> chooseUploadTarget;
+    /// The question before a firmware upload without the wizard: the wizard, the plain upload, or nothing.
+    std::function<FirmwareUploadAnswer(wxWindow* parent)> firmwareUploadPrompt;
     /// The configuration cannot be saved in its own format (no firmware header; `reason` says where it
     /// was looked for): the web tool, a download of the configuration (into a chosen folder), the MSQ
     /// export of what the program holds, or nothing.
@@ -73,9 +70,9 @@ namespace FileCommandDefaults {
 bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
                 const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path);
 long execute(const std::vector<wxString>& argv);
-int connectedConfigPrompt(wxWindow* parent, int flags);
-int chooseUploadTarget(wxWindow* parent, int activeSet);
-int firmwareUploadPrompt(wxWindow* parent);
+ConnectedConfigAnswer connectedConfigPrompt(wxWindow* parent, int flags);
+UploadTarget chooseUploadTarget(wxWindow* parent, int activeSet);
+FirmwareUploadAnswer firmwareUploadPrompt(wxWindow* parent);
 SaveConfigAnswer saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
                                        const wxString& reason);
 wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved);

@@ -321,10 +321,11 @@ void MainFrame::OnClose(wxCloseEvent& event)
     }
     if (event.CanVeto())
     {
-        // Each question's default answer (Return) keeps the program: ending it is always a deliberate press.
+        // The plain exit question loses nothing, and Return answers its Yes; the questions after it guard
+        // changes the exit would lose, and their default answer (Return) keeps the program.
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&
             !isYesAnswer(MyApp::ShowMessageBox("Are you sure you want to exit QuorDesk?", "Confirm exit",
-                                               wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, noButtons)))
+                                               wxYES_NO | wxICON_WARNING, noButtons)))
         {
             event.Veto();
             return;

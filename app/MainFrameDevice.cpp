@@ -466,11 +466,11 @@ void MainFrame::HandleDeviceReconnected()
             STDataMgrFacade* facade = m_controller ? m_controller->getSTDataMgr() : nullptr;
             const ConfigChanges changes = changesByOwner(
                 *description, differences, facade ? facade->getUserEdits() : std::set<std::pair<int, int>>());
-            const int answer = DeviceEventServices::get().differentConfig(this, changes);
+            const DifferentConfigAnswer answer = DeviceEventServices::get().differentConfig(this, changes);
             // The question may stay up while the link goes again: a write answered then would reach no
             // ECU, and its edits would be taken off the queue of what waits to be written. They stay
             // unsent instead, and the next reconnection asks again.
-            if (answer == 0 && !manager->m_online)
+            if (answer == DifferentConfigAnswer::WriteEdits && !manager->m_online)
             {
                 ErrorPresenter::get().userLog(ULOG_WARNING,
                                               "The link to the ECU went before the changes could be written; "
@@ -481,15 +481,15 @@ void MainFrame::HandleDeviceReconnected()
             }
             switch (answer)
             {
-            case 0:
+            case DifferentConfigAnswer::WriteEdits:
                 // What the ECU holds may have changed while the question was up.
                 manager->requestWriteDifferences(
                     STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages));
                 break;
-            case 1:
+            case DifferentConfigAnswer::TakeEcuConfig:
                 manager->refreshViewerModel();
                 break;
-            default:
+            case DifferentConfigAnswer::Closed:
                 // Closing the question is no answer: the edits stay as they are, still to be written.
                 ErrorPresenter::get().userLog(ULOG_WARNING,
                                               "The edited configuration differs from the ECU's; the changes "

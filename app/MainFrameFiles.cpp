@@ -620,7 +620,7 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
             return;
         const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
         const int flags = device->isZelta() ? 13 : 15;
-        const int answer =
+        const ConnectedConfigAnswer answer =
             prompt ? prompt(this, flags) : FileCommandDefaults::connectedConfigPrompt(this, flags);
         auto upload = [this, &path](int currentSet, int target) {
             getFirmwareConfigUIManager()->uploadConfigFile(path, currentSet, target);
@@ -629,29 +629,29 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
         };
         switch (answer)
         {
-        case 0:
-            upload(-1, 2);
+        case ConnectedConfigAnswer::Upload:
+            upload(-1, uploadConfigTypeOf(UploadTarget::BothTables));
             break;
-        case 1: {
+        case ConnectedConfigAnswer::UploadAdvanced: {
             const int active = activeConfigSet();
             const auto& choose = FileCommandServices::get().chooseUploadTarget;
-            const int target =
+            const UploadTarget target =
                 choose ? choose(this, active) : FileCommandDefaults::chooseUploadTarget(this, active);
-            if (target < 0)
+            if (target == UploadTarget::Cancel)
                 break;
-            Logger::logf(LOG_MESSAGE, "uploadConfigType: %d", target);
-            upload(active, target);
+            Logger::logf(LOG_MESSAGE, "uploadConfigType: %d", uploadConfigTypeOf(target));
+            upload(active, uploadConfigTypeOf(target));
             break;
         }
-        case 2:
+        case ConnectedConfigAnswer::Verify:
             getFirmwareConfigUIManager()->verifyConfigFromFile(path);
             break;
-        case 3:
+        case ConnectedConfigAnswer::GoOffline:
             // "Go offline": the link stops, then the file is opened as the input offline.
             m_controller->setECUOnline(false);
             openQuorCfg(path);
             break;
-        default:
+        case ConnectedConfigAnswer::Cancel:
             break;
         }
         return;
@@ -1293,9 +1293,10 @@ void MainFrame::OnConfigSwitchUpload(wxCommandEvent&)
 {
     const int active = activeConfigSet();
     const auto& choose = FileCommandServices::get().chooseUploadTarget;
-    const int target = choose ? choose(this, active) : FileCommandDefaults::chooseUploadTarget(this, active);
-    if (target >= 0)
-        getFirmwareConfigUIManager()->easyUploadConfig(active, target);
+    const UploadTarget target =
+        choose ? choose(this, active) : FileCommandDefaults::chooseUploadTarget(this, active);
+    if (target != UploadTarget::Cancel)
+        getFirmwareConfigUIManager()->easyUploadConfig(active, uploadConfigTypeOf(target));
 }
 
 void MainFrame::OnConfigVerify(wxCommandEvent&)
@@ -1507,11 +1508,17 @@ void MainFrame::startUploadFirmwareWizard()
 void MainFrame::OnFirmwareUpload(wxCommandEvent&)
 {
     const auto& prompt = FileCommandServices::get().firmwareUploadPrompt;
-    const int answer = prompt ? prompt(this) : FileCommandDefaults::firmwareUploadPrompt(this);
-    if (answer == 0)
+    switch (prompt ? prompt(this) : FileCommandDefaults::firmwareUploadPrompt(this))
+    {
+    case FirmwareUploadAnswer::Wizard:
         startUploadFirmwareWizard();
-    else if (answer == 1)
+        break;
+    case FirmwareUploadAnswer::Upload:
         uploadFirmwareOnly();
+        break;
+    case FirmwareUploadAnswer::Cancel:
+        break;
+    }
 }
 
 void MainFrame::uploadFirmwareOnly()

@@ -361,6 +361,8 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
     GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 220);
     frame->addGauge(gauge);
+    // Its title is the description's: F1 is given its page here, not found by the title.
+    HelpUtil::bindHelpKey(frame, "TPS calibration");
     frame->Show();
 }
 

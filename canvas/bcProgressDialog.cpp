@@ -5,9 +5,12 @@
 #include "canvas/bcProgressBar.h"
 #include "canvas/bcWrapper.h"
 #include "common/Logger.h"
+#include "common/ui/AccessibleText.h"
+#include "common/ui/ModalQueue.h"
 
 #include <wx/sizer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cmath>
 
@@ -41,7 +44,20 @@ bcProgressDialog::bcProgressDialog(const wxString& title, const wxString& messag
     m_stopWatch.Start();
 
     if (m_style & wxPD_APP_MODAL)
-        m_disabler = std::make_unique<wxWindowDisabler>(this);
+    {
+        // A box the user has open (one that came just before, such as the saved EEPROM configuration's
+        // while the ECU restarts) keeps its keys: held back, it would take none until the job ends. The
+        // window holds the box too once it is answered.
+        wxWindow* box = ModalQueue::Top();
+        m_disabler = std::make_unique<wxWindowDisabler>(this, box);
+        if (box)
+            ModalQueue::WhenFree([still = wxWeakRef<bcProgressDialog>(this)] {
+                if (!still || !still->m_disabler)
+                    return;
+                still->m_disabler.reset();
+                still->m_disabler = std::make_unique<wxWindowDisabler>(still.get());
+            });
+    }
     else if (m_topParent)
         m_topParent->Disable();
 
@@ -53,6 +69,9 @@ bcProgressDialog::bcProgressDialog(const wxString& title, const wxString& messag
 bcProgressDialog::~bcProgressDialog()
 {
     Logger::logf(LOG_MESSAGE, "~bcProgressDialog()");
+    // The bus's label places itself over the drawn message: it goes first.
+    if (m_accessibleText)
+        m_accessibleText->Destroy();
     m_timer.Stop();
     stopAnimations();
     ReenableOtherWindows();
@@ -115,6 +134,25 @@ void bcProgressDialog::BuildGUI()
     mainSizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     SetSizer(mainSizer, true);
     mainSizer->SetSizeHints(this);
+
+    // The message is drawn on the canvas, where screen readers cannot see it: the bus reads it as the
+    // window's label and its description, the window named by its title.
+    // The window that lists it takes no part in the dialog's keys: the dialog keeps the style it was given.
+    bcLabel* label = m_messageLabel;
+    const long style = GetWindowStyleFlag();
+    m_accessibleText = AccessibleText::AddDrawnControls(
+        this, {{m_message, [label] { return label->W()->GetScreenRect(); }}}, {});
+    if (GetWindowStyleFlag() != style)
+        SetWindowStyleFlag(style);
+    AccessibleText::SetName(this, GetTitle());
+    AccessibleText::SetDescription(this, m_message);
+}
+
+void bcProgressDialog::showMessage(const wxString& message)
+{
+    m_messageLabel->SetLabel(message, 0);
+    AccessibleText::SetLabelText(m_accessibleText, 0, message);
+    AccessibleText::SetDescription(this, message);
 }
 
 bool bcProgressDialog::Update(double value, const wxString& message, bool* skip)
@@ -126,7 +164,7 @@ bool bcProgressDialog::Update(double value, const wxString& message, bool* skip)
         m_mainBar->StopAnim();
     m_mainBar->SetValue(value);
     if (!message.empty())
-        m_messageLabel->SetLabel(message, 0);
+        showMessage(message);
     UpdateTimes();
     if (skip)
         *skip = m_skipped;
@@ -155,7 +193,7 @@ bool bcProgressDialog::Update(double value, double total, const wxString& messag
     m_totalBar->SetValue(total);
     m_mainBar->SetValue(value);
     if (!message.empty())
-        m_messageLabel->SetLabel(message, 0);
+        showMessage(message);
     UpdateTimes();
     if (skip)
         *skip = m_skipped;
@@ -173,7 +211,7 @@ bool bcProgressDialog::Pulse(const wxString& message, bool* skip)
     if (!m_mainBar->IsPlay())
         m_mainBar->StartAnim();
     if (!message.empty())
-        m_messageLabel->SetLabel(message, 0);
+        showMessage(message);
     UpdateTimes();
     if (skip)
         *skip = m_skipped;
@@ -196,7 +234,7 @@ void bcProgressDialog::finish()
 void bcProgressDialog::UpdateMessage(const wxString& message)
 {
     if (m_messageLabel->GetLabel(0) != message)
-        m_messageLabel->SetLabel(message, 0);
+        showMessage(message);
 }
 
 void bcProgressDialog::SetBarTextFormat(const wxString& format)

@@ -1,7 +1,9 @@
 // The progress window of long jobs: a message, one or two canvas progress bars, elapsed, estimated and
 // remaining time and optional "Abort" and "Skip" buttons, following the framework's progress-dialog flags.
-// While it runs it disables every other top-level window (wxPD_APP_MODAL) or only its own top-level
-// parent; its read-outs advance ten times a second on its own timer.
+// While it runs it disables every other top-level window (wxPD_APP_MODAL; a box open when it comes keeps
+// its keys until it is answered) or only its own top-level parent; its read-outs advance ten times a second
+// on its own timer. Its title and message, drawn on the canvas, stand on the accessibility bus for screen
+// readers.
 #pragma once
 
 #include "canvas/bcParentPanel.h"
@@ -93,6 +95,8 @@ public:
 private:
     void finish();
     void stopAnimations();
+    /// The message as the label shows it, and as the accessibility bus reads it.
+    void showMessage(const wxString& message);
 
     bool m_finished = false;
     int m_style;
@@ -109,6 +113,8 @@ private:
     bcLabel* m_messageLabel = nullptr;
     bcButton* m_abortButton = nullptr;
     bcButton* m_skipButton = nullptr;
+    /// The drawn message as the accessibility bus lists it (null without the bus); it goes first.
+    wxWindow* m_accessibleText = nullptr;
     bool m_skipped = false;
     bool m_aborted = false;
     bool m_closing = false;

@@ -112,7 +112,13 @@ wxString EepromCfgSaverBase::saveToCfgFile(unsigned valid)
     // The progress window goes first: while it is up it holds the keyboard, and the box would not take
     // Return or Escape.
     closeProgress();
-    ErrorPresenter::get().showInfo("Information", "Config has been saved to:\n" + path);
+    // Both files are the user's: the raw dump beside the configuration holds every byte the ECU gave.
+    wxString text = "Config has been saved to:\n" + path;
+    if (!m_dumpFile.empty())
+        text << "\n\nThe raw EEPROM dump has been saved to:\n" << m_dumpFile;
+    else if (toString() == "ECU")
+        text << "\n\nThe raw EEPROM dump could not be written.";
+    ErrorPresenter::get().showInfo("Information", text);
     return path;
 }
 

@@ -518,6 +518,22 @@ void FocusMoved(wxWindow* buttons)
             atk_object_notify_state_change(object, ATK_STATE_FOCUSED, entry->button.focused());
 }
 
+bool SetLabelText(wxWindow* controls, size_t index, const wxString& text)
+{
+    ButtonList* list = controls ? buttonsOfWidget(static_cast<void*>(controls->GetHandle())) : nullptr;
+    if (!list || index >= list->objects.size())
+        return false;
+    AtkObject* object = list->objects[index];
+    Entry* entry = entryOf(object);
+    if (!entry || atk_object_get_role(object) != ATK_ROLE_LABEL)
+        return false;
+    entry->button.name = text;
+    entry->utf8 = text.utf8_string();
+    // The name is the text: its change is what the bus tells a screen reader.
+    atk_object_set_name(object, entry->utf8.c_str());
+    return true;
+}
+
 std::vector<wxString> PushButtonNames(wxWindow* window)
 {
     std::vector<wxString> names;
@@ -670,6 +686,10 @@ wxWindow* AddDrawnControls(wxWindow*, std::vector<Label>, std::vector<PushButton
     return nullptr;
 }
 void FocusMoved(wxWindow*) {}
+bool SetLabelText(wxWindow*, size_t, const wxString&)
+{
+    return false;
+}
 std::vector<wxString> PushButtonNames(wxWindow*)
 {
     return {};

@@ -53,6 +53,9 @@ struct PushButton
 wxWindow* AddDrawnControls(wxWindow* canvas, std::vector<Label> labels, std::vector<PushButton> buttons);
 /// Tells the bus that the keyboard focus moved between the buttons of `AddDrawnControls`' window.
 void FocusMoved(wxWindow* buttons);
+/// Gives the label at `index` of `AddDrawnControls`' window (in its order) the text drawn now; false where
+/// there is no such label.
+bool SetLabelText(wxWindow* controls, size_t index, const wxString& text);
 
 /// What a screen reader or a test tool finds below `window` on the bus: the names of the push buttons, in
 /// the order of the accessible tree.

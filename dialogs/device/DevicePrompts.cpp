@@ -33,6 +33,27 @@ enum ModeResult
     ModeStay = 0,
     ModeLeave = 1
 };
+enum ConnectedConfigResult
+{
+    OpenUpload = 0,
+    OpenUploadAdvanced = 1,
+    OpenVerify = 2,
+    OpenGoOffline = 3,
+    OpenCancel = 4
+};
+enum FirmwareUploadResult
+{
+    FirmwareWizard = 0,
+    FirmwareUpload = 1,
+    FirmwareCancel = 2
+};
+// The Zelta helper's buttons end its run with their place counted from 1.
+enum ZeltaResult
+{
+    ZeltaEarlier = 1,
+    ZeltaDefault = 2,
+    ZeltaSkip = 3
+};
 } // namespace
 
 SaveConfigAnswer saveConfigAnswerOf(int result)
@@ -63,6 +84,80 @@ ModeAnswer modeAnswerOf(int result)
     default:
         return ModeAnswer::Closed;
     }
+}
+
+ConnectedConfigAnswer connectedConfigAnswerOf(int result)
+{
+    switch (result)
+    {
+    case OpenUpload:
+        return ConnectedConfigAnswer::Upload;
+    case OpenUploadAdvanced:
+        return ConnectedConfigAnswer::UploadAdvanced;
+    case OpenVerify:
+        return ConnectedConfigAnswer::Verify;
+    case OpenGoOffline:
+        return ConnectedConfigAnswer::GoOffline;
+    default:
+        return ConnectedConfigAnswer::Cancel;
+    }
+}
+
+FirmwareUploadAnswer firmwareUploadAnswerOf(int result)
+{
+    switch (result)
+    {
+    case FirmwareWizard:
+        return FirmwareUploadAnswer::Wizard;
+    case FirmwareUpload:
+        return FirmwareUploadAnswer::Upload;
+    default:
+        return FirmwareUploadAnswer::Cancel;
+    }
+}
+
+ZeltaConfigAnswer zeltaConfigAnswerOf(int result)
+{
+    switch (result)
+    {
+    case ZeltaEarlier:
+        return ZeltaConfigAnswer::EarlierConfig;
+    case ZeltaDefault:
+        return ZeltaConfigAnswer::DefaultConfig;
+    default:
+        return ZeltaConfigAnswer::Skip;
+    }
+}
+
+UploadTarget uploadTargetOf(int chosen)
+{
+    switch (chosen)
+    {
+    case 0:
+        return UploadTarget::TableA;
+    case 1:
+        return UploadTarget::TableB;
+    case 2:
+        return UploadTarget::BothTables;
+    default:
+        return UploadTarget::Cancel;
+    }
+}
+
+int uploadConfigTypeOf(UploadTarget target)
+{
+    switch (target)
+    {
+    case UploadTarget::TableA:
+        return 0;
+    case UploadTarget::TableB:
+        return 1;
+    case UploadTarget::BothTables:
+        return 2;
+    case UploadTarget::Cancel:
+        break;
+    }
+    return -1;
 }
 
 // ---- the common layout --------------------------------------------------------------------------
@@ -146,16 +241,16 @@ OpenQuorCfgDialog::OpenQuorCfgDialog(wxWindow* parent, int id, const wxString&, 
 {
     std::vector<Choice> choices;
     if (flags & 1)
-        choices.push_back({0, "Config upload"});
+        choices.push_back({OpenUpload, "Config upload"});
     if (flags & 2)
     {
-        choices.push_back({1, "Config Upload Advanced"});
-        choices.push_back({2, "Config Verify"});
+        choices.push_back({OpenUploadAdvanced, "Config Upload Advanced"});
+        choices.push_back({OpenVerify, "Config Verify"});
     }
     if (flags & 4)
-        choices.push_back({3, "Go offline"});
+        choices.push_back({OpenGoOffline, "Go offline"});
     if (flags & 8)
-        choices.push_back({4, "Cancel"});
+        choices.push_back({OpenCancel, "Cancel"});
     build({messageText("ECU is connected. Please, choose an option.", 12, true)}, choices);
 }
 
@@ -166,11 +261,11 @@ AdvFirmwareUploadDialog::AdvFirmwareUploadDialog(wxWindow* parent, int id, const
 {
     std::vector<Choice> choices;
     if (flags & 1)
-        choices.push_back({0, "Firmware Upload Wizard"});
+        choices.push_back({FirmwareWizard, "Firmware Upload Wizard"});
     if (flags & 2)
-        choices.push_back({1, "Firmware Upload"});
+        choices.push_back({FirmwareUpload, "Firmware Upload"});
     if (flags & 4)
-        choices.push_back({2, "Cancel"});
+        choices.push_back({FirmwareCancel, "Cancel"});
     const wxString text =
         wxString("Please preferrably  use the Firmware Update Wizard instead.\n") +
         "With this dialog, after new firmware successfully uploaded,\n" +

@@ -40,8 +40,8 @@ private:
 };
 
 /// "Open QuorCfg": what to do with a configuration file opened while a device is connected. Bits of
-/// `flags`: 1 "Config upload" (0), 2 "Config Upload Advanced" (1) and "Config Verify" (2), 4 "Go offline"
-/// (3), 8 "Cancel" (4).
+/// `flags`: 1 "Config upload", 2 "Config Upload Advanced" and "Config Verify", 4 "Go offline", 8 "Cancel";
+/// `connectedConfigAnswerOf(ShowModal())` names the choice.
 class OpenQuorCfgDialog : public ChoicePromptDialog
 {
 public:
@@ -50,7 +50,8 @@ public:
                       long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "dialogBox");
 };
 
-/// "Firmware Upload": the wizard (0) or the plain upload (1); bits 1, 2, 4 select the buttons.
+/// "Firmware Upload": the wizard or the plain upload (`firmwareUploadAnswerOf(ShowModal())`); bits 1, 2, 4
+/// select the buttons "Firmware Upload Wizard", "Firmware Upload" and "Cancel".
 class AdvFirmwareUploadDialog : public ChoicePromptDialog
 {
 public:
@@ -108,7 +109,7 @@ public:
 };
 
 /// After a firmware upload to the Zelta display without a saved configuration: "Upload an\nearlier
-/// config" (result 1), "Upload a default\nfirmware config" (2), "Skip config upload" (3).
+/// config", "Upload a default\nfirmware config", "Skip config upload" (`zeltaConfigAnswerOf(ShowModal())`).
 class ZeltaCfgUploadHelperDlg : public wxDialog
 {
 public:

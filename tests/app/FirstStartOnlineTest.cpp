@@ -121,7 +121,7 @@ TEST_F(FirstStartOnline, GoOfflineInTheOpenConfigBoxStopsTheLinkAndOpensTheFile)
         FileCommandServices services;
         services.connectedConfigPrompt = [&](wxWindow*, int flags) {
             asked.push_back(flags);
-            return 3;
+            return ConnectedConfigAnswer::GoOffline;
         };
         services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
                                   const wxString&, bool, wxString& path) {

@@ -150,7 +150,7 @@ protected:
     wxArrayString offered;
     int chosen = -1;
     int modeQuestions = 0;
-    int differentAnswer = -1;
+    DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
     int differentAsked = 0;
     std::vector<Notice> notices;
 
@@ -620,7 +620,7 @@ TEST_F(DeviceFrame, TheRevivalSearchesOnThePortTheUserSetAndAPortThatDoesNotOpen
     EXPECT_FALSE(boot.commands().empty());
 }
 
-TEST_F(DeviceFrame, ReturnInTheRealExitQuestionKeepsTheProgram)
+TEST_F(DeviceFrame, ReturnInTheRealExitQuestionAnswersItsYes)
 {
     MainFrame* frame = start();
     ASSERT_TRUE(frame);
@@ -649,11 +649,12 @@ TEST_F(DeviceFrame, ReturnInTheRealExitQuestionKeepsTheProgram)
     };
     whenModal<bcMessageDialog>([&act](bcMessageDialog& box) { act(box); });
     frame->Close(false);
-    settle();
+    // Nothing would be lost: the question's default is its Yes, and the program ends.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return wxTopLevelWindows.Find(frame) == nullptr || frame->IsBeingDeleted(); }, 20000))
+        << "Return kept the program";
     EXPECT_TRUE(typed) << "the box never took the keyboard";
     EXPECT_EQ(asked, "Confirm exit");
-    EXPECT_TRUE(wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted())
-        << "Return ended the program";
     MyApp::SetMessageBox(previous);
 }
 

@@ -588,7 +588,7 @@ TEST_F(FilesFrame, OfflineCommandsSayWhatIsMissingAndStartNothing)
     std::vector<wxString> prompts;
     services.firmwareUploadPrompt = [&](wxWindow*) {
         prompts.push_back("Firmware Upload");
-        return 1; // the plain upload
+        return FirmwareUploadAnswer::Upload;
     };
     FileCommandServices::Scope scope(services);
     const struct

@@ -14,11 +14,13 @@
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QuorLogReader.h"
+#include "common/ui/AccessibleText.h"
 #include "config/QDPreferences.h"
 #include "controls/InfoWindow.h"
 #include "data/RTDataMgr.h"
@@ -255,7 +257,7 @@ protected:
     SimK7Ecu ecu;
     QuorDeskController* controller = nullptr;
     std::vector<wxString> answers;
-    int differentAnswer = -1;
+    DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
     int differentAsked = 0;
     std::function<void()> duringQuestion;
 
@@ -276,17 +278,18 @@ TEST_F(OnlineFrame, AnEditMadeWhileTheCableWasOutIsAskedAboutOnReconnectionAndEa
     struct Step
     {
         const char* what;
-        int answer;       ///< 0 write, 1 take the ECU's, -1 the question closed
+        DifferentConfigAnswer answer;
         double edit;      ///< the value typed while the cable was out (negative: no new edit)
         int shownAfter;   ///< the cell's value in the window afterwards
         int ecuAfter;     ///< the ECU's byte afterwards
         bool queuedAfter; ///< the edit still waits to be written
     };
     const Step steps[] = {
-        {"closed", -1, 77, 77, original, true},
-        {"closed again: the kept edit is still the difference", -1, -1, 77, original, true},
-        {"take the ECU's", 1, -1, original, original, false},
-        {"write", 0, 91, 91, 91, false},
+        {"closed", DifferentConfigAnswer::Closed, 77, 77, original, true},
+        {"closed again: the kept edit is still the difference", DifferentConfigAnswer::Closed, -1, 77,
+         original, true},
+        {"take the ECU's", DifferentConfigAnswer::TakeEcuConfig, -1, original, original, false},
+        {"write", DifferentConfigAnswer::WriteEdits, 91, 91, 91, false},
     };
     for (const Step& step : steps)
     {
@@ -352,6 +355,44 @@ TEST_F(OnlineFrame, ClosingAsksAboutEditsNeverWrittenAndAboutWrittenOnesNotBurnt
     EXPECT_TRUE(boxes.texts[1].Contains("not burnt")) << boxes.texts[1];
     EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], 55);
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], original);
+}
+
+// Return as the keyboard delivers it, in each of the program's own boxes the close puts: the exit question
+// loses nothing and Return answers its Yes; the question over edits never written to the ECU keeps the
+// program on Return.
+TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUnsentEdits)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+    manager()->setModelData(ve(), 1, 2, 55);
+    ASSERT_GT(queued(), 0u);
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
+    std::vector<wxString> asked;
+    wxWeakRef<bcMessageDialog> typedInto;
+    wxTimer typist;
+    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
+        if (!box || !box->IsModal() || !box->IsShownOnScreen() || box == typedInto.get())
+            return;
+        typedInto = box;
+        asked.push_back(AccessibleText::GetDescription(box));
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = WXK_RETURN;
+        hook.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(hook);
+    });
+    typist.Start(20);
+    frame->Close(false);
+    runEventLoopFor(200);
+    typist.Stop();
+    MyApp::SetMessageBox(previous);
+    ASSERT_EQ(asked.size(), 2u) << (asked.empty() ? wxString("no box took the keyboard") : asked[0]);
+    EXPECT_EQ(asked[0], "Are you sure you want to exit QuorDesk?");
+    EXPECT_TRUE(asked[1].Contains("not been written to the ECU")) << asked[1];
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted()) << "Return ended the program";
+    EXPECT_GT(queued(), 0u);
 }
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
@@ -591,7 +632,7 @@ TEST_F(OnlineFrame, ClosingWhileTheCableIsOutWithAnEditAsksAndTheEditReachesTheE
     ASSERT_TRUE(wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted());
 
     // The ECU comes back: the kept edit is offered and written.
-    differentAnswer = 0;
+    differentAnswer = DifferentConfigAnswer::WriteEdits;
     ASSERT_TRUE(ecu.plugCable());
     link();
     ASSERT_TRUE(runEventLoopUntil([&] { return differentAsked == 1; }, 60000));

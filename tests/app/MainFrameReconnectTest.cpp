@@ -61,7 +61,7 @@ protected:
         EXPECT_TRUE(runEventLoopUntil([&] { return asked > before; }, 20000));
     }
 
-    int answer = -1;
+    DifferentConfigAnswer answer = DifferentConfigAnswer::Closed;
     int asked = 0;
 
 private:
@@ -108,7 +108,7 @@ TEST_F(ReconnectFrame, CancelKeepsTheDialogsEditsQueuedAndDropTakesTheEcusValues
 
     // Cancel: nothing is dropped or read over the edit; it stays queued to be written, and the user is
     // told.
-    answer = -1;
+    answer = DifferentConfigAnswer::Closed;
     reconnect(frame);
     EXPECT_DOUBLE_EQ(st->getDataFromViewerModel(reqFuel, 0, 0), 7.5);
     EXPECT_EQ(st->m_writingQueue.count("reqFuel"), 1u);
@@ -120,7 +120,7 @@ TEST_F(ReconnectFrame, CancelKeepsTheDialogsEditsQueuedAndDropTakesTheEcusValues
     EXPECT_TRUE(told);
 
     // Drop: the ECU's value comes into the dialog and nothing is left to write.
-    answer = 1;
+    answer = DifferentConfigAnswer::TakeEcuConfig;
     reconnect(frame);
     EXPECT_DOUBLE_EQ(st->getDataFromViewerModel(reqFuel, 0, 0), ecuValue);
     EXPECT_EQ(st->m_writingQueue.count("reqFuel"), 0u);

@@ -215,7 +215,9 @@ protected:
         services.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) {
             return -1;
         };
-        services.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
+        services.differentConfig = [](wxWindow*, const ConfigChanges&) {
+            return DifferentConfigAnswer::Closed;
+        };
         services.notify = [](const wxString&, const wxString&, bool, int) {};
         return services;
     }

@@ -1,20 +1,31 @@
 // The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
 // as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
-// window or a result the user sees, and the live data flows again afterwards.
+// window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
+// opens each window's own help page.
 #include "app/MainFrameIds.h"
 #include "canvas/bcStatusBar.h"
+#include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
+#include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 
+#include <wx/dialog.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <functional>
+#include <memory>
 
 using namespace mainframetest;
 
@@ -182,7 +193,7 @@ protected:
         DeviceEventServices s;
         s.askText = [](wxWindow*, const wxString&, const wxString&, wxString&) { return false; };
         s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
-        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
+        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return DifferentConfigAnswer::Closed; };
         s.notify = [this](const wxString&, const wxString& text, bool, int) { notices.push_back(text); };
         return s;
     }
@@ -281,5 +292,195 @@ TEST_F(MistypedPort, TheModbusDialogTellsTheMissingPortOnceTheModeIsSwitchedOn)
         EXPECT_TRUE(boxes.texts[0].StartsWith(c.box)) << boxes.texts[0];
         EXPECT_EQ(boxes.texts[0].Contains("The port " + port + " does not exist"), c.modbus[0] == '1')
             << boxes.texts[0];
+    }
+}
+
+namespace {
+
+/// Copies the help book as the build left it beside the program into `to`; false when a file was not copied.
+bool copyHelpBook(const wxString& to)
+{
+    const wxString from = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
+    wxArrayString files;
+    if (wxDir::GetAllFiles(from, &files) == 0)
+        return false;
+    for (const wxString& file : files)
+    {
+        wxFileName target(file);
+        target.MakeRelativeTo(from);
+        target.MakeAbsolute(to);
+        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+            !wxCopyFile(file, target.GetFullPath()))
+            return false;
+    }
+    return true;
+}
+
+/// The window of the main help while it shows (a frame, or a dialog over a modal window), else null.
+wxWindow* mainHelpShown()
+{
+    wxHtmlHelpWindow* page = HelpUtil::mainController().GetHelpWindow();
+    wxWindow* top = page ? wxGetTopLevelParent(page) : nullptr;
+    return top && top->IsShown() && !top->IsBeingDeleted() ? top : nullptr;
+}
+
+/// The title of the page the main help shows, empty while it shows none (or a blank one).
+wxString mainHelpPage()
+{
+    if (!mainHelpShown())
+        return wxString();
+    wxHtmlWindow* html = HelpUtil::mainController().GetHelpWindow()->GetHtmlWindow();
+    wxString text = html ? html->ToText() : wxString();
+    if (!html || html->GetOpenedPage().empty() || text.Trim().Trim(false).empty())
+        return wxString();
+    return html->GetOpenedPageTitle();
+}
+
+/// F1 as the keyboard delivers it in `window`: the key hook of its focused control (of the window itself
+/// where none of its controls holds the focus), then the key press where the hook left it.
+void pressF1(wxTopLevelWindow* window)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) != window)
+        focus = window;
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = WXK_F1;
+    hook.SetEventObject(focus);
+    if (focus->GetEventHandler()->ProcessEvent(hook))
+        return;
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_F1;
+    down.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(down);
+}
+
+/// Presses F1 in `window` once it is on the screen and gives the title of the help page that opened
+/// (empty: none), having closed the help again. The help opened over a modal window runs a loop of its
+/// own: it is read and closed from a timer.
+wxString pageOfF1(wxTopLevelWindow* window)
+{
+    wxWeakRef<wxTopLevelWindow> shown(window);
+    runEventLoopUntil([&] { return !shown || shown->IsShownOnScreen(); }, 20000);
+    if (!shown)
+        return "(the window closed by itself)";
+    wxString page;
+    wxStopWatch clock;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        page = mainHelpPage();
+        if (page.empty() && clock.Time() < 10000)
+            return;
+        poll.Stop();
+        if (wxWindow* help = mainHelpShown())
+        {
+            if (auto* dialog = dynamic_cast<wxDialog*>(help); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_OK);
+            else
+                help->Close(true);
+        }
+    });
+    poll.Start(50);
+    pressF1(shown);
+    runEventLoopUntil([&] { return !poll.IsRunning(); }, 30000);
+    poll.Stop();
+    runEventLoopUntil([] { return mainHelpShown() == nullptr; }, 10000);
+    return page;
+}
+
+/// The shown top-level window whose title starts with `title`, or null.
+wxTopLevelWindow* shownStartingWith(const wxString& title)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown() && !top->IsBeingDeleted() && top->GetLabel().StartsWith(title))
+            return dynamic_cast<wxTopLevelWindow*>(top);
+    return nullptr;
+}
+
+} // namespace
+
+// Each of these windows has a page of its own in the help book, and F1 in it opens that page, not the book's
+// overview of the tools. The modal ones are judged from within their own loops.
+TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_TRUE(copyHelpBook(temp.file("help2")));
+    const wxString header = temp.file("config/fw_desc/firmware_1.2.23/global.h");
+    serveK7Extras1223(ecu, extras, header.ToStdString());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    QDFilesUpdaterWindows updaterWindows(frame);
+
+    const auto menu = [frame](int id) {
+        return [frame, id] {
+            wxCommandEvent command(wxEVT_MENU, id);
+            frame->ProcessWindowEvent(command);
+        };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* title; ///< the start of the window's title
+        const char* page;  ///< the title of its page
+    } windows[] = {
+        {"Tools > TPS Calibration", menu(idMenuTPSCalibration), "TPS calibration", "TPS calibration"},
+        {"Tools > WBO2 Calibration", menu(idMenuWBO2CalibrationNew), "WBO2 Calibration", "WBO2 calibration"},
+        {"Tools > Ignition Lock", menu(idIgnitionLock), "Ignition Lock", "Ignition lock"},
+        {"Tools > IAC Lock", menu(idIACLock), "IAC Lock", "IAC lock"},
+        {"Tools > Tachometer Lock", menu(idTachoLock), "Tachometer Lock", "Tachometer lock"},
+        {"Tools > SD Card log > Search SD files", menu(idMenuSDCardK7), "SD Card overview",
+         "SD card overview"},
+        {"Tools > Record triggerlog", menu(idToolsTriggerLogK7), "Triggers", "Analyze/record trigger log"},
+        {"the file updater's question",
+         [&updaterWindows] {
+             bool dontAskAgain = false;
+             updaterWindows.Ask(2, dontAskAgain);
+         },
+         "File updater", "Automatic file updates (description and settings)"},
+        // Asked with no update server set, the updater tells where the setting goes.
+        {"Preferences > Update ini files from web", menu(idQDFilesUpdateManually), "File updater",
+         "Automatic file updates (description and settings)"},
+    };
+    for (const auto& row : windows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        const wxString title = row.title;
+        wxString page;
+        bool judged = false;
+        // Looked for from the event loop, so that a modal window is judged and closed inside its own loop.
+        auto look = std::make_shared<std::function<void(wxStopWatch)>>();
+        *look = [&, look](wxStopWatch clock) {
+            wxTopLevelWindow* window = shownStartingWith(title);
+            if (!window)
+            {
+                if (clock.Time() < 30000)
+                    wxTheApp->CallAfter([look, clock] {
+                        if (*look)
+                            (*look)(clock);
+                    });
+                else
+                    judged = true;
+                return;
+            }
+            page = pageOfF1(window);
+            judged = true;
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->Close();
+            else
+                window->Close(true);
+        };
+        wxTheApp->CallAfter([look] {
+            if (*look)
+                (*look)(wxStopWatch());
+        });
+        row.open();
+        ASSERT_TRUE(runEventLoopUntil([&] { return judged; }, 60000));
+        *look = nullptr;
+        EXPECT_EQ(page.ToStdString(), row.page) << "F1 in \"" << row.title << "\"";
+        runEventLoopUntil([&] { return shownStartingWith(title) == nullptr; }, 10000);
     }
 }

@@ -173,7 +173,7 @@ private:
             return true;
         };
         s.chooseOne = [](wxWindow*, const wxString&, const wxString&, const wxArrayString&) { return -1; };
-        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return -1; };
+        s.differentConfig = [](wxWindow*, const ConfigChanges&) { return DifferentConfigAnswer::Closed; };
         s.notify = [](const wxString&, const wxString&, bool, int) {};
         return s;
     }

@@ -54,7 +54,7 @@ TEST_F(ReconnectQuestionOnline, AWriteAnsweredAfterTheLinkWentAgainKeepsTheEditU
             EXPECT_TRUE(runEventLoopUntil([&] { return !controller->getSTDataMgr()->m_online; }, 60000))
                 << "the pulled cable was not noticed while the question was up";
         }
-        return 0;
+        return DifferentConfigAnswer::WriteEdits;
     };
     DeviceEventServices::Scope scope(services);
 

@@ -97,7 +97,7 @@ protected:
             path = chosen;
             return !path.empty();
         };
-        files.connectedConfigPrompt = [](wxWindow*, int) { return 0; }; // "Config upload"
+        files.connectedConfigPrompt = [](wxWindow*, int) { return ConnectedConfigAnswer::Upload; };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }
     ~SharedPageStart() override

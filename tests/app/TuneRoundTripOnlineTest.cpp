@@ -353,7 +353,7 @@ protected:
     STDataMgrFacade* st = nullptr;
     const Symbol* ve = nullptr;
     wxString chosen;
-    int promptAnswer = 4;
+    ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Cancel;
     int saveChoices = 0, openChoices = 0;
     std::vector<wxString> saveRefusals;
     HeaderQuestions headers;
@@ -445,7 +445,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
     case Road::ConfigFile: {
         // Opened offline: the program shows the file's values, every byte of every item.
         chosen = file;
-        promptAnswer = 3; // "Go offline"
+        promptAnswer = ConnectedConfigAnswer::GoOffline;
         menu(MENU_ID_OPEN_QUORCFG);
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return frame->GetController()->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG; },
@@ -474,7 +474,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         // edit road wrote before, or holds unsent, is written over the file afterwards.
         const bool unsent = GetParam().road == Road::ConfigUploadOverAnUnsentEdit;
         chosen = file;
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         if (unsent)
         {
             // Asked whether the edit may go, the user says no: nothing is uploaded, the edit stays unsent.
@@ -564,7 +564,7 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         // Opened online and uploaded: every constant goes by name to the ECU's RAM and the verify says so;
         // the temperatures of a file written offline are in the units the ECU's description shows online.
         chosen = file;
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
         EXPECT_FALSE(said.Contains("not uploaded")) << "the program's own export lost items: " << said;

@@ -225,7 +225,7 @@ class TuneUploadOnline : public TuneStateOnline
 protected:
     /// Drops the file on the window as the user drops it, inside the program's event loop (the upload's
     /// progress dialog lives in it), and waits for the verify's box; its text.
-    wxString dropAndWaitForVerify(MainFrame* frame, const wxString& file, int answer)
+    wxString dropAndWaitForVerify(MainFrame* frame, const wxString& file, ConnectedConfigAnswer answer)
     {
         FileCommandServices services;
         services.connectedConfigPrompt = [answer](wxWindow*, int) { return answer; };
@@ -292,7 +292,7 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
             ecu.faults().dropWriteOffset = ItemCell;
             ecu.faults().dropWrites = -1;
         }
-        const wxString said = dropAndWaitForVerify(frame, file, 0); // "Config upload"
+        const wxString said = dropAndWaitForVerify(frame, file, ConnectedConfigAnswer::Upload);
         EXPECT_EQ(c.verified, said.StartsWith("Verify config was successful!\n")) << said;
         EXPECT_TRUE(said.Contains(c.said)) << said;
         if (!c.verified)
@@ -309,7 +309,7 @@ TEST_P(TuneUploadOnline, AnUploadLeavesTheFileInTheEcusRamAndItsVerifySaysWhatTh
         }
         ecu.faults().dropWrites = 0;
         // The file's own verify, which writes nothing, agrees: the ECU holds the file, or it does not.
-        const wxString checked = dropAndWaitForVerify(frame, file, 2); // "Verify"
+        const wxString checked = dropAndWaitForVerify(frame, file, ConnectedConfigAnswer::Verify);
         EXPECT_EQ(c.verified, checked.StartsWith("Verify config was successful!")) << checked;
         if (!c.verified)
             EXPECT_TRUE(checked.Contains("h0[3]")) << checked;
@@ -331,11 +331,11 @@ TEST_P(TuneUploadOnline, AFileOpenedOfflineIsNoChangeOfTheUsersAndEachTableIsNam
     DeviceEventServices services = DeviceEventServices::get();
     services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
         asked.push_back(changes);
-        return -1;
+        return DifferentConfigAnswer::Closed;
     };
     DeviceEventServices::Scope scope(services);
     FileCommandServices commands;
-    commands.connectedConfigPrompt = [](wxWindow*, int) { return 3; }; // "Go offline"
+    commands.connectedConfigPrompt = [](wxWindow*, int) { return ConnectedConfigAnswer::GoOffline; };
     FileCommandServices::Scope commandScope(commands);
 
     const wxString file = temp.file("work/tune.quorcfg");
@@ -473,7 +473,7 @@ TEST_P(TuneStateOnline, ALogViewedOnlineIsNotOfferedForWritingOnTheWayBackToTheE
     DeviceEventServices services = DeviceEventServices::get();
     services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
         asked.push_back(changes);
-        return -1;
+        return DifferentConfigAnswer::Closed;
     };
     DeviceEventServices::Scope scope(services);
     MainFrame* frame = startAndWait();

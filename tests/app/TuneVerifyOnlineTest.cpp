@@ -236,7 +236,7 @@ protected:
     const Symbol* ve = nullptr;
     FirmwareBoxes firmware;
     wxString chosen;
-    int promptAnswer = 0; // "Config upload"
+    ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
 private:
     FirmwareUiPrompter* m_previousPrompter;
@@ -434,7 +434,7 @@ TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
     const wxString file = temp.file("work/shown.quorcfg");
     ASSERT_FALSE(saveConfig(file).empty());
     chosen = file;
-    promptAnswer = 3; // "Go offline"
+    promptAnswer = ConnectedConfigAnswer::GoOffline;
     menu(MENU_ID_OPEN_QUORCFG);
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_TRUE(runEventLoopUntil(

@@ -370,7 +370,7 @@ protected:
     UserDialogFrameBase* veDialog = nullptr;
     UnburntFrontEndBoxes front;
     wxString chosen;
-    int promptAnswer = 4;
+    ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Cancel;
     std::vector<int> prompts;
     int yesNo = wxYES;
     wxString exitAnswer = "Cancel";
@@ -400,7 +400,7 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
     ASSERT_TRUE(burn());
     ASSERT_EQ(saved + 3, veFlash(5));
 
-    promptAnswer = 0; // "Config upload"
+    promptAnswer = ConnectedConfigAnswer::Upload;
     const int burns = ecu.burns();
     const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
     EXPECT_TRUE(said.StartsWith("Verify config was successful!")) << said;
@@ -604,34 +604,38 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
     {
         const char* what;
         std::string text;
-        int yesNo;  ///< the answer to the question of another firmware
-        int prompt; ///< the answer to the connected-ECU question (-1: not asked)
+        int yesNo;                    ///< the answer to the question of another firmware
+        bool asked;                   ///< whether the connected-ECU question is put
+        ConnectedConfigAnswer prompt; ///< its answer
         bool written;
         wxString said; ///< in a box of the main window, empty for none
     };
     const Case cases[] = {
-        {"the program's own export, cancelled", msq, wxYES, 4, false, ""},
-        {"the program's own export, verified", msq, wxYES, 2, false, ""},
-        {"another firmware's, not taken", otherFirmware, wxNO, -1, false,
+        {"the program's own export, cancelled", msq, wxYES, true, ConnectedConfigAnswer::Cancel, false, ""},
+        {"the program's own export, verified", msq, wxYES, true, ConnectedConfigAnswer::Verify, false, ""},
+        {"another firmware's, not taken", otherFirmware, wxNO, false, ConnectedConfigAnswer::Cancel, false,
          "was written for firmware \"9.9.9\", signature \"QUOR v9.9.9\""},
-        {"another ECU project's tune", otherProject, wxYES, -1, false, "nothing was applied"},
-        {"another family's tune of many constants", otherFamily, wxYES, -1, false, otherFamilyNamed},
-        {"another firmware's, taken and uploaded", otherFirmware, wxYES, 0, true, "Go on with them?"},
+        {"another ECU project's tune", otherProject, wxYES, false, ConnectedConfigAnswer::Cancel, false,
+         "nothing was applied"},
+        {"another family's tune of many constants", otherFamily, wxYES, false, ConnectedConfigAnswer::Cancel,
+         false, otherFamilyNamed},
+        {"another firmware's, taken and uploaded", otherFirmware, wxYES, true, ConnectedConfigAnswer::Upload,
+         true, "Go on with them?"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         chosen = temp.write("work/open.msq", c.text);
         yesNo = c.yesNo;
-        promptAnswer = c.prompt < 0 ? 4 : c.prompt;
+        promptAnswer = c.prompt;
         prompts.clear();
         const size_t boxesBefore = boxTexts.size();
         const int writes = ecu.writesApplied();
-        if (c.prompt == 0 || c.prompt == 2)
+        if (c.prompt == ConnectedConfigAnswer::Upload || c.prompt == ConnectedConfigAnswer::Verify)
         {
             // Verify compares the file with the ECU, which holds the cell otherwise; the upload writes it.
             const wxString verify = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
-            if (c.prompt == 0)
+            if (c.prompt == ConnectedConfigAnswer::Upload)
                 EXPECT_TRUE(verify.StartsWith("Verify config was successful!")) << verify;
             else
                 EXPECT_TRUE(verify.StartsWith("Verify config failed!") && verify.Contains("veTable"))
@@ -642,7 +646,7 @@ TEST_P(UnburntOnline, AnMsqOpenedOnlineAsksFirstAndWritesOnlyWhenUploaded)
             menu(MENU_ID_OPEN_QUORCFG);
             runEventLoopFor(500);
         }
-        EXPECT_EQ(c.prompt < 0 ? 0u : 1u, prompts.size()) << "the connected-ECU question";
+        EXPECT_EQ(c.asked ? 1u : 0u, prompts.size()) << "the connected-ECU question";
         wxString boxes;
         for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
             boxes += boxTexts[i] + "\n";
@@ -675,7 +679,7 @@ TEST_P(UnburntReplugOnline, NothingGoesToAnEcuOnANewConnectionBeforeItsIdentity)
     DeviceEventServices services = DeviceEventServices::get();
     services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
         ++asked;
-        return 0; // "Write changes"
+        return DifferentConfigAnswer::WriteEdits;
     };
     DeviceEventServices::Scope scope(services);
     ASSERT_NE(startAndWait(), nullptr);
@@ -823,7 +827,7 @@ TEST_P(UnburntBurstOnline, AnUploadBurstToAnEcuAtItsLineRateIsToldAndBurnt)
         chosen = temp.write("work/off.quorcfg", offBy(TempDir::read(chosen), count, changed));
         ASSERT_EQ(size_t(count), changed.size());
 
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         const int burns = ecu.burns();
         // The ECU is busy for a moment as the burst starts: the record on its way leaves late, past the
         // link's time-out and its asking again, and everything behind it on the line waits as well.
@@ -876,7 +880,7 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
         asked.push_back(changes);
         writesWhenAsked = ecu.writesApplied();
-        return 0; // "Write changes"
+        return DifferentConfigAnswer::WriteEdits;
     };
     DeviceEventServices::Scope scope(services);
     ASSERT_NE(startAndWait(), nullptr);
@@ -886,7 +890,7 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     std::vector<int> burnt;
     ASSERT_NO_FATAL_FAILURE(chooseMsqTwoAbove(Cells, Apart, burnt));
 
-    promptAnswer = 0; // "Config upload"
+    promptAnswer = ConnectedConfigAnswer::Upload;
     const int writes = ecu.writesApplied();
     ecu.faults().freezeAtWrites = writes + 1;
     ecu.faults().deafAfterWrites = writes + 1;
@@ -1233,7 +1237,9 @@ protected:
 TEST_P(UnburntPullBoxKeys, TheFailureBoxAnswersItsKeysOnceTheEcuIsBack)
 {
     DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [&](wxWindow*, const ConfigChanges&) { return 0; };
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        return DifferentConfigAnswer::WriteEdits;
+    };
     DeviceEventServices::Scope scope(services);
     ASSERT_NE(startAndWait(), nullptr);
     constexpr int Cells = 3;
@@ -1241,7 +1247,7 @@ TEST_P(UnburntPullBoxKeys, TheFailureBoxAnswersItsKeysOnceTheEcuIsBack)
     std::vector<int> burnt;
     ASSERT_NO_FATAL_FAILURE(chooseMsqTwoAbove(Cells, Apart, burnt));
 
-    promptAnswer = 0; // "Config upload"
+    promptAnswer = ConnectedConfigAnswer::Upload;
     front.realBoxWith = "did not end";
     const int writes = ecu.writesApplied();
     ecu.faults().freezeAtWrites = writes + 1;

@@ -1,15 +1,18 @@
 // The progress window: time read-outs, the end of a job with and without auto-hide, the total bar, "Skip"
-// and "Abort", and the windows it disables while it runs.
+// and "Abort", the windows it disables while it runs, and its text on the accessibility bus.
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcProgressBar.h"
 #include "canvas/bcProgressDialog.h"
+#include "common/ui/AccessibleText.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 namespace {
 
@@ -220,3 +223,41 @@ TEST_F(ProgressDialogs, TimeRowsFollowTheStyle)
 }
 
 } // namespace
+
+// The title and the message are drawn on the canvas: the bus names the window by its title and reads the
+// message as its label and its description, also once a job changes the message.
+TEST_F(ProgressDialogs, TheTitleAndTheMessageStandOnTheAccessibilityBus)
+{
+    const struct
+    {
+        const char* title;
+        const char* message;
+        int style;
+        const char* later; ///< the message a job's update shows next (empty: none)
+    } cases[] = {
+        {"Config download", "Config download in progress", wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME,
+         ""},
+        {"QuorCfg2 upload", "Upload in progress", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME,
+         "The EEPROM could not be read before the upload"},
+        {"QuorDesk init", "Searching Device on /dev/ttyUSB0", wxPD_APP_MODAL | wxPD_AUTO_HIDE,
+         "Checking password protection..."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        auto* dialog = new bcProgressDialog(c.title, c.message, 100, frame, c.style);
+        EXPECT_EQ(AccessibleText::GetName(dialog), c.title);
+        EXPECT_EQ(AccessibleText::GetDescription(dialog), c.message);
+        EXPECT_EQ(AccessibleText::LabelTexts(dialog), std::vector<wxString>{c.message});
+        if (*c.later)
+        {
+            if (wxString(c.title) == "QuorDesk init")
+                dialog->Pulse(c.later);
+            else
+                dialog->Update(50, c.later);
+            EXPECT_EQ(AccessibleText::GetDescription(dialog), c.later);
+            EXPECT_EQ(AccessibleText::LabelTexts(dialog), std::vector<wxString>{c.later});
+        }
+        destroy(dialog);
+    }
+}

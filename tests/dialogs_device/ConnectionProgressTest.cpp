@@ -1,13 +1,15 @@
 // The connection progress window driven by the device controller's and the link's events as the main
 // window's fan-out hands them on: the texts of a connection in order, the one window at a time, the
-// closing events and the boot-mode warning.
+// closing events, the boot-mode warning and a connection that starts while a box is open.
 #include "dialogs/device/DeviceControllerProgressBarManager.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcProgressDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
+#include "common/ui/ModalQueue.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "firmware/id/ECUInfo.h"
 #include "tests/support/EventLoop.h"
@@ -162,4 +164,43 @@ TEST_F(ConnectionProgress, StepsWithoutAWindowOpenNoneAndEveryEndClosesIt)
     device(QDC_EVENT_CANNOT_LEAVE_BOOT_MODE);
     EXPECT_EQ(manager->progressDialog(), nullptr);
     EXPECT_EQ(boxes, std::vector<wxString>{"Warning: Cannot leave Boot mode!"});
+}
+
+// A box open when a connection starts (the ECU restarted after the EEPROM was read, while the box names the
+// saved files): the connection's window, which holds every other window until the connection ends, leaves
+// the box its keys, and Return answers it at once; once the box is answered the window holds every window.
+TEST_F(ConnectionProgress, AConnectionStartedUnderAnOpenBoxLeavesItTheKeysUntilItIsAnswered)
+{
+    ModalQueue::Install();
+    runEventLoopFor(50);
+    bcMessageDialog box(frame, "Config has been saved to:\n/tmp/eepromcfg.quorcfg2", "Information");
+    box.BuildDialog(wxOK | wxICON_INFORMATION);
+    bool enabled = false;
+    bool windowShown = false;
+    box.CallAfter([&] {
+        device(QDC_EVENT_STARTED);
+        device(QDC_EVENT_DEVICE_FOUND);
+        enabled = box.IsEnabled();
+        windowShown = manager->progressDialog() != nullptr && manager->progressDialog()->IsShown();
+        // Return as the keyboard delivers it, to the box's key hook.
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = WXK_RETURN;
+        hook.SetEventObject(&box);
+        box.ProcessWindowEvent(hook);
+        // A box the key did not answer is ended here, once the key's turn is over.
+        box.CallAfter([&box] {
+            if (box.IsModal())
+                box.EndModal(-1);
+        });
+    });
+    EXPECT_NE(box.ShowModal(), -1) << "Return did not answer the box";
+    EXPECT_TRUE(enabled) << "the box was held back while the connection ran";
+    EXPECT_TRUE(windowShown) << "the connection showed no window";
+    // The box answered, the connection's window holds the main window until the connection ends.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !frame->IsEnabled(); }, 10000))
+        << "the main window is free while the connection runs";
+    ASSERT_NE(manager->progressDialog(), nullptr);
+    EXPECT_EQ(manager->message(), "Device Found...");
+    device(QDC_EVENT_DEVICE_CONNECTED);
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000));
 }

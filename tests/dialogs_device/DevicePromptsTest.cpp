@@ -156,6 +156,63 @@ TEST(DevicePrompts, EveryButtonOfTheSaveAndModePromptsGivesTheAnswerItsLabelName
     }
 }
 
+TEST(DevicePrompts, EveryButtonOfTheUploadPromptsGivesTheAnswerItsLabelNames)
+{
+    OpenQuorCfgDialog open(nullptr, wxID_ANY, "", 15);
+    const std::map<wxString, ConnectedConfigAnswer> openAnswers = {
+        {"Config upload", ConnectedConfigAnswer::Upload},
+        {"Config Upload Advanced", ConnectedConfigAnswer::UploadAdvanced},
+        {"Config Verify", ConnectedConfigAnswer::Verify},
+        {"Go offline", ConnectedConfigAnswer::GoOffline},
+        {"Cancel", ConnectedConfigAnswer::Cancel}};
+    ASSERT_EQ(buttonsOf(&open).size(), openAnswers.size());
+    for (const wxString& button : buttonsOf(&open))
+    {
+        SCOPED_TRACE(button.ToStdString());
+        long id = -1;
+        ASSERT_TRUE(button.BeforeFirst(':').ToLong(&id));
+        ASSERT_EQ(openAnswers.count(button.AfterFirst(':')), 1u);
+        EXPECT_EQ(connectedConfigAnswerOf(runModal(open, [&] { click(open, int(id)); })),
+                  openAnswers.at(button.AfterFirst(':')));
+    }
+    EXPECT_EQ(connectedConfigAnswerOf(runModal(open, [&] { open.Close(); })), ConnectedConfigAnswer::Cancel);
+
+    AdvFirmwareUploadDialog firmware(nullptr, wxID_ANY, "", 7);
+    const std::map<wxString, FirmwareUploadAnswer> firmwareAnswers = {
+        {"Firmware Upload Wizard", FirmwareUploadAnswer::Wizard},
+        {"Firmware Upload", FirmwareUploadAnswer::Upload},
+        {"Cancel", FirmwareUploadAnswer::Cancel}};
+    ASSERT_EQ(buttonsOf(&firmware).size(), firmwareAnswers.size());
+    for (const wxString& button : buttonsOf(&firmware))
+    {
+        SCOPED_TRACE(button.ToStdString());
+        long id = -1;
+        ASSERT_TRUE(button.BeforeFirst(':').ToLong(&id));
+        ASSERT_EQ(firmwareAnswers.count(button.AfterFirst(':')), 1u);
+        EXPECT_EQ(firmwareUploadAnswerOf(runModal(firmware, [&] { click(firmware, int(id)); })),
+                  firmwareAnswers.at(button.AfterFirst(':')));
+    }
+    EXPECT_EQ(firmwareUploadAnswerOf(runModal(firmware, [&] { firmware.Close(); })),
+              FirmwareUploadAnswer::Cancel);
+
+    ZeltaCfgUploadHelperDlg zelta(nullptr);
+    const std::map<wxString, ZeltaConfigAnswer> zeltaAnswers = {
+        {"Upload an\nearlier config", ZeltaConfigAnswer::EarlierConfig},
+        {"Upload a default\nfirmware config", ZeltaConfigAnswer::DefaultConfig},
+        {"Skip config upload", ZeltaConfigAnswer::Skip}};
+    ASSERT_EQ(buttonsOf(&zelta).size(), zeltaAnswers.size());
+    for (const wxString& button : buttonsOf(&zelta))
+    {
+        SCOPED_TRACE(button.ToStdString());
+        long id = -1;
+        ASSERT_TRUE(button.BeforeFirst(':').ToLong(&id));
+        ASSERT_EQ(zeltaAnswers.count(button.AfterFirst(':')), 1u);
+        EXPECT_EQ(zeltaConfigAnswerOf(runModal(zelta, [&] { click(zelta, int(id)); })),
+                  zeltaAnswers.at(button.AfterFirst(':')));
+    }
+    EXPECT_EQ(zeltaConfigAnswerOf(runModal(zelta, [&] { zelta.Close(); })), ZeltaConfigAnswer::Skip);
+}
+
 TEST(DevicePrompts, TheTitlesAreTheirOwnAndTheTextsAsWritten)
 {
     OpenQuorCfgDialog open(nullptr, wxID_ANY, "ignored", 0);

@@ -105,9 +105,10 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     const wxArrayString dumps = files("*.raweeprom"), configs = files("*.quorcfg2");
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(configs.size(), 1u);
-    // The box names the file, and comes once the progress window has gone.
+    // The box names both files, and comes once the progress window has gone.
     ASSERT_EQ(presenter.infos,
-              std::vector<wxString>{"Information: Config has been saved to:\n" + configs[0]});
+              std::vector<wxString>{"Information: Config has been saved to:\n" + configs[0] +
+                                    "\n\nThe raw EEPROM dump has been saved to:\n" + dumps[0]});
     EXPECT_TRUE(presenter.shownAtInfo.empty()) << presenter.shownAtInfo[0];
     EepromImage::Buffer dumped{};
     wxString error;

@@ -8,7 +8,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -153,7 +152,11 @@ void QDFilesUpdaterWindows::Notify(const wxString& caption, const wxString& mess
 
 void QDFilesUpdaterWindows::Message(const wxString& caption, const wxString& message)
 {
-    wxMessageBox(message, caption, wxOK | wxICON_INFORMATION, m_parent);
+    // A box of the program's own, not the toolkit's, which would keep F1 from reaching the program: F1 in it
+    // opens the page on the updates as in the updater's question.
+    ConfirmationDialog box(m_parent, message, caption, wxDefaultPosition, wxDefaultSize, wxOK);
+    box.setHelpPage(HELP_PAGE);
+    box.ShowModal();
 }
 
 bool QDFilesUpdaterWindows::Ask(int count, bool& dontAskAgain)
