@@ -1006,7 +1006,7 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
     services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
         opsWhenAsked = ecu.memoryOps();
         ++asked;
-        return 0; // "Write changes"
+        return DifferentConfigAnswer::WriteEdits;
     };
     DeviceEventServices::Scope scope(services);
     ecu.setStoresBurn(true);
@@ -1025,7 +1025,7 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         for (int cell = 0; cell < Changed; ++cell)
             saved.push_back(veRam(cell));
 
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         const int askedBefore = asked;
         const size_t boxesBefore = boxTexts.size(), frontBefore = front.texts.size();
         const unsigned cut = ecu.connection();
@@ -1167,7 +1167,7 @@ TEST_P(UnburntCutUploadOnline, AFailedVerifyAfterTheStoresSaysWhatTheEcuWasAsked
         ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
         ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
         ecu.faults().dropWrites = -1;
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         const size_t opsBefore = ecu.memoryOps().size();
         const wxString failed = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ecu.faults().dropWrites = 0;
