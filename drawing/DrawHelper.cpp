@@ -173,7 +173,9 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
             return parsed;
         return wxColour(ch[0], ch[1], ch[2]);
     }
-    if (text.empty() || !parsed.Set(text))
+    // Names and the HTML form are ASCII. The framework hands the text to GTK as UTF-8, and a text read from a
+    // file can hold a code that is no character, which its encoder refuses with an assertion.
+    if (text.empty() || !text.IsAscii() || !parsed.Set(text))
         return wxColour();
     // The framework may keep a colour it read between the byte values; what the program holds, draws and
     // writes back is the bytes.

@@ -155,6 +155,20 @@ TEST(DrawHelper, ColourTextFamilyReadsBackTheSame)
     }
 }
 
+// A text read from a file can hold a code that is no character (the toolkit's UTF-8 decoder passes
+// four-byte sequences beyond U+10FFFF): no colour, and no assertion of the toolkit's encoder.
+TEST(DrawHelper, ColourTextWithCodesThatAreNoCharacterIsNoColour)
+{
+    for (const char* bytes : {"red\xF4\xB9\x9F\xB9", "\xF4\xB9\x9F\xB9", "#FF80\xF4\xB9\x9F\xB9",
+                              "rgb(1,2,3)\xF4\xB9\x9F\xB9", "light grey\xF4\xB9\x9F\xB9"})
+    {
+        const wxString text = wxString::FromUTF8(bytes);
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        ASSERT_FALSE(text.empty());
+        EXPECT_FALSE(DrawHelper::ParseExtColorStr(text).IsOk());
+    }
+}
+
 TEST(DrawHelper, ColourArithmetic)
 {
     EXPECT_EQ(DrawHelper::InvertColor(*wxWHITE, 0, 2), wxColour(0, 0, 0, 255));
