@@ -2,6 +2,8 @@
 // database filled with rows made of the input's fields, so that the store's queries run on them.
 #pragma once
 
+#include "common/TextChars.h"
+
 #include <wx/filefn.h>
 #include <wx/string.h>
 #include <wx/wxsqlite3.h>
@@ -31,13 +33,10 @@ inline std::vector<std::string> fields(const std::string& input)
     return out;
 }
 
-/// A field that goes in as text: one not starting with '#' (a number), '%' (a blob) or '~' (NULL).
-inline bool isText(const std::string& field)
-{
-    return field.empty() || (field[0] != '#' && field[0] != '%' && field[0] != '~');
-}
-
-/// Fills every table of the database with rows made of the fields.
+/// Fills every table of the database with rows made of the fields. A text field goes in as the program's
+/// writers put a text (UTF-8 decoded as the program decodes outside bytes, a code that is no character as
+/// U+FFFD): decoded by the toolkit alone, a code beyond U+10FFFF stopped the run in the toolkit's encoder
+/// inside this harness, before the store read anything.
 inline void fillRows(const wxString& file, const std::vector<std::string>& fields)
 {
     wxSQLite3Database db;
@@ -59,24 +58,12 @@ inline void fillRows(const wxString& file, const std::vector<std::string>& field
         }
         if (columns == 0)
             continue;
-        const wxString insert = "INSERT OR IGNORE INTO \"" + table + "\" VALUES (";
+        wxString sql = "INSERT OR IGNORE INTO \"" + table + "\" VALUES (?";
+        for (int c = 1; c < columns; ++c)
+            sql += ", ?";
+        sql += ");";
         for (int row = 0; row < 8 && next < fields.size(); ++row)
         {
-            // A text field goes in as the bytes the database then holds, whatever they are (a blob bound
-            // and cast to text keeps them as they stand): the store reads them as it would read a file made
-            // by anyone. Made a toolkit string first, bytes the toolkit decodes to no character would stop
-            // the run in the toolkit's encoder, inside this harness, before the store ever saw them.
-            wxString sql = insert;
-            const size_t first = next;
-            for (int c = 1; c <= columns; ++c)
-            {
-                const bool text = next < fields.size() && isText(fields[next]);
-                sql += wxString(c > 1 ? ", " : "") + (text ? "CAST(? AS TEXT)" : "?");
-                if (next < fields.size())
-                    ++next;
-            }
-            sql += ");";
-            next = first;
             wxSQLite3Statement st = db.PrepareStatement(sql);
             for (int c = 1; c <= columns && next < fields.size(); ++c)
             {
@@ -88,7 +75,7 @@ inline void fillRows(const wxString& file, const std::vector<std::string>& field
                 else if (!f.empty() && f[0] == '~')
                     st.BindNull(c);
                 else
-                    st.Bind(c, reinterpret_cast<const unsigned char*>(f.data()), int(f.size()));
+                    st.Bind(c, TextChars::fromUtf8(f.data(), f.size()));
             }
             st.ExecuteUpdate();
         }
