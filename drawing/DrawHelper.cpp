@@ -156,10 +156,14 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
         if (trimmed.length() != 7 || trimmed.find_first_not_of("0123456789abcdefABCDEF", 1) != wxString::npos)
             return parsed;
     }
-    // Its "rgb(...)" reading takes fractions and channels above 255; the program's form is three whole
-    // numbers up to 255.
-    if (trimmed.StartsWith("rgb("))
+    // Every text of the rgb family is read here, whatever its case or blanks: the framework reads its own
+    // variants ("RGB(", "rgb (", fractions, percentages, channels above 255) into a colour between the
+    // byte values, which no text the program writes gives back. The program's form is three whole numbers
+    // up to 255; the rest of the family is no colour.
+    if (trimmed.Lower().StartsWith("rgb"))
     {
+        if (!trimmed.StartsWith("rgb("))
+            return parsed;
         size_t at = 4;
         int ch[3];
         bool ok = true;
@@ -169,9 +173,13 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
             return parsed;
         return wxColour(ch[0], ch[1], ch[2]);
     }
-    if (!text.empty() && !trimmed.Lower().StartsWith("rgba"))
-        parsed.Set(text);
-    return parsed;
+    // Names and the HTML form are ASCII. The framework hands the text to GTK as UTF-8, and a text read from a
+    // file can hold a code that is no character, which its encoder refuses with an assertion.
+    if (text.empty() || !text.IsAscii() || !parsed.Set(text))
+        return wxColour();
+    // The framework may keep a colour it read between the byte values; what the program holds, draws and
+    // writes back is the bytes.
+    return wxColour(parsed.Red(), parsed.Green(), parsed.Blue(), parsed.Alpha());
 }
 
 wxString DrawHelper::GetColorAsString(const wxColour& colour, long flags)

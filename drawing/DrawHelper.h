@@ -35,8 +35,10 @@ public:
     /// Luminance shifted by `delta` (held within 0..1) in HSL; alpha unchanged.
     static wxColour ModLuminance(const wxColour& colour, double delta);
     static void SetColorA(wxColour& colour, unsigned char alpha);
-    /// "rgba(r,g,b,a)" found anywhere in the text, else the framework's colour parser (names, HTML, rgb()).
-    /// A channel above 255, or any other text starting with "rgba", is no colour (invalid).
+    /// "rgba(r,g,b,a)" found anywhere in the text, "rgb(r,g,b)", "#RRGGBB", else the framework's colour
+    /// names. Channels are whole numbers up to 255; any other text starting with "rgb" in any case (a
+    /// fraction, a wider channel, a blank before the parenthesis) is no colour (invalid). A colour given
+    /// holds byte values only, so that what GetColorAsString writes of it reads back the same.
     static wxColour ParseExtColorStr(const wxString& text);
     /// The framework's text for opaque colours, "rgba(r,g,b,a)" below alpha 255; empty for no colour.
     static wxString GetColorAsString(const wxColour& colour, long flags);

@@ -2,6 +2,8 @@
 // database filled with rows made of the input's fields, so that the store's queries run on them.
 #pragma once
 
+#include "common/TextChars.h"
+
 #include <wx/filefn.h>
 #include <wx/string.h>
 #include <wx/wxsqlite3.h>
@@ -31,7 +33,10 @@ inline std::vector<std::string> fields(const std::string& input)
     return out;
 }
 
-/// Fills every table of the database with rows made of the fields.
+/// Fills every table of the database with rows made of the fields. A text field goes in as the program's
+/// writers put a text (UTF-8 decoded as the program decodes outside bytes, a code that is no character as
+/// U+FFFD): decoded by the toolkit alone, a code beyond U+10FFFF stopped the run in the toolkit's encoder
+/// inside this harness, before the store read anything.
 inline void fillRows(const wxString& file, const std::vector<std::string>& fields)
 {
     wxSQLite3Database db;
@@ -70,7 +75,7 @@ inline void fillRows(const wxString& file, const std::vector<std::string>& field
                 else if (!f.empty() && f[0] == '~')
                     st.BindNull(c);
                 else
-                    st.Bind(c, wxString::FromUTF8(f.data(), f.size()));
+                    st.Bind(c, TextChars::fromUtf8(f.data(), f.size()));
             }
             st.ExecuteUpdate();
         }

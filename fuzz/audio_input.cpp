@@ -6,6 +6,8 @@
 #include "audio/AudioInput.h"
 #include "fuzz/FuzzFiles.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <portaudio.h>
 
 #include <cstddef>
@@ -18,6 +20,13 @@
 namespace {
 int g_device = -1;
 std::string g_samples;
+
+// The sound libraries' own complaints: each start of the library walks every other device it knows (the
+// configuration's virtual ones, the machine's cards, a JACK server) before the card, and prints a line for
+// each that is missing, some hundred thousand a minute, in which a report of the target is lost. The
+// target's results are its return values and the checks below, none of them these lines.
+void alsaSilent(const char*, int, const char*, int, const char*, ...) {}
+void jackSilent(const char*) {}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -38,6 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The library's own configuration, then the card: no other device of the machine is asked.
     setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + config).c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
+    snd_lib_error_set_handler(alsaSilent);
+    jack_set_error_function(jackSilent);
+    jack_set_info_function(jackSilent);
     if (Pa_Initialize() != paNoError)
         abort();
     for (int i = 0; i < Pa_GetDeviceCount(); ++i)

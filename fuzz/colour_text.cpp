@@ -1,5 +1,5 @@
-// Feeds arbitrary text to the colour text reader; every colour it gives must be written and read back
-// to the same four channels.
+// Feeds arbitrary text to the colour text reader; every colour it gives must be written, in each form the
+// program writes, and read back to the same colour.
 #include "common/TextChars.h"
 #include "drawing/DrawHelper.h"
 #include "fuzz/FuzzFiles.h"
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxColour colour = DrawHelper::ParseExtColorStr(text);
     if (!colour.IsOk())
         return 0;
-    const wxColour back =
-        DrawHelper::ParseExtColorStr(DrawHelper::GetColorAsString(colour, wxC2S_HTML_SYNTAX));
-    if (back != colour)
-        abort();
+    // The files take the HTML form, the colour panel's text the CSS one.
+    for (long flags : {long(wxC2S_HTML_SYNTAX), long(wxC2S_CSS_SYNTAX)})
+        if (DrawHelper::ParseExtColorStr(DrawHelper::GetColorAsString(colour, flags)) != colour)
+            abort();
     return 0;
 }

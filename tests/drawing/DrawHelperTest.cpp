@@ -43,6 +43,18 @@ TEST(DrawHelper, ParseExtColorStr)
         {"rgba(1,,3,4)", false, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0},
         {"no such colour", false, 0, 0, 0, 0},
+        // The rest of the rgb family, which the framework would read between the byte values.
+        {"rgb( 1 , 2 , 3 )", true, 1, 2, 3, 255},
+        {"rgb(1, 2, 3)", true, 1, 2, 3, 255}, // the CSS form the colour panel writes
+        {" rgb(1,2,3) ", true, 1, 2, 3, 255},
+        {"rgb (0.350,450,4)", false, 0, 0, 0, 0},
+        {"rgb (1,2,3)", false, 0, 0, 0, 0},
+        {"RGB(1,2,3)", false, 0, 0, 0, 0},
+        {"Rgb(1.7,2,3)", false, 0, 0, 0, 0},
+        {"rgb(1%,2,3)", false, 0, 0, 0, 0},
+        {"rgb(1e2,2,3)", false, 0, 0, 0, 0},
+        {"rgb(-5,2,3)", false, 0, 0, 0, 0},
+        {"rgb(1,2,3,4)", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -66,6 +78,94 @@ TEST(DrawHelper, ColourTextRoundTrip)
     {
         const wxColour c(12, 200, 99, a);
         EXPECT_EQ(DrawHelper::ParseExtColorStr(DrawHelper::GetColorAsString(c, wxC2S_HTML_SYNTAX)), c) << a;
+    }
+}
+
+// Texts of the rgb family in every combination of the word's case, blanks before and inside the
+// parentheses and channels that are fractions, percentages, out of range or written otherwise: each
+// colour the reader gives holds byte values and reads back the same from each form the program writes;
+// the program's own form with whole channels up to 255 gives exactly its channels, anything with a
+// fraction or a channel out of range is no colour.
+TEST(DrawHelper, ColourTextFamilyReadsBackTheSame)
+{
+    struct Channels
+    {
+        const char* text;
+        bool whole; // whole numbers 0..255, as many as the word asks for (three, or four with "rgba")
+        int count;
+        int r, g, b, a;
+    };
+    const Channels channelSets[] = {
+        {"1,2,3", true, 3, 1, 2, 3, 255},
+        {"255,255,255", true, 3, 255, 255, 255, 255},
+        {"0,128,0,200", true, 4, 0, 128, 0, 200},
+        {"1,2,3,255", true, 4, 1, 2, 3, 255},
+        {"1 , 2 , 3", true, 3, 1, 2, 3, 255},
+        {"0.350,450,4", false, 3},
+        {"1.7,2,3", false, 3},
+        {"1.0,2,3", false, 3},
+        {"300,0,0", false, 3},
+        {"1,2,256", false, 3},
+        {"-5,2,3", false, 3},
+        {"+1,2,3", false, 3},
+        {"1%,2,3", false, 3},
+        {"1e2,2,3", false, 3},
+        {"0x10,2,3", false, 3},
+        {"1,2,3,0.5", false, 4},
+        {"1,2,3,0.0001", false, 4},
+        {"1,2,3,1000", false, 4},
+        {"0.5,0.5,0.5,1", false, 4},
+    };
+    const char* words[] = {"rgb", "rgba", "RGB", "RGBA", "Rgb"};
+    const char* beforeParenthesis[] = {"", " ", "  ", "\t"};
+    const char* insideParentheses[] = {"", " "};
+    const char* around[] = {"", " "};
+    for (const char* word : words)
+        for (const char* before : beforeParenthesis)
+            for (const char* inside : insideParentheses)
+                for (const Channels& channels : channelSets)
+                    for (const char* blank : around)
+                    {
+                        const wxString text = wxString(blank) + word + before + "(" + inside + channels.text +
+                                              inside + ")" + blank;
+                        SCOPED_TRACE(text.ToStdString());
+                        const wxColour colour = DrawHelper::ParseExtColorStr(text);
+                        const bool ownForm = (wxString(word) == "rgb" || wxString(word) == "rgba") &&
+                                             *before == 0 && channels.whole &&
+                                             channels.count == (wxString(word) == "rgba" ? 4 : 3);
+                        ASSERT_EQ(colour.IsOk(), ownForm);
+                        if (!colour.IsOk())
+                            continue;
+                        EXPECT_EQ(colour, wxColour(channels.r, channels.g, channels.b, channels.a));
+                        for (long flags : {long(wxC2S_HTML_SYNTAX), long(wxC2S_CSS_SYNTAX)})
+                        {
+                            const wxString written = DrawHelper::GetColorAsString(colour, flags);
+                            EXPECT_EQ(DrawHelper::ParseExtColorStr(written), colour) << written;
+                        }
+                    }
+    // Colours by name and in the HTML form hold bytes too.
+    for (const char* text : {"red", "LIGHT GREY", "#FF8000", "#00ff04"})
+    {
+        SCOPED_TRACE(text);
+        const wxColour colour = DrawHelper::ParseExtColorStr(text);
+        ASSERT_TRUE(colour.IsOk());
+        EXPECT_EQ(colour, wxColour(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()));
+        EXPECT_EQ(DrawHelper::ParseExtColorStr(DrawHelper::GetColorAsString(colour, wxC2S_HTML_SYNTAX)),
+                  colour);
+    }
+}
+
+// A text read from a file can hold a code that is no character (the toolkit's UTF-8 decoder passes
+// four-byte sequences beyond U+10FFFF): no colour, and no assertion of the toolkit's encoder.
+TEST(DrawHelper, ColourTextWithCodesThatAreNoCharacterIsNoColour)
+{
+    for (const char* bytes : {"red\xF4\xB9\x9F\xB9", "\xF4\xB9\x9F\xB9", "#FF80\xF4\xB9\x9F\xB9",
+                              "rgb(1,2,3)\xF4\xB9\x9F\xB9", "light grey\xF4\xB9\x9F\xB9"})
+    {
+        const wxString text = wxString::FromUTF8(bytes);
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        ASSERT_FALSE(text.empty());
+        EXPECT_FALSE(DrawHelper::ParseExtColorStr(text).IsOk());
     }
 }
 
