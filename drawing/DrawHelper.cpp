@@ -157,14 +157,18 @@ wxColour DrawHelper::ParseExtColorStr(const wxString& text)
             return parsed;
     }
     // Every text of the rgb family is read here, whatever its case or blanks: the framework reads its own
-    // variants ("RGB(", "rgb (", fractions, percentages, channels above 255) into a colour between the
-    // byte values, which no text the program writes gives back. The program's form is three whole numbers
-    // up to 255; the rest of the family is no colour.
+    // variants (fractions, percentages, channels above 255) into a colour between the byte values, which
+    // no text the program writes gives back. The program's form is three whole numbers up to 255, in any
+    // case and with blanks before the parenthesis as the framework took them; the rest of the family is
+    // no colour.
     if (trimmed.Lower().StartsWith("rgb"))
     {
-        if (!trimmed.StartsWith("rgb("))
+        size_t at = 3;
+        while (at < trimmed.length() && (trimmed[at] == ' ' || trimmed[at] == '\t'))
+            ++at;
+        if (at >= trimmed.length() || trimmed[at] != '(')
             return parsed;
-        size_t at = 4;
+        ++at;
         int ch[3];
         bool ok = true;
         for (int i = 0; i < 3 && ok; ++i)

@@ -48,8 +48,8 @@ TEST(DrawHelper, ParseExtColorStr)
         {"rgb(1, 2, 3)", true, 1, 2, 3, 255}, // the CSS form the colour panel writes
         {" rgb(1,2,3) ", true, 1, 2, 3, 255},
         {"rgb (0.350,450,4)", false, 0, 0, 0, 0},
-        {"rgb (1,2,3)", false, 0, 0, 0, 0},
-        {"RGB(1,2,3)", false, 0, 0, 0, 0},
+        {"rgb (1,2,3)", true, 1, 2, 3, 255}, // blanks and case as the framework took them, whole channels
+        {"RGB(1,2,3)", true, 1, 2, 3, 255},
         {"Rgb(1.7,2,3)", false, 0, 0, 0, 0},
         {"rgb(1%,2,3)", false, 0, 0, 0, 0},
         {"rgb(1e2,2,3)", false, 0, 0, 0, 0},
@@ -130,9 +130,12 @@ TEST(DrawHelper, ColourTextFamilyReadsBackTheSame)
                                               inside + ")" + blank;
                         SCOPED_TRACE(text.ToStdString());
                         const wxColour colour = DrawHelper::ParseExtColorStr(text);
-                        const bool ownForm = (wxString(word) == "rgb" || wxString(word) == "rgba") &&
-                                             *before == 0 && channels.whole &&
-                                             channels.count == (wxString(word) == "rgba" ? 4 : 3);
+                        // Three whole channels after the word in any case and blanks; four after "rgba"
+                        // as the program writes it.
+                        const bool ownForm =
+                            channels.whole &&
+                            ((wxString(word).Lower() == "rgb" && channels.count == 3) ||
+                             (wxString(word) == "rgba" && *before == 0 && channels.count == 4));
                         ASSERT_EQ(colour.IsOk(), ownForm);
                         if (!colour.IsOk())
                             continue;
