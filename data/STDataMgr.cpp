@@ -425,6 +425,17 @@ void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& w
         flashBytesChanged();
 }
 
+void STDataMgrFacade::takeStoresBurnt()
+{
+    // A store copies the whole RAM, not only what the upload wrote: earlier unburnt writes are burnt too.
+    clearBurningQueue();
+    const bool knewFlash = !m_flashBytes.empty();
+    m_flashBytes.clear();
+    updateRegisteredViewers();
+    if (knewFlash)
+        flashBytesChanged();
+}
+
 void STDataMgrFacade::keepUploadUnsent(const std::vector<std::pair<int, int>>& positions,
                                        const std::vector<unsigned char>& bytes)
 {

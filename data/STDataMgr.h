@@ -217,6 +217,9 @@ public:
     /// the device copy as the ECU holds them and by the edited copy alike. The positions the upload writes
     /// are unburnt from then on, as any written byte is, until a burn covers them.
     void handOverToUpload(const std::vector<std::pair<int, int>>& written = {});
+    /// The ECU carried out an upload's table stores, which burn its whole RAM into its flash as table A or
+    /// B: nothing it holds is unburnt any more.
+    void takeStoresBurnt();
     /// An upload the link ended: its bytes go into the edited copy as the user's own changes, so that
     /// those the ECU did not take are offered for writing when it is back, as any unsent change is.
     void keepUploadUnsent(const std::vector<std::pair<int, int>>& positions,

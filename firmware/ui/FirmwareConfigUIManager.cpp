@@ -379,7 +379,10 @@ void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
     // The manager's words say what was written and read back, not only that it was.
     wxString text = m_configManager->getConfigVerifyResultString();
     if (!verifyOnly)
+    {
+        takeStoresBurnt();
         text += burnUploaded();
+    }
     FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
     if (!verifyOnly && m_parent)
         wxQueueEvent(m_parent, new wxThreadEvent(QUOR_FIRMWARE_CONFIG_UPLOADED, 0));
@@ -403,39 +406,51 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
     // what it wrote in the RAM only.
     if (!reason.empty())
         text += keepUnfinishedUpload();
-    else if (!m_configManager->isVerifyOnly() && m_configManager->getFirstPassWrites() > 0)
-        // A verify runs only once the upload's stores have gone out, and they ask the ECU to store its RAM.
-        text += writtenWhere(m_configManager->getFirstPassWrites(),
+    else if (!m_configManager->isVerifyOnly())
+    {
+        takeStoresBurnt();
+        if (m_configManager->getFirstPassWrites() > 0)
+            text +=
+                writtenWhere(m_configManager->getFirstPassWrites(),
                              m_configManager->getFirstPassEepromWrites(), m_configManager->getStoredTables());
+    }
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+void FirmwareConfigUIManager::takeStoresBurnt()
+{
+    // The verify's read-back went out after the upload's last stores, on a link that keeps the order, and
+    // ended: the ECU carried them out, and a k7's store burns its RAM into its flash. On the trigger-frame
+    // link the stores' acknowledgements are the program's own, given as they are queued, so the read-back
+    // is what tells.
+    STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
+    if (road && !m_configManager->getStoredTables().empty())
+        road->takeStoresBurnt();
 }
 
 wxString FirmwareConfigUIManager::writtenWhere(int written, int toEeprom, const wxString& storedAs)
 {
     // Page 30's bytes go to the ECU's EEPROM, which keeps them through a power-off without a burn; the
-    // other pages' bytes are in its RAM until burnt. The upload's stores have asked the ECU to store its
-    // RAM as a table; some firmwares copy a store into the flash as well, others keep it in
-    // the table only, and the ECU does not say which it did.
-    const wxString stored =
-        storedAs.empty()
-            ? wxString()
-            : " The upload's stores then asked the ECU to store its RAM as " + storedAs +
-                  ": an ECU whose firmware stores into its flash holds it there now; if its firmware does "
-                  "not, what was written is not burnt into its flash and is lost when the ECU is switched "
-                  "off unless you burn it.";
-    if (toEeprom <= 0)
-        return stored.empty()
-                   ? wxString("\nWhat was written is in the ECU's RAM, not burnt into its flash: it is "
-                              "lost when the ECU is switched off unless you burn it.")
-                   : "\nWhat was written is in the ECU's RAM." + stored;
-    if (toEeprom >= written)
+    // other pages' bytes are in its RAM until burnt. The upload's stores, carried out before the verify's
+    // read-back, burnt its RAM into its flash as the tables they name.
+    if (toEeprom >= written && toEeprom > 0)
         return "\nWhat was written went to the ECU's EEPROM (page 30), which keeps it without a burn.";
-    if (!stored.empty())
+    if (!storedAs.empty())
+    {
+        const wxString burnt = "burnt into the ECU's flash (" + storedAs +
+                               " as sent): the upload's stores, carried out before the read-back, burn the "
+                               "ECU's RAM into its flash.";
+        if (toEeprom <= 0)
+            return "\nWhat was written is " + burnt;
         return wxString::Format(
                    "\nOf what was written, %d byte(s) of page 30 went to the ECU's EEPROM, which "
-                   "keeps them without a burn; the other %d byte(s) are in the ECU's RAM.",
+                   "keeps them without a burn; the other %d byte(s) are ",
                    toEeprom, written - toEeprom) +
-               stored;
+               burnt;
+    }
+    if (toEeprom <= 0)
+        return "\nWhat was written is in the ECU's RAM, not burnt into its flash: it is lost when the ECU is "
+               "switched off unless you burn it.";
     return wxString::Format(
         "\nOf what was written, %d byte(s) of page 30 went to the ECU's EEPROM, which keeps "
         "them without a burn; the other %d byte(s) are in the ECU's RAM, not burnt into its "

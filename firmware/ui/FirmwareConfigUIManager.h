@@ -68,8 +68,9 @@ public:
     /// Whether an operation is under way (its link handlers are connected).
     bool isBusy() const { return m_connected; }
     /// The line of a finished upload's box that says where the first pass's `written` bytes are, `toEeprom`
-    /// of them in the ECU's EEPROM; `storedAs` names the tables the upload's stores, gone out after the
-    /// writes, asked the ECU to store its RAM as (empty: none went out).
+    /// of them in the ECU's EEPROM; `storedAs` names the tables the upload's stores, carried out after the
+    /// writes and before the verify's read-back, burnt the ECU's RAM into its flash as (empty: none went
+    /// out).
     static wxString writtenWhere(int written, int toEeprom, const wxString& storedAs = wxString());
     /// The line of a finished upload's box when the ECU is not on line for the burn that follows it: says
     /// which of the `written` bytes wait for one, `toEeprom` of them being in the ECU's EEPROM that needs
@@ -87,6 +88,9 @@ private:
     bool handOverEdits(const wxString& caption);
     /// Burns a verified upload through the edit road; the line that tells the user so, or why not.
     wxString burnUploaded();
+    /// An upload's verify ended: the k7's table stores before its read-back were carried out and burnt
+    /// the ECU's RAM, so the edit road shows nothing of it unburnt.
+    void takeStoresBurnt();
     /// An upload that did not end: its bytes wait in the edit road for the user's choice; the line that
     /// says so (empty for a verify).
     wxString keepUnfinishedUpload();

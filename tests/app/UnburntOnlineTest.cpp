@@ -387,8 +387,9 @@ private:
 
 // The tune saved, one cell then changed and burnt on the ECU: Config upload writes that byte, burns it and
 // says so; nothing is left to ask about on exit. An upload whose verify fails (the ECU keeps one cell of two
-// from the file) says that what it wrote is not burnt and burns nothing: the cell it did write is unburnt,
-// asked about on exit and shown so by the next start.
+// from the file) sends no burn of its own: its table stores, answered, burnt what it wrote, and the box says
+// so; nothing of it is unburnt. A cell edited after it is, asked about on exit and shown so by the next
+// start.
 TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
 {
     ASSERT_NE(startAndWait(), nullptr);
@@ -427,13 +428,19 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
     ecu.faults().dropWrites = 0;
     EXPECT_TRUE(failed.StartsWith("Verify config failed!")) << failed;
     EXPECT_FALSE(failed.Contains("Burnt into")) << failed;
-    EXPECT_TRUE(failed.Contains("not burnt into its flash")) << failed;
+    EXPECT_FALSE(failed.Contains("not burnt into its flash")) << failed;
+    EXPECT_TRUE(
+        failed.Contains("What was written is burnt into the ECU's flash (table A and table B as sent)"))
+        << failed;
     EXPECT_EQ(savedNext, veRam(6));
     runEventLoopFor(500);
     EXPECT_EQ(burnsBefore, ecu.burns()) << "a failed upload burnt";
-    EXPECT_EQ(savedNext + 3, veFlash(6));
+    EXPECT_EQ(savedNext, veFlash(6)) << "the upload's stores did not burn what it wrote";
+    EXPECT_EQ(0u, ecu.unburntBytes());
+    EXPECT_EQ(0u, frame->UnburntByteCount()) << "what the stores burnt is counted unburnt";
 
-    // The cell the upload wrote is unburnt: the exit asks about it, and the next start shows it so.
+    // A cell written after the upload is unburnt: the exit asks about it, and the next start shows it so.
+    ASSERT_TRUE(editCell(6, savedNext + 2));
     EXPECT_FALSE(exitAnswering("Cancel"));
     EXPECT_EQ(1, exitCount()) << exitQuestion;
     ASSERT_TRUE(exitAnswering("Exit without burning"));
@@ -441,7 +448,7 @@ TEST_P(UnburntOnline, AConfigUploadBurnsWhatItWroteAndSaysSoOnlyWhenItDid)
     QUORTableEditor* grid = openVeTable();
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{6}; }, 20000))
-        << "the cell the upload wrote is shown burnt";
+        << "the cell written after the upload is shown burnt";
 }
 
 // The tune as Save Config file keeps it, imported in the VE table window: the grid takes the saved cells
@@ -1137,65 +1144,117 @@ TEST_P(UnburntCutUploadOnline, AnEditAnotherEcuDoesNotGetIsNamedInTheWindow)
         << "the window does not show the other ECU's value";
 }
 
-// A Config upload whose verify fails (the ECU keeps one cell of two from the file) on the trigger-frame link,
-// on an ECU whose table stores burn its RAM into the flash and on one whose stores fill the tables only: the
-// stores went out before the verify, so the box does not say that what was written is only in the RAM,
-// names the tables the ECU was asked to store it as, and says what it holds on either firmware. On the ECU
-// whose stores do not burn, the exit question counts the ECU's own unburnt bytes.
+// A Config upload whose verify fails (the ECU keeps one cell of two from the file) on the trigger-frame link:
+// the stores went out and were carried out before the verify, and they burn the ECU's RAM into its flash, so
+// the box does not say that what was written is only in the RAM or might not be burnt: it names the tables
+// the ECU burnt it as. The program's unburnt bytes are the ECU's own.
 TEST_P(UnburntCutUploadOnline, AFailedVerifyAfterTheStoresSaysWhatTheEcuWasAskedToStore)
 {
-    struct Case
-    {
-        bool storesBurn;
-        int cell; ///< the cell the ECU keeps; the next one it takes
-    };
-    const Case cases[] = {{true, 5}, {false, 9}};
     ASSERT_NE(startAndWait(), nullptr);
-    for (const Case& c : cases)
+    for (const int cell : {5, 9})
     {
-        SCOPED_TRACE(c.storesBurn ? "stores burn" : "stores fill the tables only");
-        ecu.setStoresBurn(c.storesBurn);
+        SCOPED_TRACE(testing::Message() << "the ECU keeps cell " << cell);
         ASSERT_TRUE(burn());
-        const int kept = veRam(c.cell), taken = veRam(c.cell + 1);
-        chosen = temp.file(c.storesBurn ? "work/burning.quorcfg" : "work/tables.quorcfg");
+        const int kept = veRam(cell), taken = veRam(cell + 1);
+        chosen = temp.file(wxString::Format("work/kept%d.quorcfg", cell));
         menu(MENU_ID_SAVE_QUORCFG);
         ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
-        ASSERT_TRUE(editCell(c.cell, (kept + 3) & 0xFF));
-        ASSERT_TRUE(editCell(c.cell + 1, (taken + 3) & 0xFF));
+        ASSERT_TRUE(editCell(cell, (kept + 3) & 0xFF));
+        ASSERT_TRUE(editCell(cell + 1, (taken + 3) & 0xFF));
         ASSERT_TRUE(burn());
 
         ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
-        ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
+        ecu.faults().dropWriteOffset = GetParam().veOffset + cell;
         ecu.faults().dropWrites = -1;
         promptAnswer = ConnectedConfigAnswer::Upload;
         const size_t opsBefore = ecu.memoryOps().size();
         const wxString failed = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ecu.faults().dropWrites = 0;
         ASSERT_TRUE(failed.StartsWith("Verify config failed!")) << failed;
-        ASSERT_EQ(taken, veRam(c.cell + 1)) << "the ECU did not take the file's other cell";
+        ASSERT_EQ(taken, veRam(cell + 1)) << "the ECU did not take the file's other cell";
         const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
         ASSERT_TRUE(std::any_of(ops.begin() + long(opsBefore), ops.end(), [](const auto& op) {
             return op.kind == SimK7Ecu::MemoryOp::STORE;
         })) << "no store went out";
-        EXPECT_EQ(c.storesBurn ? taken : (taken + 3) & 0xFF, veFlash(c.cell + 1));
+        EXPECT_EQ(taken, veFlash(cell + 1));
 
-        EXPECT_FALSE(failed.Contains("What was written is in the ECU's RAM, not burnt")) << failed;
-        EXPECT_TRUE(
-            failed.Contains("The upload's stores then asked the ECU to store its RAM as table A and "
-                            "table B: an ECU whose firmware stores into its flash holds it there now"))
+        EXPECT_FALSE(failed.Contains("What was written is in the ECU's RAM")) << failed;
+        EXPECT_FALSE(failed.Contains("if its firmware does not")) << failed;
+        EXPECT_TRUE(failed.Contains("What was written is burnt into the ECU's flash (table A and table B as "
+                                    "sent): the upload's stores, carried out before the read-back, burn"))
             << failed;
-        EXPECT_TRUE(failed.Contains("if its firmware does not, what was written is not burnt into its flash"))
-            << failed;
-        if (!c.storesBurn)
-        {
-            runEventLoopFor(500);
-            const size_t unburnt = ecu.unburntBytes();
-            ASSERT_EQ(1u, unburnt);
-            EXPECT_EQ(unburnt, frame->UnburntByteCount()) << "the program's unburnt bytes are not the ECU's";
-            EXPECT_FALSE(exitAnswering("Cancel"));
-            EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
-        }
+        runEventLoopFor(500);
+        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
+            << "the program's unburnt bytes are not the ECU's";
         ASSERT_NE(frame, nullptr) << "the window closed without asking";
+    }
+}
+
+// A Config upload at firmware 1.2.23 whose verify passes, and one whose verify fails on one byte the ECU
+// acknowledges without taking: after either, the program's unburnt bytes are the ECU's own (its RAM bytes its
+// flash does not hold), in the count, in the VE table's colours and in the exit question, also once a cell
+// is written after the upload; the box says where what was written is.
+TEST_P(UnburntCutUploadOnline, AfterAnUploadItsStoresBurntTheProgramCountsTheEcusUnburntBytes)
+{
+    struct Case
+    {
+        const char* name;
+        bool dropOne; ///< the ECU acknowledges the writes of the first cell without taking them
+        int cell;     ///< the first of the two cells the file sets back
+        const char* said;
+    };
+    const Case cases[] = {
+        {"verify passes", false, 3, "Burnt into the ECU's flash."},
+        {"verify fails on one byte", true, 11,
+         "What was written is burnt into the ECU's flash (table A and table B as sent)"},
+    };
+    ASSERT_NE(startAndWait(), nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(burn());
+        const int first = veRam(c.cell), second = veRam(c.cell + 1), later = veRam(c.cell + 2);
+        chosen = temp.file(wxString::Format("work/back%d.quorcfg", c.cell));
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        ASSERT_TRUE(editCell(c.cell, (first + 3) & 0xFF));
+        ASSERT_TRUE(editCell(c.cell + 1, (second + 3) & 0xFF));
+        ASSERT_TRUE(burn());
+
+        if (c.dropOne)
+        {
+            ecu.faults().dropWritePage = static_cast<int>(GetParam().veEcuPage);
+            ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
+            ecu.faults().dropWrites = -1;
+        }
+        promptAnswer = 0; // "Config upload"
+        const wxString box = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ecu.faults().dropWrites = 0;
+        EXPECT_TRUE(box.StartsWith(c.dropOne ? "Verify config failed!" : "Verify config was successful!"))
+            << box;
+        EXPECT_TRUE(box.Contains(c.said)) << box;
+        EXPECT_FALSE(box.Contains("if its firmware does not")) << box;
+        ASSERT_EQ(second, veRam(c.cell + 1)) << "the ECU did not take the file's cell";
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
+        runEventLoopFor(500);
+        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
+            << "the program's unburnt bytes are not the ECU's after the upload";
+
+        QUORTableEditor* grid = openVeTable();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(editCell(c.cell + 2, (later + 5) & 0xFF));
+        ASSERT_EQ(1u, ecu.unburntBytes()) << "the ECU holds another count of unburnt bytes";
+        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
+            << "the program's unburnt bytes are not the ECU's after a write";
+        EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{c.cell + 2}; }, 20000))
+            << "the VE table does not show the ECU's unburnt cells";
+        EXPECT_FALSE(exitAnswering("Cancel"));
+        EXPECT_EQ(long(ecu.unburntBytes()), exitCount()) << exitQuestion;
+        ASSERT_NE(frame, nullptr) << "the window closed without asking";
+        if (veDialog)
+            veDialog->Close(true);
+        veDialog = nullptr;
+        runEventLoopFor(200);
     }
 }
 

@@ -261,7 +261,7 @@ TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas
          false,
          false,
          {"1 of them written again after the read-back.", "page 5, offset 0: the file 69, the ECU 32",
-          "not burnt into its flash"}},
+          "What was written is burnt into the ECU's flash (table A and table B as sent)"}},
         {"three bytes taken",
          uploadConfigText(ownSerial, {{"rpm_limit", 0x55}, {"kpa_conf", 0x56}, {"cal_010", 0x57}}, false,
                           true),

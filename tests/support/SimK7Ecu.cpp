@@ -748,7 +748,11 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
         for (size_t page = 0; page < m_pages.size(); ++page)
         {
             if (text[2] == 'S')
+            {
                 m_stored[table][page] = m_pages[page].ram;
+                if (m_storesBurn)
+                    m_pages[page].flash = m_pages[page].ram;
+            }
             else
                 m_pages[page].ram = m_stored[table][page];
         }

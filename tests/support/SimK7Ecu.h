@@ -307,8 +307,8 @@ public:
     size_t unburntBytes() const;
     /// The line the ECU is on now: 0 before the first pull, one more for each pull.
     unsigned connection() const { return m_cable; }
-    /// In trigger-frame mode the EEPROM control's stores (5, 6) also copy the RAM into the flash, as a k7
-    /// with firmware 1.2.23 does. Off by default: the stores then fill the stored tables only.
+    /// The table stores (the EEPROM control's 5 and 6 in trigger-frame mode, "mcS0" and "mcS1") also burn
+    /// the RAM into the flash, as a k7 does. On by default; off, the stores fill the stored tables only.
     void setStoresBurn(bool burn) { m_storesBurn = burn; }
     /// Plugs another ECU of the same firmware behind a new line, with the serial text `serial`, which holds
     /// in its RAM what this one's flash holds: nothing of it is unburnt, and no write made for the ECU before
@@ -485,7 +485,7 @@ private:
     std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};
     std::atomic<int> m_triggerFrameEntries{0};
     std::vector<MemoryOp> m_memoryOps;
-    std::atomic<bool> m_storesBurn{false};
+    std::atomic<bool> m_storesBurn{true};
     /// The bootloader's written pages when it was last left.
     size_t m_pagesWrittenAtLeave = 0;
     bool m_hasDump = false;
