@@ -1227,7 +1227,7 @@ TEST_P(UnburntCutUploadOnline, AfterAnUploadItsStoresBurntTheProgramCountsTheEcu
             ecu.faults().dropWriteOffset = GetParam().veOffset + c.cell;
             ecu.faults().dropWrites = -1;
         }
-        promptAnswer = 0; // "Config upload"
+        promptAnswer = ConnectedConfigAnswer::Upload;
         const wxString box = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ecu.faults().dropWrites = 0;
         EXPECT_TRUE(box.StartsWith(c.dropOne ? "Verify config failed!" : "Verify config was successful!"))
