@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -278,29 +276,7 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(attempt);
             const int lost = keyring.answersLost();
-            keyring.holdPrompts();
-            // Should the save wait for the keyring after all, the prompt is answered after a generous while
-            // so that the test ends and tells.
-            std::mutex lock;
-            std::condition_variable wake;
-            bool answered = false;
-            std::atomic<bool> answeredByTheBound{false};
-            std::thread bound([&] {
-                std::unique_lock<std::mutex> held(lock);
-                if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
-                {
-                    answeredByTheBound = true;
-                    keyring.answerPrompts();
-                }
-            });
-            auto answer = [&] {
-                {
-                    std::lock_guard<std::mutex> held(lock);
-                    answered = true;
-                }
-                wake.notify_all();
-                keyring.answerPrompts();
-            };
+            PrivateKeyring::HeldPrompts prompts(keyring);
             SecretsFixture f;
             {
                 QDPreferences::Scope store(f.desktop());
@@ -313,7 +289,7 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
                 QDPreferences::SetValue("/web/proxy_host", wxString("proxy.example"));
                 QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("typed-pass"));
                 EXPECT_TRUE(QDPreferences::Save());
-                EXPECT_FALSE(answeredByTheBound) << "the save waited for the keyring's prompt";
+                EXPECT_FALSE(prompts.answeredByTheBound()) << "the save waited for the keyring's prompt";
                 EXPECT_TRUE(QDPreferences::KeyringAsked());
                 // The rest is saved at once; the password is nowhere yet but in memory.
                 EXPECT_NE(f.ini().find("proxy_host=proxy.example"), std::string::npos) << f.ini();
@@ -324,13 +300,12 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
                     std::lock_guard<std::mutex> held(newsLock);
                     EXPECT_EQ(news, std::vector<News>{News::StoreAsked});
                 }
-                answer();
+                prompts.answer();
                 ASSERT_TRUE(f.keyringDone());
                 if (c.told == News::Stored && QDPreferences::SecretRefused() &&
                     keyring.answersLost() > lost && attempt < tries)
                 {
                     QDPreferences::SetSecretListener(nullptr);
-                    bound.join();
                     continue;
                 }
                 {
@@ -349,7 +324,6 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
                     EXPECT_EQ(held, "typed-pass");
                 QDPreferences::SetSecretListener(nullptr);
             }
-            bound.join();
             break;
         }
 }
@@ -386,19 +360,7 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     }
     ASSERT_TRUE(keyring.lockDefault());
     const int lost = keyring.answersLost();
-    keyring.holdPrompts();
-    std::mutex lock;
-    std::condition_variable wake;
-    bool answered = false;
-    std::atomic<bool> answeredByTheBound{false};
-    std::thread bound([&] {
-        std::unique_lock<std::mutex> held(lock);
-        if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
-        {
-            answeredByTheBound = true;
-            keyring.answerPrompts();
-        }
-    });
+    PrivateKeyring::HeldPrompts prompts(keyring);
 
     // The next run.
     QDPreferences::Scope store(f.desktop());
@@ -409,19 +371,14 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
         news.push_back(n);
     });
     EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "");
-    EXPECT_FALSE(answeredByTheBound) << "the GUI thread waited for the keyring's prompt";
+    EXPECT_FALSE(prompts.answeredByTheBound()) << "the GUI thread waited for the keyring's prompt";
     EXPECT_TRUE(QDPreferences::KeyringAsked());
     // OK in the preferences meanwhile hands back the empty field the dialog showed: that erases nothing.
     QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString());
     EXPECT_TRUE(QDPreferences::Save());
     wxString workerRead;
     std::thread worker([&] { workerRead = QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY); });
-    {
-        std::lock_guard<std::mutex> held(lock);
-        answered = true;
-    }
-    wake.notify_all();
-    keyring.answerPrompts();
+    prompts.answer();
     worker.join();
     // An answer the daemon could not read: the next reader asks the keyring again.
     const bool answerLost = workerRead.empty() && keyring.answersLost() > lost;
@@ -440,5 +397,4 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     EXPECT_EQ(kept, "typed-pass");
     EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
     QDPreferences::SetSecretListener(nullptr);
-    bound.join();
 }

@@ -39,12 +39,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 using namespace firstwintest;
 
@@ -619,21 +615,7 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(attempt);
             const int lost = keyring.answersLost();
-            keyring.holdPrompts();
-            // Should the program wait for the keyring after all, the prompt is answered after a generous
-            // while so that the test ends and tells.
-            std::mutex lock;
-            std::condition_variable wake;
-            bool answered = false;
-            std::atomic<bool> answeredByTheBound{false};
-            std::thread bound([&] {
-                std::unique_lock<std::mutex> held(lock);
-                if (!wake.wait_for(held, std::chrono::seconds(60), [&] { return answered; }))
-                {
-                    answeredByTheBound = true;
-                    keyring.answerPrompts();
-                }
-            });
+            PrivateKeyring::HeldPrompts prompts(keyring);
             // The main window outlives the dialog, as in the program.
             MainWindow main;
             Prefs p;
@@ -659,22 +641,17 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
             wxTimer timer;
             timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
                 ticked = true;
-                whileAsked = QDPreferences::KeyringAsked() && !answeredByTheBound;
+                whileAsked = QDPreferences::KeyringAsked() && !prompts.answeredByTheBound();
             });
             timer.StartOnce(20);
             EXPECT_TRUE(runEventLoopUntil([&] { return ticked; }, 60000));
             EXPECT_TRUE(whileAsked) << "the windows answered only once the keyring had";
-            EXPECT_FALSE(answeredByTheBound) << "the program waited for the keyring's window";
+            EXPECT_FALSE(prompts.answeredByTheBound()) << "the program waited for the keyring's window";
             EXPECT_EQ(main.frame->GetStatusBar()->GetStatusText(0), KeyringNotice::ASKED_TO_KEEP);
             EXPECT_EQ(p.ini().find("s3cret-Pass"), std::string::npos) << p.ini();
             EXPECT_EQ(p.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << p.ini();
 
-            {
-                std::lock_guard<std::mutex> held(lock);
-                answered = true;
-            }
-            wake.notify_all();
-            keyring.answerPrompts();
+            prompts.answer();
             auto status = [&] { return main.frame->GetStatusBar()->GetStatusText(0); };
             EXPECT_TRUE(runEventLoopUntil(
                 [&] {
@@ -684,7 +661,6 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
                 60000))
                 << status();
             Helper::SetQuestion(nullptr);
-            bound.join();
             if (c.kept && status() == KeyringNotice::REFUSED && keyring.answersLost() > lost &&
                 attempt < tries)
                 continue;

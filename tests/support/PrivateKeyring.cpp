@@ -219,6 +219,36 @@ void PrivateKeyring::answerPrompts()
         kill(m_prompter, SIGCONT);
 }
 
+PrivateKeyring::HeldPrompts::HeldPrompts(PrivateKeyring& keyring, std::chrono::seconds bound)
+    : m_keyring(keyring)
+{
+    m_keyring.holdPrompts();
+    m_bound = std::thread([this, bound] {
+        std::unique_lock<std::mutex> held(m_lock);
+        if (!m_wake.wait_for(held, bound, [this] { return m_answered; }))
+        {
+            m_byTheBound = true;
+            m_keyring.answerPrompts();
+        }
+    });
+}
+
+PrivateKeyring::HeldPrompts::~HeldPrompts()
+{
+    answer();
+    m_bound.join();
+}
+
+void PrivateKeyring::HeldPrompts::answer()
+{
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        m_answered = true;
+    }
+    m_wake.notify_all();
+    m_keyring.answerPrompts();
+}
+
 PrivateKeyring& PrivateKeyring::shared()
 {
     static PrivateKeyring keyring(UnlockedKeyring);

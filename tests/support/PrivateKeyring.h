@@ -7,7 +7,12 @@
 
 #include "tests/support/TempDir.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -55,6 +60,28 @@ public:
     /// `answerPrompts` lets it answer them.
     void holdPrompts();
     void answerPrompts();
+
+    /// Holds the keyring's prompts from its making to `answer()` (or its end), as a user who has not
+    /// answered yet. Should the program wait for the keyring after all, the prompts are answered after a
+    /// generous bound so that the test ends and tells: `answeredByTheBound()`.
+    class HeldPrompts
+    {
+    public:
+        explicit HeldPrompts(PrivateKeyring& keyring, std::chrono::seconds bound = std::chrono::seconds(60));
+        ~HeldPrompts();
+        HeldPrompts(const HeldPrompts&) = delete;
+        HeldPrompts& operator=(const HeldPrompts&) = delete;
+        void answer();
+        bool answeredByTheBound() const { return m_byTheBound; }
+
+    private:
+        PrivateKeyring& m_keyring;
+        std::mutex m_lock;
+        std::condition_variable m_wake;
+        bool m_answered = false;
+        std::atomic<bool> m_byTheBound{false};
+        std::thread m_bound;
+    };
 
     /// Locks the keyring's default collection, as a desktop does after a while or at the screen lock: the
     /// next read makes the keyring ask for its password. False when the keyring refused.
