@@ -35,24 +35,6 @@ using mainframetest::findIn;
 using mainframetest::MainFrameStart;
 using mainframetest::shownTableFrame;
 
-/// Copies the folder `from` with its subfolders into `to`; false when a file could not be copied.
-bool copyTree(const wxString& from, const wxString& to)
-{
-    wxArrayString files;
-    if (wxDir::GetAllFiles(from, &files) == 0)
-        return false;
-    for (const wxString& file : files)
-    {
-        wxFileName target(file);
-        target.MakeRelativeTo(from);
-        target.MakeAbsolute(to);
-        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
-            !wxCopyFile(file, target.GetFullPath()))
-            return false;
-    }
-    return true;
-}
-
 /// The shown top-level window titled `title`, or null.
 wxWindow* shownTitled(const wxString& title)
 {
@@ -74,7 +56,7 @@ TEST_F(HelpBookStart, HelpTopicsOpensTheShippedBookAndF1InATableWindowOpensTheTa
     const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
     ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
         << "the build put no help book beside the program";
-    ASSERT_TRUE(copyTree(built, temp.file("help2")));
+    ASSERT_TRUE(TempDir::copyTree(built, temp.file("help2")));
 
     const wxString log = writeSampleDrive();
     ASSERT_FALSE(log.empty());
@@ -141,7 +123,7 @@ TEST_F(HelpBookStart, F1OnATableEditorOfTheDashboardOpensTheTableEditorPageNotTh
     const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
     ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
         << "the build put no help book beside the program";
-    ASSERT_TRUE(copyTree(built, temp.file("help2")));
+    ASSERT_TRUE(TempDir::copyTree(built, temp.file("help2")));
     const wxString log = writeSampleDrive();
     ASSERT_FALSE(log.empty());
     MainFrame* frame = start();
@@ -314,7 +296,7 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
     const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
     ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
         << "the build put no help book beside the program";
-    ASSERT_TRUE(copyTree(built, temp.file("help2")));
+    ASSERT_TRUE(TempDir::copyTree(built, temp.file("help2")));
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(runEventLoopUntil([&] { return frame->GetController()->getLogHistory() != nullptr; }, 30000));

@@ -300,20 +300,7 @@ namespace {
 /// Copies the help book as the build left it beside the program into `to`; false when a file was not copied.
 bool copyHelpBook(const wxString& to)
 {
-    const wxString from = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
-    wxArrayString files;
-    if (wxDir::GetAllFiles(from, &files) == 0)
-        return false;
-    for (const wxString& file : files)
-    {
-        wxFileName target(file);
-        target.MakeRelativeTo(from);
-        target.MakeAbsolute(to);
-        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
-            !wxCopyFile(file, target.GetFullPath()))
-            return false;
-    }
-    return true;
+    return TempDir::copyTree(wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2", to);
 }
 
 /// The window of the main help while it shows (a frame, or a dialog over a modal window), else null.

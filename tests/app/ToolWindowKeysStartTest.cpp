@@ -57,24 +57,6 @@ wxMenuItem* itemAt(wxMenuBar* bar, const wxString& path)
     return found;
 }
 
-/// Copies the folder `from` with its subfolders into `to`; false when a file could not be copied.
-bool copyTree(const wxString& from, const wxString& to)
-{
-    wxArrayString files;
-    if (wxDir::GetAllFiles(from, &files) == 0)
-        return false;
-    for (const wxString& file : files)
-    {
-        wxFileName target(file);
-        target.MakeRelativeTo(from);
-        target.MakeAbsolute(to);
-        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
-            !wxCopyFile(file, target.GetFullPath()))
-            return false;
-    }
-    return true;
-}
-
 /// The window a shown window belongs over: its parent's window, the main window for one without.
 wxWindow* ownerOf(wxWindow* window, wxWindow* mainWindow)
 {
@@ -493,7 +475,8 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
     const wxString sample = fillFirstRunRoot();
     ASSERT_FALSE(sample.empty());
     // The help book as the build left it beside the program.
-    ASSERT_TRUE(copyTree(wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2", temp.file("help2")));
+    ASSERT_TRUE(
+        TempDir::copyTree(wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2", temp.file("help2")));
     boxes.answer(wxID_CANCEL);
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);

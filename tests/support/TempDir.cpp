@@ -82,3 +82,20 @@ std::string TempDir::read(const wxString& path)
     s << in.rdbuf();
     return s.str();
 }
+
+bool TempDir::copyTree(const wxString& from, const wxString& to)
+{
+    wxArrayString files;
+    if (wxDir::GetAllFiles(from, &files) == 0)
+        return false;
+    for (const wxString& file : files)
+    {
+        wxFileName target(file);
+        target.MakeRelativeTo(from);
+        target.MakeAbsolute(to);
+        if (!wxFileName::Mkdir(target.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+            !wxCopyFile(file, target.GetFullPath()))
+            return false;
+    }
+    return true;
+}

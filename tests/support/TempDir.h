@@ -17,6 +17,8 @@ public:
     wxString write(const wxString& name, const std::string& bytes) const;
     /// Reads a whole file; empty when it cannot be read.
     static std::string read(const wxString& path);
+    /// Copies the folder `from` with its subfolders into `to`; false when a file could not be copied.
+    static bool copyTree(const wxString& from, const wxString& to);
 
 private:
     wxString m_path;
