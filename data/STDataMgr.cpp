@@ -410,7 +410,6 @@ void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& w
                     m_flashBytes.emplace(position, m_deviceModel->getRawData(position.first, position.second))
                         .second ||
                     added;
-                addIndex(m_burningQueue, wxString(), static_cast<unsigned>(position.first));
             }
     // Left in place, an unconfirmed write would put its bytes back into the device copy when the
     // upload's read-back shows the ECU holding the file's, and the upload would verify against them.
@@ -422,6 +421,10 @@ void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& w
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     refreshViewerModel();
+    // The refresh empties the burning queue; what waits for a burn is every position whose flash byte is
+    // kept, the edits written before the upload as well as its own, until stores or a burn cover them.
+    for (const auto& entry : m_flashBytes)
+        addIndex(m_burningQueue, wxString(), static_cast<unsigned>(entry.first.first));
     updateTimer();
     sendEvent();
     if (added)

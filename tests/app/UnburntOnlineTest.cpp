@@ -1395,6 +1395,8 @@ TEST_P(UnburntCutUploadOnline, AnUploadSaysAndCountsWhatItsStoresBurntWithPageTh
         EXPECT_EQ(c.ecuUnburnt, ecu.unburntBytes()) << "the ECU holds another count of unburnt bytes";
         EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
             << "the program's unburnt bytes are not the ECU's after the upload";
+        EXPECT_EQ(c.ecuUnburnt > 0, !st->m_burningQueue.empty())
+            << "the Burn button does not show whether anything waits for a burn";
         QUORTableEditor* grid = openVeTable();
         ASSERT_NE(grid, nullptr);
         const std::set<int> shown = c.ecuUnburnt > 0 ? std::set<int>{EditedCell} : std::set<int>{};
