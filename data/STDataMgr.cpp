@@ -1,5 +1,6 @@
 // Configuration viewers, the manager interface and the configuration-data manager in use.
 #include "data/STDataMgr.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/Logger.h"
 #include "common/RPNParser.h"
@@ -396,18 +397,19 @@ wxArrayString STDataMgrFacade::getUnsentSymbols() const
 void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& written)
 {
     // The upload writes past this manager: what the flash holds at its positions is what the ECU's RAM
-    // holds now, unless an earlier write since the last burn already recorded the flash's byte.
+    // holds now, unless an earlier write since the last burn already recorded the flash's byte. Page 30's
+    // bytes go to the ECU's EEPROM, which keeps them: nothing of them waits for a burn.
     bool added = false;
     if (m_deviceModel)
         for (const auto& position : written)
-            if (m_deviceModel->isPageValid(position.first) && position.second >= 0 &&
+            if (position.first != VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM &&
+                m_deviceModel->isPageValid(position.first) && position.second >= 0 &&
                 position.second < m_deviceModel->getPageSize(position.first))
             {
                 added =
                     m_flashBytes.emplace(position, m_deviceModel->getRawData(position.first, position.second))
                         .second ||
                     added;
-                addIndex(m_burningQueue, wxString(), static_cast<unsigned>(position.first));
             }
     // Left in place, an unconfirmed write would put its bytes back into the device copy when the
     // upload's read-back shows the ECU holding the file's, and the upload would verify against them.
@@ -419,10 +421,27 @@ void STDataMgrFacade::handOverToUpload(const std::vector<std::pair<int, int>>& w
     m_pendingWrites.clear();
     m_unconfirmedQueue.clear();
     refreshViewerModel();
+    // The refresh empties the burning queue; what waits for a burn is every position whose flash byte is
+    // kept, the edits written before the upload as well as its own, until stores or a burn cover them.
+    for (const auto& entry : m_flashBytes)
+        addIndex(m_burningQueue, wxString(), static_cast<unsigned>(entry.first.first));
     updateTimer();
     sendEvent();
     if (added)
         flashBytesChanged();
+}
+
+size_t STDataMgrFacade::unburntBytesBesides(const std::set<std::pair<int, int>>& besides) const
+{
+    if (!m_deviceModel)
+        return 0;
+    size_t count = 0;
+    for (const auto& entry : m_flashBytes)
+        if (besides.count(entry.first) == 0 && m_deviceModel->isPageValid(entry.first.first) &&
+            entry.first.second < m_deviceModel->getPageSize(entry.first.first) &&
+            m_deviceModel->getRawData(entry.first.first, entry.first.second) != entry.second)
+            ++count;
+    return count;
 }
 
 void STDataMgrFacade::takeStoresBurnt()

@@ -215,11 +215,15 @@ public:
     /// superseded by its bytes, which follow them on the line, and no edit is left to send over it. The
     /// edited copy takes the device copy, and the pages the upload's read-back brings are taken whole, by
     /// the device copy as the ECU holds them and by the edited copy alike. The positions the upload writes
-    /// are unburnt from then on, as any written byte is, until a burn covers them.
+    /// are unburnt from then on, as any written byte is, until a burn covers them; page 30's, which go to
+    /// the ECU's EEPROM, are not.
     void handOverToUpload(const std::vector<std::pair<int, int>>& written = {});
     /// The ECU carried out an upload's table stores, which burn its whole RAM into its flash as table A or
     /// B: nothing it holds is unburnt any more.
     void takeStoresBurnt();
+    /// The bytes the ECU's RAM holds unburnt (differing from the flash byte kept for them), leaving out the
+    /// positions `besides`.
+    size_t unburntBytesBesides(const std::set<std::pair<int, int>>& besides) const;
     /// An upload the link ended: its bytes go into the edited copy as the user's own changes, so that
     /// those the ECU did not take are offered for writing when it is back, as any unsent change is.
     void keepUploadUnsent(const std::vector<std::pair<int, int>>& positions,

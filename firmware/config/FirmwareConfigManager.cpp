@@ -115,6 +115,7 @@ void FirmwareConfigManager::reset()
     m_expectedAckCount = 0;
     m_ackCount = 0;
     m_uploadRequestCount = 0;
+    m_storesSent = false;
     m_configByteCount = 0;
     m_retried = false;
     delete m_differences;
@@ -160,11 +161,29 @@ int FirmwareConfigManager::getUploadRequestCount() const
 
 wxString FirmwareConfigManager::getStoredTables() const
 {
-    if (m_deviceInfo.m_firmwareInfo.getDevice() != ECUInfo::DEVICE_K7 || getUploadRequestCount() == 0)
+    if (m_deviceInfo.m_firmwareInfo.getDevice() != ECUInfo::DEVICE_K7 || !m_storesSent ||
+        getUploadRequestCount() == 0)
         return wxString();
     if (m_uploadConfigType == CONFIG_BOTH)
         return "table A and table B";
     return m_uploadConfigType == CONFIG_A ? "table A" : "table B";
+}
+
+bool FirmwareConfigManager::passStores() const
+{
+    // A store (or a burn) puts the ECU's whole RAM into its flash, the user's other unburnt writes with it:
+    // it goes out with a pass that writes into the RAM. Page 30's bytes go to the EEPROM, which keeps them,
+    // so a pass of them alone has nothing to store. A pass that writes nothing still stores the file's
+    // tables as the ECU holds them, and an upload into the table the ECU does not run is stored to fill that
+    // table.
+    if (m_uploadData.empty())
+        return true;
+    if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7 && m_uploadConfigType != CONFIG_BOTH &&
+        m_uploadConfigType != m_currentConfigType)
+        return true;
+    return std::any_of(m_uploadData.begin(), m_uploadData.end(), [](const ConfigDataPos& position) {
+        return position.pageNo != VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
+    });
 }
 
 bool FirmwareConfigManager::isConfigRefused() const
@@ -361,7 +380,7 @@ bool FirmwareConfigManager::createUploadConfigData()
         return false;
     }
     createUploadData();
-    m_uploadRequestCount = getUploadRequestCount();
+    m_uploadRequestCount = passStores() ? getUploadRequestCount() : 0;
     m_expectedAckCount += m_uploadRequestCount;
     setLoadCmd(m_currentConfigType, m_uploadConfigType);
     return !m_uploadData.empty();
@@ -422,6 +441,7 @@ void FirmwareConfigManager::uploadConfigToECU()
             return position.pageNo == VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
         }));
     m_secondPassWrites = 0;
+    m_storesSent = false;
     m_differingValues.Clear();
     connectEventHandlers();
     sendConfigToECU();
@@ -443,6 +463,8 @@ void FirmwareConfigManager::sendConfigToECU()
 
 void FirmwareConfigManager::burnConfigToECU()
 {
+    if (!passStores())
+        return;
     if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7)
         requestAdvancedBurn();
     else
@@ -451,6 +473,7 @@ void FirmwareConfigManager::burnConfigToECU()
         auto* burn = new BurnCommand();
         burn->dropOnLinkLoss = true;
         request(burn);
+        m_storesSent = true;
         armWatch();
     }
 }
@@ -503,6 +526,7 @@ void FirmwareConfigManager::requestAdvancedBurn()
         command->dropOnLinkLoss = true;
         request(command);
         pause += store.sleep;
+        m_storesSent = true;
     }
     // The ECU is silent while it stores: the stage may wait that much longer.
     armWatch(pause);
@@ -691,7 +715,7 @@ void FirmwareConfigManager::verifyUploadedData()
         m_uploadData = mismatched;
         m_secondPassWrites = static_cast<int>(mismatched.size());
         m_configByteCount = static_cast<int>(m_uploadData.size());
-        m_uploadRequestCount = getUploadRequestCount();
+        m_uploadRequestCount = passStores() ? getUploadRequestCount() : 0;
         m_expectedAckCount = static_cast<int>(m_uploadData.size()) + m_uploadRequestCount;
         m_ackCount = 0;
         sendConfigToECU();

@@ -186,9 +186,13 @@ public:
     int getFirstPassWrites() const { return m_firstPassWrites; }
     /// Of those, the bytes of the page the ECU keeps in its EEPROM (page 30): kept without a burn.
     int getFirstPassEepromWrites() const { return m_firstPassEepromWrites; }
-    /// The k7's tables the upload's stores ask it to store its RAM as, after the writes ("table A", "table
-    /// B", "table A and table B"); empty when no store goes out (another device, or no table to store).
+    /// The k7's tables the upload's stores asked it to store its RAM as, after the writes ("table A", "table
+    /// B", "table A and table B"); empty when no store went out (another device, no table to store, or
+    /// only page-30 bytes written, which the EEPROM keeps).
     wxString getStoredTables() const;
+    /// The upload's stores (another device's burn) went out after its writes, in either pass: not when all
+    /// it wrote was page 30.
+    bool storesSent() const { return m_storesSent; }
     /// The page and offset of every byte the ECU's values take, as its description lays them out.
     std::set<std::pair<int, int>> ecuValueBytes() const;
     int getExpectedAckCount() const { return m_expectedAckCount; }
@@ -219,6 +223,9 @@ public:
 
 private:
     void sendEvent(const wxEventType& type);
+    /// Whether the pass in m_uploadData is followed by the stores (another device's burn): not when all it
+    /// writes is page 30.
+    bool passStores() const;
     /// Ends the running operation with FCM_VERIFY_CONFIG_FAILED and the reason.
     void fail(const wxString& reason);
     void request(QuorCommand* command);
@@ -256,6 +263,8 @@ private:
     QuorDeviceControllerBase* m_deviceController;
     int m_ackCount = 0;
     int m_uploadRequestCount = 0;
+    /// The upload's stores went out, in either pass.
+    bool m_storesSent = false;
     STDataModelBase* m_deviceModel;
     std::unique_ptr<StringCommand> m_loadCmd;
     bool m_retried = false;

@@ -136,6 +136,7 @@ bool FirmwareConfigUIManager::refuseWhenRefused(const wxString& caption)
 
 bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
 {
+    m_uploadWritten.clear();
     STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
     if (!road)
         return true;
@@ -162,6 +163,7 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
     std::vector<std::pair<int, int>> written;
     for (const ConfigDataPos& position : m_configManager->getUploadData())
         written.emplace_back(position.pageNo, position.pageOffset);
+    m_uploadWritten.insert(written.begin(), written.end());
     road->handOverToUpload(written);
     return true;
 }
@@ -380,8 +382,9 @@ void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
     wxString text = m_configManager->getConfigVerifyResultString();
     if (!verifyOnly)
     {
+        const size_t before = unburntBeforeUpload();
         takeStoresBurnt();
-        text += burnUploaded();
+        text += burnUploaded(before);
     }
     FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
     if (!verifyOnly && m_parent)
@@ -408,13 +411,48 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
         text += keepUnfinishedUpload();
     else if (!m_configManager->isVerifyOnly())
     {
+        const size_t before = unburntBeforeUpload();
         takeStoresBurnt();
         if (m_configManager->getFirstPassWrites() > 0)
             text +=
                 writtenWhere(m_configManager->getFirstPassWrites(),
                              m_configManager->getFirstPassEepromWrites(), m_configManager->getStoredTables());
+        // What the upload's stores did to the changes made before it: burnt them with the RAM, or, with no
+        // store sent, left them as they were.
+        const wxString earlier = !m_configManager->getStoredTables().empty() ? burntWithUpload(before, true)
+                                 : !m_configManager->storesSent()            ? stillUnburnt(before)
+                                                                             : wxString();
+        if (!earlier.empty())
+            text += "\n" + earlier;
     }
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+size_t FirmwareConfigUIManager::unburntBeforeUpload() const
+{
+    STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr;
+    return road ? road->unburntBytesBesides(m_uploadWritten) : 0;
+}
+
+wxString FirmwareConfigUIManager::stillUnburnt(size_t before)
+{
+    if (before == 0)
+        return wxString();
+    return wxString::Format(
+        "The ECU holds %u byte(s) changed before the upload in its RAM, not burnt into its "
+        "flash: the upload sent no store or burn, so they stay unburnt until you burn "
+        "them.",
+        static_cast<unsigned>(before));
+}
+
+wxString FirmwareConfigUIManager::burntWithUpload(size_t before, bool stored)
+{
+    if (before == 0)
+        return wxString();
+    return wxString::Format(
+        "The %u byte(s) changed before the upload and not burnt are burnt with it: %s the "
+        "ECU's whole RAM into its flash.",
+        static_cast<unsigned>(before), stored ? "the upload's stores burn" : "a burn puts");
 }
 
 void FirmwareConfigUIManager::takeStoresBurnt()
@@ -475,7 +513,7 @@ wxString FirmwareConfigUIManager::notBurntWhere(int written, int toEeprom)
         toEeprom, written - toEeprom);
 }
 
-wxString FirmwareConfigUIManager::burnUploaded()
+wxString FirmwareConfigUIManager::burnUploaded(size_t before)
 {
     // An upload is a tune to keep: its bytes, verified in the ECU's RAM, are burnt into the flash as the
     // Burn command burns them, so that a power-off keeps what the windows show as burnt.
@@ -485,18 +523,29 @@ wxString FirmwareConfigUIManager::burnUploaded()
         return wxString();
     const int written = m_configManager->getFirstPassWrites();
     const int toEeprom = m_configManager->getFirstPassEepromWrites();
-    // Page 30's bytes went to the EEPROM, which keeps them: an upload that wrote nothing else has nothing
-    // for a burn to keep.
-    if (!road->m_online || !road->m_input || (written > 0 && toEeprom >= written))
-        return notBurntWhere(written, toEeprom);
-    road->requestBurn();
-    Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");
+    // The stores, carried out before the read-back, burnt the ECU's RAM whatever the burn after them does.
+    const bool stored = !m_configManager->getStoredTables().empty();
+    // Page 30's bytes went to the EEPROM, which keeps them: an upload that wrote nothing else sent no store
+    // and has nothing for a burn to keep, and a burn would put the user's other unburnt changes into the
+    // flash unasked.
+    if (!stored && (!road->m_online || !road->m_input || (written > 0 && toEeprom >= written)))
+    {
+        const wxString earlier = stillUnburnt(before);
+        return notBurntWhere(written, toEeprom) + (earlier.empty() ? wxString() : earlier + "\n");
+    }
+    if (road->m_online && road->m_input)
+    {
+        road->requestBurn();
+        Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: the uploaded configuration is burnt");
+    }
+    wxString text = "Burnt into the ECU's flash.\n";
     if (toEeprom > 0)
-        return wxString::Format(
-            "Burnt into the ECU's flash. Of what was written, %d byte(s) of page 30 went to "
-            "the ECU's EEPROM, which keeps them without a burn.\n",
-            toEeprom);
-    return "Burnt into the ECU's flash.\n";
+        text =
+            wxString::Format("Burnt into the ECU's flash. Of what was written, %d byte(s) of page 30 went to "
+                             "the ECU's EEPROM, which keeps them without a burn.\n",
+                             toEeprom);
+    const wxString earlier = burntWithUpload(before, stored);
+    return text + (earlier.empty() ? wxString() : earlier + "\n");
 }
 
 wxString FirmwareConfigUIManager::keepUnfinishedUpload()

@@ -8,6 +8,8 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <set>
+#include <utility>
 
 class CommunicationEvent;
 class FirmwareConfigManager;
@@ -76,6 +78,12 @@ public:
     /// which of the `written` bytes wait for one, `toEeprom` of them being in the ECU's EEPROM that needs
     /// none.
     static wxString notBurntWhere(int written, int toEeprom);
+    /// The sentence of a finished upload's box on the `before` bytes changes made before it left unburnt
+    /// in the ECU's RAM, when the upload sent no store or burn: they stay so. Empty for none.
+    static wxString stillUnburnt(size_t before);
+    /// The same when the upload's stores (`stored`) or its burn put the ECU's whole RAM into its flash:
+    /// those bytes are burnt with it.
+    static wxString burntWithUpload(size_t before, bool stored);
 
 private:
     /// Steps after the configuration is built: report, progress, upload. False when the configuration
@@ -86,8 +94,12 @@ private:
     /// Right before the upload's bytes are sent: asks whether edits not sent yet may be dropped (false,
     /// with nothing sent and the edits kept, when the user says no), then hands the edit road over.
     bool handOverEdits(const wxString& caption);
-    /// Burns a verified upload through the edit road; the line that tells the user so, or why not.
-    wxString burnUploaded();
+    /// Burns a verified upload through the edit road; the line that tells the user so, or why not, and what
+    /// became of the `before` bytes the ECU held unburnt from changes made before the upload.
+    wxString burnUploaded(size_t before);
+    /// The bytes the ECU's RAM held unburnt, by the edit road, that the upload did not write: the changes
+    /// made before it. Taken before the stores are counted as burnt.
+    size_t unburntBeforeUpload() const;
     /// An upload's verify ended: the k7's table stores before its read-back were carried out and burnt
     /// the ECU's RAM, so the edit road shows nothing of it unburnt.
     void takeStoresBurnt();
@@ -105,5 +117,7 @@ private:
     wxWindow* m_parent;
     ProjectIF* m_project = nullptr;
     std::function<STDataMgrFacade*()> m_editRoad;
+    /// The positions the running upload's first pass writes.
+    std::set<std::pair<int, int>> m_uploadWritten;
     bool m_connected = false;
 };

@@ -2,7 +2,8 @@
 // simulated ECU over a pty with firmware 1.2.23 (the first start's description and headers), the shipped
 // 1.1.90 sample description a user places and a 1.1.89 description of the user's own without a header
 // (tests/support/UserPlacedEcu.h): a configuration upload burns what it wrote and says so (and
-// says it did not when its verify fails); an MSQ table imported and sent is asked about on exit with the
+// says it did not when its verify fails), one of page 30 alone sends no store and leaves the edits before it
+// unburnt; an MSQ table imported and sent is asked about on exit with the
 // count of bytes that differ, and the next start (also after a kill) shows those cells unburnt; an MSQ
 // opened online gets the connected-ECU choice before any value goes out, and one written for another
 // firmware or signature is named against the ECU's first. After a replug nothing reaches the ECU before its
@@ -984,6 +985,37 @@ protected:
         return result;
     }
 
+    /// The saved configuration `text` with byte `offset` of page 30's row (`eeprom_area`) set to `value`;
+    /// empty when it has no such row.
+    static std::string withEepromByte(const std::string& text, int offset, int value)
+    {
+        const std::string head = "eeprom_area[0]=";
+        std::istringstream in(text);
+        std::string result;
+        bool found = false;
+        for (std::string line; std::getline(in, line); result += line + "\n")
+        {
+            if (found || line.compare(0, head.size(), head) != 0)
+                continue;
+            std::istringstream bytes(line.substr(head.size()));
+            std::string rewritten = head;
+            int at = 0;
+            for (std::string byte; bytes >> byte; ++at)
+            {
+                if (at == offset)
+                {
+                    char hex[4];
+                    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value) & 0xFF);
+                    byte = hex;
+                    found = true;
+                }
+                rewritten += (at ? " " : "") + byte;
+            }
+            line = rewritten;
+        }
+        return found ? result : std::string();
+    }
+
     /// The ECU's writes, burns and stores on connection `connection`, among `ops`, as text ("" for none).
     static std::string changesOn(const std::vector<SimK7Ecu::MemoryOp>& ops, unsigned connection)
     {
@@ -1250,6 +1282,132 @@ TEST_P(UnburntCutUploadOnline, AfterAnUploadItsStoresBurntTheProgramCountsTheEcu
             << "the VE table does not show the ECU's unburnt cells";
         EXPECT_FALSE(exitAnswering("Cancel"));
         EXPECT_EQ(long(ecu.unburntBytes()), exitCount()) << exitQuestion;
+        ASSERT_NE(frame, nullptr) << "the window closed without asking";
+        if (veDialog)
+            veDialog->Close(true);
+        veDialog = nullptr;
+        runEventLoopFor(200);
+    }
+}
+
+// A Config upload that writes page 30 alone (custom_curve5, into the ECU's EEPROM) and one that writes page
+// 30 and a VE cell, each with a VE edit written before (in the ECU's RAM, not burnt, and saved into the file)
+// and without: the first sends no table store nor burn, so the edit stays unburnt, counted, shown and asked
+// about; the second's stores burn the ECU's whole RAM, the edit with it. The box's words about the burn,
+// the program's unburnt count, the VE table's colours and the exit question are what the ECU holds.
+TEST_P(UnburntCutUploadOnline, AnUploadSaysAndCountsWhatItsStoresBurntWithPageThirtyAloneOrWithATable)
+{
+    constexpr int EepromOffset = 12; ///< custom_curve5, in page 30
+    constexpr int EditedCell = 30;   ///< the edit before the upload, apart from the cell the file changes
+    struct Case
+    {
+        const char* name;
+        bool table;      ///< the file changes VE cell 0 besides the page-30 byte
+        bool editBefore; ///< a VE cell written, not burnt, before the file is saved
+        size_t ecuUnburnt;
+        const char* written;
+        std::vector<const char*> said, notSaid;
+    };
+    const Case cases[] = {
+        {"page 30 alone",
+         false,
+         false,
+         0,
+         "1 value byte(s) written.",
+         {"Not burnt, and none is needed: what was written went to the ECU's EEPROM (page 30), which keeps "
+          "it."},
+         {"Burnt into", "changed before the upload"}},
+        {"page 30 alone, an edit before",
+         false,
+         true,
+         1,
+         "1 value byte(s) written.",
+         {"Not burnt, and none is needed: what was written went to the ECU's EEPROM (page 30), which keeps "
+          "it.",
+          "The ECU holds 1 byte(s) changed before the upload in its RAM, not burnt into its flash: the "
+          "upload sent no store or burn, so they stay unburnt until you burn them."},
+         {"Burnt into", "burnt with it"}},
+        {"page 30 and a table",
+         true,
+         false,
+         0,
+         "2 value byte(s) written.",
+         {"Burnt into the ECU's flash. Of what was written, 1 byte(s) of page 30 went to the ECU's EEPROM"},
+         {"Not burnt", "changed before the upload"}},
+        {"page 30 and a table, an edit before",
+         true,
+         true,
+         0,
+         "2 value byte(s) written.",
+         {"Burnt into the ECU's flash. Of what was written, 1 byte(s) of page 30 went to the ECU's EEPROM",
+          "The 1 byte(s) changed before the upload and not burnt are burnt with it: the upload's stores "
+          "burn the ECU's whole RAM into its flash."},
+         {"Not burnt", "stay unburnt"}},
+    };
+    ecu.setStoresBurn(true);
+    ASSERT_NE(startAndWait(), nullptr);
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(burn());
+        if (c.editBefore)
+        {
+            ASSERT_TRUE(editCell(EditedCell, (veRam(EditedCell) + 4) & 0xFF));
+            ASSERT_EQ(1u, ecu.unburntBytes()) << "the edit is not in the ECU's RAM alone";
+        }
+        chosen = temp.file(wxString::Format("work/saved%d.quorcfg", round));
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        std::string text = TempDir::read(chosen);
+        if (c.table)
+            text = veCellsUp(text, 1);
+        const size_t eepromAt = K7SharedEepromBase1223 + EepromOffset;
+        const int eepromByte = (ecu.eeprom()[eepromAt] + 1) & 0xFF;
+        text = withEepromByte(text, EepromOffset, eepromByte);
+        ASSERT_FALSE(text.empty()) << "the saved file has no row of page 30";
+        chosen = temp.write(wxString::Format("work/changed%d.quorcfg", round++), text);
+        const int veFirst = (veRam(0) + (c.table ? 1 : 0)) & 0xFF;
+
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const size_t opsBefore = ecu.memoryOps().size();
+        const wxString box = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        EXPECT_TRUE(box.StartsWith("Verify config was successful!")) << box;
+        EXPECT_TRUE(box.Contains(c.written)) << box;
+        for (const char* words : c.said)
+            EXPECT_TRUE(box.Contains(words)) << "the box does not say: " << words << "\n" << box;
+        for (const char* words : c.notSaid)
+            EXPECT_FALSE(box.Contains(words)) << "the box says: " << words << "\n" << box;
+        ASSERT_EQ(eepromByte, ecu.eeprom()[eepromAt]) << "the EEPROM did not take the file's byte";
+        ASSERT_EQ(veFirst, veRam(0)) << "the ECU does not hold the file's VE cell";
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
+        runEventLoopFor(500);
+        const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+        const long stores = std::count_if(ops.begin() + long(opsBefore), ops.end(), [](const auto& op) {
+            return op.kind == SimK7Ecu::MemoryOp::STORE || op.kind == SimK7Ecu::MemoryOp::BURN;
+        });
+        if (c.table)
+            EXPECT_GT(stores, 0) << "the upload of a table sent no store";
+        else
+            EXPECT_EQ(0, stores)
+                << "the upload of page 30 alone sent a store or a burn (05 ef, 06 ef, 04 ef)";
+
+        EXPECT_EQ(c.ecuUnburnt, ecu.unburntBytes()) << "the ECU holds another count of unburnt bytes";
+        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
+            << "the program's unburnt bytes are not the ECU's after the upload";
+        EXPECT_EQ(c.ecuUnburnt > 0, !st->m_burningQueue.empty())
+            << "the Burn button does not show whether anything waits for a burn";
+        QUORTableEditor* grid = openVeTable();
+        ASSERT_NE(grid, nullptr);
+        const std::set<int> shown = c.ecuUnburnt > 0 ? std::set<int>{EditedCell} : std::set<int>{};
+        EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == shown; }, 20000))
+            << "the VE table does not show the ECU's unburnt cells (" << unburntCells(grid).size()
+            << " shown)";
+        if (ecu.unburntBytes() > 0)
+        {
+            EXPECT_FALSE(exitAnswering("Cancel"));
+            EXPECT_EQ(long(ecu.unburntBytes()), exitCount()) << exitQuestion;
+        }
         ASSERT_NE(frame, nullptr) << "the window closed without asking";
         if (veDialog)
             veDialog->Close(true);
