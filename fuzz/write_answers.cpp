@@ -70,7 +70,8 @@ bool sameCopy(STDataModelSerial& a, const std::vector<unsigned char>& b)
 
 std::vector<unsigned char> copyOf(STDataModelSerial& model)
 {
-    return std::vector<unsigned char>(model.getRawBuffer(1), model.getRawBuffer(1) + STDataModelSerial::PAGE_SIZE);
+    return std::vector<unsigned char>(model.getRawBuffer(1),
+                                      model.getRawBuffer(1) + STDataModelSerial::PAGE_SIZE);
 }
 } // namespace
 
@@ -170,8 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const WritePageCommand& byte : last.bytes)
                 mgr.confirmWrite(int(byte.page), int(byte.offset), byte.value);
             const auto waiting = mgr.getUnconfirmedWrites().find(last.element->symbol->getName());
-            const unsigned index = last.element->row * unsigned(std::max(last.element->symbol->m_shape[0], 1)) +
-                                   last.element->col;
+            const unsigned index =
+                last.element->row * unsigned(std::max(last.element->symbol->m_shape[0], 1)) +
+                last.element->col;
             if (waiting != mgr.getUnconfirmedWrites().end() && waiting->second.count(int(index)) != 0)
                 abort();
             answer = true;
