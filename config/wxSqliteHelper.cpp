@@ -119,7 +119,7 @@ wxArrayString wxSqliteHelper::GetColumnNames(wxSQLite3Database& db, const wxStri
     wxArrayString names;
     wxSQLite3ResultSet rows = db.ExecuteQuery(sql);
     while (rows.NextRow())
-        names.Add(rows.GetAsString("name"));
+        names.Add(Text(rows, "name"));
     return names;
 }
 
