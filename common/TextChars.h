@@ -25,6 +25,10 @@ inline wxString fromUtf8(const std::string& bytes)
 {
     return fromUtf8(bytes.data(), bytes.size());
 }
+/// UTF-8 bytes as text whatever they hold: every byte that starts no UTF-8 character of U+10FFFF or below
+/// (a stray continuation, a cut or overlong sequence, a surrogate, a code beyond U+10FFFF) reads as U+FFFD
+/// and the rest as it is, so that a damaged stored text still shows what it can.
+wxString fromUtf8Replacing(const char* bytes, size_t length);
 /// A file of UTF-8 text (a leading byte order mark left out) read through fromUtf8. False, with `text`
 /// empty, when it cannot be opened, holds more than `maxBytes` or is no UTF-8.
 bool readUtf8File(const wxString& path, wxString& text, size_t maxBytes = 64 << 20);

@@ -32,7 +32,7 @@ std::vector<LayoutStore::ToolBar> LayoutStore::ReadToolBars() const
     {
         ToolBar bar;
         bar.id = rows.GetInt("id", 0);
-        bar.name = rows.GetString("name", "");
+        bar.name = wxSqliteHelper::Text(rows, "name", "");
         bar.horizontal = rows.GetInt("isHorizontal", 0) != 0;
         bar.flagSize = rows.GetInt("FlagSize", 0);
         bar.iconWidth = rows.GetInt("IconWidth", 0);
@@ -43,9 +43,9 @@ std::vector<LayoutStore::ToolBar> LayoutStore::ReadToolBars() const
         while (items.NextRow())
         {
             Item item;
-            item.type = items.GetString("type", "");
-            item.name = items.GetString("name", "");
-            item.param = items.GetString("param1", "");
+            item.type = wxSqliteHelper::Text(items, "type", "");
+            item.name = wxSqliteHelper::Text(items, "name", "");
+            item.param = wxSqliteHelper::Text(items, "param1", "");
             item.size = items.GetInt("size", 0);
             item.id = items.GetInt("id", 0);
             bar.items.push_back(item);

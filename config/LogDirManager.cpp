@@ -34,7 +34,7 @@ wxString newestPath(wxSQLite3Database& db, bool& found)
     found = rs.NextRow();
     if (!found)
         return wxString();
-    const wxString path = rs.GetAsString(0);
+    const wxString path = wxSqliteHelper::Text(rs, 0);
     // Working folders are stored as full paths. An empty or relative one (a damaged store) would put the ECU
     // folders under whatever folder the program was started in, or at the root of the file system.
     if (!wxFileName(path).IsAbsolute())
@@ -118,7 +118,7 @@ wxArrayString LogDirManager::GetRecentECUs(int n)
         st.Bind(1, n);
         wxSQLite3ResultSet rs = st.ExecuteQuery();
         while (rs.NextRow())
-            list.Add(rs.GetAsString(1) + "-" + rs.GetAsString(0));
+            list.Add(wxSqliteHelper::Text(rs, 1) + "-" + wxSqliteHelper::Text(rs, 0));
     }
     catch (wxSQLite3Exception& e)
     {
@@ -237,7 +237,7 @@ wxString LogDirManager::getNameBySerialNumber(const wxString& serial)
             s_state->db->PrepareStatement("SELECT name FROM serialnumber WHERE serialnum = ?;");
         st.Bind(1, serial);
         wxSQLite3ResultSet rs = st.ExecuteQuery();
-        return rs.NextRow() ? rs.GetAsString(0) : wxString();
+        return rs.NextRow() ? wxSqliteHelper::Text(rs, 0) : wxString();
     }
     catch (wxSQLite3Exception& e)
     {
@@ -346,7 +346,7 @@ bool LogDirManager::checkForUsedECU()
     {
         wxSQLite3ResultSet rs =
             s_state->db->ExecuteQuery("SELECT tstamp FROM serialnumber ORDER BY tstamp DESC;");
-        wxString value = rs.NextRow() ? rs.GetAsString(0) : wxString();
+        wxString value = rs.NextRow() ? wxSqliteHelper::Text(rs, 0) : wxString();
         Logger::log(0, "checkedForUsedECU() num = " + value);
         return !value.empty() && value != "0";
     }

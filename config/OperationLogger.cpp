@@ -168,7 +168,7 @@ void OperationChecker::CheckOperations()
             wxSQLite3ResultSet rs = db.ExecuteQuery(
                 "SELECT otime, opdescr FROM operations WHERE status = 'started' ORDER BY otime ASC;");
             while (rs.NextRow())
-                handleError(rs.IsNull(1) ? wxString() : rs.GetAsString(1),
+                handleError(rs.IsNull(1) ? wxString() : wxSqliteHelper::Text(rs, 1),
                             rs.IsNull(0) ? 0 : rs.GetInt64(0).GetValue());
         }
         catch (wxSQLite3Exception&)

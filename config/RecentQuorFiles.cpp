@@ -31,7 +31,7 @@ void loadList(wxArrayString& list, const char* kind, const char* failure)
         st.Bind(2, s_state->m_maxFiles);
         wxSQLite3ResultSet rs = st.ExecuteQuery();
         while (rs.NextRow())
-            list.Add(rs.GetAsString(0));
+            list.Add(wxSqliteHelper::Text(rs, 0));
     }
     catch (wxSQLite3Exception&)
     {

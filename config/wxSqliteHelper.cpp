@@ -119,7 +119,7 @@ wxArrayString wxSqliteHelper::GetColumnNames(wxSQLite3Database& db, const wxStri
     wxArrayString names;
     wxSQLite3ResultSet rows = db.ExecuteQuery(sql);
     while (rows.NextRow())
-        names.Add(rows.GetAsString("name"));
+        names.Add(Text(rows, "name"));
     return names;
 }
 
@@ -291,6 +291,33 @@ wxString wxSqliteHelper::QuoteIdentifier(const wxString& name)
     return "\"" + copy + "\"";
 }
 
+wxString wxSqliteHelper::Text(wxSQLite3ResultSet& row, int column, const wxString& nullValue)
+{
+    switch (row.GetColumnType(column))
+    {
+    case WXSQLITE_NULL:
+        return nullValue;
+    case WXSQLITE_TEXT:
+    case WXSQLITE_BLOB: {
+        int length = 0;
+        const auto* bytes = reinterpret_cast<const char*>(row.GetBlob(column, length));
+        const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+        // Decoded as the program decodes any outside text (a code beyond U+10FFFF is one U+FFFD), and byte
+        // by byte where the toolkit would give nothing at all for it.
+        const wxString text = TextChars::fromUtf8(bytes, size);
+        return text.empty() && size > 0 ? TextChars::fromUtf8Replacing(bytes, size) : text;
+    }
+    default:
+        // A number's text is plain ASCII.
+        return row.GetAsString(column);
+    }
+}
+
+wxString wxSqliteHelper::Text(wxSQLite3ResultSet& row, const wxString& column, const wxString& nullValue)
+{
+    return Text(row, row.FindColumnIndex(column), nullValue);
+}
+
 void wxSqliteHelper::SQLLineToVariantHash(wxSQLite3ResultSet& row, wxVariantHash& values)
 {
     for (int i = 0; i < row.GetColumnCount(); ++i)
@@ -305,7 +332,7 @@ void wxSqliteHelper::SQLLineToVariantHash(wxSQLite3ResultSet& row, wxVariantHash
             values[name] = wxVariant(row.GetDouble(i));
             break;
         case WXSQLITE_TEXT:
-            values[name] = wxVariant(row.GetAsString(i));
+            values[name] = wxVariant(Text(row, i));
             break;
         case WXSQLITE_NULL:
             values[name] = wxVariant();

@@ -60,6 +60,15 @@ public:
     /// The identifier in double quotes with inner quotes doubled.
     static wxString QuoteIdentifier(const wxString& name);
 
+    /// The column's text of the current row as the program's writers store a text: its bytes as UTF-8,
+    /// every byte of them that starts no character (a damaged file: not UTF-8, or a code beyond U+10FFFF)
+    /// as U+FFFD, so that it can still be shown, logged and made a file name. A number reads as its text,
+    /// NULL as `nullValue`. The stores read their texts through these, never the library's own getters,
+    /// whose decoder passes codes beyond U+10FFFF and drops a text that is no UTF-8 whole.
+    static wxString Text(wxSQLite3ResultSet& row, int column, const wxString& nullValue = wxEmptyString);
+    static wxString Text(wxSQLite3ResultSet& row, const wxString& column,
+                         const wxString& nullValue = wxEmptyString);
+
     /// Copies the current row into the bag by column name: integers as long, floats as double, texts,
     /// NULL as the null variant; blobs are left out.
     static void SQLLineToVariantHash(wxSQLite3ResultSet& row, wxVariantHash& values);

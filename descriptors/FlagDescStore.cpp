@@ -1,6 +1,7 @@
 #include "descriptors/FlagDescStore.h"
 
 #include "common/Logger.h"
+#include "config/wxSqliteHelper.h"
 #include "drawing/DrawHelper.h"
 
 #include <wx/filefn.h>
@@ -330,12 +331,12 @@ bool QuorFlagDescManager::LoadDescriptorFromFile(const wxString& filePath)
             auto flag = std::make_unique<QuorFlagDesc>();
             const long id = rows.GetInt("id", 0);
             (*flag)["id"] = id;
-            (*flag)["name"] = rows.GetString("name", wxString());
+            (*flag)["name"] = wxSqliteHelper::Text(rows, "name", wxString());
             (*flag)["autosize"] = rows.GetInt("autosize", 0) != 0;
-            (*flag)["title"] = rows.GetString("title", wxString());
+            (*flag)["title"] = wxSqliteHelper::Text(rows, "title", wxString());
             (*flag)["group_id"] = static_cast<long>(rows.GetInt("group_id", 0));
-            (*flag)["group_title"] = rows.GetString("group_title", wxString());
-            (*flag)["help_file"] = rows.GetString("help_file", wxString());
+            (*flag)["group_title"] = wxSqliteHelper::Text(rows, "group_title", wxString());
+            (*flag)["help_file"] = wxSqliteHelper::Text(rows, "help_file", wxString());
 
             wxSQLite3Statement stateQuery = db.PrepareStatement("select * from states where flag_id=?;");
             stateQuery.Bind(1, wxLongLong(id));

@@ -6,6 +6,7 @@
 #include "common/QuorMessage.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/UserLog.h"
+#include "config/wxSqliteHelper.h"
 #include "data/symbols/Symbol.h"
 #include "parsers/MTConfigData.h"
 #include "widgets/GaugeType.h"
@@ -58,7 +59,7 @@ wxVariant ColumnValue(wxSQLite3ResultSet& rows, int column)
     case WXSQLITE_FLOAT:
         return wxVariant(rows.GetDouble(column));
     case WXSQLITE_TEXT:
-        return wxVariant(rows.GetString(column));
+        return wxVariant(wxSqliteHelper::Text(rows, column));
     default:
         return wxVariant();
     }
@@ -77,7 +78,7 @@ void ReadRanges(wxSQLite3Database& db, long descId, ColoredAreaRefArray& areas)
     wxSQLite3ResultSet rows = stmt.ExecuteQuery();
     while (rows.NextRow())
         areas.Add(ColoredArea(rows.GetInt("id", 0), rows.GetDouble("min", 0.0), rows.GetDouble("max", 0.0),
-                              rows.GetString("colorname", wxString())));
+                              wxSqliteHelper::Text(rows, "colorname", wxString())));
 }
 
 } // namespace
@@ -389,9 +390,10 @@ bool GaugeDescManagerSQL::LoadDescriptors(const wxString& file)
                              "on symbolgroups.id = symbols.group_id order by groupname asc;");
         while (index.NextRow())
         {
-            const wxString name = index.GetString(0, wxString());
-            auto* entry = new SymbolGaugeDesc(index.GetString(1, wxString()), name,
-                                              index.GetString(2, wxString()), index.GetString(3, wxString()));
+            const wxString name = wxSqliteHelper::Text(index, 0, wxString());
+            auto* entry = new SymbolGaugeDesc(wxSqliteHelper::Text(index, 1, wxString()), name,
+                                              wxSqliteHelper::Text(index, 2, wxString()),
+                                              wxSqliteHelper::Text(index, 3, wxString()));
             auto it = symbols.find(name);
             if (it != symbols.end())
                 delete it->second;
@@ -598,11 +600,11 @@ void GaugeDescManagerSQL::GetTypeList(wxArrayString& list)
         wxSQLite3ResultSet rows =
             m_descDb->ExecuteQuery("select distinct type from descriptors order by type asc;");
         while (rows.NextRow())
-            list.Add(rows.GetString(0, wxString()));
+            list.Add(wxSqliteHelper::Text(rows, 0, wxString()));
         rows = m_descDb->ExecuteQuery("select distinct type from symbols order by type asc;");
         while (rows.NextRow())
         {
-            const wxString type = rows.GetString(0, wxString());
+            const wxString type = wxSqliteHelper::Text(rows, 0, wxString());
             if (list.Index(type, true) == wxNOT_FOUND)
                 list.Add(type);
         }
@@ -622,7 +624,7 @@ void GaugeDescManagerSQL::GetSymbolGroupList(wxArrayString& list)
         wxSQLite3ResultSet rows =
             m_descDb->ExecuteQuery("select title from symbolgroups order by title asc;");
         while (rows.NextRow())
-            list.Add(rows.GetString(0, wxString()));
+            list.Add(wxSqliteHelper::Text(rows, 0, wxString()));
     }
     catch (wxSQLite3Exception& e)
     {
@@ -781,7 +783,8 @@ bool GaugeDescManagerSQL::ReadColoredAreas(const wxString& query,
         wxSQLite3ResultSet rows = stmt.ExecuteQuery();
         while (rows.NextRow())
             areas.Add(ColoredArea(rows.GetInt("id", 0), rows.GetDouble("min", 0.0),
-                                  rows.GetDouble("max", 0.0), rows.GetString("colorname", wxString())));
+                                  rows.GetDouble("max", 0.0),
+                                  wxSqliteHelper::Text(rows, "colorname", wxString())));
         return true;
     }
     catch (wxSQLite3Exception& e)
@@ -877,7 +880,7 @@ int GaugeDescManagerSQL::GetGaugeSettings(wxString typeName, int gaugeId, wxVari
                 read[name] = static_cast<long>(row.GetInt(i));
                 break;
             case WXSQLITE_TEXT:
-                read[name] = DecodeSetting(row.GetString(i));
+                read[name] = DecodeSetting(wxSqliteHelper::Text(row, i));
                 break;
             default:
                 break;

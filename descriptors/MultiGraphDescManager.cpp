@@ -163,7 +163,7 @@ void ReadNode(wxSQLite3ResultSet& row, MultiGraphDescNode& node)
 {
     node.m_props["id"] = static_cast<long>(row.GetInt("id"));
     for (const char* column : {"title", "ordernum", "profile_id"})
-        node.m_props[column] = row.GetAsString(column);
+        node.m_props[column] = wxSqliteHelper::Text(row, column);
     node.m_props["flagdisplayratio"] = row.GetDouble("flagdisplayratio");
 }
 
@@ -171,17 +171,17 @@ void ReadSymbol(wxSQLite3ResultSet& row, wxVariantHash& entry)
 {
     entry["id"] = static_cast<long>(row.GetInt("id"));
     entry["node_id"] = static_cast<long>(row.GetInt("node_id"));
-    entry["name"] = row.GetAsString("name");
+    entry["name"] = wxSqliteHelper::Text(row, "name");
     entry["ordernum"] = static_cast<long>(row.GetInt("ordernum"));
-    entry["color"] = Colour(row.GetAsString("color"));
+    entry["color"] = Colour(wxSqliteHelper::Text(row, "color"));
     if (!row.IsNull("overlimitcolor"))
-        entry["overlimitcolor"] = Colour(row.GetAsString("overlimitcolor"));
+        entry["overlimitcolor"] = Colour(wxSqliteHelper::Text(row, "overlimitcolor"));
     for (const char* column : {"limit_max", "limit_min", "value_max", "value_min", "scale"})
         if (!row.IsNull(column))
             entry[column] = row.GetDouble(column);
     for (const char* column : {"type", "customtitle"})
         if (!row.IsNull(column))
-            entry[column] = row.GetAsString(column);
+            entry[column] = wxSqliteHelper::Text(row, column);
     if (!row.IsNull("gaugedesc_id"))
         entry["gaugedesc_id"] = static_cast<long>(row.GetInt("gaugedesc_id"));
 }
@@ -214,7 +214,7 @@ std::unique_ptr<MultiGraphTheme> ReadTheme(wxSQLite3Database& db, int id)
     auto theme = std::make_unique<MultiGraphTheme>();
     theme->m_values["id"] = static_cast<long>(id);
     while (rows.NextRow())
-        theme->SetByString(rows.GetAsString("name"), rows.GetAsString("value"));
+        theme->SetByString(wxSqliteHelper::Text(rows, "name"), wxSqliteHelper::Text(rows, "value"));
     return theme;
 }
 
@@ -250,7 +250,7 @@ void ReadAllDescs(wxSQLite3Database& db, DescMap& descs)
         const int id = rows.GetInt("id");
         auto desc = std::make_unique<MultiGraphDesc>();
         desc->m_id = id;
-        desc->m_title = rows.GetAsString("title");
+        desc->m_title = wxSqliteHelper::Text(rows, "title");
         const auto nodes = nodesByProfile.find(id);
         if (nodes != nodesByProfile.end())
             desc->m_nodes.swap(nodes->second);
@@ -267,7 +267,7 @@ void ReadAllThemes(wxSQLite3Database& db, ThemeMap& themes, MultiGraphThemePrope
         {
             const int id = rows.GetInt("id");
             std::unique_ptr<MultiGraphTheme> theme = ReadTheme(db, id);
-            theme->m_title = rows.GetAsString("title");
+            theme->m_title = wxSqliteHelper::Text(rows, "title");
             themes[static_cast<unsigned>(id)] = std::move(theme);
         }
     }
@@ -276,8 +276,8 @@ void ReadAllThemes(wxSQLite3Database& db, ThemeMap& themes, MultiGraphThemePrope
     {
         MultiGraphThemeProperty property;
         property.m_id = rows.GetInt("id");
-        property.m_name = rows.GetAsString("name");
-        property.m_title = rows.GetAsString("title");
+        property.m_name = wxSqliteHelper::Text(rows, "name");
+        property.m_title = wxSqliteHelper::Text(rows, "title");
         ids[property.m_name] = property.m_id;
         properties.push_back(property);
     }
@@ -521,7 +521,7 @@ void ProfileRows(wxSQLite3Database* db, wxVariantHashArray& list)
     {
         wxVariantHash row;
         row["id"] = static_cast<long>(rows.GetInt("id"));
-        row["title"] = rows.GetAsString("title");
+        row["title"] = wxSqliteHelper::Text(rows, "title");
         list.Add(row);
     }
 }
@@ -943,7 +943,7 @@ wxString TitleOf(wxSQLite3Database* db, unsigned profileId)
         return wxString();
     wxSQLite3ResultSet rows = db->ExecuteQuery(
         wxString::Format("select title from profiles where id=%i;", static_cast<int>(profileId)));
-    return rows.NextRow() ? rows.GetAsString(0) : wxString();
+    return rows.NextRow() ? wxSqliteHelper::Text(rows, 0) : wxString();
 }
 
 void SetTitle(wxSQLite3Database& db, unsigned profileId, const wxString& title)

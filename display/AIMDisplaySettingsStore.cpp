@@ -54,7 +54,7 @@ void AIMDisplaySettingsStore::read(const wxString& path)
             while (rows.NextRow())
             {
                 AIMDisplayMode mode;
-                mode.name = rows.GetString("name");
+                mode.name = wxSqliteHelper::Text(rows, "name");
                 mode.custom = rows.GetInt("iscustom", 0) != 0;
                 mode.fixedVar = rows.GetInt("isfixedvar", 0) != 0;
                 m_modes[bottom][aim].push_back(mode);
@@ -66,7 +66,7 @@ void AIMDisplaySettingsStore::read(const wxString& path)
             wxString::Format("SELECT * FROM aimdotposition WHERE isbottom=%d ORDER BY value", bottom));
         while (rows.NextRow())
         {
-            const wxString title = rows.GetString("title");
+            const wxString title = wxSqliteHelper::Text(rows, "title");
             if (title != "INVALID")
                 m_dotTitles[bottom].Add(title);
         }
@@ -75,13 +75,13 @@ void AIMDisplaySettingsStore::read(const wxString& path)
     while (rows.NextRow())
     {
         AIMPredefinedChannel channel;
-        channel.name = rows.GetString("channelname");
-        channel.settings.channelId = rows.GetString("channelid");
-        channel.settings.a = rows.GetString("a");
-        channel.settings.b = rows.GetString("b");
-        channel.settings.conversion = rows.GetString("conversion");
-        channel.settings.dotTop = rows.GetString("dottop");
-        channel.settings.dotBottom = rows.GetString("dotbottom");
+        channel.name = wxSqliteHelper::Text(rows, "channelname");
+        channel.settings.channelId = wxSqliteHelper::Text(rows, "channelid");
+        channel.settings.a = wxSqliteHelper::Text(rows, "a");
+        channel.settings.b = wxSqliteHelper::Text(rows, "b");
+        channel.settings.conversion = wxSqliteHelper::Text(rows, "conversion");
+        channel.settings.dotTop = wxSqliteHelper::Text(rows, "dottop");
+        channel.settings.dotBottom = wxSqliteHelper::Text(rows, "dotbottom");
         m_channels.push_back(channel);
     }
 }

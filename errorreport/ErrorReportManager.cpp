@@ -1,6 +1,7 @@
 #include "errorreport/ErrorReportManager.h"
 
 #include "common/Logger.h"
+#include "config/wxSqliteHelper.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ErrorReportManagerIF, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(ErrorReportManager, ErrorReportManagerIF);
@@ -119,7 +120,7 @@ size_t ErrorReportManager::eachRow(const wxString& query,
 size_t ErrorReportManager::GetReportUrlList(wxArrayString& urls)
 {
     return eachRow("select * from reports order by time desc;",
-                   [&](wxSQLite3ResultSet& row) { urls.Add(row.GetAsString("url")); });
+                   [&](wxSQLite3ResultSet& row) { urls.Add(wxSqliteHelper::Text(row, "url")); });
 }
 
 size_t ErrorReportManager::GetReportList(wxVariantHashArray& list, wxString sortColumn, bool ascending)
@@ -136,7 +137,7 @@ size_t ErrorReportManager::GetReportList(wxVariantHashHash& list, wxString sortC
     return eachRow(listQuery(sortColumn, ascending), [&](wxSQLite3ResultSet& row) {
         wxVariantHash record;
         wxSqliteHelper::SQLLineToVariantHash(row, record);
-        list[row.GetAsString("key")] = record;
+        list[wxSqliteHelper::Text(row, "key")] = record;
     });
 }
 

@@ -214,7 +214,7 @@ FileDlgColumnArray FileDialogSettings::getColumns(bool onlyVisible)
         {
             FileDlgColumn column;
             column.id = rows.GetInt(0, 0);
-            column.name = rows.GetString(1).Left(255);
+            column.name = wxSqliteHelper::Text(rows, 1).Left(255);
             column.visible = rows.GetInt(2, 0) != 0;
             column.c_order = rows.GetInt(3, 0);
             column.colwidth = static_cast<float>(rows.GetDouble(4, 0.0));

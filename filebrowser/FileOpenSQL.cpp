@@ -216,10 +216,10 @@ int64_t fileSize(const wxString& path)
 std::shared_ptr<FileInfo> readRecord(wxSQLite3ResultSet& rows)
 {
     auto info = std::make_shared<FileInfo>();
-    info->fileName = rows.GetString(0);
+    info->fileName = wxSqliteHelper::Text(rows, 0);
     info->fileSize = rows.GetInt64(1, 0).GetValue();
     info->fileDate = rows.GetInt(2, 0);
-    info->fileType = rows.GetString(3);
+    info->fileType = wxSqliteHelper::Text(rows, 3);
     info->fwMajor = static_cast<uint8_t>(rows.GetInt(4, 0));
     info->fwMinor = static_cast<uint8_t>(rows.GetInt(5, 0));
     info->fwBuild = static_cast<uint8_t>(rows.GetInt(6, 0));
@@ -371,7 +371,8 @@ bool FileOpenSQL::enumFiles()
     {
         wxSQLite3ResultSet rows = m_db->ExecuteQuery("SELECT fname, fsize, fdate FROM files");
         while (rows.NextRow())
-            known.emplace(rows.GetString(0), Known{rows.GetInt64(1, -2).GetValue(), rows.GetInt(2, -2)});
+            known.emplace(wxSqliteHelper::Text(rows, 0),
+                          Known{rows.GetInt64(1, -2).GetValue(), rows.GetInt(2, -2)});
     }
     catch (const wxSQLite3Exception&)
     {
@@ -463,7 +464,7 @@ FileInfoA FileOpenSQL::getFiles(int type, FO_order order, bool ascending)
         wxSQLite3ResultSet rows = m_db->ExecuteQuery(sql);
         while (rows.NextRow())
         {
-            const wxString name = rows.GetString(0);
+            const wxString name = wxSqliteHelper::Text(rows, 0);
             // A database copied in from elsewhere may name anything: only plain names of this folder count.
             if (!filedetails::IsPlainName(name))
                 continue;
@@ -526,7 +527,7 @@ void FileOpenSQL::cleanUpDatabase()
         {
             wxSQLite3ResultSet rows = m_db->ExecuteQuery("SELECT fname FROM files");
             while (rows.NextRow())
-                names.push_back(rows.GetString(0));
+                names.push_back(wxSqliteHelper::Text(rows, 0));
         }
         for (const wxString& name : names)
         {

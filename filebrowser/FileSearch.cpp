@@ -83,14 +83,14 @@ FileInfoA filesearch::Search(const SDHash& criteria, const wxString& base)
             wxSQLite3ResultSet rows = db.ExecuteQuery(sql);
             while (rows.NextRow())
             {
-                const wxString name = rows.GetString("fname");
+                const wxString name = wxSqliteHelper::Text(rows, "fname");
                 const wxString path = folder + wxFileName::GetPathSeparator() + name;
                 if (!filedetails::IsPlainName(name) || !wxFileName::FileExists(path))
                     continue;
                 auto info = std::make_shared<FileInfo>();
                 info->fileName = path;
                 info->fileSize = rows.GetInt64("fsize", 0).GetValue();
-                info->fileType = rows.GetString("ftype");
+                info->fileType = wxSqliteHelper::Text(rows, "ftype");
                 info->fileDate = rows.GetInt("fdate", 0);
                 info->fwMajor = static_cast<uint8_t>(rows.GetInt("fw_major", 0));
                 info->fwMinor = static_cast<uint8_t>(rows.GetInt("fw_minor", 0));

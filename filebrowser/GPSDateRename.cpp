@@ -110,7 +110,7 @@ wxArrayString UncheckedCardLogs(const wxString& folder)
                             "IS NULL) AND fname LIKE '%SDCard%'");
         while (rows.NextRow())
         {
-            const wxString name = rows.GetString(0);
+            const wxString name = wxSqliteHelper::Text(rows, 0);
             // A name from a copied-in database that leaves the folder is never renamed.
             if (filedetails::IsPlainName(name))
                 files.Add(folder + wxFileName::GetPathSeparator() + name);

@@ -14,6 +14,7 @@
 #include "config/LayoutStore.h"
 #include "config/LogDirManager.h"
 #include "config/RecentQuorFiles.h"
+#include "config/wxSqliteHelper.h"
 #include "dialogs/core/DialogsLayoutManager.h"
 #include "firmware/config/rules/OutputChannelSQL.h"
 #include "fuzz/FuzzFiles.h"
@@ -182,7 +183,7 @@ void readGroups(bool ownTables)
             wxSQLite3ResultSet rows =
                 store.m_db.ExecuteQuery("SELECT id, name FROM groups WHERE typeof(name) = 'text' LIMIT 8;");
             while (rows.NextRow())
-                named.emplace_back(rows.GetInt(0, 0), rows.GetAsString(1));
+                named.emplace_back(rows.GetInt(0, 0), wxSqliteHelper::Text(rows, 1));
         }
         for (const auto& [id, name] : named)
         {
@@ -314,8 +315,10 @@ void readDialogs(bool ownTables)
         wxSQLite3Database db;
         db.Open(dialogsFile());
         wxSQLite3ResultSet rows = db.ExecuteQuery("SELECT name FROM layout LIMIT 8;");
+        // Read as the program's stores read a stored text, so a name the store keeps damaged is looked up
+        // as the program would name it.
         while (rows.NextRow())
-            names.push_back(rows.GetAsString(0));
+            names.push_back(wxSqliteHelper::Text(rows, 0));
     }
     catch (const wxSQLite3Exception&)
     {

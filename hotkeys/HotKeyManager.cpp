@@ -132,8 +132,8 @@ void wxHotKeyManager::loadByClassName(const wxString& className)
             UserLog::uLog(UL_ERROR, "Cant find any hotkey profile this class.");
             return;
         }
-        const wxString profileName = row.GetString(0, wxString());
-        const wxString eventsName = row.GetString(1, wxString());
+        const wxString profileName = wxSqliteHelper::Text(row, 0, wxString());
+        const wxString eventsName = wxSqliteHelper::Text(row, 1, wxString());
         row.Finalize();
         // The databases name files of the hot-keys folder; anything else is not followed.
         if (!HotKeyStore::IsBareFileName(profileName) || !HotKeyStore::IsBareFileName(eventsName))
@@ -191,10 +191,10 @@ void wxHotKeyManager::ParseConfigFile(const wxString& profileDbFile)
                              "ORDER BY hotkeys.id");
         while (rows.NextRow())
         {
-            const wxString key = rows.GetString(1, wxString());
+            const wxString key = wxSqliteHelper::Text(rows, 1, wxString());
             if (key.empty() || m_hotkeys.find(key) != m_hotkeys.end())
                 continue;
-            m_hotkeys[key] = rows.GetString(0, wxString());
+            m_hotkeys[key] = wxSqliteHelper::Text(rows, 0, wxString());
             m_order.push_back(key);
         }
     }
@@ -244,9 +244,10 @@ void wxHotKeyManager::GetHotKeyList(HotKeyDescArray& list, const wxArrayString* 
             "hotkeys.id");
         while (rows.NextRow())
         {
-            if (leaveOut && leaveOut->Index(rows.GetString(0, wxString()), true) != wxNOT_FOUND)
+            if (leaveOut && leaveOut->Index(wxSqliteHelper::Text(rows, 0, wxString()), true) != wxNOT_FOUND)
                 continue;
-            list.Add(HotKeyDesc{rows.GetString(1, wxString()), rows.GetString(2, wxString())});
+            list.Add(HotKeyDesc{wxSqliteHelper::Text(rows, 1, wxString()),
+                                wxSqliteHelper::Text(rows, 2, wxString())});
         }
     }
     catch (wxSQLite3Exception& e)
@@ -276,7 +277,7 @@ wxString wxHotKeyManager::GetHotKeyTitleBySymbol(const wxString& symbol)
         wxSQLite3Statement query = db->PrepareStatement("SELECT title FROM hotkeyevent WHERE symbol = ?");
         query.Bind(1, symbol);
         wxSQLite3ResultSet row = query.ExecuteQuery();
-        return row.NextRow() ? row.GetString(0, wxString()) : wxString();
+        return row.NextRow() ? wxSqliteHelper::Text(row, 0, wxString()) : wxString();
     }
     catch (wxSQLite3Exception& e)
     {

@@ -283,7 +283,7 @@ bool HotKeyStore::ReadTargetTitles(const wxString& folder, wxArrayString& titles
         wxSqliteHelper::AttachDB(&db, "targetdb", folder + "targets.db");
         wxSQLite3ResultSet rows = db.ExecuteQuery("select * from targets order by title asc;");
         while (rows.NextRow())
-            titles.Add(rows.GetString("title", wxString()));
+            titles.Add(wxSqliteHelper::Text(rows, "title", wxString()));
     }
     catch (wxSQLite3Exception& e)
     {
@@ -311,7 +311,7 @@ bool HotKeyStore::OpenProfile(wxSQLite3Database& db, const wxString& profile, co
         }
         wxSQLite3ResultSet rows = db.ExecuteQuery("select title from hotkeyevent order by title asc;");
         while (rows.NextRow())
-            commands.Add(rows.GetString(0, wxString()));
+            commands.Add(wxSqliteHelper::Text(rows, 0, wxString()));
         rows.Finalize();
     }
     catch (wxSQLite3Exception& e)

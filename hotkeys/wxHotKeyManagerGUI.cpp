@@ -238,16 +238,16 @@ bool wxHotKeyManagerGUI::LoadTarget(const wxString& target)
         {
             if (first)
             {
-                const wxString events = rows.GetString(4, wxString());
+                const wxString events = wxSqliteHelper::Text(rows, 4, wxString());
                 m_eventsDbFile = HotKeyStore::IsBareFileName(events) ? m_folder + events : wxString();
                 first = false;
             }
             m_currTargetId = rows.GetInt(0);
-            const wxString title = rows.GetString(1, wxString());
+            const wxString title = wxSqliteHelper::Text(rows, 1, wxString());
             m_profileCombo->Append(title);
             if (rows.GetInt(3) == 1)
             {
-                const wxString file = rows.GetString(2, wxString());
+                const wxString file = wxSqliteHelper::Text(rows, 2, wxString());
                 activePath = HotKeyStore::IsBareFileName(file) ? m_folder + file : wxString();
                 m_editLabel->SetLabel("Edit profile: " + title);
                 selected = title;
@@ -328,8 +328,8 @@ void wxHotKeyManagerGUI::LoadProfile(const wxString& title)
         wxSQLite3ResultSet row = query.ExecuteQuery();
         if (!row.NextRow())
             return;
-        m_editLabel->SetLabel("Edit profile: " + row.GetString(0, wxString()));
-        file = row.GetString(1, wxString());
+        m_editLabel->SetLabel("Edit profile: " + wxSqliteHelper::Text(row, 0, wxString()));
+        file = wxSqliteHelper::Text(row, 1, wxString());
         m_activateButton->Enable(row.GetInt(2) != 1);
     }
     LoadFile(HotKeyStore::IsBareFileName(file) ? m_folder + file : wxString());
@@ -356,7 +356,7 @@ void wxHotKeyManagerGUI::PutHotKeys(const wxString& command)
     wxSQLite3ResultSet rows = query.ExecuteQuery();
     m_shortcutList->Clear();
     while (rows.NextRow())
-        m_shortcutList->Append(rows.GetString(0, wxString()));
+        m_shortcutList->Append(wxSqliteHelper::Text(rows, 0, wxString()));
     const bool any = m_shortcutList->GetCount() > 0;
     if (any)
         m_shortcutList->SetSelection(0);
@@ -382,7 +382,7 @@ void wxHotKeyManagerGUI::notify(int code)
             query.Bind(1, m_keyBox->GetValue());
             wxSQLite3ResultSet row = query.ExecuteQuery();
             if (row.NextRow())
-                holder = row.GetString(0, wxString());
+                holder = wxSqliteHelper::Text(row, 0, wxString());
         }
         m_assignedLabel->SetLabel(" " + holder + " ");
         m_addButton->Enable();
@@ -461,7 +461,7 @@ wxString wxHotKeyManagerGUI::ProfileFileName(wxSQLite3Database& db, const wxStri
     query.Bind(1, m_currTargetId);
     query.Bind(2, title);
     wxSQLite3ResultSet row = query.ExecuteQuery();
-    return row.NextRow() ? row.GetString(0, wxString()) : wxString();
+    return row.NextRow() ? wxSqliteHelper::Text(row, 0, wxString()) : wxString();
 }
 
 namespace {
@@ -626,7 +626,7 @@ void wxHotKeyManagerGUI::DelProfile()
                 use.Bind(1, first.GetInt(0));
                 use.ExecuteUpdate();
                 m_usedLabel->SetLabel("Currently used profile on " + m_currTargetTitle + ": " +
-                                      first.GetString(1, wxString()));
+                                      wxSqliteHelper::Text(first, 1, wxString()));
             }
         }
     }

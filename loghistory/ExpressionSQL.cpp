@@ -31,7 +31,7 @@ ColumnDescArrayHash tables()
 
 wxString textColumn(wxSQLite3ResultSet& rows, const char* column)
 {
-    return rows.IsNull(column) ? wxString() : rows.GetAsString(column);
+    return rows.IsNull(column) ? wxString() : wxSqliteHelper::Text(rows, column);
 }
 
 ExpressionSQL::ColourStepList readSteps(wxSQLite3ResultSet rows)

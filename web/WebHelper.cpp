@@ -8,9 +8,11 @@
 #include "config/QDPreferences.h"
 #include "web/HttpClient.h"
 
+#include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/sstream.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -313,7 +315,34 @@ wxString k7UpdateHelper::GetServer(int type)
     const wxString path = DirHelper::GetPath(DH_CONFIG, true) + "k7update.ini";
     if (!wxFileName::FileExists(path))
         return wxString();
-    wxFileConfig file(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    std::string bytes;
+    if (!AtomicFile::readAll(path, bytes, 16 << 20))
+        return wxString();
+    // The file comes from the update server. The servers are its entries outside any group, the lines
+    // before its first group header: only those are handed to the reader, so a file that repeats a group
+    // header (which the toolkit's reader asserts on) still names its servers as any other does. Decoded as
+    // the reader decodes a file, with every code that is no character as U+FFFD.
+    const wxString text = TextChars::charactersOnly(wxString(bytes.data(), wxConvAuto(), bytes.size()));
+    size_t end = text.length();
+    for (size_t line = 0; line < text.length();)
+    {
+        size_t at = line;
+        while (at < text.length() && text[at] != '\n' && text[at] != '\r' && wxIsspace(text[at]))
+            ++at;
+        if (at < text.length() && text[at] == '[')
+        {
+            end = line;
+            break;
+        }
+        const size_t next = text.find_first_of("\r\n", line);
+        if (next == wxString::npos)
+            break;
+        line = next + 1;
+        if (text[next] == '\r' && line < text.length() && text[line] == '\n')
+            ++line;
+    }
+    wxStringInputStream root(text.Left(end));
+    wxFileConfig file(root, wxConvUTF8);
     wxString value;
     file.SetExpandEnvVars(false);
     file.Read(key, &value);

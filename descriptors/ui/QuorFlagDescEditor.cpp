@@ -336,7 +336,7 @@ bool QuorFlagDescEditor::AddNewFlag()
         if (groups.NextRow())
         {
             groupId = groups.GetInt64(0).ToLong();
-            groupTitle = groups.GetString(1);
+            groupTitle = wxSqliteHelper::Text(groups, 1);
         }
         groups.Finalize();
         if (groupId <= 0)

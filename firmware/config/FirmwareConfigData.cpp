@@ -16,12 +16,12 @@ void releaseTables(QuorMatrixByteHash& tables)
     tables.clear();
 }
 
-// The first two characters as one hexadecimal byte; false for a token that is none.
+// One hexadecimal byte of one or two digits, as a cell is written; false for a token that is none (a
+// third digit is a typo, not a byte, and would reach the ECU as another value).
 bool readHexByte(const wxString& token, unsigned char& value)
 {
     long number = 0;
-    const wxString digits = token.Left(2);
-    if (digits.empty() || !Math::hex2int(digits, number))
+    if (token.empty() || token.length() > 2 || !Math::hex2int(token, number))
     {
         value = 0;
         return false;
@@ -99,6 +99,7 @@ void FirmwareConfigData::clear()
     releaseTables(m_tables);
     releaseTables(m_convertedTables);
     m_tableRows.clear();
+    m_tableRowSources.clear();
     m_tableValues.clear();
     for (auto& entry : m_convertedSymbols)
         delete entry.second;
@@ -236,6 +237,20 @@ const TableRowBytes* FirmwareConfigData::getTableRows(const wxString& name) cons
     return it == m_tableRows.end() ? nullptr : &it->second;
 }
 
+void FirmwareConfigData::setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line)
+{
+    m_tableRowSources[name][row] = RowSource{file, line};
+}
+
+FirmwareConfigData::RowSource FirmwareConfigData::getTableRowSource(const wxString& name, unsigned row) const
+{
+    const auto table = m_tableRowSources.find(name);
+    if (table == m_tableRowSources.end())
+        return RowSource();
+    const auto it = table->second.find(row);
+    return it == table->second.end() ? RowSource() : it->second;
+}
+
 const TableRowValues* FirmwareConfigData::getTableValues(const wxString& name) const
 {
     auto it = m_tableValues.find(name);
@@ -270,6 +285,7 @@ void FirmwareConfigData::removeTable(const wxString& name)
     delete it->second;
     m_tables.erase(it);
     m_tableRows.erase(name);
+    m_tableRowSources.erase(name);
     m_tableValues.erase(name);
     m_tableNames.Remove(name);
 }

@@ -90,12 +90,22 @@ public:
     void addTable(const wxString& name, const unsigned char* data, unsigned rows, unsigned cols);
     /// Adds a copy of `table` unless the name is taken; `table` stays the caller's.
     void addTable(const wxString& name, QuorMatrix<unsigned char>* table);
-    /// Sets one row from tokens whose first two characters are a hexadecimal byte, creating the table.
-    /// The row count only ever grows. False when a token is no hexadecimal byte (its cell is 0). The
-    /// matrix keeps the first 32 bytes of a row; getTableRows() keeps all of them.
+    /// Sets one row from tokens of one or two hexadecimal digits each, creating the table. The row count
+    /// only ever grows. False when a token is no such byte (its cell is 0). The matrix keeps the first 32
+    /// bytes of a row; getTableRows() keeps all of them.
     bool addTableLine(const wxString& name, unsigned row, const wxArrayString& tokens, int unused);
     /// Every byte of every row addTableLine was given for the table; null for a table no line named.
     const TableRowBytes* getTableRows(const wxString& name) const;
+    /// Where a row of a table came from, so that a fault found in it later names the file's line.
+    struct RowSource
+    {
+        wxString file;
+        /// 1-based; 0 when unknown.
+        int line = 0;
+    };
+    void setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line);
+    /// The source set for the row; an empty one when none was.
+    RowSource getTableRowSource(const wxString& name, unsigned row) const;
     /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.
     /// The row count only ever grows. False when a token holds no number (its cell is 0). The numbers
     /// themselves, fractions included, are kept by getTableValues().
@@ -197,6 +207,7 @@ public:
 
 private:
     std::map<wxString, TableRowBytes> m_tableRows;
+    std::map<wxString, std::map<unsigned, RowSource>> m_tableRowSources;
     std::map<wxString, TableRowValues> m_tableValues;
 
     /// Creates the table of a first row line and raises the row count to hold `row`.

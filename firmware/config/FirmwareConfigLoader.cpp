@@ -333,7 +333,9 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
     const size_t before = m_errors.total();
     calculateTables();
-    // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
+    eepromAreaFits();
+    // A table the file does not hold whole, a value its element cannot hold, or an EEPROM area row longer
+    // than the area: nothing is written.
     if (m_errors.total() > before)
         return false;
     if (!loadScalars(model))
@@ -440,6 +442,35 @@ void FirmwareConfigLoader::loadTables(STDataModelBase* model)
                                          symbol.m_offset, symbol.m_shape[0], symbol.m_shape[1]));
         model->setRawData(symbol, m_configData->m_convertedTables[name]);
     }
+}
+
+bool FirmwareConfigLoader::eepromAreaFits()
+{
+    const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol("eeprom_area") : nullptr;
+    const TableRowBytes* rows = m_configData->getTableRows("eeprom_area");
+    if (symbol == nullptr || rows == nullptr)
+        return true;
+    // A cell past the area is no byte of it: dropping it would upload a tune other than the file says.
+    const size_t area = static_cast<size_t>(std::max(symbol->pageBytes(), 0L));
+    size_t at = 0;
+    for (size_t r = 0; r < rows->size(); ++r)
+    {
+        const std::vector<unsigned char>& row = (*rows)[r];
+        if (at + row.size() > area)
+        {
+            const size_t cell = area - at;
+            const FirmwareConfigData::RowSource source =
+                m_configData->getTableRowSource("eeprom_area", static_cast<unsigned>(r));
+            m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                         source.file.empty() ? m_configData->getFileName() : source.file, source.line,
+                         wxString::Format("cell %zu \"%02X\" of table line \"eeprom_area[%zX]\" is past the "
+                                          "%zu bytes of the EEPROM area",
+                                          cell + 1, static_cast<unsigned>(row[cell]), r, area));
+            return false;
+        }
+        at += row.size();
+    }
+    return true;
 }
 
 void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)

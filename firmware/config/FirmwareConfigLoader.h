@@ -66,6 +66,9 @@ public:
     bool loadScalars(STDataModelBase* model);
     void loadTables(STDataModelBase* model);
     void loadEeepromPage(STDataModelBase* model);
+    /// Whether the file's "eeprom_area" rows fit the description's area; the first cell past it is told
+    /// in getErrors() with its file and line.
+    bool eepromAreaFits();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);

@@ -243,6 +243,20 @@ void FirmwareConfigParser::parseTableLine()
                                 tokens.size(), FirmwareConfigData::MaxRowBytes));
         return;
     }
-    if (!m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1))
-        report(ConfigReadError::MALFORMED_NUMBER, "a cell of table " + name + " is no hexadecimal byte");
+    // A cell is one byte as the writer gives it ("%02X"), one digit read as the page lines read it; a
+    // third digit or any other character is refused, never cut to a byte it did not say.
+    wxString key = pieces[0];
+    key.Trim(true).Trim(false);
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        long byte = 0;
+        if (tokens[i].length() > 2 || !readHex(tokens[i], byte))
+        {
+            report(ConfigReadError::MALFORMED_NUMBER,
+                   wxString::Format("cell %zu \"%s\" of table line \"%s\"", i + 1, tokens[i], key));
+            return;
+        }
+    }
+    m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1);
+    m_data->setTableRowSource(name, static_cast<unsigned>(row), m_fileName, m_lineNumber + 1);
 }

@@ -166,6 +166,51 @@ TEST(LogDirManager, TypedNamesNeverEscapeTheWorkingFolder)
     EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), f.folders.temp().file("work/..-7"));
 }
 
+// A damaged "workingdirs.db" whose ECU row holds bytes that are no character: a code beyond U+10FFFF (the
+// bytes F4 B9 9F B9) or bytes that are no UTF-8 at all, stored as text or as a blob. The reader takes them as
+// the program's writers give such text (U+FFFD), so the File menu's "Current ECU" names the ECU and its
+// working folder is made, instead of an empty name and the toolkit's encoder asserting.
+TEST(LogDirManager, EcuRowsWithBytesThatAreNoCharacterReadAsTheWritersGiveThem)
+{
+    const wxString bad(wxUniChar(0xFFFD));
+    struct Case
+    {
+        const char* what;
+        const char* serialSql; // the serial column's value as SQL
+        wxString serial;       // as read back
+    };
+    const Case cases[] = {
+        {"beyond U+10FFFF, as text", "CAST(x'3737F4B99FB9' AS TEXT)", "77" + bad},
+        {"beyond U+10FFFF, as a blob", "x'3737F4B99FB9'", "77" + bad},
+        {"no UTF-8, as text", "CAST(x'3737FF41' AS TEXT)", "77" + bad + "A"},
+        {"a cut sequence, as a blob", "x'3737C3'", "77" + bad},
+        {"whole UTF-8", "CAST(x'3737C3A9' AS TEXT)", wxString::FromUTF8("77\xC3\xA9")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WorkDirFixture f;
+        const wxString base = f.folders.temp().file("work");
+        wxFileName::Mkdir(base);
+        LogDirManager::SetDefaultWorkDir(base);
+        {
+            wxSQLite3Database db;
+            db.Open(f.folders.config("workingdirs.db"));
+            db.ExecuteUpdate(wxString("INSERT INTO serialnumber (tstamp, serialnum, name) VALUES "
+                                      "('2030-01-01 00:00:00', ") +
+                             c.serialSql + ", CAST(x'636172' AS TEXT));");
+        }
+        EXPECT_EQ(LogDirManager::selectedECU(), "car-" + c.serial);
+        EXPECT_EQ(LogDirManager::GetRecentECUs(1), wxArrayString(1, "car-" + c.serial));
+        EXPECT_EQ(LogDirManager::GetDefaultWorkDir(), base);
+        const wxString folder = base + "/car-" + c.serial;
+        EXPECT_TRUE(wxFileName::DirExists(folder)) << folder.utf8_string();
+        LogDirManager::SetDefaultWorkDir(base);
+        EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false), folder);
+        EXPECT_TRUE(f.presenter.errors.empty());
+    }
+}
+
 TEST(LogDirManager, SearchForDirectories)
 {
     WorkDirFixture f;

@@ -146,9 +146,9 @@ TEST(FirmwareConfigData, TokenValues)
         bool read;
     };
     const Case cases[] = {
-        {"1A2", false, 0x1A, true}, {"F", false, 15, true}, {"A", false, 10, true},   {"G1", false, 0, false},
-        {"1G", false, 0, false},    {"", false, 0, false},  {"12.7", true, 12, true}, {"300", true, 44, true},
-        {"-1", true, 255, true},    {"  9", true, 9, true}, {"abc", true, 0, false},  {"", true, 0, false},
+        {"1A2", false, 0, false}, {"F", false, 15, true}, {"A", false, 10, true},   {"G1", false, 0, false},
+        {"1G", false, 0, false},  {"", false, 0, false},  {"12.7", true, 12, true}, {"300", true, 44, true},
+        {"-1", true, 255, true},  {"  9", true, 9, true}, {"abc", true, 0, false},  {"", true, 0, false},
     };
     for (const Case& c : cases)
     {

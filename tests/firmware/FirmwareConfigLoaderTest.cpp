@@ -209,14 +209,14 @@ TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
 TEST_F(LoaderFixture, AnEepromAreaRowOfAnyWidthIsLoadedWhole)
 {
     // The area's row is as wide as the description makes it (firmware 1.2.23: 64 bytes), wider than a
-    // table matrix's 32 columns. Every byte the row gives lands, an older file's shorter row sets what it
-    // gives and leaves the rest, and a row longer than the area never reaches past it.
+    // table matrix's 32 columns. Every byte the row gives lands, and an older file's shorter row sets what
+    // it gives and leaves the rest (a row longer than the area is refused: see the cells' table below).
     struct Case
     {
         int areaBytes;
         int rowBytes;
     };
-    const Case cases[] = {{16, 16}, {32, 32}, {64, 64}, {64, 32}, {64, 16}, {16, 64}};
+    const Case cases[] = {{16, 16}, {32, 32}, {64, 64}, {64, 32}, {64, 16}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "area " << c.areaBytes << ", row " << c.rowBytes);
@@ -245,6 +245,81 @@ TEST_F(LoaderFixture, AnEepromAreaRowOfAnyWidthIsLoadedWhole)
         }
         EXPECT_EQ(std::min(c.areaBytes, c.rowBytes) > 40, model.isDataDirty(page, at + 40))
             << "byte 40 is not among the bytes an upload sends";
+    }
+}
+
+// A table line's cell is one byte of one or two hexadecimal digits (the writer's "%02X"; one digit reads
+// as the page lines read it). Anything else is refused with the file, the line and the cell, as a page
+// line's byte is, and nothing of the file reaches the image: a third digit is not cut to the first two, and
+// a row longer than the 64-byte EEPROM area does not lose its last cell.
+TEST_F(LoaderFixture, TableLineCellsThatAreNoByteOfTheirTableAreRefusedWithTheFileTheLineAndTheCell)
+{
+    struct Case
+    {
+        const char* what;
+        std::string cell; // the area's 3rd cell; empty: the row is one cell too long
+        ConfigReadError::Kind kind;
+        const char* part;  // empty: the line is taken
+        unsigned char got; // what the 3rd byte becomes when the line is taken
+    };
+    const Case cases[] = {
+        {"three digits", "1FF", ConfigReadError::MALFORMED_NUMBER,
+         "cell 3 \"1FF\" of table line \"eeprom_area[0]\"", 0},
+        {"a byte and a digit over", "100", ConfigReadError::MALFORMED_NUMBER,
+         "cell 3 \"100\" of table line \"eeprom_area[0]\"", 0},
+        {"a sign", "-1", ConfigReadError::MALFORMED_NUMBER, "cell 3 \"-1\" of table line \"eeprom_area[0]\"",
+         0},
+        {"no hexadecimal digit", "5G", ConfigReadError::MALFORMED_NUMBER,
+         "cell 3 \"5G\" of table line \"eeprom_area[0]\"", 0},
+        {"one digit, as a page line takes it", "7", ConfigReadError::MALFORMED_NUMBER, "", 0x07},
+        {"a row one cell longer than the area", "", ConfigReadError::OUT_OF_RANGE,
+         "cell 65 \"7F\" of table line \"eeprom_area[0]\" is past the 64 bytes of the EEPROM area", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData area;
+        fresh.setMTConfigData(&area);
+        std::string row = c.cell.empty() ? hexRow(65, 0x3F, 1) : "11 22 " + c.cell + " 44";
+        const std::string text =
+            "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\neeprom_area[0]=" + row + "\n";
+        const wxString path = write(text, "cells.quorcfg");
+        // A file the reader refuses is never loaded; one it reads may still be refused by the load, which
+        // then writes nothing.
+        const bool read = fresh.parse(oneFile(path));
+        bool loaded = false;
+        std::vector<int> image;
+        if (read)
+        {
+            Symbol* eeprom = area.getSymbol("eeprom_area");
+            ASSERT_NE(nullptr, eeprom);
+            eeprom->m_shape[0] = 64;
+            eeprom->m_shape[1] = 1;
+            STDataModelSerial model(area.getSymbolTable(), nullptr);
+            for (int i = 0; i < 64; ++i)
+                model.setRawData(0x01, eeprom->m_pageNo, eeprom->m_offset + i, ECU);
+            loaded = fresh.load(&model);
+            for (int i = 0; i < 64; ++i)
+                image.push_back(model.getRawData(eeprom->m_pageNo, eeprom->m_offset + i));
+        }
+        if (*c.part == 0)
+        {
+            ASSERT_TRUE(loaded) << fresh.getErrors().toString();
+            EXPECT_EQ(c.got, image[2]);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        for (size_t i = 0; i < image.size(); ++i)
+            EXPECT_EQ(0x01, image[i]) << "byte " << i << " was written from a refused file";
+        ASSERT_FALSE(fresh.getErrors().kept().empty());
+        const ConfigReadError& error = fresh.getErrors().kept().front();
+        EXPECT_EQ(c.kind, error.m_kind) << error.toString();
+        EXPECT_EQ(path, error.m_file);
+        EXPECT_EQ(4, error.m_line) << error.toString();
+        EXPECT_TRUE(error.m_text.Contains(c.part)) << error.toString();
     }
 }
 

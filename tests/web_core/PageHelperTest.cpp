@@ -81,3 +81,31 @@ TEST(WebPageHelpers, UpdateServersOnlyOutsideGroups)
     EXPECT_EQ("https://boot.example", k7UpdateHelper::GetServer(0));
     EXPECT_EQ("https://fw/a b", k7UpdateHelper::GetServer(1));
 }
+
+// The file comes from the update server: one that repeats a group header (on which the toolkit's reader
+// asserts) names the servers its lines before the first group give, as any other file does.
+TEST(WebPageHelpers, UpdateServersOfAFileThatRepeatsAGroupHeader)
+{
+    struct Case
+    {
+        const char* text;
+        const char* bootloader;
+        const char* firmware;
+    };
+    const Case cases[] = {
+        {"[l]\n[l]\n", "", ""},
+        {"bootloader=https://boot.example\n[l]\n[l]\nfirmware=https://fw\n", "https://boot.example", ""},
+        {"firmware=https://fw\r\n[a]\r\nx=1\r\n[a]\r\nbootloader=https://b\r\n", "", "https://fw"},
+        {"bootloader=https://b\r  [g]\r[g]\rfirmware=https://f\r", "https://b", ""},
+        {"bootloader=https://b\n[a/b]\n[a]\n[a/b]\n", "https://b", ""},
+        {"\xEF\xBB\xBF  bootloader = https://b\n\t[s]\n[s]\n", "https://b", ""},
+    };
+    WebTestSettings settings;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        settings.writeConfigFile("k7update.ini", c.text);
+        EXPECT_EQ(c.bootloader, k7UpdateHelper::GetServer(0));
+        EXPECT_EQ(c.firmware, k7UpdateHelper::GetServer(1));
+    }
+}

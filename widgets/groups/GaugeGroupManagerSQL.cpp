@@ -80,7 +80,7 @@ private:
 
 wxString textOrEmpty(wxSQLite3ResultSet& rows, int column)
 {
-    return rows.IsNull(column) ? wxString() : rows.GetAsString(column);
+    return rows.IsNull(column) ? wxString() : wxSqliteHelper::Text(rows, column);
 }
 } // namespace
 
@@ -940,7 +940,7 @@ bool GaugeGroupManagerSQL::GetGroupDataByField(wxVariantHashArrayHash& result, c
                     bag[name] = wxVariant(rows.GetDouble(c));
                     break;
                 case WXSQLITE_TEXT:
-                    bag[name] = wxVariant(rows.GetString(c));
+                    bag[name] = wxVariant(wxSqliteHelper::Text(rows, c));
                     break;
                 default:
                     break;

@@ -21,7 +21,7 @@ wxArrayString GaugeGroupRows::GroupNames()
     wxArrayString names;
     wxSQLite3ResultSet rows = m_groups.ExecuteQuery("SELECT name FROM groups ORDER BY name ASC;");
     while (rows.NextRow())
-        names.Add(rows.GetAsString(0));
+        names.Add(wxSqliteHelper::Text(rows, 0));
     rows.Finalize();
     return names;
 }
@@ -34,7 +34,7 @@ wxString GaugeGroupRows::HotkeyOwner(const wxString& hotkey)
     statement.Bind(1, hotkey);
     wxSQLite3ResultSet rows = statement.ExecuteQuery();
     if (rows.NextRow())
-        owner = rows.GetAsString(0);
+        owner = wxSqliteHelper::Text(rows, 0);
     rows.Finalize();
     return owner;
 }
@@ -51,10 +51,10 @@ bool GaugeGroupRows::ReadProperties(const wxString& group, Properties& propertie
         rows.Finalize();
         return false;
     }
-    properties.name = rows.GetAsString(0);
-    properties.shortName = rows.GetAsString(1);
-    properties.theme = rows.GetAsString(2);
-    properties.hotkey = rows.GetAsString(3);
+    properties.name = wxSqliteHelper::Text(rows, 0);
+    properties.shortName = wxSqliteHelper::Text(rows, 1);
+    properties.theme = wxSqliteHelper::Text(rows, 2);
+    properties.hotkey = wxSqliteHelper::Text(rows, 3);
     for (int i = 0; i < 6; ++i)
         properties.flags[i] = rows.GetInt(4 + i, 0) != 0;
     rows.Finalize();
@@ -110,7 +110,7 @@ int64_t GaugeGroupRows::Duplicate(const wxString& source, const wxString& name, 
         {
             sourceId = rows.GetInt64(0).GetValue();
             found = true;
-            theme = rows.GetAsString(1);
+            theme = wxSqliteHelper::Text(rows, 1);
             for (int i = 0; i < 6; ++i)
                 flags[i] = rows.GetInt(2 + i, 0);
         }
@@ -151,7 +151,7 @@ int64_t GaugeGroupRows::Duplicate(const wxString& source, const wxString& name, 
                 else if (column >= 2 && column <= 5)
                     insert.Bind(column + 1, rows.GetInt(column));
                 else
-                    insert.Bind(column + 1, rows.GetAsString(column));
+                    insert.Bind(column + 1, wxSqliteHelper::Text(rows, column));
             }
             insert.Bind(9, wxLongLong(newId));
             insert.ExecuteUpdate();

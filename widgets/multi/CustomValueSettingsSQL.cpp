@@ -26,7 +26,7 @@ wxSQLite3Database CustomValueSettingsSQL::m_db;
 namespace {
 wxString textOf(wxSQLite3ResultSet& rows, const char* column)
 {
-    return rows.IsNull(column) ? wxString() : rows.GetAsString(column);
+    return rows.IsNull(column) ? wxString() : wxSqliteHelper::Text(rows, column);
 }
 } // namespace
 

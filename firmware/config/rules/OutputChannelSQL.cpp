@@ -71,7 +71,7 @@ bool OutputChannelSQL::openDB()
         s_hasDualColumn = false;
         wxSQLite3ResultSet columns = db().ExecuteQuery("PRAGMA table_info(symbols)");
         while (columns.NextRow())
-            if (columns.GetAsString("name") == "dualsymbol")
+            if (wxSqliteHelper::Text(columns, "name") == "dualsymbol")
                 s_hasDualColumn = true;
         return true;
     }
@@ -146,10 +146,10 @@ dbsymbolArray OutputChannelSQL::getSymbols(bool listedOnly)
         while (rows.NextRow())
         {
             auto symbol = std::make_unique<dbsymbol>();
-            symbol->m_name = rows.GetString("name", wxString());
-            symbol->m_fullname = rows.GetString("fullname", wxString());
-            symbol->m_dualsymbol =
-                s_hasDualColumn ? rows.GetString("dualsymbol", wxString()) : legacyDualSymbol(symbol->m_name);
+            symbol->m_name = wxSqliteHelper::Text(rows, "name", wxString());
+            symbol->m_fullname = wxSqliteHelper::Text(rows, "fullname", wxString());
+            symbol->m_dualsymbol = s_hasDualColumn ? wxSqliteHelper::Text(rows, "dualsymbol", wxString())
+                                                   : legacyDualSymbol(symbol->m_name);
             result.push_back(std::move(symbol));
         }
     }
@@ -185,10 +185,10 @@ std::unique_ptr<OutputType> OutputChannelSQL::getOutputType(unsigned char code)
             result = std::make_unique<OutputType>();
             result->m_code = code;
             result->m_connectorType = rows.GetInt("connector_type", 0);
-            result->m_current = rows.GetString("current", wxString());
-            result->m_name = rows.GetString("name", wxString());
-            result->m_title = rows.GetString("title", wxString());
-            result->m_type = rows.GetString("type", wxString());
+            result->m_current = wxSqliteHelper::Text(rows, "current", wxString());
+            result->m_name = wxSqliteHelper::Text(rows, "name", wxString());
+            result->m_title = wxSqliteHelper::Text(rows, "title", wxString());
+            result->m_type = wxSqliteHelper::Text(rows, "type", wxString());
         }
     }
     catch (const wxSQLite3Exception& e)
@@ -213,7 +213,7 @@ wxString OutputChannelSQL::getPin(unsigned char code)
         query.Bind(2, (code >> 4) & 7);
         wxSQLite3ResultSet rows = query.ExecuteQuery();
         while (rows.NextRow())
-            pin = rows.GetString("pin", wxString());
+            pin = wxSqliteHelper::Text(rows, "pin", wxString());
     }
     catch (const wxSQLite3Exception& e)
     {
@@ -300,7 +300,7 @@ wxString OutputChannelSQL::getInjGroupPins()
                 text += wxString('|', bit - position);
                 position = bit;
             }
-            text += rows.GetString("pin", wxString()) + "|";
+            text += wxSqliteHelper::Text(rows, "pin", wxString()) + "|";
             ++position;
         }
     }

@@ -1,0 +1,1 @@
+quor_fuzz(msq_apply data firmware)

@@ -1,0 +1,134 @@
+// Feeds arbitrary bytes as an opened MSQ file applied to a firmware's description, as File > Open of an
+// MSQ does: the tune reader's judgement of what it would apply, its application to a configuration image,
+// and the values it gives each of the description's constants. Only the reader's public calls are used.
+//
+// What must hold: the judgement names what the application then applies and leaves out, in the same
+// order; the application writes only bytes of the constants it applied, and every byte of them is marked
+// set by the file; the values of a constant have its rows and columns, or the reason there are none.
+#include "common/DirHelper.h"
+#include "data/STDataIOMSQReader.h"
+#include "data/STDataModel.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "fuzz/FuzzFiles.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
+
+#include <wx/filename.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+// A small description of firmware 1.4.0 with every kind of constant an MSQ file names: byte, signed and
+// two-byte scalars, a conversion by expression, bit fields, a curve, a map with its axes and a wide table.
+const char* const kDescription = R"(
+[MegaTune]
+signature = "QK7 1.4.0"
+
+[Constants]
+page = 1
+rpmLimit = scalar, U08, 0, "rpm", 100, 0, 0, 25500, 0
+advance = scalar, S08, 1, "deg", 0.5, 0, -64, 63.5, 1
+lambdaT = scalar, U16, 2, "", {x / 100}, {x * 100}, 0, 2, 2
+primePulse = scalar, U08, 4, "", {x < 200 ? 0.1 * x : (x - 200) * 0.5 + 20}, {x < 20 ? x / 0.1 : (x - 20) / 0.5 + 200}, 0, 255, 1
+injMode = bits, U08, 5, [0:1], "off", "seq", "batch", "group"
+fanOn = bits, U08, 5, [2:2], "no", "yes"
+curve = array, U08, 8, [8], "", 2, 1, 0, 510, 0
+j = array, U08, 16, [8x8], "%", 1, 0, 0, 255, 0
+j_r = array, U08, 80, [8], "rpm", 100, 0, 0, 25500, 0
+j_k = array, U08, 88, [8], "kPa", 1, 0, 0, 255, 0
+page = 2
+wide = array, S16, 0, [4x4], "", 0.1, 0, -3276.8, 3276.7, 1
+offsets = array, U16, 32, [6], "us", 1, 0, 0, 65535, 0
+)";
+
+wxString g_folder;
+std::unique_ptr<MTConfigData> g_description;
+
+bool sameApplied(const STDataIOMSQReader::Applied& a, const STDataIOMSQReader::Applied& b)
+{
+    return a.symbols == b.symbols && a.leftOut == b.leftOut && a.notApplied == b.notApplied;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::quietStart();
+    g_folder = fuzzfiles::folder("msqapply");
+    for (const char* sub : {"/config", "/projects", "/projects/firmware_1.4.0", "/sources", "/files"})
+        wxFileName::Mkdir(g_folder + sub);
+    fuzzfiles::put(g_folder + "/config/quorDesk-k7-1.4.0.ini", kDescription);
+    DirHelper::SetPath(DH_CONFIG, g_folder + "/config");
+    DirHelper::SetPath(DH_PROJECTS, g_folder + "/projects");
+    DirHelper::SetPath(DH_FW_DESC, g_folder + "/projects");
+    FirmwareInfo info;
+    info.setSerialNumber("v1_77");
+    info.setFirmwareVersion("1.4.0");
+    MTConfigLoadOptions options;
+    options.firmwareSourceRoot = g_folder + "/sources";
+    g_description = std::make_unique<MTConfigData>();
+    if (!MTConfigHelper::parseMTConfigData(info, g_description.get(), false, options) ||
+        !g_description->getSymbol("primePulse") || !g_description->getSymbol("wide"))
+        abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const wxString path = g_folder + "/files/tune.msq";
+    fuzzfiles::put(path, std::string(reinterpret_cast<const char*>(data), size));
+    STDataIOMSQReader tune;
+    if (!tune.read(path))
+        return 0;
+    SymbolMgr& symbols = g_description->getSymbolMgr();
+    const STDataIOMSQReader::Applied judged = tune.judge(symbols);
+    if (judged.symbols.size() > tune.countKnown(symbols) + tune.constants().size())
+        abort();
+
+    STDataModelSerial model(g_description->getSymbolTable(), &g_description->getVEZADescriptor());
+    const STDataIOMSQReader::Applied applied = tune.applyTo(symbols, model);
+    if (!sameApplied(judged, applied))
+        abort();
+    std::set<std::pair<int, int>> area;
+    for (const Symbol* symbol : applied.symbols)
+    {
+        if (!symbol)
+            abort();
+        for (long i = 0; i < symbol->pageBytes(); ++i)
+            area.insert({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)});
+    }
+    for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+        {
+            const bool inside = area.count({page, offset}) != 0;
+            const bool touched = model.getRawData(page, offset) != 0 || model.isDataDirty(page, offset);
+            if (touched && !inside)
+                abort();
+            if (inside && !model.isDataDirty(page, offset))
+                abort();
+        }
+
+    for (const auto& entry : g_description->getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol)
+            continue;
+        wxString why;
+        const std::unique_ptr<QuorMatrix<double>> values = tune.valuesFor(*symbol, &why);
+        if (!values)
+            continue;
+        const unsigned rows = static_cast<unsigned>(std::max(symbol->m_shape[1], 1));
+        const unsigned cols = static_cast<unsigned>(std::max(symbol->m_shape[0], 1));
+        if (values->getRowCount() != rows || values->getColCount() != cols)
+            abort();
+        for (unsigned i = 0; i < values->size(); ++i)
+            if (!std::isfinite(values->get(i)))
+                abort();
+    }
+    return 0;
+}

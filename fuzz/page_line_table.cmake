@@ -1,0 +1,1 @@
+quor_fuzz(page_line_table firmware)

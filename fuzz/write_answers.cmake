@@ -1,0 +1,1 @@
+quor_fuzz(write_answers data)
