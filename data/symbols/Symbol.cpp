@@ -291,21 +291,6 @@ double Symbol::valueToRaw(double value) const
     return value / m_scale - m_trans;
 }
 
-bool Symbol::computeValue(double raw, double& value) const
-{
-    double computed = (raw + m_trans) * m_scale;
-    if (hasTransformation())
-    {
-        FormulaOfX formula;
-        if (!formula.evaluate(m_exprFromRaw, raw, computed))
-            return false;
-    }
-    if (!std::isfinite(computed))
-        return false;
-    value = computed;
-    return true;
-}
-
 bool Symbol::rawOfValue(double value, double& raw, wxString* why) const
 {
     const auto refuse = [why](const wxString& text) {

@@ -69,9 +69,6 @@ public:
     double valueToRaw(double value) const;
     /// Whether raw numbers become values through the description's formulas rather than Scale and Trans.
     bool hasTransformation() const { return !m_exprFromRaw.empty() || !m_exprToRaw.empty(); }
-    /// rawToValue that tells a failure: false, `value` untouched, when the conversion gives no finite
-    /// number (a formula that cannot be computed, one dividing by zero).
-    bool computeValue(double raw, double& value) const;
     /// The raw number a value stands for, whole for an integer type and inside the type's range, as a file
     /// or a typed value is taken back; false with the reason in `why` when none is. For a formula
     /// conversion it is the raw whose value (to the symbol's digits) the given one is: the to-raw formula's
