@@ -289,8 +289,11 @@ bool ECULogControl::process(const VEZAPacket& packet)
     return m_fileLogger.process(packet);
 }
 
-bool ECULogControl::saveMSQ(wxString& path, wxString* error, const ReplaceQuestion& mayReplace)
+bool ECULogControl::saveMSQ(wxString& path, wxString* error, const ReplaceQuestion& mayReplace,
+                            wxArrayString* leftOut)
 {
+    if (leftOut)
+        leftOut->Clear();
     const wxString source = m_host.getStaticSourceAsString();
     const FirmwareInfo& info = m_host.getFirmwareInfo();
     auto fail = [error](const wxString& reason) {
@@ -327,6 +330,8 @@ bool ECULogControl::saveMSQ(wxString& path, wxString* error, const ReplaceQuesti
     if (!writer.writeAllData())
         return fail(writer.getError());
     path = target;
+    if (leftOut)
+        *leftOut = writer.getUncomputed();
     return true;
 }
 

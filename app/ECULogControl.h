@@ -142,8 +142,10 @@ public:
     using ReplaceQuestion = std::function<bool(const wxString& path)>;
     /// Writes the configuration as MSQ; `path` is the file written. False when nothing was written, with
     /// the reason in `error` when one is given (empty when the user kept the existing file). An MSQ file
-    /// already at the target is replaced only when `mayReplace` says yes; without it, never.
-    bool saveMSQ(wxString& path, wxString* error = nullptr, const ReplaceQuestion& mayReplace = {});
+    /// already at the target is replaced only when `mayReplace` says yes; without it, never. The constants
+    /// whose values cannot be computed are not in the file; `leftOut` gets one line for each.
+    bool saveMSQ(wxString& path, wxString* error = nullptr, const ReplaceQuestion& mayReplace = {},
+                 wxArrayString* leftOut = nullptr);
     bool isSafetyModeActive();
     bool isAimEnabled();
     void enableAim();

@@ -1315,8 +1315,29 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
                    wxYES_NO | wxICON_QUESTION) == wxYES;
     };
     wxString written, reason;
-    if (m_controller->saveMSQ(written, &reason, mayReplace))
-        box("MSQ file has been saved to: " + written, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    wxArrayString leftOut;
+    if (m_controller->saveMSQ(written, &reason, mayReplace, &leftOut))
+    {
+        if (leftOut.empty())
+        {
+            box("MSQ file has been saved to: " + written, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+            return;
+        }
+        // A value the program cannot compute is not written as another: the tuner learns which are
+        // missing before the file is taken for the whole tune.
+        wxString text = "MSQ file has been saved to: " + written +
+                        wxString::Format("\n\n%zu constant(s) are not in it: their values cannot be computed "
+                                         "from the configuration's bytes.",
+                                         leftOut.size());
+        const size_t shown = std::min<size_t>(leftOut.size(), MSQ_LEFT_OUT_SHOWN);
+        for (size_t i = 0; i < shown; ++i)
+            text += "\n  " + leftOut[i];
+        if (shown < leftOut.size())
+            text += "\n  ... (every one is listed in the log tab)";
+        for (const wxString& line : leftOut)
+            userLog(UL_WARNING, "MSQ export left out " + line);
+        box(text, "MSQ export", wxOK | wxICON_WARNING | wxCENTRE);
+    }
     else if (!reason.empty())
         ErrorPresenter::get().showError("Error", "Can't create MSQ file!\n" + reason);
 }

@@ -602,9 +602,10 @@ bool QuorDeskController::logAllPages()
 }
 
 bool QuorDeskController::saveMSQ(wxString& path, wxString* error,
-                                 const std::function<bool(const wxString&)>& mayReplace)
+                                 const std::function<bool(const wxString&)>& mayReplace,
+                                 wxArrayString* leftOut)
 {
-    return m_ecuLog->saveMSQ(path, error, mayReplace);
+    return m_ecuLog->saveMSQ(path, error, mayReplace, leftOut);
 }
 
 bool QuorDeskController::isSafetyModeActive()

@@ -216,7 +216,8 @@ public:
     bool logAllPages();
     /// See ECULogControl::saveMSQ.
     bool saveMSQ(wxString& path, wxString* error = nullptr,
-                 const std::function<bool(const wxString&)>& mayReplace = {});
+                 const std::function<bool(const wxString&)>& mayReplace = {},
+                 wxArrayString* leftOut = nullptr);
     bool isSafetyModeActive();
     bool isAimEnabled();
     void enableAim();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 const char* const STDataIOMSQ::MSQ_NAMESPACE = "http://www.msefi.com/:msq";
 
@@ -30,6 +31,7 @@ bool STDataIOMSQ::writeAllData()
 {
     Logger::log(LOG_MESSAGE, "STDataIOMSQ::writeAllData START");
     m_error.clear();
+    m_uncomputed.Clear();
     if (!m_symbols || !m_layout || !m_model || m_names.IsEmpty())
     {
         m_error = "no configuration is loaded";
@@ -98,6 +100,13 @@ void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
         // Realtime channels share the page numbers; computed constants have no bytes of their own.
         if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
             continue;
+        wxString text, why;
+        if (!symbolText(*symbol, text, why))
+        {
+            m_uncomputed.Add(symbol->getName() + ": " + why);
+            Logger::log(LOG_ERROR, "STDataIOMSQ - left out " + m_uncomputed.Last());
+            continue;
+        }
         auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "constant");
         node->AddAttribute("name", symbol->getName());
         const int rows = symbol->m_shape[1];
@@ -109,60 +118,86 @@ void STDataIOMSQ::makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode)
         if (!symbol->m_units.empty())
             node->AddAttribute("units", symbol->m_units);
         node->AddAttribute("offset", wxString::Format("%d", symbol->m_offset));
-        m_digits = symbol->m_digits;
-        m_symbol = symbol;
-        node->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString,
-                                     getSymbolValue(symbol->getType(), rows, cols, symbol->getName())));
-        m_symbol = nullptr;
+        node->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxEmptyString, text));
         pageNode->AddChild(node);
     }
 }
 
-wxString STDataIOMSQ::formatValue(double value) const
+wxString STDataIOMSQ::formatValue(const Symbol& symbol, unsigned index, double value) const
 {
     // The file is read by other tools: the decimal point must not follow the user's locale.
-    int digits = m_digits < 0 ? 0 : m_digits;
+    int digits = symbol.m_digits < 0 ? 0 : symbol.m_digits;
     wxString text = wxString::FromCDouble(value, digits);
-    if (!m_symbol || m_symbol->m_float || !std::isfinite(value))
+    if (symbol.m_float)
         return text;
     // The description's digits may be fewer than the raw step needs (a scale of 0.25 shown without
     // decimals): more are written until the text is the raw number's value itself, so that the file shows
     // what the configuration holds and gives it back unchanged.
-    const double raw = std::round(m_symbol->valueToRaw(value));
+    const unsigned cols = static_cast<unsigned>(std::max(1, symbol.m_shape[0]));
+    const double raw = double(m_model->getRawModelData(symbol, index / cols, index % cols));
     const auto exact = [&](const wxString& written) {
         double back = 0;
-        return written.ToCDouble(&back) &&
-               std::fabs(m_symbol->valueToRaw(back) - raw) <= 1e-6 * std::max(1.0, std::fabs(raw));
+        if (!written.ToCDouble(&back))
+            return false;
+        // A formula conversion is read back as its reader takes it: the raw whose value the text is.
+        if (symbol.hasTransformation())
+        {
+            double taken = 0;
+            return symbol.rawOfValue(back, taken) && taken == raw;
+        }
+        return std::fabs(symbol.valueToRaw(back) - raw) <= 1e-6 * std::max(1.0, std::fabs(raw));
     };
     while (digits < MAX_DIGITS && !exact(text))
         text = wxString::FromCDouble(value, ++digits);
     return text;
 }
 
-wxString STDataIOMSQ::getSymbolValue(wxString kind, int rows, int columns, const wxString& name)
+bool STDataIOMSQ::symbolText(const Symbol& symbol, wxString& text, wxString& why)
 {
-    if (kind == "SCALAR" || kind == "BIT")
+    const wxString kind = symbol.getType();
+    const int rows = std::max(1, symbol.m_shape[1]);
+    const int columns = std::max(1, symbol.m_shape[0]);
+    const unsigned count = kind == "ARRAY" ? unsigned(rows * columns) : 1u;
+    std::vector<double> values(count, 0.0);
+    for (unsigned i = 0; i < count; ++i)
     {
-        double value = 0;
-        m_model->getValue(name, &value, nullptr);
-        // A bit setting is the number of its option, whatever digits the symbol carries.
-        if (kind == "BIT")
-            return wxString::Format("%d", static_cast<int>(value));
-        return formatValue(value);
+        // Read as the windows show the value, through the same conversion.
+        if (m_model->getViewerValue(symbol, i, values[i]))
+            continue;
+        const unsigned cols = static_cast<unsigned>(columns);
+        const wxString raw =
+            symbol.m_float ? wxString("its raw number")
+                           : wxString::Format("raw %lld", static_cast<long long>(m_model->getRawModelData(
+                                                              symbol, i / cols, i % cols)));
+        const wxString element = count > 1 ? wxString::Format(" of element %u", i) : wxString();
+        why = symbol.hasTransformation() ? wxString::Format("its conversion %s gives no value for %s%s",
+                                                            symbol.m_exprFromRaw, raw, element)
+                                         : wxString::Format("%s%s gives no value", raw, element);
+        return false;
+    }
+    // A bit setting is the number of its option, whatever digits the symbol carries.
+    if (kind == "BIT")
+    {
+        text = wxString::Format("%d", static_cast<int>(values[0]));
+        return true;
     }
     if (kind != "ARRAY")
-        return wxEmptyString;
-    wxString text = ROW_BREAK;
-    const wxString separator = rows > 1 ? wxString(" ") : wxString(ROW_BREAK);
+    {
+        text = formatValue(symbol, 0, values[0]);
+        return true;
+    }
+    text = ROW_BREAK;
+    const wxString separator = symbol.m_shape[1] > 1 ? wxString(" ") : wxString(ROW_BREAK);
     for (int r = 0; r < rows; ++r)
     {
         for (int c = 0; c < columns; ++c)
         {
             if (c)
                 text += separator;
-            text += formatValue(m_model->getViewerData(name, r, c));
+            const unsigned index = unsigned(r * columns + c);
+            text += formatValue(symbol, index, values[index]);
         }
         text += ROW_BREAK;
     }
-    return text;
+    return true;
 }

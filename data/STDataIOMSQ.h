@@ -34,14 +34,20 @@ public:
     /// with the reason in getError().
     bool writeAllData();
     const wxString& getError() const { return m_error; }
-    void makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode);
-    wxString getSymbolValue(wxString kind, int rows, int columns, const wxString& name);
+    /// The constants the last write left out of the file, one line each ("name: why"): a value whose
+    /// conversion gives no number is not written at all rather than written as another.
+    const wxArrayString& getUncomputed() const { return m_uncomputed; }
 
     STDataModelBase* m_model = nullptr;
 
 private:
     bool makeXmlStructure(const wxString& fileName);
-    wxString formatValue(double value) const;
+    void makeSymbolNodes(SymbolArray* pageSymbols, wxXmlNode* pageNode);
+    /// The constant's values as the file holds them; false with the reason in `why` when one of them
+    /// cannot be computed.
+    bool symbolText(const Symbol& symbol, wxString& text, wxString& why);
+    /// The value of element `index` with as many decimals as give the element's raw number back.
+    wxString formatValue(const Symbol& symbol, unsigned index, double value) const;
 
     SymbolMgr* m_symbols;
     const VEZADescriptor* m_layout;
@@ -49,8 +55,5 @@ private:
     wxString m_firmware;
     wxString m_signature;
     wxString m_error;
-    /// Number of decimals of the symbol whose text is being built.
-    int m_digits = 0;
-    /// The symbol whose text is being built; null when getSymbolValue is called on its own.
-    const Symbol* m_symbol = nullptr;
+    wxArrayString m_uncomputed;
 };

@@ -10,6 +10,7 @@
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -46,9 +47,10 @@ void collect(wxXmlNode* node, std::vector<MsqConstant>& out)
     }
 }
 
-bool isBits(const Symbol& symbol)
+/// A whole raw number goes in as it is, so the bytes are the ones the file was written from.
+bool wholeRaw(const Symbol& symbol)
 {
-    return symbol.m_bitLo != -1;
+    return symbol.m_bitLo == -1 && !symbol.m_float;
 }
 
 /// The constants of the description that hold bytes of their own, page by page.
@@ -119,7 +121,7 @@ size_t STDataIOMSQReader::countKnown(SymbolMgr& symbols) const
 
 STDataIOMSQReader::Applied STDataIOMSQReader::judge(SymbolMgr& symbols) const
 {
-    return apply(symbols, [](const Symbol&, unsigned, unsigned, double, bool) {});
+    return apply(symbols, [](const Symbol&, unsigned, unsigned, double, double) {});
 }
 
 const MsqConstant* STDataIOMSQReader::find(const wxString& name) const
@@ -153,35 +155,28 @@ std::unique_ptr<QuorMatrix<double>> STDataIOMSQReader::valuesFor(const Symbol& s
     return matrix;
 }
 
-wxString STDataIOMSQReader::misfit(const Symbol& symbol, const std::vector<double>& numbers)
+wxString STDataIOMSQReader::misfit(const Symbol& symbol, const std::vector<double>& numbers,
+                                   std::vector<double>* raws)
 {
-    if (isBits(symbol))
-    {
-        const double top = std::ldexp(1.0, symbol.m_bitHi - symbol.m_bitLo + 1) - 1;
-        for (double value : numbers)
-            if (value != std::floor(value) || value < 0 || value > top)
-                return wxString::Format("option %g is none of 0..%g", value, top);
-        return wxString();
-    }
-    double lo = 0, hi = 0;
-    symbol.rawRange(lo, hi);
+    if (raws)
+        raws->clear();
     for (double value : numbers)
     {
-        if (symbol.m_float)
-        {
-            if (std::fabs(symbol.valueToRaw(value)) > hi)
-                return wxString::Format("value %g does not fit a float", value);
-            continue;
-        }
-        const double raw = std::round(symbol.valueToRaw(value));
-        if (!std::isfinite(raw) || raw < lo || raw > hi)
-            return wxString::Format("value %g is raw %g, outside %g..%g", value, raw, lo, hi);
+        // Each number goes back to raw as the bytes will hold it; one that no raw number stands for is
+        // never written as another.
+        double raw = 0;
+        wxString why;
+        if (!symbol.rawOfValue(value, raw, &why))
+            return why;
+        if (raws)
+            raws->push_back(raw);
     }
     return wxString();
 }
 
 STDataIOMSQReader::Applied STDataIOMSQReader::apply(
-    SymbolMgr& symbols, const std::function<void(const Symbol&, unsigned, unsigned, double, bool)>& set) const
+    SymbolMgr& symbols,
+    const std::function<void(const Symbol&, unsigned, unsigned, double, double)>& set) const
 {
     Applied applied;
     std::set<wxString> inFile;
@@ -201,20 +196,18 @@ STDataIOMSQReader::Applied STDataIOMSQReader::apply(
             applied.leftOut.Add(constant.name + ": " + why);
             continue;
         }
-        why = misfit(*symbol, constant.numbers);
+        std::vector<double> raws;
+        why = misfit(*symbol, constant.numbers, &raws);
         if (!why.empty())
         {
             applied.leftOut.Add(constant.name + ": " + why);
             continue;
         }
-        const unsigned rows = values->getRowCount(), cols = values->getColCount();
-        for (unsigned r = 0; r < rows; ++r)
-            for (unsigned c = 0; c < cols; ++c)
-            {
-                const double value = values->get(r, c);
-                // A whole raw number goes in as it is, so the bytes are the ones the file was written from.
-                set(*symbol, r, c, value, !isBits(*symbol) && !symbol->m_float);
-            }
+        // Element by element from the file's numbers: a matrix holds 32 columns at most, and a row of 64
+        // bytes would lose its second half.
+        const unsigned cols = unsigned(std::max(1, symbol->m_shape[0]));
+        for (size_t i = 0; i < constant.numbers.size(); ++i)
+            set(*symbol, unsigned(i / cols), unsigned(i % cols), constant.numbers[i], raws[i]);
         applied.symbols.push_back(symbol);
     }
     applied.notApplied = applied.leftOut.size();
@@ -228,10 +221,9 @@ STDataIOMSQReader::Applied STDataIOMSQReader::apply(
 
 STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const
 {
-    return apply(symbols, [&manager](const Symbol& symbol, unsigned r, unsigned c, double value, bool raw) {
-        if (raw)
-            manager.setRawModelData(symbol, r, c,
-                                    static_cast<int64_t>(std::llround(symbol.valueToRaw(value))));
+    return apply(symbols, [&manager](const Symbol& symbol, unsigned r, unsigned c, double value, double raw) {
+        if (wholeRaw(symbol))
+            manager.setRawModelData(symbol, r, c, static_cast<int64_t>(raw));
         else
             manager.setModelData(symbol, r, c, value);
     });
@@ -239,13 +231,13 @@ STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STData
 
 STDataIOMSQReader::Applied STDataIOMSQReader::applyTo(SymbolMgr& symbols, STDataModelBase& model) const
 {
-    Applied applied = apply(symbols, [&model](const Symbol& symbol, unsigned r, unsigned c, double value,
-                                              bool raw) {
-        if (raw)
-            model.setRawModelData(symbol, r, c, static_cast<int64_t>(std::llround(symbol.valueToRaw(value))));
-        else
-            model.setModelData(symbol, r, c, value);
-    });
+    Applied applied =
+        apply(symbols, [&model](const Symbol& symbol, unsigned r, unsigned c, double value, double raw) {
+            if (wholeRaw(symbol))
+                model.setRawModelData(symbol, r, c, static_cast<int64_t>(raw));
+            else
+                model.setModelData(symbol, r, c, value);
+        });
     // Bytes that already held the file's value count as given by the file all the same.
     for (const Symbol* symbol : applied.symbols)
     {

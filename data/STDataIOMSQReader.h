@@ -70,15 +70,15 @@ public:
     /// What applyTo would apply and leave out, with nothing written anywhere.
     Applied judge(SymbolMgr& symbols) const;
 
-    /// Empty when every number (in the symbol's units) fits the symbol's element, else why the first that
-    /// does not fails.
-    static wxString misfit(const Symbol& symbol, const std::vector<double>& numbers);
+    /// Empty when every number (in the symbol's units) stands for a raw number of the symbol's element
+    /// (Symbol::rawOfValue), else why the first that does not fails; the raw numbers go into `raws`.
+    static wxString misfit(const Symbol& symbol, const std::vector<double>& numbers,
+                           std::vector<double>* raws = nullptr);
 
 private:
-    /// Applies through `set` (symbol, row, column, value in the symbol's units, whether the raw number
-    /// is to be taken whole).
+    /// Applies through `set` (symbol, row, column, value in the symbol's units, its raw number).
     Applied apply(SymbolMgr& symbols,
-                  const std::function<void(const Symbol&, unsigned, unsigned, double, bool)>& set) const;
+                  const std::function<void(const Symbol&, unsigned, unsigned, double, double)>& set) const;
 
     std::vector<MsqConstant> m_constants;
     wxString m_error;

@@ -300,23 +300,47 @@ unsigned int STDataModelSerial::getBits(const Symbol& symbol) const
 
 double STDataModelSerial::evaluateExpression(const wxString& formula)
 {
+    double value = 0;
+    evaluateExpression(formula, value);
+    return value;
+}
+
+bool STDataModelSerial::evaluateExpression(const wxString& formula, double& value)
+{
+    value = 0;
     if (m_evalDepth >= MAX_EVAL_DEPTH)
     {
         Logger::log(LOG_ERROR, "STDataModelSerial - computed symbols nest too deep (circular?): " + formula);
-        return 0;
+        return false;
     }
     ++m_evalDepth;
     RPNParser parser;
     parser.setVariableData(this);
-    const double value = parser.calculate(formula);
+    const bool computed = parser.calculate(formula, value);
     --m_evalDepth;
-    return value;
+    return computed;
+}
+
+bool STDataModelSerial::transform(const Symbol& symbol, double raw, double& value)
+{
+    value = 0;
+    m_variables.addValue("x", raw);
+    return m_parser.calculate(symbol.m_exprFromRaw, value);
 }
 
 double STDataModelSerial::getViewerDataByIndex(const Symbol& symbol, unsigned index)
 {
+    double value = 0;
+    getViewerValue(symbol, index, value);
+    return value;
+}
+
+bool STDataModelSerial::getViewerValue(const Symbol& symbol, unsigned index, double& value)
+{
+    value = 0;
     if (!isPageValid(symbol.m_pageNo) && symbol.m_expr.empty())
-        return 0;
+        return false;
+    bool computed = true;
     if (isArray(symbol))
     {
         // A U08 element is its byte; other types are read as a scalar of the type at the element's bytes.
@@ -325,21 +349,19 @@ double STDataModelSerial::getViewerDataByIndex(const Symbol& symbol, unsigned in
                 ? getRawData(symbol.m_pageNo, symbol.m_offset + static_cast<int>(index))
                 : readRawAt(symbol, symbol.m_offset + static_cast<int>(index) * symbol.elementSize());
         if (!hasTransformation(symbol))
-            return symbol.m_scale * (raw + symbol.m_trans);
-        m_variables.addValue("x", raw);
-        return m_parser.calculate(symbol.m_exprFromRaw);
+            value = symbol.m_scale * (raw + symbol.m_trans);
+        else
+            computed = transform(symbol, raw, value);
     }
-    if (hasBits(symbol))
-        return getBits(symbol);
-    if (!symbol.m_expr.empty())
-        return evaluateExpression(symbol.m_expr);
-    const double raw = readScalarRaw(symbol);
-    if (hasTransformation(symbol))
-    {
-        m_variables.addValue("x", raw);
-        return m_parser.calculate(symbol.m_exprFromRaw);
-    }
-    return symbol.m_scale * (raw + symbol.m_trans);
+    else if (hasBits(symbol))
+        value = getBits(symbol);
+    else if (!symbol.m_expr.empty())
+        computed = evaluateExpression(symbol.m_expr, value);
+    else if (hasTransformation(symbol))
+        computed = transform(symbol, readScalarRaw(symbol), value);
+    else
+        value = symbol.m_scale * (readScalarRaw(symbol) + symbol.m_trans);
+    return computed && std::isfinite(value);
 }
 
 double STDataModelSerial::getViewerData(const Symbol& symbol, unsigned row, unsigned col)

@@ -79,6 +79,9 @@ public:
     virtual double getViewerData(const Symbol& symbol, unsigned row, unsigned col) = 0;
     virtual double getViewerDataByIndex(const Symbol& symbol, unsigned index) = 0;
     virtual double getViewerDataByIndex(const wxString& name, unsigned index) = 0;
+    /// The element's value as the windows show it (getViewerDataByIndex); false when its conversion gives
+    /// no finite number, `value` then being what the windows show (0 where the formula cannot be computed).
+    virtual bool getViewerValue(const Symbol& symbol, unsigned index, double& value) = 0;
     virtual void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) = 0;
     virtual void writeViewerData(const Symbol& symbol, STDataIOBase* io, unsigned row, unsigned col) = 0;
     /// Stores the element's whole raw number (1, 2 or 4 bytes, most significant first) as a user edit;
@@ -135,6 +138,7 @@ public:
     double getViewerData(const Symbol& symbol, unsigned row, unsigned col) override;
     double getViewerDataByIndex(const Symbol& symbol, unsigned index) override;
     double getViewerDataByIndex(const wxString& name, unsigned index) override;
+    bool getViewerValue(const Symbol& symbol, unsigned index, double& value) override;
     void setModelData(const Symbol& symbol, unsigned row, unsigned col, double value) override;
     void writeViewerData(const Symbol& symbol, STDataIOBase* io, unsigned row, unsigned col) override;
     bool setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value) override;
@@ -161,6 +165,10 @@ private:
     /// logged under `caller`, for any other.
     int rawElementOffset(const Symbol& symbol, unsigned row, unsigned col, const char* caller) const;
     double evaluateExpression(const wxString& formula);
+    /// False when the formula cannot be computed, `value` then 0.
+    bool evaluateExpression(const wxString& formula, double& value);
+    /// The symbol's from-raw formula at `raw`; false when it cannot be computed, `value` then 0.
+    bool transform(const Symbol& symbol, double raw, double& value);
     double toRaw(const Symbol& symbol, double value);
 
     void setArraySymbol(const Symbol& symbol, unsigned row, unsigned col, double value);

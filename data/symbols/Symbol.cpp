@@ -20,6 +20,38 @@ double evaluateWithX(const wxString& expression, double x)
     return parser.calculate(expression);
 }
 
+/// One parser for many values of x: a search through a type's range evaluates a formula for each raw
+/// number, and a parser made for each would convert the formula afresh every time.
+class FormulaOfX
+{
+public:
+    FormulaOfX() : m_data(&m_values)
+    {
+        m_values["x"] = 0;
+        m_parser.setVariableData(&m_data);
+    }
+    /// False when the formula cannot be computed or gives no finite number.
+    bool evaluate(const wxString& formula, double x, double& result)
+    {
+        m_values["x"] = x;
+        double value = 0;
+        if (formula.empty() || !m_parser.calculate(formula, value) || !std::isfinite(value))
+            return false;
+        result = value;
+        return true;
+    }
+    /// Failures stay out of the log: a search meets many, and its caller tells the one that matters.
+    void quiet() { m_parser.setShowExceptions(false); }
+
+private:
+    DoubleHash m_values;
+    VariableDataDH m_data;
+    RPNParser m_parser;
+};
+
+/// The most raw numbers a search for a formula's inverse goes through: every value of a 16-bit type.
+constexpr double MAX_SEARCHED_RAWS = 65536;
+
 uint32_t readBigEndian(const unsigned char* bytes, int size)
 {
     uint32_t number = 0;
@@ -257,6 +289,103 @@ double Symbol::valueToRaw(double value) const
     if (hasTransformation())
         return evaluateWithX(m_exprToRaw, value);
     return value / m_scale - m_trans;
+}
+
+bool Symbol::rawOfValue(double value, double& raw, wxString* why) const
+{
+    const auto refuse = [why](const wxString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (!std::isfinite(value))
+        return refuse("the value is not a number");
+    if (m_bitLo != -1)
+    {
+        const double top = std::ldexp(1.0, m_bitHi - m_bitLo + 1) - 1;
+        if (value != std::floor(value) || value < 0 || value > top)
+            return refuse(wxString::Format("option %g is none of 0..%g", value, top));
+        raw = value;
+        return true;
+    }
+    double lo = 0, hi = 0;
+    rawRange(lo, hi);
+    if (!hasTransformation())
+    {
+        const double converted = valueToRaw(value);
+        if (m_float)
+        {
+            if (!std::isfinite(converted) || std::fabs(converted) > hi)
+                return refuse(wxString::Format("value %g does not fit a float", value));
+            raw = converted;
+            return true;
+        }
+        const double rounded = std::round(converted);
+        if (!std::isfinite(rounded) || rounded < lo || rounded > hi)
+            return refuse(wxString::Format("value %g is raw %g, outside %g..%g", value, rounded, lo, hi));
+        raw = rounded;
+        return true;
+    }
+    // The to-raw formula is the description's word for the inverse, but nothing makes it one: its raw is
+    // taken only when the from-raw formula gives the value back, as the windows would then show it.
+    FormulaOfX formula;
+    double converted = 0;
+    const bool inverted = formula.evaluate(m_exprToRaw, value, converted);
+    if (m_float)
+    {
+        if (!inverted || std::fabs(converted) > hi)
+            return refuse(wxString::Format("value %g converts to no raw number by %s", value, m_exprToRaw));
+        raw = converted;
+        return true;
+    }
+    formula.quiet();
+    const double tolerance =
+        0.5 * std::pow(10.0, -std::max(0, m_digits)) + 1e-9 * std::max(1.0, std::fabs(value));
+    const auto distance = [&](double candidate, double& apart) {
+        double shown = 0;
+        if (!formula.evaluate(m_exprFromRaw, candidate, shown))
+            return false;
+        apart = std::fabs(shown - value);
+        return true;
+    };
+    const double rounded = std::round(converted);
+    double apart = 0;
+    if (inverted && rounded >= lo && rounded <= hi && distance(rounded, apart) && apart <= tolerance)
+    {
+        bool nearer = false;
+        for (double next : {rounded - 1, rounded + 1})
+        {
+            double nextApart = 0;
+            nearer = nearer || (next >= lo && next <= hi && distance(next, nextApart) && nextApart < apart);
+        }
+        if (!nearer)
+        {
+            raw = rounded;
+            return true;
+        }
+    }
+    if (hi - lo + 1 > MAX_SEARCHED_RAWS)
+        return refuse(wxString::Format("value %g is not the value of the raw number %s gives for it", value,
+                                       m_exprToRaw));
+    double best = 0, bestApart = std::numeric_limits<double>::infinity();
+    for (double candidate = lo; candidate <= hi; ++candidate)
+        if (distance(candidate, apart) && apart < bestApart)
+        {
+            best = candidate;
+            bestApart = apart;
+        }
+    if (bestApart <= tolerance)
+    {
+        raw = best;
+        return true;
+    }
+    if (!std::isfinite(bestApart))
+        return refuse(wxString::Format("no raw number %g..%g has a value by %s", lo, hi, m_exprFromRaw));
+    double nearest = 0;
+    formula.evaluate(m_exprFromRaw, best, nearest);
+    return refuse(
+        wxString::Format("value %g is the value of no raw number %g..%g (the nearest, raw %g, is %g)", value,
+                         lo, hi, best, nearest));
 }
 
 bool Symbol::readRaw(const unsigned char* bytes, size_t length, double& raw) const

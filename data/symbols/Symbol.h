@@ -67,6 +67,13 @@ public:
     double rawToValue(double raw) const;
     /// Physical value to raw number before rounding (Scale and Trans, or the to-raw transformation).
     double valueToRaw(double value) const;
+    /// Whether raw numbers become values through the description's formulas rather than Scale and Trans.
+    bool hasTransformation() const { return !m_exprFromRaw.empty() || !m_exprToRaw.empty(); }
+    /// The raw number a value stands for, whole for an integer type and inside the type's range, as a file
+    /// or a typed value is taken back; false with the reason in `why` when none is. For a formula
+    /// conversion it is the raw whose value (to the symbol's digits) the given one is: the to-raw formula's
+    /// when its raw gives the value back, else the nearest of the type's range that does.
+    bool rawOfValue(double value, double& raw, wxString* why = nullptr) const;
     /// An array of unsigned single bytes (U08), whose elements keep the byte rules of the first tables.
     bool isByteArray() const;
     /// Bytes one value (one array element) occupies: 1 to 4.
@@ -113,7 +120,6 @@ public:
     bool m_hidden = false;
 
 private:
-    bool hasTransformation() const { return !m_exprFromRaw.empty() || !m_exprToRaw.empty(); }
     bool fits(size_t offset, size_t count, size_t length) const;
     bool readRawAt(const unsigned char* bytes, size_t length, size_t offset, double& raw) const;
     bool writeRawAt(double raw, unsigned char* bytes, size_t length, size_t offset) const;

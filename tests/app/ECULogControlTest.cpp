@@ -3,6 +3,7 @@
 #include "app/ECULogControl.h"
 
 #include "comm/packets/QuorLogReader.h"
+#include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/LinkStateEvents.h"
@@ -12,6 +13,7 @@
 #include "config/QDPreferences.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
 #include "firmware/id/ECUInfo.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "parsers/MTConfigData.h"
@@ -531,6 +533,28 @@ TEST_F(ECULogControlTest, MsqGoesNextToTheSourceOrIntoTheWorkingFolder)
     path = "untouched";
     EXPECT_FALSE(log.saveMSQ(path));
     EXPECT_EQ(path, "untouched");
+}
+
+TEST_F(ECULogControlTest, AnMsqExportWritesFormulaValuesAndNamesTheConstantsItCannotCompute)
+{
+    host.config.getVEZADescriptor().addPage(5, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    Symbol* prime = host.config.getSymbolMgr().addSymbol(Symbol::createScalar("primePulse", 5, 0, -1));
+    prime->setFormat(0, 0, 0, 255, 1);
+    prime->setExpressionsForTransformations("x < 200 ? 0.1 * x : (x - 200) * 0.5 + 20",
+                                            "x < 20 ? x / 0.1 : (x - 20) / 0.5 + 200");
+    Symbol* unknown = host.config.getSymbolMgr().addSymbol(Symbol::createScalar("unknownFactor", 5, 1, -1));
+    unknown->setExpressionsForTransformations("x * undefinedFactor", "x / undefinedFactor");
+    host.model.setRawData(55, 5, 0, ECU);
+    host.model.setRawData(9, 5, 1, ECU);
+    wxString path;
+    wxArrayString leftOut;
+    ASSERT_TRUE(log.saveMSQ(path, nullptr, {}, &leftOut));
+    const std::string text = TempDir::read(path);
+    EXPECT_NE(text.find("<constant name=\"primePulse\" offset=\"0\">5.5</constant>"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("unknownFactor"), std::string::npos) << text;
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0], "unknownFactor: its conversion x * undefinedFactor gives no value for raw 9");
 }
 
 TEST_F(ECULogControlTest, AFailedMsqWriteIsReported)

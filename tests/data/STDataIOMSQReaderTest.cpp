@@ -164,3 +164,77 @@ TEST_F(MsqReaderTest, AFileThatIsNoMsqDocumentIsRefusedWithItsReason)
     EXPECT_FALSE(reader.read(dir.file("none.msq")));
     EXPECT_EQ(reader.getError(), "none.msq: the file cannot be read");
 }
+
+TEST(MsqReaderFormulas, AValueIsTakenBackOnlyAsTheRawWhoseValueItIsAndAnyOtherLeavesTheByte)
+{
+    // Each constant converts its byte by formulas, as descriptions write them in braces.
+    struct Conversion
+    {
+        const char* name;
+        const char* fromRaw;
+        const char* toRaw;
+        int digits;
+    };
+    const Conversion conversions[] = {
+        // Two slopes joined at raw 200.
+        {"prime", "x < 200 ? 0.1 * x : (x - 200) * 0.5 + 20", "x < 20 ? x / 0.1 : (x - 20) / 0.5 + 200", 1},
+        // Values 50..99, then every second one from 100 on.
+        {"boost", "x < 50 ? x + 50 : x + x", "x < 100 ? x - 50 : x / 2", 0},
+        // A to-raw formula that cannot be computed: the raw is found by the from-raw one.
+        {"doubled", "x * 2", "x / undefinedFactor", 0},
+    };
+    struct Case
+    {
+        const char* constant;
+        const char* text;
+        /// The byte the constant then holds; -1 when the value is refused and the byte kept.
+        int byte;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"prime", "5.5", 55, ""},
+        {"prime", "21.0", 202, ""},
+        {"prime", "100", -1,
+         "prime: value 100 is the value of no raw number 0..255 (the nearest, raw 255, is 47.5)"},
+        {"boost", "102", 51, ""},
+        {"boost", "101", -1,
+         "boost: value 101 is the value of no raw number 0..255 (the nearest, raw 50, is 100)"},
+        {"doubled", "84", 42, ""},
+        {"doubled", "85", -1,
+         "doubled: value 85 is the value of no raw number 0..255 (the nearest, raw 42, is 84)"},
+    };
+    VEZADescriptor layout;
+    layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    SymbolMgr registry;
+    for (size_t i = 0; i < std::size(conversions); ++i)
+    {
+        Symbol* s = registry.addSymbol(Symbol::createScalar(conversions[i].name, 0, static_cast<int>(i), -1));
+        s->setFormat(1, 0, 0, 255, conversions[i].digits);
+        s->setExpressionsForTransformations(conversions[i].fromRaw, conversions[i].toRaw);
+    }
+    TempDir dir;
+    constexpr unsigned char Held = 99;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.constant) + " " + c.text);
+        const wxString path =
+            dir.write("one.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page number=\"0\">"
+                                             "<constant name=\"") +
+                                     c.constant + "\">" + c.text + "</constant></page></msq>\n");
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        STDataModelSerial image(registry.m_allSymbols, &layout);
+        for (int offset = 0; offset < static_cast<int>(std::size(conversions)); ++offset)
+            image.setRawData(Held, 0, offset, ECU);
+        const STDataIOMSQReader::Applied applied = reader.applyTo(registry, image);
+        const Symbol* symbol = registry.getSymbol(c.constant);
+        EXPECT_EQ(int(image.getRawData(0, symbol->m_offset)), c.byte < 0 ? Held : c.byte);
+        EXPECT_EQ(applied.notApplied, c.byte < 0 ? 1u : 0u);
+        EXPECT_EQ(applied.leftOut.empty() || applied.notApplied == 0 ? std::string()
+                                                                     : applied.leftOut[0].ToStdString(),
+                  c.why);
+        EXPECT_FALSE(image.isDataDirty(0, symbol->m_offset) && c.byte < 0)
+            << "a refused value marked its byte";
+    }
+    registry.clear();
+}

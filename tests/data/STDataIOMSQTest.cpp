@@ -171,3 +171,44 @@ TEST(MSQTypedTables, EachElementIsWrittenAsTheValueOfItsTypeAndReadsBackTheSame)
     EXPECT_EQ(read["quarterScalar"], std::vector<double>({4000.75}));
     registry.clear();
 }
+
+TEST(MsqWriterFormulas, AValueIsWrittenAsTheWindowsShowItAndOneThatCannotBeComputedIsLeftOutAndNamed)
+{
+    VEZADescriptor layout;
+    layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    SymbolMgr registry;
+    STDataModelSerial model(registry.m_allSymbols, &layout);
+    Symbol* prime = registry.addSymbol(Symbol::createScalar("prime", 0, 0, -1));
+    prime->setFormat(0, 0, 0, 255, 1);
+    prime->setExpressionsForTransformations("x < 200 ? 0.1 * x : (x - 200) * 0.5 + 20",
+                                            "x < 20 ? x / 0.1 : (x - 20) / 0.5 + 200");
+    Symbol* lambda = registry.addSymbol(Symbol::createArray("lambda", 2, 1, 0, 1));
+    lambda->setFormat(0, 0, 0, 255, 3);
+    lambda->setExpressionsForTransformations("255 / (x + 200)", "255 / x - 200");
+    // A from-raw formula naming what the description does not define gives no value at all.
+    Symbol* unknown = registry.addSymbol(Symbol::createScalar("unknown", 0, 3, -1));
+    unknown->setFormat(0, 0, 0, 255, 0);
+    unknown->setExpressionsForTransformations("x * undefinedFactor", "x / undefinedFactor");
+    for (const auto& [offset, raw] :
+         std::vector<std::pair<int, unsigned char>>{{0, 55}, {1, 0}, {2, 55}, {3, 7}})
+        model.setRawData(raw, 0, offset, ECU);
+    // The windows' values of the same bytes.
+    EXPECT_DOUBLE_EQ(model.getViewerData(*prime, 0, 0), 5.5);
+    EXPECT_DOUBLE_EQ(model.getViewerData(*lambda, 0, 1), 1.0);
+
+    TempDir dir;
+    const wxString path = dir.file("formulas.msq");
+    STDataIOMSQ writer(&registry, &layout, wxArrayString(1, &path));
+    writer.setModel(&model);
+    ASSERT_TRUE(writer.writeAllData()) << writer.getError();
+    const std::string text = TempDir::read(path);
+    EXPECT_NE(text.find("<constant name=\"prime\" offset=\"0\">5.5</constant>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<constant name=\"lambda\" rows=\"2\" offset=\"1\">\n     1.275\n     1.000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\"unknown\""), std::string::npos) << text;
+    ASSERT_EQ(writer.getUncomputed().size(), 1u);
+    EXPECT_EQ(writer.getUncomputed()[0],
+              "unknown: its conversion x * undefinedFactor gives no value for raw 7");
+    registry.clear();
+}

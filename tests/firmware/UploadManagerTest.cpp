@@ -1,6 +1,7 @@
 // The upload manager against a recording device controller: the requests of each pair of table types,
 // the acknowledgement counts behind its events, page 0, the burn of the display, the read-back that only
-// its own read ends, the retry and its failure, time-outs and a lost link, filters and verify-only.
+// its own read ends, the retry and its failure, time-outs and a lost link, filters and verify-only; the MSQ
+// export of every shipped description read back and verified against the configuration it came from.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/packets/PacketEvents.h"
@@ -8,11 +9,18 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
 #include "data/QuorCommand.h"
+#include "data/STDataIOMSQ.h"
+#include "data/STDataIOMSQReader.h"
 #include "data/STDataModel.h"
+#include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigManager.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "tests/firmware/UploadTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -523,6 +531,177 @@ TEST_F(ManagerFixture, VerifyOnlyComparesTheDevicesImageWithTheFile)
         EXPECT_EQ(!changed, manager.getConfigVerifyResult());
         EXPECT_TRUE(manager.getConfigVerifyResultString().StartsWith(
             changed ? "Verify config failed!\n" : "Verify config was successful!\n"));
+    }
+}
+
+} // namespace upload_manager_tests
+
+namespace upload_manager_tests {
+namespace {
+
+/// A description the program ships, loaded with one set of its flags.
+struct ShippedDescription
+{
+    const char* name;
+    /// Under the source tree's root.
+    const char* file;
+    const char* version;
+    std::vector<std::pair<const char*, bool>> flags;
+};
+
+/// The first start's description and the sample's, with the flags that choose other conversions of the
+/// same bytes (the raw lambda tables are converted by formulas).
+const ShippedDescription ShippedDescriptions[] = {
+    {"sample 1.1.90", "resources/sample/quorDesk-k7-1.1.90.ini", "1.1.90", {}},
+    {"first start 1.2.23", "compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini", "1.2.23", {}},
+    {"first start 1.2.23, high boost",
+     "compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini",
+     "1.2.23",
+     {{"HIGHBOOST", true}}},
+    {"first start 1.2.23, raw lambda table in AFR",
+     "compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini",
+     "1.2.23",
+     {{"USE_RAW_LAMBDA_TABLE", true}, {"USEAFR147", true}}},
+    {"first start 1.2.23, raw lambda table in lambda",
+     "compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini",
+     "1.2.23",
+     {{"USE_RAW_LAMBDA_TABLE", true}, {"USEAFR147", false}}},
+};
+
+/// Every constant of the description that holds bytes of its own.
+std::vector<const Symbol*> pageConstants(MTConfigData& description)
+{
+    std::vector<const Symbol*> constants;
+    for (auto& page : description.getSymbolMgr().getTheSymbolOrder())
+        if (page.second)
+            for (const Symbol* symbol : *page.second)
+                if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0)
+                    constants.push_back(symbol);
+    return constants;
+}
+
+/// Gives every element of every constant a raw number other than 0 and other than its neighbour's, in
+/// page order (a constant over the bytes of an earlier one gives them its own numbers).
+void giveEveryConstantARaw(const std::vector<const Symbol*>& constants, STDataModelSerial& model)
+{
+    int seed = 0;
+    for (const Symbol* symbol : constants)
+    {
+        const bool array = symbol->m_order != 0;
+        const unsigned rows = array ? unsigned(std::max(1, symbol->m_shape[1])) : 1u;
+        const unsigned cols = array ? unsigned(std::max(1, symbol->m_shape[0])) : 1u;
+        for (unsigned r = 0; r < rows; ++r)
+            for (unsigned c = 0; c < cols; ++c)
+            {
+                ++seed;
+                if (symbol->m_bitLo != -1)
+                {
+                    const int top = (1 << std::min(8, symbol->m_bitHi - symbol->m_bitLo + 1)) - 1;
+                    model.setModelData(*symbol, r, c, 1 + seed % top);
+                    continue;
+                }
+                if (symbol->m_float)
+                {
+                    model.setModelData(*symbol, r, c, 1.5 + seed % 100);
+                    continue;
+                }
+                double lo = 0, hi = 0;
+                symbol->rawRange(lo, hi);
+                const int64_t raw = 1 + seed % static_cast<int64_t>(std::min(hi, 250.0));
+                ASSERT_TRUE(model.setRawModelData(*symbol, r, c, symbol->m_signed && seed % 2 ? -raw : raw))
+                    << symbol->getName();
+            }
+    }
+}
+
+/// The bytes of the constants where `now` differs from `want`, named; empty when none.
+std::string differingBytes(const std::vector<const Symbol*>& constants, STDataModelSerial& want,
+                           STDataModelSerial& now)
+{
+    std::string text;
+    std::set<std::pair<int, int>> told;
+    for (const Symbol* symbol : constants)
+        for (long i = 0; i < symbol->pageBytes(); ++i)
+        {
+            const int page = symbol->m_pageNo, offset = symbol->m_offset + static_cast<int>(i);
+            if (want.getRawData(page, offset) == now.getRawData(page, offset) ||
+                !told.insert({page, offset}).second)
+                continue;
+            if (told.size() <= 12)
+                text += wxString::Format(" %s (page %d byte %d): %d, not %d;", symbol->getName(), page,
+                                         offset, now.getRawData(page, offset), want.getRawData(page, offset))
+                            .ToStdString();
+        }
+    return told.empty() ? text : std::to_string(told.size()) + " bytes differ:" + text;
+}
+
+} // namespace
+
+TEST(ShippedDescriptionsMsq, EveryConstantComesBackFromTheExportByteForByteAndVerifiesAgainstItsSource)
+{
+    UploadFolders folders;
+    TempDir work;
+    MTConfigData* const shown = MTConfigHelper::s_mtConfigData;
+    for (const ShippedDescription& shipped : ShippedDescriptions)
+    {
+        SCOPED_TRACE(shipped.name);
+        MTConfigData description;
+        const wxString file = QUOR_TEST_DATA_DIR "/../../../" + wxString(shipped.file);
+        // Every flag the description asks is given, off unless the row sets it.
+        BoolHash flags;
+        for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(file)), '\n', 0))
+            if (line.StartsWith("#if "))
+                flags[line.Mid(4).Trim()] = false;
+        for (const auto& flag : shipped.flags)
+            flags[flag.first] = flag.second;
+        K7iniParser parser(&description, &flags);
+        parser.parse(file, true);
+        ASSERT_TRUE(parser.getProblems().empty()) << parser.getProblems()[0];
+        description.m_iniVersion = shipped.version;
+        description.m_valid = true;
+        const std::vector<const Symbol*> constants = pageConstants(description);
+        ASSERT_FALSE(constants.empty());
+
+        // The ECU's configuration as the program holds it, every constant other than 0.
+        STDataModelSerial source(description.getSymbolTable(), &description.getVEZADescriptor());
+        giveEveryConstantARaw(constants, source);
+        const wxString path = work.file(wxString(shipped.name) + ".msq");
+        STDataIOMSQ writer(&description.getSymbolMgr(), &description.getVEZADescriptor(),
+                           wxArrayString(1, &path));
+        writer.setModel(&source);
+        ASSERT_TRUE(writer.writeAllData()) << writer.getError();
+        EXPECT_TRUE(writer.getUncomputed().empty()) << writer.getUncomputed()[0];
+
+        // Read back into a fresh image: every byte of every constant is the source's.
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        STDataModelSerial fresh(description.getSymbolTable(), &description.getVEZADescriptor());
+        const STDataIOMSQReader::Applied applied = reader.applyTo(description.getSymbolMgr(), fresh);
+        EXPECT_EQ(applied.notApplied, 0u) << applied.leftOut[0];
+        EXPECT_EQ(applied.symbols.size(), constants.size());
+        EXPECT_EQ(differingBytes(constants, source, fresh), "");
+
+        // Config Verify of the export against the ECU it came from.
+        MTConfigHelper::s_mtConfigData = &description;
+        RecordingController controller;
+        controller.m_deviceInfo.m_firmwareInfo.setFirmwareVersion(shipped.version);
+        STDataModelSerial device(source);
+        EventSink sink;
+        FirmwareConfigManager manager(&controller, &device);
+        manager.AddEvtHandler(&sink);
+        ASSERT_EQ(FirmwareConfigManager::INIT_READY, manager.init(-1, FirmwareConfigManager::CONFIG_BOTH));
+        manager.createUploadConfig(path);
+        EXPECT_FALSE(manager.isConfigRefused()) << manager.getRefusalReason();
+        manager.verifyConfigFromECU();
+        EXPECT_EQ(std::vector<std::string>{"R"}, controller.lines());
+        controller.deliver(MARKER, {2});
+        controller.deliver(TABLEDATA, {1, 0});
+        controller.deliver(MARKER, {3});
+        sink.flush();
+        EXPECT_TRUE(sink.has("ok"));
+        EXPECT_TRUE(manager.getConfigVerifyResultString().StartsWith("Verify config was successful!\n"))
+            << manager.getConfigVerifyResultString();
+        MTConfigHelper::s_mtConfigData = shown;
     }
 }
 
