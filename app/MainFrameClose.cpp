@@ -64,15 +64,18 @@ std::function<void(const char*)>& closeStepHook()
 /// ms have passed or the user aborts the wait.
 void waitForTheKeyring(wxWindow* parent, int bound)
 {
-    auto* progress = new bcProgressDialog(
-        MainFrame::KEYRING_WAIT_TITLE,
-        "The desktop's keyring stores the proxy password you saved\n"
-        "once its own window is answered.\n"
-        "Abort stops waiting.",
-        bound, parent, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    auto* progress =
+        new bcProgressDialog(MainFrame::KEYRING_WAIT_TITLE,
+                             "The desktop's keyring stores the proxy password you saved\n"
+                             "once its own window is answered.\n"
+                             "Abort stops waiting.",
+                             std::max(1, bound / 1000), parent,
+                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    // The bar fills with the seconds waited, up to the bound.
+    progress->SetBarTextFormat("%0.0f s");
     wxStopWatch waited;
     while (QDPreferences::SecretStorePending() && waited.Time() < bound &&
-           progress->Update(double(std::min<long>(waited.Time(), bound - 1))))
+           progress->Update(std::min<long>(waited.Time(), bound - 1) / 1000.0))
     {
         wxSafeYield(progress, true);
         wxMilliSleep(10);
@@ -342,6 +345,24 @@ bool MainFrame::KeyringAnsweredBeforeExit()
 {
     if (!QDPreferences::SecretStorePending())
         return true;
+    // A refusal that comes while the question is open is asked about once it is answered, not in a box
+    // under it; what the keyring answered is told before the window goes.
+    struct HeldQuestions
+    {
+        KeyringNotice* notice;
+        explicit HeldQuestions(KeyringNotice* n) : notice(n)
+        {
+            if (notice)
+                notice->HoldQuestions(true);
+        }
+        ~HeldQuestions()
+        {
+            if (!notice)
+                return;
+            notice->TellNow();
+            notice->HoldQuestions(false);
+        }
+    } held(m_keyringNotice.get());
     for (bool asked = false; QDPreferences::SecretStorePending(); asked = true)
     {
         // Return presses the first button: staying, never an exit.
@@ -352,7 +373,7 @@ bool MainFrame::KeyringAnsweredBeforeExit()
         const int answer = MyApp::ShowMessageBox(
             wxString(asked ? "The desktop's keyring has still not stored the proxy password you saved."
                            : "The desktop's keyring has not yet stored the proxy password you saved.") +
-                "\nIt stores it once its own window is answered. If you exit now, the password is lost:\n"
+                "\nIt stores it once its own window is answered.\nIf you exit now, the password is lost:\n"
                 "the next start uses the proxy password kept before.\n\n"
                 "Wait for the keyring before exiting?",
             "Confirm exit", wxICON_WARNING, buttons);
@@ -367,9 +388,6 @@ bool MainFrame::KeyringAnsweredBeforeExit()
             return false;
         waitForTheKeyring(this, KeyringExitWaitMs());
     }
-    // What the keyring answered is told before the window goes: a refusal asks where the password goes.
-    if (m_keyringNotice)
-        m_keyringNotice->ProcessPendingEvents();
     return true;
 }
 

@@ -164,8 +164,9 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
         bool answeredInWait; ///< the user answers it while the exit waits, else never before the program went
     };
     // In this order: a dismissed window leaves the keyring without a collection, so it asks again.
-    const Case cases[] = {{"the keyring's window is never answered", "cancel", false},
-                          {"the keyring's window is answered while the exit waits", "password:keyring-pw", true}};
+    const Case cases[] = {
+        {"the keyring's window is never answered", "cancel", false},
+        {"the keyring's window is answered while the exit waits", "password:keyring-pw", true}};
     // Spare answers for a password the daemon could not read (PrivateKeyring::answersLost).
     const int tries = 3;
     std::vector<std::string> prompts;
@@ -224,14 +225,16 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
                 MainFrame::KeyringExitWaitMs() = 60000;
                 EXPECT_TRUE(exitAnswering(frame, {"Wait for the keyring"}, [&] { held->answer(); }));
                 EXPECT_TRUE(waitShown) << "the exit did not wait for the keyring";
-                EXPECT_FALSE(held->answeredByTheBound()) << "the keyring's window was answered only by the bound";
+                EXPECT_FALSE(held->answeredByTheBound())
+                    << "the keyring's window was answered only by the bound";
                 ASSERT_EQ(questions.size(), 1u);
             }
             ASSERT_FALSE(questions.empty());
-            EXPECT_TRUE(questions[0].StartsWith("The desktop's keyring has not yet stored the proxy password "
-                                                "you saved.\nIt stores it once its own window is answered. If "
-                                                "you exit now, the password is lost:\nthe next start uses the "
-                                                "proxy password kept before."))
+            EXPECT_TRUE(
+                questions[0].StartsWith("The desktop's keyring has not yet stored the proxy password "
+                                        "you saved.\nIt stores it once its own window is answered.\nIf "
+                                        "you exit now, the password is lost:\nthe next start uses the "
+                                        "proxy password kept before."))
                 << questions[0];
             closeWindow();
             // A refusal is asked about before the program goes; one that came of an answer the daemon
