@@ -178,10 +178,17 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
     EnvScope noRuntime("XDG_RUNTIME_DIR");
     EnvScope ownerOnly("XDG_CONFIG_HOME", temp.file("xdg"));
     std::vector<wxString> refusals;
-    Helper::SetQuestion([&](wxWindow*, const wxString& text, const wxString&) {
-        refusals.push_back(text);
-        return false;
-    });
+    struct Questions
+    {
+        explicit Questions(std::vector<wxString>& asked)
+        {
+            Helper::SetQuestion([&asked](wxWindow*, const wxString& text, const wxString&) {
+                asked.push_back(text);
+                return false;
+            });
+        }
+        ~Questions() { Helper::SetQuestion(nullptr); }
+    } refusalQuestions(refusals);
     ASSERT_FALSE(fillFirstRunRoot().empty());
 
     for (const Case& c : cases)
@@ -193,8 +200,8 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
             questions.clear();
             refusals.clear();
             const int lost = keyring.answersLost();
-            // The first start's store: the program's own is never destroyed, and a test's scope would wait
-            // at its end for the keyring's window, which the held prompts answer only then.
+            // The first start's store: the program's own is never destroyed, while a test's scope waits at
+            // its end for the keyring's window, which the held prompts answer then at the latest.
             auto firstStore = std::make_unique<QDPreferences::Scope>();
             auto held = std::make_unique<PrivateKeyring::HeldPrompts>(keyring);
             MainFrame* frame = start();
@@ -237,14 +244,14 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
                                         "proxy password kept before."))
                 << questions[0];
             closeWindow();
+            // The program has gone: a window of the keyring's still open is dismissed (the keyring ends
+            // its own after a while), and what the keyring still does cannot reach a program that went.
+            held.reset();
+            firstStore.reset();
             // A refusal is asked about before the program goes; one that came of an answer the daemon
             // could not read is tried again.
             if (c.answeredInWait && !refusals.empty() && keyring.answersLost() > lost && attempt < tries)
-            {
-                held.reset();
-                firstStore.reset();
                 continue;
-            }
             EXPECT_TRUE(refusals.empty()) << refusals[0] << keyring.log();
             const std::string saved = ini();
             EXPECT_EQ(saved.find(kNewProxyPass), std::string::npos) << saved;
@@ -269,10 +276,6 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
                 EXPECT_EQ(workerReads(), c.answeredInWait ? kNewProxyPass : kOldProxyPass);
                 closeWindow();
             }
-            // The window nobody answered is dismissed now; the first start's store goes once it has been.
-            held.reset();
-            firstStore.reset();
             break;
         }
-    Helper::SetQuestion(nullptr);
 }

@@ -1,7 +1,7 @@
 // The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
 // as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
-// opens each window's own help page.
+// opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys).
 #include "app/MainFrameIds.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcStatusBar.h"
