@@ -49,8 +49,13 @@ public:
         ID_MENU_EXIT = 29100,
         /// The answers of the exit's question about changes in the ECU's RAM that are not burnt.
         ID_EXIT_BURN = 29101,
-        ID_EXIT_UNBURNT = 29102
+        ID_EXIT_UNBURNT = 29102,
+        /// The answers of the exit's question about a proxy password the desktop's keyring has not stored.
+        ID_EXIT_WAIT_KEYRING = 29103,
+        ID_EXIT_WITHOUT_PASSWORD = 29104
     };
+    /// The title of the window the exit shows while it waits for the desktop's keyring.
+    static constexpr const char* KEYRING_WAIT_TITLE = "Waiting for the keyring";
     /// The device kind whose layout database and saved perspective this window uses.
     static constexpr int DEVICE_KIND = 1;
 
@@ -175,6 +180,11 @@ public:
     /// Burns the ECU's RAM and waits (bounded) until the ECU has taken the burn.
     void BurnBeforeExit();
     bool HasUnwrittenEdits() const;
+    /// While a proxy password the user saved waits for the desktop's keyring, asks whether the exit waits
+    /// for it (in a progress window, bounded) or goes without it; false when the user keeps the program.
+    bool KeyringAnsweredBeforeExit();
+    /// How long the exit waits for the keyring each time the user asks it to, in ms; tests shorten it.
+    static int& KeyringExitWaitMs();
     /// Rebuilds what depends on the device kind and the ECU description after the input changed.
     void RebuildGUI();
     /// The reduced rebuild for a connected AIM dash.

@@ -16,6 +16,7 @@
 #include "app/ResourcesLogger.h"
 #include "app/ToolBarTools.h"
 #include "app/WindowReg.h"
+#include "canvas/bcProgressDialog.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
@@ -33,6 +34,7 @@
 #include "errorreport/ReportJobs.h"
 #include "firmware/config/web/ReleaseChecker.h"
 #include "firmware/id/ECUInfo.h"
+#include "firstwindows/KeyringNotice.h"
 #include "hotkeys/KeyBind.h"
 #include "web/WebHelper.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
@@ -46,6 +48,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -55,6 +58,29 @@ std::function<void(const char*)>& closeStepHook()
 {
     static std::function<void(const char*)> hook;
     return hook;
+}
+
+/// Waits, with the other windows held, until the keyring has answered the proxy password's store, `bound`
+/// ms have passed or the user aborts the wait.
+void waitForTheKeyring(wxWindow* parent, int bound)
+{
+    auto* progress =
+        new bcProgressDialog(MainFrame::KEYRING_WAIT_TITLE,
+                             "The desktop's keyring stores the proxy password you saved\n"
+                             "once its own window is answered.\n"
+                             "Abort stops waiting.",
+                             std::max(1, bound / 1000), parent,
+                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    // The bar fills with the seconds waited, up to the bound.
+    progress->SetBarTextFormat("%0.0f s");
+    wxStopWatch waited;
+    while (QDPreferences::SecretStorePending() && waited.Time() < bound &&
+           progress->Update(std::min<long>(waited.Time(), bound - 1) / 1000.0))
+    {
+        wxSafeYield(progress, true);
+        wxMilliSleep(10);
+    }
+    progress->Destroy();
 }
 
 } // namespace
@@ -308,6 +334,63 @@ void MainFrame::BurnBeforeExit()
         Logger::log(LOG_ERROR, "MainFrame: the burn before the exit was not confirmed by the ECU");
 }
 
+int& MainFrame::KeyringExitWaitMs()
+{
+    // Time to type a new keyring's password twice; the user may stop the wait sooner.
+    static int bound = 120000;
+    return bound;
+}
+
+bool MainFrame::KeyringAnsweredBeforeExit()
+{
+    if (!QDPreferences::SecretStorePending())
+        return true;
+    // A refusal that comes while the question is open is asked about once it is answered, not in a box
+    // under it; what the keyring answered is told before the window goes.
+    struct HeldQuestions
+    {
+        KeyringNotice* notice;
+        explicit HeldQuestions(KeyringNotice* n) : notice(n)
+        {
+            if (notice)
+                notice->HoldQuestions(true);
+        }
+        ~HeldQuestions()
+        {
+            if (!notice)
+                return;
+            notice->TellNow();
+            notice->HoldQuestions(false);
+        }
+    } held(m_keyringNotice.get());
+    for (bool asked = false; QDPreferences::SecretStorePending(); asked = true)
+    {
+        // Return presses the first button: staying, never an exit.
+        MsgDlgExtraButtonsObjArray buttons;
+        buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Cancel"));
+        buttons.Add(MsgDlgExtraButtons(ID_EXIT_WAIT_KEYRING, "Wait for the keyring"));
+        buttons.Add(MsgDlgExtraButtons(ID_EXIT_WITHOUT_PASSWORD, "Exit without it"));
+        const int answer = MyApp::ShowMessageBox(
+            wxString(asked ? "The desktop's keyring has still not stored the proxy password you saved."
+                           : "The desktop's keyring has not yet stored the proxy password you saved.") +
+                "\nIt stores it once its own window is answered.\nIf you exit now, the password is lost:\n"
+                "the next start uses the proxy password kept before.\n\n"
+                "Wait for the keyring before exiting?",
+            "Confirm exit", wxICON_WARNING, buttons);
+        if (answer == ID_EXIT_WITHOUT_PASSWORD)
+        {
+            if (QDPreferences::SecretStorePending())
+                Logger::log(LOG_ERROR, "MainFrame: the exit goes without the proxy password the desktop's "
+                                       "keyring has not stored");
+            return true;
+        }
+        if (answer != ID_EXIT_WAIT_KEYRING)
+            return false;
+        waitForTheKeyring(this, KeyringExitWaitMs());
+    }
+    return true;
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     const MsgDlgExtraButtonsObjArray noButtons;
@@ -365,7 +448,17 @@ void MainFrame::OnClose(wxCloseEvent& event)
                 return;
             }
         }
+        // The program's preference store is never destroyed, so nothing after this waits for a proxy
+        // password the desktop's keyring has not stored yet (its own window may be open): the user decides.
+        if (!KeyringAnsweredBeforeExit())
+        {
+            event.Veto();
+            return;
+        }
     }
+    else if (QDPreferences::SecretStorePending())
+        Logger::log(LOG_ERROR, "MainFrame: closed while the desktop's keyring had not stored the proxy "
+                               "password; the next start uses the one kept before");
     m_closing = true;
     RunCloseStep("enableAim", [this, &noButtons] {
         if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller ||

@@ -48,7 +48,8 @@ public:
             m_stopping = true;
         }
         m_keeperWake.notify_all();
-        // The queued stores still run: a password the user saved is not dropped because the store goes.
+        // The queued stores still run: a password the user saved is not dropped because a scoped store
+        // goes. The program's own store never goes (below); its exit asks while a store is outstanding.
         if (m_keeper.joinable())
             m_keeper.join();
     }
@@ -303,7 +304,8 @@ public:
 };
 
 namespace {
-// Never destroyed: the program's exit must not wait for a keyring prompt nobody answers.
+// Never destroyed: the program's exit must not wait for a keyring prompt nobody answers. The main window
+// asks the user before it goes while a saved password waits for the keyring (SecretStorePending).
 Store* s_store = new Store(nullptr);
 
 // Leading integer of a text, as the C library reads it; 0 when it has none.
@@ -527,6 +529,12 @@ bool QDPreferences::KeyringAsked()
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     return s_store->m_keeperJobs > 0;
+}
+
+bool QDPreferences::SecretStorePending()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->m_storingVersion != 0;
 }
 
 bool QDPreferences::SecretRefused()

@@ -70,6 +70,9 @@ public:
     static void SetSecretListener(SecretListener listener);
     /// Whether the keyring is being asked about the proxy password now (a store, read or clearing).
     static bool KeyringAsked();
+    /// Whether a proxy password the user saved still waits for the keyring to keep it (its own window may
+    /// be open): until it has, the settings point to the password kept before, the one a start reads.
+    static bool SecretStorePending();
 
     /// Installed by the main window: posts the open-dialog command; false when there is no window.
     using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;

@@ -15,8 +15,24 @@ const char* const KeyringNotice::NOT_GIVEN = "Keyring gave no password";
 KeyringNotice::KeyringNotice(wxFrame* frame, int field) : m_frame(frame), m_field(field)
 {
     // Told on the keeper's thread: the news crosses to the GUI thread as a queued call.
-    QDPreferences::SetSecretListener(
-        [this](QDPreferences::SecretNews news) { CallAfter([this, news] { told(news); }); });
+    QDPreferences::SetSecretListener([this](QDPreferences::SecretNews news) {
+        {
+            std::lock_guard<std::mutex> lock(m_newsLock);
+            m_news.push_back(news);
+        }
+        CallAfter([this] { TellNow(); });
+    });
+}
+
+void KeyringNotice::TellNow()
+{
+    std::deque<QDPreferences::SecretNews> news;
+    {
+        std::lock_guard<std::mutex> lock(m_newsLock);
+        news.swap(m_news);
+    }
+    for (QDPreferences::SecretNews n : news)
+        told(n);
 }
 
 KeyringNotice::~KeyringNotice()
@@ -64,9 +80,21 @@ void KeyringNotice::told(QDPreferences::SecretNews news)
         break;
     case News::Refused:
         show(REFUSED);
+        if (m_holding)
+            m_refusalHeld = true;
         // A later save may have been asked meanwhile; only a refusal that still stands is asked about.
-        if (QDPreferences::SecretRefused())
+        else if (QDPreferences::SecretRefused())
             QDPreferencesDialog::AskWhereTheRefusedSecretGoes(m_frame);
         break;
     }
+}
+
+void KeyringNotice::HoldQuestions(bool hold)
+{
+    m_holding = hold;
+    if (hold || !m_refusalHeld)
+        return;
+    m_refusalHeld = false;
+    if (QDPreferences::SecretRefused())
+        QDPreferencesDialog::AskWhereTheRefusedSecretGoes(m_frame);
 }

@@ -6,6 +6,9 @@
 
 #include <wx/event.h>
 
+#include <deque>
+#include <mutex>
+
 class wxFrame;
 
 class KeyringNotice : public wxEvtHandler
@@ -23,6 +26,12 @@ public:
     KeyringNotice(const KeyringNotice&) = delete;
     KeyringNotice& operator=(const KeyringNotice&) = delete;
 
+    /// While held (a question of the exit's about the keyring is open), a refusal is told in the field
+    /// and asked about only once let go, instead of in a box under that question.
+    void HoldQuestions(bool hold);
+    /// Tells the news the store gave so far now, not at the next turn of the event loop (the window goes).
+    void TellNow();
+
 private:
     void told(QDPreferences::SecretNews news);
     void show(const wxString& text);
@@ -31,4 +40,10 @@ private:
     int m_field;
     /// What this notice last put in the field, so that it clears only its own text.
     wxString m_shown;
+    bool m_holding = false;
+    bool m_refusalHeld = false;
+    /// The news of the keeper's thread, told on the GUI thread in order. The store's lock is held while
+    /// one is added; this one is taken after it, never the other way round.
+    std::mutex m_newsLock;
+    std::deque<QDPreferences::SecretNews> m_news;
 };

@@ -60,6 +60,8 @@ quor_label(wait "^Firmwares/(LogThenEcuOnline|LogOpenedOnlineOften)\\.|^app_log_
            "logs opened over the simulated ECU's pty and the ECU chosen again: the link's stop, detection and page reads")
 quor_label(wait "^(FirstStartOnline|WriteAnswersOnline)\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
+quor_label(wait "^KeyringAtExit\\."
+           "the started program's exit waiting for a keyring of the test's own, whose window the test holds")
 quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."
            "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries")
 # Web server time-outs.
@@ -101,7 +103,7 @@ quor_label(long "^app_menu_bus_walk$"
 # The core job end to end through the started program.
 quor_label(paced "^OnlineProgram\\.Pointer(TheCoreJob|AnEditLeftUnsent)"
            "the started program at a user's key timing over a paced link")
-quor_label(own_process "^(DesktopSecrets\\.AKeyringWithoutALoginCollection|DesktopSecrets\\.AKeyringThatAsks|PreferencesDialog\\.OkWithAKeyringWithoutALoginCollection|PreferencesDialog\\.OkWhileTheKeyringAsks)"
+quor_label(own_process "^(DesktopSecrets\\.AKeyringWithoutALoginCollection|DesktopSecrets\\.AKeyringThatAsks|PreferencesDialog\\.OkWithAKeyringWithoutALoginCollection|PreferencesDialog\\.OkWhileTheKeyringAsks|KeyringAtExit\\.)"
     "starts a keyring without a login collection, while glib keeps one session bus a process for the shared keyring of the other secret tests")
 # The window library's clipboard: a clipboard answer that arrives after the test that asked for it has
 # ended reaches the next test of the process as an answer nobody waits for, and the library asserts.

@@ -1,16 +1,19 @@
 // The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
 // as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
-// opens each window's own help page.
+// opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys).
 #include "app/MainFrameIds.h"
+#include "canvas/bcLabel.h"
 #include "canvas/bcStatusBar.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
+#include "triggerlog/ui/TriggerLogGraph.h"
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 
@@ -22,6 +25,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -323,28 +327,28 @@ wxString mainHelpPage()
     return html->GetOpenedPageTitle();
 }
 
-/// F1 as the keyboard delivers it in `window`: the key hook of its focused control (of the window itself
+/// A key as the keyboard delivers it in `window`: the key hook of its focused control (of the window itself
 /// where none of its controls holds the focus), then the key press where the hook left it.
-void pressF1(wxTopLevelWindow* window)
+void pressKey(wxTopLevelWindow* window, int key)
 {
     wxWindow* focus = wxWindow::FindFocus();
     if (!focus || wxGetTopLevelParent(focus) != window)
         focus = window;
     wxKeyEvent hook(wxEVT_CHAR_HOOK);
-    hook.m_keyCode = WXK_F1;
+    hook.m_keyCode = key;
     hook.SetEventObject(focus);
     if (focus->GetEventHandler()->ProcessEvent(hook))
         return;
     wxKeyEvent down(wxEVT_KEY_DOWN);
-    down.m_keyCode = WXK_F1;
+    down.m_keyCode = key;
     down.SetEventObject(focus);
     focus->GetEventHandler()->ProcessEvent(down);
 }
 
-/// Presses F1 in `window` once it is on the screen and gives the title of the help page that opened
-/// (empty: none), having closed the help again. The help opened over a modal window runs a loop of its
-/// own: it is read and closed from a timer.
-wxString pageOfF1(wxTopLevelWindow* window)
+/// Presses the help key (F1, or the window's own) in `window` once it is on the screen and gives the title
+/// of the help page that opened (empty: none), having closed the help again. The help opened over a modal
+/// window runs a loop of its own: it is read and closed from a timer.
+wxString pageOfHelpKey(wxTopLevelWindow* window, int key)
 {
     wxWeakRef<wxTopLevelWindow> shown(window);
     runEventLoopUntil([&] { return !shown || shown->IsShownOnScreen(); }, 20000);
@@ -367,7 +371,7 @@ wxString pageOfF1(wxTopLevelWindow* window)
         }
     });
     poll.Start(50);
-    pressF1(shown);
+    pressKey(shown, key);
     runEventLoopUntil([&] { return !poll.IsRunning(); }, 30000);
     poll.Stop();
     runEventLoopUntil([] { return mainHelpShown() == nullptr; }, 10000);
@@ -386,7 +390,8 @@ wxTopLevelWindow* shownStartingWith(const wxString& title)
 } // namespace
 
 // Each of these windows has a page of its own in the help book, and F1 in it opens that page, not the book's
-// overview of the tools. The modal ones are judged from within their own loops.
+// overview of the tools; in "Triggers", whose F1 shows its key list, F2 does. The modal ones are judged from
+// within their own loops.
 TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -412,6 +417,7 @@ TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
         std::function<void()> open;
         const char* title; ///< the start of the window's title
         const char* page;  ///< the title of its page
+        int key = WXK_F1;  ///< the key that opens it
     } windows[] = {
         {"Tools > TPS Calibration", menu(idMenuTPSCalibration), "TPS calibration", "TPS calibration"},
         {"Tools > WBO2 Calibration", menu(idMenuWBO2CalibrationNew), "WBO2 Calibration", "WBO2 calibration"},
@@ -420,7 +426,8 @@ TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
         {"Tools > Tachometer Lock", menu(idTachoLock), "Tachometer Lock", "Tachometer lock"},
         {"Tools > SD Card log > Search SD files", menu(idMenuSDCardK7), "SD Card overview",
          "SD card overview"},
-        {"Tools > Record triggerlog", menu(idToolsTriggerLogK7), "Triggers", "Analyze/record trigger log"},
+        {"Tools > Record triggerlog", menu(idToolsTriggerLogK7), "Triggers", "Analyze/record trigger log",
+         WXK_F2},
         {"the file updater's question",
          [&updaterWindows] {
              bool dontAskAgain = false;
@@ -453,7 +460,7 @@ TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
                     judged = true;
                 return;
             }
-            page = pageOfF1(window);
+            page = pageOfHelpKey(window, row.key);
             judged = true;
             if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
                 dialog->Close();
@@ -467,7 +474,77 @@ TEST_F(OnlineMenuItems, F1InEachToolWindowOpensTheWindowsOwnHelpPage)
         row.open();
         ASSERT_TRUE(runEventLoopUntil([&] { return judged; }, 60000));
         *look = nullptr;
-        EXPECT_EQ(page.ToStdString(), row.page) << "F1 in \"" << row.title << "\"";
+        EXPECT_EQ(page.ToStdString(), row.page)
+            << (row.key == WXK_F1 ? "F1" : "F2") << " in \"" << row.title << "\"";
         runEventLoopUntil([&] { return shownStartingWith(title) == nullptr; }, 10000);
     }
+}
+
+// "Triggers" keeps its own keys on the display's keyboard (XTest): F1 shows its list of keys and hides it
+// again, and opens no help page; F2 opens the window's page of the help book.
+TEST_F(OnlineMenuItems, PointerF1InTriggersTogglesItsKeyListAndF2OpensItsPage)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_TRUE(copyHelpBook(temp.file("help2")));
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    wxCommandEvent open(wxEVT_MENU, idToolsTriggerLogK7);
+    frame->ProcessWindowEvent(open);
+    TriggerLogGraph* graph = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if ((graph = dynamic_cast<TriggerLogGraph*>(top)) && graph->IsShownOnScreen())
+                    return true;
+            graph = nullptr;
+            return false;
+        },
+        30000))
+        << "Tools > Record triggerlog opened no \"Triggers\" window";
+    wxWeakRef<wxTopLevelWindow> window(graph);
+    bcLabel* panel = graph->helpPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetAlpha(), 0) << "the key list shows before F1";
+
+    DisplayInputLock turn;
+    wxUIActionSimulator sim;
+    // The keyboard goes where the user clicks: into the graph, clear of its title strip and buttons.
+    const wxPoint inside = graph->ClientToScreen(wxPoint(graph->GetClientSize().x / 2, 120));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (!window)
+                return false;
+            sim.MouseMove(inside);
+            sim.MouseClick();
+            runEventLoopFor(50);
+            wxWindow* focus = wxWindow::FindFocus();
+            return window->IsActive() && focus && wxGetTopLevelParent(focus) == window;
+        },
+        20000))
+        << "the window never took the keyboard";
+
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(runEventLoopUntil([&] { return window && panel->GetAlpha() > 0; }, 20000))
+        << "F1 shows the key list";
+    // A page opened by F1 would be on its way by now: the key list came from the same key press.
+    runEventLoopFor(300);
+    EXPECT_EQ(mainHelpShown(), nullptr) << "F1 opened the help page \"" << mainHelpPage() << "\"";
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(runEventLoopUntil([&] { return window && panel->GetAlpha() == 0; }, 20000))
+        << "F1 again hides the key list";
+
+    sim.Char(WXK_F2);
+    wxString page;
+    EXPECT_TRUE(runEventLoopUntil([&] { return !(page = mainHelpPage()).empty(); }, 20000))
+        << "F2 opened no help page";
+    EXPECT_EQ(page.ToStdString(), "Analyze/record trigger log");
+    if (wxWindow* help = mainHelpShown())
+        help->Close(true);
+    runEventLoopUntil([] { return mainHelpShown() == nullptr; }, 10000);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(panel->GetAlpha(), 0) << "F2 toggled the key list";
+    window->Close(true);
+    runEventLoopUntil([&] { return !window; }, 10000);
 }

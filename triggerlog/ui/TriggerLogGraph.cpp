@@ -176,6 +176,18 @@ TriggerLogGraph::TriggerLogGraph(wxWindow* parent, TriggerLogEventSource* events
         Bind(wxEVT_BUTTON, &TriggerLogGraph::OnButton, this, id);
     for (int id : {idTLogGK7StartButton, idTLogGK7StopButton, idTLogGK7ShowResButton})
         Bind(wxEVT_BUTTON, &TriggerLogGraph::OnK7Button, this, id);
+    // F1 shows the key list here, as the window's key table says. The keys every tool window shares
+    // (common/ui/WindowKeys) take F1 in the window's key hook, before any key press comes, for the help
+    // page, which is F2's here; they ask the window's own hook first, so F1 goes to the key table from it.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_F1 || event.GetModifiers() != wxMOD_NONE)
+        {
+            event.Skip();
+            return;
+        }
+        OnKeyEvent(event);
+        event.Skip(false);
+    });
     m_updateTimer.Start(m_updatePeriod);
     m_keyHeld = false;
     m_keySpeed = 1.0;
