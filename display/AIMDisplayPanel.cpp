@@ -6,6 +6,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/WindowPlace.h"
 #include "data/symbols/SymbolMgr.h"
 #include "display/AIMCommunicationConfig.h"
 #include "display/AIMCustomValuesEditorPanel.h"
@@ -296,9 +297,16 @@ void AIMDisplayPanel::getDisplayValues(const AIMDisplaySettingsStore& store)
 
 void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
 {
-    // Eight columns of the longest mode name would make the window wider than a common screen; the
-    // drop-down list shows the names in full.
-    constexpr int kModeComboWidth = 130;
+    // Eight columns of the longest mode name are wider than the smallest screen: each list takes what the
+    // screen leaves its column beside a window manager's frame and the panel's scroll bar, at most what the
+    // names need; the drop-down list shows the names in full.
+    constexpr int kWidestModeCombo = 130;
+    constexpr int kNarrowestModeCombo = 96;
+    constexpr int kColumnBorders = 4;
+    constexpr int kAroundTheGrid = 6 + 32; // the grid's border, a window manager's frame and a margin
+    const int bar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    const int across = WindowPlace::ScreenArea(GetParent()).width - kAroundTheGrid - bar;
+    const int comboWidth = std::clamp(across / SLOTS - kColumnBorders, kNarrowestModeCombo, kWidestModeCombo);
     sizer->Add(5, 5);
     auto* grid = new wxPanel(this, wxID_ANY);
     auto* cells = new wxFlexGridSizer(SLOTS, 0, 0);
@@ -316,7 +324,7 @@ void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
             const int k = row * SLOTS + i;
             const int id = wxNewId();
             m_modeCombos[k] =
-                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(kModeComboWidth, -1),
+                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(comboWidth, -1),
                                row ? m_bottomModeNames : m_topModeNames, wxCB_READONLY | wxCB_DROPDOWN);
             m_modeComboIds[k] = id;
             Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onModeSelect, this, id);
