@@ -27,6 +27,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/weakref.h>
 
 const int Raw2HighConverterDialog::idEditIni = wxNewId();
 const int Raw2HighConverterDialog::idTextIni = wxNewId();
@@ -130,6 +132,8 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     rows->Add(new wxStaticText(this, idTextIni, "Ini File"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_iniCtrl = new wxTextCtrl(this, idEditIni, wxEmptyString, wxDefaultPosition, wxSize(kPathWidth, -1));
     m_iniCtrl->Disable();
+    // In its placeholder's italic font before the window takes its size: the font makes it taller.
+    SetIniCtrlStyle(false);
     rows->Add(m_iniCtrl, 1, wxEXPAND | wxALL, 2);
     rows->AddSpacer(0);
 
@@ -192,15 +196,30 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
 
     SetSizer(box);
     box->SetSizeHints(this);
-    // Over the window it was opened from, as the program's other windows open.
+    // Over the window it was opened from, as the program's other windows open. The placeholder's italic
+    // font takes its height in the theme only once the field is on the screen: the window grows by it in
+    // its first moments, and is centred again at its size.
     WindowPlace::CentreOnParent(this, parent);
+    wxWeakRef<wxWindow> owner(parent);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && m_shownAt == 0)
+            m_shownAt = wxGetLocalTimeMillis();
+    });
+    Bind(wxEVT_SIZE, [this, owner](wxSizeEvent& event) {
+        event.Skip();
+        constexpr long kFirstMomentsMs = 2000;
+        if (event.GetEventObject() != this || m_shownAt == 0 ||
+            wxGetLocalTimeMillis() - m_shownAt > kFirstMomentsMs)
+            return;
+        CallAfter([this, owner] { WindowPlace::CentreOnParent(this, owner.get()); });
+    });
 
     m_fileDialog = new wxFileDialog(this, "Choose a Quor RawLog input file(s)", m_lastInputFolder,
                                     wxEmptyString, "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     m_dirDialog = new wxDirDialog(this);
 
-    SetIniCtrlStyle(false);
     m_browseInput->SetFocus();
 
     if (!lookup)

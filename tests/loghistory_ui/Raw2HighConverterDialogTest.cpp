@@ -159,6 +159,8 @@ TEST_F(Raw2HighConverterDialogTest, OpensOverTheMainWindowWithEveryControlWholeI
     ASSERT_TRUE(runEventLoopUntil([&] { return window->IsShownOnScreen(); }, 20000));
     EXPECT_TRUE(wxGetClientDisplayRect().Contains(window->GetScreenRect()))
         << window->GetScreenRect().x << "+" << window->GetScreenRect().width;
+    // A window that grows in its first moments is centred again at its size.
+    runEventLoopUntil([&] { return quor_test::offItsOwner(*window, *main).empty(); }, 5000);
     EXPECT_EQ(quor_test::offItsOwner(*window, *main), "");
     EXPECT_GE(window->GetClientSize().x, window->GetSizer()->GetMinSize().x);
     EXPECT_GE(window->GetClientSize().y, window->GetSizer()->GetMinSize().y);

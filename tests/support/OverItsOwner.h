@@ -13,18 +13,18 @@ namespace quor_test {
 /// Why `window` does not stand centred on `owner` (moved in where the screen ends); empty when it does.
 inline std::string offItsOwner(const wxWindow& window, const wxWindow& owner)
 {
-    constexpr int kSlack = 16; // a layout in the first moments (a field taking its theme's height)
+    constexpr int kSlack = 3; // a half pixel each way of the centring, a frame's odd pixel
     const wxRect rect = window.GetScreenRect();
     const wxRect around = owner.GetScreenRect();
-    const wxRect centred = WindowPlace::FitInside(wxRect(around.x + (around.width - rect.width) / 2,
-                                                         around.y + (around.height - rect.height) / 2,
-                                                         rect.width, rect.height),
-                                                  WindowPlace::ScreenArea(&window));
+    const wxRect centred =
+        WindowPlace::FitInside(wxRect(around.x + (around.width - rect.width) / 2,
+                                      around.y + (around.height - rect.height) / 2, rect.width, rect.height),
+                               WindowPlace::ScreenArea(&window));
     if (std::abs(rect.x - centred.x) <= kSlack && std::abs(rect.y - centred.y) <= kSlack)
         return std::string();
-    return wxString::Format("at %d,%d %dx%d, not at %d,%d centred on its owner at %d,%d %dx%d", rect.x, rect.y,
-                            rect.width, rect.height, centred.x, centred.y, around.x, around.y, around.width,
-                            around.height)
+    return wxString::Format("at %d,%d %dx%d, not at %d,%d centred on its owner at %d,%d %dx%d", rect.x,
+                            rect.y, rect.width, rect.height, centred.x, centred.y, around.x, around.y,
+                            around.width, around.height)
         .utf8_string();
 }
 } // namespace quor_test

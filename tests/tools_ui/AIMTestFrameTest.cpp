@@ -174,6 +174,8 @@ TEST(AIMTestFrameLayout, OpensOverTheMainWindowWithEverySliderWholeWithoutAScrol
     ASSERT_NE(channels, nullptr);
     EXPECT_TRUE(wxGetClientDisplayRect().Contains(frame->GetScreenRect()))
         << frame->GetScreenRect().x << "+" << frame->GetScreenRect().width;
+    // A window that grows in its first moments is centred again at its size.
+    runEventLoopUntil([&] { return quor_test::offItsOwner(*frame, *main).empty(); }, 5000);
     EXPECT_EQ(quor_test::offItsOwner(*frame, *main), "");
     // The toolkit hides a bar the contents no longer need once it has laid the window out anew.
     EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*channels); }, 10000))
