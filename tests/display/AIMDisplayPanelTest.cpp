@@ -17,8 +17,12 @@
 #include "widgets/table/StaticViewersController.h"
 
 #include <wx/combobox.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -231,8 +235,20 @@ TEST_F(ZeltaSettingsOverTheLink, TheWindowOpensOverTheMainWindowWithEveryControl
         << "cut at the right of " << panel->GetClientSize().x;
     EXPECT_EQ(quor_test::controlsCutAtTheRight(frame, frame), "");
     EXPECT_EQ(quor_test::controlsCutShort(frame), "");
-    // Taller than the smallest screen leaves it: what lies below is reached by scrolling down.
+    // Taller than the smallest screen leaves it: what lies below is reached by scrolling down, with the
+    // mouse wheel anywhere over the panel too: no window inside it scrolls on its own and takes the wheel.
     EXPECT_GE(panel->GetVirtualSize().y, panel->GetSizer()->GetMinSize().y);
+    std::function<std::string(wxWindow*)> scrollersIn = [&](wxWindow* window) {
+        std::string found;
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (dynamic_cast<wxScrollHelperBase*>(child))
+                found += child->GetClassInfo()->GetClassName() + std::string(" ");
+            found += scrollersIn(child);
+        }
+        return found;
+    };
+    EXPECT_EQ(scrollersIn(panel), "");
 
     // The preview draws its last lines, the note on Burn, inside its own height.
     AIMValuesPanel* preview = panel->preview();
