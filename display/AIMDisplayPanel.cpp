@@ -6,6 +6,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/WindowPlace.h"
 #include "data/symbols/SymbolMgr.h"
 #include "display/AIMCommunicationConfig.h"
 #include "display/AIMCustomValuesEditorPanel.h"
@@ -15,6 +16,7 @@
 #include "widgets/table/StaticViewersController.h"
 
 #include <wx/combobox.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -162,32 +164,28 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     addSlotSelector(main);
     m_selectedSlot = 0;
 
-    auto* scrolled =
-        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(780, 380), wxHSCROLL | wxVSCROLL);
+    // The preview and its selectors scroll with the panel: a scrolled window of their own, as large as
+    // they are, would take the mouse wheel over them with nothing to scroll.
+    auto* previewArea = new wxPanel(this, wxID_ANY);
     auto* previewRow = new wxBoxSizer(wxHORIZONTAL);
-    m_valuesPanel = new AIMValuesPanel(scrolled, wxID_ANY);
+    m_valuesPanel = new AIMValuesPanel(previewArea, wxID_ANY);
     m_valuesPanel->m_observers.Add(this);
     m_valuesPanel->m_topModeNames = m_topModeNames;
     m_valuesPanel->m_bottomModeNames = m_bottomModeNames;
     previewRow->Add(m_valuesPanel, 0, wxEXPAND | wxALL, 3);
-    previewRow->Add(new wxStaticLine(scrolled, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
-                    wxEXPAND | wxALL, 3);
-    addTopBottomSelector(scrolled, previewRow, store);
+    previewRow->Add(new wxStaticLine(previewArea, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+                    0, wxEXPAND | wxALL, 3);
+    addTopBottomSelector(previewArea, previewRow, store);
     if (m_isAim)
     {
-        m_testButtonPanel = new AIMTestButtonPanel(scrolled, wxSize(200, -1), m_aimPortConfig.enabled);
+        m_testButtonPanel = new AIMTestButtonPanel(previewArea, wxSize(200, -1), m_aimPortConfig.enabled);
         previewRow->Add(m_testButtonPanel, 0, wxEXPAND | wxALL, 3);
         m_aimThread = std::make_unique<AIMCommunicationThread>(m_aimPortConfig, this);
     }
-    scrolled->SetSizer(previewRow);
-    scrolled->EnableScrolling(false, true);
-    scrolled->SetScrollRate(10, 10);
-    scrolled->SetScrollbars(0, 20, 0, 50, 0, 0);
-    // The row does not scroll sideways, so the window is as wide as the row: the AIM strip at its right
-    // end stays in view.
-    previewRow->Fit(scrolled);
-    previewRow->SetSizeHints(scrolled);
-    main->Add(scrolled, 1, wxEXPAND | wxALL, 10);
+    // The window is as wide as the row: the AIM strip at its right end stays in view.
+    previewArea->SetSizer(previewRow);
+    previewRow->SetSizeHints(previewArea);
+    main->Add(previewArea, 1, wxEXPAND | wxALL, 10);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 3);
 
     // The slots and the preview need more room than the smallest screen has: the panel scrolls within the
@@ -296,9 +294,16 @@ void AIMDisplayPanel::getDisplayValues(const AIMDisplaySettingsStore& store)
 
 void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
 {
-    // Eight columns of the longest mode name would make the window wider than a common screen; the
-    // drop-down list shows the names in full.
-    constexpr int kModeComboWidth = 130;
+    // Eight columns of the longest mode name are wider than the smallest screen: each list takes what the
+    // screen leaves its column beside a window manager's frame and the panel's scroll bar, at most what the
+    // names need; the drop-down list shows the names in full.
+    constexpr int kWidestModeCombo = 130;
+    constexpr int kNarrowestModeCombo = 96;
+    constexpr int kColumnBorders = 4;
+    constexpr int kAroundTheGrid = 6 + 32; // the grid's border, a window manager's frame and a margin
+    const int bar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    const int across = WindowPlace::ScreenArea(GetParent()).width - kAroundTheGrid - bar;
+    const int comboWidth = std::clamp(across / SLOTS - kColumnBorders, kNarrowestModeCombo, kWidestModeCombo);
     sizer->Add(5, 5);
     auto* grid = new wxPanel(this, wxID_ANY);
     auto* cells = new wxFlexGridSizer(SLOTS, 0, 0);
@@ -316,7 +321,7 @@ void AIMDisplayPanel::addSlotSelector(wxSizer* sizer)
             const int k = row * SLOTS + i;
             const int id = wxNewId();
             m_modeCombos[k] =
-                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(kModeComboWidth, -1),
+                new wxComboBox(grid, id, "", wxDefaultPosition, wxSize(comboWidth, -1),
                                row ? m_bottomModeNames : m_topModeNames, wxCB_READONLY | wxCB_DROPDOWN);
             m_modeComboIds[k] = id;
             Bind(wxEVT_COMBOBOX, &AIMDisplayPanel::onModeSelect, this, id);

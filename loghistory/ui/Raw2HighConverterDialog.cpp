@@ -5,6 +5,7 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
+#include "common/ui/WindowPlace.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
@@ -26,6 +27,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/weakref.h>
 
 const int Raw2HighConverterDialog::idEditIni = wxNewId();
 const int Raw2HighConverterDialog::idTextIni = wxNewId();
@@ -107,7 +110,7 @@ wxString CsvDescriptionCache::iniFile(const FirmwareInfo& firmware)
 
 Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
                                                  LogCsvConverter::DescriptionLookup lookup)
-    : wxFrame(parent, wxID_ANY, "Convert quorlog to csv!", wxPoint(50, 50), wxSize(500, 350),
+    : wxFrame(parent, wxID_ANY, "Convert quorlog to csv!", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -118,34 +121,37 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     m_storedExtension = settings.extension;
     m_lastInputFolder = DirHelper::GetPath(DH_WORKDIR, false);
 
+    // The labels, buttons and fields take the size the theme gives their text: one made smaller than that
+    // shows its text cut. The fields are given a width that shows a folder's path.
+    constexpr int kPathWidth = 300;
     auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* rows = new wxFlexGridSizer(3, 0, 0);
+    rows->AddGrowableCol(1);
+    rows->AddGrowableRow(1);
 
-    auto* iniRow = new wxBoxSizer(wxHORIZONTAL);
-    iniRow->Add(new wxStaticText(this, idTextIni, "Ini File", wxDefaultPosition, wxSize(60, 15)), 0,
-                wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    m_iniCtrl = new wxTextCtrl(this, idEditIni, wxEmptyString, wxDefaultPosition, wxSize(100, 20));
+    rows->Add(new wxStaticText(this, idTextIni, "Ini File"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    m_iniCtrl = new wxTextCtrl(this, idEditIni, wxEmptyString, wxDefaultPosition, wxSize(kPathWidth, -1));
     m_iniCtrl->Disable();
-    iniRow->Add(m_iniCtrl, 1, wxALL, 2);
-    box->Add(iniRow, 0, wxEXPAND);
+    // In its placeholder's italic font before the window takes its size: the font makes it taller.
+    SetIniCtrlStyle(false);
+    rows->Add(m_iniCtrl, 1, wxEXPAND | wxALL, 2);
+    rows->AddSpacer(0);
 
-    auto* inputRow = new wxBoxSizer(wxHORIZONTAL);
-    inputRow->Add(new wxStaticText(this, idTextInput, "Input File(s)", wxDefaultPosition, wxSize(60, 15)), 0,
-                  wxALL, 2);
+    rows->Add(new wxStaticText(this, idTextInput, "Input File(s)"), 0, wxALL, 2);
     // Tall enough for its vertical scroll bar once long names bring the horizontal one too: lower, GTK is
     // handed a bar smaller than its least size and refuses it.
-    m_inputList = new wxListBox(this, idListInput, wxDefaultPosition, wxSize(100, 90));
+    m_inputList = new wxListBox(this, idListInput, wxDefaultPosition, wxSize(kPathWidth, 90));
     m_inputList->Disable();
-    inputRow->Add(m_inputList, 1, wxEXPAND | wxALL, 2);
+    rows->Add(m_inputList, 1, wxEXPAND | wxALL, 2);
     auto* inputButtons = new wxBoxSizer(wxVERTICAL);
-    m_browseInput =
-        new wxButton(this, idBtnBrwInput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT);
-    inputButtons->Add(m_browseInput, 0, wxALL, 1);
+    m_browseInput = new wxButton(this, idBtnBrwInput, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    inputButtons->Add(m_browseInput, 0, wxEXPAND | wxALL, 1);
     inputButtons->Add(
-        new wxButton(this, idBtnBrwInputDel, "clr", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT), 0,
-        wxALL, 1);
-    inputRow->Add(inputButtons, 0);
-    box->Add(inputRow, 1, wxEXPAND);
+        new wxButton(this, idBtnBrwInputDel, "clr", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+        wxEXPAND | wxALL, 1);
+    rows->Add(inputButtons, 0, wxALL, 1);
 
+    rows->AddSpacer(0);
     auto* checks = new wxBoxSizer(wxHORIZONTAL);
     m_autoClose = new wxCheckBox(this, idAutoCloseCB, "Auto close");
     m_autoClose->SetValue(settings.autoclose);
@@ -153,30 +159,29 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
     m_concat->Disable();
     checks->Add(m_autoClose, 0, wxALL, 2);
     checks->Add(m_concat, 0, wxALL, 2);
-    box->Add(checks, 0, wxALIGN_RIGHT);
+    rows->Add(checks, 0, wxALIGN_RIGHT);
+    rows->AddSpacer(0);
 
-    auto* outputRow = new wxBoxSizer(wxHORIZONTAL);
-    outputRow->Add(
-        new wxStaticText(this, idTextOutput, "Output extension and path", wxDefaultPosition, wxSize(130, 15)),
-        0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    m_extension = new wxTextCtrl(this, idEditOutputExt, settings.extension, wxDefaultPosition, wxSize(40, 20),
-                                 wxTE_RIGHT);
-    outputRow->Add(m_extension, 0, wxALL, 2);
-    m_outputFolder =
-        new wxTextCtrl(this, idEditOutputPath, wxEmptyString, wxDefaultPosition, wxSize(100, 20));
-    outputRow->Add(m_outputFolder, 1, wxALL, 2);
-    outputRow->Add(
-        new wxButton(this, idBtnBrwOutput, "...", wxDefaultPosition, wxSize(20, 15), wxBU_EXACTFIT), 0, wxALL,
-        2);
-    box->Add(outputRow, 0, wxEXPAND);
+    rows->Add(new wxStaticText(this, idTextOutput, "Output extension and path"), 0,
+              wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto* output = new wxBoxSizer(wxHORIZONTAL);
+    m_extension = new wxTextCtrl(this, idEditOutputExt, settings.extension, wxDefaultPosition,
+                                 wxSize(GetCharWidth() * 6, -1), wxTE_RIGHT);
+    output->Add(m_extension, 0, wxALL, 2);
+    m_outputFolder = new wxTextCtrl(this, idEditOutputPath, wxEmptyString);
+    output->Add(m_outputFolder, 1, wxALL, 2);
+    rows->Add(output, 1, wxEXPAND);
+    rows->Add(new wxButton(this, idBtnBrwOutput, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+              wxEXPAND | wxALL, 2);
+    box->Add(rows, 1, wxEXPAND | wxALL, 2);
 
-    box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(300, 2)), 0, wxEXPAND | wxALL, 2);
+    box->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 2);
     m_progress = new ProgressBarObserverWidget(this, wxID_ANY, wxDefaultPosition, wxSize(200, 20),
                                                wxBORDER_SUNKEN, wxDefaultValidator, "progress");
     m_progress->SetProgressStyle(ProgressBar::PBSTYLE_SHOW_VALUE);
     m_progress->ProgressBar::Update(0, false);
     box->Add(m_progress, 0, wxEXPAND | wxALL, 2);
-    box->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(300, 2)), 0, wxEXPAND | wxALL, 2);
+    box->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 2);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_convert = new wxButton(this, idBtnConvert, "&Convert");
@@ -191,13 +196,30 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
 
     SetSizer(box);
     box->SetSizeHints(this);
+    // Over the window it was opened from, as the program's other windows open. The placeholder's italic
+    // font takes its height in the theme only once the field is on the screen: the window grows by it in
+    // its first moments, and is centred again at its size.
+    WindowPlace::CentreOnParent(this, parent);
+    wxWeakRef<wxWindow> owner(parent);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && m_shownAt == 0)
+            m_shownAt = wxGetLocalTimeMillis();
+    });
+    Bind(wxEVT_SIZE, [this, owner](wxSizeEvent& event) {
+        event.Skip();
+        constexpr long kFirstMomentsMs = 2000;
+        if (event.GetEventObject() != this || m_shownAt == 0 ||
+            wxGetLocalTimeMillis() - m_shownAt > kFirstMomentsMs)
+            return;
+        CallAfter([this, owner] { WindowPlace::CentreOnParent(this, owner.get()); });
+    });
 
     m_fileDialog = new wxFileDialog(this, "Choose a Quor RawLog input file(s)", m_lastInputFolder,
                                     wxEmptyString, "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     m_dirDialog = new wxDirDialog(this);
 
-    SetIniCtrlStyle(false);
     m_browseInput->SetFocus();
 
     if (!lookup)

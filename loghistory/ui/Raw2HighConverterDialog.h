@@ -9,6 +9,7 @@
 #include "loghistory/LogCsvConverter.h"
 
 #include <wx/frame.h>
+#include <wx/longlong.h>
 
 #include <map>
 #include <memory>
@@ -125,6 +126,8 @@ private:
     /// The extension as last loaded or stored.
     wxString m_storedExtension;
     bool m_running = false;
+    /// When the window first showed (0 until then): its first moments' sizes centre it on its owner again.
+    wxLongLong m_shownAt = 0;
     std::shared_ptr<CsvDescriptionCache> m_descriptions;
     std::unique_ptr<LogCsvBatchJob> m_job;
 };

@@ -120,9 +120,8 @@ wxString misplaced(wxTopLevelWindow* window, wxWindow* mainWindow, bool judgeCut
         wxRect(ownerMiddle.x - rect.width / 2, ownerMiddle.y - rect.height / 2, rect.width, rect.height),
         area);
     constexpr int kSlack = 40; // the window manager's frame, a layout in the first moments
-    // The converter's description gives it a place of its own; the main help opens beside the main window.
-    const bool placedElsewhere =
-        window->GetTitle() == "Convert quorlog to csv!" || window == HelpUtil::mainController().GetFrame();
+    // The main help opens beside the main window.
+    const bool placedElsewhere = window == HelpUtil::mainController().GetFrame();
     const bool offOwner = (!around.Contains(middle) && !rect.Contains(ownerMiddle)) ||
                           std::abs(rect.x - centred.x) > kSlack || std::abs(rect.y - centred.y) > kSlack;
     if (placedElsewhere ? !area.Contains(rect) : offOwner)

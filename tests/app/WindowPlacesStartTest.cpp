@@ -704,12 +704,10 @@ TEST_F(MainFrameStart, EveryWindowTheMenusOpenShowsCentredOnItsOwnerWhollyOnTheS
     MainFrame* frame = startOnDashboard(sample);
     ASSERT_TRUE(frame);
     runEventLoopFor(200);
-    // Windows whose description gives them a place of their own keep it; they are only to be on the screen.
-    const std::set<wxString> placedByTheirDescription = {"Convert quorlog to csv!"};
     const wxRect area = wxDisplay(0u).GetClientArea();
     const MenuWalk walk = walkTheMenus(frame, [&](wxTopLevelWindow* window) -> wxString {
         // The program's message box stands in the middle of the screen by design.
-        if (placedByTheirDescription.count(window->GetTitle()) || dynamic_cast<bcMessageDialog*>(window))
+        if (dynamic_cast<bcMessageDialog*>(window))
             return area.Contains(window->GetScreenRect()) ? wxString() : wxString("not wholly on the screen");
         // The main help opens beside the main window, or where there is no room below its menus and
         // toolbars, wholly on the screen.

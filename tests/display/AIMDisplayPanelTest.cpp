@@ -10,12 +10,19 @@
 #include "tests/display/CanvasProbe.h"
 #include "tests/display/DisplayLinkRig.h"
 #include "tests/display/SeedStore.h"
+#include "tests/support/CutControls.h"
+#include "tests/support/OverItsOwner.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support/ToolkitWindows.h"
 #include "widgets/table/StaticViewersController.h"
 
 #include <wx/combobox.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -206,6 +213,56 @@ TEST_F(ZeltaSettingsOverTheLink, ASlotShowsItsModesAChoiceReachesRamAndBurnReach
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burnsBefore; }, 20000));
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(0)[kTop0 + 3] == 6; }, 20000));
     EXPECT_EQ(ecu.pageFlash(0)[kBottom0 + 5], 2);
+}
+
+TEST_F(ZeltaSettingsOverTheLink, TheWindowOpensOverTheMainWindowWithEveryControlWholeWithoutAScrollBarAcross)
+{
+    // The suite's screen and, on a display of its own, the smallest one (display_rows_whole_1024x768), where
+    // the eight slots' columns at their widest are wider than the screen.
+    describe(0, 7, 1, std::vector<int>(8, 0), std::vector<int>(8, 0));
+    open();
+    ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(frame->GetScreenRect()))
+        << frame->GetScreenRect().x << "+" << frame->GetScreenRect().width;
+    // A window that grows in its first moments is centred again at its size.
+    runEventLoopUntil([&] { return quor_test::offItsOwner(*frame, *main).empty(); }, 5000);
+    EXPECT_EQ(quor_test::offItsOwner(*frame, *main), "");
+    // The toolkit hides a bar the contents no longer need once it has laid the window out anew.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*panel); }, 10000))
+        << "a scroll bar across: " << panel->GetVirtualSize().x << " wide in " << panel->GetClientSize().x;
+    EXPECT_GE(panel->GetClientSize().x, panel->GetSizer()->GetMinSize().x);
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(panel, panel), "")
+        << "cut at the right of " << panel->GetClientSize().x;
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(frame, frame), "");
+    EXPECT_EQ(quor_test::controlsCutShort(frame), "");
+    // Taller than the smallest screen leaves it: what lies below is reached by scrolling down, with the
+    // mouse wheel anywhere over the panel too: no window inside it scrolls on its own and takes the wheel.
+    EXPECT_GE(panel->GetVirtualSize().y, panel->GetSizer()->GetMinSize().y);
+    std::function<std::string(wxWindow*)> scrollersIn = [&](wxWindow* window) {
+        std::string found;
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (dynamic_cast<wxScrollHelperBase*>(child))
+                found += child->GetClassInfo()->GetClassName() + std::string(" ");
+            found += scrollersIn(child);
+        }
+        return found;
+    };
+    EXPECT_EQ(scrollersIn(panel), "");
+
+    // The preview draws its last lines, the note on Burn, inside its own height.
+    AIMValuesPanel* preview = panel->preview();
+    const wxSize least = preview->GetMinSize();
+    const wxColour background(200, 200, 200, 255);
+    wxAgg2 canvas(least.x, 2 * least.y, background);
+    preview->drawOn(canvas);
+    int lowest = -1;
+    for (int y = 2 * least.y - 1; y >= 0 && lowest < 0; --y)
+        for (int x = 0; x < least.x && lowest < 0; ++x)
+            if (!near(probe(canvas, x, y), background, 10))
+                lowest = y;
+    EXPECT_GT(lowest, least.y * 3 / 4) << "nothing drawn below the lower disc";
+    EXPECT_LT(lowest, least.y) << "drawn down to " << lowest << ", below the preview's height";
 }
 
 TEST_F(ZeltaSettingsOverTheLink, MaximumSlotAndTheSlotButtonsSteps)

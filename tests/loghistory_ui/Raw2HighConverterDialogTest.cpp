@@ -8,15 +8,19 @@
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "tests/loghistory/CsvLogFixture.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/OverItsOwner.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -138,6 +142,35 @@ TEST_F(Raw2HighConverterDialogTest, BatchConvertsWhatItCanAndEndsIdle)
     EXPECT_EQ(shown.lines[1].first, UL_ERROR);
     EXPECT_EQ(shown.lines[1].second, "Convert failed: corrupted header found in: " + damaged);
     EXPECT_EQ(control<wxTextCtrl>(Raw2HighConverterDialog::idEditIni)->GetValue(), "1.2.23");
+}
+
+TEST_F(Raw2HighConverterDialogTest, OpensOverTheMainWindowWithEveryControlWholeInWidth)
+{
+    // The suite's screen and, on a display of its own, the smallest one (loghistory_ui_rows_whole_1024x768).
+    // The main window stands off the screen's corner and middle, where a window nothing placed would show.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", screen.GetPosition() + wxPoint(60, 40),
+                             wxSize(screen.width * 3 / 4, screen.height * 3 / 4));
+    main->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return main->IsShownOnScreen(); }, 20000));
+    window = new Raw2HighConverterDialog(main, nullptr, lookup());
+    window->setInputFile(generate("a log of the morning run.quorlog"));
+    window->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window->IsShownOnScreen(); }, 20000));
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(window->GetScreenRect()))
+        << window->GetScreenRect().x << "+" << window->GetScreenRect().width;
+    // A window that grows in its first moments is centred again at its size.
+    runEventLoopUntil([&] { return quor_test::offItsOwner(*window, *main).empty(); }, 5000);
+    EXPECT_EQ(quor_test::offItsOwner(*window, *main), "");
+    EXPECT_GE(window->GetClientSize().x, window->GetSizer()->GetMinSize().x);
+    EXPECT_GE(window->GetClientSize().y, window->GetSizer()->GetMinSize().y);
+    // The fields, the "..." and "clr" buttons and the labels inside the window, each as large as its text.
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(window.get(), window.get()), "")
+        << "cut at the right of " << window->GetClientSize().x;
+    EXPECT_EQ(quor_test::controlsCutShort(window.get()), "");
+    window->Destroy();
+    main->Destroy();
+    runEventLoopFor(0);
 }
 
 TEST_F(Raw2HighConverterDialogTest, AutoCloseEndsTheWindowAndStoresNothingMore)

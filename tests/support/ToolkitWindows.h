@@ -32,4 +32,23 @@ inline bool horizontalBarShown(const wxWindow& window)
     void* scrollBar = bar && visible && mapped && window.GetHandle() ? bar(window.GetHandle()) : nullptr;
     return scrollBar && visible(scrollBar) && mapped(scrollBar);
 }
+
+/// The least size the toolkit draws `window` whole in (GTK's minimum of its preferred size); an empty size
+/// where the toolkit has no such call.
+inline wxSize toolkitLeastSize(const wxWindow& window)
+{
+    using Preferred = void (*)(void*, int*, int*);
+    static const auto width =
+        reinterpret_cast<Preferred>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    static const auto height =
+        reinterpret_cast<Preferred>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
+    wxSize least;
+    if (width && height && window.GetHandle())
+    {
+        int natural = 0;
+        width(window.GetHandle(), &least.x, &natural);
+        height(window.GetHandle(), &least.y, &natural);
+    }
+    return least;
+}
 } // namespace quor_test

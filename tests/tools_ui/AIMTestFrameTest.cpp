@@ -1,12 +1,18 @@
 // The AIM dash test sender over a pseudo-terminal: what each slider position sends, the records of one
 // cycle in ascending channel order, Start, Stop and Set, and a port that does not open.
 #include "tools/ui/AIMTestFrame.h"
+#include "tests/support/CutControls.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OverItsOwner.h"
 #include "tests/support/SimAimDash.h"
 #include "tests/support/SimPty.h"
+#include "tests/support/ToolkitWindows.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -146,6 +152,44 @@ TEST(AIMTestFrameValues, SliderPositionsAndSpeedsBecomeWhatIsSent)
                   {"-9600", 19200}, {"0", 19200},         {"12ab", 19200}};
     for (const auto& c : speeds)
         EXPECT_EQ(AIMTestFrame::SpeedOf(c.text), c.speed) << c.text;
+}
+
+TEST(AIMTestFrameLayout, OpensOverTheMainWindowWithEverySliderWholeWithoutAScrollBarAcross)
+{
+    // The suite's screen and, on a display of its own, the smallest one (tools_ui_rows_whole_1024x768). The
+    // main window stands off the screen's middle, so that a window centred on the screen is told apart.
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", screen.GetPosition() + wxPoint(60, 40),
+                             wxSize(screen.width * 3 / 4, screen.height * 3 / 4));
+    main->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return main->IsShownOnScreen(); }, 20000));
+    auto* frame = new AIMTestFrame(main);
+    frame->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
+    wxScrolledWindow* channels = nullptr;
+    for (wxWindow* panel : frame->GetChildren())
+        for (wxWindow* child : panel->GetChildren())
+            if (!channels)
+                channels = dynamic_cast<wxScrolledWindow*>(child);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_TRUE(wxGetClientDisplayRect().Contains(frame->GetScreenRect()))
+        << frame->GetScreenRect().x << "+" << frame->GetScreenRect().width;
+    // A window that grows in its first moments is centred again at its size.
+    runEventLoopUntil([&] { return quor_test::offItsOwner(*frame, *main).empty(); }, 5000);
+    EXPECT_EQ(quor_test::offItsOwner(*frame, *main), "");
+    // The toolkit hides a bar the contents no longer need once it has laid the window out anew.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !quor_test::horizontalBarShown(*channels); }, 10000))
+        << "a scroll bar across: " << channels->GetVirtualSize().x << " wide in "
+        << channels->GetClientSize().x;
+    EXPECT_GE(channels->GetClientSize().x, channels->GetSizer()->GetMinSize().x);
+    // Each slider with its scale's ends in view, the port row below them whole.
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(channels, channels), "")
+        << "cut at the right of " << channels->GetClientSize().x;
+    EXPECT_EQ(quor_test::controlsCutAtTheRight(frame, frame), "");
+    EXPECT_EQ(quor_test::controlsCutShort(frame), "");
+    frame->Destroy();
+    main->Destroy();
+    runEventLoopFor(0);
 }
 
 TEST_F(AIMTestFrameOverAPty, EveryCycleSendsEachChannelOnceInAscendingOrderWithTheSlidersValues)

@@ -4,10 +4,10 @@
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/Logger.h"
 #include "common/QuorException.h"
+#include "common/ui/WindowPlace.h"
 #include "config/SerialConfig.h"
 
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -104,27 +104,31 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     // row, which always stays in view.
     auto* channels =
         new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL);
-    auto* rows = new wxBoxSizer(wxVERTICAL);
+    // A column of labels and one of sliders: the sliders share what the labels leave, so the window is as
+    // wide as the longest label and a slider long enough to set a value by hand, its scale's ends in view.
+    constexpr int kSliderWidth = 420;
+    auto* rows = new wxFlexGridSizer(2, 0, 0);
+    rows->AddGrowableCol(1);
     for (const Channel& row : Channels())
     {
-        auto* line = new wxBoxSizer(wxHORIZONTAL);
-        line->Add(new wxStaticText(channels, wxID_ANY, wxString::Format("%s (%i)", row.label, row.channel)),
+        rows->Add(new wxStaticText(channels, wxID_ANY, wxString::Format("%s (%i)", row.label, row.channel)),
+                  0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        rows->Add(new wxSlider(channels, row.channel, 0, row.minimum, row.maximum, wxDefaultPosition,
+                               wxSize(kSliderWidth, -1), wxSL_HORIZONTAL | wxSL_LABELS),
                   1, wxEXPAND | wxALL, 5);
-        line->Add(new wxSlider(channels, row.channel, 0, row.minimum, row.maximum, wxDefaultPosition,
-                               wxDefaultSize, wxSL_HORIZONTAL | wxSL_LABELS),
-                  5, wxEXPAND | wxALL, 5);
-        rows->Add(line, 0, wxEXPAND);
         m_parser->channelValues()[row.channel] = 0;
     }
     channels->SetSizer(rows);
-    channels->SetScrollRate(10, 10);
     const wxSize content = rows->CalcMin();
-    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect screen = WindowPlace::ScreenArea(parent);
     const int room = screen.height > 0 ? screen.height - 160 : 600;
-    // On a narrow screen the channels scroll sideways too: the window stays wholly on the screen.
     const int across = screen.width > 0 ? screen.width - 40 : 1000;
-    channels->SetMinSize(wxSize(std::min(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X), across),
-                                std::min(content.y, std::max(200, room))));
+    const int wide = content.x + std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, channels));
+    // The window is as wide as the rows, which then scroll only up and down: scrolling sideways in steps,
+    // the rows' last pixels would not fill the last step and bring a bar across for nothing. Only on a
+    // screen narrower than the rows do they scroll sideways too, so that the window stays on the screen.
+    channels->SetScrollRate(wide > across ? 10 : 0, 10);
+    channels->SetMinSize(wxSize(std::min(wide, across), std::min(content.y, std::max(200, room))));
     column->Add(channels, 1, wxEXPAND);
     column->Add(new wxStaticLine(panel, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -141,7 +145,7 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     panel->SetSizer(column);
     panel->SetInitialSize(panel->GetBestSize());
     SetInitialSize(GetBestSize());
-    CentreOnParent();
+    WindowPlace::CentreOnParent(this, parent);
 }
 
 AIMTestFrame::~AIMTestFrame()
