@@ -59,6 +59,7 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/clntdata.h>
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
@@ -719,6 +720,12 @@ void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
                                      "Start one with Tools > Start new quorlog while the ECU is connected.");
         return;
     }
+    // The flash is over in a second; the words stay, with the time to find the marker by in the log.
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(
+            "Marker added at " + wxDateTime::Now().FormatISOTime() +
+                " to the quorlog being recorded: " + wxFileName(m_controller->getLogFileName()).GetFullName(),
+            0);
     m_statusTimer->StartOnce(1000);
     m_statusFlash->Flash(GetStatusBar(), 2);
 }
