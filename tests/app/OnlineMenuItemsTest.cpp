@@ -28,6 +28,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -560,7 +561,8 @@ TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
 }
 
 // Tools > Add marker to quorlog while a quorlog records online says in the status bar that the marker was
-// added, when, and to which file (without a quorlog a box tells that no file takes it).
+// added and when, readable whole in its field, and the log tab names the file that takes it (without a
+// quorlog a box tells that no file takes it).
 TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -579,10 +581,20 @@ TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
     ASSERT_FALSE(file.empty());
 
     menu(MENU_ID_QUORLOG_ADD_MARKER);
-    const wxString said = frame->GetStatusBar()->GetStatusText(0);
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString said = bar->GetStatusText(0);
     EXPECT_TRUE(said.StartsWith("Marker added at ")) << said;
-    EXPECT_TRUE(said.EndsWith(" to the quorlog being recorded: " + file)) << said;
     wxDateTime at;
-    EXPECT_TRUE(at.ParseISOTime(said.Mid(16, 8))) << said;
+    EXPECT_TRUE(said.length() == 24 && at.ParseISOTime(said.Mid(16))) << "no time of day after it: " << said;
+    // Readable whole in its field.
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    // The log tab names the file that takes it.
+    const wxString logged = said + " to the quorlog being recorded: " + controller->getLogFileName();
+    EXPECT_NE(std::find_if(presenter.lines.begin(), presenter.lines.end(),
+                           [&](const wxString& line) { return line.EndsWith(logged); }),
+              presenter.lines.end())
+        << "the log tab does not name " << controller->getLogFileName();
     controller->setECULog(false, false);
 }
