@@ -237,7 +237,7 @@ private:
     /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
     /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
-    /// lend or another resume ends the wait (set and read on the GUI thread, cleared by timeout() on either).
+    /// lend or another resume ends the wait. The resume's steps and timeout() may run on the link's worker.
     std::atomic<bool> m_resumeReadsPages{false};
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
