@@ -59,6 +59,7 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/clntdata.h>
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
@@ -719,6 +720,13 @@ void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
                                      "Start one with Tools > Start new quorlog while the ECU is connected.");
         return;
     }
+    // The flash is over in a second; the words stay, with the time to find the marker by in the log. The
+    // status field holds only so much: the file that takes the marker is named in the log tab.
+    const wxString said = "Marker added at " + wxDateTime::Now().FormatISOTime();
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(said, 0);
+    ErrorPresenter::get().userLog(UL_INFO,
+                                  said + " to the quorlog being recorded: " + m_controller->getLogFileName());
     m_statusTimer->StartOnce(1000);
     m_statusFlash->Flash(GetStatusBar(), 2);
 }

@@ -747,9 +747,10 @@ void QuorDeskController::OnDeviceResumed(QuorDeviceControllerEvent&)
     m_staticSource = 1;
     setLinkFlags(true, true);
     m_firmwareInfo = m_deviceController->getFirmwareInfo();
-    // In MegaTune mode the resumed link reads the ECU's pages, which reach both copies as they come (an
-    // unsent edit stays); the pages of the last synchronisation may be older than what the ECU holds
-    // after a download or mode switch, and shown as the ECU's they would be written back later.
+    // The resumed link reads the ECU's pages again, which reach both copies (an unsent edit stays): in
+    // MegaTune mode as they come, in trigger-frame mode before this event, as the detected pages. Those
+    // of the last synchronisation may be older than what the ECU holds after a download or mode switch:
+    // shown as the ECU's they would hide its unburnt bytes and be written back later.
     if (m_deviceController->getLinkMode() == 1)
         sendDetectedPages(false);
     restartLogOnNewConnection();

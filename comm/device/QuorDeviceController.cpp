@@ -431,6 +431,7 @@ void QuorDeviceController::resume(int)
 {
     if (m_config.comm_enabled == 0)
         return;
+    m_resumeReadsPages = false;
     setUnknownDevice();
     m_isWorking = true;
     m_reportPortError = true;
@@ -463,20 +464,41 @@ void QuorDeviceController::resumeBaudrate()
 
 void QuorDeviceController::deviceResumed()
 {
+    // The ECU's pages are read again: a download, dump or mode switch that ended, failed or broke off may
+    // have left the ECU other than the pages of the last synchronisation show it, and what the window
+    // takes from the resume is what it shows, counts unburnt and asks about at exit.
     if (m_linkMode == 1 && m_tfController)
     {
-        // A resume goes on with the device the link was lent from.
+        // A resume goes on with the device the link was lent from; the pages it reads come after what
+        // waited for it, so they show that too. The application shell hears of the resume once they are
+        // in.
         m_tfController->identityMatched();
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        m_resumeReadsPages = true;
+        CallAfter(&QuorDeviceController::readPagesOfResume);
+        return;
     }
-    else
-    {
-        // The ECU's pages are read again: a download, dump or mode switch that ended, failed or broke off
-        // may have left the ECU other than the pages of the last synchronisation show it.
-        startMegatuneClient(true, true, true);
-    }
+    // Here they come through the packet road as they are read, after the shell has heard of the resume.
+    startMegatuneClient(true, true, true);
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
+}
+
+void QuorDeviceController::readPagesOfResume()
+{
+    if (!m_resumeReadsPages || !m_tfController)
+        return;
+    // Nothing of the last synchronisation is handed on as the ECU's pages if this read does not end whole.
+    m_megatuneConfig.pages.clear();
+    m_tfController->getAllPages();
+}
+
+bool QuorDeviceController::endPagesOfResume()
+{
+    if (!m_resumeReadsPages.exchange(false))
+        return false;
+    sendDeviceControllerEvent(QDC_EVENT_RESUMED);
+    return true;
 }
 
 void QuorDeviceController::lendLink()
@@ -484,6 +506,7 @@ void QuorDeviceController::lendLink()
     // Starts queued by the controller's own steps are void, and a detection waiting for its timer stays.
     ++m_startGeneration;
     m_startTimer.Stop();
+    m_resumeReadsPages = false;
     // A resume or detection under way may be switching the device's mode right now: the operation finds
     // the device itself rather than trust a record that may be out of date.
     if (!m_fsm->lend())
@@ -992,7 +1015,10 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
             m_eventHandler->AddPendingEvent(progress);
     }
     else if (text == "AllPagesReceived")
-        m_fsm->OnAllPageReceived();
+    {
+        if (!endPagesOfResume())
+            m_fsm->OnAllPageReceived();
+    }
     else if (text == "BaudRateChanged")
         m_fsm->OnBaudrateChanged(static_cast<unsigned>(event.GetInt()));
     else if (text == "TIMEOUT")
@@ -1011,7 +1037,11 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()) +
                                    (notUnderstood.empty() ? wxString() : ": " + notUnderstood));
         if (m_fsm->isConnected())
+        {
+            // The window keeps its own copies of what it could not read again.
+            endPagesOfResume();
             return;
+        }
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step
         // failed (detection starts again, and the user hears of it after the last try, with what the ECU
         // answered that could not be understood).
@@ -1112,6 +1142,7 @@ size_t QuorDeviceController::getQueuedCommandCount()
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
+    m_resumeReadsPages = false;
     keepUnfinishedWrites();
     if (m_tfController)
         m_tfController->awaitIdentity();
@@ -1319,6 +1350,7 @@ void QuorDeviceController::stop(int flags)
 {
     ++m_startGeneration;
     m_startTimer.Stop();
+    m_resumeReadsPages = false;
     if (m_commController)
         m_commController->stop();
     keepUnfinishedWrites();

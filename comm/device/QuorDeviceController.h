@@ -138,6 +138,10 @@ public:
     void initTriggerFrameMode() override;
     void syncTriggerFrameMode() override;
     void getAllPagesTriggerFrameMode() override;
+    /// The pages a resume in trigger-frame mode reads before it is told (GUI thread).
+    void readPagesOfResume();
+    /// A resume's read of the pages ended, whole or not: the resume is told.
+    bool endPagesOfResume();
     void connectTriggerFrameMode() override;
     void selectDeviceMode(ECUInfo::EcuMode target) override;
     void selectMegatuneMode() override;
@@ -232,6 +236,9 @@ private:
     /// Counts the link's stops and lends: a start or stop queued before one is void, so it cannot stop and
     /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
+    /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
+    /// lend or another resume ends the wait. The resume's steps and timeout() may run on the link's worker.
+    std::atomic<bool> m_resumeReadsPages{false};
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
     std::unique_ptr<BufferedCommFileLogger> m_commLogger;

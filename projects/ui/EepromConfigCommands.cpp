@@ -1,6 +1,7 @@
 #include "projects/ui/EepromConfigCommands.h"
 
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/ConfigDownloader.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
@@ -18,21 +19,32 @@
 #include <memory>
 
 namespace {
-/// The progress window of the EEPROM read.
-class EepromSaveProgress : public EepromSaveProgressIF
+/// The progress window of a configuration read from the ECU: the EEPROM read of "Save EEPROM cfg" moves its
+/// bar by the percent read; the menu's dump of Config Download, whose length nobody knows before its end,
+/// runs the bar from the start and counts its lines.
+class ConfigReadProgress : public EepromSaveProgressIF, public ConfigSaveProgressIF
 {
 public:
-    EepromSaveProgress()
-        : m_dialog(new bcProgressDialog("Config download", "Config download in progress", 100, nullptr,
-                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE | 0x400, 200))
+    explicit ConfigReadProgress(bool pulsing)
+        : m_dialog(new bcProgressDialog("Config download", Message, 100, nullptr,
+                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME, 200))
     {
         wxSafeYield(m_dialog);
         m_dialog->Show();
+        if (pulsing)
+            m_dialog->Pulse();
     }
-    ~EepromSaveProgress() override { m_dialog->Destroy(); }
+    ~ConfigReadProgress() override
+    {
+        // The other windows are given back at once, before the box that tells the end comes.
+        m_dialog->Show(false);
+        m_dialog->Destroy();
+    }
     void update(int percent) override { m_dialog->Update(percent, wxString()); }
+    void pulse(const wxString& message) override { m_dialog->Pulse(wxString(Message) + "\n" + message); }
 
 private:
+    static constexpr const char* Message = "Config download in progress";
     bcProgressDialog* m_dialog;
 };
 
@@ -137,7 +149,8 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
 
 void EepromConfigCommands::InstallProgressWindow()
 {
-    EepromCfgSaverBase::SetProgressMaker([] { return std::make_unique<EepromSaveProgress>(); });
+    EepromCfgSaverBase::SetProgressMaker([] { return std::make_unique<ConfigReadProgress>(false); });
+    ConfigSaver2::setProgressFactory([] { return std::make_unique<ConfigReadProgress>(true); });
 }
 
 void EepromConfigCommands::SetRefusalPrompt(RefusalPrompt prompt)

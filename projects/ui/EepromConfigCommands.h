@@ -34,7 +34,8 @@ class EepromConfigCommands
 public:
     EepromConfigCommands() = delete;
 
-    /// Gives the savers their progress window (at start-up).
+    /// Gives the savers their progress window (at start-up): the EEPROM save's, and the same window to the
+    /// configuration download's saver.
     static void InstallProgressWindow();
 
     /// Asks whether the file's refused lines may be left out; the list is one line each. The default

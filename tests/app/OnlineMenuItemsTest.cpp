@@ -1,10 +1,14 @@
 // The menu items that need the ECU, one after the other on the first start's root against the simulated ECU
 // as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
-// opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys).
+// opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
+// Download shows its progress window until it ends, and a marker added while a quorlog records is told in the
+// status bar.
 #include "app/MainFrameIds.h"
 #include "canvas/bcLabel.h"
+#include "canvas/bcProgressDialog.h"
 #include "canvas/bcStatusBar.h"
+#include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
@@ -17,6 +21,7 @@
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -28,6 +33,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -547,4 +553,126 @@ TEST_F(OnlineMenuItems, PointerF1InTriggersTogglesItsKeyListAndF2OpensItsPage)
     EXPECT_EQ(panel->GetAlpha(), 0) << "F2 toggled the key list";
     window->Close(true);
     runEventLoopUntil([&] { return !window; }, 10000);
+}
+
+namespace {
+
+/// The shown progress window that the accessibility bus names `title`, or null.
+bcProgressDialog* shownProgress(const wxString& title)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<bcProgressDialog*>(top); dialog && dialog->IsShown() &&
+                                                                 !dialog->IsBeingDeleted() &&
+                                                                 AccessibleText::GetName(dialog) == title)
+            return dialog;
+    return nullptr;
+}
+
+/// The program's message boxes go to `box` while it lives, answered OK.
+class BoxWatch
+{
+public:
+    explicit BoxWatch(std::function<void(const wxString& text)> box)
+        : m_previous(MyApp::SetMessageBox(
+              [box](const wxString& text, const wxString&, long, const MsgDlgExtraButtonsObjArray&) {
+                  box(text);
+                  return static_cast<int>(wxOK);
+              }))
+    {
+    }
+    ~BoxWatch() { MyApp::SetMessageBox(m_previous); }
+
+private:
+    MyApp::MessageBoxFn m_previous;
+};
+
+} // namespace
+
+// Tools > Firmware > Config Download shows the progress window of Dev > Save EEPROM cfg from its start (the
+// switch into the ECU's menu) to its end: it stands on the accessibility bus by its title, counts the lines
+// of the dump as they come, and is gone before the box that tells the end.
+TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+
+    wxString told;
+    bool progressAtBox = false;
+    BoxWatch watch([&](const wxString& text) {
+        if (!text.StartsWith("Config download"))
+            return;
+        told = text;
+        progressAtBox = shownProgress("Config download") != nullptr;
+    });
+    frame->CallAfter([frame] {
+        wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
+        frame->ProcessWindowEvent(command);
+    });
+    wxWeakRef<bcProgressDialog> progress;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return (progress = shownProgress("Config download")) || !told.empty(); }, 30000))
+        << "nothing shown within 30 s";
+    ASSERT_TRUE(progress) << "the download ended without a progress window: " << told;
+    EXPECT_EQ(AccessibleText::GetDescription(progress), "Config download in progress");
+
+    wxString counting;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            if (progress && AccessibleText::GetDescription(progress).Contains("Line: "))
+                counting = AccessibleText::GetDescription(progress);
+            return !counting.empty() || !told.empty();
+        },
+        60000));
+    EXPECT_TRUE(counting.StartsWith("Config download in progress\nLine: "))
+        << "counted: \"" << counting << "\"";
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !told.empty(); }, 120000))
+        << "the download's end was not told";
+    EXPECT_TRUE(told.StartsWith("Config download completed successfully!")) << told;
+    EXPECT_FALSE(progressAtBox) << "the progress window stood over the box that tells the end";
+    EXPECT_TRUE(runEventLoopUntil([&] { return !progress; }, 20000)) << "the progress window stayed";
+    EXPECT_TRUE(frame->IsEnabled()) << "the main window was not given back";
+}
+
+// Tools > Add marker to quorlog while a quorlog records online says in the status bar that the marker was
+// added and when, readable whole in its field, and the log tab names the file that takes it (without a
+// quorlog a box tells that no file takes it).
+TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    const auto menu = [frame](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    };
+    menu(MENU_ID_QUORLOG_START_NEW);
+    ASSERT_TRUE(controller->isECULog()) << "no quorlog records";
+    const wxString file = wxFileName(controller->getLogFileName()).GetFullName();
+    ASSERT_FALSE(file.empty());
+
+    menu(MENU_ID_QUORLOG_ADD_MARKER);
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString said = bar->GetStatusText(0);
+    EXPECT_TRUE(said.StartsWith("Marker added at ")) << said;
+    wxDateTime at;
+    EXPECT_TRUE(said.length() == 24 && at.ParseISOTime(said.Mid(16))) << "no time of day after it: " << said;
+    // Readable whole in its field.
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    // The log tab names the file that takes it.
+    const wxString logged = said + " to the quorlog being recorded: " + controller->getLogFileName();
+    EXPECT_NE(std::find_if(presenter.lines.begin(), presenter.lines.end(),
+                           [&](const wxString& line) { return line.EndsWith(logged); }),
+              presenter.lines.end())
+        << "the log tab does not name " << controller->getLogFileName();
+    controller->setECULog(false, false);
 }

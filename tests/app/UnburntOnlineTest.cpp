@@ -15,6 +15,7 @@
 #include "app/UnburntRecord.h"
 #include "canvas/bcMessageDialog.h"
 #include "canvas/bcProgressDialog.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "data/STDataMgr.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -22,6 +23,7 @@
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
@@ -32,6 +34,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <cstring>
 #include <dlfcn.h>
 #include <sstream>
 #include <unistd.h>
@@ -1536,6 +1539,125 @@ TEST_P(UnburntPullBoxKeys, TheFailureBoxAnswersItsKeysOnceTheEcuIsBack)
     EXPECT_TRUE(failure.empty()) << failure;
 }
 
+namespace {
+
+/// The ECU with the configuration dump of its menu: firmware 1.2.23's made from its pages as the header
+/// names them, the older sample firmware a short one of its own.
+class UnburntDownloadOnline : public UnburntOnline
+{
+protected:
+    UnburntDownloadOnline()
+    {
+        if (GetParam().kind == UnburntFirmware::FIRST_START)
+            serveK7Extras1223(ecu, extras,
+                              QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h");
+        else
+            ecu.setConfigDump({"fan_channel=12", "primePulse=37"}, {"crank_ve=00"});
+    }
+    ~UnburntDownloadOnline() override
+    {
+        // The ECU's thread reads the card and the dump: both go before it.
+        closeWindow();
+        ecu.stop();
+    }
+
+    /// The shown value of a VE cell and whether it is drawn unburnt, in a VE Table window opened for it and
+    /// closed again.
+    std::pair<double, bool> shownCell(int cell)
+    {
+        QUORTableEditor* grid = openVeTable();
+        if (!grid)
+        {
+            ADD_FAILURE() << "no VE table window";
+            return {-1, false};
+        }
+        const int row = grid->GetNumberRows() - 1 - cell / UnburntVeCols;
+        const int col = cell % UnburntVeCols;
+        const std::pair<double, bool> shown(grid->GetCellValue(row, col), grid->IsCellUnburnt(row, col));
+        // Closed as the user closes it, so the window's dialog manager lets it go.
+        veDialog->Close(true);
+        veDialog = nullptr;
+        EXPECT_TRUE(runEventLoopUntil([] { return shownTableFrame("veTable") == nullptr; }, 20000))
+            << "the VE Table window did not close";
+        return shown;
+    }
+
+    SimK7Extras1223 extras;
+};
+
+} // namespace
+
+// Tools > Firmware > Config Download with a VE cell written into the ECU's RAM and not burnt: the download
+// switches the ECU into its menu and reads its dumps, which leave its RAM as it is. When the link is taken up
+// again, the program shows, counts and asks about what the ECU holds: the edit is still in the ECU's RAM,
+// in the cell the VE table shows (drawn unburnt), in the program's unburnt count and in the exit question,
+// and the downloaded file holds it too.
+TEST_P(UnburntDownloadOnline, AConfigDownloadKeepsAnUnburntEditInTheEcuOnTheScreenAndInTheExitQuestion)
+{
+    constexpr int Cell = 17;
+    ASSERT_NE(startAndWait(), nullptr);
+    const int before = veRam(Cell);
+    const int edited = before - 11;
+    ASSERT_TRUE(editCell(Cell, edited));
+    ASSERT_EQ(1u, ecu.unburntBytes());
+    ASSERT_EQ(1u, frame->UnburntByteCount());
+    const std::pair<double, bool> shownEdit = shownCell(Cell);
+    ASSERT_TRUE(shownEdit.second) << "the edit is not drawn unburnt before the download";
+
+    int resumed = 0;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_RESUMED)
+            ++resumed;
+    });
+    const size_t opsBefore = ecu.memoryOps().size();
+    const size_t boxesBefore = boxTexts.size();
+    wxString told;
+    frame->CallAfter([this] { menu(idMenuConfigDownload); });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
+                if (boxTexts[i].StartsWith("Config download"))
+                    told = boxTexts[i];
+            return !told.empty() && resumed > 0;
+        },
+        120000))
+        << "the download's box: \"" << told << "\", resumes told: " << resumed;
+    ASSERT_TRUE(told.StartsWith("Config download completed successfully!")) << told;
+    // The link is settled again: the pages of the resumed link are in (in MegaTune mode they come before
+    // the live data).
+    ASSERT_TRUE(liveValuesMove(frame->GetController()->getRTDataMgr(), "rpm"))
+        << "no live data after the resume";
+
+    // The ECU's view: nothing written, burnt, stored or loaded; its RAM keeps the edit, unburnt.
+    EXPECT_EQ(opsBefore, ecu.memoryOps().size()) << "the download changed the ECU's memory";
+    EXPECT_EQ(edited, veRam(Cell));
+    EXPECT_EQ(before, veFlash(Cell));
+    EXPECT_EQ(1u, ecu.unburntBytes());
+    // The program's: its copy of the ECU, its count, the cell shown and the exit question.
+    EXPECT_EQ(edited, st->m_deviceModel->getRawData(vePlace(Cell).first, vePlace(Cell).second))
+        << "the program took the pages of its last synchronisation for the ECU's";
+    EXPECT_EQ(1u, frame->UnburntByteCount());
+    const std::pair<double, bool> shownAfter = shownCell(Cell);
+    EXPECT_EQ(shownEdit.first, shownAfter.first) << "the VE table no longer shows the edit";
+    EXPECT_TRUE(shownAfter.second) << "the edit is drawn burnt after the download";
+    if (GetParam().kind == UnburntFirmware::FIRST_START)
+    {
+        // The dump names the VE table's bytes by their page and offset, 16 to a line.
+        const std::string file = TempDir::read(told.AfterFirst('\n').ToStdString());
+        char line[32];
+        std::snprintf(line, sizeof line, "\npage%d[%X]=", vePlace(Cell).first, vePlace(Cell).second & ~15);
+        const size_t at = file.find(line);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << file.substr(0, 400);
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02X", edited);
+        EXPECT_EQ(file.substr(at + std::strlen(line) + 3 * size_t(vePlace(Cell).second & 15), 2), byte)
+            << file.substr(at, 64);
+    }
+    EXPECT_FALSE(exitAnswering("Cancel"));
+    EXPECT_EQ(1, exitCount()) << "exit question: \"" << exitQuestion << "\"";
+}
+
 const UnburntFirmware BoxKeyFirmwares[] = {
     {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Return", 57600, WXK_RETURN},
     {"1.1.90", 0, 2, 0, UnburntFirmware::SAMPLE, "Space", 57600, WXK_SPACE},
@@ -1572,6 +1694,12 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntReplugOnline, ::testing::Values(Unbur
                          });
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnburntPullBoxKeys, ::testing::ValuesIn(BoxKeyFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntDownloadOnline,
+                         ::testing::Values(UnburntFirmwares[0], UnburntFirmwares[1]),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });
