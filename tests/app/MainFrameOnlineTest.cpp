@@ -392,7 +392,7 @@ TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUn
                     unfocused << "waited " << FocusWaitMs / 1000 << " s for the keyboard focus in the box \""
                               << AccessibleText::GetDescription(open)
                               << "\" (shown: " << open->IsShownOnScreen() << "); the focus is in "
-                              << (focus ? wxGetTopLevelParent(focus)->GetTitle() : wxString("no window"));
+                              << (focus ? wxGetTopLevelParent(focus)->GetLabel() : wxString("no window"));
                     typedInto = open;
                     open->EndModal(wxID_NO);
                     return;
