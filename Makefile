@@ -101,11 +101,19 @@ check: deps asan-compiler build-asan/build.ninja
 # (comm_packets), the spark tester's capture ring, signal input and consumer threads (audio, data), the
 # whole-log pass's formula workers (loghistory), and every feature module that runs a worker: the GPS,
 # Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window tests; and the notifications'
-# controls, whose placement test on the smallest screen is an entry of its own. Races reported inside
-# the uninstrumented system libraries (GLib, GTK) are listed by library in scripts/tsan.supp.
+# controls, whose placement test on the smallest screen is an entry of its own; the preferences' store and
+# the desktop keyring's keeper thread (config), the preferences window over it (firstwindows), the ECU link's
+# windows (dialogs_device) and the started program against the simulated ECU (app: the write answers, the
+# upload, the shared pages, the file commands). Races reported inside the uninstrumented system libraries
+# (GLib, GTK, libsecret) are listed by library in scripts/tsan.supp.
+# The run leaves out the entries this tree does not build (an executable not in TSAN_TESTS: its discovered
+# entry test_<module>_NOT_BUILT, a hand-added entry <entry>_NOT_BUILT, tests/entries_built), the scripts
+# around the program's own executables (program) and, as the sanitizer stage does, the runs at a user's key
+# timing (paced) and the long computations (long), tests/TestLabels.cmake says why.
 TSAN_TESTS ?= test_common test_controls test_comm_link test_comm_device test_comm_packets test_data test_audio test_audio_ui test_loghistory \
 	test_gps_core test_gps_ui test_modbus test_modbus_ui test_sdcard test_sdcard_ui test_triggerlog \
-	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui
+	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui \
+	test_config test_firstwindows test_dialogs_device test_app
 TSAN_FILTER ?= .
 build-tsan/build.ninja: | deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON
@@ -113,7 +121,7 @@ build-tsan/build.ninja: | deps
 tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-		$(XRUN) ctest --output-on-failure -j $(shell expr $(JOBS) \* 2) -E _NOT_BUILT -LE program -R '$(TSAN_FILTER)'
+		$(XRUN) ctest --output-on-failure -j $(shell expr $(JOBS) \* 2) -E _NOT_BUILT -LE '^(program|paced|long)$$' -R '$(TSAN_FILTER)'
 
 build-fuzz/build.ninja: | deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

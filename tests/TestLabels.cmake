@@ -89,6 +89,8 @@ quor_label(pointer "^app_first_start_gauges$"
            "clicks the real program's Play button through XTest and compares screenshots of the whole screen")
 quor_label(pointer "^QuestionsFrame\\."
            "types each box its key once that box holds the keyboard focus, which another test's window on the same display can take")
+quor_label(pointer "^OnlineFrame\\.ReturnAnswersYesToTheExitQuestion"
+           "types Return into each box of the close once it holds the keyboard focus, which another test's window on the same display can take (one run beside the other online tests waited 42 s for it)")
 
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like

@@ -248,8 +248,10 @@ private:
     std::unique_ptr<TriggerFrameLink> m_tfController;
     DeviceInfo m_prevDeviceInfo;
     MegatuneConfig m_megatuneConfig;
-    bool m_isFirstDetection = true;
-    bool m_isWorking = false;
+    // Set on the link's worker thread too (a detection that timed out starts the next one from there) and
+    // read on the GUI thread.
+    std::atomic<bool> m_isFirstDetection{true};
+    std::atomic<bool> m_isWorking{false};
     bool m_restartOnPortError = true;
     bool m_reportPortError = true;
     wxTimer m_startTimer;

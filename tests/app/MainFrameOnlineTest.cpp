@@ -370,13 +370,38 @@ TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUn
     const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
     std::vector<wxString> asked;
     wxWeakRef<bcMessageDialog> typedInto;
+    // The keyboard reaches a box once the display has given it the focus, which a loaded machine delays:
+    // the typist waits for that generously, then answers No to the box left without it (the program stays)
+    // and says what it waited for.
+    constexpr long FocusWaitMs = 60000;
+    wxString unfocused;
+    wxStopWatch sinceTyped;
     wxTimer typist;
     typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         wxWindow* focus = wxWindow::FindFocus();
         auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
         if (!box || !box->IsModal() || !box->IsShownOnScreen() || box == typedInto.get())
+        {
+            if (sinceTyped.Time() < FocusWaitMs)
+                return;
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* open = dynamic_cast<bcMessageDialog*>(window);
+                if (open && open->IsModal() && open != typedInto.get())
+                {
+                    unfocused << "waited " << FocusWaitMs / 1000 << " s for the keyboard focus in the box \""
+                              << AccessibleText::GetDescription(open)
+                              << "\" (shown: " << open->IsShownOnScreen() << "); the focus is in "
+                              << (focus ? wxGetTopLevelParent(focus)->GetLabel() : wxString("no window"));
+                    typedInto = open;
+                    open->EndModal(wxID_NO);
+                    return;
+                }
+            }
             return;
+        }
         typedInto = box;
+        sinceTyped.Start();
         asked.push_back(AccessibleText::GetDescription(box));
         wxKeyEvent hook(wxEVT_CHAR_HOOK);
         hook.m_keyCode = WXK_RETURN;
@@ -388,6 +413,7 @@ TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUn
     runEventLoopFor(200);
     typist.Stop();
     MyApp::SetMessageBox(previous);
+    ASSERT_TRUE(unfocused.empty()) << unfocused;
     ASSERT_EQ(asked.size(), 2u) << (asked.empty() ? wxString("no box took the keyboard") : asked[0]);
     EXPECT_EQ(asked[0], "Are you sure you want to exit QuorDesk?");
     EXPECT_TRUE(asked[1].Contains("not been written to the ECU")) << asked[1];

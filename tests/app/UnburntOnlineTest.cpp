@@ -1129,8 +1129,10 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
                 << "the answer did not write the file's cells";
         }
         runEventLoopFor(500);
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
+            << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount() << " against "
+            << ecu.unburntBytes();
         const size_t unburnt = ecu.unburntBytes();
-        EXPECT_EQ(unburnt, frame->UnburntByteCount()) << "the program's unburnt bytes are not the ECU's";
         if (unburnt > 0)
         {
             EXPECT_FALSE(exitAnswering("Cancel"));
@@ -1219,8 +1221,9 @@ TEST_P(UnburntCutUploadOnline, AFailedVerifyAfterTheStoresSaysWhatTheEcuWasAsked
                                     "sent): the upload's stores, carried out before the read-back, burn"))
             << failed;
         runEventLoopFor(500);
-        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
-            << "the program's unburnt bytes are not the ECU's";
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
+            << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount() << " against "
+            << ecu.unburntBytes();
         ASSERT_NE(frame, nullptr) << "the window closed without asking";
     }
 }
@@ -1272,8 +1275,9 @@ TEST_P(UnburntCutUploadOnline, AfterAnUploadItsStoresBurntTheProgramCountsTheEcu
         ASSERT_EQ(second, veRam(c.cell + 1)) << "the ECU did not take the file's cell";
         ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
         runEventLoopFor(500);
-        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
-            << "the program's unburnt bytes are not the ECU's after the upload";
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
+            << "the program's unburnt bytes are not the ECU's after the upload: " << frame->UnburntByteCount()
+            << " against " << ecu.unburntBytes();
 
         QUORTableEditor* grid = openVeTable();
         ASSERT_NE(grid, nullptr);

@@ -38,17 +38,30 @@ Calls join(std::initializer_list<Calls> parts)
     return all;
 }
 
-bool waitUntilIdle(CommunicationController2& worker)
+/// The bound of every wait for the worker's thread or its events: generous, since on a loaded machine
+/// under ThreadSanitizer a thread that ends in milliseconds can wait seconds for a processor.
+constexpr int WaitMs = 60000;
+
+/// Waits until the worker's thread has ended and its owner's loop has seen it end.
+::testing::AssertionResult waitUntilIdle(CommunicationController2& worker)
 {
-    return runEventLoopUntil([&] { return worker.hasEnded(); }, 5000);
+    if (runEventLoopUntil([&] { return worker.hasEnded(); }, WaitMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "waited " << WaitMs / 1000
+           << " s for the worker's thread to end; still running: " << worker.isRunning();
 }
 
 /// Waits until the driver holds `count` bytes for the port.
-bool waitForWaiting(SFile& file, unsigned count)
+::testing::AssertionResult waitForWaiting(SFile& file, unsigned count)
 {
-    for (int i = 0; i < 500 && file.BytesInComm() < count; ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (file.BytesInComm() < count && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return file.BytesInComm() >= count;
+    if (file.BytesInComm() >= count)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << WaitMs / 1000 << " s for " << count
+                                         << " bytes on the port; it holds " << file.BytesInComm();
 }
 
 /// Serial transport that exposes its port layer, so a test can wait for bytes to arrive.
@@ -131,6 +144,8 @@ TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
     CommunicationController2 worker(&sink, &client, &transport);
     worker.start(50);
     ASSERT_TRUE(waitUntilIdle(worker));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs)) << "no event from the worker";
+    // Longer than the close watchdog: no other event follows.
     runEventLoopFor(1200);
     EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::CANNOT_OPEN_PORT}));
     EXPECT_EQ(transport.closes, 0);
@@ -172,7 +187,8 @@ TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
         CommunicationController2 worker(&sink, &client, &transport);
         worker.start(50);
         ASSERT_TRUE(waitUntilIdle(worker)) << c.name;
-        ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); })) << c.name;
+        ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs))
+            << c.name << ": no event from the worker within the bound";
         EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED})) << c.name;
         EXPECT_EQ(transport.closes, 1) << c.name;
         EXPECT_EQ(worker.lastError(), c.lastError) << c.name;
@@ -253,7 +269,7 @@ TEST(CommunicationWorker, WriteToAVanishedDeviceClosesAndReports)
     CommunicationController2 worker(&sink, &client, &port);
     worker.start(50);
     ASSERT_TRUE(waitUntilIdle(worker));
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs)) << "no event from the worker";
     EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
     EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_EXCEPTION);
     EXPECT_FALSE(port.IsOpen());
@@ -268,7 +284,8 @@ TEST(CommunicationWorker, CloseThatHangsIsReportedAsRemovedUsb)
     CommunicationEventSink sink;
     CommunicationController2 worker(&sink, &client, &transport);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.kinds.size() >= 2; }, WaitMs))
+        << "events from the worker: " << sink.kinds.size();
     EXPECT_EQ(sink.kinds,
               std::vector<int>({CommunicationEvent::REMOVE_USB, CommunicationEvent::PORT_CLOSED}));
 }
@@ -280,7 +297,8 @@ TEST(CommunicationWorker, StopEndsWithoutFinishOrEvents)
     CommunicationEventSink sink;
     CommunicationController2 worker(&sink, &client, &transport);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 3; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 3; }, WaitMs))
+        << "passes: " << client.count("I");
     worker.stop();
     EXPECT_FALSE(worker.isRunning());
     runEventLoopFor(50);
@@ -314,9 +332,10 @@ TEST(CommunicationWorker, PulledCableIsReportedAndANewPortWorks)
     CommunicationEventSink sink;
     CommunicationController2 worker(&sink, &client, &port);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.count("I") > 2; }, WaitMs))
+        << "passes: " << client.count("I");
     pty->closeMaster();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs)) << "no event from the worker";
     EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
     EXPECT_FALSE(worker.isRunning());
     EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_READ);
@@ -330,7 +349,8 @@ TEST(CommunicationWorker, PulledCableIsReportedAndANewPortWorks)
     worker.start(50);
     // The port belongs to the worker while it runs: its first request to the client comes after the
     // port is open.
-    ASSERT_TRUE(runEventLoopUntil([&] { return next.count("W") > 0; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return next.count("W") > 0; }, WaitMs))
+        << "no request to the new client";
     pty->write({0x41, 0x42});
     ASSERT_TRUE(waitUntilIdle(worker));
     EXPECT_EQ(next.received(), Bytes({0x41, 0x42}));
@@ -347,9 +367,10 @@ TEST(CommunicationWorker, PeerClosingTcpLinkIsALostLink)
     worker.start(50);
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(server.send({7, 8, 9}));
-    ASSERT_TRUE(runEventLoopUntil([&] { return client.received().size() == 3; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return client.received().size() == 3; }, WaitMs))
+        << "bytes received: " << client.received().size();
     server.closePeer();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs)) << "no event from the worker";
     EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED}));
     EXPECT_EQ(worker.lastError(), CommunicationController2::ERROR_READ);
 }
@@ -361,6 +382,6 @@ TEST(CommunicationWorker, CannotConnectIsCannotOpen)
     CommunicationEventSink sink;
     CommunicationController2 worker(&sink, &client, &link);
     worker.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); }, WaitMs)) << "no event from the worker";
     EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::CANNOT_OPEN_PORT}));
 }

@@ -125,8 +125,8 @@ TEST_F(ConnectionProgress, ANewSearchReplacesTheWindowStillOpen)
     EXPECT_TRUE(frame->IsEnabled() || manager->progressDialog());
     device(QDC_EVENT_DEVICE_NOT_FOUND);
     EXPECT_EQ(openWindows(), 0);
-    runEventLoopFor(50);
-    EXPECT_TRUE(frame->IsEnabled()) << "the program's windows are given back";
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 30000))
+        << "the program's windows are not given back after 30 s";
 }
 
 TEST_F(ConnectionProgress, StepsWithoutAWindowOpenNoneAndEveryEndClosesIt)
@@ -197,10 +197,11 @@ TEST_F(ConnectionProgress, AConnectionStartedUnderAnOpenBoxLeavesItTheKeysUntilI
     EXPECT_TRUE(enabled) << "the box was held back while the connection ran";
     EXPECT_TRUE(windowShown) << "the connection showed no window";
     // The box answered, the connection's window holds the main window until the connection ends.
-    EXPECT_TRUE(runEventLoopUntil([&] { return !frame->IsEnabled(); }, 10000))
+    EXPECT_TRUE(runEventLoopUntil([&] { return !frame->IsEnabled(); }, 30000))
         << "the main window is free while the connection runs";
     ASSERT_NE(manager->progressDialog(), nullptr);
     EXPECT_EQ(manager->message(), "Device Found...");
     device(QDC_EVENT_DEVICE_CONNECTED);
-    EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 10000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->IsEnabled(); }, 30000))
+        << "the main window is still held 30 s after the connection ended";
 }

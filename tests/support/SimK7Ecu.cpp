@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -1454,6 +1455,33 @@ void SimK7Ecu::drain(int fd)
         std::this_thread::sleep_until(std::min(flush(fd), Clock::now() + std::chrono::milliseconds(2)));
 }
 
+void SimK7Ecu::awaitReadByPort()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_tcp)
+            return;
+        path = m_slavePath;
+    }
+    // A second opener of the port's end counts what is waiting there unread; the bytes written reach that
+    // count a moment later, so it is first waited for to show them (unless the program took them sooner).
+    const int port = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (port < 0)
+        return;
+    const auto unread = [port] {
+        int count = 0;
+        return ::ioctl(port, FIONREAD, &count) == 0 ? count : 0;
+    };
+    const auto shown = Clock::now() + std::chrono::seconds(1);
+    while (unread() == 0 && Clock::now() < shown && m_running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto read = Clock::now() + std::chrono::seconds(30);
+    while (unread() > 0 && Clock::now() < read && m_running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(port);
+}
+
 void SimK7Ecu::serveBootloader(int fd, const unsigned char* data, size_t length)
 {
     m_bootloader->feed(data, length);
@@ -1510,6 +1538,8 @@ void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
     {
         m_faults.pullCableAfterWrites = -1;
         drain(fd);
+        // The cable goes once the answer is out of the line, in the program's hands.
+        awaitReadByPort();
         pullCable();
     }
 }

@@ -422,6 +422,9 @@ private:
     Clock::time_point flush(int fd);
     /// Puts every queued byte on the line at its pace before returning.
     void drain(int fd);
+    /// Waits, boundedly, until the port's far end has read what was sent: a pty's hang-up drops what it holds
+    /// unread, as an adapter pulled out drops what its driver holds.
+    void awaitReadByPort();
 
     mutable std::mutex m_lock;
     std::atomic<Mode> m_mode{MEGATUNE};

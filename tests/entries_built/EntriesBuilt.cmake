@@ -1,0 +1,26 @@
+# Run by CTest after the entries of tests/ are added (tests/entries_built/CMakeLists.txt): QUOR_ENTRIES is
+# the file that adds them, QUOR_EXECUTABLES every executable the build makes, QUOR_CMAKE the cmake to run. An entry whose command names
+# one that is not built is disabled and stands as "<entry>_NOT_BUILT", which fails; the instrumented trees
+# that build a few test executables leave those out by name (make tsan: -E _NOT_BUILT).
+cmake_policy(VERSION 3.25)
+file(STRINGS "${QUOR_ENTRIES}" _entries REGEX "^add_test\\(")
+foreach(_entry IN LISTS _entries)
+    if(NOT _entry MATCHES "^add_test\\(\\[=\\[(.+)\\]=\\] (.*)\\)$")
+        continue()
+    endif()
+    set(_name "${CMAKE_MATCH_1}")
+    set(_command "${CMAKE_MATCH_2}")
+    set(_missing "")
+    foreach(_executable IN LISTS QUOR_EXECUTABLES)
+        string(FIND "${_command}" "\"${_executable}\"" _at)
+        if(_at GREATER -1 AND NOT EXISTS "${_executable}")
+            list(APPEND _missing "${_executable}")
+        endif()
+    endforeach()
+    if(_missing)
+        set_tests_properties("${_name}" PROPERTIES DISABLED TRUE)
+        list(JOIN _missing " " _missing)
+        add_test("${_name}_NOT_BUILT" "${QUOR_CMAKE}" -E echo "not built: ${_missing}")
+        set_tests_properties("${_name}_NOT_BUILT" PROPERTIES WILL_FAIL TRUE)
+    endif()
+endforeach()
