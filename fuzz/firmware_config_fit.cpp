@@ -6,13 +6,11 @@
 // What must hold: a load that fails writes nothing; a load that succeeds writes only bytes of the
 // description's symbols and the header's scalars, every map it fitted has its destination's cells, every
 // scalar it wrote holds the file's value, and a table in engineering units has the fitted table's shape.
-#include "common/DirHelper.h"
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "fuzz/FuzzFiles.h"
-
-#include <wx/filename.h>
+#include "fuzz/FuzzFirmwareFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -140,14 +138,7 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    g_folder = fuzzfiles::folder("cfgfit");
-    for (const char* sub : {"/config", "/projects", "/projects/firmware_1.4.0", "/sources", "/files"})
-        wxFileName::Mkdir(g_folder + sub);
-    fuzzfiles::put(g_folder + "/config/quorDesk-k7-1.4.0.ini", kDescription);
-    fuzzfiles::put(g_folder + "/projects/firmware_1.4.0/global.h", kHeader);
-    DirHelper::SetPath(DH_CONFIG, g_folder + "/config");
-    DirHelper::SetPath(DH_PROJECTS, g_folder + "/projects");
-    DirHelper::SetPath(DH_FW_DESC, g_folder + "/projects");
+    g_folder = fuzzfiles::firmwareFolder("cfgfit", kDescription, kHeader);
     return 0;
 }
 

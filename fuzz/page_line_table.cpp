@@ -5,12 +5,10 @@
 // What must hold: a table comes only for a table whose every byte the page lines give, from a file
 // written for the destination's firmware; it has the table's rows and columns and holds numbers only; a
 // table refused for its firmware says why.
-#include "common/DirHelper.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "fuzz/FuzzFiles.h"
-
-#include <wx/filename.h>
+#include "fuzz/FuzzFirmwareFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +47,7 @@ wxString g_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzfiles::quietStart();
-    g_folder = fuzzfiles::folder("pagelines");
-    for (const char* sub : {"/config", "/projects", "/projects/firmware_1.4.0", "/sources", "/files"})
-        wxFileName::Mkdir(g_folder + sub);
-    fuzzfiles::put(g_folder + "/config/quorDesk-k7-1.4.0.ini", kDescription);
-    fuzzfiles::put(g_folder + "/projects/firmware_1.4.0/global.h", kHeader);
-    DirHelper::SetPath(DH_CONFIG, g_folder + "/config");
-    DirHelper::SetPath(DH_PROJECTS, g_folder + "/projects");
-    DirHelper::SetPath(DH_FW_DESC, g_folder + "/projects");
+    g_folder = fuzzfiles::firmwareFolder("pagelines", kDescription, kHeader);
     return 0;
 }
 
