@@ -57,7 +57,13 @@ void CommunicationControllerErrorHandler::handleError()
     }
     QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_CLOSING_PORT));
     if (CommunicationBase* transport = m_worker->getCommunicationBase())
+    {
+        // What the driver still holds of the link's last request would otherwise leave on the device's next
+        // open (an adapter that stayed, a line that came back) in front of the first request of the next
+        // link.
+        transport->dropOutput();
         transport->close();
+    }
     m_portClosed = true;
     QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_PORT_CLOSED));
 }

@@ -950,7 +950,8 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
 // same ECU plugged back, and another one. Before the user answers the question of what differs, nothing is
 // written, burnt or stored on the new connection (another ECU is asked nothing and gets nothing of the
 // upload, and the window names the changes that are not written to it); then the program's count of unburnt
-// bytes, the exit question's, is the ECU's own: its RAM bytes that its flash does not hold.
+// bytes, the exit question's, is the ECU's own: its RAM bytes that its flash does not hold. The first bytes
+// the new line brings are the detection probe's, with nothing of the cut upload in front of them.
 class UnburntCutUploadOnline : public UnburntOnline
 {
 protected:
@@ -1059,6 +1060,15 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         const std::string serial = wxString::Format("v1.1_u7770%02d", ++other).ToStdString();
         ASSERT_TRUE(c.another ? ecu.plugAnotherEcu(serial) : ecu.plugCable());
         ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        // The program's first request on a new link is the detection probe; nothing of a write queued
+        // for the line that went (a part of a frame either) is in front of it.
+        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
+            << "nothing came on the new line";
+        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
+        EXPECT_EQ(probe, std::vector<unsigned char>(
+                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
+            << "the new line's first bytes are not the probe";
         if (c.another)
         {
             ASSERT_TRUE(runEventLoopUntil(

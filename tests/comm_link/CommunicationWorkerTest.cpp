@@ -144,7 +144,7 @@ TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
     EXPECT_FALSE(worker.error());
 }
 
-TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
+TEST(CommunicationWorker, FailuresDropThePortsOutputCloseItAndReportIt)
 {
     struct Case
     {
@@ -175,6 +175,8 @@ TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
         ASSERT_TRUE(runEventLoopUntil([&] { return !sink.kinds.empty(); })) << c.name;
         EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED})) << c.name;
         EXPECT_EQ(transport.closes, 1) << c.name;
+        // Nothing the driver still holds of this link's requests leaves on the port's next open.
+        EXPECT_EQ(transport.dropsBeforeClose, 1) << c.name << ": the port closed with its output kept";
         EXPECT_EQ(worker.lastError(), c.lastError) << c.name;
         EXPECT_TRUE(transport.writes.empty()) << c.name;
         EXPECT_EQ(client.count("F"), 0u) << c.name;

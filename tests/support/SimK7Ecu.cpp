@@ -1609,7 +1609,15 @@ void SimK7Ecu::run()
         {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
             if (n > 0)
+            {
                 m_bytesReceived += n;
+                // The end read is the one of `cable`: a pull retires it, and it is closed only on the next
+                // pass.
+                std::lock_guard<std::mutex> guard(m_lock);
+                std::vector<unsigned char>& line = m_received[cable];
+                line.insert(line.end(), buffer,
+                            buffer + std::min(static_cast<size_t>(n), ReceivedKept - line.size()));
+            }
             // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
             if (n > 0 && !m_faults.silent && cable == m_cable && lineMatches(fd))
             {
@@ -1683,6 +1691,13 @@ size_t SimK7Ecu::unburntBytes() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return unburntBytesLocked();
+}
+
+std::vector<unsigned char> SimK7Ecu::receivedOn(unsigned connection) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto line = m_received.find(connection);
+    return line == m_received.end() ? std::vector<unsigned char>() : line->second;
 }
 
 std::vector<SimK7Ecu::MemoryOp> SimK7Ecu::memoryOps() const

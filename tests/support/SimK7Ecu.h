@@ -326,6 +326,11 @@ public:
     int realtimeServed() const { return m_realtimeServed; }
     /// Bytes read from the line and bytes put on it (pty or TCP).
     long bytesReceived() const { return m_bytesReceived; }
+    /// The bytes that came in on the line `connection` (0 before the first pull, one more for each), in the
+    /// order they came and byte for byte as the host put them on that line, whether the ECU took them or
+    /// not (a line at another rate, a silent ECU, bytes after a pull): the first ReceivedKept of each.
+    std::vector<unsigned char> receivedOn(unsigned connection) const;
+    static constexpr size_t ReceivedKept = 1 << 20;
     long bytesSent() const { return m_bytesSent; }
     /// The longest delay, in ms, between a byte's time on the line and its writing, or by which the
     /// serving thread's wait for input overran (the ECU's thread starved by a loaded machine): how long
@@ -512,6 +517,8 @@ private:
     std::atomic<unsigned> m_cable{0};
     unsigned m_cableSeen = 0;
     std::atomic<long> m_bytesReceived{0};
+    // What each line brought, by its connection (under m_lock).
+    std::map<unsigned, std::vector<unsigned char>> m_received;
     std::atomic<long> m_bytesSent{0};
     std::atomic<int> m_maxLateMs{0};
 
