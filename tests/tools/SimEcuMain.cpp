@@ -20,7 +20,8 @@
 // plugs it back a moment later on a new pty, with the same ECU and another one (another serial number) in
 // turn. "--pull-at-write N" makes SIGHUP pull the cable only once the N-th page write after it is in (an
 // upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. After each replug the ECU
-// prints the writes, burns and stores it takes on the new line, with its RAM bytes not burnt into its flash.
+// prints the first bytes the new line brought and the writes, burns and stores it takes there, with its RAM
+// bytes not burnt into its flash; "--help" lists the options.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
 #include "tests/support/SampleEcu.h"
@@ -73,6 +74,25 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::printf(
+                "usage: quordesk_sim_ecu [1.2.23 | 1.1.90 | 1.1.89] [options]\n"
+                "A simulated k7 ECU behind a pseudo-terminal; prints the port for `make run PORT=...`.\n"
+                "  --baud RATE            the ECU's line rate (9600)\n"
+                "  --byte-timed           answers byte by byte at the line rate, the host's bytes taken as\n"
+                "                         the line brings them\n"
+                "  --link PATH            a symbolic link PATH to the current port (give the program PATH)\n"
+                "  --out S                seconds the cable stays out at a SIGHUP (1)\n"
+                "  --pull-at-write N      SIGHUP pulls the cable once the N-th page write after it is in\n"
+                "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
+                "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
+                "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
+                "SIGUSR1 makes the next realtime record 400 ms late, SIGUSR2 silences the ECU or wakes it.\n"
+                "After a replug it prints the first bytes and frame types the new line brought, and the\n"
+                "writes, burns and stores it takes there.\n");
+            return 0;
+        }
         if (arg == "--byte-timed")
             byteTimed = true;
         else if (arg == "--sram-follows-eeprom")
@@ -137,6 +157,7 @@ int main(int argc, char** argv)
     // After a replug, the types of the first trigger frames the new line brought are printed once.
     size_t framesAtPlug = 0;
     bool framesShown = true;
+    bool bytesShown = true;
     // Big-endian words, as the description reads them; temperatures are sent as degrees Celsius + 100.
     auto word = [&ecu](size_t offset, int value) {
         ecu.setRealtimeByte(offset, (value >> 8) & 0xFF);
@@ -177,6 +198,11 @@ int main(int argc, char** argv)
                 ecu.pullCable();
             std::printf("pulled after %d write(s); RAM bytes not burnt: %u\n", ecu.writesApplied(),
                         static_cast<unsigned>(ecu.unburntBytes()));
+            const std::vector<unsigned char> old = ecu.receivedOn(ecu.connection() - 1);
+            std::printf("last bytes on the old line:");
+            for (size_t i = old.size() > 16 ? old.size() - 16 : 0; i < old.size(); ++i)
+                std::printf(" %02x", old[i]);
+            std::printf("\n");
             // The old line's name may be handed to another terminal meanwhile: the link names none.
             if (!link.empty())
                 ::unlink(link.c_str());
@@ -192,6 +218,20 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             framesAtPlug = ecu.triggerFrameTypes().size();
             framesShown = false;
+            bytesShown = false;
+        }
+        if (!bytesShown)
+        {
+            const std::vector<unsigned char> first = ecu.receivedOn(ecu.connection());
+            if (first.size() >= 16)
+            {
+                std::printf("first bytes on the new line:");
+                for (size_t i = 0; i < 16; ++i)
+                    std::printf(" %02x", first[i]);
+                std::printf("\n");
+                std::fflush(stdout);
+                bytesShown = true;
+            }
         }
         if (!framesShown)
         {
