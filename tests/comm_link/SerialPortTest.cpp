@@ -1,6 +1,6 @@
 // The serial transports on a pseudo-terminal: line settings, exclusive use, reads and their time-outs,
-// writes, a vanished device, the settings object, the serial-number record and the second transport's
-// rate rules.
+// writes, a vanished device, a write the link's end cut (never finished on the device opened next), the
+// settings object, the serial-number record and the second transport's rate rules.
 #include "comm/link/SerialNumber.h"
 #include "comm/link/SerialPortHandlerCTB.h"
 #include "comm/link/SerialPortHandlerSFile.h"
