@@ -19,7 +19,10 @@
 // keeps a symbolic link PATH to the current port (give the program PATH); SIGHUP then pulls the cable and
 // plugs it back a moment later on a new pty, with the same ECU and another one (another serial number) in
 // turn. "--pull-at-write N" makes SIGHUP pull the cable only once the N-th page write after it is in (an
-// upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. After each replug the ECU
+// upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. "--hold-at-write N" makes
+// SIGHUP take the cable out at that write with the port kept open, as between an adapter and the ECU: the ECU
+// answers nothing, what the host sends meanwhile waits in its driver, and "--out" seconds later the cable is
+// back on the same port, where the ECU reads first what the driver kept. After each replug the ECU
 // prints the first bytes the new line brought and the writes, burns and stores it takes there, with its RAM
 // bytes not burnt into its flash; "--help" lists the options.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
@@ -69,6 +72,7 @@ int main(int argc, char** argv)
     std::string link;
     bool byteTimed = false;
     int pullAtWrite = 0;
+    int holdAtWrite = 0;
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     for (int i = 1; i < argc; ++i)
@@ -85,6 +89,10 @@ int main(int argc, char** argv)
                 "  --link PATH            a symbolic link PATH to the current port (give the program PATH)\n"
                 "  --out S                seconds the cable stays out at a SIGHUP (1)\n"
                 "  --pull-at-write N      SIGHUP pulls the cable once the N-th page write after it is in\n"
+                "  --hold-at-write N      SIGHUP takes the cable out at the N-th page write after it with "
+                "the\n"
+                "                         port kept open (the host's driver holds what it sends), and puts\n"
+                "                         it back --out seconds later on the same port\n"
                 "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -103,6 +111,8 @@ int main(int argc, char** argv)
             outSeconds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--pull-at-write" && i + 1 < argc)
             pullAtWrite = std::atoi(argv[++i]);
+        else if (arg == "--hold-at-write" && i + 1 < argc)
+            holdAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
             ecu.setBaudRate(std::atoi(argv[++i]));
         else if (arg == "--drop-write" && i + 2 < argc)
@@ -171,6 +181,7 @@ int main(int argc, char** argv)
     int silenceSeen = 0;
     unsigned cableAtArm = 0;
     bool armed = false;
+    bool holdArmed = false;
     size_t opsShown = 0;
     while (!stopRequested)
     {
@@ -189,8 +200,39 @@ int main(int argc, char** argv)
             std::printf("the cable is pulled at write %d\n", ecu.faults().pullAtWrites.load());
             std::fflush(stdout);
         }
+        if (replugs != replugsSeen && holdAtWrite > 0 && !holdArmed)
+        {
+            holdArmed = true;
+            ecu.faults().holdLineAtWrites = ecu.writesApplied() + holdAtWrite;
+            std::printf("the cable comes out at write %d, the port kept\n",
+                        ecu.faults().holdLineAtWrites.load());
+            std::fflush(stdout);
+        }
+        if (holdArmed && ecu.lineHeld())
+        {
+            replugsSeen = replugs;
+            holdArmed = false;
+            std::printf("cable out after %d write(s), the port kept; RAM bytes not burnt: %u\n",
+                        ecu.writesApplied(), static_cast<unsigned>(ecu.unburntBytes()));
+            std::fflush(stdout);
+            ::sleep(static_cast<unsigned>(outSeconds));
+            std::printf("the host's driver holds %u byte(s) for the line\n",
+                        static_cast<unsigned>(ecu.heldBytes()));
+            const bool another = replugsSeen % 2 == 0;
+            opsShown = ecu.memoryOps().size();
+            if (another)
+                ecu.resumeLineWithAnotherEcu("v1.1_u777001");
+            else
+                ecu.resumeLine();
+            std::printf("the cable is back on %s (%s)\n", ecu.slavePath().c_str(),
+                        another ? "another ECU" : "the same ECU");
+            std::fflush(stdout);
+            framesAtPlug = ecu.triggerFrameTypes().size();
+            framesShown = false;
+            bytesShown = false;
+        }
         const bool pulledItself = armed && ecu.connection() != cableAtArm;
-        if (replugs != replugsSeen && (pullAtWrite == 0 || pulledItself))
+        if (replugs != replugsSeen && holdAtWrite == 0 && (pullAtWrite == 0 || pulledItself))
         {
             replugsSeen = replugs;
             armed = false;
