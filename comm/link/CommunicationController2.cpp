@@ -317,5 +317,11 @@ void CommunicationController2::finished()
     if (m_stoppedFlag)
         return;
     if (client && transport)
+    {
+        // The last pass has written all this worker writes for the link, and the port is kept for the next
+        // detection: what a device that stopped reading left in the driver goes no further.
+        if (client->endsLink() && transport->IsOpen())
+            transport->dropOutput();
         client->finish();
+    }
 }

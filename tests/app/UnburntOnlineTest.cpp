@@ -1115,6 +1115,82 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
     }
 }
 
+// The same upload cut after its first write by a cable that comes out between the adapter and the ECU: the
+// port stays open, the ECU falls silent and what the program sends meanwhile waits in its driver (an adapter
+// that holds its output with the cable out). The link ends on the silence and a new detection starts on that
+// port; once its probe waits in the driver the cable is back, with the same ECU and with another: the first
+// bytes the ECU reads are the probe's, nothing of the cut upload's frames (their resends either) in front of
+// them, and the program is online with that ECU again.
+TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontOfTheProbe)
+{
+    constexpr int Changed = 60;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        return DifferentConfigAnswer::WriteEdits;
+    };
+    DeviceEventServices::Scope scope(services);
+    ecu.setStoresBurn(true);
+    ASSERT_NE(startAndWait(), nullptr);
+    int other = 0;
+    for (const bool another : {false, true})
+    {
+        SCOPED_TRACE(another ? "another ECU back" : "the same ECU back");
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online before the upload";
+        ASSERT_TRUE(burn());
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        chosen = temp.write("work/cut.quorcfg", veCellsUp(TempDir::read(chosen), Changed));
+
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const size_t frontBefore = front.texts.size();
+        const unsigned cut = ecu.connection();
+        ecu.faults().holdLineAtWrites = ecu.writesApplied() + 1;
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        wxString said;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = frontBefore; i < front.texts.size() && said.empty(); ++i)
+                    if (front.texts[i].Contains("did not end"))
+                        said = front.texts[i];
+                return !said.empty();
+            },
+            90000))
+            << (front.texts.size() > frontBefore ? front.texts.back() : wxString("no box"));
+        ASSERT_TRUE(ecu.lineHeld()) << "the cable was not taken out";
+        // The new link's first request has been made (it waits in the driver with whatever else is there).
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.heldBytes() > 0; }, 90000))
+            << "the program sent nothing on the port after the link ended";
+
+        const std::string serial = wxString::Format("v1.1_u7771%02d", ++other).ToStdString();
+        if (another)
+            ecu.resumeLineWithAnotherEcu(serial);
+        else
+            ecu.resumeLine();
+        ASSERT_EQ(cut + 1, ecu.connection());
+        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
+            << "nothing came on the line after the cable was back";
+        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
+        EXPECT_EQ(probe, std::vector<unsigned char>(
+                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
+            << "the first bytes after the cable was back are not the probe";
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                const FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+                return st->m_online && frame->GetController()->isK7Online() && info &&
+                       (!another ||
+                        (info->getSerialNumber() + info->getSerialNumberRaw()).Contains(serial.substr(6)));
+            },
+            90000))
+            << "not online with the ECU after the cable was back";
+        runEventLoopFor(1000);
+        ASSERT_NE(frame, nullptr);
+    }
+}
+
 // A VE edit made while the cable is out, then another ECU plugged in: the edit is not written to it, the
 // window shows that ECU's value, and a box tells which change of the user's was dropped and why.
 TEST_P(UnburntCutUploadOnline, AnEditAnotherEcuDoesNotGetIsNamedInTheWindow)
