@@ -1295,6 +1295,13 @@ bool SimK7Ecu::plugCable()
     return true;
 }
 
+void SimK7Ecu::holdLine()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_held.clear();
+    m_lineHeld = true;
+}
+
 size_t SimK7Ecu::heldBytes() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

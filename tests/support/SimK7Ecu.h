@@ -287,6 +287,8 @@ public:
     /// The same with another ECU behind the new line: it tells `serial` as its serial text from then on.
     bool plugCable(const std::string& serial);
     void stop();
+    /// Takes the cable out with the port kept now, as Faults::holdLineAtWrites does at a write.
+    void holdLine();
     /// Whether the cable is out with the port kept (Faults::holdLineAtWrites).
     bool lineHeld() const { return m_lineHeld; }
     /// The host's bytes its driver holds for the line while the cable is out, unsent.

@@ -22,9 +22,9 @@
 // upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. "--hold-at-write N" makes
 // SIGHUP take the cable out at that write with the port kept open, as between an adapter and the ECU: the ECU
 // answers nothing, what the host sends meanwhile waits in its driver, and "--out" seconds later the cable is
-// back on the same port, where the ECU reads first what the driver kept. After each replug the ECU
-// prints the first bytes the new line brought and the writes, burns and stores it takes there, with its RAM
-// bytes not burnt into its flash; "--help" lists the options.
+// back on the same port, where the ECU reads first what the driver kept (0: at the SIGHUP itself). After each
+// replug the ECU prints the first bytes the new line brought and the writes, burns and stores it takes there,
+// with its RAM bytes not burnt into its flash; "--help" lists the options.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
 #include "tests/support/SampleEcu.h"
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     std::string link;
     bool byteTimed = false;
     int pullAtWrite = 0;
-    int holdAtWrite = 0;
+    int holdAtWrite = -1;
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     for (int i = 1; i < argc; ++i)
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
                 "  --hold-at-write N      SIGHUP takes the cable out at the N-th page write after it with "
                 "the\n"
                 "                         port kept open (the host's driver holds what it sends), and puts\n"
-                "                         it back --out seconds later on the same port\n"
+                "                         it back --out seconds later on the same port (0: at once)\n"
                 "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -200,10 +200,13 @@ int main(int argc, char** argv)
             std::printf("the cable is pulled at write %d\n", ecu.faults().pullAtWrites.load());
             std::fflush(stdout);
         }
-        if (replugs != replugsSeen && holdAtWrite > 0 && !holdArmed)
+        if (replugs != replugsSeen && holdAtWrite >= 0 && !holdArmed)
         {
             holdArmed = true;
-            ecu.faults().holdLineAtWrites = ecu.writesApplied() + holdAtWrite;
+            if (holdAtWrite == 0)
+                ecu.holdLine();
+            else
+                ecu.faults().holdLineAtWrites = ecu.writesApplied() + holdAtWrite;
             std::printf("the cable comes out at write %d, the port kept\n",
                         ecu.faults().holdLineAtWrites.load());
             std::fflush(stdout);
@@ -232,7 +235,7 @@ int main(int argc, char** argv)
             bytesShown = false;
         }
         const bool pulledItself = armed && ecu.connection() != cableAtArm;
-        if (replugs != replugsSeen && holdAtWrite == 0 && (pullAtWrite == 0 || pulledItself))
+        if (replugs != replugsSeen && holdAtWrite < 0 && (pullAtWrite == 0 || pulledItself))
         {
             replugsSeen = replugs;
             armed = false;
