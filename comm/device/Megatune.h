@@ -111,6 +111,8 @@ public:
     void read(unsigned char* data, int length) override;
     bool isFinished() override { return m_state == MT_FINISHED; }
     void finish() override;
+    /// It ends when the device fell silent: the link's end.
+    bool endsLink() const override { return true; }
     int getInterWriteDelay() override;
 
     int getState() const { return m_state; }

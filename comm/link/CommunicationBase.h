@@ -101,6 +101,10 @@ public:
     virtual int getOutgoingBytes() const { return m_outgoing; }
     virtual int open() = 0;
     virtual void close() = 0;
+    /// Drops what was sent and has not left for the line yet (the driver's output queue): called when the
+    /// link ends, before the close, so that no part of a request made for that link reaches the line of
+    /// the next open. A transport that holds nothing unsent does nothing.
+    virtual void dropOutput() {}
     virtual int clear() = 0;
     virtual bool IsOpen() = 0;
 

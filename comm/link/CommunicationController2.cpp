@@ -57,7 +57,13 @@ void CommunicationControllerErrorHandler::handleError()
     }
     QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_CLOSING_PORT));
     if (CommunicationBase* transport = m_worker->getCommunicationBase())
+    {
+        // What the driver still holds of the link's last request would otherwise leave on the device's next
+        // open (an adapter that stayed, a line that came back) in front of the first request of the next
+        // link.
+        transport->dropOutput();
         transport->close();
+    }
     m_portClosed = true;
     QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_PORT_CLOSED));
 }
@@ -311,5 +317,11 @@ void CommunicationController2::finished()
     if (m_stoppedFlag)
         return;
     if (client && transport)
+    {
+        // The last pass has written all this worker writes for the link, and the port is kept for the next
+        // detection: what a device that stopped reading left in the driver goes no further.
+        if (client->endsLink() && transport->IsOpen())
+            transport->dropOutput();
         client->finish();
+    }
 }

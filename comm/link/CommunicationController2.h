@@ -20,8 +20,8 @@ wxDECLARE_EVENT(COMMUNICATION_CONTROLLER_START, wxThreadEvent);
 wxDECLARE_EVENT(COMM_CTRL_EVENT_CLOSING_PORT, wxThreadEvent);
 wxDECLARE_EVENT(COMM_CTRL_EVENT_PORT_CLOSED, wxThreadEvent);
 
-/// Closes the port after a failed pass and tells the owner "PORT_CLOSED", or "REMOVE_USB" when the
-/// close has not come back within a second (typically a pulled USB adapter).
+/// Drops the port's unsent output and closes it after a failed pass, then tells the owner "PORT_CLOSED", or
+/// "REMOVE_USB" when the close has not come back within a second (typically a pulled USB adapter).
 class CommunicationControllerErrorHandler : public wxEvtHandler
 {
 public:

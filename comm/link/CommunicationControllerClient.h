@@ -113,6 +113,11 @@ public:
     virtual int bytesDue() const { return 0; }
     /// Reports the client's result to its listener.
     virtual void finish() = 0;
+    /// Whether the client's end (isFinished) is the end of its link: the device stopped answering. The port
+    /// stays open for the next detection then, so the worker drops what its driver still holds of this
+    /// client's requests before finish(): none of it may reach the device in front of the new link's first
+    /// request. A detector or an uploader that finishes has its last request still due on the line.
+    virtual bool endsLink() const { return false; }
     /// The worker's pass ended on the port (it did not open, or failed under the client): the client
     /// will not be run again as it was, so one whose caller waits for an end reports it now.
     virtual void linkFailed() {}

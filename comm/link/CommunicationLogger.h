@@ -57,6 +57,7 @@ public:
     int open() override { return m_inner->open(); }
     /// Appends "[CLOSED]", writes the file, then closes the inner transport.
     void close() override;
+    void dropOutput() override { m_inner->dropOutput(); }
     int clear() override { return m_inner->clear(); }
     bool IsOpen() override { return m_inner->IsOpen(); }
 

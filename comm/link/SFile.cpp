@@ -92,15 +92,19 @@ bool SFile::Open(const wxString& device, unsigned long baudRate)
 {
     if (IsOpen())
         Close();
-    m_fd = ::open(device.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
+    const int fd = ::open(device.fn_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return fail();
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        m_fd = fd;
+        ++m_generation;
+    }
     // TIOCEXCL keeps other users out, but not a privileged one; the lock covers that case too.
     if (ioctl(m_fd, TIOCEXCL) != 0 || flock(m_fd, LOCK_EX | LOCK_NB) != 0)
     {
         fail();
-        ::close(m_fd);
-        m_fd = -1;
+        Close();
         return false;
     }
     if (!applyLineSettings(baudRate))
@@ -142,11 +146,23 @@ bool SFile::Close()
 {
     if (!IsOpen())
         return false;
-    // The descriptor is gone after close() whatever it reports (a vanished device reports EIO).
-    ::close(m_fd);
-    m_fd = -1;
+    // The descriptor is gone after close() whatever it reports (a vanished device reports EIO). A writer on
+    // another thread sees the new generation before its next write and stops there.
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        ::close(m_fd);
+        m_fd = -1;
+        ++m_generation;
+    }
     m_baudRate = 0;
     return true;
+}
+
+bool SFile::DropOutput()
+{
+    if (!IsOpen())
+        return false;
+    return tcflush(m_fd, TCOFLUSH) == 0 || fail();
 }
 
 bool SFile::Read(unsigned char* buffer, unsigned count, unsigned* read)
@@ -193,13 +209,30 @@ bool SFile::Write(const unsigned char* buffer, unsigned count, unsigned* written
 {
     if (written)
         *written = 0;
-    if (!IsOpen())
+    int fd;
+    unsigned generation;
+    {
+        std::lock_guard<std::mutex> guard(m_writeLock);
+        fd = m_fd;
+        generation = m_generation;
+    }
+    if (fd < 0)
         return false;
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteWaitMs);
     unsigned sent = 0;
     while (sent < count)
     {
-        const ssize_t n = ::write(m_fd, buffer + sent, count - sent);
+        ssize_t n;
+        {
+            // The descriptor's number may belong to another device by now: the one opened after a close.
+            std::lock_guard<std::mutex> guard(m_writeLock);
+            if (m_generation != generation)
+            {
+                m_lastError = ENODEV;
+                break;
+            }
+            n = ::write(fd, buffer + sent, count - sent);
+        }
         if (n > 0)
         {
             sent += static_cast<unsigned>(n);
@@ -216,7 +249,7 @@ bool SFile::Write(const unsigned char* buffer, unsigned count, unsigned* written
             m_lastError = ETIMEDOUT;
             break;
         }
-        struct pollfd p = {m_fd, POLLOUT, 0};
+        struct pollfd p = {fd, POLLOUT, 0};
         if (::poll(&p, 1, waitMs) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
         {
             m_lastError = EIO;

@@ -4,7 +4,9 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 struct termios;
 
@@ -26,13 +28,17 @@ public:
     bool Open(const wxString& device, unsigned long baudRate);
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }
+    /// Discards what was written and has not left the driver yet, so that none of it reaches the line.
+    bool DropOutput();
 
     /// Reads up to `count` bytes that are already waiting; false when the device failed.
     bool Read(unsigned char* buffer, unsigned count, unsigned* read);
     /// Reads until `count` bytes came or the deadline passed; sleeps 1 ms while idle when asked.
     /// Returns the bytes read, or -1 when the device failed before any byte came.
     int Readv(unsigned char* buffer, unsigned count, Deadline deadline, bool sleepWhenIdle);
-    /// Writes all bytes, waiting up to 1000 ms for the driver; `written` gets what went out.
+    /// Writes all bytes, waiting up to 1000 ms for the driver; `written` gets what went out. Only to the
+    /// device open when it starts: once that is closed (from any thread), the rest is not written, also
+    /// not to a device opened meanwhile (the line of the next link gets no part of an earlier request).
     bool Write(const unsigned char* buffer, unsigned count, unsigned* written);
     bool ReadByte(unsigned char* byte);
     bool WriteByte(unsigned char byte);
@@ -69,7 +75,11 @@ private:
     bool applyLineSettings(unsigned long baudRate);
     bool fail();
 
-    int m_fd = -1;
+    // Read by a writer on one thread while another may close or open the device: the writer compares the
+    // generation (one more at every open and close) under m_writeLock before each write.
+    std::atomic<int> m_fd{-1};
+    std::atomic<unsigned> m_generation{0};
+    std::mutex m_writeLock;
     unsigned long m_baudRate = 0;
     unsigned char m_dataBits = 8;
     char m_parity = 'N';

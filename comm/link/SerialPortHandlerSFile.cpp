@@ -117,6 +117,14 @@ void SerialPortTransport::close()
     m_file.Close();
 }
 
+void SerialPortTransport::dropOutput()
+{
+    if (!m_file.IsOpen())
+        return;
+    trafficText("[INFO] Unsent output dropped");
+    m_file.DropOutput();
+}
+
 int SerialPortTransport::clear()
 {
     trafficText("[INFO] Clear");

@@ -34,6 +34,8 @@ public:
     wxString getPortName() const override;
     int open() override;
     void close() override;
+    /// Discards the driver's output queue; does not open a closed port.
+    void dropOutput() override;
     /// Discards what the driver holds in both directions; does not open a closed port.
     int clear() override;
     bool IsOpen() override { return m_file.IsOpen(); }

@@ -954,7 +954,8 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
 // same ECU plugged back, and another one. Before the user answers the question of what differs, nothing is
 // written, burnt or stored on the new connection (another ECU is asked nothing and gets nothing of the
 // upload, and the window names the changes that are not written to it); then the program's count of unburnt
-// bytes, the exit question's, is the ECU's own: its RAM bytes that its flash does not hold.
+// bytes, the exit question's, is the ECU's own: its RAM bytes that its flash does not hold. The first bytes
+// the new line brings are the detection probe's, with nothing of the cut upload in front of them.
 class UnburntCutUploadOnline : public UnburntOnline
 {
 protected:
@@ -1094,6 +1095,15 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         const std::string serial = wxString::Format("v1.1_u7770%02d", ++other).ToStdString();
         ASSERT_TRUE(c.another ? ecu.plugAnotherEcu(serial) : ecu.plugCable());
         ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        // The program's first request on a new link is the detection probe; nothing of a write queued
+        // for the line that went (a part of a frame either) is in front of it.
+        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
+            << "nothing came on the new line";
+        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
+        EXPECT_EQ(probe, std::vector<unsigned char>(
+                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
+            << "the new line's first bytes are not the probe";
         if (c.another)
         {
             ASSERT_TRUE(runEventLoopUntil(
@@ -1139,6 +1149,82 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
             EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
         }
         ASSERT_NE(frame, nullptr) << "the window closed without asking";
+    }
+}
+
+// The same upload cut after its first write by a cable that comes out between the adapter and the ECU: the
+// port stays open, the ECU falls silent and what the program sends meanwhile waits in its driver (an adapter
+// that holds its output with the cable out). The link ends on the silence and a new detection starts on that
+// port; once its probe waits in the driver the cable is back, with the same ECU and with another: the first
+// bytes the ECU reads are the probe's, nothing of the cut upload's frames (their resends either) in front of
+// them, and the program is online with that ECU again.
+TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontOfTheProbe)
+{
+    constexpr int Changed = 60;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        return DifferentConfigAnswer::WriteEdits;
+    };
+    DeviceEventServices::Scope scope(services);
+    ecu.setStoresBurn(true);
+    ASSERT_NE(startAndWait(), nullptr);
+    int other = 0;
+    for (const bool another : {false, true})
+    {
+        SCOPED_TRACE(another ? "another ECU back" : "the same ECU back");
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online before the upload";
+        ASSERT_TRUE(burn());
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        chosen = temp.write("work/cut.quorcfg", veCellsUp(TempDir::read(chosen), Changed));
+
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const size_t frontBefore = front.texts.size();
+        const unsigned cut = ecu.connection();
+        ecu.faults().holdLineAtWrites = ecu.writesApplied() + 1;
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        wxString said;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = frontBefore; i < front.texts.size() && said.empty(); ++i)
+                    if (front.texts[i].Contains("did not end"))
+                        said = front.texts[i];
+                return !said.empty();
+            },
+            90000))
+            << (front.texts.size() > frontBefore ? front.texts.back() : wxString("no box"));
+        ASSERT_TRUE(ecu.lineHeld()) << "the cable was not taken out";
+        // The new link's first request has been made (it waits in the driver with whatever else is there).
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.heldBytes() > 0; }, 90000))
+            << "the program sent nothing on the port after the link ended";
+
+        const std::string serial = wxString::Format("v1.1_u7771%02d", ++other).ToStdString();
+        if (another)
+            ecu.resumeLineWithAnotherEcu(serial);
+        else
+            ecu.resumeLine();
+        ASSERT_EQ(cut + 1, ecu.connection());
+        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
+            << "nothing came on the line after the cable was back";
+        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
+        EXPECT_EQ(probe, std::vector<unsigned char>(
+                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
+            << "the first bytes after the cable was back are not the probe";
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                const FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+                return st->m_online && frame->GetController()->isK7Online() && info &&
+                       (!another ||
+                        (info->getSerialNumber() + info->getSerialNumberRaw()).Contains(serial.substr(6)));
+            },
+            90000))
+            << "not online with the ECU after the cable was back";
+        runEventLoopFor(1000);
+        ASSERT_NE(frame, nullptr);
     }
 }
 

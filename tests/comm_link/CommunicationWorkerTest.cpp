@@ -135,6 +135,57 @@ TEST(CommunicationWorker, DrainBeforeTheNewClient)
     }
 }
 
+// A client that ends its link (the device stopped answering) leaves the port open for the next detection:
+// the worker drops what the driver still holds of its requests before the client reports the end, so none of
+// it reaches the device in front of the next link's first request. A client whose end is its result (a
+// detector, an uploader) keeps its last request due on the line.
+TEST(CommunicationWorker, AClientThatEndsItsLinkHasThePortsUnsentOutputDroppedBeforeItsEnd)
+{
+    /// Records the transport's output drops when it reports its end.
+    class EndingClient : public TestClientRecorder
+    {
+    public:
+        EndingClient(bool ends, RecordingTransport& transport)
+            : TestClientRecorder(2), m_ends(ends), m_transport(transport)
+        {
+        }
+        bool endsLink() const override { return m_ends; }
+        void finish() override
+        {
+            dropsAtFinish = m_transport.drops;
+            TestClientRecorder::finish();
+        }
+        int dropsAtFinish = -1;
+
+    private:
+        bool m_ends;
+        RecordingTransport& m_transport;
+    };
+    struct Case
+    {
+        const char* name;
+        bool endsLink;
+        int drops;
+    };
+    for (const Case& c : {Case{"the link's end", true, 1}, Case{"a detector's result", false, 0}})
+    {
+        RecordingTransport transport;
+        EndingClient client(c.endsLink, transport);
+        client.queueWrite({0x53, 0x6D});
+        CommunicationEventSink sink;
+        CommunicationController2 worker(&sink, &client, &transport);
+        worker.start(10);
+        ASSERT_TRUE(waitUntilIdle(worker)) << c.name;
+        EXPECT_EQ(client.count("F"), 1u) << c.name;
+        EXPECT_EQ(client.dropsAtFinish, c.drops) << c.name << ": the port's output at the client's end";
+        EXPECT_EQ(transport.drops, c.drops) << c.name;
+        EXPECT_TRUE(transport.opened) << c.name << ": the port is kept for the next detection";
+        EXPECT_EQ(transport.closes, 0) << c.name;
+        runEventLoopFor(20);
+        EXPECT_TRUE(sink.kinds.empty()) << c.name;
+    }
+}
+
 TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
 {
     RecordingTransport transport;
@@ -159,7 +210,7 @@ TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
     EXPECT_FALSE(worker.error());
 }
 
-TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
+TEST(CommunicationWorker, FailuresDropThePortsOutputCloseItAndReportIt)
 {
     struct Case
     {
@@ -191,6 +242,8 @@ TEST(CommunicationWorker, FailuresCloseThePortAndReportIt)
             << c.name << ": no event from the worker within the bound";
         EXPECT_EQ(sink.kinds, std::vector<int>({CommunicationEvent::PORT_CLOSED})) << c.name;
         EXPECT_EQ(transport.closes, 1) << c.name;
+        // Nothing the driver still holds of this link's requests leaves on the port's next open.
+        EXPECT_EQ(transport.dropsBeforeClose, 1) << c.name << ": the port closed with its output kept";
         EXPECT_EQ(worker.lastError(), c.lastError) << c.name;
         EXPECT_TRUE(transport.writes.empty()) << c.name;
         EXPECT_EQ(client.count("F"), 0u) << c.name;

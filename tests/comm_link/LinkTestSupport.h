@@ -63,9 +63,12 @@ public:
     {
         if (closeDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(closeDelayMs));
+        if (opened)
+            dropsBeforeClose = drops.load();
         opened = false;
         ++closes;
     }
+    void dropOutput() override { ++drops; }
     int clear() override { return 1; }
     bool IsOpen() override { return opened; }
 
@@ -82,6 +85,9 @@ public:
     std::atomic<bool> failRead{false};
     std::atomic<bool> failWrite{false};
     std::atomic<int> closes{0};
+    /// Output drops, and how many of them came before the last close of the open port.
+    std::atomic<int> drops{0};
+    std::atomic<int> dropsBeforeClose{0};
     int closeDelayMs = 0;
     int baudRate = 19200;
 

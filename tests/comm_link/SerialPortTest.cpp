@@ -1,6 +1,6 @@
 // The serial transports on a pseudo-terminal: line settings, exclusive use, reads and their time-outs,
-// writes, a vanished device, the settings object, the serial-number record and the second transport's
-// rate rules.
+// writes, a vanished device, a write the link's end cut (never finished on the device opened next), the
+// settings object, the serial-number record and the second transport's rate rules.
 #include "comm/link/SerialNumber.h"
 #include "comm/link/SerialPortHandlerCTB.h"
 #include "comm/link/SerialPortHandlerSFile.h"
@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace {
@@ -38,6 +40,13 @@ SerialConfig configFor(const SimPty& pty, long rate = 19200)
     config.setPortName(pty.slavePath());
     config.setBaudRate(rate);
     return config;
+}
+
+/// The bytes the port sent that wait on the device side of `pty`.
+int waitingOnDevice(const SimPty& pty)
+{
+    int waiting = 0;
+    return ioctl(pty.masterFd(), FIONREAD, &waiting) == 0 ? waiting : -1;
 }
 
 long elapsedMs(std::chrono::steady_clock::time_point since)
@@ -280,6 +289,55 @@ TEST(SerialPort, VanishedDeviceIsReportedNotHidden)
     EXPECT_EQ(port.getOutgoingBytes(), 0);
     EXPECT_NE(std::find(logger.lines.begin(), logger.lines.end(), "[ERR] Write failed"), logger.lines.end());
     port.unregisterCommLogger(&logger);
+}
+
+// The link ends while a request waits for the driver (the device side took no more), as the worker ends it
+// (its unsent output dropped, the port closed), and the adapter comes back under another name: nothing of
+// that request goes out on the new device, and the first bytes there are the first request made for it, the
+// detection probe.
+TEST(SerialPort, ARequestTheLinksEndCutIsNotFinishedOnTheDeviceOpenedNext)
+{
+    SimPty before, after;
+    SerialConfig config = configFor(before, 115200);
+    SerialPortHandlerSFile port(&config);
+    ASSERT_EQ(openCode(port), 0);
+    const Bytes request(1 << 20, 0x2D);
+    std::promise<int> sending;
+    std::future<int> sent = sending.get_future();
+    std::thread writer([&] {
+        try
+        {
+            port.SendString(request.data(), static_cast<unsigned>(request.size()));
+            sending.set_value(0);
+        }
+        catch (const SerialException& e)
+        {
+            sending.set_value(e.getCode());
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitingOnDevice(before) <= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(waitingOnDevice(before), 0) << "the request never reached the device side";
+    port.dropOutput();
+    port.close();
+    config.setPortName(after.slavePath());
+    const int reopened = openCode(port);
+    const bool ended = sent.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    writer.join();
+    ASSERT_EQ(reopened, 0);
+    ASSERT_TRUE(ended) << "the cut request's write did not end";
+    EXPECT_EQ(sent.get(), SP_WRITE_ERROR) << "the cut request was reported as sent";
+
+    const int leftOver = waitingOnDevice(after);
+    EXPECT_EQ(leftOver, 0) << "the cut request went on on the new device";
+    // A line filled by the cut request would take no probe.
+    if (leftOver > 0)
+        after.read(static_cast<size_t>(leftOver), 100);
+    const Bytes probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+    port.SendString(probe.data(), static_cast<unsigned>(probe.size()));
+    EXPECT_EQ(after.read(probe.size()), probe) << "the new device got something in front of the probe";
+    EXPECT_EQ(waitingOnDevice(after), 0) << "the new device got more than the probe";
 }
 
 /// A serial transport that tells how many bytes its driver holds, so a test waits for them to arrive.

@@ -1198,6 +1198,14 @@ bool SimK7Ecu::lineMatches(int fd) const
     return rate == 0 || rate == m_baudRate;
 }
 
+void SimK7Ecu::tellDriverFlushes(int master)
+{
+    // Packet mode: each read starts with a control byte, which tells when the host dropped its unsent
+    // output (what the driver of an adapter holding its output with the cable out would not send).
+    int on = 1;
+    ioctl(master, TIOCPKT, &on);
+}
+
 bool SimK7Ecu::startPty()
 {
     int slave = -1;
@@ -1211,6 +1219,7 @@ bool SimK7Ecu::startPty()
     ::close(slave);
     // Never blocked by a port nobody reads: what the line cannot take waits in the queue.
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    tellDriverFlushes(m_master);
     m_slavePath = name;
     m_tcp = false;
     m_running = true;
@@ -1279,10 +1288,45 @@ bool SimK7Ecu::plugCable()
     tcsetattr(slave, TCSANOW, &raw);
     ::close(slave);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    tellDriverFlushes(master);
     std::lock_guard<std::mutex> guard(m_lock);
     m_master = master;
     m_slavePath = name;
     return true;
+}
+
+void SimK7Ecu::holdLine()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_held.clear();
+    m_lineHeld = true;
+}
+
+size_t SimK7Ecu::heldBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_held.size();
+}
+
+void SimK7Ecu::resumeLine()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_lineHeld)
+        return;
+    ++m_cable;
+    m_heldDue = true;
+    m_lineHeld = false;
+}
+
+void SimK7Ecu::resumeLineWithAnotherEcu(const std::string& serial)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_serial = serial;
+        for (Page& page : m_pages)
+            page.ram = page.flash;
+    }
+    resumeLine();
 }
 
 bool SimK7Ecu::plugCable(const std::string& serial)
@@ -1340,7 +1384,7 @@ void SimK7Ecu::send(std::vector<unsigned char> bytes)
         lateMs = m_lateMs;
         m_lateAt = -1;
     }
-    if (bytes.empty())
+    if (bytes.empty() || m_lineHeld)
         return;
     if (m_faults.dropBytes > 0 && bytes.size() > 1)
     {
@@ -1558,6 +1602,31 @@ void SimK7Ecu::run()
     }
     auto lastTick = Clock::now();
     std::vector<std::vector<unsigned char>> unasked;
+    std::vector<unsigned char> held;
+    // Bytes that reach the ECU from the line of `cable`.
+    const auto arrived = [this](int fd, unsigned cable, const unsigned char* data, size_t n) {
+        m_bytesReceived += static_cast<long>(n);
+        {
+            // The end read is the one of `cable`: a pull retires it, and it is closed only on the next pass.
+            std::lock_guard<std::mutex> guard(m_lock);
+            std::vector<unsigned char>& line = m_received[cable];
+            line.insert(line.end(), data, data + std::min(n, ReceivedKept - line.size()));
+        }
+        // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
+        if (m_faults.silent || cable != m_cable || !lineMatches(fd))
+            return;
+        if (m_byteTimed)
+        {
+            const Clock::duration byteTime = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::nanoseconds(10000000000LL / std::max(1, m_baudRate.load())));
+            Clock::time_point in = std::max(m_inFree, Clock::now());
+            for (size_t i = 0; i < n; ++i)
+                m_in.emplace_back(data[i], in += byteTime);
+            m_inFree = in;
+        }
+        else
+            take(fd, data, n);
+    };
     while (m_running)
     {
         int fd;
@@ -1580,6 +1649,11 @@ void SimK7Ecu::run()
             }
             fd = m_tcp ? m_peer : m_master;
             unasked.swap(m_unasked);
+            if (m_heldDue)
+            {
+                held.swap(m_held);
+                m_heldDue = false;
+            }
         }
         for (std::vector<unsigned char>& packet : unasked)
             send(std::move(packet));
@@ -1591,10 +1665,22 @@ void SimK7Ecu::run()
             m_out.clear();
             m_in.clear();
         }
+        if (m_lineHeld)
+        {
+            // Nothing crosses the line while the cable is out, the answers that were leaving neither.
+            m_out.clear();
+            m_in.clear();
+        }
         if (fd < 0)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
+        }
+        if (!held.empty())
+        {
+            // The cable is back: what the host's driver held goes on the line first.
+            arrived(fd, cable, held.data(), held.size());
+            held.clear();
         }
         // The host's bytes whose stop bit is in reach the ECU, one at a time.
         while (!m_in.empty() && m_in.front().second <= Clock::now())
@@ -1638,23 +1724,33 @@ void SimK7Ecu::run()
         if (ready > 0 && (readable.revents & POLLIN))
         {
             const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-            if (n > 0)
-                m_bytesReceived += n;
-            // Bytes read from a line whose cable was pulled meanwhile never reached the ECU.
-            if (n > 0 && !m_faults.silent && cable == m_cable && lineMatches(fd))
+            const unsigned char* data = buffer;
+            size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+            if (count > 0 && !m_tcp)
             {
-                if (m_byteTimed)
+                // A pty's control byte: data follows, or the host flushed its driver's queues.
+                if (buffer[0] != TIOCPKT_DATA)
                 {
-                    const Clock::duration byteTime = std::chrono::duration_cast<Clock::duration>(
-                        std::chrono::nanoseconds(10000000000LL / std::max(1, m_baudRate.load())));
-                    Clock::time_point in = std::max(m_inFree, Clock::now());
-                    for (ssize_t i = 0; i < n; ++i)
-                        m_in.emplace_back(buffer[i], in += byteTime);
-                    m_inFree = in;
+                    if (buffer[0] & TIOCPKT_FLUSHWRITE)
+                    {
+                        std::lock_guard<std::mutex> guard(m_lock);
+                        m_held.clear();
+                    }
+                    count = 0;
                 }
                 else
-                    take(fd, buffer, static_cast<size_t>(n));
+                {
+                    ++data;
+                    --count;
+                }
             }
+            if (count > 0 && m_lineHeld)
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_held.insert(m_held.end(), data, data + count);
+            }
+            else if (count > 0)
+                arrived(fd, cable, data, count);
             else if (n == 0 && m_tcp)
             {
                 std::lock_guard<std::mutex> guard(m_lock);
@@ -1677,7 +1773,7 @@ void SimK7Ecu::run()
         {
             lastTick = now;
             // Bytes still on their way are no quiet line: a lone "S" among them is not the options query.
-            if (!m_faults.silent && m_in.empty())
+            if (!m_faults.silent && !m_lineHeld && m_in.empty())
                 send(tick());
         }
     }
@@ -1688,6 +1784,12 @@ void SimK7Ecu::countWriteApplied()
     if (++m_writesApplied == m_faults.freezeAtWrites)
         m_faults.frozen = true;
     noteMemoryOp(MemoryOp::WRITE, 0);
+    if (m_writesApplied == m_faults.holdLineAtWrites)
+    {
+        m_faults.holdLineAtWrites = -1;
+        m_held.clear();
+        m_lineHeld = true;
+    }
     if (m_writesApplied == m_faults.pullAtWrites)
     {
         m_faults.pullAtWrites = -1;
@@ -1713,6 +1815,13 @@ size_t SimK7Ecu::unburntBytes() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return unburntBytesLocked();
+}
+
+std::vector<unsigned char> SimK7Ecu::receivedOn(unsigned connection) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto line = m_received.find(connection);
+    return line == m_received.end() ? std::vector<unsigned char>() : line->second;
 }
 
 std::vector<SimK7Ecu::MemoryOp> SimK7Ecu::memoryOps() const

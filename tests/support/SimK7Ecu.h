@@ -87,6 +87,12 @@ public:
         /// Once this many page writes are applied in all, the answer to the last one goes on the line and
         /// then the cable is pulled, as by a hand just after the ECU answered (-1: none).
         std::atomic<int> pullCableAfterWrites{-1};
+        /// Once this many page writes are applied in all, the cable comes out between the adapter and the
+        /// ECU while the port stays open: that write is in the RAM, its answer is lost, and the ECU reads and
+        /// answers nothing until resumeLine(). What the host sends meanwhile is held by its driver, as an
+        /// adapter whose flow control stops its output with the cable out holds it, and reaches the ECU
+        /// when the cable is back, unless the host dropped its unsent output before (-1: none).
+        std::atomic<int> holdLineAtWrites{-1};
         /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
         /// not applied, `dropWrites` times (-1: always).
         std::atomic<int> dropWritePage{-1};
@@ -281,6 +287,17 @@ public:
     /// The same with another ECU behind the new line: it tells `serial` as its serial text from then on.
     bool plugCable(const std::string& serial);
     void stop();
+    /// Takes the cable out with the port kept now, as Faults::holdLineAtWrites does at a write.
+    void holdLine();
+    /// Whether the cable is out with the port kept (Faults::holdLineAtWrites).
+    bool lineHeld() const { return m_lineHeld; }
+    /// The host's bytes its driver holds for the line while the cable is out, unsent.
+    size_t heldBytes() const;
+    /// Puts the cable back on the port it was pulled from: a new connection, on which the ECU first reads
+    /// the bytes the host's driver held, then the rest as it comes.
+    void resumeLine();
+    /// The same with another ECU behind the cable (see plugAnotherEcu).
+    void resumeLineWithAnotherEcu(const std::string& serial);
 
     // What the ECU holds as a tuner judges it: RAM bytes not burnt into the flash, and the operations that
     // changed that, by the connection they came on.
@@ -326,6 +343,11 @@ public:
     int realtimeServed() const { return m_realtimeServed; }
     /// Bytes read from the line and bytes put on it (pty or TCP).
     long bytesReceived() const { return m_bytesReceived; }
+    /// The bytes that came in on the line `connection` (0 before the first pull, one more for each), in the
+    /// order they came and byte for byte as the host put them on that line, whether the ECU took them or
+    /// not (a line at another rate, a silent ECU, bytes after a pull): the first ReceivedKept of each.
+    std::vector<unsigned char> receivedOn(unsigned connection) const;
+    static constexpr size_t ReceivedKept = 1 << 20;
     long bytesSent() const { return m_bytesSent; }
     /// The longest delay, in ms, between a byte's time on the line and its writing, or by which the
     /// serving thread's wait for input overran (the ECU's thread starved by a loaded machine): how long
@@ -404,6 +426,7 @@ private:
     /// Whether the program's side of `fd` runs at the simulated rate (true when unknown).
     bool lineMatches(int fd) const;
     static int rateOfLine(int fd);
+    static void tellDriverFlushes(int master);
     using Clock = std::chrono::steady_clock;
     /// One byte waiting for the line.
     struct Outgoing
@@ -515,6 +538,8 @@ private:
     std::atomic<unsigned> m_cable{0};
     unsigned m_cableSeen = 0;
     std::atomic<long> m_bytesReceived{0};
+    // What each line brought, by its connection (under m_lock).
+    std::map<unsigned, std::vector<unsigned char>> m_received;
     std::atomic<long> m_bytesSent{0};
     std::atomic<int> m_maxLateMs{0};
 
@@ -523,6 +548,11 @@ private:
     int m_peer = -1;
     // Ends of a pulled cable, closed by the serving thread once it no longer holds them.
     std::vector<int> m_retired;
+    // The cable out with the port kept, and what the host's driver holds for the line meanwhile: the bytes
+    // it sent since, less what it dropped (under m_lock).
+    std::atomic<bool> m_lineHeld{false};
+    std::vector<unsigned char> m_held;
+    bool m_heldDue = false;
     std::string m_slavePath;
     unsigned short m_tcpPort = 0;
     bool m_tcp = false;

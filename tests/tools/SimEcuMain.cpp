@@ -19,8 +19,12 @@
 // keeps a symbolic link PATH to the current port (give the program PATH); SIGHUP then pulls the cable and
 // plugs it back a moment later on a new pty, with the same ECU and another one (another serial number) in
 // turn. "--pull-at-write N" makes SIGHUP pull the cable only once the N-th page write after it is in (an
-// upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. After each replug the ECU
-// prints the writes, burns and stores it takes on the new line, with its RAM bytes not burnt into its flash.
+// upload cut midway); another ECU plugged then holds its flash's bytes in its RAM. "--hold-at-write N" makes
+// SIGHUP take the cable out at that write with the port kept open, as between an adapter and the ECU: the ECU
+// answers nothing, what the host sends meanwhile waits in its driver, and "--out" seconds later the cable is
+// back on the same port, where the ECU reads first what the driver kept (0: at the SIGHUP itself). After each
+// replug the ECU prints the first bytes the new line brought and the writes, burns and stores it takes there,
+// with its RAM bytes not burnt into its flash; "--help" lists the options.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
 #include "tests/support/SampleEcu.h"
@@ -68,11 +72,35 @@ int main(int argc, char** argv)
     std::string link;
     bool byteTimed = false;
     int pullAtWrite = 0;
+    int holdAtWrite = -1;
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::printf(
+                "usage: quordesk_sim_ecu [1.2.23 | 1.1.90 | 1.1.89] [options]\n"
+                "A simulated k7 ECU behind a pseudo-terminal; prints the port for `make run PORT=...`.\n"
+                "  --baud RATE            the ECU's line rate (9600)\n"
+                "  --byte-timed           answers byte by byte at the line rate, the host's bytes taken as\n"
+                "                         the line brings them\n"
+                "  --link PATH            a symbolic link PATH to the current port (give the program PATH)\n"
+                "  --out S                seconds the cable stays out at a SIGHUP (1)\n"
+                "  --pull-at-write N      SIGHUP pulls the cable once the N-th page write after it is in\n"
+                "  --hold-at-write N      SIGHUP takes the cable out at the N-th page write after it with "
+                "the\n"
+                "                         port kept open (the host's driver holds what it sends), and puts\n"
+                "                         it back --out seconds later on the same port (0: at once)\n"
+                "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
+                "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
+                "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
+                "SIGUSR1 makes the next realtime record 400 ms late, SIGUSR2 silences the ECU or wakes it.\n"
+                "After a replug it prints the first bytes and frame types the new line brought, and the\n"
+                "writes, burns and stores it takes there.\n");
+            return 0;
+        }
         if (arg == "--byte-timed")
             byteTimed = true;
         else if (arg == "--sram-follows-eeprom")
@@ -83,6 +111,8 @@ int main(int argc, char** argv)
             outSeconds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--pull-at-write" && i + 1 < argc)
             pullAtWrite = std::atoi(argv[++i]);
+        else if (arg == "--hold-at-write" && i + 1 < argc)
+            holdAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
             ecu.setBaudRate(std::atoi(argv[++i]));
         else if (arg == "--drop-write" && i + 2 < argc)
@@ -137,6 +167,7 @@ int main(int argc, char** argv)
     // After a replug, the types of the first trigger frames the new line brought are printed once.
     size_t framesAtPlug = 0;
     bool framesShown = true;
+    bool bytesShown = true;
     // Big-endian words, as the description reads them; temperatures are sent as degrees Celsius + 100.
     auto word = [&ecu](size_t offset, int value) {
         ecu.setRealtimeByte(offset, (value >> 8) & 0xFF);
@@ -150,6 +181,7 @@ int main(int argc, char** argv)
     int silenceSeen = 0;
     unsigned cableAtArm = 0;
     bool armed = false;
+    bool holdArmed = false;
     size_t opsShown = 0;
     while (!stopRequested)
     {
@@ -168,8 +200,42 @@ int main(int argc, char** argv)
             std::printf("the cable is pulled at write %d\n", ecu.faults().pullAtWrites.load());
             std::fflush(stdout);
         }
+        if (replugs != replugsSeen && holdAtWrite >= 0 && !holdArmed)
+        {
+            holdArmed = true;
+            if (holdAtWrite == 0)
+                ecu.holdLine();
+            else
+                ecu.faults().holdLineAtWrites = ecu.writesApplied() + holdAtWrite;
+            std::printf("the cable comes out at write %d, the port kept\n",
+                        ecu.faults().holdLineAtWrites.load());
+            std::fflush(stdout);
+        }
+        if (holdArmed && ecu.lineHeld())
+        {
+            replugsSeen = replugs;
+            holdArmed = false;
+            std::printf("cable out after %d write(s), the port kept; RAM bytes not burnt: %u\n",
+                        ecu.writesApplied(), static_cast<unsigned>(ecu.unburntBytes()));
+            std::fflush(stdout);
+            ::sleep(static_cast<unsigned>(outSeconds));
+            std::printf("the host's driver holds %u byte(s) for the line\n",
+                        static_cast<unsigned>(ecu.heldBytes()));
+            const bool another = replugsSeen % 2 == 0;
+            opsShown = ecu.memoryOps().size();
+            if (another)
+                ecu.resumeLineWithAnotherEcu("v1.1_u777001");
+            else
+                ecu.resumeLine();
+            std::printf("the cable is back on %s (%s)\n", ecu.slavePath().c_str(),
+                        another ? "another ECU" : "the same ECU");
+            std::fflush(stdout);
+            framesAtPlug = ecu.triggerFrameTypes().size();
+            framesShown = false;
+            bytesShown = false;
+        }
         const bool pulledItself = armed && ecu.connection() != cableAtArm;
-        if (replugs != replugsSeen && (pullAtWrite == 0 || pulledItself))
+        if (replugs != replugsSeen && holdAtWrite < 0 && (pullAtWrite == 0 || pulledItself))
         {
             replugsSeen = replugs;
             armed = false;
@@ -177,6 +243,11 @@ int main(int argc, char** argv)
                 ecu.pullCable();
             std::printf("pulled after %d write(s); RAM bytes not burnt: %u\n", ecu.writesApplied(),
                         static_cast<unsigned>(ecu.unburntBytes()));
+            const std::vector<unsigned char> old = ecu.receivedOn(ecu.connection() - 1);
+            std::printf("last bytes on the old line:");
+            for (size_t i = old.size() > 16 ? old.size() - 16 : 0; i < old.size(); ++i)
+                std::printf(" %02x", old[i]);
+            std::printf("\n");
             // The old line's name may be handed to another terminal meanwhile: the link names none.
             if (!link.empty())
                 ::unlink(link.c_str());
@@ -192,6 +263,20 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             framesAtPlug = ecu.triggerFrameTypes().size();
             framesShown = false;
+            bytesShown = false;
+        }
+        if (!bytesShown)
+        {
+            const std::vector<unsigned char> first = ecu.receivedOn(ecu.connection());
+            if (first.size() >= 16)
+            {
+                std::printf("first bytes on the new line:");
+                for (size_t i = 0; i < 16; ++i)
+                    std::printf(" %02x", first[i]);
+                std::printf("\n");
+                std::fflush(stdout);
+                bytesShown = true;
+            }
         }
         if (!framesShown)
         {

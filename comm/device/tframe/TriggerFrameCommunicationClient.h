@@ -38,6 +38,8 @@ public:
     /// and its end flag.
     int bytesDue() const override;
     void finish() override;
+    /// It ends when the ECU no longer answers (time-outs, CRC errors): the link's end.
+    bool endsLink() const override { return true; }
 
     int getPasswordState() const { return m_passwordState; }
 
