@@ -1075,11 +1075,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
             m_tfController->deliverWriteAnswers();
         const bool wasConnected = isConnected();
         keepUnfinishedWrites();
-        if (m_tfController)
-            if (const size_t dropped = m_tfController->dropOperationRequests())
-                Logger::logf(LOG_MESSAGE,
-                             "%d frames of an operation the link ended are not sent on its return",
-                             static_cast<int>(dropped));
+        dropOperationOfEndedLink();
         // Whatever ECU answers the new connection tells who it is before anything is written to it.
         if (m_tfController)
             m_tfController->awaitIdentity();
@@ -1116,6 +1112,14 @@ void QuorDeviceController::keepUnfinishedWrites()
     keepUnsentWrites(getClient());
 }
 
+void QuorDeviceController::dropOperationOfEndedLink()
+{
+    if (m_tfController)
+        if (const size_t dropped = m_tfController->dropOperationRequests())
+            Logger::logf(LOG_MESSAGE, "%d frames of an operation the link ended are not sent on its return",
+                         static_cast<int>(dropped));
+}
+
 void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
 {
     auto* client = dynamic_cast<Megatune*>(replaced);
@@ -1144,6 +1148,9 @@ void QuorDeviceController::timeout()
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
     m_resumeReadsPages = false;
     keepUnfinishedWrites();
+    // A link that ends on the ECU's silence ends the operation that was writing as a pull does: the rest of
+    // it waits for nobody, and the same ECU back first hears what the user decides about it.
+    dropOperationOfEndedLink();
     if (m_tfController)
         m_tfController->awaitIdentity();
     restoreConnectedDescription();

@@ -219,6 +219,9 @@ private:
     void setUnknownDevice();
     /// Keeps the writes and burns the running MegaTune-style client has not carried through.
     void keepUnfinishedWrites();
+    /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
+    /// and stores) are not sent when it is back, neither queued nor held by the worker.
+    void dropOperationOfEndedLink();
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;

@@ -1157,12 +1157,17 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
 // that holds its output with the cable out). The link ends on the silence and a new detection starts on that
 // port; once its probe waits in the driver the cable is back, with the same ECU and with another: the first
 // bytes the ECU reads are the probe's, nothing of the cut upload's frames (their resends either) in front of
-// them, and the program is online with that ECU again.
-TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontOfTheProbe)
+// them, and the program is online with that ECU again. The rest of the upload is not sent on the new link:
+// the same ECU is asked about first (another is not asked), and the unburnt counts agree with the ECU's.
+TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontOfTheProbeNorAfterIt)
 {
     constexpr int Changed = 60;
+    std::vector<SimK7Ecu::MemoryOp> opsWhenAsked;
+    int asked = 0;
     DeviceEventServices services = DeviceEventServices::get();
     services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        opsWhenAsked = ecu.memoryOps();
+        ++asked;
         return DifferentConfigAnswer::WriteEdits;
     };
     DeviceEventServices::Scope scope(services);
@@ -1183,6 +1188,7 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
 
         promptAnswer = ConnectedConfigAnswer::Upload;
         const size_t frontBefore = front.texts.size();
+        const int askedBefore = asked;
         const unsigned cut = ecu.connection();
         ecu.faults().holdLineAtWrites = ecu.writesApplied() + 1;
         frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
@@ -1223,7 +1229,22 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
             },
             90000))
             << "not online with the ECU after the cable was back";
-        runEventLoopFor(1000);
+        if (another)
+        {
+            runEventLoopFor(2000);
+            EXPECT_EQ(askedBefore, asked) << "another ECU was asked about the first one's upload";
+            EXPECT_EQ("", changesOn(ecu.memoryOps(), cut + 1)) << "sent to another ECU";
+        }
+        else
+        {
+            // The rest of the upload waits for the user's answer, as after a pull.
+            ASSERT_TRUE(runEventLoopUntil([&] { return asked > askedBefore; }, 90000))
+                << "no question after the cable was back: " << changesOn(ecu.memoryOps(), cut + 1);
+            EXPECT_EQ("", changesOn(opsWhenAsked, cut + 1)) << "written before the question";
+        }
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
+            << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount() << " against "
+            << ecu.unburntBytes();
         ASSERT_NE(frame, nullptr);
     }
 }

@@ -136,6 +136,22 @@ TEST_F(QueueFixture, ALostLinkDropsItsOperationsWritesInFlightAndQueuedButNoOthe
     }
 }
 
+TEST_F(QueueFixture, AnOperationsWriteParkedForTheEcusIdentityIsDroppedWhenTheLinkEndsAgain)
+{
+    // An upload's write in flight when the link went waits for the ECU's identity; the link then ends on a
+    // silence before anyone matched it: the same ECU back gets the other request, not the write.
+    TriggerFrameRequest write = requestOf({0x11, 0x02, 0x00, 0x25, 0xFB});
+    write.dropOnLinkLoss = true;
+    queue.request(write);
+    queue.request(requestOf({0xFF, 0x05, 0xF4}));
+    EXPECT_EQ(send(), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
+    queue.awaitIdentity();
+    EXPECT_EQ(send(), Body());
+    queue.dropOperationRequests();
+    queue.identityMatched();
+    EXPECT_EQ(send(), Body({0xFF, 0x05, 0xF4}));
+}
+
 TEST_F(QueueFixture, BurnIsPolledUntilReadyAndAnUnconfirmedBurnIsReported)
 {
     queue.request(requestOf({0x04, 0xEF}));

@@ -179,7 +179,12 @@ void TriggerFrameCommunicationController::dropHeldOperationRequests()
         return;
     // A write of an upload the link ended, sent and not answered, would otherwise be resent on the
     // link's return before the user is asked about what the upload left unwritten.
-    if (const size_t dropped = m_handler->dropOperationRequests())
+    // Those parked for the ECU's identity at an earlier end go as well.
+    const size_t parked = m_parked.size();
+    m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(),
+                                  [](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; }),
+                   m_parked.end());
+    if (const size_t dropped = m_handler->dropOperationRequests() + (parked - m_parked.size()))
         Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link ended are not sent again",
                      static_cast<int>(dropped));
 }
