@@ -215,11 +215,6 @@ Raw2HighConverterDialog::Raw2HighConverterDialog(wxWindow* parent, DoubleHash*,
         CallAfter([this, owner] { WindowPlace::CentreOnParent(this, owner.get()); });
     });
 
-    m_fileDialog = new wxFileDialog(this, "Choose a Quor RawLog input file(s)", m_lastInputFolder,
-                                    wxEmptyString, "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
-                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
-    m_dirDialog = new wxDirDialog(this);
-
     m_browseInput->SetFocus();
 
     if (!lookup)
@@ -311,13 +306,26 @@ void Raw2HighConverterDialog::updateOutput()
     m_job->setOutput(m_outputFolder->GetValue(), m_extension->GetValue());
 }
 
+wxString Raw2HighConverterDialog::existingFolder(const wxString& folder)
+{
+    // The nearest folder up that is there, else the user's home.
+    wxFileName name = wxFileName::DirName(folder);
+    while (!folder.empty() && name.GetDirCount() > 0 && !name.DirExists())
+        name.RemoveLastDir();
+    return !folder.empty() && name.DirExists() ? name.GetPath() : wxGetHomeDir();
+}
+
 void Raw2HighConverterDialog::OnBrwInput(wxCommandEvent&)
 {
-    m_fileDialog->SetDirectory(m_lastInputFolder);
-    if (m_fileDialog->ShowModal() != wxID_OK)
+    // The choosers are made when asked for: GTK's reads its folder as soon as it exists, and a folder that
+    // went meanwhile (an unplugged stick, a removed run) raised its own modal error box over this window.
+    wxFileDialog chooser(this, "Choose a Quor RawLog input file(s)", existingFolder(m_lastInputFolder),
+                         wxEmptyString, "Log files (*.quorlog)|*.quorlog;|Any files (*.*)|*.*",
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    if (chooser.ShowModal() != wxID_OK)
         return;
     wxArrayString paths;
-    m_fileDialog->GetPaths(paths);
+    chooser.GetPaths(paths);
     addChosenInputs(paths);
 }
 
@@ -339,9 +347,9 @@ void Raw2HighConverterDialog::OnBrwInputDel(wxCommandEvent&)
 
 void Raw2HighConverterDialog::OnBrwOutput(wxCommandEvent&)
 {
-    m_dirDialog->SetPath(m_outputFolder->GetValue());
-    if (m_dirDialog->ShowModal() == wxID_OK)
-        m_outputFolder->SetValue(m_dirDialog->GetPath());
+    wxDirDialog chooser(this, wxDirSelectorPromptStr, existingFolder(m_outputFolder->GetValue()));
+    if (chooser.ShowModal() == wxID_OK)
+        m_outputFolder->SetValue(chooser.GetPath());
 }
 
 void Raw2HighConverterDialog::OnConvert(wxCommandEvent&)

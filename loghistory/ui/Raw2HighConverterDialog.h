@@ -17,8 +17,6 @@
 
 class wxButton;
 class wxCheckBox;
-class wxDirDialog;
-class wxFileDialog;
 class wxListBox;
 class wxTextCtrl;
 class GeneralEvent;
@@ -94,6 +92,8 @@ private:
     void storeSettings(bool autoClose, const wxString& extension);
     void updateOutput();
 
+    /// `folder` if it is there, else the nearest folder above it that is, else the home folder.
+    static wxString existingFolder(const wxString& folder);
     void OnBrwInput(wxCommandEvent& event);
     void OnBrwInputDel(wxCommandEvent& event);
     void OnBrwOutput(wxCommandEvent& event);
@@ -116,8 +116,6 @@ private:
     wxButton* m_stop = nullptr;
     wxButton* m_pause = nullptr;
     ProgressBarObserverWidget* m_progress = nullptr;
-    wxFileDialog* m_fileDialog = nullptr;
-    wxDirDialog* m_dirDialog = nullptr;
 
     wxArrayString m_queue;
     /// The report lines of the logs of this batch that could not be converted.
