@@ -358,6 +358,22 @@ protected:
         return std::string();
     }
 
+    /// The text of the first box after front-end text `from` that says an upload did not end, once it is
+    /// shown ("" when none comes within the bound).
+    wxString uploadCutBox(size_t from)
+    {
+        wxString said;
+        runEventLoopUntil(
+            [&] {
+                for (size_t i = from; i < front.texts.size() && said.empty(); ++i)
+                    if (front.texts[i].Contains("did not end"))
+                        said = front.texts[i];
+                return !said.empty();
+            },
+            90000);
+        return said;
+    }
+
     /// The VE cells whose grid shows them unburnt, by offset into the stored table.
     static std::set<int> unburntCells(QUORTableEditor* grid)
     {
@@ -911,16 +927,8 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     ecu.pullCable();
     const int reached = ecu.writesApplied();
     EXPECT_EQ(writes + 1, reached) << "the ECU took more than the first write";
-    wxString said;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            for (size_t i = before; i < front.texts.size() && said.empty(); ++i)
-                if (front.texts[i].Contains("did not end"))
-                    said = front.texts[i];
-            return !said.empty();
-        },
-        90000))
-        << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
+    const wxString said = uploadCutBox(before);
+    ASSERT_FALSE(said.empty()) << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
     EXPECT_FALSE(said.Contains("successful")) << said;
     EXPECT_TRUE(said.Contains("what did not is not sent again by itself")) << said;
     EXPECT_FALSE(said.Contains("Burnt into")) << said;
@@ -1031,6 +1039,28 @@ protected:
                                                                : "store " + std::to_string(op.code) + " ");
         return said;
     }
+    /// Answers the "Changed by you…" question with "write my edits" while it lives, and keeps how often it
+    /// was asked and what the ECU had taken when it last was.
+    struct WriteEditsWhenAsked
+    {
+        explicit WriteEditsWhenAsked(SimK7Ecu& ecu) : scope(answering(ecu, *this)) {}
+
+        std::vector<SimK7Ecu::MemoryOp> opsWhenAsked;
+        int asked = 0;
+
+    private:
+        static DeviceEventServices answering(SimK7Ecu& ecu, WriteEditsWhenAsked& self)
+        {
+            DeviceEventServices services = DeviceEventServices::get();
+            services.differentConfig = [&ecu, &self](wxWindow*, const ConfigChanges&) {
+                self.opsWhenAsked = ecu.memoryOps();
+                ++self.asked;
+                return DifferentConfigAnswer::WriteEdits;
+            };
+            return services;
+        }
+        DeviceEventServices::Scope scope;
+    };
 };
 
 TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWhatTheEcuHolds)
@@ -1043,15 +1073,9 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
     };
     const Case cases[] = {{1, false}, {40, false}, {Changed - 1, false},
                           {1, true},  {40, true},  {Changed - 1, true}};
-    std::vector<SimK7Ecu::MemoryOp> opsWhenAsked;
-    int asked = 0;
-    DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
-        opsWhenAsked = ecu.memoryOps();
-        ++asked;
-        return DifferentConfigAnswer::WriteEdits;
-    };
-    DeviceEventServices::Scope scope(services);
+    WriteEditsWhenAsked question(ecu);
+    const std::vector<SimK7Ecu::MemoryOp>& opsWhenAsked = question.opsWhenAsked;
+    const int& asked = question.asked;
     ecu.setStoresBurn(true);
     ASSERT_NE(startAndWait(), nullptr);
     int other = 0;
@@ -1075,16 +1099,9 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         const size_t opsBefore = ecu.memoryOps().size();
         ecu.faults().pullAtWrites = ecu.writesApplied() + c.cut;
         frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
-        wxString said;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                for (size_t i = frontBefore; i < front.texts.size() && said.empty(); ++i)
-                    if (front.texts[i].Contains("did not end"))
-                        said = front.texts[i];
-                return !said.empty();
-            },
-            90000))
-            << (front.texts.size() > frontBefore ? front.texts.back() : wxString("no box"));
+        const wxString said = uploadCutBox(frontBefore);
+        ASSERT_FALSE(said.empty()) << (front.texts.size() > frontBefore ? front.texts.back()
+                                                                        : wxString("no box"));
         ASSERT_EQ(cut + 1, ecu.connection()) << "the cable was not pulled";
         const std::vector<SimK7Ecu::MemoryOp> taken = ecu.memoryOps();
         EXPECT_EQ(c.cut, std::count_if(taken.begin() + long(opsBefore), taken.end(),
@@ -1162,15 +1179,9 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
 TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontOfTheProbeNorAfterIt)
 {
     constexpr int Changed = 60;
-    std::vector<SimK7Ecu::MemoryOp> opsWhenAsked;
-    int asked = 0;
-    DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
-        opsWhenAsked = ecu.memoryOps();
-        ++asked;
-        return DifferentConfigAnswer::WriteEdits;
-    };
-    DeviceEventServices::Scope scope(services);
+    WriteEditsWhenAsked question(ecu);
+    const std::vector<SimK7Ecu::MemoryOp>& opsWhenAsked = question.opsWhenAsked;
+    const int& asked = question.asked;
     ecu.setStoresBurn(true);
     ASSERT_NE(startAndWait(), nullptr);
     int other = 0;
@@ -1192,16 +1203,9 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
         const unsigned cut = ecu.connection();
         ecu.faults().holdLineAtWrites = ecu.writesApplied() + 1;
         frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
-        wxString said;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                for (size_t i = frontBefore; i < front.texts.size() && said.empty(); ++i)
-                    if (front.texts[i].Contains("did not end"))
-                        said = front.texts[i];
-                return !said.empty();
-            },
-            90000))
-            << (front.texts.size() > frontBefore ? front.texts.back() : wxString("no box"));
+        const wxString said = uploadCutBox(frontBefore);
+        ASSERT_FALSE(said.empty()) << (front.texts.size() > frontBefore ? front.texts.back()
+                                                                        : wxString("no box"));
         ASSERT_TRUE(ecu.lineHeld()) << "the cable was not taken out";
         // The new link's first request has been made (it waits in the driver with whatever else is there).
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.heldBytes() > 0; }, 90000))
