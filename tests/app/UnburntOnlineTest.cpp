@@ -374,6 +374,26 @@ protected:
         return said;
     }
 
+    /// When the ECU holds unburnt bytes, the exit question (answered Cancel) counts them; the window stays.
+    void expectTheExitToCountTheEcusUnburntBytes()
+    {
+        if (const size_t unburnt = ecu.unburntBytes())
+        {
+            EXPECT_FALSE(exitAnswering("Cancel"));
+            EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
+        }
+        EXPECT_NE(frame, nullptr) << "the window closed without asking";
+    }
+
+    /// Closes the VE table window, if one is open, as the user closes it.
+    void closeVeTable()
+    {
+        if (veDialog)
+            veDialog->Close(true);
+        veDialog = nullptr;
+        runEventLoopFor(200);
+    }
+
     /// The VE cells whose grid shows them unburnt, by offset into the stored table.
     static std::set<int> unburntCells(QUORTableEditor* grid)
     {
@@ -1159,13 +1179,8 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
             << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount() << " against "
             << ecu.unburntBytes();
-        const size_t unburnt = ecu.unburntBytes();
-        if (unburnt > 0)
-        {
-            EXPECT_FALSE(exitAnswering("Cancel"));
-            EXPECT_EQ(long(unburnt), exitCount()) << exitQuestion;
-        }
-        ASSERT_NE(frame, nullptr) << "the window closed without asking";
+        expectTheExitToCountTheEcusUnburntBytes();
+        ASSERT_NE(frame, nullptr);
     }
 }
 
@@ -1398,13 +1413,9 @@ TEST_P(UnburntCutUploadOnline, AfterAnUploadItsStoresBurntTheProgramCountsTheEcu
             << "the program's unburnt bytes are not the ECU's after a write";
         EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == std::set<int>{c.cell + 2}; }, 20000))
             << "the VE table does not show the ECU's unburnt cells";
-        EXPECT_FALSE(exitAnswering("Cancel"));
-        EXPECT_EQ(long(ecu.unburntBytes()), exitCount()) << exitQuestion;
-        ASSERT_NE(frame, nullptr) << "the window closed without asking";
-        if (veDialog)
-            veDialog->Close(true);
-        veDialog = nullptr;
-        runEventLoopFor(200);
+        expectTheExitToCountTheEcusUnburntBytes();
+        ASSERT_NE(frame, nullptr);
+        closeVeTable();
     }
 }
 
@@ -1521,16 +1532,9 @@ TEST_P(UnburntCutUploadOnline, AnUploadSaysAndCountsWhatItsStoresBurntWithPageTh
         EXPECT_TRUE(runEventLoopUntil([&] { return unburntCells(grid) == shown; }, 20000))
             << "the VE table does not show the ECU's unburnt cells (" << unburntCells(grid).size()
             << " shown)";
-        if (ecu.unburntBytes() > 0)
-        {
-            EXPECT_FALSE(exitAnswering("Cancel"));
-            EXPECT_EQ(long(ecu.unburntBytes()), exitCount()) << exitQuestion;
-        }
-        ASSERT_NE(frame, nullptr) << "the window closed without asking";
-        if (veDialog)
-            veDialog->Close(true);
-        veDialog = nullptr;
-        runEventLoopFor(200);
+        expectTheExitToCountTheEcusUnburntBytes();
+        ASSERT_NE(frame, nullptr);
+        closeVeTable();
     }
 }
 
