@@ -34,6 +34,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <sstream>
@@ -1059,6 +1060,22 @@ protected:
                                                                : "store " + std::to_string(op.code) + " ");
         return said;
     }
+    /// "" once the ECU's first bytes on connection `connection` are the detection probe's; else what came
+    /// first, in hex, or that nothing came within the bound.
+    std::string whatCameBeforeTheProbeOn(unsigned connection)
+    {
+        static const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
+        if (!runEventLoopUntil([&] { return ecu.receivedOn(connection).size() >= probe.size(); }, 90000))
+            return "nothing came on the line";
+        const std::vector<unsigned char> first = ecu.receivedOn(connection);
+        if (std::equal(probe.begin(), probe.end(), first.begin()))
+            return "";
+        std::string said;
+        for (size_t i = 0; i < first.size() && i < 16; ++i)
+            said += wxString::Format("%02x ", first[i]).ToStdString();
+        return said;
+    }
+
     /// Answers the "Changed by you…" question with "write my edits" while it lives, and keeps how often it
     /// was asked and what the ECU had taken when it last was.
     struct WriteEditsWhenAsked
@@ -1134,13 +1151,7 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
         // The program's first request on a new link is the detection probe; nothing of a write queued
         // for the line that went (a part of a frame either) is in front of it.
-        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
-        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
-            << "nothing came on the new line";
-        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
-        EXPECT_EQ(probe, std::vector<unsigned char>(
-                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
-            << "the new line's first bytes are not the probe";
+        EXPECT_EQ("", whatCameBeforeTheProbeOn(cut + 1)) << "the new line's first bytes are not the probe";
         if (c.another)
         {
             ASSERT_TRUE(runEventLoopUntil(
@@ -1232,12 +1243,7 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
         else
             ecu.resumeLine();
         ASSERT_EQ(cut + 1, ecu.connection());
-        const std::vector<unsigned char> probe = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
-        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.receivedOn(cut + 1).size() >= probe.size(); }, 90000))
-            << "nothing came on the line after the cable was back";
-        const std::vector<unsigned char> first = ecu.receivedOn(cut + 1);
-        EXPECT_EQ(probe, std::vector<unsigned char>(
-                             first.begin(), first.begin() + long(std::min(first.size(), probe.size()))))
+        EXPECT_EQ("", whatCameBeforeTheProbeOn(cut + 1))
             << "the first bytes after the cable was back are not the probe";
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
