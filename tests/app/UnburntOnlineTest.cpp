@@ -1111,8 +1111,6 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
     const Case cases[] = {{1, false}, {40, false}, {Changed - 1, false},
                           {1, true},  {40, true},  {Changed - 1, true}};
     WriteEditsWhenAsked question(ecu);
-    const std::vector<SimK7Ecu::MemoryOp>& opsWhenAsked = question.opsWhenAsked;
-    const int& asked = question.asked;
     ecu.setStoresBurn(true);
     ASSERT_NE(startAndWait(), nullptr);
     int other = 0;
@@ -1130,7 +1128,7 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
             saved.push_back(veRam(cell));
 
         promptAnswer = ConnectedConfigAnswer::Upload;
-        const int askedBefore = asked;
+        const int askedBefore = question.asked;
         const size_t boxesBefore = boxTexts.size(), frontBefore = front.texts.size();
         const unsigned cut = ecu.connection();
         const size_t opsBefore = ecu.memoryOps().size();
@@ -1163,7 +1161,7 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
                 90000))
                 << "not online with the other ECU";
             runEventLoopFor(2000);
-            EXPECT_EQ(askedBefore, asked) << "another ECU was asked about the first one's upload";
+            EXPECT_EQ(askedBefore, question.asked) << "another ECU was asked about the first one's upload";
             EXPECT_EQ("", changesOn(ecu.memoryOps(), cut + 1)) << "sent to another ECU";
             bool told = false;
             for (size_t i = boxesBefore; i < boxTexts.size(); ++i)
@@ -1173,9 +1171,9 @@ TEST_P(UnburntCutUploadOnline, ACutUploadSendsNothingBeforeTheAnswerAndCountsWha
         }
         else
         {
-            ASSERT_TRUE(runEventLoopUntil([&] { return asked > askedBefore; }, 90000))
+            ASSERT_TRUE(runEventLoopUntil([&] { return question.asked > askedBefore; }, 90000))
                 << "no question after the replug";
-            EXPECT_EQ("", changesOn(opsWhenAsked, cut + 1)) << "sent before the answer";
+            EXPECT_EQ("", changesOn(question.opsWhenAsked, cut + 1)) << "sent before the answer";
             EXPECT_TRUE(runEventLoopUntil(
                 [&] {
                     for (int cell = 0; cell < Changed; ++cell)
@@ -1206,8 +1204,6 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
 {
     constexpr int Changed = 60;
     WriteEditsWhenAsked question(ecu);
-    const std::vector<SimK7Ecu::MemoryOp>& opsWhenAsked = question.opsWhenAsked;
-    const int& asked = question.asked;
     ecu.setStoresBurn(true);
     ASSERT_NE(startAndWait(), nullptr);
     int other = 0;
@@ -1225,7 +1221,7 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
 
         promptAnswer = ConnectedConfigAnswer::Upload;
         const size_t frontBefore = front.texts.size();
-        const int askedBefore = asked;
+        const int askedBefore = question.asked;
         const unsigned cut = ecu.connection();
         ecu.faults().holdLineAtWrites = ecu.writesApplied() + 1;
         frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
@@ -1257,15 +1253,15 @@ TEST_P(UnburntCutUploadOnline, ACutWithThePortKeptPutsNothingOfTheUploadInFrontO
         if (another)
         {
             runEventLoopFor(2000);
-            EXPECT_EQ(askedBefore, asked) << "another ECU was asked about the first one's upload";
+            EXPECT_EQ(askedBefore, question.asked) << "another ECU was asked about the first one's upload";
             EXPECT_EQ("", changesOn(ecu.memoryOps(), cut + 1)) << "sent to another ECU";
         }
         else
         {
             // The rest of the upload waits for the user's answer, as after a pull.
-            ASSERT_TRUE(runEventLoopUntil([&] { return asked > askedBefore; }, 90000))
+            ASSERT_TRUE(runEventLoopUntil([&] { return question.asked > askedBefore; }, 90000))
                 << "no question after the cable was back: " << changesOn(ecu.memoryOps(), cut + 1);
-            EXPECT_EQ("", changesOn(opsWhenAsked, cut + 1)) << "written before the question";
+            EXPECT_EQ("", changesOn(question.opsWhenAsked, cut + 1)) << "written before the question";
         }
         EXPECT_TRUE(runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
             << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount() << " against "
