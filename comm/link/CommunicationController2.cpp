@@ -113,6 +113,7 @@ void CommunicationController2::registerClient(CommunicationControllerClient* cli
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_client = client;
+    ++m_registration;
 }
 
 void CommunicationController2::setCommunicationBase(CommunicationBase* transport)
@@ -170,10 +171,16 @@ bool CommunicationController2::process()
     // One client and one transport for the whole pass, whatever the GUI thread registers meanwhile.
     CommunicationControllerClient* client;
     CommunicationBase* transport;
+    long registration;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
         transport = m_transport;
+        registration = m_registration;
+        // A start that came for a client the thread before already ran to its end (it was registered during
+        // its predecessor's last pass and taken over there): nothing is left to run, nor to report.
+        if (client && registration == m_endedRegistration)
+            return false;
     }
     if (!client || !transport)
     {
@@ -251,7 +258,17 @@ bool CommunicationController2::process()
         for (int i = 0; i < count; ++i)
             client->read(m_receiveBuffer + i, 1);
         if (client->isFinished())
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            // The owner put in the next client while this one's last pass ran (typically on a result this
+            // client posted from inside the pass): the next pass runs it. Ending here instead would tell the
+            // newcomer that it ended before it ran, and a start of the owner's that found this thread still
+            // there would be lost.
+            if (m_registration != registration && m_client)
+                return true;
+            m_endedRegistration = registration;
             return false;
+        }
         // The rest of an answer whose length the client knows crosses the line while the worker sleeps:
         // a few wake-ups a frame instead of one a byte. Its last byte is waited for as before, on the line
         // itself, so that the next request leaves the moment it is in rather than when a timer fires. Only
@@ -302,10 +319,15 @@ void CommunicationController2::finished()
 {
     CommunicationControllerClient* client;
     CommunicationBase* transport;
+    bool ownEnd;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
         transport = m_transport;
+        // Once: a start that raced the end of the run ends at once and comes here too.
+        ownEnd = m_registration == m_endedRegistration && m_reportedRegistration != m_registration;
+        if (ownEnd && m_lastError == ERROR_NONE && !m_stoppedFlag)
+            m_reportedRegistration = m_registration;
     }
     if (m_lastError != ERROR_NONE)
     {
@@ -314,7 +336,7 @@ void CommunicationController2::finished()
         m_errorHandler->handleError();
         return;
     }
-    if (m_stoppedFlag)
+    if (m_stoppedFlag || !ownEnd)
         return;
     if (client && transport)
     {

@@ -68,7 +68,9 @@ public:
                              CommunicationBase* transport);
     ~CommunicationController2() override;
 
-    /// The client of the next pass; the previous one must live until the pass that may use it ended.
+    /// The client of the next pass; the previous one must live until the pass that may use it ended. A
+    /// client registered while its predecessor's last pass runs is run on by the same thread; a client that
+    /// has ended its run runs again only when it is registered again.
     void registerClient(CommunicationControllerClient* client);
     void setCommunicationBase(CommunicationBase* transport);
     void setEventHandler(wxEvtHandler* handler);
@@ -79,6 +81,8 @@ public:
     /// Clears the stopped flag and the last error and starts the thread at priority 50.
     void start(int priority) override;
     void stop() override;
+    /// Reports the end of the client whose own end ended the run, once, if it is still the registered one:
+    /// a client registered since has not run, and the start that follows its registration runs it.
     void finished() override;
 
     bool error() const { return m_lastError != ERROR_NONE; }
@@ -92,13 +96,19 @@ private:
     unsigned char m_sendBuffer[256] = {};
 
     CommunicationControllerErrorHandler* m_errorHandler;
-    // Guards the four fields below: the GUI thread sets them while the worker reads them.
+    // Guards the fields below: the GUI thread sets them while the worker reads them.
     mutable std::mutex m_lock;
     CommunicationControllerClient* m_client = nullptr;
     CommunicationBase* m_transport = nullptr;
     wxEvtHandler* m_eventHandler = nullptr;
     unsigned m_sleepBeforeClearing = 0;
     unsigned m_clearingReadCount = 0;
+    // Registrations counted, so that a client put in again (even the same one) is told from one that ran:
+    // the registration the registered client came with, the one whose client ended its run by its own
+    // end, and the one whose end was reported (-1: none).
+    long m_registration = 0;
+    long m_endedRegistration = -1;
+    long m_reportedRegistration = -1;
 
     std::atomic<int> m_lastError{ERROR_NONE};
     std::atomic<bool> m_stoppedFlag{false};

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -184,6 +186,47 @@ TEST(CommunicationWorker, AClientThatEndsItsLinkHasThePortsUnsentOutputDroppedBe
         runEventLoopFor(20);
         EXPECT_TRUE(sink.kinds.empty()) << c.name;
     }
+}
+
+// An owner that puts in the next client on a result the running one posted from inside its last pass (an
+// EEPROM read's data, which starts the write) does so while that pass still runs: the newcomer is run by the
+// same worker, and the end reported is its own, once, after it ran; the client it replaced reports nothing.
+TEST(CommunicationWorker, AClientPutInDuringItsPredecessorsLastPassRunsAndAloneReportsItsEnd)
+{
+    /// Ends after its one pass, which waits inside read() until the test has put the next client in.
+    class HandingOver : public TestClientRecorder
+    {
+    public:
+        HandingOver(std::promise<void>& inPass, std::shared_future<void> replaced)
+            : TestClientRecorder(1), m_inPass(inPass), m_replaced(std::move(replaced))
+        {
+        }
+        void read(unsigned char* data, int length) override
+        {
+            TestClientRecorder::read(data, length);
+            m_inPass.set_value();
+            m_replaced.wait_for(std::chrono::milliseconds(WaitMs));
+        }
+
+    private:
+        std::promise<void>& m_inPass;
+        std::shared_future<void> m_replaced;
+    };
+    RecordingTransport transport;
+    std::promise<void> inPass;
+    std::promise<void> replaced;
+    HandingOver first(inPass, replaced.get_future().share());
+    TestClientRecorder next(2);
+    CommunicationController2 worker(nullptr, &first, &transport);
+    worker.start(50);
+    ASSERT_EQ(inPass.get_future().wait_for(std::chrono::milliseconds(WaitMs)), std::future_status::ready);
+    worker.registerClient(&next);
+    replaced.set_value();
+    // As an owner starts the client it registered, without knowing how far the worker is.
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    EXPECT_EQ(first.calls(), pass(0)) << "the replaced client is told nothing";
+    EXPECT_EQ(next.calls(), join({pass(0), pass(0), {"F"}}));
 }
 
 TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)

@@ -167,6 +167,48 @@ TEST_F(EepromLink, FailedWritesAreRetriedFromTheStartThreeTimesAtMost)
     }
 }
 
+// The ECU answers one write only after the writer has given up on it (the answer leaves when the next
+// frame comes, so the writer's patience is past whatever the machine's load): the first attempt times out,
+// the retry writes the image whole from its start, and the late answer, on the line in front of the retry's
+// own, is no answer of the retry. The first write's late answer confirms the same bytes at the same address
+// as the retry's first; a later write's names a chunk the retry has not sent.
+TEST_F(EepromLink, AWriteAnsweredPastTheWritersPatienceIsWrittenAgainAndItsLateAnswerIsNoAnswerOfTheRetry)
+{
+    for (const int heldWrite : {1, 10})
+    {
+        SCOPED_TRACE(heldWrite);
+        SimK7Ecu ecu2;
+        // At the line's rate, as a cable brings them: the late answer and the retry's own reach the program
+        // apart, not in one read.
+        ecu2.setPaced(true);
+        ecu2.setBaudRate(115200);
+        ecu2.setMode(SimK7Ecu::MEGATUNE);
+        ecu2.setEeprom(pattern(1));
+        ecu2.faults().holdEepromWriteAnswer = heldWrite;
+        ASSERT_TRUE(ecu2.startPty());
+        PtyDeviceController link2(ecu2.slavePath(), ECUInfo::MODE_MEGATUNE);
+        Sink sink2;
+        EepromTriggerFrameController transfer(&link2, &sink2);
+        transfer.uploadEeprom([](std::vector<unsigned char>& image, wxString&) {
+            for (size_t i = 0; i < image.size(); i += 7)
+                image[i] = static_cast<unsigned char>(~image[i]);
+            return true;
+        });
+        ASSERT_TRUE(runEventLoopUntil([&] { return transfer.isFinished(); }, 60000));
+        std::vector<unsigned char> expected = pattern(1);
+        for (size_t i = 0; i < expected.size(); i += 7)
+            expected[i] = static_cast<unsigned char>(~expected[i]);
+        EXPECT_EQ(ecu2.eeprom(), expected) << "the whole EEPROM, read back from the ECU";
+        EXPECT_EQ(ecu2.lateEepromWriteAnswers(), 1) << "the held answer left during the retry";
+        EXPECT_EQ(transfer.writeAttempts(), 2) << "the retry took no answer of the attempt before as its own";
+        ASSERT_NE(sink2.last(), nullptr);
+        EXPECT_EQ(sink2.last()->text, "");
+        EXPECT_EQ(sink2.last()->value, 100.0);
+        EXPECT_EQ(ecu2.mode(), SimK7Ecu::MEGATUNE);
+        EXPECT_EQ(link2.starts, std::vector<int>({0}));
+    }
+}
+
 TEST_F(EepromLink, ASilentEcuEndsTheReadWithATimeOut)
 {
     start(SimK7Ecu::TRIGGER_FRAME, ECUInfo::MODE_TRIGGER_FRAME);

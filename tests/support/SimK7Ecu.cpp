@@ -1130,8 +1130,10 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             followEepromWrite(address, count);
             ++m_eepromWrites;
         }
-        frame(out, {body[count], body[count + 1], static_cast<unsigned char>(confirmed),
-                    static_cast<unsigned char>(EepromWriteRequest - Answer)});
+        const bool held = m_faults.holdEepromWriteAnswer > 0 && --m_faults.holdEepromWriteAnswer == 0;
+        std::vector<unsigned char>& answer = held ? m_heldEepromWriteAnswer : out;
+        frame(answer, {body[count], body[count + 1], static_cast<unsigned char>(confirmed),
+                       static_cast<unsigned char>(EepromWriteRequest - Answer)});
         return;
     }
     if (triggerFrameSdRequest(body, out))
@@ -1567,6 +1569,18 @@ constexpr std::chrono::microseconds LastByteLead(50);
 
 void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
 {
+    if (!m_heldEepromWriteAnswer.empty() && length > 0)
+    {
+        // The host sends again, so it has given up on the held answer: that answer leaves first, as the ECU
+        // handles its frames in the order they came, and what the host sent now is taken once the program
+        // has read it off the line, so that the two answers reach the program apart.
+        std::vector<unsigned char> late;
+        late.swap(m_heldEepromWriteAnswer);
+        send(std::move(late));
+        drain(fd);
+        awaitReadByPort();
+        ++m_lateEepromWriteAnswers;
+    }
     if (m_bootloader)
     {
         // Byte by byte, so that what follows the reboot command reaches the bootloader.

@@ -112,6 +112,11 @@ public:
         std::atomic<bool> refuseTriggerFrameMode{false};
         /// The next N EEPROM write answers confirm a length one too many (the chunk is not applied).
         std::atomic<int> badEepromWriteAnswers{0};
+        /// The answer to the Nth EEPROM write from now (1 the next) is held back, once, until the host sends
+        /// again, and leaves before the ECU takes what came then: an ECU busy past the host's patience
+        /// answers late, whatever the host's load (0: none). The write itself is applied at once; the ECU
+        /// takes the host's new bytes once the program has read the late answer off the line.
+        std::atomic<int> holdEepromWriteAnswer{0};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
         /// What the menu's link check "mxc" gets (LinkCheckAnswer).
@@ -244,6 +249,8 @@ public:
     void setPageFollowsEeprom(int page, size_t eepromFrom);
     /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
     int eepromWrites() const { return m_eepromWrites; }
+    /// EEPROM write answers held back (Faults::holdEepromWriteAnswer) that have since left, late.
+    int lateEepromWriteAnswers() const { return m_lateEepromWriteAnswers; }
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
     /// How many times the ECU started a newly flashed image.
     int newImageStarts() const { return m_newImageStarts; }
@@ -506,6 +513,8 @@ private:
     std::atomic<int> m_newImageStarts{0};
     std::vector<unsigned char> m_eeprom = std::vector<unsigned char>(4096, 0xFF);
     std::atomic<int> m_eepromWrites{0};
+    std::vector<unsigned char> m_heldEepromWriteAnswer;
+    std::atomic<int> m_lateEepromWriteAnswers{0};
     int m_eepromFollowingPage = -1;
     size_t m_eepromFollowedFrom = 0;
     std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};

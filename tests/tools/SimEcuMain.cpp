@@ -25,6 +25,8 @@
 // back on the same port, where the ECU reads first what the driver kept (0: at the SIGHUP itself). After each
 // replug the ECU prints the first bytes the new line brought and the writes, burns and stores it takes there,
 // with its RAM bytes not burnt into its flash; "--help" lists the options.
+// "--late-eeprom-write N" holds the answer to the N-th EEPROM write back until the program sends again (it
+// gave up waiting), as an ECU busy past the program's patience, and says when it left.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
 #include "tests/support/SampleEcu.h"
@@ -94,6 +96,8 @@ int main(int argc, char** argv)
                 "                         port kept open (the host's driver holds what it sends), and puts\n"
                 "                         it back --out seconds later on the same port (0: at once)\n"
                 "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
+                "  --late-eeprom-write N  the answer to the N-th EEPROM write leaves only when the host\n"
+                "                         sends again\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
                 "SIGUSR1 makes the next realtime record 400 ms late, SIGUSR2 silences the ECU or wakes it.\n"
@@ -115,6 +119,8 @@ int main(int argc, char** argv)
             holdAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
             ecu.setBaudRate(std::atoi(argv[++i]));
+        else if (arg == "--late-eeprom-write" && i + 1 < argc)
+            ecu.faults().holdEepromWriteAnswer = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--drop-write" && i + 2 < argc)
         {
             ecu.faults().dropWritePage = std::atoi(argv[++i]);
@@ -183,8 +189,17 @@ int main(int argc, char** argv)
     bool armed = false;
     bool holdArmed = false;
     size_t opsShown = 0;
+    int lateAnswersShown = 0;
     while (!stopRequested)
     {
+        if (ecu.lateEepromWriteAnswers() != lateAnswersShown)
+        {
+            lateAnswersShown = ecu.lateEepromWriteAnswers();
+            std::printf("a held EEPROM write answer left late, after the host sent again (%d EEPROM writes "
+                        "taken)\n",
+                        ecu.eepromWrites());
+            std::fflush(stdout);
+        }
         if (lateAsked)
         {
             lateAsked = 0;

@@ -7,6 +7,8 @@
 #include "common/Logger.h"
 #include "common/wxVariantHash.h"
 
+#include <algorithm>
+
 namespace {
 /// The wire form of an unescaped body: escaped body, escaped CRC low and high byte, 0x7E.
 IntArray wireOf(const std::vector<int>& body)
@@ -24,7 +26,8 @@ TriggerFrameWriterClient::TriggerFrameWriterClient(std::shared_ptr<const std::ve
                                                    unsigned size, uint16_t address, uint8_t frameType,
                                                    wxEvtHandler* handler)
     : TriggerFrameRequestClient(SEND_CHUNK, WAIT_ANSWER, TIMED_OUT, MaxIdleCycles), m_data(std::move(data)),
-      m_size(size), m_address(address), m_frameType(frameType), m_eventHandler(handler)
+      m_size(size), m_startAddress(address), m_address(address), m_frameType(frameType),
+      m_eventHandler(handler)
 {
     // The caller's size must not reach past its bytes.
     if (!m_data || m_size > m_data->size())
@@ -58,6 +61,9 @@ void TriggerFrameWriterClient::checkAnswer()
         m_state = BAD_RESPONSE_ID;
     else if (size < 4)
         m_state = SHORT_RESPONSE;
+    else if (answersAnotherChunk(uint32_t(frame[0] * 256 + frame[1]), uint32_t(frame[2])))
+        // The ECU answered an earlier request late; this one's answer is still to come, within the wait.
+        return;
     else if (frame[2] != m_chunkLength)
         m_state = BAD_LENGTH;
     else if (uint32_t(frame[0] * 256 + frame[1]) != (m_address & 0xFFFF))
@@ -79,6 +85,14 @@ void TriggerFrameWriterClient::checkAnswer()
         }
         m_state = SEND_CHUNK;
     }
+}
+
+bool TriggerFrameWriterClient::answersAnotherChunk(uint32_t address, uint32_t count) const
+{
+    // Chunks start every ChunkBytes from the block's start; addresses wrap at 16 bits, as on the wire.
+    const uint32_t offset = (address - m_startAddress) & 0xFFFF;
+    return address != (m_address & 0xFFFF) && offset % ChunkBytes == 0 && offset < m_size &&
+           count == std::min<uint32_t>(ChunkBytes, m_size - offset);
 }
 
 bool TriggerFrameWriterClient::isFinished()

@@ -45,9 +45,14 @@ public:
 
 private:
     void checkAnswer() override;
+    /// Whether the answer confirms, whole, another chunk of this block than the one awaited: the late answer
+    /// of an earlier request for it (an earlier chunk of this run, or any chunk of an earlier run over the
+    /// same block that gave up waiting), which is no answer of the request out now.
+    bool answersAnotherChunk(uint32_t address, uint32_t count) const;
 
     std::shared_ptr<const std::vector<unsigned char>> m_data;
     uint32_t m_size;
+    uint32_t m_startAddress;
     uint32_t m_address;
     uint8_t m_frameType;
     wxEvtHandler* m_eventHandler;
