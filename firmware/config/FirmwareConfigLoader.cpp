@@ -331,11 +331,13 @@ bool FirmwareConfigLoader::isAlienConfig()
 bool FirmwareConfigLoader::load(STDataModelBase* model)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
+    // A cell past its table's row is no value of it: fitting or writing the row without it would take a
+    // tune other than the file says.
+    if (!tableRowsFit())
+        return false;
     const size_t before = m_errors.total();
     calculateTables();
-    eepromAreaFits();
-    // A table the file does not hold whole, a value its element cannot hold, or an EEPROM area row longer
-    // than the area: nothing is written.
+    // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
     if (m_errors.total() > before)
         return false;
     if (!loadScalars(model))
@@ -471,6 +473,58 @@ bool FirmwareConfigLoader::eepromAreaFits()
         at += row.size();
     }
     return true;
+}
+
+bool FirmwareConfigLoader::tableRowsFit()
+{
+    const size_t before = m_errors.total();
+    // A file of another firmware has tables of that firmware's sizes, which the fitting resamples: only a
+    // map's own axis says how wide its rows are there. Wide tables are taken only as the description has
+    // them, whichever firmware wrote the file.
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const bool ownFirmware = !from.empty() && m_destFwInfo && from == m_destFwInfo->getFirmwareVersionText();
+    for (const wxString& name : m_configData->getTableNames())
+    {
+        const TableRowBytes* rows = m_configData->getTableRows(name);
+        if (rows == nullptr || name == "eeprom_area")
+            continue;
+        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
+        size_t width = 0;
+        wxString table;
+        if (symbol != nullptr && symbol->m_order != 0 && (ownFirmware || isWide(*symbol)))
+        {
+            width = static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+            table = "a row of table " + name;
+        }
+        else if (!ownFirmware && hasRpmKpaHeader(name))
+        {
+            const wxString axis = firstAxisName(
+                name, true, [this](const wxString& n) { return m_configData->getTableRows(n) != nullptr; });
+            const TableRowBytes* axisRows = axis.empty() ? nullptr : m_configData->getTableRows(axis);
+            if (axisRows == nullptr || axisRows->empty())
+                continue;
+            width = axisRows->front().size();
+            table = "the file's axis " + axis + " of table " + name;
+        }
+        else
+            continue;
+        for (size_t r = 0; r < rows->size(); ++r)
+        {
+            const std::vector<unsigned char>& row = (*rows)[r];
+            if (row.size() <= width)
+                continue;
+            const FirmwareConfigData::RowSource source =
+                m_configData->getTableRowSource(name, static_cast<unsigned>(r));
+            m_errors.add(
+                ConfigReadError::OUT_OF_RANGE,
+                source.file.empty() ? m_configData->getFileName() : source.file, source.line,
+                wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells of %s",
+                                 width + 1, static_cast<unsigned>(row[width]),
+                                 source.key.empty() ? name : source.key, width, table));
+        }
+    }
+    eepromAreaFits();
+    return m_errors.total() == before;
 }
 
 void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)

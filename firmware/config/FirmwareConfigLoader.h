@@ -59,8 +59,9 @@ public:
     bool isAlienConfig();
 
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
-    /// in getErrors(), when a scalar does not fit its byte, or a 16- or 32-bit table of the file is not
-    /// whole or holds a value its element cannot hold.
+    /// in getErrors(), when a table row of the file is longer than its table (tableRowsFit), a scalar does
+    /// not fit its byte, or a 16- or 32-bit table of the file is not whole or holds a value its element
+    /// cannot hold.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -69,6 +70,11 @@ public:
     /// Whether the file's "eeprom_area" rows fit the description's area; the first cell past it is told
     /// in getErrors() with its file and line.
     bool eepromAreaFits();
+    /// Whether every row of the file's table lines holds at most the cells of a row of its table: the
+    /// description's, for a file of the destination's firmware and for every 16- or 32-bit table; the
+    /// file's own axis, for a map of another firmware's file fitted onto the destination's axes; the EEPROM
+    /// area as eepromAreaFits. Each row longer is told in getErrors() by its file, line and first cell past.
+    bool tableRowsFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
