@@ -478,35 +478,56 @@ bool FirmwareConfigLoader::eepromAreaFits()
 bool FirmwareConfigLoader::tableRowsFit()
 {
     const size_t before = m_errors.total();
-    // A file of another firmware has tables of that firmware's sizes, which the fitting resamples: only a
-    // map's own axis says how wide its rows are there. Wide tables are taken only as the description has
-    // them, whichever firmware wrote the file.
     const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
     const bool ownFirmware = !from.empty() && m_destFwInfo && from == m_destFwInfo->getFirmwareVersionText();
+    const auto rowsOf = [this](const wxString& name) { return m_configData->getTableRows(name); };
+    // The cells a row of the file's table may hold, and what holds that many; 0 where nothing says.
+    const auto widthOf = [&](const wxString& name, wxString& what) -> size_t {
+        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
+        const bool table = symbol != nullptr && symbol->m_order != 0;
+        // Wide tables are taken only as the description has them, whichever firmware wrote the file.
+        if (table && isWide(*symbol))
+        {
+            what = "a row of table " + name;
+            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+        }
+        // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
+        // another firmware's sizes): the file's axis says how wide its rows are, and the map how many bins
+        // its axes have.
+        if (hasRpmKpaHeader(name))
+        {
+            const wxString axis =
+                firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
+            if (!axis.empty() && !rowsOf(axis)->empty())
+            {
+                what = "the file's axis " + axis + " of table " + name;
+                return rowsOf(axis)->front().size();
+            }
+        }
+        const wxString map = name.BeforeLast('_');
+        if (isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
+        {
+            const bool bins = name.EndsWith("_r");
+            what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
+            return bins ? rowsOf(map)->front().size() : rowsOf(map)->size();
+        }
+        // Other tables are the description's where the file is of its firmware; another firmware's may
+        // have other sizes, and one the destination cannot take as it is is left out.
+        if (table && ownFirmware && !isAxisOfMap(name))
+        {
+            what = "a row of table " + name;
+            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+        }
+        return 0;
+    };
     for (const wxString& name : m_configData->getTableNames())
     {
-        const TableRowBytes* rows = m_configData->getTableRows(name);
+        const TableRowBytes* rows = rowsOf(name);
         if (rows == nullptr || name == "eeprom_area")
             continue;
-        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
-        size_t width = 0;
         wxString table;
-        if (symbol != nullptr && symbol->m_order != 0 && (ownFirmware || isWide(*symbol)))
-        {
-            width = static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
-            table = "a row of table " + name;
-        }
-        else if (!ownFirmware && hasRpmKpaHeader(name))
-        {
-            const wxString axis = firstAxisName(
-                name, true, [this](const wxString& n) { return m_configData->getTableRows(n) != nullptr; });
-            const TableRowBytes* axisRows = axis.empty() ? nullptr : m_configData->getTableRows(axis);
-            if (axisRows == nullptr || axisRows->empty())
-                continue;
-            width = axisRows->front().size();
-            table = "the file's axis " + axis + " of table " + name;
-        }
-        else
+        const size_t width = widthOf(name, table);
+        if (width == 0)
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
         {
@@ -525,6 +546,11 @@ bool FirmwareConfigLoader::tableRowsFit()
     }
     eepromAreaFits();
     return m_errors.total() == before;
+}
+
+bool FirmwareConfigLoader::isAxisOfMap(const wxString& name)
+{
+    return (name.EndsWith("_r") || name.EndsWith("_k")) && hasRpmKpaHeader(name.BeforeLast('_'));
 }
 
 void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)

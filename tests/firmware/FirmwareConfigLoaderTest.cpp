@@ -324,11 +324,12 @@ TEST_F(LoaderFixture, TableLineCellsThatAreNoByteOfTheirTableAreRefusedWithTheFi
 }
 
 // A table line with more cells than its table: the cells past the row are no values of it, so the file is
-// refused with the file, the line and the first cell past, and nothing of it reaches the image. A file of the
-// destination's firmware is judged by the description's rows ("h" rows of 8, the 16 x 16 map and its axes,
-// the EEPROM area); one of another firmware, whose maps are fitted onto the destination's axes, by its own
-// map's axis. Where the row was cut or left out without a word, a saved tune opened again lost the row's
-// values and was told as a file that ends early.
+// refused with the file, the line and the first cell past, and nothing of it reaches the image. A map, which
+// is fitted onto the destination's axes, is judged by its own axis in the file and its axes by the map,
+// whichever firmware or layout wrote it (a 16 x 16 map of the same firmware still fits a 12 x 12 ECU); a
+// file of the destination's firmware is judged by the description's rows for its other tables ("h" rows of
+// 8, the EEPROM area). Where the row was cut or left out without a word, a saved tune opened again lost the
+// row's values and was told as a file that ends early.
 TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAndTheCell)
 {
     const std::string own = "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\n";
@@ -364,11 +365,13 @@ TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAnd
          4,
          "cell 9 \"7F\" of table line \"h[1]\" is past the 8 cells of a row of table h1"},
         {"the map's first row of 17", own, longer(0), 4,
-         "cell 17 \"7F\" of table line \"j[0]\" is past the 16 cells of a row of table j"},
+         "cell 17 \"7F\" of table line \"j[0]\" is past the 16 cells of the file's axis j_r of table j"},
         {"a later row of the map of 17", own, longer(9), 13,
-         "cell 17 \"7F\" of table line \"j[9]\" is past the 16 cells of a row of table j"},
+         "cell 17 \"7F\" of table line \"j[9]\" is past the 16 cells of the file's axis j_r of table j"},
         {"the map's rpm axis of 17", own, longer(16), 20,
-         "cell 17 \"7F\" of table line \"j[r]\" is past the 16 cells of a row of table j_r"},
+         "cell 17 \"7F\" of table line \"j[r]\" is past the 16 cells of the columns of table j"},
+        {"the map's load axis of 17", own, longer(17), 21,
+         "cell 17 \"7F\" of table line \"j[k]\" is past the 16 cells of the rows of table j"},
         {"the EEPROM area of 17",
          own,
          {"eeprom_area[0]=" + hexRow(17, 0x6F, 1)},
