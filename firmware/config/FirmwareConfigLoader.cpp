@@ -512,8 +512,9 @@ bool FirmwareConfigLoader::tableRowsFit()
             return bins ? rowsOf(map)->front().size() : rowsOf(map)->size();
         }
         // Other tables are the description's where the file is of its firmware; another firmware's may
-        // have other sizes, and one the destination cannot take as it is is left out.
-        if (table && ownFirmware && !isAxisOfMap(name))
+        // have other sizes, and one the destination cannot take as it is is left out. The common axes go
+        // with the maps' layout as their own do.
+        if (table && ownFirmware && !isAxisOfMap(name) && name != "r" && name != "k")
         {
             what = "a row of table " + name;
             return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
