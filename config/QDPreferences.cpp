@@ -537,6 +537,21 @@ bool QDPreferences::SecretStorePending()
     return s_store->m_storingVersion != 0;
 }
 
+bool QDPreferences::SecretAwaited()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->m_secretLoading && !s_store->m_secretKnown;
+}
+
+bool QDPreferences::KnownSecret(wxString& secret)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    if (!s_store->m_secretKnown)
+        return false;
+    secret = s_store->m_secret;
+    return true;
+}
+
 bool QDPreferences::SecretRefused()
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);

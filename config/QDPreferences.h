@@ -73,6 +73,10 @@ public:
     /// Whether a proxy password the user saved still waits for the keyring to keep it (its own window may
     /// be open): until it has, the settings point to the password kept before, the one a start reads.
     static bool SecretStorePending();
+    /// Whether the keyring is being asked for the kept proxy password and has not answered yet.
+    static bool SecretAwaited();
+    /// The proxy password when the store knows it, without asking the keyring; false while it does not.
+    static bool KnownSecret(wxString& secret);
 
     /// Installed by the main window: posts the open-dialog command; false when there is no window.
     using DialogOpener = std::function<bool(const wxString& panel, const wxString& page)>;

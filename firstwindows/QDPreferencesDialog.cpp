@@ -133,6 +133,8 @@ QDPreferencesDialog::QDPreferencesDialog(wxWindow* parent)
                      wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox")
 {
     m_images = std::make_unique<wxImageList>(kIconSize, kIconSize);
+    m_secretWait.SetOwner(this);
+    Bind(wxEVT_TIMER, &QDPreferencesDialog::onSecretAnswered, this, m_secretWait.GetId());
 }
 
 QDPreferencesDialog::~QDPreferencesDialog()
@@ -545,13 +547,18 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         // Whether the desktop's keyring or a file of the user's holds the password is the user's to know;
         // told beside the field, so the rows below keep their places.
         // Short, small and wrapped: a long path would push the page's other groups out of sight.
-        wxString told = QDPreferences::SecretKeptWhere();
-        told.Replace(" " + wxGetHomeDir() + "/", " ~/");
-        auto* where =
-            new wxStaticText(page, wxID_ANY, told, wxDefaultPosition, wxDefaultSize, 0, "secretKeptWhere");
-        where->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
-        where->Wrap(where->FromDIP(180));
-        place(grid, where, std::max(column, 0) + 1, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3, wxDefaultSize);
+        m_secretField = wxDynamicCast(control, wxTextCtrl);
+        m_secretShown = value;
+        m_secretWhere = new wxStaticText(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                         "secretKeptWhere");
+        m_secretWhere->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
+        // The keyring answers on a thread of the store's own; the field is filled once it has.
+        const bool asking = m_secretField && QDPreferences::SecretAwaited();
+        tellWhereTheSecretIs(asking ? "asking it for the password" : "");
+        place(grid, m_secretWhere, std::max(column, 0) + 1, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3,
+              wxDefaultSize);
+        if (asking)
+            m_secretWait.Start(100);
     }
     ++grid.row;
     AddGUIItem(node, control);
@@ -808,13 +815,49 @@ bool QDPreferencesDialog::ValueOf(wxWindow* window, const wxString& name, wxVari
 
 void QDPreferencesDialog::writeGUItoModel()
 {
-    // The store keeps the proxy password only in its protected form; it is handed over like any value.
+    // The store keeps the proxy password only in its protected form; it is handed over like any value once
+    // the user changed it. Left as the window showed it, it may be empty only because the keyring had not
+    // answered yet, and handing that back would erase the kept one.
     for (const GUIItemDesc& item : m_items)
     {
         wxVariant value;
-        if (ValueOf(item.m_window, item.m_name, value))
-            QDPreferences::SetValue("/" + item.m_panel + "/" + item.m_name, value);
+        if (!ValueOf(item.m_window, item.m_name, value))
+            continue;
+        if (item.m_window == m_secretField)
+        {
+            if (!m_secretHanded && m_secretField->GetValue() == m_secretShown)
+                continue;
+            m_secretHanded = true;
+        }
+        QDPreferences::SetValue("/" + item.m_panel + "/" + item.m_name, value);
     }
+}
+
+void QDPreferencesDialog::tellWhereTheSecretIs(const wxString& state)
+{
+    wxString told = QDPreferences::SecretKeptWhere();
+    told.Replace(" " + wxGetHomeDir() + "/", " ~/");
+    if (!state.empty())
+        told += ": " + state;
+    m_secretWhere->SetLabel(told);
+    m_secretWhere->Wrap(m_secretWhere->FromDIP(180));
+}
+
+void QDPreferencesDialog::onSecretAnswered(wxTimerEvent&)
+{
+    if (QDPreferences::SecretAwaited())
+        return;
+    m_secretWait.Stop();
+    wxString kept;
+    const bool given = QDPreferences::KnownSecret(kept);
+    tellWhereTheSecretIs(given ? "" : "it gave no password");
+    if (given && !m_secretHanded && m_secretField->GetValue() == m_secretShown)
+    {
+        m_secretField->ChangeValue(kept);
+        m_secretShown = kept;
+    }
+    if (wxWindow* page = m_secretWhere->GetParent())
+        page->Layout();
 }
 
 void QDPreferencesDialog::AskWhereTheRefusedSecretGoes(wxWindow* parent)

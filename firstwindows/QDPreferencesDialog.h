@@ -7,10 +7,14 @@
 #include "common/wxVariantHash.h"
 #include "firstwindows/PreferencesDescription.h"
 
+#include <wx/timer.h>
+
 #include <memory>
 #include <vector>
 
 class bcLabel;
+class wxStaticText;
+class wxTextCtrl;
 class wxGridBagSizer;
 class wxImage;
 class wxImageList;
@@ -103,6 +107,11 @@ private:
     void AddGUIItem(wxXmlNode* node, wxWindow* window);
 
     void writeGUItoModel();
+    /// The proxy password's field once the keyring has answered: it shows the kept password unless the
+    /// user changed it meanwhile, and tells when the keyring gave none.
+    void onSecretAnswered(wxTimerEvent& event);
+    /// What is told beside the proxy password's field, with `state` after it when not empty.
+    void tellWhereTheSecretIs(const wxString& state);
     bool saveModelToFile();
     void saveDialogPanels();
     void updateImages();
@@ -123,6 +132,17 @@ private:
     std::unique_ptr<wxImageList> m_images;
     wxListbook* m_listBook = nullptr;
     bcLabel* m_heading = nullptr;
+
+    // A field the user did not change never changes the kept proxy password: shown empty while the keyring
+    // is asked for it, then filled when it answers, it is handed to the store only once the user changed it.
+    wxTextCtrl* m_secretField = nullptr;
+    wxStaticText* m_secretWhere = nullptr;
+    /// What the window put in the field.
+    wxString m_secretShown;
+    /// The user's text went to the store (Apply): from then on the field is the user's.
+    bool m_secretHanded = false;
+    /// Watches for the keyring's answer while it is asked.
+    wxTimer m_secretWait;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -237,9 +237,10 @@ const TableRowBytes* FirmwareConfigData::getTableRows(const wxString& name) cons
     return it == m_tableRows.end() ? nullptr : &it->second;
 }
 
-void FirmwareConfigData::setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line)
+void FirmwareConfigData::setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line,
+                                           const wxString& key)
 {
-    m_tableRowSources[name][row] = RowSource{file, line};
+    m_tableRowSources[name][row] = RowSource{file, line, key};
 }
 
 FirmwareConfigData::RowSource FirmwareConfigData::getTableRowSource(const wxString& name, unsigned row) const

@@ -102,8 +102,11 @@ public:
         wxString file;
         /// 1-based; 0 when unknown.
         int line = 0;
+        /// The line's name as the file writes it ("h[1]", "j[r]"); empty when unknown.
+        wxString key;
     };
-    void setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line);
+    void setTableRowSource(const wxString& name, unsigned row, const wxString& file, int line,
+                           const wxString& key);
     /// The source set for the row; an empty one when none was.
     RowSource getTableRowSource(const wxString& name, unsigned row) const;
     /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.

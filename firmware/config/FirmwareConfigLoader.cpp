@@ -331,11 +331,13 @@ bool FirmwareConfigLoader::isAlienConfig()
 bool FirmwareConfigLoader::load(STDataModelBase* model)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
+    // A cell past its table's row is no value of it: fitting or writing the row without it would take a
+    // tune other than the file says.
+    if (!tableRowsFit())
+        return false;
     const size_t before = m_errors.total();
     calculateTables();
-    eepromAreaFits();
-    // A table the file does not hold whole, a value its element cannot hold, or an EEPROM area row longer
-    // than the area: nothing is written.
+    // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
     if (m_errors.total() > before)
         return false;
     if (!loadScalars(model))
@@ -471,6 +473,85 @@ bool FirmwareConfigLoader::eepromAreaFits()
         at += row.size();
     }
     return true;
+}
+
+bool FirmwareConfigLoader::tableRowsFit()
+{
+    const size_t before = m_errors.total();
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const bool ownFirmware = !from.empty() && m_destFwInfo && from == m_destFwInfo->getFirmwareVersionText();
+    const auto rowsOf = [this](const wxString& name) { return m_configData->getTableRows(name); };
+    // The cells a row of the file's table may hold, and what holds that many; 0 where nothing says.
+    const auto widthOf = [&](const wxString& name, wxString& what) -> size_t {
+        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
+        const bool table = symbol != nullptr && symbol->m_order != 0;
+        // Wide tables are taken only as the description has them, whichever firmware wrote the file.
+        if (table && isWide(*symbol))
+        {
+            what = "a row of table " + name;
+            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+        }
+        // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
+        // another firmware's sizes): the file's axis says how wide its rows are, and the map how many bins
+        // its axes have.
+        if (hasRpmKpaHeader(name))
+        {
+            const wxString axis =
+                firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
+            if (!axis.empty() && !rowsOf(axis)->empty())
+            {
+                what = "the file's axis " + axis + " of table " + name;
+                return rowsOf(axis)->front().size();
+            }
+        }
+        const wxString map = name.BeforeLast('_');
+        if (isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
+        {
+            const bool bins = name.EndsWith("_r");
+            what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
+            return bins ? rowsOf(map)->front().size() : rowsOf(map)->size();
+        }
+        // Other tables are the description's where the file is of its firmware; another firmware's may
+        // have other sizes, and one the destination cannot take as it is is left out. The common axes go
+        // with the maps' layout as their own do.
+        if (table && ownFirmware && !isAxisOfMap(name) && name != "r" && name != "k")
+        {
+            what = "a row of table " + name;
+            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+        }
+        return 0;
+    };
+    for (const wxString& name : m_configData->getTableNames())
+    {
+        const TableRowBytes* rows = rowsOf(name);
+        if (rows == nullptr || name == "eeprom_area")
+            continue;
+        wxString table;
+        const size_t width = widthOf(name, table);
+        if (width == 0)
+            continue;
+        for (size_t r = 0; r < rows->size(); ++r)
+        {
+            const std::vector<unsigned char>& row = (*rows)[r];
+            if (row.size() <= width)
+                continue;
+            const FirmwareConfigData::RowSource source =
+                m_configData->getTableRowSource(name, static_cast<unsigned>(r));
+            m_errors.add(
+                ConfigReadError::OUT_OF_RANGE,
+                source.file.empty() ? m_configData->getFileName() : source.file, source.line,
+                wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells of %s",
+                                 width + 1, static_cast<unsigned>(row[width]),
+                                 source.key.empty() ? name : source.key, width, table));
+        }
+    }
+    eepromAreaFits();
+    return m_errors.total() == before;
+}
+
+bool FirmwareConfigLoader::isAxisOfMap(const wxString& name)
+{
+    return (name.EndsWith("_r") || name.EndsWith("_k")) && hasRpmKpaHeader(name.BeforeLast('_'));
 }
 
 void FirmwareConfigLoader::loadEeepromPage(STDataModelBase* model)

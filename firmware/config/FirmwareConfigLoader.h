@@ -59,8 +59,9 @@ public:
     bool isAlienConfig();
 
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
-    /// in getErrors(), when a scalar does not fit its byte, or a 16- or 32-bit table of the file is not
-    /// whole or holds a value its element cannot hold.
+    /// in getErrors(), when a table row of the file is longer than its table (tableRowsFit), a scalar does
+    /// not fit its byte, or a 16- or 32-bit table of the file is not whole or holds a value its element
+    /// cannot hold.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -69,6 +70,12 @@ public:
     /// Whether the file's "eeprom_area" rows fit the description's area; the first cell past it is told
     /// in getErrors() with its file and line.
     bool eepromAreaFits();
+    /// Whether every row of the file's table lines holds at most the cells of a row of its table: for a map
+    /// fitted onto the destination's axes the cells of the file's own axis, and for that axis the columns
+    /// or rows of its map; for a 16- or 32-bit table and, in a file of the destination's firmware, for
+    /// every other table the description's row; the EEPROM area as eepromAreaFits. Each row longer is told
+    /// in getErrors() by its file, line and first cell past.
+    bool tableRowsFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
@@ -92,6 +99,8 @@ public:
     static bool hasRpmKpaHeader(const wxString& name);
     /// A name without "_": a map rather than an axis.
     static bool hasCommonAxis(const wxString& name);
+    /// The own rpm or load axis of a map the fitting resamples ("j_r", "l_k").
+    static bool isAxisOfMap(const wxString& name);
     /// The file's axis table of a map, or null; owned by `data`.
     QuorMatrix<unsigned char>* getXAxis(FirmwareConfigData& data, const wxString& name);
     QuorMatrix<unsigned char>* getYAxis(FirmwareConfigData& data, const wxString& name);

@@ -258,5 +258,5 @@ void FirmwareConfigParser::parseTableLine()
         }
     }
     m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1);
-    m_data->setTableRowSource(name, static_cast<unsigned>(row), m_fileName, m_lineNumber + 1);
+    m_data->setTableRowSource(name, static_cast<unsigned>(row), m_fileName, m_lineNumber + 1, key);
 }

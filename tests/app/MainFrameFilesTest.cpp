@@ -984,3 +984,88 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
         }
     }
 }
+
+// File > Open Config file with a configuration the program saved, one of its table lines (an "h" row, the
+// EEPROM area) one cell longer than its table: the file is refused in one box that names the file, the line
+// and the cell, and what was shown before stays shown and named. Opened with the row cut, the tune lost the
+// row's values and was told as a file that ends early.
+TEST_F(FilesFrame, AConfigurationWithATableLineLongerThanItsTableIsRefusedAndWhatWasShownStays)
+{
+    start();
+    temp.write("config/quorDesk-k7-1.2.23.ini",
+               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+    temp.write("config/fw_desc/firmware_1.2.23/global.h",
+               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    QuorDeskController* controller = frame->GetController();
+    bcStatusBar* bar = frame->GetQuorStatusBar();
+    const auto open = [&](const wxString& path) {
+        boxes.texts.clear();
+        boxes.styles.clear();
+        ChosenFile chosen(path);
+        command(MENU_ID_OPEN_QUORCFG);
+    };
+    open(temp.write("identity.quorcfg", std::string("#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n")));
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    ASSERT_TRUE(description && description->m_valid);
+    // A tune saved by the program, no byte of it 0.
+    STDataModelSerial tune(description->getSymbolTable(), &description->getVEZADescriptor());
+    for (int page = 0; page < tune.getPageCount(); ++page)
+        for (int offset = 0; offset < tune.getPageSize(page); ++offset)
+            tune.setRawData(static_cast<unsigned char>(1 + (page * 31 + offset) % 127), page, offset,
+                            USER_FORCE_WRITE);
+    const wxString saved = temp.file("before.quorcfg");
+    wxString reason;
+    ASSERT_TRUE(ConfigFileSaver::WriteTo(saved, *controller->getFirmwareInfo(), &tune, &reason)) << reason;
+    using Image = std::vector<std::vector<unsigned char>>;
+    const auto shown = [&] {
+        STDataModelBase* model = controller->getSTDataMgr()->m_model;
+        Image image(size_t(model->getPageCount()));
+        for (int page = 0; page < model->getPageCount(); ++page)
+            for (int offset = 0; offset < model->getPageSize(page); ++offset)
+                image[size_t(page)].push_back(model->getRawData(page, offset));
+        return image;
+    };
+    wxArrayString lines = wxSplit(wxString(TempDir::read(saved)), '\n');
+    struct Case
+    {
+        const char* key;
+        /// The cell past the row, as the box names it.
+        const char* told;
+    };
+    const Case cases[] = {
+        {"h[1]", "cell 9 \"AA\" of table line \"h[1]\" is past the 8 cells of a row of table h1"},
+        {"eeprom_area[0]",
+         "cell 65 \"AA\" of table line \"eeprom_area[0]\" is past the 64 bytes of the EEPROM area"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        open(saved);
+        ASSERT_TRUE(boxes.texts.empty()) << "the whole file: " << boxes.texts[0];
+        ASSERT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
+        const Image previous = shown();
+        std::string text;
+        size_t at = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            wxString line = lines[i];
+            if (line.StartsWith(wxString(c.key) + "="))
+            {
+                line.Trim();
+                line += " AA";
+                at = i;
+            }
+            text += line.ToStdString() + (i + 1 < lines.size() ? "\n" : "");
+        }
+        ASSERT_LT(at, lines.size());
+        const wxString path = temp.write("long.quorcfg", text);
+        open(path);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "The configuration file \"long.quorcfg\" cannot be opened:\n" + path +
+                                      wxString::Format(":%zu: out of range: ", at + 1) + c.told +
+                                      "\n\nNothing of it was taken; what was shown before stays.");
+        EXPECT_TRUE(boxes.styles[0] & wxICON_ERROR);
+        EXPECT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
+        EXPECT_TRUE(shown() == previous) << "what was shown before stays";
+    }
+}

@@ -323,6 +323,98 @@ TEST_F(LoaderFixture, TableLineCellsThatAreNoByteOfTheirTableAreRefusedWithTheFi
     }
 }
 
+// A table line with more cells than its table: the cells past the row are no values of it, so the file is
+// refused with the file, the line and the first cell past, and nothing of it reaches the image. A map, which
+// is fitted onto the destination's axes, is judged by its own axis in the file and its axes by the map,
+// whichever firmware or layout wrote it (a 16 x 16 map of the same firmware still fits a 12 x 12 ECU); a
+// file of the destination's firmware is judged by the description's rows for its other tables ("h" rows of
+// 8, the EEPROM area). Where the row was cut or left out without a word, a saved tune opened again lost the
+// row's values and was told as a file that ends early.
+TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAndTheCell)
+{
+    const std::string own = "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\n";
+    std::vector<std::string> map;
+    for (int r = 0; r < 16; ++r)
+        map.push_back(wxString::Format("j[%X]=", r).ToStdString() + hexRow(16, r, 3));
+    map.push_back("j[r]=" + hexRow(16, 10, 5));
+    map.push_back("j[k]=" + hexRow(16, 20, 10));
+    // The map with the line at `at` one cell longer, ending in 7F.
+    const auto longer = [&map](size_t at) {
+        std::vector<std::string> lines = map;
+        lines[at] += " 7F";
+        return lines;
+    };
+    std::vector<std::string> twelve;
+    for (int r = 0; r < 12; ++r)
+        twelve.push_back(wxString::Format("j[%X]=", r).ToStdString() + hexRow(12, r * 16, 1));
+    twelve.push_back("j[r]=" + hexRow(12, 10, 5));
+    twelve.push_back("j[k]=" + hexRow(12, 20, 10));
+    twelve[3] += " 7F";
+    struct Case
+    {
+        const char* what;
+        std::string header;
+        std::vector<std::string> lines;
+        int line; // of the file, 1-based
+        const char* part;
+    };
+    const std::vector<Case> cases = {
+        {"an h row of 9",
+         own,
+         {"h[1]=01 02 03 04 05 06 07 08 7F"},
+         4,
+         "cell 9 \"7F\" of table line \"h[1]\" is past the 8 cells of a row of table h1"},
+        {"the map's first row of 17", own, longer(0), 4,
+         "cell 17 \"7F\" of table line \"j[0]\" is past the 16 cells of the file's axis j_r of table j"},
+        {"a later row of the map of 17", own, longer(9), 13,
+         "cell 17 \"7F\" of table line \"j[9]\" is past the 16 cells of the file's axis j_r of table j"},
+        {"the map's rpm axis of 17", own, longer(16), 20,
+         "cell 17 \"7F\" of table line \"j[r]\" is past the 16 cells of the columns of table j"},
+        {"the map's load axis of 17", own, longer(17), 21,
+         "cell 17 \"7F\" of table line \"j[k]\" is past the 16 cells of the rows of table j"},
+        {"the EEPROM area of 17",
+         own,
+         {"eeprom_area[0]=" + hexRow(17, 0x6F, 1)},
+         4,
+         "cell 17 \"7F\" of table line \"eeprom_area[0]\" is past the 16 bytes of the EEPROM area"},
+        {"a row of another firmware's 12 x 12 map of 13",
+         "#Version: 1.2.0\n#SerialNumber: v1_77\nrpm_limit=3C\n", twelve, 7,
+         "cell 13 \"7F\" of table line \"j[3]\" is past the 12 cells of the file's axis j_r of table j"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        std::string text = c.header;
+        for (const std::string& line : c.lines)
+            text += line + "\n";
+        const wxString path = write(text, "long.quorcfg");
+        // Refused as it is read or as it is loaded; either way nothing of it is written.
+        bool loaded = false;
+        if (fresh.parse(oneFile(path)))
+        {
+            STDataModelSerial model(target.getSymbolTable(), nullptr);
+            loaded = fresh.load(&model);
+            EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+        }
+        EXPECT_FALSE(loaded);
+        if (fresh.getErrors().kept().empty())
+        {
+            ADD_FAILURE() << "nothing told";
+            continue;
+        }
+        const ConfigReadError& error = fresh.getErrors().kept().front();
+        EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
+        EXPECT_EQ(path, error.m_file);
+        EXPECT_EQ(c.line, error.m_line) << error.toString();
+        EXPECT_TRUE(error.m_text.Contains(c.part)) << error.toString();
+    }
+}
+
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\nj[0]=01 02\nr[0]=0A 14\nk[0]=1E 28\n";
@@ -650,7 +742,7 @@ TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWrit
         {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n",
          "row 1 holds 34 bytes, 36"},
         {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n",
-         "row 1 holds 38 bytes, 36"},
+         "cell 37 \"15\" of table line \"w[1]\" is past the 36 cells of a row of table w"},
         {"a row one byte short", whole + "w[1]=" + wideRow(counting(18, 7)).substr(3) + "\n",
          "row 1 holds 35 bytes"},
         {"a missing row", whole, "the file has 1 rows"},

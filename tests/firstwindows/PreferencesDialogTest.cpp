@@ -682,6 +682,109 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
         }
 }
 
+// The proxy password kept in the desktop's keyring, the next run's first Preferences window on the Network
+// page: the window asks the keyring for it and shows the field empty meanwhile, saying so beside it. OK with
+// the field as the window showed it keeps the kept password where it is and the settings pointing to it,
+// whether the keyring answered before (the field then shows the password) or not; only a field the user
+// changed replaces it or, cleared, erases it. The empty field used to count as a cleared password once the
+// keyring had answered, and OK erased the kept one.
+TEST(PreferencesDialog, OkKeepsTheKeptProxyPasswordUnlessTheUserChangedTheField)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    const std::vector<std::string> item{"application", "quordesk", "key", "/web/proxy_pass"};
+    // The new keyring's password, then the same to unlock it, with spare answers for one the daemon could
+    // not read (PrivateKeyring::answersLost).
+    PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks,
+                           std::vector<std::string>(8, "password:keyring-pw"));
+    ASSERT_TRUE(keyring.ok()) << keyring.failure();
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+    EnvScope noRuntime("XDG_RUNTIME_DIR");
+    const auto keyringDone = [] {
+        return runEventLoopUntil([] { return !QDPreferences::KeyringAsked(); }, 60000);
+    };
+    struct Case
+    {
+        const char* name;
+        bool answeredFirst; ///< the keyring answers before OK; else it is locked and its prompt held till
+                            ///< after
+        const char* typed;  ///< what the user leaves in the field; null: the field as the window showed it
+        const char* kept;   ///< what the keyring keeps after OK; null: nothing
+    };
+    // The locked keyring last: its unlock is the one prompt an answer may be lost for.
+    const Case cases[] = {
+        {"OK untouched once the keyring answered", true, nullptr, "kept-pass"},
+        {"a new password typed", true, "new-pass", "new-pass"},
+        {"the field cleared", true, "", nullptr},
+        {"OK untouched while the keyring is asked", false, nullptr, "kept-pass"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Prefs p;
+        const auto desktop = [&p] {
+            return std::make_unique<DesktopSecretProtector>(
+                std::make_unique<KeyringSecretProtector>(),
+                std::make_unique<FileSecretProtector>(p.tmp.file("xdg")));
+        };
+        // A run before kept the password: the keyring holds it, the settings point to it.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            QDPreferences::Scope before(desktop());
+            QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("kept-pass"));
+            ASSERT_TRUE(QDPreferences::Save());
+            ASSERT_TRUE(keyringDone());
+            if (!QDPreferences::SecretRefused())
+                break;
+        }
+        std::string held;
+        ASSERT_TRUE(keyring.lookUp(item, held)) << keyring.log();
+        ASSERT_EQ(held, "kept-pass");
+        ASSERT_NE(p.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << p.ini();
+        if (!c.answeredFirst)
+            ASSERT_TRUE(keyring.lockDefault());
+        std::unique_ptr<PrivateKeyring::HeldPrompts> prompts;
+        if (!c.answeredFirst)
+            prompts = std::make_unique<PrivateKeyring::HeldPrompts>(keyring);
+
+        // The next run.
+        QDPreferences::Scope store(desktop());
+        p.build("Network");
+        ASSERT_TRUE(p.built);
+        auto* field = static_cast<wxTextCtrl*>(p.dialog->FindItem(QDPreferences::PROXY_PASS_KEY));
+        wxWindow* where = wxWindow::FindWindowByName("secretKeptWhere", p.dialog);
+        ASSERT_TRUE(field && where);
+        const auto told = [where] {
+            wxString text = where->GetLabel();
+            text.Replace("\n", " ");
+            return text;
+        };
+        EXPECT_EQ(field->GetValue(), "");
+        EXPECT_EQ(told(), "kept in the desktop's keyring: asking it for the password");
+        if (c.answeredFirst)
+        {
+            EXPECT_TRUE(runEventLoopUntil([&] { return field->GetValue() == "kept-pass"; }, 60000))
+                << "the field shows the kept password once the keyring gave it";
+            EXPECT_EQ(told(), "kept in the desktop's keyring");
+        }
+        if (c.typed)
+            field->ChangeValue(c.typed);
+        p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        if (prompts)
+            prompts->answer();
+        ASSERT_TRUE(keyringDone());
+
+        const std::string ini = p.ini();
+        EXPECT_EQ(keyring.lookUp(item, held), c.kept != nullptr) << keyring.log();
+        if (c.kept)
+            EXPECT_EQ(held, c.kept);
+        EXPECT_EQ(ini.find(QDPreferences::PROTECTED_MARKER) != std::string::npos, c.kept != nullptr) << ini;
+        EXPECT_EQ(ini.find("proxy_pass=\n") != std::string::npos, c.kept == nullptr) << ini;
+        EXPECT_EQ(ini.find("pass\n"), std::string::npos) << "a password in the clear: " << ini;
+    }
+}
+
 TEST(PreferencesDialog, OpensWideEnoughForItsLargestPageBesideTheList)
 {
     Prefs p;

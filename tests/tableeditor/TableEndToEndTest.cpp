@@ -287,6 +287,44 @@ TEST_F(TableEndToEnd, ConfigurationWithOtherBinsImportsResampledAndSendsOnlyWhat
     EXPECT_EQ(ecu.pageFlash(1)[63], testPageBytes(1)[63]) << "Send does not burn";
 }
 
+// A map's row one cell longer than the file's own axis: the import is refused with the file, the line and
+// the cell, and the grid and the ECU keep what they had. The fitting read the row by its axis and dropped the
+// cell without a word.
+TEST_F(TableEndToEnd, ImportOfAMapRowLongerThanItsAxisChangesNothingAndNamesTheLineAndTheCell)
+{
+    const wxString projects = m_dir.path() + "/projects";
+    ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    m_dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t rpm_limit;\n};\n");
+    DirHelper::SetPath(DH_PROJECTS, projects);
+    DirHelper::SetPath(DH_FW_DESC, projects);
+    m_dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                         "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
+                                         "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
+                                         "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+    std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (int R = 0; R < 8; ++R)
+        text += wxString::Format("j[%X]=", R).ToStdString() + hexBytes(std::vector<int>(R == 5 ? 9 : 8, 99)) +
+                "\n";
+    std::vector<int> bins;
+    for (int i = 0; i < 8; ++i)
+        bins.push_back(10 + 10 * i);
+    text += "j[r]=" + hexBytes(bins) + "\nj[k]=" + hexBytes(bins) + "\n";
+    const wxString file = m_dir.write("long.quorcfg", text);
+    connectAndOpen("fuel");
+    const int writesBefore = ecu.writesApplied();
+    wxString error;
+    EXPECT_FALSE(editor->importFile(file, &error));
+    EXPECT_EQ(error, "long.quorcfg: " + file +
+                         ":8: out of range: cell 9 \"63\" of table line \"j[5]\" is past the 8 cells of the "
+                         "file's axis j_r of table j");
+    deliverPendingEvents();
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["fuel8"], r, c), testPageBytes(1)[r * 8 + c]);
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+    EXPECT_EQ(ecu.writesApplied(), writesBefore);
+}
+
 TEST_F(TableEndToEnd, ImportOfAnotherDevicesFileChangesNothingAndNamesTheFile)
 {
     const wxString file = m_dir.write("alien.quorcfg", "j[0]=01 02\n");

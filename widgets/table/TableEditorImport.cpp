@@ -71,8 +71,10 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
         reasons.Trim();
         return fail(error, file + ": " + (reasons.empty() ? wxString("the file cannot be read") : reasons));
     }
-    loader.calculateTables();
-    // A 16- or 32-bit table the file does not hold whole is named with its reason, not as a missing one.
+    // A row longer than its table, or a 16- or 32-bit table the file does not hold whole, is named with its
+    // reason, not as a missing one; a fitted map would lose the cells past its row without a word.
+    if (loader.tableRowsFit())
+        loader.calculateTables();
     if (!loader.getErrors().empty())
     {
         wxString reasons = loader.getErrors().toString();
