@@ -531,6 +531,10 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         }
         field.low = std::min(low, high);
         field.high = std::max(low, high);
+        // A stored number beyond the range shows as its nearest end: OK would save that in its place.
+        long stored = 0;
+        if (value.Strip(wxString::both).ToLong(&stored) && (stored < field.low || stored > field.high))
+            field.refused = value.Strip(wxString::both);
         m_ranged[spin] = field;
         // The field puts the nearest end of its range in place of a number beyond it as it loses the
         // focus, which reads as one more text: that one is the field's, not the user's.
