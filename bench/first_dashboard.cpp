@@ -5,7 +5,9 @@
 // default). Watched from outside: the processor time of the program's GUI thread (its main thread) and of
 // the whole process over 20 seconds of records, the bytes the ECU sent in that time against what the wire
 // carries (ecu_share_of_wire) and the GUI thread's milliseconds a record (gui_ms_per_record): the page runs
-// at the rate the framed link reaches, so the GUI share is read beside it. Each iteration is a fresh start;
+// at the rate the framed link reaches, so the GUI share is read beside it. The records are the realtime
+// records the ECU answered, as it counts them; the frames on its line, counted apart from them, must agree
+// (online the program asks for nothing else), or the run fails. Each iteration is a fresh start;
 // measuring begins once the ECU streams records. A fresh start asks for a name for the ECU's serial number:
 // the benchmark presses Return on the display's keyboard (leaving it "unknown") until the records come.
 #include "bench/StartedProgram.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -57,29 +60,45 @@ double statSeconds(const std::string& path)
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-/// Bytes the process wrote (its "wchar" of /proc/<pid>/io) or read ("rchar") so far; negative without it.
-double ioBytes(pid_t pid, const char* field)
+/// What the simulated ECU served and what its line carried so far, from the file it renews (its --counts).
+struct EcuCounts
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    bool ok = false;
+    double records = 0;      ///< realtime records answered
+    double frameEndsIn = 0;  ///< frames the program put on the line
+    double frameEndsOut = 0; ///< frames the ECU put on it
+    double bytesOut = 0;
+};
+
+EcuCounts readCounts(const std::string& path)
+{
+    EcuCounts counts;
+    std::ifstream in(path);
     std::string key;
     double value = 0;
+    int found = 0;
     while (in >> key >> value)
-        if (key == field)
-            return value;
-    return -1;
+    {
+        if (key == "records")
+            counts.records = value, ++found;
+        else if (key == "frame_ends_in")
+            counts.frameEndsIn = value, ++found;
+        else if (key == "frame_ends_out")
+            counts.frameEndsOut = value, ++found;
+        else if (key == "bytes_out")
+            counts.bytesOut = value, ++found;
+    }
+    counts.ok = found == 4;
+    return counts;
 }
 
-double bytesWritten(pid_t pid)
-{
-    return ioBytes(pid, "wchar:");
-}
+// Frames that may be on their way when the counts are taken, at either end of the measure: a request the
+// ECU has read and not answered yet, an answer not yet written.
+constexpr double FramesInFlight = 2;
 
-// The realtime request on the wire: its type 160, its CRC low and high byte and the end flag. Online the
-// link asks for nothing else, so the bytes the ECU reads tell the records it was asked for.
-constexpr double RealtimeRequestBytes = 4;
-
-/// The simulated ECU with its port read from its first line of output; pid 0 when it did not start.
-pid_t startEcu(std::string& port)
+/// The simulated ECU, keeping its counts in `counts`, with its port read from its first line of output;
+/// pid 0 when it did not start.
+pid_t startEcu(std::string& port, const std::string& counts)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -90,7 +109,7 @@ pid_t startEcu(std::string& port)
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execl(QUOR_SIM_ECU, QUOR_SIM_ECU, static_cast<char*>(nullptr));
+        execl(QUOR_SIM_ECU, QUOR_SIM_ECU, "--counts", counts.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -129,16 +148,20 @@ void FirstStartDashboardOnline(benchmark::State& state)
     state.SetLabel("aim gui_busy_pct <= 25, gui_ms_per_record <= 1.2 at 115200");
     const int baud = static_cast<int>(state.range(0));
     const double wireBytesPerSecond = baud / 10.0;
-    double gui = 0, process = 0, elapsed = 0, ecuBytes = 0, requests = 0;
+    double gui = 0, process = 0, elapsed = 0, ecuBytes = 0, records = 0;
     for (auto _ : state)
     {
+        const std::string folder = run("mktemp -d /tmp/quorcounts.XXXXXX");
+        const std::string countsFile = folder + "/counts";
         std::string port;
-        const pid_t ecu = startEcu(port);
+        const pid_t ecu = folder.empty() ? 0 : startEcu(port, countsFile);
         std::string root;
         const std::string sample = ecu ? freshRoot(root, port) : std::string();
+        const auto cleanUp = [&] { run("rm -rf '" + root + "' '" + folder + "'"); };
         if (sample.empty())
         {
             stopProcess(ecu);
+            cleanUp();
             state.SkipWithError("no simulated ECU or no root");
             return;
         }
@@ -153,9 +176,9 @@ void FirstStartDashboardOnline(benchmark::State& state)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         for (int busySeconds = 0; streaming && busySeconds < 3;)
         {
-            const double before = bytesWritten(ecu);
+            const double before = readCounts(countsFile).bytesOut;
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            if (bytesWritten(ecu) - before > wireBytesPerSecond / 10)
+            if (readCounts(countsFile).bytesOut - before > wireBytesPerSecond / 10)
                 ++busySeconds;
             else
             {
@@ -168,7 +191,7 @@ void FirstStartDashboardOnline(benchmark::State& state)
         {
             stopProcess(program);
             stopProcess(ecu);
-            run("rm -rf '" + root + "'");
+            cleanUp();
             state.SkipWithError("the program did not come online within a minute");
             return;
         }
@@ -177,25 +200,46 @@ void FirstStartDashboardOnline(benchmark::State& state)
         const std::string proc = "/proc/" + std::to_string(program);
         const double gui0 = statSeconds(proc + "/task/" + std::to_string(program) + "/stat");
         const double process0 = statSeconds(proc + "/stat");
-        const double bytes0 = bytesWritten(ecu);
-        const double read0 = ioBytes(ecu, "rchar:");
+        const EcuCounts counts0 = readCounts(countsFile);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(20));
         gui += statSeconds(proc + "/task/" + std::to_string(program) + "/stat") - gui0;
         process += statSeconds(proc + "/stat") - process0;
-        ecuBytes += bytesWritten(ecu) - bytes0;
-        requests += (ioBytes(ecu, "rchar:") - read0) / RealtimeRequestBytes;
+        const EcuCounts counts1 = readCounts(countsFile);
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stopProcess(program);
         stopProcess(ecu);
-        run("rm -rf '" + root + "'");
+        cleanUp();
+        if (!counts0.ok || !counts1.ok)
+        {
+            state.SkipWithError("the simulated ECU kept no counts");
+            return;
+        }
+        // Each record is one request frame in and one answer frame out; a count that differs from the
+        // wire's counts something else than records, and every figure a record would be wrong.
+        const double served = counts1.records - counts0.records;
+        const double framesIn = counts1.frameEndsIn - counts0.frameEndsIn;
+        const double framesOut = counts1.frameEndsOut - counts0.frameEndsOut;
+        if (served <= 0 || std::abs(framesIn - served) > FramesInFlight ||
+            std::abs(framesOut - served) > FramesInFlight)
+        {
+            char why[200];
+            std::snprintf(
+                why, sizeof why,
+                "records counted %.0f, frames on the wire %.0f in and %.0f out: the counts disagree", served,
+                framesIn, framesOut);
+            state.SkipWithError(why);
+            return;
+        }
+        records += served;
+        ecuBytes += counts1.bytesOut - counts0.bytesOut;
     }
     state.counters["gui_busy_pct"] = elapsed > 0 ? 100.0 * gui / elapsed : 0.0;
     state.counters["process_cpu_pct"] = elapsed > 0 ? 100.0 * process / elapsed : 0.0;
     state.counters["ecu_share_of_wire"] = elapsed > 0 ? ecuBytes / elapsed / wireBytesPerSecond : 0.0;
     // What a record costs the GUI thread, the figure that tells whether it keeps up at a faster line.
-    state.counters["records_per_s"] = elapsed > 0 ? requests / elapsed : 0.0;
-    state.counters["gui_ms_per_record"] = requests > 0 ? 1e3 * gui / requests : 0.0;
+    state.counters["records_per_s"] = elapsed > 0 ? records / elapsed : 0.0;
+    state.counters["gui_ms_per_record"] = records > 0 ? 1e3 * gui / records : 0.0;
 }
 BENCHMARK(FirstStartDashboardOnline)->Arg(19200)->Arg(115200)->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -428,6 +428,23 @@ long QDPreferences::GetValueLong(const wxString& key, const wxVariant& fallback)
     return leadingLong(GetDefaultValue(key));
 }
 
+bool QDPreferences::GetPort(const wxString& key, long& port, wxString& why, long lowest)
+{
+    // Read as the text it is: a number the store cannot take as an int would stand for the default, and a
+    // port cut down to 16 bits for another port, with nothing said.
+    wxString text = GetValue(key);
+    text.Strip(wxString::both);
+    long value = 0;
+    if (text.ToLong(&value) && value >= lowest && value <= 65535)
+    {
+        port = value;
+        return true;
+    }
+    why = wxString::Format("%s=%s in qdsettings.ini is not a port from %ld to 65535", key.AfterLast('/'),
+                           text, lowest);
+    return false;
+}
+
 double QDPreferences::GetValueDouble(const wxString& key, const wxVariant& fallback)
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);

@@ -26,6 +26,10 @@ public:
     /// The stored value when it is a whole decimal int (blanks around allowed), else the fallback/default.
     static long GetValueLong(const wxString& key, const wxVariant& fallback = wxNullVariant);
     static double GetValueDouble(const wxString& key, const wxVariant& fallback = wxNullVariant);
+    /// A network port setting as the settings give it (the default when none is stored): true with the
+    /// port when it is a whole number from `lowest` to 65535; false otherwise, with `why` naming the
+    /// setting and its value ("multicast_port=70000 in qdsettings.ini is not a port from 1 to 65535").
+    static bool GetPort(const wxString& key, long& port, wxString& why, long lowest = 1);
     /// Stores the value's text form in memory ("1"/"0" for flags); Save writes it.
     static void SetValue(const wxString& key, const wxVariant& value);
     /// Writes the whole store to "qdsettings.ini"; false (old file kept) when that failed.

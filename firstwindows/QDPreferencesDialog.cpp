@@ -522,8 +522,39 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
     {
         const int low = toInt(Desc::AttrLong(node, "min", "-1"));
         const int high = toInt(Desc::AttrLong(node, "max", "-1"));
-        control = new wxSpinCtrl(page, wxID_ANY, value, wxDefaultPosition, size, wxSP_ARROW_KEYS,
-                                 std::min(low, high), std::max(low, high), toInt(leadingLong(value)));
+        auto* spin = new wxSpinCtrl(page, wxID_ANY, value, wxDefaultPosition, size, wxSP_ARROW_KEYS,
+                                    std::min(low, high), std::max(low, high), toInt(leadingLong(value)));
+        RangedField field;
+        field.label = Desc::Attr(node, "name");
+        for (wxXmlNode* sibling : elementChildren(node->GetParent(), "text"))
+        {
+            field.label = Desc::Attr(sibling, "name", field.label);
+            break;
+        }
+        field.low = std::min(low, high);
+        field.high = std::max(low, high);
+        // A stored number beyond the range shows as its nearest end: OK would save that in its place.
+        long stored = 0;
+        if (value.Strip(wxString::both).ToLong(&stored) && (stored < field.low || stored > field.high))
+            field.refused = value.Strip(wxString::both);
+        m_ranged[spin] = field;
+        // The field puts the nearest end of its range in place of a number beyond it as it loses the
+        // focus, which reads as one more text: that one is the field's, not the user's.
+        spin->Bind(wxEVT_TEXT, [this, spin](wxCommandEvent& event) {
+            RangedField& ranged = m_ranged[spin];
+            const wxString text = event.GetString().Strip(wxString::both);
+            long typed = 0;
+            const bool inRange = text.ToLong(&typed) && typed >= ranged.low && typed <= ranged.high;
+            long refused = 0;
+            const bool clamped = inRange && ranged.refused.ToLong(&refused) &&
+                                 typed == (refused > ranged.high ? ranged.high : ranged.low);
+            if (!inRange)
+                ranged.refused = text;
+            else if (!clamped)
+                ranged.refused.clear();
+            event.Skip();
+        });
+        control = spin;
     }
     else if (type == "hotkey")
     {
@@ -813,6 +844,28 @@ bool QDPreferencesDialog::ValueOf(wxWindow* window, const wxString& name, wxVari
     return false;
 }
 
+wxString QDPreferencesDialog::OutOfRange() const
+{
+    wxString lines;
+    for (const GUIItemDesc& item : m_items)
+    {
+        const auto ranged = m_ranged.find(item.m_window);
+        if (ranged == m_ranged.end())
+            continue;
+        const RangedField& field = ranged->second;
+        // The text still in the field counts too: Return or a key of the window's reaches OK before the
+        // field has given up the focus.
+        wxString text = static_cast<wxSpinCtrl*>(item.m_window)->GetTextValue().Strip(wxString::both);
+        long typed = 0;
+        if (text.ToLong(&typed) && typed >= field.low && typed <= field.high)
+            text = field.refused;
+        if (!text.empty())
+            lines += wxString::Format("%s: %s is not from %ld to %ld.\n", field.label, text, field.low,
+                                      field.high);
+    }
+    return lines;
+}
+
 void QDPreferencesDialog::writeGUItoModel()
 {
     // The store keeps the proxy password only in its protected form; it is handed over like any value once
@@ -918,6 +971,13 @@ void QDPreferencesDialog::onListbook(wxBookCtrlEvent& event)
 
 void QDPreferencesDialog::onButton(wxCommandEvent& event)
 {
+    if (event.GetId() == ID_APPLY || event.GetId() == ID_OK)
+        if (const wxString wrong = OutOfRange(); !wrong.empty())
+        {
+            // Nothing is saved: a number cut down to its range would be another setting than the one typed.
+            ErrorPresenter::get().showError("Preferences", wrong + "\nNothing has been saved.");
+            return;
+        }
     switch (event.GetId())
     {
     case ID_APPLY:

@@ -9,6 +9,7 @@
 
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,11 @@ public:
 
     /// The control's value as the store takes it; false (logged) when it has none to give.
     static bool ValueOf(wxWindow* window, const wxString& name, wxVariant& value);
+    /// What is wrong with the numbers typed into the ranged fields ("Relay port: 70000 is not from 1 to
+    /// 65535."), one line each; empty when every one is in its range. The field keeps a number typed
+    /// outside its range only until it loses the focus, where it shows the nearest end instead: the
+    /// number typed is what counts.
+    wxString OutOfRange() const;
 
 private:
     struct Grid
@@ -121,6 +127,17 @@ private:
     void onButton(wxCommandEvent& event);
 
     static void createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey);
+
+    /// A field for a number within a range, by the label the user reads beside it.
+    struct RangedField
+    {
+        wxString label;
+        long low = 0;
+        long high = 0;
+        /// The text the user typed last that is no number in the range; empty when the last one was.
+        wxString refused;
+    };
+    std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;
     std::vector<GUIItemDesc> m_items;

@@ -9,7 +9,7 @@
 // could be any machine's.
 //
 // What must hold: a relay that did not start says why, and one the file leaves off starts nothing; a relay
-// listening serves on the port the file names.
+// listening serves on the port the file names, and a port outside 1 to 65535 starts nothing.
 #include "comm/link/MulticastManager.h"
 #include "common/DirHelper.h"
 #include "config/QDPreferences.h"
@@ -119,10 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (!enabled && (!started || relay.getListenPort() != 0 || relay.getPeerCount() != 0))
         abort();
-    if (enabled && listening && started &&
-        relay.getListenPort() !=
-            static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port")) &&
-        QDPreferences::GetValueLong("/web/multicast_port") % 65536 != 0)
+    // A relay that started is on the port the settings give, and one they give no port for never starts.
+    long port = 0;
+    wxString wrongPort;
+    const bool portGiven = QDPreferences::GetPort("/web/multicast_port", port, wrongPort);
+    if (enabled && started && !portGiven)
+        abort();
+    if (enabled && listening && started && relay.getListenPort() != port)
         abort();
     relay.poll();
     return 0;

@@ -250,6 +250,16 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
         result.error = "not an https address";
         return result;
     }
+    // The transfer library refuses a port beyond 16 bits without a word and goes through its own default
+    // port instead; -1 is a proxy without a port of its own.
+    if (desc.m_useProxy && (desc.m_proxyPort < -1 || desc.m_proxyPort > 65535))
+    {
+        result.error =
+            wxString::Format("the proxy port %d is not a port from 0 to 65535 (Preferences > Network, "
+                             "\"Proxy port\")",
+                             desc.m_proxyPort);
+        return result;
+    }
     CURL* curl = curl_easy_init();
     if (!curl)
     {

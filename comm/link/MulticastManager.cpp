@@ -114,7 +114,16 @@ bool MulticastManager::startFromPreferences(wxString& why)
     if (QDPreferences::GetValueLong("/web/multicast_enabled") == 0)
         return true;
     const long mode = QDPreferences::GetValueLong("/web/multicast_mode");
-    const auto port = static_cast<unsigned short>(QDPreferences::GetValueLong("/web/multicast_port"));
+    long setting = 0;
+    wxString wrongPort;
+    if (!QDPreferences::GetPort("/web/multicast_port", setting, wrongPort))
+    {
+        Logger::log(LOG_ERROR, "MulticastManager: " + wrongPort);
+        why = "The trigger-frame relay is not started: " + wrongPort +
+              ". Change \"Relay port\" in Preferences > Network.";
+        return false;
+    }
+    const auto port = static_cast<unsigned short>(setting);
     if (mode != 0)
     {
         const wxString host = QDPreferences::GetValue("/web/multicast_host");

@@ -42,7 +42,9 @@ TEST_F(MainFrameStart, AWebGuideLinkOpensTheBrowserWindowOnThePage)
     ASSERT_NE(nullptr, browser);
     EXPECT_EQ(frame, browser->GetParent());
     EXPECT_TRUE(browser->IsShown());
-    EXPECT_TRUE(browser->IsMaximized());
+    // Under a window manager the window is maximized once the manager has answered, some time after it
+    // was asked.
+    EXPECT_TRUE(runEventLoopUntil([&] { return browser->IsMaximized(); }, 30000));
     ASSERT_TRUE(runEventLoopUntil([&] { return browser->GetHistory().size() == 1; }, 30000));
     EXPECT_EQ(server.base() + "/pkgdir", browser->GetHistory()[0]);
     EXPECT_EQ(server.base() + "/pkgdir", browser->GetAddressField()->GetValue());

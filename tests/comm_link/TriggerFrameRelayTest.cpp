@@ -55,6 +55,20 @@ std::vector<IntArray> frames(const Bytes& stream)
     return found;
 }
 
+/// A port no socket of this computer holds now (the system's pick for a socket bound to every address,
+/// closed again): the settings take no port 0.
+long freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
 /// A peer program connected to the relay.
 class RelayPeer
 {
@@ -307,13 +321,15 @@ TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
         SCOPED_TRACE(c.name);
         QDPreferences::Scope store;
         QDPreferences::SetValue("/web/multicast_enabled", true);
-        QDPreferences::SetValue("/web/multicast_port", 0L);
+        const long port = freePort();
+        ASSERT_NE(port, 0);
+        QDPreferences::SetValue("/web/multicast_port", port);
         if (c.stored)
             QDPreferences::SetValue("/web/multicast_listen_address", wxString(c.stored));
         MulticastManager relay;
         wxString why;
         ASSERT_TRUE(relay.startFromPreferences(why)) << why;
-        ASSERT_NE(relay.getListenPort(), 0);
+        ASSERT_EQ(relay.getListenPort(), port);
         for (const char* host : c.reached)
             EXPECT_TRUE(RelayPeer(relay.getListenPort(), host).connected()) << host;
         for (const char* host : c.refused)
@@ -344,7 +360,7 @@ TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
         SCOPED_TRACE(c.name);
         QDPreferences::Scope store;
         QDPreferences::SetValue("/web/multicast_enabled", true);
-        QDPreferences::SetValue("/web/multicast_port", c.port);
+        QDPreferences::SetValue("/web/multicast_port", c.port ? c.port : freePort());
         QDPreferences::SetValue("/web/multicast_listen_address", wxString(c.address));
         MulticastManager relay;
         wxString why;
@@ -353,6 +369,50 @@ TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
         EXPECT_TRUE(why.StartsWith("The trigger-frame relay does not listen for peers: ")) << why;
         for (const wxString& part : c.told)
             EXPECT_TRUE(why.Contains(part)) << why;
+    }
+}
+
+// A relay port the settings give outside 1 to 65535 is refused with the setting's name and value, and the
+// relay neither listens nor connects anywhere: a port cut down to 16 bits would be another one (70000 is
+// 4464, 65536 and 0 a port the system picks, -1 is 65535).
+TEST(MulticastManager, APortOutsideOneTo65535IsRefusedWithItsSettingAndValue)
+{
+    TempDir folder;
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, folder.path());
+    ASSERT_TRUE(
+        wxCopyFile(QUOR_SOURCE_DIR "/resources/config/preferences.xml", folder.file("preferences.xml")));
+    const char* const ports[] = {"70000", "65536", "0", "-1", "-65535", "4294967296", "99999999999", "12ab"};
+    for (const long mode : {0L, 1L})
+        for (const char* port : ports)
+        {
+            SCOPED_TRACE(std::string(mode ? "connecting out, port " : "listening, port ") + port);
+            QDPreferences::Scope store;
+            QDPreferences::SetValue("/web/multicast_enabled", true);
+            QDPreferences::SetValue("/web/multicast_mode", mode);
+            QDPreferences::SetValue("/web/multicast_host", wxString("127.0.0.1"));
+            QDPreferences::SetValue("/web/multicast_port", wxString(port));
+            MulticastManager relay;
+            wxString why;
+            EXPECT_FALSE(relay.startFromPreferences(why));
+            EXPECT_EQ(relay.getListenPort(), 0);
+            EXPECT_EQ(relay.getPeerCount(), 0);
+            EXPECT_EQ(why, "The trigger-frame relay is not started: multicast_port=" + wxString(port) +
+                               " in qdsettings.ini is not a port from 1 to 65535. Change \"Relay port\" in "
+                               "Preferences > Network.");
+        }
+    // The ends of the range are ports: the relay connects out to them.
+    for (const long port : {1L, 65535L})
+    {
+        SCOPED_TRACE(port);
+        QDPreferences::Scope store;
+        QDPreferences::SetValue("/web/multicast_enabled", true);
+        QDPreferences::SetValue("/web/multicast_mode", 1L);
+        QDPreferences::SetValue("/web/multicast_host", wxString("127.0.0.1"));
+        QDPreferences::SetValue("/web/multicast_port", port);
+        MulticastManager relay;
+        wxString why;
+        EXPECT_TRUE(relay.startFromPreferences(why)) << why;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/EnvScope.h"
 #include "tests/support/PrivateKeyring.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
@@ -54,10 +55,21 @@ struct SecretsFixture
     ConfigFolders folders;
 };
 
+/// Lets go of the session bus connection an earlier test's keyring left: glib keeps one per process while
+/// anything holds it, and the keyring's link lets go of it only through the default main context, which
+/// nothing else runs in this program. Without it a test would reach the bus of the test before it.
+void releaseEarlierBuses()
+{
+    while (g_main_context_iteration(nullptr, FALSE))
+    {
+    }
+}
+
 // The shared keyring on the session bus, holding none of this program's items.
 #define REQUIRE_KEYRING(keyring)                                                                             \
     if (!PrivateKeyring::keyringInstalled())                                                                 \
         GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";    \
+    releaseEarlierBuses();                                                                                   \
     PrivateKeyring& keyring = PrivateKeyring::shared();                                                      \
     ASSERT_TRUE(keyring.ok() || keyring.startService()) << keyring.failure();                                \
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));                  \
@@ -205,6 +217,7 @@ TEST(DesktopSecrets, AKeyringWithoutALoginCollectionRefusesThePasswordAndTheRest
 {
     if (!PrivateKeyring::keyringInstalled())
         GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    releaseEarlierBuses();
     PrivateKeyring keyring(PrivateKeyring::KeyringWithoutLogin);
     ASSERT_TRUE(keyring.ok()) << keyring.failure();
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
@@ -267,6 +280,7 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
     std::vector<std::string> answers;
     for (const Case& c : cases)
         answers.insert(answers.end(), c.told == News::Stored ? tries : 1, c.answer);
+    releaseEarlierBuses();
     PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks, answers);
     ASSERT_TRUE(keyring.ok()) << keyring.failure();
     EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
@@ -339,6 +353,7 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     // The new keyring's password, then the same to unlock it, with spare answers for one the daemon could
     // not read (PrivateKeyring::answersLost).
     const int tries = 3;
+    releaseEarlierBuses();
     PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks,
                            std::vector<std::string>(2 * tries, "password:keyring-pw"));
     ASSERT_TRUE(keyring.ok()) << keyring.failure();

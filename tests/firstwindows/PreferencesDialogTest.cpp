@@ -38,6 +38,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <sstream>
@@ -508,6 +509,70 @@ TEST(PreferencesDialog, OpenDialogRequestsOpenTheDialogOverTheMainWindow)
     EXPECT_EQ(heading, "Network");
     QDPreferencesDialog::InstallOpener(nullptr, nullptr);
     main->Destroy();
+}
+
+// A port beyond its field's range, as the settings give it or as the user types it: the field shows the
+// nearest end (once it lets go of the focus), and OK and Apply refuse the number by the setting's name,
+// save nothing and keep the window open; a port in the range is saved.
+TEST(PreferencesDialog, ANumberTypedBeyondItsRangeIsRefusedByItsNameAndNothingIsSaved)
+{
+    Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+    QDPreferences::SetValue("/web/multicast_port", wxString("70000"));
+    p.build("Network");
+    ASSERT_TRUE(p.built);
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    auto* port = dynamic_cast<wxSpinCtrl*>(p.dialog->FindItem("/web/multicast_port"));
+    auto* host = p.dialog->FindItem("/web/multicast_host");
+    ASSERT_TRUE(port && host);
+    struct Row
+    {
+        const char* typed; ///< null: the field as it opened
+        int button;
+        const char* shown; ///< what the field shows once it has let go of the focus
+        bool refused;
+    };
+    const Row rows[] = {
+        {nullptr, QDPreferencesDialog::ID_OK, "65535", true},
+        {"70000", QDPreferencesDialog::ID_OK, "65535", true},
+        {"65536", QDPreferencesDialog::ID_APPLY, "65535", true},
+        {"0", QDPreferencesDialog::ID_OK, "1", true},
+        {"45455", QDPreferencesDialog::ID_OK, "45455", false},
+    };
+    int result = wxID_NONE;
+    p.dialog->CallAfter([&] {
+        for (const Row& row : rows)
+        {
+            const wxString typed = row.typed ? row.typed : "70000";
+            SCOPED_TRACE(typed);
+            presenter.errors.clear();
+            port->SetFocus();
+            ASSERT_TRUE(runEventLoopUntil([&] { return port->HasFocus(); }, 20000));
+            if (row.typed)
+            {
+                port->SetValue(wxString());
+                wxUIActionSimulator().Text(row.typed);
+                ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.typed; }, 20000));
+            }
+            // The click on a button takes the focus first.
+            host->SetFocus();
+            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.shown; }, 20000));
+            p.press(row.button);
+            if (!row.refused)
+                return;
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            EXPECT_EQ(presenter.errors[0], "Preferences|Relay port: " + typed +
+                                               " is not from 1 to 65535.\n\nNothing has been saved.");
+            EXPECT_TRUE(p.dialog->IsShown());
+            EXPECT_EQ(QDPreferences::GetValue("/web/multicast_port"), "70000");
+            EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+        }
+        p.dialog->EndModal(wxID_CANCEL);
+    });
+    result = p.dialog->ShowModal();
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_NE(p.ini().find("multicast_port=45455"), std::string::npos) << p.ini();
 }
 
 TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)

@@ -2,7 +2,9 @@
 // when asked, the desktop's Secret Service on it: gnome-keyring-daemon with a fresh keyring, unlocked.
 // Both end with the object, or with the test program if it dies; nothing of the user's session bus or
 // keyring is touched. glib keeps one session bus connection per process for as long as libsecret holds
-// it, so the tests of one program share one keyring (`shared()`) and point the session bus at it.
+// it, so the tests of one program share one keyring (`shared()`) and point the session bus at it; a test
+// with a bus of its own first lets the process's connection go (libsecret lets go of it through the default
+// main context, which a program without a window loop has to run itself).
 #pragma once
 
 #include "tests/support/TempDir.h"
@@ -25,7 +27,7 @@ public:
         NoService,       ///< the bus runs, no Secret Service is on it
         UnlockedKeyring, ///< gnome-keyring-daemon holds the bus's Secret Service name
         /// gnome-keyring-daemon runs, but no login keyring was ever made: the default collection is missing,
-        /// as on a desktop whose session never unlocked one (needs a process of its own: see above)
+        /// as on a desktop whose session never unlocked one (a bus of its own: see above)
         KeyringWithoutLogin,
         /// as KeyringWithoutLogin, but the keyring asks the user for the new keyring's password, as a
         /// desktop's does: the test's prompter (tests/tools/KeyringPrompterMain.cpp) answers, in the order

@@ -24,6 +24,8 @@
 #include <cstring>
 
 namespace {
+// A trigger frame's last byte; inside a frame it is always escaped.
+constexpr unsigned char FrameEnd = 0x7E;
 const unsigned char Probe[7] = {0x53, 0x6D, 0x78, 0x63, 0x2E, 0xFF, 0x7E};
 const unsigned char ExitFrame[3] = {0xB1, 0x7F, 0x34};
 constexpr const char* MegatuneBanner = "QUOR Tarvel k7 v";
@@ -1468,6 +1470,8 @@ SimK7Ecu::Clock::time_point SimK7Ecu::flush(int fd)
         const ssize_t n = ::write(fd, due.data() + written, byteTimed ? 1 : due.size() - written);
         if (n > 0)
         {
+            m_frameEndsSent += std::count(due.begin() + static_cast<long>(written),
+                                          due.begin() + static_cast<long>(written) + n, FrameEnd);
             written += static_cast<size_t>(n);
             m_bytesSent += n;
             continue;
@@ -1620,6 +1624,7 @@ void SimK7Ecu::run()
     // Bytes that reach the ECU from the line of `cable`.
     const auto arrived = [this](int fd, unsigned cable, const unsigned char* data, size_t n) {
         m_bytesReceived += static_cast<long>(n);
+        m_frameEndsReceived += std::count(data, data + n, FrameEnd);
         {
             // The end read is the one of `cable`: a pull retires it, and it is closed only on the next pass.
             std::lock_guard<std::mutex> guard(m_lock);

@@ -356,6 +356,10 @@ public:
     std::vector<unsigned char> receivedOn(unsigned connection) const;
     static constexpr size_t ReceivedKept = 1 << 20;
     long bytesSent() const { return m_bytesSent; }
+    /// The frame ends (0x7E) that came in on the line and that went out on it: in trigger-frame mode one
+    /// for each frame, counted on the wire whatever the ECU made of the frame.
+    long frameEndsReceived() const { return m_frameEndsReceived; }
+    long frameEndsSent() const { return m_frameEndsSent; }
     /// The longest delay, in ms, between a byte's time on the line and its writing, or by which the
     /// serving thread's wait for input overran (the ECU's thread starved by a loaded machine): how long
     /// the ECU itself fell silent.
@@ -550,6 +554,8 @@ private:
     // What each line brought, by its connection (under m_lock).
     std::map<unsigned, std::vector<unsigned char>> m_received;
     std::atomic<long> m_bytesSent{0};
+    std::atomic<long> m_frameEndsReceived{0};
+    std::atomic<long> m_frameEndsSent{0};
     std::atomic<int> m_maxLateMs{0};
 
     int m_master = -1;

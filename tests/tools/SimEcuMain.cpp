@@ -29,6 +29,8 @@
 // gave up waiting), as an ECU busy past the program's patience, and says when it left.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
+// "--counts PATH" keeps in PATH what the ECU served and what its line carried, renewed about every 50 ms:
+// for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
@@ -64,6 +66,20 @@ void onSilence(int)
 {
     silenceToggles = silenceToggles + 1;
 }
+
+/// The counts as one whole file: a reader never finds half of them (written beside it, renamed over).
+void writeCounts(const std::string& path, const SimK7Ecu& ecu)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file)
+        return;
+    std::fprintf(file, "records %d\nframe_ends_in %ld\nframe_ends_out %ld\nbytes_in %ld\nbytes_out %ld\n",
+                 ecu.realtimeServed(), ecu.frameEndsReceived(), ecu.frameEndsSent(), ecu.bytesReceived(),
+                 ecu.bytesSent());
+    if (std::fclose(file) == 0)
+        std::rename(temporary.c_str(), path.c_str());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +93,7 @@ int main(int argc, char** argv)
     int holdAtWrite = -1;
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
+    std::string countsPath;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -99,6 +116,8 @@ int main(int argc, char** argv)
                 "  --late-eeprom-write N  the answer to the N-th EEPROM write leaves only when the host\n"
                 "                         sends again\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
+                "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
+                "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
                 "SIGUSR1 makes the next realtime record 400 ms late, SIGUSR2 silences the ECU or wakes it.\n"
                 "After a replug it prints the first bytes and frame types the new line brought, and the\n"
@@ -109,6 +128,8 @@ int main(int argc, char** argv)
             byteTimed = true;
         else if (arg == "--sram-follows-eeprom")
             sramFollowsEeprom = true;
+        else if (arg == "--counts" && i + 1 < argc)
+            countsPath = argv[++i];
         else if (arg == "--link" && i + 1 < argc)
             link = argv[++i];
         else if (arg == "--out" && i + 1 < argc)
@@ -337,6 +358,8 @@ int main(int argc, char** argv)
         const bool boosting = load > 0.8;
         ecu.setRealtimeByte(48, boosting ? 25 : 0);
         ecu.setRealtimeByte(49, boosting ? static_cast<int>(255 * (0.55 - 0.1 * load)) : 0);
+        if (!countsPath.empty())
+            writeCounts(countsPath, ecu);
         ::usleep(50000);
     }
     if (!link.empty())

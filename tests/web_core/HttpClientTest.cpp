@@ -324,6 +324,36 @@ TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
         << "the user agent is sent";
 }
 
+// A proxy port the settings give beyond 0 to 65535 stops the transfer with the port named: the transfer
+// library would go through its own default port instead, without a word. The proxy sees nothing.
+TEST(WebFetch, AProxyPortBeyondSixteenBitsStopsTheTransferWithThePortNamed)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+    for (const long port : {65536L, 70000L, -5L, 2147483647L})
+    {
+        SCOPED_TRACE(port);
+        QDPreferences::SetValue("/web/proxy_port", port);
+        URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
+        WebProxyHelper::Fill(desc);
+        HttpClient client;
+        client.applySettings();
+        const HttpResult result = client.get(desc);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.error,
+                  wxString::Format("the proxy port %ld is not a port from 0 to 65535 (Preferences > "
+                                   "Network, \"Proxy port\")",
+                                   port));
+    }
+    HttpClient reader;
+    const HttpResult log = reader.get(at(server.base() + "/_log"));
+    ASSERT_TRUE(log.complete);
+    EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
+}
+
 namespace {
 /// A keeper of the proxy password that gives it only once the test opens it, as a keyring waiting for the
 /// user's answer to its prompt.
