@@ -29,12 +29,14 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace mainframetest;
@@ -568,6 +570,23 @@ bcProgressDialog* shownProgress(const wxString& title)
     return nullptr;
 }
 
+/// The message each progress window showed as it came up, by its title: the first lines of a quick dump may
+/// have changed it before the test's next look.
+class ProgressShowsSeen : public wxEventFilter
+{
+public:
+    ProgressShowsSeen() { wxEvtHandler::AddFilter(this); }
+    ~ProgressShowsSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* dialog = dynamic_cast<bcProgressDialog*>(event.GetEventObject()))
+                firstMessages.emplace(dialog->GetTitle(), AccessibleText::GetDescription(dialog));
+        return Event_Skip;
+    }
+    std::map<wxString, wxString> firstMessages;
+};
+
 /// The program's message boxes go to `box` while it lives, answered OK.
 class BoxWatch
 {
@@ -588,9 +607,11 @@ private:
 
 } // namespace
 
-// Tools > Firmware > Config Download shows the progress window of Dev > Save EEPROM cfg from its start (the
-// switch into the ECU's menu) to its end: it stands on the accessibility bus by its title, counts the lines
-// of the dump as they come, and is gone before the box that tells the end.
+// Tools > Firmware > Config Download shows its own progress window from its start (the switch into the
+// ECU's menu) to its end, not the one of Dev > Save EEPROM cfg: titled "Download config in progress!" in its
+// caption and on the accessibility bus, "Line:" until the dump's first line and then the count of its lines,
+// the elapsed, estimated and remaining time and no button to abort; it is gone before the box that tells
+// the end.
 TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -600,35 +621,56 @@ TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
     const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
     ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
 
+    static const wxString title = "Download config in progress!";
+    ProgressShowsSeen shows;
     wxString told;
     bool progressAtBox = false;
     BoxWatch watch([&](const wxString& text) {
         if (!text.StartsWith("Config download"))
             return;
         told = text;
-        progressAtBox = shownProgress("Config download") != nullptr;
+        progressAtBox = shownProgress(title) != nullptr;
     });
     frame->CallAfter([frame] {
         wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
         frame->ProcessWindowEvent(command);
     });
     wxWeakRef<bcProgressDialog> progress;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return (progress = shownProgress("Config download")) || !told.empty(); }, 30000))
+    ASSERT_TRUE(runEventLoopUntil([&] { return (progress = shownProgress(title)) || !told.empty(); }, 30000))
         << "nothing shown within 30 s";
-    ASSERT_TRUE(progress) << "the download ended without a progress window: " << told;
-    EXPECT_EQ(AccessibleText::GetDescription(progress), "Config download in progress");
+    ASSERT_TRUE(progress) << "the download ended without its progress window: " << told;
+    EXPECT_EQ(progress->GetTitle(), title);
+    EXPECT_TRUE(progress->HasFlag(wxCAPTION)) << "the title is not shown";
+    EXPECT_EQ(shows.firstMessages[title], "Line:");
+    EXPECT_EQ(progress->GetAbortButton(), nullptr);
+    const struct
+    {
+        const char* caption;
+        bcLabel* value;
+    } times[] = {{"elapsed", progress->GetElapsedLabel()},
+                 {"estimated", progress->GetEstimatedLabel()},
+                 {"remaining", progress->GetRemainingLabel()}};
+    for (const auto& time : times)
+        EXPECT_NE(time.value, nullptr) << "no " << time.caption << " time";
 
+    // The lines are counted as they come, and the clock runs meanwhile.
     wxString counting;
+    wxString elapsed;
+    wxRegEx count("^Line: [1-9][0-9]*$");
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
-            if (progress && AccessibleText::GetDescription(progress).Contains("Line: "))
+            if (progress && count.Matches(AccessibleText::GetDescription(progress)))
+            {
                 counting = AccessibleText::GetDescription(progress);
+                if (progress->GetElapsedLabel())
+                    elapsed = progress->GetElapsedLabel()->GetLabel(0);
+            }
             return !counting.empty() || !told.empty();
         },
         60000));
-    EXPECT_TRUE(counting.StartsWith("Config download in progress\nLine: "))
-        << "counted: \"" << counting << "\"";
+    EXPECT_FALSE(counting.empty()) << "no line counted before the end: " << told;
+    EXPECT_TRUE(wxRegEx("^[0-9]+:[0-5][0-9]:[0-5][0-9]$").Matches(elapsed))
+        << "elapsed: \"" << elapsed << "\"";
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !told.empty(); }, 120000))
         << "the download's end was not told";
