@@ -4,10 +4,13 @@
 // opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
 // Download shows its progress window until it ends, and a marker added while a quorlog records is told in the
 // status bar.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcProgressDialog.h"
 #include "canvas/bcStatusBar.h"
+#include "canvas/bcToolBar.h"
 #include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
@@ -24,6 +27,7 @@
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
@@ -33,6 +37,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -570,6 +576,56 @@ bcProgressDialog* shownProgress(const wxString& title)
     return nullptr;
 }
 
+/// Where the toolkit lays a widget out on the screen (a menu's title or entry); empty while it has no room.
+wxRect toolkitScreenRect(void* widget)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    using GetWindow = void* (*)(void*);
+    using GetOrigin = int (*)(void*, int*, int*);
+    using GetMapped = int (*)(void*);
+    static const auto allocation =
+        reinterpret_cast<GetAllocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto window = reinterpret_cast<GetWindow>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto origin = reinterpret_cast<GetOrigin>(::dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    static const auto mapped = reinterpret_cast<GetMapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    if (!widget || !allocation || !window || !origin || !mapped || !mapped(widget) || !window(widget))
+        return wxRect();
+    Allocation place{0, 0, 0, 0};
+    allocation(widget, &place);
+    int x = 0, y = 0;
+    origin(window(widget), &x, &y);
+    return place.width > 1 && place.height > 1 ? wxRect(x + place.x, y + place.y, place.width, place.height)
+                                               : wxRect();
+}
+
+/// A toolbar tool of the main window shown on the screen, not greyed: its bar, its button and where it lies.
+struct ShownTool
+{
+    bcToolBar* bar;
+    BitmapCanvasWidgetBase* button;
+    wxRect screen;
+};
+
+std::vector<ShownTool> shownTools(MainFrame* frame)
+{
+    std::vector<ShownTool> tools;
+    for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+    {
+        bcToolBar* bar = entry.second->m_toolBar;
+        bcButton* button = bar ? bar->GetToolWidget(entry.second->m_winId) : nullptr;
+        // A greyed tool gives no help.
+        if (!button || !button->IsShown() || !button->IsEnabled() || !bar->IsShownOnScreen())
+            continue;
+        const wxRect rect = button->GetRect();
+        tools.push_back({bar, button, wxRect(bar->ClientToScreen(rect.GetPosition()), rect.GetSize())});
+    }
+    return tools;
+}
+
 /// The message each progress window showed as it came up, by its title: the first lines of a quick dump may
 /// have changed it before the test's next look.
 class ProgressShowsSeen : public wxEventFilter
@@ -717,4 +773,120 @@ TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
               presenter.lines.end())
         << "the log tab does not name " << controller->getLogFileName();
     controller->setECULog(false, false);
+}
+
+// Tools > Start new quorlog and Tools > Add marker to quorlog picked with the pointer where the open menu
+// lies over a toolbar tool, as the first entries do: once the menu has gone the tool is under the pointer
+// that has not moved, and the status bar tells what the command did, as Alt+L and Alt+K tell it. Once the
+// pointer has passed over a tool, whose help shows meanwhile, and left the toolbar, it tells it again.
+TEST_F(OnlineMenuItems, AQuorlogStartOrMarkerPickedWithThePointerOverAToolIsToldInTheStatusBar)
+{
+    // The first-run root as `make run PORT=...` starts on it, with its shipped toolbars under the menus.
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_TRUE(ecu.startPty());
+    const wxString port = temp.file("ecu");
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    wxString settings;
+    ASSERT_TRUE(wxFFile(temp.file("config/v7azu.cfg")).ReadAll(&settings));
+    settings.Replace("comm_enabled=0\n", "");
+    temp.write(
+        "config/v7azu.cfg",
+        wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n", port, ecu.baudRate())
+                .ToStdString() +
+            settings.ToStdString() +
+            wxString::Format("[communication/serial]\nbaudrate=%d\n", ecu.baudRate()).ToStdString());
+    MainFrame* frame = startAsItIs({});
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    wxMenu* tools = frame->GetToolsMenu();
+    ASSERT_NE(tools, nullptr);
+    const std::vector<ShownTool> shown = shownTools(frame);
+    ASSERT_GE(shown.size(), 2u);
+    wxStatusBar* bar = frame->GetStatusBar();
+    // Shared with the handlers, which may still hear an event while the window closes after the test.
+    const auto highlighted = std::make_shared<int>(wxID_NONE);
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, [highlighted](wxMenuEvent& event) {
+        *highlighted = event.GetMenuId();
+        event.Skip();
+    });
+    const auto entered = std::make_shared<BitmapCanvasWidgetBase*>(nullptr);
+    for (const ShownTool& tool : shown)
+        tool.button->Bind(wxEVT_ENTER_WINDOW, [entered, button = tool.button](wxMouseEvent& event) {
+            *entered = button;
+            event.Skip();
+        });
+
+    DisplayInputLock turn;
+    wxUIActionSimulator sim;
+    const struct
+    {
+        int id;
+        const char* told;
+    } cases[] = {{MENU_ID_QUORLOG_START_NEW, "Quorlog started at "},
+                 {MENU_ID_QUORLOG_ADD_MARKER, "Marker added at "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        // The pointer off the toolbar first, then onto the menu's title.
+        sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
+        runEventLoopUntil([&] { return !toolkitScreenRect(tools->m_owner).IsEmpty(); }, 20000);
+        const wxRect title = toolkitScreenRect(tools->m_owner);
+        ASSERT_FALSE(title.IsEmpty()) << "the Tools menu's title is nowhere";
+        sim.MouseMove(title.GetPosition() + title.GetSize() / 2);
+        sim.MouseClick();
+        wxMenuItem* item = tools->FindItem(c.id);
+        ASSERT_NE(item, nullptr);
+        wxRect entry;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return !(entry = toolkitScreenRect(item->GetMenuItem())).IsEmpty(); }, 20000))
+            << "the Tools menu did not open";
+        // A point of the entry over a tool.
+        const ShownTool* under = nullptr;
+        wxRect over;
+        for (const ShownTool& tool : shown)
+            if (!(over = wxRect(entry).Intersect(tool.screen)).IsEmpty())
+            {
+                under = &tool;
+                break;
+            }
+        ASSERT_NE(under, nullptr) << "the entry lies over no tool";
+        *highlighted = wxID_NONE;
+        *entered = nullptr;
+        sim.MouseMove(over.GetPosition() + over.GetSize() / 2);
+        ASSERT_TRUE(runEventLoopUntil([&] { return *highlighted == c.id; }, 20000))
+            << "the entry was not lit";
+        sim.MouseClick();
+        wxString said;
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return (said = bar->GetStatusText(0)).StartsWith(c.told); }, 20000))
+            << "the status bar says \"" << said << "\"";
+        // The menu has gone from over the tool under the pointer. Displays tell the toolbar of the pointer
+        // over the tool, some while the menu is still open, some once it has gone; where this one told
+        // nothing, the toolbar is given the word as they give it.
+        runEventLoopFor(100);
+        if (*entered != under->button)
+        {
+            const wxPoint at = under->bar->ScreenToClient(wxGetMousePosition());
+            wxMouseEvent uncovered(wxEVT_ENTER_WINDOW);
+            uncovered.m_x = at.x;
+            uncovered.m_y = at.y;
+            uncovered.SetEventObject(under->bar);
+            under->bar->GetEventHandler()->ProcessEvent(uncovered);
+        }
+        EXPECT_TRUE(runEventLoopUntil([&] { return *entered == under->button; }, 20000))
+            << "the toolbar never heard of the pointer over its tool";
+        runEventLoopFor(30);
+        EXPECT_EQ(bar->GetStatusText(0), said) << "the tool's help took the command's words";
+
+        // Over another tool its help shows; off the toolbar the command's words come back.
+        const ShownTool& other = shown[&shown[0] == under ? 1 : 0];
+        *entered = nullptr;
+        sim.MouseMove(other.screen.GetPosition() + other.screen.GetSize() / 2);
+        EXPECT_TRUE(runEventLoopUntil([&] { return *entered == other.button; }, 20000));
+        sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
+        EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0) == said; }, 20000))
+            << "after the toolbar the status bar says \"" << bar->GetStatusText(0) << "\"";
+    }
+    frame->GetController()->setECULog(false, false);
 }
