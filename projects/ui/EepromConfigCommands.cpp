@@ -50,7 +50,8 @@ public:
     ConfigDumpProgress()
         : m_dialog(new bcProgressDialog("Download config in progress!", "Line:", 100, nullptr,
                                         wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_ELAPSED_TIME |
-                                            wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME))
+                                            wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME,
+                                        BarWidth))
     {
         wxSafeYield(m_dialog);
         m_dialog->Show();
@@ -64,6 +65,8 @@ public:
     void pulse(const wxString& message) override { m_dialog->Pulse(message); }
 
 private:
+    /// The window is as wide as its bar: a window manager's caption then holds the whole title.
+    static constexpr int BarWidth = 320;
     bcProgressDialog* m_dialog;
 };
 
