@@ -779,7 +779,7 @@ TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
 // lies over a toolbar tool, as the first entries do: once the menu has gone the tool is under the pointer
 // that has not moved, and the status bar tells what the command did, as Alt+L and Alt+K tell it. Once the
 // pointer has passed over a tool, whose help shows meanwhile, and left the toolbar, it tells it again.
-TEST_F(OnlineMenuItems, AQuorlogStartOrMarkerPickedWithThePointerOverAToolIsToldInTheStatusBar)
+TEST_F(OnlineMenuItems, PointerAQuorlogStartOrMarkerPickedOverAToolIsToldInTheStatusBar)
 {
     // The first-run root as `make run PORT=...` starts on it, with its shipped toolbars under the menus.
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -810,6 +810,11 @@ TEST_F(OnlineMenuItems, AQuorlogStartOrMarkerPickedWithThePointerOverAToolIsTold
         *highlighted = event.GetMenuId();
         event.Skip();
     });
+    const auto commanded = std::make_shared<int>(wxID_NONE);
+    frame->Bind(wxEVT_MENU, [commanded](wxCommandEvent& event) {
+        *commanded = event.GetId();
+        event.Skip();
+    });
     const auto entered = std::make_shared<BitmapCanvasWidgetBase*>(nullptr);
     for (const ShownTool& tool : shown)
         tool.button->Bind(wxEVT_ENTER_WINDOW, [entered, button = tool.button](wxMouseEvent& event) {
@@ -828,35 +833,53 @@ TEST_F(OnlineMenuItems, AQuorlogStartOrMarkerPickedWithThePointerOverAToolIsTold
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.told);
-        // The pointer off the toolbar first, then onto the menu's title.
-        sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
-        runEventLoopUntil([&] { return !toolkitScreenRect(tools->m_owner).IsEmpty(); }, 20000);
-        const wxRect title = toolkitScreenRect(tools->m_owner);
-        ASSERT_FALSE(title.IsEmpty()) << "the Tools menu's title is nowhere";
-        sim.MouseMove(title.GetPosition() + title.GetSize() / 2);
-        sim.MouseClick();
         wxMenuItem* item = tools->FindItem(c.id);
         ASSERT_NE(item, nullptr);
-        wxRect entry;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return !(entry = toolkitScreenRect(item->GetMenuItem())).IsEmpty(); }, 20000))
-            << "the Tools menu did not open";
-        // A point of the entry over a tool.
         const ShownTool* under = nullptr;
-        wxRect over;
-        for (const ShownTool& tool : shown)
-            if (!(over = wxRect(entry).Intersect(tool.screen)).IsEmpty())
+        const auto menuShut = [&] { return toolkitScreenRect(item->GetMenuItem()).IsEmpty(); };
+        // A click that reaches no menu (a window that came over this one, a menu not yet shown) is made
+        // again until the command has come, a few times at most.
+        bool picked = false;
+        for (int attempt = 0; attempt < 5 && !picked; ++attempt)
+        {
+            if (!menuShut())
             {
-                under = &tool;
-                break;
+                sim.Char(WXK_ESCAPE);
+                runEventLoopUntil(menuShut, 5000);
             }
-        ASSERT_NE(under, nullptr) << "the entry lies over no tool";
-        *highlighted = wxID_NONE;
-        *entered = nullptr;
-        sim.MouseMove(over.GetPosition() + over.GetSize() / 2);
-        ASSERT_TRUE(runEventLoopUntil([&] { return *highlighted == c.id; }, 20000))
-            << "the entry was not lit";
-        sim.MouseClick();
+            frame->Raise();
+            // The pointer off the toolbar first, then onto the menu's title.
+            sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
+            wxRect title;
+            if (!runEventLoopUntil([&] { return !(title = toolkitScreenRect(tools->m_owner)).IsEmpty(); },
+                                   5000))
+                continue;
+            sim.MouseMove(title.GetPosition() + title.GetSize() / 2);
+            sim.MouseClick();
+            wxRect entry;
+            if (!runEventLoopUntil(
+                    [&] { return !(entry = toolkitScreenRect(item->GetMenuItem())).IsEmpty(); }, 5000))
+                continue;
+            // A point of the entry over a tool.
+            under = nullptr;
+            wxRect over;
+            for (const ShownTool& tool : shown)
+                if (!(over = wxRect(entry).Intersect(tool.screen)).IsEmpty())
+                {
+                    under = &tool;
+                    break;
+                }
+            ASSERT_NE(under, nullptr) << "the entry lies over no tool";
+            *highlighted = wxID_NONE;
+            *entered = nullptr;
+            *commanded = wxID_NONE;
+            sim.MouseMove(over.GetPosition() + over.GetSize() / 2);
+            if (!runEventLoopUntil([&] { return *highlighted == c.id; }, 5000))
+                continue;
+            sim.MouseClick();
+            picked = runEventLoopUntil([&] { return *commanded == c.id; }, 5000);
+        }
+        ASSERT_TRUE(picked) << "the entry could not be picked with the pointer";
         wxString said;
         EXPECT_TRUE(
             runEventLoopUntil([&] { return (said = bar->GetStatusText(0)).StartsWith(c.told); }, 20000))
