@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     void ToggleFullScreen() override;
     bool IsFullScreen() override;
     using wxAuiMDIParentFrame::IsFullScreen;
+    /// The help of a menu item or a tool in the status bar; a tool that a closing menu uncovers under the
+    /// pointer gives none.
+    void DoGiveHelp(const wxString& text, bool show) override;
 
     void SetRootDir(const wxString& folder) { m_rootDir = folder; }
     const wxString& GetRootDir() const { return m_rootDir; }
@@ -408,6 +412,7 @@ private:
     /// The input menu's check put on the input the program shows (a cancelled choice leaves it there).
     void showInputInMenu();
     void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
     /// The "not available any more" question; Yes forgets the file in its recent list.
     void askToForgetFile(const wxString& path, bool isLog);
     /// Tells the user why the log at `path` cannot open when it is gone (offering to forget it) or empty;
@@ -466,6 +471,11 @@ private:
     void OnTriggerLog(wxCommandEvent& event);
     void OnMMCLog(wxCommandEvent& event);
     void OnQuorLogAddMarker(wxCommandEvent& event);
+    /// A quorlog has started, whichever way it was asked for: the status bar tells when, the log tab its
+    /// file.
+    void OnECULogChanged(class ECULogEvent& event);
+    /// Tells what a command did in the status bar's first field and flashes the state field beside it.
+    void tellInStatusBar(const wxString& said);
     void OnTimer(class wxTimerEvent& event);
     void OnDevTriggerFrameCreator(wxCommandEvent& event);
     void OnPreferencesMenu(wxCommandEvent& event);
@@ -588,5 +598,8 @@ private:
     // ---- Members: folders, window and layout, tools, editors, reports ----
     std::shared_ptr<class ResourcesSampler> m_resourcesSampler;
     std::shared_ptr<class StatusFieldFlash> m_statusFlash;
+    /// The menus open now, and where the pointer stood when the last of them closed (none while one is open).
+    std::set<wxMenu*> m_openMenus;
+    std::optional<wxPoint> m_pointerAtMenuClose;
     DefaultAttributesCache m_defaultAttributes{this};
 };

@@ -268,6 +268,7 @@ void MainFrame::BindFileCommands()
          {MENU_ID_OPEN_QUORLOG, MENU_ID_OPEN_QUORLOG_SEPARATED, idSelectInputECUFast, MENU_ID_OPEN_QUORCFG})
         Bind(wxEVT_MENU, &MainFrame::OnSelectGaugeInput, this, id);
     Bind(wxEVT_MENU_OPEN, &MainFrame::OnMenuOpen, this);
+    Bind(wxEVT_MENU_CLOSE, &MainFrame::OnMenuClose, this);
     const std::pair<int, void (MainFrame::*)(wxCommandEvent&)> commands[] = {
         {MENU_ID_FILEOPEN2, &MainFrame::OnFileOpenDlg},
         {MENU_ID_SAVE_QUORCFG, &MainFrame::OnSaveQuorCfg},
@@ -400,8 +401,18 @@ void MainFrame::showInputInMenu()
 void MainFrame::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
+    m_openMenus.insert(event.GetMenu());
+    m_pointerAtMenuClose.reset();
     if (event.GetMenu() == m_inputMenu)
         showInputInMenu();
+}
+
+void MainFrame::OnMenuClose(wxMenuEvent& event)
+{
+    event.Skip();
+    m_openMenus.erase(event.GetMenu());
+    if (m_openMenus.empty())
+        m_pointerAtMenuClose = wxGetMousePosition();
 }
 
 void MainFrame::openLogSeparated(const wxString& path, bool floating)

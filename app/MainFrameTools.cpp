@@ -21,6 +21,7 @@
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/EditorEvents.h"
+#include "common/LinkStateEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/ui/HelpUtil.h"
@@ -220,6 +221,8 @@ void MainFrame::BindToolCommands()
                    idMenuSDCardOpenImage, idMenuSDCardReader})
         Bind(wxEVT_MENU, &MainFrame::OnMMCLog, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnQuorLogAddMarker, this, MENU_ID_QUORLOG_ADD_MARKER);
+    if (m_controller)
+        m_controller->Bind(wxEVT_ECU_LOG, &MainFrame::OnECULogChanged, this);
     Bind(wxEVT_MENU, &MainFrame::OnDevTriggerFrameCreator, this, idTriggerFrameCreator);
     Bind(wxEVT_MENU, &MainFrame::OnPreferencesMenu, this, idMenuPreferencesDlg);
     for (int id : {idMenuErrorReport, idMenuSharingCenter, idMenuErrorReportListDlg})
@@ -720,15 +723,45 @@ void MainFrame::OnQuorLogAddMarker(wxCommandEvent&)
                                      "Start one with Tools > Start new quorlog while the ECU is connected.");
         return;
     }
-    // The flash is over in a second; the words stay, with the time to find the marker by in the log. The
-    // status field holds only so much: the file that takes the marker is named in the log tab.
+    // The words stay, with the time to find the marker by in the log. The status field holds only so much:
+    // the file that takes the marker is named in the log tab.
     const wxString said = "Marker added at " + wxDateTime::Now().FormatISOTime();
-    if (wxStatusBar* bar = GetStatusBar())
-        bar->SetStatusText(said, 0);
+    tellInStatusBar(said);
     ErrorPresenter::get().userLog(UL_INFO,
                                   said + " to the quorlog being recorded: " + m_controller->getLogFileName());
+}
+
+void MainFrame::OnECULogChanged(ECULogEvent& event)
+{
+    event.Skip();
+    if (event.GetState() != 1 || event.IsAdvanced() || !m_controller)
+        return;
+    const wxString said = "Quorlog started at " + wxDateTime::Now().FormatISOTime();
+    tellInStatusBar(said);
+    ErrorPresenter::get().userLog(UL_INFO, said + ": " + m_controller->getLogFileName());
+}
+
+void MainFrame::tellInStatusBar(const wxString& said)
+{
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(said, 0);
+    // The flash is over in a second.
     m_statusTimer->StartOnce(1000);
     m_statusFlash->Flash(GetStatusBar(), 2);
+}
+
+void MainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+    // A menu that closes over the toolbar uncovers a tool under the pointer that has not moved: the toolkit
+    // tells that as the pointer coming onto the tool, and its help would cover what the command picked in
+    // the menu has just told.
+    if (show)
+    {
+        if (m_openMenus.empty() && m_pointerAtMenuClose && *m_pointerAtMenuClose == wxGetMousePosition())
+            return;
+        m_pointerAtMenuClose.reset();
+    }
+    wxAuiMDIParentFrame::DoGiveHelp(text, show);
 }
 
 void MainFrame::OnTimer(wxTimerEvent&)

@@ -457,14 +457,16 @@ void bcToolBar::OnButtonEnter(wxMouseEvent& event)
     const bcToolBarTool* tool = find(event.GetId());
     if (!tool)
         return;
+    // As the framework's tools and menus give their help: the field's text is kept while the help shows,
+    // and given back when the pointer leaves, so what a command told there comes back.
     if (wxFrame* frame = topFrame())
-        frame->SetStatusText(tool->m_longHelp, 0);
+        frame->DoGiveHelp(tool->m_longHelp, true);
 }
 
 void bcToolBar::OnLeave(wxMouseEvent& event)
 {
     if (wxFrame* frame = topFrame())
-        frame->SetStatusText(wxString(), 0);
+        frame->DoGiveHelp(wxString(), false);
 }
 
 void bcToolBar::OnSize(wxSizeEvent&)

@@ -164,28 +164,36 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     addSlotSelector(main);
     m_selectedSlot = 0;
 
-    // The preview and its selectors scroll with the panel: a scrolled window of their own, as large as
-    // they are, would take the mouse wheel over them with nothing to scroll.
-    auto* previewArea = new wxPanel(this, wxID_ANY);
+    m_previewWindow =
+        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(780, 380), wxHSCROLL | wxVSCROLL);
     auto* previewRow = new wxBoxSizer(wxHORIZONTAL);
-    m_valuesPanel = new AIMValuesPanel(previewArea, wxID_ANY);
+    m_valuesPanel = new AIMValuesPanel(m_previewWindow, wxID_ANY);
     m_valuesPanel->m_observers.Add(this);
     m_valuesPanel->m_topModeNames = m_topModeNames;
     m_valuesPanel->m_bottomModeNames = m_bottomModeNames;
     previewRow->Add(m_valuesPanel, 0, wxEXPAND | wxALL, 3);
-    previewRow->Add(new wxStaticLine(previewArea, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
-                    0, wxEXPAND | wxALL, 3);
-    addTopBottomSelector(previewArea, previewRow, store);
+    previewRow->Add(
+        new wxStaticLine(m_previewWindow, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+        wxEXPAND | wxALL, 3);
+    addTopBottomSelector(m_previewWindow, previewRow, store);
     if (m_isAim)
     {
-        m_testButtonPanel = new AIMTestButtonPanel(previewArea, wxSize(200, -1), m_aimPortConfig.enabled);
+        m_testButtonPanel = new AIMTestButtonPanel(m_previewWindow, wxSize(200, -1), m_aimPortConfig.enabled);
         previewRow->Add(m_testButtonPanel, 0, wxEXPAND | wxALL, 3);
         m_aimThread = std::make_unique<AIMCommunicationThread>(m_aimPortConfig, this);
     }
-    // The window is as wide as the row: the AIM strip at its right end stays in view.
-    previewArea->SetSizer(previewRow);
-    previewRow->SetSizeHints(previewArea);
-    main->Add(previewArea, 1, wxEXPAND | wxALL, 10);
+    m_previewWindow->SetSizer(previewRow);
+    m_previewWindow->EnableScrolling(false, true);
+    m_previewWindow->SetScrollRate(10, 10);
+    m_previewWindow->SetScrollbars(0, 20, 0, 50, 0, 0);
+    // The window is as large as its row: the AIM strip at its right end stays in view, and the panel's own
+    // scrolling reaches what the screen leaves out.
+    previewRow->Fit(m_previewWindow);
+    previewRow->SetSizeHints(m_previewWindow);
+    main->Add(m_previewWindow, 1, wxEXPAND | wxALL, 10);
+    // Over the preview the wheel scrolls the preview while it has something left to scroll that way, and the
+    // panel beyond that: a preview shown whole would otherwise take every turn of the wheel over it.
+    m_previewWindow->Bind(wxEVT_MOUSEWHEEL, &AIMDisplayPanel::onPreviewWheel, this);
     main->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 3);
 
     // The slots and the preview need more room than the smallest screen has: the panel scrolls within the
@@ -251,6 +259,49 @@ AIMDisplayPanel::~AIMDisplayPanel()
         if (at != wxNOT_FOUND)
             m_valuesPanel->m_observers.RemoveAt(at);
     }
+}
+
+void AIMDisplayPanel::onPreviewWheel(wxMouseEvent& event)
+{
+    const bool across = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
+    // The scroll unit of a window that way, its position and its last position, in units.
+    struct Reach
+    {
+        int unit = 0, at = 0, last = 0;
+    };
+    const auto reach = [across](wxScrolledWindow* window) {
+        Reach r;
+        int unitX = 0, unitY = 0;
+        window->GetScrollPixelsPerUnit(&unitX, &unitY);
+        r.unit = across ? unitX : unitY;
+        r.at = across ? window->GetViewStart().x : window->GetViewStart().y;
+        const wxSize beyond = window->GetVirtualSize() - window->GetClientSize();
+        const int pixels = std::max(0, across ? beyond.x : beyond.y);
+        r.last = r.unit > 0 ? (pixels + r.unit - 1) / r.unit : 0;
+        return r;
+    };
+    // Up, and left across, turn towards the start.
+    const bool towardsStart = across ? event.GetWheelRotation() < 0 : event.GetWheelRotation() > 0;
+    const Reach preview = reach(m_previewWindow);
+    if (preview.unit > 0 && (towardsStart ? preview.at > 0 : preview.at < preview.last))
+    {
+        m_previewWheelRest = 0;
+        event.Skip();
+        return;
+    }
+    const int delta = std::max(1, event.GetWheelDelta());
+    m_previewWheelRest += event.GetWheelRotation();
+    const int notches = m_previewWheelRest / delta;
+    m_previewWheelRest -= notches * delta;
+    const Reach own = reach(this);
+    if (notches == 0 || own.unit <= 0)
+        return;
+    const int lines = notches * std::max(1, event.GetLinesPerAction());
+    const wxPoint start = GetViewStart();
+    if (across)
+        Scroll(std::clamp(start.x + lines, 0, own.last), start.y);
+    else
+        Scroll(start.x, std::clamp(start.y - lines, 0, own.last));
 }
 
 // --- construction pieces ---

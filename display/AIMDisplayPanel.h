@@ -85,6 +85,8 @@ public:
     wxComboBox* topSelector() const { return m_topSelector; }
     wxComboBox* bottomSelector() const { return m_bottomSelector; }
     AIMValuesPanel* preview() const { return m_valuesPanel; }
+    /// The scrolled window that holds the preview, its mode selectors and custom editors.
+    wxScrolledWindow* previewWindow() const { return m_previewWindow; }
     AIMFlagsPanel* flags() const { return m_flagsPanel; }
     AIMCustomValuesEditorPanel* editor(bool bottom) const
     {
@@ -108,6 +110,8 @@ public:
 
 private:
     void initRTs();
+    /// The wheel over the preview's window: the window scrolls while it can, the panel when it cannot.
+    void onPreviewWheel(wxMouseEvent& event);
     void getDisplayValues(const AIMDisplaySettingsStore& store);
     void addSlotSelector(wxSizer* sizer);
     void addTopBottomSelector(wxWindow* parent, wxSizer* sizer, const AIMDisplaySettingsStore& store);
@@ -173,6 +177,9 @@ private:
     wxArrayString m_bottomModeNames;
     AIMFlagsPanel* m_flagsPanel = nullptr;
     AIMValuesPanel* m_valuesPanel = nullptr;
+    wxScrolledWindow* m_previewWindow = nullptr;
+    /// The wheel's turn over the preview not yet scrolled by the panel (less than a notch).
+    int m_previewWheelRest = 0;
     AIMCustomValuesEditorPanel* m_topCustomEditor = nullptr;
     AIMCustomValuesEditorPanel* m_bottomCustomEditor = nullptr;
     int m_selectedSlot = 0;

@@ -19,32 +19,54 @@
 #include <memory>
 
 namespace {
-/// The progress window of a configuration read from the ECU: the EEPROM read of "Save EEPROM cfg" moves its
-/// bar by the percent read; the menu's dump of Config Download, whose length nobody knows before its end,
-/// runs the bar from the start and counts its lines.
-class ConfigReadProgress : public EepromSaveProgressIF, public ConfigSaveProgressIF
+/// The progress window of the EEPROM read of "Save EEPROM cfg": its bar moves by the percent read.
+class EepromReadProgress : public EepromSaveProgressIF
 {
 public:
-    explicit ConfigReadProgress(bool pulsing)
-        : m_dialog(new bcProgressDialog("Config download", Message, 100, nullptr,
+    EepromReadProgress()
+        : m_dialog(new bcProgressDialog("Config download", "Config download in progress", 100, nullptr,
                                         wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME, 200))
     {
         wxSafeYield(m_dialog);
         m_dialog->Show();
-        if (pulsing)
-            m_dialog->Pulse();
     }
-    ~ConfigReadProgress() override
+    ~EepromReadProgress() override
     {
         // The other windows are given back at once, before the box that tells the end comes.
         m_dialog->Show(false);
         m_dialog->Destroy();
     }
     void update(int percent) override { m_dialog->Update(percent, wxString()); }
-    void pulse(const wxString& message) override { m_dialog->Pulse(wxString(Message) + "\n" + message); }
 
 private:
-    static constexpr const char* Message = "Config download in progress";
+    bcProgressDialog* m_dialog;
+};
+
+/// The progress window of Config Download: nobody knows the dump's length before its end, so the bar runs
+/// from the start, the message counts the lines and the clock tells how long it has taken.
+class ConfigDumpProgress : public ConfigSaveProgressIF
+{
+public:
+    ConfigDumpProgress()
+        : m_dialog(new bcProgressDialog("Download config in progress!", "Line:", 100, nullptr,
+                                        wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_ELAPSED_TIME |
+                                            wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME,
+                                        BarWidth))
+    {
+        wxSafeYield(m_dialog);
+        m_dialog->Show();
+        m_dialog->Pulse();
+    }
+    ~ConfigDumpProgress() override
+    {
+        m_dialog->Show(false);
+        m_dialog->Destroy();
+    }
+    void pulse(const wxString& message) override { m_dialog->Pulse(message); }
+
+private:
+    /// The window is as wide as its bar: a window manager's caption then holds the whole title.
+    static constexpr int BarWidth = 320;
     bcProgressDialog* m_dialog;
 };
 
@@ -149,8 +171,8 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
 
 void EepromConfigCommands::InstallProgressWindow()
 {
-    EepromCfgSaverBase::SetProgressMaker([] { return std::make_unique<ConfigReadProgress>(false); });
-    ConfigSaver2::setProgressFactory([] { return std::make_unique<ConfigReadProgress>(true); });
+    EepromCfgSaverBase::SetProgressMaker([] { return std::make_unique<EepromReadProgress>(); });
+    ConfigSaver2::setProgressFactory([] { return std::make_unique<ConfigDumpProgress>(); });
 }
 
 void EepromConfigCommands::SetRefusalPrompt(RefusalPrompt prompt)

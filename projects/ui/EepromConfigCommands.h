@@ -34,7 +34,7 @@ class EepromConfigCommands
 public:
     EepromConfigCommands() = delete;
 
-    /// Gives the savers their progress window (at start-up): the EEPROM save's, and the same window to the
+    /// Gives the savers their progress windows (at start-up): the EEPROM save's, and one of its own to the
     /// configuration download's saver.
     static void InstallProgressWindow();
 

@@ -4,10 +4,13 @@
 // opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
 // Download shows its progress window until it ends, and a marker added while a quorlog records is told in the
 // status bar.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcProgressDialog.h"
 #include "canvas/bcStatusBar.h"
+#include "canvas/bcToolBar.h"
 #include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
@@ -24,17 +27,22 @@
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace mainframetest;
@@ -568,6 +576,73 @@ bcProgressDialog* shownProgress(const wxString& title)
     return nullptr;
 }
 
+/// Where the toolkit lays a widget out on the screen (a menu's title or entry); empty while it has no room.
+wxRect toolkitScreenRect(void* widget)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    using GetWindow = void* (*)(void*);
+    using GetOrigin = int (*)(void*, int*, int*);
+    using GetMapped = int (*)(void*);
+    static const auto allocation =
+        reinterpret_cast<GetAllocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto window = reinterpret_cast<GetWindow>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto origin = reinterpret_cast<GetOrigin>(::dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    static const auto mapped = reinterpret_cast<GetMapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    if (!widget || !allocation || !window || !origin || !mapped || !mapped(widget) || !window(widget))
+        return wxRect();
+    Allocation place{0, 0, 0, 0};
+    allocation(widget, &place);
+    int x = 0, y = 0;
+    origin(window(widget), &x, &y);
+    return place.width > 1 && place.height > 1 ? wxRect(x + place.x, y + place.y, place.width, place.height)
+                                               : wxRect();
+}
+
+/// A toolbar tool of the main window shown on the screen, not greyed: its bar, its button and where it lies.
+struct ShownTool
+{
+    bcToolBar* bar;
+    BitmapCanvasWidgetBase* button;
+    wxRect screen;
+};
+
+std::vector<ShownTool> shownTools(MainFrame* frame)
+{
+    std::vector<ShownTool> tools;
+    for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+    {
+        bcToolBar* bar = entry.second->m_toolBar;
+        bcButton* button = bar ? bar->GetToolWidget(entry.second->m_winId) : nullptr;
+        // A greyed tool gives no help.
+        if (!button || !button->IsShown() || !button->IsEnabled() || !bar->IsShownOnScreen())
+            continue;
+        const wxRect rect = button->GetRect();
+        tools.push_back({bar, button, wxRect(bar->ClientToScreen(rect.GetPosition()), rect.GetSize())});
+    }
+    return tools;
+}
+
+/// The message each progress window showed as it came up, by its title: the first lines of a quick dump may
+/// have changed it before the test's next look.
+class ProgressShowsSeen : public wxEventFilter
+{
+public:
+    ProgressShowsSeen() { wxEvtHandler::AddFilter(this); }
+    ~ProgressShowsSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* dialog = dynamic_cast<bcProgressDialog*>(event.GetEventObject()))
+                firstMessages.emplace(dialog->GetTitle(), AccessibleText::GetDescription(dialog));
+        return Event_Skip;
+    }
+    std::map<wxString, wxString> firstMessages;
+};
+
 /// The program's message boxes go to `box` while it lives, answered OK.
 class BoxWatch
 {
@@ -588,9 +663,11 @@ private:
 
 } // namespace
 
-// Tools > Firmware > Config Download shows the progress window of Dev > Save EEPROM cfg from its start (the
-// switch into the ECU's menu) to its end: it stands on the accessibility bus by its title, counts the lines
-// of the dump as they come, and is gone before the box that tells the end.
+// Tools > Firmware > Config Download shows its own progress window from its start (the switch into the
+// ECU's menu) to its end, not the one of Dev > Save EEPROM cfg: titled "Download config in progress!" in its
+// caption and on the accessibility bus, "Line:" until the dump's first line and then the count of its lines,
+// the elapsed, estimated and remaining time and no button to abort; it is gone before the box that tells
+// the end.
 TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -600,35 +677,56 @@ TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
     const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
     ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
 
+    static const wxString title = "Download config in progress!";
+    ProgressShowsSeen shows;
     wxString told;
     bool progressAtBox = false;
     BoxWatch watch([&](const wxString& text) {
         if (!text.StartsWith("Config download"))
             return;
         told = text;
-        progressAtBox = shownProgress("Config download") != nullptr;
+        progressAtBox = shownProgress(title) != nullptr;
     });
     frame->CallAfter([frame] {
         wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
         frame->ProcessWindowEvent(command);
     });
     wxWeakRef<bcProgressDialog> progress;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return (progress = shownProgress("Config download")) || !told.empty(); }, 30000))
+    ASSERT_TRUE(runEventLoopUntil([&] { return (progress = shownProgress(title)) || !told.empty(); }, 30000))
         << "nothing shown within 30 s";
-    ASSERT_TRUE(progress) << "the download ended without a progress window: " << told;
-    EXPECT_EQ(AccessibleText::GetDescription(progress), "Config download in progress");
+    ASSERT_TRUE(progress) << "the download ended without its progress window: " << told;
+    EXPECT_EQ(progress->GetTitle(), title);
+    EXPECT_TRUE(progress->HasFlag(wxCAPTION)) << "the title is not shown";
+    EXPECT_EQ(shows.firstMessages[title], "Line:");
+    EXPECT_EQ(progress->GetAbortButton(), nullptr);
+    const struct
+    {
+        const char* caption;
+        bcLabel* value;
+    } times[] = {{"elapsed", progress->GetElapsedLabel()},
+                 {"estimated", progress->GetEstimatedLabel()},
+                 {"remaining", progress->GetRemainingLabel()}};
+    for (const auto& time : times)
+        EXPECT_NE(time.value, nullptr) << "no " << time.caption << " time";
 
+    // The lines are counted as they come, and the clock runs meanwhile.
     wxString counting;
+    wxString elapsed;
+    wxRegEx count("^Line: [1-9][0-9]*$");
     EXPECT_TRUE(runEventLoopUntil(
         [&] {
-            if (progress && AccessibleText::GetDescription(progress).Contains("Line: "))
+            if (progress && count.Matches(AccessibleText::GetDescription(progress)))
+            {
                 counting = AccessibleText::GetDescription(progress);
+                if (progress->GetElapsedLabel())
+                    elapsed = progress->GetElapsedLabel()->GetLabel(0);
+            }
             return !counting.empty() || !told.empty();
         },
         60000));
-    EXPECT_TRUE(counting.StartsWith("Config download in progress\nLine: "))
-        << "counted: \"" << counting << "\"";
+    EXPECT_FALSE(counting.empty()) << "no line counted before the end: " << told;
+    EXPECT_TRUE(wxRegEx("^[0-9]+:[0-5][0-9]:[0-5][0-9]$").Matches(elapsed))
+        << "elapsed: \"" << elapsed << "\"";
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !told.empty(); }, 120000))
         << "the download's end was not told";
@@ -675,4 +773,143 @@ TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
               presenter.lines.end())
         << "the log tab does not name " << controller->getLogFileName();
     controller->setECULog(false, false);
+}
+
+// Tools > Start new quorlog and Tools > Add marker to quorlog picked with the pointer where the open menu
+// lies over a toolbar tool, as the first entries do: once the menu has gone the tool is under the pointer
+// that has not moved, and the status bar tells what the command did, as Alt+L and Alt+K tell it. Once the
+// pointer has passed over a tool, whose help shows meanwhile, and left the toolbar, it tells it again.
+TEST_F(OnlineMenuItems, PointerAQuorlogStartOrMarkerPickedOverAToolIsToldInTheStatusBar)
+{
+    // The first-run root as `make run PORT=...` starts on it, with its shipped toolbars under the menus.
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_TRUE(ecu.startPty());
+    const wxString port = temp.file("ecu");
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    wxString settings;
+    ASSERT_TRUE(wxFFile(temp.file("config/v7azu.cfg")).ReadAll(&settings));
+    settings.Replace("comm_enabled=0\n", "");
+    temp.write(
+        "config/v7azu.cfg",
+        wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n", port, ecu.baudRate())
+                .ToStdString() +
+            settings.ToStdString() +
+            wxString::Format("[communication/serial]\nbaudrate=%d\n", ecu.baudRate()).ToStdString());
+    MainFrame* frame = startAsItIs({});
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    wxMenu* tools = frame->GetToolsMenu();
+    ASSERT_NE(tools, nullptr);
+    const std::vector<ShownTool> shown = shownTools(frame);
+    ASSERT_GE(shown.size(), 2u);
+    wxStatusBar* bar = frame->GetStatusBar();
+    // Shared with the handlers, which may still hear an event while the window closes after the test.
+    const auto highlighted = std::make_shared<int>(wxID_NONE);
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, [highlighted](wxMenuEvent& event) {
+        *highlighted = event.GetMenuId();
+        event.Skip();
+    });
+    const auto commanded = std::make_shared<int>(wxID_NONE);
+    frame->Bind(wxEVT_MENU, [commanded](wxCommandEvent& event) {
+        *commanded = event.GetId();
+        event.Skip();
+    });
+    const auto entered = std::make_shared<BitmapCanvasWidgetBase*>(nullptr);
+    for (const ShownTool& tool : shown)
+        tool.button->Bind(wxEVT_ENTER_WINDOW, [entered, button = tool.button](wxMouseEvent& event) {
+            *entered = button;
+            event.Skip();
+        });
+
+    DisplayInputLock turn;
+    wxUIActionSimulator sim;
+    const struct
+    {
+        int id;
+        const char* told;
+    } cases[] = {{MENU_ID_QUORLOG_START_NEW, "Quorlog started at "},
+                 {MENU_ID_QUORLOG_ADD_MARKER, "Marker added at "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        wxMenuItem* item = tools->FindItem(c.id);
+        ASSERT_NE(item, nullptr);
+        const ShownTool* under = nullptr;
+        const auto menuShut = [&] { return toolkitScreenRect(item->GetMenuItem()).IsEmpty(); };
+        // A click that reaches no menu (a window that came over this one, a menu not yet shown) is made
+        // again until the command has come, a few times at most.
+        bool picked = false;
+        for (int attempt = 0; attempt < 5 && !picked; ++attempt)
+        {
+            if (!menuShut())
+            {
+                sim.Char(WXK_ESCAPE);
+                runEventLoopUntil(menuShut, 5000);
+            }
+            frame->Raise();
+            // The pointer off the toolbar first, then onto the menu's title.
+            sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
+            wxRect title;
+            if (!runEventLoopUntil([&] { return !(title = toolkitScreenRect(tools->m_owner)).IsEmpty(); },
+                                   5000))
+                continue;
+            sim.MouseMove(title.GetPosition() + title.GetSize() / 2);
+            sim.MouseClick();
+            wxRect entry;
+            if (!runEventLoopUntil(
+                    [&] { return !(entry = toolkitScreenRect(item->GetMenuItem())).IsEmpty(); }, 5000))
+                continue;
+            // A point of the entry over a tool.
+            under = nullptr;
+            wxRect over;
+            for (const ShownTool& tool : shown)
+                if (!(over = wxRect(entry).Intersect(tool.screen)).IsEmpty())
+                {
+                    under = &tool;
+                    break;
+                }
+            ASSERT_NE(under, nullptr) << "the entry lies over no tool";
+            *highlighted = wxID_NONE;
+            *entered = nullptr;
+            *commanded = wxID_NONE;
+            sim.MouseMove(over.GetPosition() + over.GetSize() / 2);
+            if (!runEventLoopUntil([&] { return *highlighted == c.id; }, 5000))
+                continue;
+            sim.MouseClick();
+            picked = runEventLoopUntil([&] { return *commanded == c.id; }, 5000);
+        }
+        ASSERT_TRUE(picked) << "the entry could not be picked with the pointer";
+        wxString said;
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return (said = bar->GetStatusText(0)).StartsWith(c.told); }, 20000))
+            << "the status bar says \"" << said << "\"";
+        // The menu has gone from over the tool under the pointer. Displays tell the toolbar of the pointer
+        // over the tool, some while the menu is still open, some once it has gone; where this one told
+        // nothing, the toolbar is given the word as they give it.
+        runEventLoopFor(100);
+        if (*entered != under->button)
+        {
+            const wxPoint at = under->bar->ScreenToClient(wxGetMousePosition());
+            wxMouseEvent uncovered(wxEVT_ENTER_WINDOW);
+            uncovered.m_x = at.x;
+            uncovered.m_y = at.y;
+            uncovered.SetEventObject(under->bar);
+            under->bar->GetEventHandler()->ProcessEvent(uncovered);
+        }
+        EXPECT_TRUE(runEventLoopUntil([&] { return *entered == under->button; }, 20000))
+            << "the toolbar never heard of the pointer over its tool";
+        runEventLoopFor(30);
+        EXPECT_EQ(bar->GetStatusText(0), said) << "the tool's help took the command's words";
+
+        // Over another tool its help shows; off the toolbar the command's words come back.
+        const ShownTool& other = shown[&shown[0] == under ? 1 : 0];
+        *entered = nullptr;
+        sim.MouseMove(other.screen.GetPosition() + other.screen.GetSize() / 2);
+        EXPECT_TRUE(runEventLoopUntil([&] { return *entered == other.button; }, 20000));
+        sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
+        EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0) == said; }, 20000))
+            << "after the toolbar the status bar says \"" << bar->GetStatusText(0) << "\"";
+    }
+    frame->GetController()->setECULog(false, false);
 }

@@ -264,6 +264,7 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     f.bar->AddTool(21, plainImage(16, 16), wxNullImage, wxITEM_NORMAL, "", "");
     f.bar->SetToolLongHelp(20, "open a file");
     f.bar->Realize();
+    f.status->SetStatusText("before", 0);
 
     // The pointer may come into the bar straight onto a tool.
     f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
@@ -272,12 +273,17 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     f.route(wxEVT_LEFT_UP, f.centreOf(20));
     f.route(wxEVT_RIGHT_DOWN, f.centreOf(20));
     f.route(wxEVT_RIGHT_UP, f.centreOf(20));
-    // A tool without long help shows an empty text; leaving the bar clears the field.
+    // A tool without long help shows an empty text; leaving the bar gives the field back what it said
+    // before the pointer came, and keeps a text told there meanwhile.
     f.route(wxEVT_MOTION, f.centreOf(21));
     EXPECT_EQ(f.status->GetStatusText(0), "");
+    f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
+    EXPECT_EQ(f.status->GetStatusText(0), "before");
+    f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
+    EXPECT_EQ(f.status->GetStatusText(0), "open a file");
     f.status->SetStatusText("something", 0);
     f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
-    EXPECT_EQ(f.status->GetStatusText(0), "");
+    EXPECT_EQ(f.status->GetStatusText(0), "something");
 
     ASSERT_EQ(f.commands.size(), 2u);
     EXPECT_EQ(f.commands[0].type, wxEVT_MENU);

@@ -21,9 +21,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include <functional>
-#include <string>
-
 namespace {
 
 // The page: flags, then the slots' top and bottom modes, the custom channels and the demo mask.
@@ -235,20 +232,48 @@ TEST_F(ZeltaSettingsOverTheLink, TheWindowOpensOverTheMainWindowWithEveryControl
         << "cut at the right of " << panel->GetClientSize().x;
     EXPECT_EQ(quor_test::controlsCutAtTheRight(frame, frame), "");
     EXPECT_EQ(quor_test::controlsCutShort(frame), "");
-    // Taller than the smallest screen leaves it: what lies below is reached by scrolling down, with the
-    // mouse wheel anywhere over the panel too: no window inside it scrolls on its own and takes the wheel.
+    // Taller than the smallest screen leaves it: what lies below is reached by scrolling down.
     EXPECT_GE(panel->GetVirtualSize().y, panel->GetSizer()->GetMinSize().y);
-    std::function<std::string(wxWindow*)> scrollersIn = [&](wxWindow* window) {
-        std::string found;
-        for (wxWindow* child : window->GetChildren())
-        {
-            if (dynamic_cast<wxScrollHelperBase*>(child))
-                found += child->GetClassInfo()->GetClassName() + std::string(" ");
-            found += scrollersIn(child);
-        }
-        return found;
+    // The preview, its selectors and editors lie in a scrolled window of their own, as large as they are,
+    // scrolling up and down by 20 pixels and never sideways; the row in it is reached whole.
+    wxScrolledWindow* inner = panel->previewWindow();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(wxString(inner->GetClassInfo()->GetClassName()), "wxScrolledWindow");
+    EXPECT_EQ(inner->GetParent(), panel);
+    EXPECT_TRUE(inner->HasFlag(wxHSCROLL) && inner->HasFlag(wxVSCROLL));
+    EXPECT_EQ(inner->GetChildren().size() > 0 ? inner->GetChildren().front() : nullptr, panel->preview());
+    int across = -1, down = -1;
+    inner->GetScrollPixelsPerUnit(&across, &down);
+    EXPECT_EQ(across, 0);
+    EXPECT_EQ(down, 20);
+    EXPECT_EQ(inner->GetScrollLines(wxHORIZONTAL), 0);
+    const wxSize row = inner->GetSizer()->GetMinSize();
+    EXPECT_GE(inner->GetVirtualSize().y, row.y) << "the row is not reached whole";
+    EXPECT_GE(inner->GetSize().x, row.x);
+    EXPECT_GE(inner->GetSize().y, row.y);
+
+    // The wheel over the preview, which has nothing to scroll, scrolls the panel; up again it goes back.
+    const auto wheel = [&](int rotation) {
+        wxMouseEvent turn(wxEVT_MOUSEWHEEL);
+        turn.SetEventObject(inner);
+        turn.m_wheelRotation = rotation;
+        turn.m_wheelDelta = 120;
+        turn.m_linesPerAction = 3;
+        turn.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        inner->GetEventHandler()->ProcessEvent(turn);
     };
-    EXPECT_EQ(scrollersIn(panel), "");
+    // On the smallest screen the panel is taller than its room; on a larger one it has nothing to scroll
+    // and stays as it is.
+    const bool panelScrolls = panel->GetVirtualSize().y > panel->GetClientSize().y;
+    panel->Scroll(0, 0);
+    wheel(-120);
+    if (panelScrolls)
+        EXPECT_GT(panel->GetViewStart().y, 0) << "the wheel down over the preview did not scroll the panel";
+    else
+        EXPECT_EQ(panel->GetViewStart().y, 0);
+    EXPECT_EQ(inner->GetViewStart().y, 0);
+    wheel(120);
+    EXPECT_EQ(panel->GetViewStart().y, 0) << "the wheel up over the preview did not scroll the panel back";
 
     // The preview draws its last lines, the note on Burn, inside its own height.
     AIMValuesPanel* preview = panel->preview();
