@@ -77,7 +77,8 @@ void LinkWork::end()
     CommunicationController2* worker = m_controller->m_commController;
     if (worker && worker->isCalledFromWorker())
     {
-        LOG_HERE("ended from the link's own worker: its client runs on until the device controller replaces it");
+        LOG_HERE(
+            "ended from the link's own worker: its client runs on until the device controller replaces it");
         return;
     }
     // A pass is bounded by the port's read time-out, so the wait ends; until it does, the client may still

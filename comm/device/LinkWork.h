@@ -27,7 +27,8 @@ public:
     void setController(QuorDeviceControllerBase* controller);
 
     /// Makes `client` the link's client (the device controller owns it from now on) and starts the worker
-    /// unless `start` is false. After end() (or without a controller) the client is deleted unrun; false then.
+    /// unless `start` is false. After end() (or without a controller) the client is deleted unrun; false
+    /// then.
     bool run(CommunicationControllerClient* client, bool start = true);
     /// Starts the worker on the link's client, unless ended.
     void start();
