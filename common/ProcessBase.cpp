@@ -254,6 +254,14 @@ void ProcessBase::start(int priority)
     std::lock_guard<std::recursive_mutex> guard(m_threadLock);
     if (m_thread || m_stopped)
         return;
+    m_chained.reset();
+    if (previous)
+    {
+        // Started from the previous worker's finished(): that thread is still in the job's caller's code.
+        std::lock_guard<std::mutex> workerGuard(previous->lock);
+        if (!previous->ended)
+            m_chained = previous;
+    }
     reset();
     auto worker = std::make_shared<Worker>(this);
     // Owned by the thread from the moment it runs; deleted here only if it never does.
@@ -369,9 +377,11 @@ void ProcessBase::kill()
 bool ProcessBase::stopAndAwaitEnd(int boundMs)
 {
     std::shared_ptr<Worker> worker;
+    std::shared_ptr<Worker> chained;
     {
         std::lock_guard<std::recursive_mutex> guard(m_threadLock);
         worker = m_worker;
+        chained = m_chained;
     }
     if (!worker)
         return true;
@@ -379,10 +389,18 @@ bool ProcessBase::stopAndAwaitEnd(int boundMs)
         stop();
     else
         worker->requestEnd();
-    std::unique_lock<std::mutex> guard(worker->lock);
-    if (worker->threadId == std::this_thread::get_id())
-        return false;
-    return worker->changed.wait_for(guard, std::chrono::milliseconds(boundMs), [&] { return worker->ended; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    {
+        if (!each)
+            continue;
+        std::unique_lock<std::mutex> guard(each->lock);
+        if (each->threadId == std::this_thread::get_id() && !each->ended)
+            return false;
+        if (!each->changed.wait_until(guard, until, [&] { return each->ended; }))
+            return false;
+    }
+    return true;
 }
 
 bool ProcessBase::isRunning()
@@ -394,16 +412,43 @@ bool ProcessBase::isRunning()
 bool ProcessBase::hasEnded()
 {
     std::shared_ptr<Worker> worker;
+    std::shared_ptr<Worker> chained;
     {
         std::lock_guard<std::recursive_mutex> guard(m_threadLock);
         if (m_thread)
             return false;
         worker = m_worker;
+        chained = m_chained;
     }
-    if (!worker)
-        return true;
-    std::lock_guard<std::mutex> guard(worker->lock);
-    return worker->ended;
+    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    {
+        if (!each)
+            continue;
+        std::lock_guard<std::mutex> guard(each->lock);
+        if (!each->ended)
+            return false;
+    }
+    return true;
+}
+
+bool ProcessBase::isCalledFromWorker()
+{
+    std::shared_ptr<Worker> worker;
+    std::shared_ptr<Worker> chained;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        worker = m_worker;
+        chained = m_chained;
+    }
+    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    {
+        if (!each)
+            continue;
+        std::lock_guard<std::mutex> guard(each->lock);
+        if (each->threadId == std::this_thread::get_id() && !each->ended)
+            return true;
+    }
+    return false;
 }
 
 void ProcessBase::pause()

@@ -38,9 +38,13 @@ public:
     /// Called before each start and after each stop, so that a derived job can clear its state.
     virtual void reset() {}
     virtual bool isRunning();
-    /// True when no worker runs and the last one's teardown, `finished()` included, has returned: what
-    /// `finished()` wrote may then be read on this thread.
+    /// True when no worker runs and the last one's teardown, `finished()` included, has returned (and that
+    /// of the worker whose `finished()` started it, if one did): what `finished()` wrote may then be read on
+    /// this thread.
     bool hasEnded();
+    /// Whether the caller runs on the job's worker (or on the one whose `finished()` started it): such a
+    /// caller cannot wait for the worker to end.
+    bool isCalledFromWorker();
     /// Ends the worker like `stop()`, with the same bounded wait and its own log lines.
     virtual void kill();
     /// Asks the worker to end and waits up to `boundMs` until its teardown has returned. False when it
@@ -93,6 +97,8 @@ private:
 
     /// State shared with the latest worker; it outlives the job when the thread does.
     std::shared_ptr<Worker> m_worker;
+    /// The worker whose `finished()` started the latest one (it may still be in its teardown), else null.
+    std::shared_ptr<Worker> m_chained;
 };
 
 /// Mix-in of long operations that can be told to abort from another thread; their loops test

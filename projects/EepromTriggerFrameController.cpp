@@ -25,14 +25,17 @@ int EepromTriggerFrameController::Id()
 
 EepromTriggerFrameController::EepromTriggerFrameController(QuorDeviceControllerBase* device,
                                                            wxEvtHandler* handler)
-    : m_device(device), m_handler(handler)
+    : m_device(device), m_handler(handler), m_link(device)
 {
     Bind(wxEVT_GENERAL, &EepromTriggerFrameController::onGeneralEvent, this);
     Bind(wxEVT_EEPROM_RAWDATA, &EepromTriggerFrameController::onEepromDownloaded, this);
     Bind(wxEVT_TRIGGERFRAMEWRITER, &EepromTriggerFrameController::onTriggerFrameWriterEvent, this);
 }
 
-EepromTriggerFrameController::~EepromTriggerFrameController() = default;
+EepromTriggerFrameController::~EepromTriggerFrameController()
+{
+    m_link.end();
+}
 
 void EepromTriggerFrameController::downloadEeprom()
 {
@@ -272,6 +275,5 @@ void EepromTriggerFrameController::runClient(CommunicationControllerClient* clie
         delete client;
         return;
     }
-    m_device->registerClient(client);
-    m_device->startCommControllerNow();
+    m_link.run(client);
 }

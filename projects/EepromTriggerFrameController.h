@@ -5,6 +5,7 @@
 // the mode switch reports on the link's worker, so each next step is posted to the GUI thread.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/id/ECUInfo.h"
 
@@ -43,6 +44,7 @@ public:
     using Overlay = std::function<bool(std::vector<unsigned char>& image, wxString& why)>;
 
     EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler);
+    /// Ends what it runs on the link (LinkWork::end): its clients report here.
     ~EepromTriggerFrameController() override;
 
     /// Reads the whole EEPROM: the handler gets the reader's progress ("EEPROM_DL_PROGRESS"), then an
@@ -88,4 +90,5 @@ private:
     int m_failedWrites = 0;
     Overlay m_overlay;
     std::shared_ptr<const std::vector<unsigned char>> m_image;
+    LinkWork m_link;
 };

@@ -106,13 +106,9 @@ FirmwareDirector::~FirmwareDirector()
 {
     m_workerWait.cancel();
     closeProgress();
-    if (m_resumeAfterWorker)
-    {
-        // Gone before the aborted client left the worker (its window closed at once): the link is still
-        // given back, after the worker has let go, so the device is not left stopped.
-        WorkerWait::blockUntilEnded(m_controller);
-        m_controller->resume(0);
-    }
+    // Gone with an operation under way (its window closed at once, mid-check or mid-transfer, or before an
+    // aborted client left the worker): the verify controller ends it and gives the link back.
+    m_verifyController.reset();
 }
 
 wxString FirmwareDirector::markerImagePath(int bootType)

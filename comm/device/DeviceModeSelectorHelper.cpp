@@ -7,8 +7,13 @@
 
 DeviceModeSelectorHelper::DeviceModeSelectorHelper(wxEvtHandler* handler, int eventId,
                                                    QuorDeviceControllerBase* controller)
-    : m_controller(controller), m_eventHandler(handler), m_eventId(eventId)
+    : m_controller(controller), m_eventHandler(handler), m_eventId(eventId), m_link(controller)
 {
+}
+
+DeviceModeSelectorHelper::~DeviceModeSelectorHelper()
+{
+    m_link.end();
 }
 
 bool DeviceModeSelectorHelper::useDisplayCommands(const QuorDeviceControllerBase& controller)
@@ -23,8 +28,7 @@ void DeviceModeSelectorHelper::changeDeviceModeTo(ECUInfo::EcuMode target)
         this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
         m_controller->getDeviceMode(), target, nullptr, useDisplayCommands(*m_controller));
     selector->setReportsLinkFailure(true);
-    m_controller->registerClient(selector);
-    m_controller->startCommControllerNow();
+    m_link.run(selector);
 }
 
 void DeviceModeSelectorHelper::OnDeviceModeSelected(ECUInfo::EcuMode mode)

@@ -2,6 +2,7 @@
 // as one GeneralEvent ("RESULT_OK" with "device_mode", or "RESULT_TIMEOUT").
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/link/CommunicationControllerClient.h"
 
 class QuorDeviceControllerBase;
@@ -11,6 +12,8 @@ class DeviceModeSelectorHelper : public DeviceModeSelectorListener, public Timeo
 {
 public:
     DeviceModeSelectorHelper(wxEvtHandler* handler, int eventId, QuorDeviceControllerBase* controller);
+    /// Ends a switch still under way (LinkWork::end): the selector reports here.
+    ~DeviceModeSelectorHelper() override;
 
     /// Starts a switch on the controller's link and returns at once.
     void changeDeviceModeTo(ECUInfo::EcuMode target);
@@ -25,4 +28,5 @@ private:
     wxEvtHandler* m_eventHandler;
     int m_eventId;
     ECUInfo::EcuMode m_targetMode = ECUInfo::MODE_UNKNOWN;
+    LinkWork m_link;
 };

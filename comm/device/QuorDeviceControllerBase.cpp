@@ -16,11 +16,15 @@ QuorDeviceControllerBase::~QuorDeviceControllerBase()
     deleteRetiredClients();
 }
 
-CommunicationControllerClient* QuorDeviceControllerBase::exchangeClient(CommunicationControllerClient* client)
+CommunicationControllerClient* QuorDeviceControllerBase::exchangeClient(CommunicationControllerClient* client,
+                                                                        std::uint64_t* registration)
 {
     std::lock_guard<std::mutex> guard(m_clientLock);
     CommunicationControllerClient* previous = m_client;
     m_client = client;
+    ++m_registrations;
+    if (registration)
+        *registration = m_registrations;
     return previous;
 }
 
@@ -33,9 +37,10 @@ bool QuorDeviceControllerBase::abortClient()
     return interruptable != nullptr;
 }
 
-void QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
+std::uint64_t QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
 {
-    CommunicationControllerClient* replaced = exchangeClient(client);
+    std::uint64_t registration = 0;
+    CommunicationControllerClient* replaced = exchangeClient(client, &registration);
     keepUnsentWrites(replaced);
     retire(replaced);
     if (client)
@@ -47,6 +52,7 @@ void QuorDeviceControllerBase::registerClient(CommunicationControllerClient* cli
     if (m_commController)
         m_commController->registerClient(client);
     QueueEvent(new wxThreadEvent(QDC_DELETE_RETIRED_CLIENTS));
+    return registration;
 }
 
 void QuorDeviceControllerBase::startCommControllerNow()

@@ -8,6 +8,7 @@
 
 #include <wx/event.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,8 +56,16 @@ public:
 
     /// Makes `client` the worker's client, with this controller's timings. The replaced client may be
     /// the one whose report is calling this right now, so it is deleted later, on the GUI thread; what it
-    /// still owes the ECU is kept first (keepUnsentWrites).
-    void registerClient(CommunicationControllerClient* client);
+    /// still owes the ECU is kept first (keepUnsentWrites). Returns the registration's number (see
+    /// isCurrentRegistration).
+    std::uint64_t registerClient(CommunicationControllerClient* client);
+    /// Whether the client of the registration numbered `registration` is the link's client still: no client
+    /// was registered since. Numbers are never reused, unlike the addresses of deleted clients.
+    bool isCurrentRegistration(std::uint64_t registration) const
+    {
+        std::lock_guard<std::mutex> guard(m_clientLock);
+        return registration != 0 && registration == m_registrations;
+    }
     /// Starts the worker's thread (nothing when it runs).
     void startCommControllerNow();
     CommunicationControllerClient* getClient() const
@@ -64,6 +73,9 @@ public:
         std::lock_guard<std::mutex> guard(m_clientLock);
         return m_client;
     }
+    /// Expires when this controller is destroyed: what holds the controller without owning it (LinkWork)
+    /// tells from it whether the controller is still there.
+    std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
     /// Calls Abort() on the current client when it is Interruptable; returns whether it was. Safe on
     /// the GUI thread while the worker registers the next client: the pointer is read under the lock
     /// that guards its replacement, and replaced clients are deleted only on the GUI thread.
@@ -82,8 +94,9 @@ public:
 
 protected:
     /// Replaces the current client pointer under the lock abortClient() reads it with; returns the
-    /// previous one (not deleted).
-    CommunicationControllerClient* exchangeClient(CommunicationControllerClient* client);
+    /// previous one (not deleted), and the new registration's number in `registration` when given.
+    CommunicationControllerClient* exchangeClient(CommunicationControllerClient* client,
+                                                  std::uint64_t* registration = nullptr);
 
     /// Takes from a client that is being replaced the writes and burns it has not carried through, so
     /// that they reach the ECU after the operation that replaced it; nothing here.
@@ -97,7 +110,10 @@ protected:
 private:
     void onDeleteRetired(wxThreadEvent&);
 
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
     mutable std::mutex m_clientLock;
+    /// Registrations so far (guarded by m_clientLock).
+    std::uint64_t m_registrations = 0;
     std::mutex m_retiredLock;
     std::vector<std::unique_ptr<CommunicationControllerClient>> m_retired;
 };

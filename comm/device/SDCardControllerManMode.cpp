@@ -13,13 +13,15 @@ wxIMPLEMENT_DYNAMIC_CLASS(SDCardControllerManMode, SDCardControllerBase);
 SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nullptr, nullptr) {}
 
 SDCardControllerManMode::SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
-    : m_eventHandler(handler), m_controller(controller), m_ledger(std::make_shared<SDCardLineLedger>())
+    : m_eventHandler(handler), m_controller(controller), m_ledger(std::make_shared<SDCardLineLedger>()),
+      m_link(controller)
 {
     ConnectEvtHandler();
 }
 
 SDCardControllerManMode::~SDCardControllerManMode()
 {
+    m_link.end();
     DisconnectEvtHandler();
 }
 
@@ -38,17 +40,19 @@ bool SDCardControllerManMode::portAtCardRate() const
 
 void SDCardControllerManMode::switchToManMode()
 {
-    m_controller->registerClient(new DeviceModeSelector(
-        this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
-        m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr, false));
+    m_link.run(new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
+                                      m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
+                                      ECUInfo::MODE_MAN, nullptr, false),
+               false);
 }
 
 void SDCardControllerManMode::changeBaudRate()
 {
     CommunicationBase* port = m_controller->getCommunicationBase();
-    m_controller->registerClient(new BaudRateSelector(
-        this, this, port, m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-        static_cast<unsigned>(port->getBaudRate()), static_cast<unsigned>(configBaudRate())));
+    m_link.run(new BaudRateSelector(this, this, port, m_controller->getSupportedBaudrates(),
+                                    m_controller->getDeviceMode(), static_cast<unsigned>(port->getBaudRate()),
+                                    static_cast<unsigned>(configBaudRate())),
+               false);
 }
 
 CommunicationControllerClient* SDCardControllerManMode::onLine(SDCardManClient* client)
@@ -86,10 +90,10 @@ void SDCardControllerManMode::search()
     if (!portAtCardRate())
         changeBaudRate();
     else if (m_controller->isManMode())
-        m_controller->registerClient(onLine(new SDCardFileSearch(this)));
+        m_link.run(onLine(new SDCardFileSearch(this)), false);
     else
         switchToManMode();
-    m_controller->startCommControllerNow();
+    m_link.start();
 }
 
 void SDCardControllerManMode::download(const MMCFilesDesc& file)
@@ -98,7 +102,7 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
     const bool rateRight = portAtCardRate();
     if (rateRight && m_controller->isManMode())
     {
-        m_controller->registerClient(onLine(new SDCardFileDownloader(file, this, 60)));
+        m_link.run(onLine(new SDCardFileDownloader(file, this, 60)), false);
     }
     else
     {
@@ -111,24 +115,24 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
         else
             changeBaudRate();
     }
-    m_controller->startCommControllerNow();
+    m_link.start();
 }
 
 void SDCardControllerManMode::createSummary(const MMCFilesDesc& file)
 {
     m_pending = OP_SUMMARY;
-    m_controller->registerClient(onLine(new SDCardFileSummary(file, this)));
-    m_controller->startCommControllerNow();
+    m_link.run(onLine(new SDCardFileSummary(file, this)), false);
+    m_link.start();
 }
 
 void SDCardControllerManMode::runLogger(Operation operation)
 {
     m_pending = operation;
     if (m_controller->isManMode())
-        m_controller->registerClient(clientFor(operation));
+        m_link.run(clientFor(operation), false);
     else
         switchToManMode();
-    m_controller->startCommControllerNow();
+    m_link.start();
 }
 
 void SDCardControllerManMode::abort()
@@ -163,8 +167,8 @@ void SDCardControllerManMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
         return;
     }
     if (CommunicationControllerClient* client = clientFor(m_pending))
-        m_controller->registerClient(client);
-    m_controller->startCommControllerNow();
+        m_link.run(client, false);
+    m_link.start();
 }
 
 void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
@@ -178,13 +182,13 @@ void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
     {
         const int operation = m_pending;
         if (operation == OP_SEARCH || operation == OP_DOWNLOAD)
-            m_controller->registerClient(clientFor(operation));
+            m_link.run(clientFor(operation), false);
     }
     else
     {
         switchToManMode();
     }
-    m_controller->startCommControllerNow();
+    m_link.start();
 }
 
 void SDCardControllerManMode::OnTimeout()

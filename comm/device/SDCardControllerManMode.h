@@ -2,6 +2,7 @@
 // link to the SD-card baud rate and the ECU into Man mode as needed, then runs the operation's client.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/device/SDCardControllerBase.h"
 #include "comm/link/CommunicationControllerClient.h"
 
@@ -33,9 +34,14 @@ public:
 
     SDCardControllerManMode();
     SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// Ends what the card's operation runs on the link (LinkWork::end): its clients report here.
     ~SDCardControllerManMode() override;
 
-    void setDeviceController(QuorDeviceControllerBase* controller) { m_controller = controller; }
+    void setDeviceController(QuorDeviceControllerBase* controller)
+    {
+        m_controller = controller;
+        m_link.setController(controller);
+    }
     void setEventHandler(wxEvtHandler* handler) override { m_eventHandler = handler; }
 
     void search() override;
@@ -82,6 +88,7 @@ private:
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    LinkWork m_link;
 
     wxDECLARE_DYNAMIC_CLASS(SDCardControllerManMode);
 };

@@ -25,12 +25,9 @@ wxBEGIN_EVENT_TABLE(CheckDevicePage, wxWizardPageSimple)
 wxEND_EVENT_TABLE()
 
 CheckDevicePage::CheckDevicePage(wxWizard* wizard, QuorDeviceControllerBase* controller)
-    : wxWizardPageSimple(wizard), m_controller(controller)
+    : wxWizardPageSimple(wizard), m_controller(controller), m_link(controller)
 {
-    m_starter = [this](CommunicationControllerClient* client) {
-        m_controller->registerClient(client);
-        m_controller->startCommControllerNow();
-    };
+    m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(QUOR_EVT_CHECK_GIVEN_UP, &CheckDevicePage::OnGiveUp, this);
 
     m_sizer = new wxBoxSizer(wxVERTICAL);
@@ -40,6 +37,11 @@ CheckDevicePage::CheckDevicePage(wxWizard* wizard, QuorDeviceControllerBase* con
     m_sizer->Add(5, 5);
     SetSizer(m_sizer);
     Layout();
+}
+
+CheckDevicePage::~CheckDevicePage()
+{
+    m_link.end();
 }
 
 wxWindow* CheckDevicePage::button(int id) const

@@ -2,6 +2,7 @@
 // (up to four tries) and asks whether its firmware can start the page loader; Next only after a yes.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "common/GeneralEvent.h"
 
@@ -24,6 +25,8 @@ public:
     static constexpr unsigned MaxRetries = 3;
 
     CheckDevicePage(wxWizard* wizard, QuorDeviceControllerBase* controller);
+    /// Ends a switch or check still under way (LinkWork::end): their clients report here.
+    ~CheckDevicePage() override;
 
     /// Starts the switch of the ECU into menu mode.
     void SelectManMode();
@@ -52,6 +55,7 @@ private:
     wxBoxSizer* m_sizer = nullptr;
     wxStaticText* m_status = nullptr;
     ClientStarter m_starter;
+    LinkWork m_link;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -43,7 +43,7 @@ FirmwareTransferDialog* FirmwareTransferDialog::Open(wxWindow* parent, QuorDevic
     FirmwareConfigItemOwner owner;
     if (!FirmwareChoice::chooseForTransfer(parent, controller, transfer, project, items, owner))
         return nullptr;
-    auto* window = new FirmwareTransferDialog(parent, controller, transfer);
+    auto* window = new FirmwareTransferDialog(parent, transfer);
     window->m_items = items;
     window->m_owner = std::move(owner);
     HelpUtil::bindHelpKey(window, "Firmware upload and verify");
@@ -57,11 +57,10 @@ FirmwareTransferDialog* FirmwareTransferDialog::Open(wxWindow* parent, QuorDevic
     return window;
 }
 
-FirmwareTransferDialog::FirmwareTransferDialog(wxWindow* parent, QuorDeviceControllerBase& controller,
-                                               FirmwareChoice::Transfer transfer)
+FirmwareTransferDialog::FirmwareTransferDialog(wxWindow* parent, FirmwareChoice::Transfer transfer)
     : wxDialog(parent, wxID_ANY, Title(transfer), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_controller(controller), m_transfer(transfer)
+      m_transfer(transfer)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_status = new wxStaticText(this, wxID_ANY,
@@ -88,10 +87,7 @@ FirmwareTransferDialog::FirmwareTransferDialog(wxWindow* parent, QuorDeviceContr
 
 FirmwareTransferDialog::~FirmwareTransferDialog()
 {
-    // Taken down mid-transfer (the main window closing): the link's worker must not call into the job
-    // after it is gone.
-    if (m_running && m_job)
-        m_controller.stop(1);
+    // Taken down mid-transfer (the main window closing): the job ends what it runs on the link as it goes.
     m_job.reset();
 }
 

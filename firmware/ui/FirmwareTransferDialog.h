@@ -52,8 +52,7 @@ public:
     void abortTransfer();
 
 private:
-    FirmwareTransferDialog(wxWindow* parent, QuorDeviceControllerBase& controller,
-                           FirmwareChoice::Transfer transfer);
+    FirmwareTransferDialog(wxWindow* parent, FirmwareChoice::Transfer transfer);
     void OnUpload(FirmwareUploadEvent& event);
     void OnVerify(FirmwareVerifyEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -61,7 +60,6 @@ private:
     /// The transfer is over: the result stays on show and the window may close.
     void end(const wxString& result);
 
-    QuorDeviceControllerBase& m_controller;
     FirmwareChoice::Transfer m_transfer;
     bool m_running = true;
     std::function<void()> m_aborter;

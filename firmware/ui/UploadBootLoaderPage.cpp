@@ -17,15 +17,12 @@
 UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                            wxString& bootloaderPath)
     : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
-      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
+      m_link(controller), m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
     };
-    m_starter = [this](CommunicationControllerClient* client) {
-        m_controller->registerClient(client);
-        m_controller->startCommControllerNow();
-    };
+    m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &UploadBootLoaderPage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &UploadBootLoaderPage::OnCancel, this);
     Bind(wxEVT_FIRMWARE_UPLOAD, &UploadBootLoaderPage::OnUploadEvent, this);
@@ -47,10 +44,9 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
 
 UploadBootLoaderPage::~UploadBootLoaderPage()
 {
-    // Cancel is off while the client runs; should the wizard go anyway, stop the client before the
-    // image it reads goes away.
-    if (m_running)
-        m_controller->abortClient();
+    // Cancel is off while the client runs; should the wizard go anyway, the upload ends before the image
+    // it reads and the page it reports to go away.
+    m_link.end();
 }
 
 void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)

@@ -4,6 +4,7 @@
 // client never outlives the page it reports to; leaving after the upload ended restarts detection.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
 
@@ -56,6 +57,7 @@ private:
     bool m_ended = false;
     MessageShower m_showMessage;
     ClientStarter m_starter;
+    LinkWork m_link;
 
     wxBitmap m_okImage;
     wxBitmap m_errorImage;

@@ -115,17 +115,10 @@ void SDCardDialog::retireController()
 {
     if (!m_sdController)
         return;
-    // No card event may reach a destroyed dialog. A client on the link's worker posts to its
-    // controller until the link replaces it, so the controller outlives the dialog, passing nothing on.
+    // No card event may reach a destroyed dialog; the controller ends what it still runs on the link
+    // before it goes.
     m_sdController->setEventHandler(nullptr);
-    if (m_triggerFrameMode)
-    {
-        // Its answers come on this thread: gone with it, it leaves the link's slots free.
-        m_sdController.reset();
-        return;
-    }
-    static std::vector<std::unique_ptr<SDCardControllerBase>> retired;
-    retired.push_back(std::move(m_sdController));
+    m_sdController.reset();
 }
 
 void SDCardDialog::createLiveController()
@@ -437,6 +430,13 @@ void SDCardDialog::OnRescanButton(wxCommandEvent&)
     }
     if (!m_deviceController)
         return;
+    if (m_sdController && !m_triggerFrameMode)
+    {
+        // The card's menu keeps the link: the search starts afresh on it, after what ran before.
+        m_deviceController->stop(1);
+        m_sdController->search();
+        return;
+    }
     retireController();
     createLiveController();
     m_sdController->search();

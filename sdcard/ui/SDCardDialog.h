@@ -67,7 +67,7 @@ private:
     void postToSelf(unsigned int type, int value = -1);
     void giveBackLink();
     void fitToContents();
-    /// Detaches the card controller; a Man-mode one lives on for a client of it that may still be running.
+    /// Detaches the card controller and destroys it (it ends what it runs on the link first).
     void retireController();
 
     SDCardSearchPanel* m_searchPanel = nullptr;

@@ -10,11 +10,13 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/QuickUpgradeAdapters.h"
 #include "app/WindowRegistry.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
 #include "canvas/bcMessageDialog.h"
+#include "canvas/bcStateWizardDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
@@ -57,6 +59,7 @@
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
 #include "wizards/FirmwareDirector.h"
+#include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
@@ -1573,6 +1576,73 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
             runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
             << "boot mode asked " << bootAsked << " time(s)";
     }
+}
+
+// A window that starts work on the link and is closed while its ECU holds the answer of one of its steps
+// (the bootloader hangs there): what it started ends with it, nothing calls into it afterwards, and once the
+// bootloader answers again the link comes back connected. The quick upgrade is closed by its title bar, Yes
+// to its question; a transfer window by its close, which stops the transfer first.
+TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAndTheLinkComesBack)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
+    struct Close
+    {
+        const char* window;
+        const char* step;
+        const char* heldCommand; ///< the bootloader's command whose answer it holds back
+    };
+    const Close closes[] = {
+        {"QuickFirmwareUpgradeDialog", "the mode switch", "S"},
+        {"QuickFirmwareUpgradeDialog", "the patch check", "DCC"},
+        {"FirmwareUpload", "the mode switch", "S"},
+        {"FirmwareUpload", "the transfer", "Dkk"},
+        {"FirmwareVerify", "the check", "Dll"},
+    };
+    for (const Close& c : closes)
+    {
+        SCOPED_TRACE(std::string(c.window) + " closed at " + c.step);
+        release(4, 40);
+        const size_t before = boot.commands().size();
+        boot.setSilentFrom(c.heldCommand);
+        const auto held = [&] {
+            const std::vector<std::string> commands = boot.commands();
+            for (size_t i = before; i < commands.size(); ++i)
+                if (commands[i].rfind(c.heldCommand, 0) == 0)
+                    return true;
+            return false;
+        };
+        if (wxString(c.window) == "QuickFirmwareUpgradeDialog")
+        {
+            bool closed = false;
+            SetQuickUpgradeRunner([&](QuickFirmwareUpgradeDialog& dialog, QFU_Desc&) {
+                ASSERT_TRUE(runEventLoopUntil(held, 60000)) << "the step was not reached";
+                closed = dialog.Close();
+            });
+            wxCommandEvent command(wxEVT_MENU, idMenuFirmwareUploadWizard);
+            frame->GetEventHandler()->ProcessEvent(command);
+            SetQuickUpgradeRunner(nullptr);
+            EXPECT_TRUE(closed);
+        }
+        else
+        {
+            ASSERT_TRUE(WindowRegistry::OpenWindow(c.window, frame, wxVariantHash()));
+            wxWeakRef<wxWindow> alive(transferWindow());
+            ASSERT_TRUE(alive) << "no transfer window";
+            ASSERT_TRUE(runEventLoopUntil(held, 60000)) << "the step was not reached";
+            alive->Close();
+            ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 60000)) << "the window stayed";
+        }
+        // The bootloader answers again: the device is found (and asked to leave its bootloader).
+        boot.setSilent(false);
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
+            << "boot mode asked " << bootAsked << " time(s)";
+    }
+    bcStateWizardDialog::SetCloseConfirmer(nullptr);
 }
 
 // After a firmware upload the user is asked which configuration goes back to the ECU; when none is picked

@@ -325,6 +325,40 @@ TEST(ProcessBase, AStopDuringTheTeardownReturnsOnlyAfterFinished)
     EXPECT_TRUE(job.done);
 }
 
+TEST(ProcessBase, AJobStartedAgainFromItsFinishedHasEndedOnlyOnceThatFinishedHasReturnedToo)
+{
+    // A report from the worker's finished() may start the next worker before it returns (a client whose
+    // listener registers and starts the next client): whoever waits for the job to let go of what those
+    // reports call waits for both threads, whichever ends first.
+    struct Chain : ProcessBase
+    {
+        ~Chain() override { stopForDestruction(); }
+        bool process() override { return false; }
+        void finished() override
+        {
+            if (restarted.exchange(true))
+            {
+                secondFinished.open();
+                return;
+            }
+            start(50);
+            tail.wait();
+        }
+        std::atomic<bool> restarted{false};
+        Gate secondFinished;
+        Gate tail;
+    };
+    Chain job;
+    job.start(50);
+    job.secondFinished.wait();
+    // The second worker ends at once; the first is still in its finished(), so the bounded wait runs out.
+    EXPECT_FALSE(job.stopAndAwaitEnd(1000));
+    EXPECT_FALSE(job.hasEnded());
+    job.tail.open();
+    EXPECT_TRUE(job.stopAndAwaitEnd(10000));
+    EXPECT_TRUE(job.hasEnded());
+}
+
 namespace {
 
 // A job whose step waits at a gate; its state tells how far the worker got.

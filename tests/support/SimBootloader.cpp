@@ -98,8 +98,14 @@ unsigned SimBootloader::addressedPage() const
     return m_address * 2 / m_options.pageSize;
 }
 
-void SimBootloader::answer(Step& step, const std::vector<unsigned char>& bytes) const
+void SimBootloader::answer(Step& step, const std::vector<unsigned char>& bytes)
 {
+    // Every command is noted before it is answered: the last one noted is the one answered now.
+    if (!m_silentFrom.empty() && !m_commands.empty() && m_commands.back().rfind(m_silentFrom, 0) == 0)
+    {
+        m_silentFrom.clear();
+        m_silent = true;
+    }
     if (!m_silent)
         step.answer.insert(step.answer.end(), bytes.begin(), bytes.end());
 }
@@ -138,6 +144,12 @@ void SimBootloader::setBootState(char state)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_options.bootStateChar = state;
+}
+
+void SimBootloader::setSilentFrom(const std::string& command)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_silentFrom = command;
 }
 
 bool SimBootloader::parseOne(Step& step)

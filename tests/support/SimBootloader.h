@@ -96,6 +96,10 @@ public:
     std::vector<unsigned char> takeUnread();
     /// A silent bootloader takes commands but answers nothing, as one that was reset or unplugged.
     void setSilent(bool silent) { m_silent = silent; }
+    /// From the next command that starts with `command` on ("S", "A", "DCC", "Dll", "Dkk", "e"), that
+    /// command's own answer included, the bootloader answers nothing, as one that hangs at that step, until
+    /// setSilent(false); empty: never.
+    void setSilentFrom(const std::string& command);
     /// The boot state the banner reports from now on.
     void setBootState(char state);
 
@@ -103,7 +107,7 @@ private:
     void run();
     /// Consumes one complete command from the front of m_pending (m_lock held).
     bool parseOne(Step& step);
-    void answer(Step& step, const std::vector<unsigned char>& bytes) const;
+    void answer(Step& step, const std::vector<unsigned char>& bytes);
     uint32_t checksumOf(unsigned page, const std::vector<unsigned char>& bytes) const;
     unsigned addressedPage() const;
 
@@ -117,6 +121,7 @@ private:
     unsigned m_address = 0;
     int m_markerRefusalsLeft;
     bool m_queried = false;
+    std::string m_silentFrom;
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_left{false};
     std::atomic<bool> m_stop{false};

@@ -64,15 +64,13 @@ private:
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
     : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
-      m_relay(new Relay(this)), m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
+      m_relay(std::make_unique<Relay>(this)), m_link(controller), m_okImage(pageIcon("ul-ok-m.png")),
+      m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, nullptr);
     };
-    m_starter = [this](CommunicationControllerClient* client) {
-        m_controller->registerClient(client);
-        m_controller->startCommControllerNow();
-    };
+    m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &FUWUploadFirmwarePage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &FUWUploadFirmwarePage::OnCancel, this);
     Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
@@ -105,15 +103,9 @@ FUWUploadFirmwarePage::~FUWUploadFirmwarePage()
 {
     m_workerWait.cancel();
     m_relay->detach();
-    if (!m_clientStarted)
-    {
-        delete m_relay;
-        return;
-    }
-    // Cancel is off while a client runs; should the wizard go anyway, the client is told to stop and its
-    // listener and image stay for it.
-    if (m_running)
-        m_controller->abortClient();
+    // Cancel is off while a client runs; should the wizard go anyway, the transfer ends before the relay
+    // and the image it uses go.
+    m_link.end();
 }
 
 void FUWUploadFirmwarePage::OnPageShown(wxWizardEvent& event)
@@ -154,8 +146,7 @@ void FUWUploadFirmwarePage::uploadFirmware()
         return;
     }
     m_running = true;
-    m_clientStarted = true;
-    m_starter(new FirmwareUploader(m_relay, m_relay, m_relay->m_image.get(),
+    m_starter(new FirmwareUploader(m_relay.get(), m_relay.get(), m_relay->m_image.get(),
                                    m_controller->getFirmwareInfo().getBootType()));
 }
 
@@ -196,7 +187,7 @@ void FUWUploadFirmwarePage::OnUploadSucceeded()
 void FUWUploadFirmwarePage::OnWorkerFree()
 {
     if (!m_ended)
-        m_starter(new FirmwareVerifier(m_relay, m_relay, m_relay->m_image.get()));
+        m_starter(new FirmwareVerifier(m_relay.get(), m_relay.get(), m_relay->m_image.get()));
 }
 
 void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)

@@ -3,6 +3,7 @@
 // Only a verified upload marks the wizard's firmware as uploaded; any other end resumes device detection.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
@@ -58,17 +59,16 @@ private:
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
 
-    /// The clients' listener: it posts to the page while the page lives and holds the image the clients
-    /// read. A client may outlive the page on the link's worker, so once one was started the relay is
-    /// left to outlive the page too, answering no one.
+    /// The clients' listener: it posts to the page and holds the image the clients read. The page's end
+    /// ends the clients (m_link) before the relay goes.
     class Relay;
 
     QuorDeviceControllerBase* m_controller;
     const wxString& m_firmwareFile;
-    Relay* m_relay = nullptr;
-    bool m_clientStarted = false;
+    std::unique_ptr<Relay> m_relay;
     MessageShower m_showMessage;
     ClientStarter m_starter;
+    LinkWork m_link;
     bool m_running = false;
     bool m_verifying = false;
     bool m_ended = false;

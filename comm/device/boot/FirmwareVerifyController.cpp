@@ -69,11 +69,15 @@ FirmwareVerifyController::FirmwareVerifyController() = default;
 
 FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
                                                    wxEvtHandler* handler)
-    : m_controller(controller), m_handler(handler)
+    : m_controller(controller), m_handler(handler), m_link(controller)
 {
 }
 
-FirmwareVerifyController::~FirmwareVerifyController() = default;
+FirmwareVerifyController::~FirmwareVerifyController()
+{
+    m_takeover.cancel();
+    m_link.end();
+}
 
 void FirmwareVerifyController::verify(FirmwareData* image)
 {
@@ -114,8 +118,7 @@ void FirmwareVerifyController::begin()
     }
     else
         client = createClientFrom(m_controller->getDeviceMode());
-    m_controller->registerClient(client);
-    m_controller->startCommControllerNow();
+    m_link.run(client);
 }
 
 CommunicationControllerClient* FirmwareVerifyController::createClientFrom(ECUInfo::EcuMode mode)
@@ -135,8 +138,7 @@ void FirmwareVerifyController::OnDeviceFound(PortScannerEvent& event)
     record.setDevice(event.m_device);
     record.setDeviceMode(event.m_mode);
     record.m_serialConfig.setBaudRate(static_cast<long>(event.m_baudRate));
-    m_controller->registerClient(createClientFrom(event.m_mode));
-    m_controller->startCommControllerNow();
+    m_link.run(createClientFrom(event.m_mode));
 }
 
 void FirmwareVerifyController::OnDeviceNotFound()
@@ -168,8 +170,7 @@ void FirmwareVerifyController::OnDeviceModeSelected(ECUInfo::EcuMode mode)
         postTimeout();
         return;
     }
-    m_controller->registerClient(createOperationClient());
-    m_controller->startCommControllerNow();
+    m_link.run(createOperationClient());
 }
 
 void FirmwareVerifyController::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
@@ -206,8 +207,14 @@ ConfigDownloadController::ConfigDownloadController() = default;
 
 ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* controller,
                                                    wxEvtHandler* handler)
-    : m_controller(controller), m_handler(handler)
+    : m_controller(controller), m_handler(handler), m_link(controller)
 {
+}
+
+ConfigDownloadController::~ConfigDownloadController()
+{
+    m_takeover.cancel();
+    m_link.end();
 }
 
 void ConfigDownloadController::start()
@@ -234,16 +241,14 @@ void ConfigDownloadController::begin()
         startDownload();
         return;
     }
-    m_controller->registerClient(new DeviceModeSelector(
-        this, this, m_controller->getCommunicationBase(), m_controller->getSupportedBaudrates(),
-        m_controller->getDeviceMode(), ECUInfo::MODE_MAN, nullptr, false));
-    m_controller->startCommControllerNow();
+    m_link.run(new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
+                                      m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
+                                      ECUInfo::MODE_MAN, nullptr, false));
 }
 
 void ConfigDownloadController::startDownload()
 {
-    m_controller->registerClient(new ConfigDownloader(this, this, this));
-    m_controller->startCommControllerNow();
+    m_link.run(new ConfigDownloader(this, this, this));
 }
 
 void ConfigDownloadController::receive(const VEZAPacket& packet)

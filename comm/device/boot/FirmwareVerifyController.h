@@ -3,6 +3,7 @@
 // the configuration dump after bringing it into Man mode. Both post what the clients report.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/device/boot/FirmwareData.h"
 #include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationControllerClient.h"
@@ -57,6 +58,7 @@ public:
 
     FirmwareVerifyController();
     FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// Ends what the operation runs on the link (LinkWork::end): its clients report here.
     ~FirmwareVerifyController() override;
 
     /// Compares the device's page checksums with the image (not owned; it must outlive the operation).
@@ -92,6 +94,7 @@ private:
     /// Set by abort() (GUI thread), read by the scan's report (worker).
     std::atomic<bool> m_aborted{false};
     LinkTakeover m_takeover;
+    LinkWork m_link;
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -105,8 +108,14 @@ class ConfigDownloadController : public wxEvtHandler,
 public:
     ConfigDownloadController();
     ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// Ends what the download runs on the link (LinkWork::end): its clients report here.
+    ~ConfigDownloadController() override;
 
-    void setDeviceController(QuorDeviceControllerBase* controller) { m_controller = controller; }
+    void setDeviceController(QuorDeviceControllerBase* controller)
+    {
+        m_controller = controller;
+        m_link.setController(controller);
+    }
     void setEventHandler(wxEvtHandler* handler) { m_handler = handler; }
 
     /// Takes the link as a firmware verify does (LinkTakeover) and starts the download on it, after a switch
@@ -137,6 +146,7 @@ private:
     QuorDeviceControllerBase* m_controller = nullptr;
     wxEvtHandler* m_handler = nullptr;
     LinkTakeover m_takeover;
+    LinkWork m_link;
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };

@@ -4,7 +4,6 @@
 #include "comm/link/CommunicationController2.h"
 
 #include <wx/time.h>
-#include <wx/utils.h>
 
 WorkerWait::WorkerWait()
 {
@@ -34,13 +33,6 @@ bool WorkerWait::workerEnded(QuorDeviceControllerBase* controller)
 {
     CommunicationController2* worker = controller ? controller->m_commController : nullptr;
     return !worker || worker->hasEnded();
-}
-
-void WorkerWait::blockUntilEnded(QuorDeviceControllerBase* controller)
-{
-    const wxLongLong start = wxGetLocalTimeMillis();
-    while (!workerEnded(controller) && (wxGetLocalTimeMillis() - start).ToLong() < BoundMs)
-        wxMilliSleep(10);
 }
 
 void WorkerWait::OnTimer(wxTimerEvent&)

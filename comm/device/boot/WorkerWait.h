@@ -29,9 +29,6 @@ public:
 
     /// Whether the worker of `controller` has ended (or there is none).
     static bool workerEnded(QuorDeviceControllerBase* controller);
-    /// Blocks, sleeping 10 ms at a time, until the worker of `controller` has ended or the bound has passed;
-    /// for a destructor that has no event loop left to wait in.
-    static void blockUntilEnded(QuorDeviceControllerBase* controller);
 
 private:
     void OnTimer(wxTimerEvent& event);

@@ -34,13 +34,16 @@ void logBlue(const wxString& text)
 
 SRAMTriggerFrameController::SRAMTriggerFrameController(QuorDeviceController* device, SymbolMgr* symbols,
                                                        wxEvtHandler* handler)
-    : m_device(device), m_symbols(symbols)
+    : m_device(device), m_symbols(symbols), m_link(device)
 {
     Bind(wxEVT_TRIGGERFRAMEREADER, &SRAMTriggerFrameController::onTriggerFrameReaderEvent, this);
     Bind(wxEVT_TRIGGERFRAMEWRITER, &SRAMTriggerFrameController::onTriggerFrameWriterEvent, this);
 }
 
-SRAMTriggerFrameController::~SRAMTriggerFrameController() = default;
+SRAMTriggerFrameController::~SRAMTriggerFrameController()
+{
+    m_link.end();
+}
 
 void SRAMTriggerFrameController::readSRAM(const AddressTable& addresses, const LayoutTable& layouts,
                                           ResultMap* result)
@@ -297,8 +300,7 @@ void SRAMTriggerFrameController::runClient(CommunicationControllerClient* client
         m_operation = OP_NONE;
         return;
     }
-    m_device->registerClient(client);
-    m_device->startCommControllerNow();
+    m_link.run(client);
 }
 
 void SRAMTriggerFrameController::selectMode(ECUInfo::EcuMode source, ECUInfo::EcuMode target)

@@ -3,6 +3,7 @@
 // mode first when it is elsewhere. Every outcome is a log line.
 #pragma once
 
+#include "comm/device/LinkWork.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "common/InsertionOrderHash.h"
 #include "firmware/id/ECUInfo.h"
@@ -43,6 +44,7 @@ public:
     using ByteMap = std::map<unsigned int, unsigned char>;
 
     SRAMTriggerFrameController(QuorDeviceController* device, SymbolMgr* symbols, wxEvtHandler* handler);
+    /// Ends what it runs on the link (LinkWork::end): its clients report here.
     ~SRAMTriggerFrameController() override;
 
     void readSRAM(const AddressTable& addresses, const LayoutTable& layouts, ResultMap* result);
@@ -101,4 +103,5 @@ private:
     bool m_switchingBack = false;
     std::array<unsigned char, SramBytes> m_sram{};
     wxString m_lastDump;
+    LinkWork m_link;
 };

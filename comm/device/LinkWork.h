@@ -1,0 +1,54 @@
+// LinkWork: what one window, wizard step or operation controller starts on a device controller's link,
+// with one end. Its clients report to their owner from the link's worker through raw listener pointers, so
+// the owner must not go while one of them can still run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CommunicationControllerClient;
+class QuorDeviceControllerBase;
+
+/// The owner starts every client whose listener it is through run(), and its destructor calls end() before
+/// anything those clients call is destroyed. end() leaves nothing running that calls into the owner: while
+/// one of its clients is the link's, the worker is stopped and waited for until it has let go of it, and the
+/// link goes back to the device controller, which finds and connects the device anew (resume). After end(),
+/// run() starts nothing: a report that reaches the owner from the worker meanwhile leads nowhere.
+class LinkWork
+{
+public:
+    /// `controller` may go before the work does (it is not used after it has gone).
+    explicit LinkWork(QuorDeviceControllerBase* controller = nullptr);
+    ~LinkWork();
+    LinkWork(const LinkWork&) = delete;
+    LinkWork& operator=(const LinkWork&) = delete;
+
+    void setController(QuorDeviceControllerBase* controller);
+
+    /// Makes `client` the link's client (the device controller owns it from now on) and starts the worker
+    /// unless `start` is false. After end() (or without a controller) the client is deleted unrun; false
+    /// then.
+    bool run(CommunicationControllerClient* client, bool start = true);
+    /// Starts the worker on the link's client, unless ended.
+    void start();
+    /// Whether the link's client now is the last one run here (no client was registered after it).
+    bool holdsLink() const;
+    /// See the class. Safe to call again; on the worker itself (a report deleting its owner) it only stops
+    /// further runs, as the worker cannot wait for itself.
+    void end();
+    bool isEnded() const;
+
+private:
+    /// The controller while it exists, else null (m_lock held).
+    QuorDeviceControllerBase* liveController() const;
+
+    QuorDeviceControllerBase* m_controller;
+    std::weak_ptr<const bool> m_controllerLifetime;
+    // Held across a run's registration and start, so that end() sees every client a report on the worker
+    // registers before it, and none after. Taken before the device controller's and the worker's locks.
+    mutable std::mutex m_lock;
+    /// The device controller's number of the last registration made here; 0 before the first.
+    std::uint64_t m_registration = 0;
+    bool m_ended = false;
+};
