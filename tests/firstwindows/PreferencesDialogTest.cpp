@@ -514,7 +514,7 @@ TEST(PreferencesDialog, OpenDialogRequestsOpenTheDialogOverTheMainWindow)
 // A port beyond its field's range, as the settings give it or as the user types it: the field shows the
 // nearest end (once it lets go of the focus), and OK and Apply refuse the number by the setting's name,
 // save nothing and keep the window open; a port in the range is saved.
-TEST(PreferencesDialog, ANumberTypedBeyondItsRangeIsRefusedByItsNameAndNothingIsSaved)
+TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsRefusedByItsNameAndNothingIsSaved)
 {
     Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
     QDPreferences::SetValue("/web/multicast_port", wxString("70000"));
@@ -541,6 +541,16 @@ TEST(PreferencesDialog, ANumberTypedBeyondItsRangeIsRefusedByItsNameAndNothingIs
     };
     int result = wxID_NONE;
     p.dialog->CallAfter([&] {
+        // A failed assertion returns from here: the dialog is ended all the same, so the test reports it.
+        struct EndsTheDialog
+        {
+            wxDialog* dialog;
+            ~EndsTheDialog()
+            {
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            }
+        } ends{p.dialog};
         for (const Row& row : rows)
         {
             const wxString typed = row.typed ? row.typed : "70000";
@@ -567,7 +577,6 @@ TEST(PreferencesDialog, ANumberTypedBeyondItsRangeIsRefusedByItsNameAndNothingIs
             EXPECT_EQ(QDPreferences::GetValue("/web/multicast_port"), "70000");
             EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
         }
-        p.dialog->EndModal(wxID_CANCEL);
     });
     result = p.dialog->ShowModal();
     EXPECT_EQ(result, wxID_OK);
