@@ -15,6 +15,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
+#include "common/ui/FirstShowSize.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/ModalQueue.h"
 #include "common/ui/SizerHelper.h"
@@ -196,6 +197,7 @@ bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unread
     IconSetsHelper::Init();
     DrawVariantHooks::Install();
     ModalQueue::Install();
+    FirstShowSize::Install();
     // One link writer for the program object, kept by a second start in the same process: a new one
     // would install itself over the old, and the old one, going, would restore the writer from before the
     // first start (none) and leave the next start's writer restoring a deleted one.

@@ -49,6 +49,9 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # The accessibility objects of the buttons drawn on canvases (the toolkit under the window library makes
 # those of its own widgets with it).
 pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk)
+# The toolkit under the window library, for the one place where the program corrects how it lays out a
+# window's first show (common/ui/FirstShowSize.cpp).
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 # Sound output of the trigger-signal generator: PortAudio with its class binding.
 pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp portaudio-2.0)
 

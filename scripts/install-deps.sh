@@ -10,6 +10,8 @@ PACKAGES=(
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libwxsqlite3-3.2-dev
     # the accessibility toolkit's headers, for the accessible objects of the buttons drawn on canvases
     libatk1.0-dev
+    # the toolkit's headers, for the one correction of a window's first layout under a window manager
+    libgtk-3-dev
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation

@@ -107,7 +107,7 @@ void KnockFrame::buildGUI()
         SetAcceleratorTable(wxAcceleratorTable(1, &escape));
         close->SetDefault();
         close->SetFocus();
-        Fit();
+        sizer->Fit(this);
         return;
     }
     addGainControls("Gains", m_currentGainCtrls);
@@ -156,8 +156,9 @@ void KnockFrame::buildGUI()
     m_acceptButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { accept(); });
     updateGainViews();
     showLayer(0);
-    Fit();
-    SetMinSize(GetSize());
+    // Through the sizer, so that the window fits its content again once a window manager has told the
+    // width of its frame (fitted by the window's size alone, the frame would take its room from the table).
+    sizer->SetSizeHints(this);
 }
 
 void KnockFrame::addGainControls(const wxString& label, std::vector<wxTextCtrl*>& controls)

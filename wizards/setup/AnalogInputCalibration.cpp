@@ -167,8 +167,14 @@ void AnalogInputCalibrationWizard::CreateControls()
     buttons->Add(new wxButton(panel, ID_WRITE, "Write"), 0, wxALL, 5);
     top->Add(buttons);
 
-    panel->SetSizerAndFit(top);
-    Fit();
+    panel->SetSizer(top);
+    // Fitted through a sizer of its own, the window fits its content again once a window manager has told
+    // the width of its frame: fitted before that, by its size alone, the frame would take its room from
+    // the content and squeeze the buttons.
+    auto* whole = new wxBoxSizer(wxVERTICAL);
+    whole->Add(panel, 1, wxEXPAND);
+    SetSizer(whole);
+    whole->Fit(this);
 }
 
 wxString AnalogInputCalibrationWizard::getMultiplierString(int code) const
