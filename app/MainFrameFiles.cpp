@@ -179,7 +179,8 @@ bool isMsqFile(const wxString& path)
 /// Whether the MSQ file may go on to the connected ECU: a file whose versionInfo names another firmware
 /// or signature than the ECU's description is named against it and applied only when the user agrees,
 /// and not at all when none of its constants is one of the ECU's; an unreadable file is refused here.
-bool msqFitsTheEcu(const wxString& path)
+/// The constants are judged over `ecu`, the bytes the ECU holds.
+bool msqFitsTheEcu(const wxString& path, const STDataModelBase* ecu)
 {
     const wxString file = wxFileName(path).GetFullName();
     STDataIOMSQReader reader;
@@ -207,7 +208,7 @@ bool msqFitsTheEcu(const wxString& path)
                          "%s, signature %s.",
                          file, named(firmware), named(signature), named(description->m_iniVersion),
                          named(description->m_signature));
-    const STDataIOMSQReader::Applied judged = reader.judge(description->getSymbolMgr());
+    const STDataIOMSQReader::Applied judged = reader.judge(description->getSymbolMgr(), ecu);
     const size_t known = judged.symbols.size();
     if (known == 0)
     {
@@ -627,7 +628,8 @@ void MainFrame::OnOpenQuorCfg(const wxString& requested)
         }
         // An MSQ file gets the same choice before any of its values goes out; one written for another
         // firmware is asked about first.
-        if (isMsqFile(path) && !msqFitsTheEcu(path))
+        STDataMgrBase* st = m_controller->getSTDataMgr();
+        if (isMsqFile(path) && !msqFitsTheEcu(path, st ? st->m_deviceModel : nullptr))
             return;
         const auto& prompt = FileCommandServices::get().connectedConfigPrompt;
         const int flags = device->isZelta() ? 13 : 15;
@@ -840,7 +842,17 @@ void MainFrame::openMsq(const wxString& path)
         for (const wxString& line : applied.leftOut)
             userLog(UL_WARNING, "MSQ import left out " + line);
     }
-    box(text, "MSQ import", wxOK | (applied.leftOut.empty() ? wxICON_INFORMATION : wxICON_WARNING));
+    if (!applied.aliases.empty())
+    {
+        text += "\n\nThe file gives these bytes other values under other names:";
+        for (const wxString& line : applied.aliases)
+        {
+            text += "\n  " + line;
+            userLog(UL_WARNING, "MSQ import: " + line);
+        }
+    }
+    box(text, "MSQ import",
+        wxOK | (applied.leftOut.empty() && applied.aliases.empty() ? wxICON_INFORMATION : wxICON_WARNING));
 }
 
 // ---- saving, comparing and uploading configurations ---------------------------------------------

@@ -1,5 +1,6 @@
 // The MSQ tune file reader: every constant of the file with its numbers, matched by name with the
-// constants of a description and applied to the edited copy item by item; what cannot be applied is named.
+// constants of a description and applied to the edited copy item by item; what cannot be applied is named,
+// and so is every byte the file's constants give different values.
 #pragma once
 #include "common/QuorMatrix.h"
 
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class STDataMgrBase;
@@ -44,31 +47,39 @@ public:
     const MsqConstant* find(const wxString& name) const;
 
     /// The numbers of the constant named as `symbol` is, laid out as the symbol's rows (its second
-    /// dimension) and columns; null with the reason in `why` when the file has no such constant or it
-    /// holds another number of values.
+    /// dimension) and columns; null with the reason in `why` when the file has no such constant, it holds
+    /// another number of values or more rows or columns than a table holds.
     std::unique_ptr<QuorMatrix<double>> valuesFor(const Symbol& symbol, wxString* why = nullptr) const;
 
     /// What applying the file to a configuration did.
     struct Applied
     {
-        /// The constants written into the edited copy, in file order.
+        /// The constants written whole into the edited copy, in file order.
         std::vector<const Symbol*> symbols;
         /// One line per constant left out, "name: why": the file's constants this description has not or
-        /// cannot take, then the description's constants the file does not hold.
+        /// cannot take (of a table whose other values were written, the first value not taken), then the
+        /// description's constants the file does not hold.
         wxArrayString leftOut;
         /// The file's constants among them that were not applied (the first lines of leftOut); the rest
         /// are the description's constants the file does not hold.
         size_t notApplied = 0;
+        /// One line for each set of the file's values that give the same bits different values where one
+        /// new value was taken: the values taken and the others, which gave what was held. The constants of
+        /// the others are neither applied nor left out.
+        wxArrayString aliases;
     };
     /// Writes every constant of the file that names a constant of `symbols` and whose every value the
     /// constant holds into the edited copy of `manager`; a constant with one value it cannot hold is left
-    /// out whole.
+    /// out whole. Values that share bits (aliases of one byte) are taken together: those that give the
+    /// bits the manager's edited copy holds yield to one other value; two other values, or one alias
+    /// refused, leave the bits as they are and each alias out.
     Applied applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const;
-    /// The same into a configuration image: every byte of an applied constant is marked as set by the
-    /// file (dirty), whether or not it changed.
+    /// The same into a configuration image, whose bytes are what the aliases are judged against: every
+    /// byte of an applied constant is marked as set by the file (dirty), whether or not it changed.
     Applied applyTo(SymbolMgr& symbols, STDataModelBase& model) const;
-    /// What applyTo would apply and leave out, with nothing written anywhere.
-    Applied judge(SymbolMgr& symbols) const;
+    /// What applyTo would apply and leave out over the bytes of `held` (every byte 0 without), with
+    /// nothing written anywhere.
+    Applied judge(SymbolMgr& symbols, const STDataModelBase* held = nullptr) const;
 
     /// Empty when every number (in the symbol's units) stands for a raw number of the symbol's element
     /// (Symbol::rawOfValue), else why the first that does not fails; the raw numbers go into `raws`.
@@ -76,9 +87,14 @@ public:
                            std::vector<double>* raws = nullptr);
 
 private:
-    /// Applies through `set` (symbol, row, column, value in the symbol's units, its raw number).
-    Applied apply(SymbolMgr& symbols,
-                  const std::function<void(const Symbol&, unsigned, unsigned, double, double)>& set) const;
+    /// Applies through `set` (symbol, row, column, value in the symbol's units, its raw number); the
+    /// aliases of one byte are judged against the bytes of `held` (0 without). The bytes of every value
+    /// written go into `given`.
+    Applied apply(SymbolMgr& symbols, const STDataModelBase* held,
+                  const std::function<void(const Symbol&, unsigned, unsigned, double, double)>& set,
+                  std::set<std::pair<int, int>>* given) const;
+    /// Why the constant cannot give `symbol` its values (no numbers, another count), empty when it can.
+    static wxString countMisfit(const MsqConstant& constant, const Symbol& symbol);
 
     std::vector<MsqConstant> m_constants;
     wxString m_error;

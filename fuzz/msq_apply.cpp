@@ -1,15 +1,22 @@
 // Feeds arbitrary bytes as an opened MSQ file applied to a firmware's description, as File > Open of an
 // MSQ does: the tune reader's judgement of what it would apply, its application to a configuration image,
-// and the values it gives each of the description's constants. Only the reader's public calls are used.
+// the values it gives each of the description's constants, and its application over the first start's
+// description to the configuration-data manager on line, whose write queue then sends the changes. Only
+// the reader's public calls are used.
 //
 // What must hold: the judgement names what the application then applies and leaves out, in the same
-// order; the application writes only bytes of the constants it applied, and every byte of them is marked
-// set by the file; the values of a constant have its rows and columns, or the reason there are none.
+// order; the application writes only bytes of the file's constants, and every byte of those it applied is
+// marked set by the file; the values of a constant have its rows and columns, or the reason there are
+// none; the manager's writes carry the bytes of its edited copy, and its copy of the ECU is not touched.
 #include "common/DirHelper.h"
+#include "data/QuorCommand.h"
+#include "data/STDataIO.h"
 #include "data/STDataIOMSQReader.h"
+#include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "fuzz/FuzzFiles.h"
+#include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -19,8 +26,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -49,6 +58,72 @@ offsets = array, U16, 32, [6], "us", 1, 0, 0, 65535, 0
 
 wxString g_folder;
 std::unique_ptr<MTConfigData> g_description;
+/// The description the first start loads, every flag off.
+std::unique_ptr<MTConfigData> g_shipped;
+
+/// Takes the writes the manager sends.
+class Sink : public CommandRequestBase
+{
+public:
+    void request(std::unique_ptr<QuorCommand> command) override
+    {
+        if (auto* write = dynamic_cast<WritePageCommand*>(command.get()))
+            writes.push_back(*write);
+    }
+    std::vector<WritePageCommand> writes;
+};
+
+/// The bytes of each of the file's constants that name one of the description's.
+std::set<std::pair<int, int>> fileArea(const STDataIOMSQReader& tune, SymbolMgr& symbols)
+{
+    std::set<std::pair<int, int>> area;
+    for (const MsqConstant& constant : tune.constants())
+        if (const Symbol* symbol = symbols.getSymbol(constant.name))
+            for (long i = 0; i < std::max<long>(symbol->pageBytes(), symbol->m_sizeOf); ++i)
+                area.insert({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)});
+    return area;
+}
+
+/// The file applied on line over the shipped description, as File > Open of an MSQ does, then sent.
+void applyOnLine(const STDataIOMSQReader& tune)
+{
+    SymbolMgr& symbols = g_shipped->getSymbolMgr();
+    STDataModelSerial edited(g_shipped->getSymbolTable(), &g_shipped->getVEZADescriptor());
+    STDataModelSerial device(g_shipped->getSymbolTable(), &g_shipped->getVEZADescriptor());
+    for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+        {
+            const auto byte = static_cast<unsigned char>((page * 31 + offset * 7) & 0xFF);
+            edited.setRawData(byte, page, offset, ECU);
+            device.setRawData(byte, page, offset, ECU);
+        }
+    const STDataModelSerial before(edited);
+    Sink sink;
+    STDataIOSIPR io(&sink, nullptr);
+    {
+        STDataMgrFacade mgr;
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        mgr.setInput(&io);
+        mgr.setLinkState(true, true);
+        tune.applyTo(symbols, mgr);
+        mgr.requestWriteAllDirty();
+        fuzzfiles::deliverEvents();
+    }
+    const std::set<std::pair<int, int>> area = fileArea(tune, symbols);
+    for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+        {
+            if (device.getRawData(page, offset) != before.getRawData(page, offset))
+                abort();
+            if (edited.getRawData(page, offset) != before.getRawData(page, offset) &&
+                !area.count({page, offset}))
+                abort();
+        }
+    for (const WritePageCommand& write : sink.writes)
+        if (write.value != edited.getRawData(int(write.page), int(write.offset)))
+            abort();
+}
 
 bool sameApplied(const STDataIOMSQReader::Applied& a, const STDataIOMSQReader::Applied& b)
 {
@@ -75,6 +150,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!MTConfigHelper::parseMTConfigData(info, g_description.get(), false, options) ||
         !g_description->getSymbol("primePulse") || !g_description->getSymbol("wide"))
         abort();
+    g_shipped = std::make_unique<MTConfigData>();
+    // Every flag the description asks is given, and off, as a first start without settings has them.
+    BoolHash flags;
+    std::ifstream shipped(QUOR_FUZZ_SHIPPED_DESCRIPTION);
+    for (std::string line; std::getline(shipped, line);)
+        if (line.compare(0, 4, "#if ") == 0)
+            flags[wxString::FromUTF8(line.substr(4)).Trim()] = false;
+    K7iniParser parser(g_shipped.get(), &flags);
+    parser.parse(QUOR_FUZZ_SHIPPED_DESCRIPTION, true);
+    if (!parser.getProblems().empty() || !g_shipped->getSymbol("inj_stepper_high_thres"))
+        abort();
     return 0;
 }
 
@@ -94,24 +180,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const STDataIOMSQReader::Applied applied = tune.applyTo(symbols, model);
     if (!sameApplied(judged, applied))
         abort();
-    std::set<std::pair<int, int>> area;
+    std::set<std::pair<int, int>> whole;
     for (const Symbol* symbol : applied.symbols)
     {
         if (!symbol)
             abort();
         for (long i = 0; i < symbol->pageBytes(); ++i)
-            area.insert({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)});
+            whole.insert({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)});
     }
+    const std::set<std::pair<int, int>> area = fileArea(tune, symbols);
     for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
         for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
         {
-            const bool inside = area.count({page, offset}) != 0;
             const bool touched = model.getRawData(page, offset) != 0 || model.isDataDirty(page, offset);
-            if (touched && !inside)
+            if (touched && !area.count({page, offset}))
                 abort();
-            if (inside && !model.isDataDirty(page, offset))
+            if (whole.count({page, offset}) && !model.isDataDirty(page, offset))
                 abort();
         }
+    applyOnLine(tune);
 
     for (const auto& entry : g_description->getSymbolTable())
     {

@@ -367,22 +367,40 @@ bool Symbol::rawOfValue(double value, double& raw, wxString* why) const
     if (hi - lo + 1 > MAX_SEARCHED_RAWS)
         return refuse(wxString::Format("value %g is not the value of the raw number %s gives for it", value,
                                        m_exprToRaw));
-    double best = 0, bestApart = std::numeric_limits<double>::infinity();
+    // Far beyond every value the differences round to one number: the value shown nearer is then the one
+    // on the side of the wanted value.
+    const auto nearerShown = [value](double shown, double other) {
+        const double a = std::fabs(shown - value), b = std::fabs(other - value);
+        if (a != b)
+            return a < b;
+        if (shown < value && other < value)
+            return shown > other;
+        if (shown > value && other > value)
+            return shown < other;
+        return false;
+    };
+    bool found = false;
+    double best = 0, bestShown = 0;
     for (double candidate = lo; candidate <= hi; ++candidate)
-        if (distance(candidate, apart) && apart < bestApart)
+    {
+        double shown = 0;
+        if (!formula.evaluate(m_exprFromRaw, candidate, shown) || !std::isfinite(shown))
+            continue;
+        if (!found || nearerShown(shown, bestShown))
         {
             best = candidate;
-            bestApart = apart;
+            bestShown = shown;
+            found = true;
         }
-    if (bestApart <= tolerance)
+    }
+    if (!found)
+        return refuse(wxString::Format("no raw number %g..%g has a value by %s", lo, hi, m_exprFromRaw));
+    if (std::fabs(bestShown - value) <= tolerance)
     {
         raw = best;
         return true;
     }
-    if (!std::isfinite(bestApart))
-        return refuse(wxString::Format("no raw number %g..%g has a value by %s", lo, hi, m_exprFromRaw));
-    double nearest = 0;
-    formula.evaluate(m_exprFromRaw, best, nearest);
+    const double nearest = bestShown;
     return refuse(
         wxString::Format("value %g is the value of no raw number %g..%g (the nearest, raw %g, is %g)", value,
                          lo, hi, best, nearest));

@@ -911,6 +911,13 @@ wxString FirmwareConfigManager::getCreateConfigResult()
                 text += wxString::Format("    ... and %zu more\n", m_msqApplied.leftOut.size() - 20);
             text += "\n";
         }
+        if (!m_msqApplied.aliases.empty())
+        {
+            text += "The file gives these bytes other values under other names:\n";
+            for (const wxString& line : m_msqApplied.aliases)
+                text += "    " + line + "\n";
+            text += "\n";
+        }
         if (isConfigRefused())
             text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
         return text;
@@ -1143,6 +1150,9 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
             text += wxString::Format("%u item(s) of the file were not uploaded:\n",
                                      static_cast<unsigned>(leftOut.size())) +
                     listed(leftOut);
+        if (m_msq && !m_msqApplied.aliases.empty())
+            text +=
+                "The file gives these bytes other values under other names:\n" + listed(m_msqApplied.aliases);
         // What the file does not give is not verified either: the ECU keeps its own values there.
         wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
         if (m_msq)
@@ -1175,6 +1185,8 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
                                        : "%u item(s) of the file cannot be compared:\n",
                                  static_cast<unsigned>(leftOut.size())) +
                 listed(leftOut);
+    if (m_msq && !m_msqApplied.aliases.empty())
+        text += "The file gives these bytes other values under other names:\n" + listed(m_msqApplied.aliases);
     if (m_differences)
     {
         // A value the byte compare named above is not named again in the words of the compare by name.

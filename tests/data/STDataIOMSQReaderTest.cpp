@@ -182,6 +182,8 @@ TEST(MsqReaderFormulas, AValueIsTakenBackOnlyAsTheRawWhoseValueItIsAndAnyOtherLe
         {"boost", "x < 50 ? x + 50 : x + x", "x < 100 ? x - 50 : x / 2", 0},
         // A to-raw formula that cannot be computed: the raw is found by the from-raw one.
         {"doubled", "x * 2", "x / undefinedFactor", 0},
+        // Falling: the highest raw has the lowest value.
+        {"falling", "100 - x * 0.392", "(100 - x) / 0.392", 3},
     };
     struct Case
     {
@@ -202,6 +204,22 @@ TEST(MsqReaderFormulas, AValueIsTakenBackOnlyAsTheRawWhoseValueItIsAndAnyOtherLe
         {"doubled", "84", 42, ""},
         {"doubled", "85", -1,
          "doubled: value 85 is the value of no raw number 0..255 (the nearest, raw 42, is 84)"},
+        // Far beyond every value the nearest is the value at that end.
+        {"prime", "1e308", -1,
+         "prime: value 1e+308 is the value of no raw number 0..255 (the nearest, raw 255, is 47.5)"},
+        {"prime", "-1e308", -1,
+         "prime: value -1e+308 is the value of no raw number 0..255 (the nearest, raw 0, is 0)"},
+        {"falling", "1e308", -1,
+         "falling: value 1e+308 is the value of no raw number 0..255 (the nearest, raw 0, is 100)"},
+        {"falling", "-1e308", -1,
+         "falling: value -1e+308 is the value of no raw number 0..255 (the nearest, raw 255, is 0.04)"},
+        {"doubled", "1.7e308", -1,
+         "doubled: value 1.7e+308 is the value of no raw number 0..255 (the nearest, raw 255, is 510)"},
+        {"doubled", "-1.7e308", -1,
+         "doubled: value -1.7e+308 is the value of no raw number 0..255 (the nearest, raw 0, is 0)"},
+        {"prime", "inf", -1, "prime: value inf is not a finite number"},
+        {"falling", "-inf", -1, "falling: value -inf is not a finite number"},
+        {"doubled", "nan", -1, "doubled: value nan is not a finite number"},
     };
     VEZADescriptor layout;
     layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
@@ -236,5 +254,69 @@ TEST(MsqReaderFormulas, AValueIsTakenBackOnlyAsTheRawWhoseValueItIsAndAnyOtherLe
         EXPECT_FALSE(image.isDataDirty(0, symbol->m_offset) && c.byte < 0)
             << "a refused value marked its byte";
     }
+    registry.clear();
+}
+
+TEST(MsqReaderValues, AConstantIsHandedBackWholeOrRefusedWithItsReason)
+{
+    struct Case
+    {
+        const char* name;
+        int cols;
+        int rows;
+        /// Empty when the values come back whole.
+        const char* why;
+    };
+    const Case cases[] = {
+        {"map", 8, 8, ""},
+        {"widest", 32, 2, ""},
+        {"row", 64, 1, "constant 'row' is 64 x 1 values, more than a table of 32 x 32 holds"},
+        {"column", 1, 64, "constant 'column' is 1 x 64 values, more than a table of 32 x 32 holds"},
+    };
+    VEZADescriptor layout;
+    layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    SymbolMgr registry;
+    std::string constants;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        registry
+            .addSymbol(
+                Symbol::createArray(cases[i].name, cases[i].cols, cases[i].rows, 0, static_cast<int>(i) * 64))
+            ->setFormat(1, 0, 0, 255, 0);
+        constants += std::string("<constant name=\"") + cases[i].name + "\">";
+        for (int v = 0; v < cases[i].cols * cases[i].rows; ++v)
+            constants += std::to_string(v % 200 + 1) + " ";
+        constants += "</constant>";
+    }
+    TempDir dir;
+    const wxString path = dir.write("wide.msq", "<?xml version=\"1.0\"?>\n<msq><page number=\"0\">" +
+                                                    constants + "</page></msq>\n");
+    STDataIOMSQReader reader;
+    ASSERT_TRUE(reader.read(path)) << reader.getError();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString why;
+        const std::unique_ptr<QuorMatrix<double>> values =
+            reader.valuesFor(*registry.getSymbol(c.name), &why);
+        EXPECT_EQ(why.ToStdString(), c.why);
+        if (*c.why)
+        {
+            EXPECT_FALSE(values);
+            continue;
+        }
+        ASSERT_TRUE(values);
+        ASSERT_EQ(values->getColCount(), unsigned(c.cols));
+        ASSERT_EQ(values->getRowCount(), unsigned(c.rows));
+        for (int v = 0; v < c.cols * c.rows; ++v)
+            EXPECT_EQ(values->get(unsigned(v)), v % 200 + 1) << v;
+    }
+    // The file's application is not bound by a table's size: every value of each reaches its byte.
+    STDataModelSerial image(registry.m_allSymbols, &layout);
+    const STDataIOMSQReader::Applied applied = reader.applyTo(registry, image);
+    EXPECT_EQ(applied.notApplied, 0u) << applied.leftOut[0];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int v = 0; v < cases[i].cols * cases[i].rows; ++v)
+            EXPECT_EQ(image.getRawData(0, static_cast<int>(i) * 64 + v), v % 200 + 1) << cases[i].name << v;
     registry.clear();
 }

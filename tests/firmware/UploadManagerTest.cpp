@@ -11,6 +11,7 @@
 #include "data/QuorCommand.h"
 #include "data/STDataIOMSQ.h"
 #include "data/STDataIOMSQReader.h"
+#include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigCreator.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -703,6 +706,368 @@ TEST(ShippedDescriptionsMsq, EveryConstantComesBackFromTheExportByteForByteAndVe
             << manager.getConfigVerifyResultString();
         MTConfigHelper::s_mtConfigData = shown;
     }
+}
+
+} // namespace upload_manager_tests
+
+namespace upload_manager_tests {
+namespace {
+
+/// The bits of each byte (page, offset) the constant's values are stored in.
+std::map<std::pair<int, int>, unsigned> bitsOf(const Symbol& symbol)
+{
+    std::map<std::pair<int, int>, unsigned> bits;
+    if (symbol.m_bitLo == -1)
+    {
+        for (long i = 0; i < symbol.pageBytes(); ++i)
+            bits[{symbol.m_pageNo, symbol.m_offset + static_cast<int>(i)}] = 0xFF;
+        return bits;
+    }
+    const int size = std::max(1, std::min(4, symbol.m_sizeOf));
+    const uint64_t mask = ((uint64_t(1) << (symbol.m_bitHi - symbol.m_bitLo + 1)) - 1) << symbol.m_bitLo;
+    for (int i = 0; i < size; ++i)
+        if (const unsigned byte = unsigned(mask >> (8 * (size - 1 - i))) & 0xFF)
+            bits[{symbol.m_pageNo, symbol.m_offset + i}] = byte;
+    return bits;
+}
+
+/// The sets of two or more constants whose bits overlap, each in the order of the MSQ file.
+std::vector<std::vector<const Symbol*>> sharedBytes(const std::vector<const Symbol*>& constants,
+                                                    const STDataIOMSQReader& file)
+{
+    std::vector<size_t> parent(constants.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i)
+            i = parent[i];
+        return i;
+    };
+    std::map<std::pair<int, int>, std::vector<std::pair<size_t, unsigned>>> owners;
+    for (size_t i = 0; i < constants.size(); ++i)
+        for (const auto& byte : bitsOf(*constants[i]))
+        {
+            for (const auto& other : owners[byte.first])
+                if (other.second & byte.second)
+                    parent[root(other.first)] = root(i);
+            owners[byte.first].push_back({i, byte.second});
+        }
+    std::map<wxString, size_t> order;
+    for (size_t i = 0; i < file.constants().size(); ++i)
+        order.emplace(file.constants()[i].name, i);
+    std::map<size_t, std::vector<const Symbol*>> sets;
+    for (size_t i = 0; i < constants.size(); ++i)
+        sets[root(i)].push_back(constants[i]);
+    std::vector<std::vector<const Symbol*>> shared;
+    for (auto& set : sets)
+    {
+        if (set.second.size() < 2)
+            continue;
+        std::sort(set.second.begin(), set.second.end(), [&order](const Symbol* a, const Symbol* b) {
+            return order.at(a->getName()) < order.at(b->getName());
+        });
+        shared.push_back(set.second);
+    }
+    return shared;
+}
+
+/// Moves the first value of the constant by `step`: a bit setting to another option, a number to another raw
+/// number of its range.
+void stepFirstValue(STDataModelSerial& model, const Symbol& symbol, int step)
+{
+    if (symbol.m_bitLo != -1)
+    {
+        const unsigned options = 1u << (symbol.m_bitHi - symbol.m_bitLo + 1);
+        model.setModelData(symbol, 0, 0, double((model.getBits(symbol) + unsigned(step)) % options));
+        return;
+    }
+    if (symbol.m_float)
+    {
+        model.setModelData(symbol, 0, 0, model.getViewerData(symbol, 0, 0) + step);
+        return;
+    }
+    double lo = 0, hi = 0;
+    symbol.rawRange(lo, hi);
+    const int64_t raw = model.getRawModelData(symbol, 0, 0);
+    ASSERT_TRUE(model.setRawModelData(symbol, 0, 0, raw + step <= hi ? raw + step : raw - step))
+        << symbol.getName();
+}
+
+/// The element of the constant in an MSQ text, "<constant ...>...</constant>".
+std::string constantElement(const std::string& text, const wxString& name)
+{
+    const size_t at = text.find(" name=\"" + name.ToStdString() + "\"");
+    const size_t start = at == std::string::npos ? at : text.rfind("<constant", at);
+    const size_t end = start == std::string::npos ? start : text.find("</constant>", start);
+    return end == std::string::npos ? std::string() : text.substr(start, end + 11 - start);
+}
+
+/// The text with the element of `name` replaced by `element`.
+std::string withElement(std::string text, const wxString& name, const std::string& element)
+{
+    const std::string old = constantElement(text, name);
+    const size_t at = text.find(old);
+    return old.empty() ? std::string() : text.replace(at, old.size(), element);
+}
+
+/// The bits of the constant's first value (of a table its first element).
+std::map<std::pair<int, int>, unsigned> firstValueBits(const Symbol& symbol)
+{
+    std::map<std::pair<int, int>, unsigned> bits = bitsOf(symbol);
+    if (symbol.m_order != 0)
+        bits.erase(bits.lower_bound({symbol.m_pageNo, symbol.m_offset + symbol.elementSize()}), bits.end());
+    return bits;
+}
+
+/// Whether the two models give the bits both constants' first values take different values.
+bool disagree(const Symbol& a, const Symbol& b, const STDataModelBase& one, const STDataModelBase& two)
+{
+    const auto bitsOfB = firstValueBits(b);
+    for (const auto& byte : firstValueBits(a))
+    {
+        const auto both = bitsOfB.find(byte.first);
+        if (both == bitsOfB.end())
+            continue;
+        const unsigned common = byte.second & both->second;
+        if ((one.getRawData(byte.first.first, byte.first.second) ^
+             two.getRawData(byte.first.first, byte.first.second)) &
+            common)
+            return true;
+    }
+    return false;
+}
+
+/// Where the bytes of the constants' bits differ, named; empty when none.
+std::string differingBits(const std::vector<const Symbol*>& constants, const STDataModelBase& want,
+                          const STDataModelBase& now)
+{
+    std::string text;
+    for (const Symbol* symbol : constants)
+        for (const auto& byte : bitsOf(*symbol))
+        {
+            const unsigned a = want.getRawData(byte.first.first, byte.first.second) & byte.second;
+            const unsigned b = now.getRawData(byte.first.first, byte.first.second) & byte.second;
+            if (a != b)
+                text += wxString::Format(" %s (page %d byte %d): %u, not %u;", symbol->getName(),
+                                         byte.first.first, byte.first.second, b, a)
+                            .ToStdString();
+        }
+    return text;
+}
+
+} // namespace
+
+// Constants that share a byte are each written by the MSQ export. Of every such set in every shipped
+// description the first, a middle and the last in the file's order is edited alone, edited beside another
+// alias that gives the byte another value, and refused beside another's edit; each file is opened offline,
+// verified against the ECU it came from and uploaded to it. The byte is the edit, or a box names the
+// constants whose values disagree and nothing calls a value not taken applied or successful; a refused
+// alias leaves its byte.
+TEST(ShippedDescriptionsMsq, AnEditOfAConstantThatSharesItsByteIsTakenOrEveryAliasIsNamed)
+{
+    UploadFolders folders;
+    TempDir work;
+    MTConfigData* const shown = MTConfigHelper::s_mtConfigData;
+    size_t edits = 0, conflicts = 0, refusals = 0;
+    std::set<std::string> files;
+    for (const ShippedDescription& shipped : ShippedDescriptions)
+    {
+        // The flags choose other conversions, not other bytes: each file's aliases are taken once.
+        if (!files.insert(shipped.file).second)
+            continue;
+        SCOPED_TRACE(shipped.name);
+        MTConfigData description;
+        const wxString file = QUOR_TEST_DATA_DIR "/../../../" + wxString(shipped.file);
+        BoolHash flags;
+        for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(file)), '\n', 0))
+            if (line.StartsWith("#if "))
+                flags[line.Mid(4).Trim()] = false;
+        for (const auto& flag : shipped.flags)
+            flags[flag.first] = flag.second;
+        K7iniParser parser(&description, &flags);
+        parser.parse(file, true);
+        ASSERT_TRUE(parser.getProblems().empty()) << parser.getProblems()[0];
+        description.m_iniVersion = shipped.version;
+        description.m_valid = true;
+        MTConfigHelper::s_mtConfigData = &description;
+        const std::vector<const Symbol*> constants = pageConstants(description);
+        STDataModelSerial source(description.getSymbolTable(), &description.getVEZADescriptor());
+        giveEveryConstantARaw(constants, source);
+        const auto exported = [&](STDataModelSerial& model, const wxString& name) {
+            const wxString path = work.file(name);
+            STDataIOMSQ writer(&description.getSymbolMgr(), &description.getVEZADescriptor(),
+                               wxArrayString(1, &path));
+            writer.setModel(&model);
+            EXPECT_TRUE(writer.writeAllData()) << writer.getError();
+            return TempDir::read(path);
+        };
+        const std::string original = exported(source, "source.msq");
+        STDataIOMSQReader sourceFile;
+        ASSERT_TRUE(sourceFile.read(work.file("source.msq")));
+        const std::vector<std::vector<const Symbol*>> shared = sharedBytes(constants, sourceFile);
+
+        for (const std::vector<const Symbol*>& aliases : shared)
+            for (const size_t at : std::set<size_t>{0, aliases.size() / 2, aliases.size() - 1})
+            {
+                const Symbol& edited = *aliases[at];
+                const Symbol& other = *aliases[(at + 1) % aliases.size()];
+                STDataModelSerial alone(source);
+                stepFirstValue(alone, edited, 1);
+                const std::string editText = constantElement(exported(alone, "alone.msq"), edited.getName());
+                // The other alias's edit of its first value, where that gives the bits it shares with the
+                // edited value another value than this edit.
+                std::string otherText;
+                for (int step = 1; step < 4 && otherText.empty(); ++step)
+                {
+                    STDataModelSerial beside(source);
+                    stepFirstValue(beside, other, step);
+                    if (!differingBits({&other}, source, beside).empty() &&
+                        disagree(edited, other, alone, beside))
+                        otherText = constantElement(exported(beside, "beside.msq"), other.getName());
+                }
+                enum Kind
+                {
+                    ALONE,
+                    DISAGREE,
+                    REFUSED
+                };
+                for (const Kind kind : {ALONE, DISAGREE, REFUSED})
+                {
+                    // An edit beside another alias's is tried at the set's first alias.
+                    if (kind != ALONE && (otherText.empty() || at != 0))
+                        continue;
+                    SCOPED_TRACE(edited.getName() + " of " + wxString::Format("%zu", aliases.size()) +
+                                 (kind == ALONE      ? " alone"
+                                  : kind == DISAGREE ? " beside "
+                                                     : " refused beside ") +
+                                 (kind == ALONE ? wxString() : other.getName()));
+                    std::string text = original;
+                    if (kind == REFUSED)
+                    {
+                        const std::string element = constantElement(text, edited.getName());
+                        const size_t open = element.find('>');
+                        text = withElement(text, edited.getName(),
+                                           element.substr(0, open + 1) + "1e308</constant>");
+                    }
+                    else
+                        text = withElement(text, edited.getName(), editText);
+                    if (kind != ALONE)
+                        text = withElement(text, other.getName(), otherText);
+                    ASSERT_FALSE(text.empty());
+                    const wxString path = work.write("edited.msq", text);
+                    (kind == ALONE ? edits : kind == DISAGREE ? conflicts : refusals) += 1;
+                    // The bytes the program and the ECU must end with, and the aliases whose values of the
+                    // file they no longer hold.
+                    const STDataModelSerial& want = kind == ALONE ? alone : source;
+                    std::vector<wxString> yielded;
+                    for (const Symbol* alias : aliases)
+                        if (kind == ALONE && alias != &edited &&
+                            !differingBits({alias}, source, alone).empty())
+                            yielded.push_back(alias->getName());
+                    const auto namesTheDisagreement = [&](const wxString& said) {
+                        return kind == ALONE || (said.Contains(edited.getName() + ": ") &&
+                                                 said.Contains(other.getName() + ": "));
+                    };
+
+                    // Opened offline over the configuration the file came from.
+                    STDataModelSerial shownCopy(source), deviceCopy(source);
+                    STDataMgrFacade mgr;
+                    mgr.setModel(&shownCopy);
+                    mgr.setDeviceModel(&deviceCopy);
+                    STDataIOMSQReader reader;
+                    ASSERT_TRUE(reader.read(path));
+                    const STDataIOMSQReader::Applied applied =
+                        reader.applyTo(description.getSymbolMgr(), mgr);
+                    EXPECT_EQ(differingBits(aliases, want, shownCopy), "");
+                    const wxString leftOut = wxJoin(applied.leftOut, '\n');
+                    EXPECT_TRUE(namesTheDisagreement(leftOut)) << leftOut;
+                    EXPECT_EQ(applied.notApplied == 0, kind == ALONE) << leftOut;
+                    const wxString lines = " " + wxJoin(applied.aliases, '\n');
+                    // An alias is applied unless a value of it was not taken, and named beside the edit
+                    // where the file's value of it is no longer what the bytes hold.
+                    for (const Symbol* alias : aliases)
+                    {
+                        const bool named =
+                            std::find(yielded.begin(), yielded.end(), alias->getName()) != yielded.end();
+                        const bool taken = std::find(applied.symbols.begin(), applied.symbols.end(), alias) !=
+                                           applied.symbols.end();
+                        if (kind == ALONE)
+                            EXPECT_EQ(taken, !named) << alias->getName();
+                        else if (alias == &edited || alias == &other)
+                            EXPECT_FALSE(taken) << alias->getName();
+                        const bool inLines = lines.Contains(" " + alias->getName() + " ") ||
+                                             lines.Contains(" " + alias->getName() + "[");
+                        EXPECT_EQ(inLines, named || (!yielded.empty() && alias == &edited))
+                            << alias->getName() << " in " << lines;
+                    }
+
+                    // Config Verify against the ECU that holds what the file came from, once for each set:
+                    // it compares the bytes the upload's read-back compares.
+                    RecordingController controller;
+                    controller.m_deviceInfo.m_firmwareInfo.setFirmwareVersion(shipped.version);
+                    STDataModelSerial ecu(source);
+                    EventSink sink;
+                    if (at == 0)
+                    {
+                        FirmwareConfigManager manager(&controller, &ecu);
+                        manager.AddEvtHandler(&sink);
+                        ASSERT_EQ(FirmwareConfigManager::INIT_READY,
+                                  manager.init(-1, FirmwareConfigManager::CONFIG_BOTH));
+                        manager.createUploadConfig(path);
+                        manager.verifyConfigFromECU();
+                        controller.deliver(MARKER, {2});
+                        controller.deliver(TABLEDATA, {1, 0});
+                        controller.deliver(MARKER, {3});
+                        sink.flush();
+                        const wxString said = manager.getConfigVerifyResultString();
+                        EXPECT_TRUE(said.StartsWith("Verify config failed!\n")) << said;
+                        EXPECT_TRUE(namesTheDisagreement(said)) << said;
+                    }
+
+                    // Config upload to it: what it writes, and what the box says of it.
+                    controller.requests.clear();
+                    sink.events.clear();
+                    FirmwareConfigManager manager(&controller, &ecu);
+                    manager.AddEvtHandler(&sink);
+                    ASSERT_EQ(FirmwareConfigManager::INIT_READY,
+                              manager.init(-1, FirmwareConfigManager::CONFIG_BOTH));
+                    manager.createUploadConfig(path);
+                    EXPECT_EQ(manager.createUploadConfigData(), kind == ALONE);
+                    const wxString summary = manager.getCreateConfigResult();
+                    EXPECT_TRUE(namesTheDisagreement(summary)) << summary;
+                    manager.uploadConfigToECU();
+                    for (const auto& command : controller.requests)
+                        if (auto* write = dynamic_cast<WritePageCommand*>(command.get()))
+                            ecu.setRawData(write->value, int(write->page), int(write->offset), ECU);
+                    for (int i = 0; i < manager.getExpectedAckCount(); ++i)
+                        controller.deliver(ACK);
+                    sink.flush();
+                    ASSERT_TRUE(sink.has("burnt"));
+                    // The read-back the upload window asks for once the ECU has burnt.
+                    manager.verifyConfig(false);
+                    controller.deliver(MARKER, {2});
+                    controller.deliver(TABLEDATA, {1, 0});
+                    controller.deliver(MARKER, {3});
+                    sink.flush();
+                    EXPECT_EQ(differingBits(aliases, want, ecu), "");
+                    const wxString said = manager.getConfigVerifyResultString();
+                    EXPECT_TRUE(said.StartsWith(kind == ALONE ? "Verify config was successful!\n"
+                                                              : "Verify config failed!\n"))
+                        << said;
+                    EXPECT_TRUE(namesTheDisagreement(said)) << said;
+                    EXPECT_FALSE(said.Contains("already held")) << said;
+                    for (const wxString& name : yielded)
+                        EXPECT_TRUE(said.Contains(" " + name + " ") || said.Contains(" " + name + "["))
+                            << name << " not named in " << said;
+                }
+            }
+    }
+    MTConfigHelper::s_mtConfigData = shown;
+    std::cout << edits << " edits alone, " << conflicts << " beside a disagreeing alias, " << refusals
+              << " refused beside an edit\n";
+    EXPECT_GT(edits, 0u);
+    EXPECT_GT(conflicts, 0u);
+    EXPECT_GT(refusals, 0u);
 }
 
 } // namespace upload_manager_tests
