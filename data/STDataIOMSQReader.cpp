@@ -60,11 +60,13 @@ std::vector<const Symbol*> pageConstants(SymbolMgr& symbols)
 {
     std::vector<const Symbol*> out;
     std::set<int> pages;
-    for (auto& entry : symbols.getTheSymbolOrder())
+    // The order is sorted afresh at each call: asked once, not once a page.
+    Int2SymbolArrayHash& order = symbols.getTheSymbolOrder();
+    for (auto& entry : order)
         pages.insert(entry.first);
     for (int page : pages)
     {
-        SymbolArray* list = symbols.getTheSymbolOrder()[page];
+        SymbolArray* list = order[page];
         if (!list)
             continue;
         for (const Symbol* symbol : *list)

@@ -176,13 +176,29 @@ SymbolGroup* SymbolMgr::getGroup(const wxString& name) const
     return it == m_groups.end() ? nullptr : it->second;
 }
 
+namespace {
+/// The place of the symbol's type name ("ARRAY", "BIT", "EXPR", "SCALAR") in alphabetical order: the sort
+/// orders by the names without making them for every comparison.
+int typeRank(const Symbol& symbol)
+{
+    if (symbol.m_bitLo != -1)
+        return 1;
+    if (symbol.m_order != 0)
+        return 0;
+    if (!symbol.m_expr.empty())
+        return 2;
+    return 3;
+}
+} // namespace
+
 int SymbolMgr::compareByPageAndOffset(Symbol** a, Symbol** b)
 {
     if ((*a)->m_pageNo != (*b)->m_pageNo)
         return (*a)->m_pageNo < (*b)->m_pageNo ? -1 : 1;
     if ((*a)->getOffset() != (*b)->getOffset())
         return (*a)->getOffset() < (*b)->getOffset() ? -1 : 1;
-    return (*a)->getType().compare((*b)->getType());
+    const int ta = typeRank(**a), tb = typeRank(**b);
+    return ta == tb ? 0 : ta < tb ? -1 : 1;
 }
 
 void SymbolMgr::clearPageOrder()
