@@ -100,6 +100,8 @@ quor_label(long "^IniFileTester\\.(BothWaysAgreeOnEveryValueOfEveryCase|AValueCh
            "43 harness cases, each value both ways (the last over three logs)")
 quor_label(long "^FirstStartCompiled\\."
            "the started program's Dev menu runs the 43 harness cases on the first start's sample")
+quor_label(long "^ShippedDescriptionsMsq\\.AnEditOfAConstantThatSharesItsByteIsTakenOrEveryAliasIsNamed$"
+           "every shared byte of every shipped description edited at three of its names, each file opened, verified and uploaded: under a minute plain, several instrumented; the instrumented stage runs the same reader in the MSQ reader's own tests and the started program's")
 quor_label(long "^app_menu_bus_walk$"
            "picks each of the started program's menu entries over the accessibility bus and closes its window: about a minute plain, several instrumented, where the in-process menu walk runs every entry")
 # The core job end to end through the started program.
