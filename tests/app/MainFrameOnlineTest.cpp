@@ -21,6 +21,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/ui/AccessibleText.h"
 #include "config/QDPreferences.h"
@@ -1711,7 +1712,13 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
          [=] { return bootHeld("Dll"); }, bootAnswers, true},
         {"SD Card log", "the mode switch", [&] { choose(idMenuSDCardK7); }, sdWindow, menuEntryHolds,
          menuEntryHeld, ecuAnswers},
-        {"SD Card log", "the directory read", [&] { choose(idMenuSDCardK7); }, sdWindow, sectorHolds,
+        {"SD Card log", "the directory read", [&] { choose(idMenuSDCardK7); }, sdWindow,
+         [&] {
+             // The card is read as on the first look at it: the directory an earlier window of this process
+             // read is not taken over.
+             SDStaticInfo::setDirty(true);
+             sectorHolds();
+         },
          sectorHeld, sectorGoesOn},
         {"SD Card log", "the file download", [&] { choose(idMenuSDCardK7); }, sdWindow, [] {},
          [&] {
