@@ -3,12 +3,16 @@
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/TriggerLogReader.h"
+#include "comm/device/boot/WorkerWait.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/packets/PacketEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 
 #include <mutex>
 
@@ -202,6 +206,20 @@ TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev)
 
 TriggerLogControllerMan::~TriggerLogControllerMan()
 {
+    // The ECU's logger ends with what started it: a window closed while it records would otherwise hand
+    // the link back before the reader's next pass sent the stop, and the ECU would go on logging. A pass
+    // is bounded by the port's read time-out; the reader stays the link's client (and alive: replaced
+    // clients are deleted on this thread) while this waits.
+    auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient());
+    if (reader && !WorkerWait::workerEnded(m_deviceController))
+    {
+        const unsigned before = reader->stopsDone();
+        reader->stop();
+        wxStopWatch waited;
+        while (reader->stopsDone() == before && !WorkerWait::workerEnded(m_deviceController) &&
+               waited.Time() < WorkerWait::BoundMs)
+            wxMilliSleep(2);
+    }
     m_relay->detach();
 }
 

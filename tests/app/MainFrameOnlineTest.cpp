@@ -21,6 +21,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/ui/AccessibleText.h"
 #include "config/QDPreferences.h"
@@ -43,6 +44,8 @@
 #include "rtdatastat/AccSet.h"
 #include "rtdatastat/AccSetMatrix.h"
 #include "rtdatastat/RTDataStatModel.h"
+#include "sdcard/ui/SDCardDialog.h"
+#include "sdcard/ui/SDCardPanels.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
@@ -50,6 +53,8 @@
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
+#include "tests/support/SimSdCard.h"
+#include "triggerlog/ui/TriggerLogGraph.h"
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/ArcBarGauge.h"
 #include "widgets/gauges/QuorGaugeAgg.h"
@@ -68,8 +73,10 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/spinctrl.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -81,6 +88,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mainframetest;
@@ -1433,9 +1441,19 @@ protected:
               FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
                   shown.push_back(caption + ": " + text);
               })),
-          m_services(withBootAnswer(makeServices(), &bootAsked))
+          m_services(withBootAnswer(makeServices(), &bootAsked)),
+          m_previousCardBox(
+              std::exchange(SDCardDialog::messageBox(), [this](const wxString& text, const wxString&,
+                                                               long) { cardBoxes.push_back(text); })),
+          m_previousCardResult(std::exchange(
+              SDCardDialog::resultShower(),
+              [this](wxWindow*, const wxString& text, const wxString&) { cardBoxes.push_back(text); }))
     {
         ecu.setBootloader(&boot);
+        // A card with a block log and a trigger log, for the SD card window.
+        card.addBlockLog(30, 69, 0, 1248, 4321);
+        card.addTriggerLog(120);
+        ecu.setSdCard(&cardMenu);
     }
     /// The ECU found in its bootloader after a pulled transfer is asked to leave it.
     static DeviceEventServices withBootAnswer(DeviceEventServices services, int* asked)
@@ -1453,6 +1471,8 @@ protected:
         ecu.stop();
         FirmwareDirector::SetNotifier(m_previousNotifier);
         FirmwareChoice::setShower(m_previousShower);
+        SDCardDialog::messageBox() = m_previousCardBox;
+        SDCardDialog::resultShower() = m_previousCardResult;
     }
     static SimBootloader::Options bootOptions()
     {
@@ -1472,6 +1492,22 @@ protected:
         wxFileName::Mkdir(temp.file("projects/firmware_1.1.90"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         // The release as the selection offers it for the ECU's universal bootloader.
         temp.write("projects/firmware_1.1.90/quor.uhex", intelHexFirmware(pages, "1.1.90"));
+    }
+    /// The open top-level window of type `Window`, or null.
+    template <class Window> static Window* topOf()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* window = dynamic_cast<Window*>(top))
+                if (!top->IsBeingDeleted())
+                    return window;
+        return nullptr;
+    }
+    /// The block logs saved anywhere below the test's folder (the SD card window saves the card's so).
+    size_t savedCardLogs() const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(temp.path(), &found, "*.quorlog");
+        return found.size();
     }
     static FirmwareTransferDialog* transferWindow()
     {
@@ -1498,6 +1534,10 @@ protected:
     }
 
     SimBootloader boot;
+    SimSdCard card;
+    SimSdCardMenu cardMenu{card};
+    /// What the SD card window showed the user (its boxes and its results).
+    std::vector<wxString> cardBoxes;
     std::vector<wxString> shown;
     std::vector<wxString> starts;
     int bootAsked = 0;
@@ -1506,6 +1546,8 @@ private:
     FirmwareChoice::Shower m_previousShower;
     FirmwareDirector::Notifier m_previousNotifier;
     DeviceEventServices::Scope m_services;
+    std::function<void(const wxString&, const wxString&, long)> m_previousCardBox;
+    std::function<void(wxWindow*, const wxString&, const wxString&)> m_previousCardResult;
 };
 
 } // namespace
@@ -1579,9 +1621,10 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
 }
 
 // A window that starts work on the link and is closed while its ECU holds the answer of one of its steps
-// (the bootloader hangs there): what it started ends with it, nothing calls into it afterwards, and once the
-// bootloader answers again the link comes back connected. The quick upgrade is closed by its title bar, Yes
-// to its question; a transfer window by its close, which stops the transfer first.
+// (the bootloader or the ECU hangs there): what it started ends with it, nothing calls into it afterwards,
+// nothing of its job arrives after the close, and once the device answers again the link comes back
+// connected. The quick upgrade is closed by its title bar, Yes to its question; a transfer window by its
+// close, which stops the transfer first; the SD card window and the trigger logger by their title bars.
 TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAndTheLinkComesBack)
 {
     MainFrame* frame = startOnline();
@@ -1589,59 +1632,165 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);
     bcStateWizardDialog::SetCloseConfirmer([](const wxString&, const wxString&, long) { return wxYES; });
+    const auto choose = [frame](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    // The quick upgrade runs inside the menu command: its run lasts until the test has closed it.
+    bool closeCalled = false;
+    SetQuickUpgradeRunner([&](QuickFirmwareUpgradeDialog&, QFU_Desc&) {
+        runEventLoopUntil([&] { return closeCalled; }, 120000);
+    });
+    // The bootloader holds the answer of the command the step begins with.
+    size_t commandsBefore = 0;
+    const auto bootHolds = [this](const char* command) { boot.setSilentFrom(command); };
+    const auto bootHeld = [this, &commandsBefore](const char* command) {
+        const std::vector<std::string> commands = boot.commands();
+        for (size_t i = commandsBefore; i < commands.size(); ++i)
+            if (commands[i].rfind(command, 0) == 0)
+                return true;
+        return false;
+    };
+    const auto bootAnswers = [this] { boot.setSilent(false); };
+    // The ECU hangs on the way into its menu, or freezes in the middle of a sector of its card.
+    int entriesBefore = 0;
+    const auto menuEntryHolds = [this] { ecu.faults().silentAtMenuEntry = true; };
+    const auto menuEntryHeld = [this, &entriesBefore] { return ecu.menuEntryRequests() > entriesBefore; };
+    const auto ecuAnswers = [this] {
+        ecu.faults().silentAtMenuEntry = false;
+        ecu.faults().silent = false;
+    };
+    const auto sectorHolds = [this] {
+        ecu.faults().stallMs = 0;
+        ecu.faults().cardStallAfter = 1;
+    };
+    const auto sectorHeld = [this] { return ecu.faults().frozen.load(); };
+    const auto sectorGoesOn = [this] {
+        ecu.faults().cardStallAfter = -1;
+        ecu.faults().frozen = false;
+    };
+    const auto sdWindow = [] { return topOf<SDCardDialog>(); };
+    const auto graphWindow = [] { return topOf<TriggerLogGraph>(); };
+    const auto pressStart = [&graphWindow] {
+        TriggerLogGraph* graph = graphWindow();
+        if (!graph)
+            return false;
+        wxCommandEvent start(wxEVT_BUTTON, idTLogGK7StartButton);
+        graph->ProcessWindowEvent(start);
+        return true;
+    };
+    bool acted = false;
+    int logStartsBefore = 0;
+    const size_t savedBefore = savedCardLogs();
     struct Close
     {
         const char* window;
         const char* step;
-        const char* heldCommand; ///< the bootloader's command whose answer it holds back
+        std::function<void()> open;      ///< from its menu (returns once a modal window has gone)
+        std::function<wxWindow*()> find; ///< the open window
+        std::function<void()> hold;      ///< before the window opens
+        std::function<bool()> held;      ///< polled until the step waits for its answer (may act)
+        std::function<void()> answer;    ///< the device answers again
+        /// A transfer window refuses the first close, stops its transfer and closes once it has stopped.
+        bool closesLater = false;
     };
+    const auto openWindow = [frame](const char* window) {
+        return [window, frame]() { EXPECT_TRUE(WindowRegistry::OpenWindow(window, frame, wxVariantHash())); };
+    };
+    const auto quickFind = [] { return static_cast<wxWindow*>(topOf<QuickFirmwareUpgradeDialog>()); };
+    const auto transferFind = [] { return static_cast<wxWindow*>(transferWindow()); };
     const Close closes[] = {
-        {"QuickFirmwareUpgradeDialog", "the mode switch", "S"},
-        {"QuickFirmwareUpgradeDialog", "the patch check", "DCC"},
-        {"FirmwareUpload", "the mode switch", "S"},
-        {"FirmwareUpload", "the transfer", "Dkk"},
-        {"FirmwareVerify", "the check", "Dll"},
+        {"QuickFirmwareUpgradeDialog", "the mode switch", [&] { choose(idMenuFirmwareUploadWizard); },
+         quickFind, [=] { bootHolds("S"); }, [=] { return bootHeld("S"); }, bootAnswers},
+        {"QuickFirmwareUpgradeDialog", "the patch check", [&] { choose(idMenuFirmwareUploadWizard); },
+         quickFind, [=] { bootHolds("DCC"); }, [=] { return bootHeld("DCC"); }, bootAnswers},
+        {"FirmwareUpload", "the mode switch", openWindow("FirmwareUpload"), transferFind,
+         [=] { bootHolds("S"); }, [=] { return bootHeld("S"); }, bootAnswers, true},
+        {"FirmwareUpload", "the transfer", openWindow("FirmwareUpload"), transferFind,
+         [=] { bootHolds("Dkk"); }, [=] { return bootHeld("Dkk"); }, bootAnswers, true},
+        {"FirmwareVerify", "the check", openWindow("FirmwareVerify"), transferFind, [=] { bootHolds("Dll"); },
+         [=] { return bootHeld("Dll"); }, bootAnswers, true},
+        {"SD Card log", "the mode switch", [&] { choose(idMenuSDCardK7); }, sdWindow, menuEntryHolds,
+         menuEntryHeld, ecuAnswers},
+        {"SD Card log", "the directory read", [&] { choose(idMenuSDCardK7); }, sdWindow,
+         [&] {
+             // The card is read as on the first look at it: the directory an earlier window of this process
+             // read is not taken over.
+             SDStaticInfo::setDirty(true);
+             sectorHolds();
+         },
+         sectorHeld, sectorGoesOn},
+        {"SD Card log", "the file download", [&] { choose(idMenuSDCardK7); }, sdWindow, [] {},
+         [&] {
+             // The directory read ends; one log is ticked and saved, and its first sector is held.
+             SDCardDialog* window = sdWindow();
+             if (!window || window->getSearchPanel()->m_state != 2)
+                 return false;
+             if (!acted)
+             {
+                 acted = true;
+                 sectorHolds();
+                 window->getDownloadPanel()->setChecked(0, true);
+                 wxCommandEvent save(wxEVT_BUTTON, SDP_SAVE);
+                 save.SetEventObject(window);
+                 window->GetEventHandler()->ProcessEvent(save);
+             }
+             return sectorHeld();
+         },
+         sectorGoesOn},
+        {"Record triggerlog", "the mode switch", [&] { choose(idToolsTriggerLogK7); }, graphWindow,
+         menuEntryHolds, [&] { return (acted || (acted = pressStart())) && menuEntryHeld(); }, ecuAnswers},
+        {"Record triggerlog", "the capture", [&] { choose(idToolsTriggerLogK7); }, graphWindow, [] {},
+         [&] { return (acted || (acted = pressStart())) && ecu.triggerLogStarts() > logStartsBefore; },
+         [] {}},
     };
     for (const Close& c : closes)
     {
         SCOPED_TRACE(std::string(c.window) + " closed at " + c.step);
         release(4, 40);
-        const size_t before = boot.commands().size();
-        boot.setSilentFrom(c.heldCommand);
-        const auto held = [&] {
-            const std::vector<std::string> commands = boot.commands();
-            for (size_t i = before; i < commands.size(); ++i)
-                if (commands[i].rfind(c.heldCommand, 0) == 0)
-                    return true;
-            return false;
-        };
-        if (wxString(c.window) == "QuickFirmwareUpgradeDialog")
-        {
-            bool closed = false;
-            SetQuickUpgradeRunner([&](QuickFirmwareUpgradeDialog& dialog, QFU_Desc&) {
-                ASSERT_TRUE(runEventLoopUntil(held, 60000)) << "the step was not reached";
-                closed = dialog.Close();
-            });
-            wxCommandEvent command(wxEVT_MENU, idMenuFirmwareUploadWizard);
-            frame->GetEventHandler()->ProcessEvent(command);
-            SetQuickUpgradeRunner(nullptr);
-            EXPECT_TRUE(closed);
-        }
-        else
-        {
-            ASSERT_TRUE(WindowRegistry::OpenWindow(c.window, frame, wxVariantHash()));
-            wxWeakRef<wxWindow> alive(transferWindow());
-            ASSERT_TRUE(alive) << "no transfer window";
-            ASSERT_TRUE(runEventLoopUntil(held, 60000)) << "the step was not reached";
-            alive->Close();
-            ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 60000)) << "the window stayed";
-        }
-        // The bootloader answers again: the device is found (and asked to leave its bootloader).
-        boot.setSilent(false);
+        commandsBefore = boot.commands().size();
+        entriesBefore = ecu.menuEntryRequests();
+        logStartsBefore = ecu.triggerLogStarts();
+        acted = false;
+        closeCalled = false;
+        cardBoxes.clear();
+        c.hold();
+        // The window is closed from the event loop once its step waits for the device: a modal window's
+        // own loop runs it.
+        bool reached = false;
+        wxStopWatch clock;
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxWindow* window = c.find();
+            if (!window || !(reached = c.held()))
+            {
+                if (clock.Time() < 60000)
+                    return;
+                ADD_FAILURE() << "the step was not reached";
+            }
+            poll.Stop();
+            if (window)
+                EXPECT_EQ(window->Close(), !c.closesLater);
+            closeCalled = true;
+        });
+        poll.Start(20);
+        c.open();
+        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, 120000));
+        poll.Stop();
+        EXPECT_TRUE(reached) << "the step was not reached";
+        EXPECT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the window stayed";
+        // The device answers again: it is found (and asked to leave its bootloader or its menu).
+        c.answer();
         EXPECT_TRUE(
             runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
             << "boot mode asked " << bootAsked << " time(s)";
+        // Nothing of the job reached the user after the close: no box of the card's window, no log saved.
+        EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
+        EXPECT_EQ(savedCardLogs(), savedBefore);
+        // A trigger logger the window started on the ECU was stopped with it.
+        EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts());
     }
+    SetQuickUpgradeRunner(nullptr);
     bcStateWizardDialog::SetCloseConfirmer(nullptr);
 }
 

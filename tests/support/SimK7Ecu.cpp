@@ -538,8 +538,14 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         {
             if (m_command.size() < 3)
                 return;
-            if (m_command[1] == 'a' && m_command[2] == 'n')
+            if (m_command[1] == 'a' && m_command[2] == 'n' && m_faults.silentAtMenuEntry.exchange(false))
             {
+                ++m_menuEntryRequests;
+                m_faults.silent = true;
+            }
+            else if (m_command[1] == 'a' && m_command[2] == 'n')
+            {
+                ++m_menuEntryRequests;
                 m_mode = MAN;
                 m_menuVisit = "Man";
                 append(out, "Man mode");

@@ -105,6 +105,10 @@ public:
         std::atomic<bool> refuseDump{false};
         /// After the bootloader's "E" the firmware does not start: the ECU answers nothing any more.
         std::atomic<bool> silentAfterLeavingBoot{false};
+        /// The next request to enter the menu from the MegaTune side ("Man") is taken and never answered: the
+        /// ECU stays where it was and falls silent there (`silent` is set), as one that hangs on the way into
+        /// its menu. Once.
+        std::atomic<bool> silentAtMenuEntry{false};
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
         /// each serial number answer (-1: none).
         std::atomic<int> strayBeforeSerial{-1};
@@ -252,6 +256,8 @@ public:
     /// EEPROM write answers held back (Faults::holdEepromWriteAnswer) that have since left, late.
     int lateEepromWriteAnswers() const { return m_lateEepromWriteAnswers; }
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
+    /// The requests to enter the menu from the MegaTune side ("Man") received, answered or not.
+    int menuEntryRequests() const { return m_menuEntryRequests; }
     /// How many times the ECU started a newly flashed image.
     int newImageStarts() const { return m_newImageStarts; }
 
@@ -523,6 +529,7 @@ private:
     size_t m_eepromFollowedFrom = 0;
     std::atomic<SimEepromAnswer> m_eepromAnswer{SimEepromAnswer::LONG_BYTE_ADDRESS};
     std::atomic<int> m_triggerFrameEntries{0};
+    std::atomic<int> m_menuEntryRequests{0};
     std::vector<MemoryOp> m_memoryOps;
     std::atomic<bool> m_storesBurn{true};
     /// The bootloader's written pages when it was last left.

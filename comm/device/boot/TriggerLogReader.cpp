@@ -58,9 +58,12 @@ void TriggerLogReader::takeRequest()
 {
     // Requests from the GUI thread wait in an atomic until the worker's next cycle, so a state change
     // the worker makes at the same moment cannot overwrite them.
-    if (m_request.exchange(REQUEST_NONE) == REQUEST_STOP && m_state != STOPPED && m_state != BAUD_DONE &&
-        m_state != BAD_PASSWORD)
+    if (m_request.exchange(REQUEST_NONE) != REQUEST_STOP)
+        return;
+    if (m_state != STOPPED && m_state != BAUD_DONE && m_state != BAD_PASSWORD)
         m_state = STOP_LOG;
+    else
+        ++m_stopsDone;
 }
 
 void TriggerLogReader::post(wxEvent& event)
@@ -96,6 +99,7 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         break;
     case STOP_LOG:
         sendText("mde00", buffer, length);
+        m_stopSending = true;
         m_logCount = 0;
         m_idleCount = 0;
         m_state = m_requestedBaudRate > 0 ? WAIT_QUIET : STOPPED;
@@ -181,6 +185,12 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
 
 void TriggerLogReader::read(unsigned char* data, int length)
 {
+    // The worker reads only after it has sent what write() gave it.
+    if (m_stopSending)
+    {
+        m_stopSending = false;
+        ++m_stopsDone;
+    }
     switch (m_state)
     {
     case WAIT_LOG:

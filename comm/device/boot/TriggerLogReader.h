@@ -78,6 +78,9 @@ public:
 
     /// From any thread: the next cycle sends the stop command.
     void stop();
+    /// From any thread: how many stop requests have been carried out (the stop command is on the line, or
+    /// the log was off already).
+    unsigned stopsDone() const { return m_stopsDone; }
     /// From any thread: stop, then change the ECU's rate (the owner changes the port's on the event).
     void changeBaudrate(int rate);
 
@@ -113,6 +116,9 @@ private:
 
     std::atomic<int> m_requestedBaudRate{-1};
     std::atomic<int> m_request{REQUEST_NONE};
+    std::atomic<unsigned> m_stopsDone{0};
+    /// The stop command was handed to the worker in this pass; it has been sent once the answer is read.
+    bool m_stopSending = false;
     wxStopWatch m_stopwatch;
     std::shared_ptr<TriggerLogReaderListeners> m_listeners;
     RegExRecognizer m_badPasswordRecognizer;
