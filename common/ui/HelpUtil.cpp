@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/aui/framemanager.h>
+#include <wx/bookctrl.h>
 #include <wx/display.h>
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -43,6 +44,37 @@ int belowMenusAndToolbars(wxWindow* frame)
     return below;
 }
 
+// The framework lays a frame's content out only once the toolkit has shown the frame, and then in one
+// pass from the outside in: the help window, still at its creation size of a few pixels, is given the
+// frame's room, its splitter and notebook theirs, but the notebook's pages lay their controls out only
+// after the toolkit has placed those at their creation sizes, and the contents tree, too small for its
+// two scroll bars, makes the toolkit complain of them. The whole help window is laid out before it is
+// shown instead, the notebooks' pages given the room their notebook leaves them, so that the first
+// layout is the real one.
+void layOutBookPages(wxWindow* window)
+{
+    if (auto* book = wxDynamicCast(window, wxBookCtrlBase))
+    {
+        const wxSize border = book->CalcSizeFromPage(wxSize(0, 0));
+        const wxSize room(std::max(0, book->GetSize().x - border.x),
+                          std::max(0, book->GetSize().y - border.y));
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+        {
+            book->GetPage(i)->SetSize(room);
+            book->GetPage(i)->Layout();
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            layOutBookPages(child);
+}
+
+void layOutBeforeShow(wxTopLevelWindow* help)
+{
+    help->Layout();
+    layOutBookPages(help);
+}
+
 // The main help opens beside the main window, never over its menus: it is placed as the framework
 // creates its window, before it shows.
 class MainHelpController : public wxHtmlHelpController
@@ -55,6 +87,8 @@ protected:
     {
         wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
         place(frame);
+        if (frame)
+            layOutBeforeShow(frame);
         return frame;
     }
     wxHtmlHelpDialog* CreateHelpDialog(wxHtmlHelpData* data) override

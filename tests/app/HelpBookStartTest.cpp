@@ -9,6 +9,7 @@
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "loghistory/graph/MultiValueGraph.h"
 #include "tests/app/MainFrameTestSupport.h"
+#include "tests/support/GtkLogTrap.h"
 #include "widgets/groups/GaugeCarrierAuiMDIChildFrame.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
@@ -26,6 +27,8 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <set>
 
@@ -42,6 +45,14 @@ wxWindow* shownTitled(const wxString& title)
         if (top->IsShown() && top->GetLabel() == title)
             return top;
     return nullptr;
+}
+
+/// True once the toolkit has mapped `window`: it has been realized and laid out on the screen.
+bool mapped(wxWindow* window)
+{
+    using GetMapped = int (*)(void*);
+    static const auto getMapped = reinterpret_cast<GetMapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    return getMapped && window && window->GetHandle() && getMapped(window->GetHandle());
 }
 
 class HelpBookStart : public MainFrameStart
@@ -430,4 +441,35 @@ TEST_F(HelpBookStart, F1InEachToolWindowOpensItsOwnPage)
         }
     }
     closeMainHelp();
+}
+
+// Help Topics opens the help window with its contents list at the room of its page from the first show on:
+// the toolkit, which lays the window out as it shows it, is handed no scroll bar without a length.
+TEST_F(HelpBookStart, HelpTopicsOpensWithItsContentsListAtItsRoomAndTheToolkitSilent)
+{
+    const wxString built = wxFileName(QUORDESK_SAMPLE_LOG_TOOL).GetPath() + "/help2";
+    ASSERT_TRUE(wxFileName::FileExists(built + "/quordesk.hhp"))
+        << "the build put no help book beside the program";
+    ASSERT_TRUE(TempDir::copyTree(built, temp.file("help2")));
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+
+    const size_t complaints = quor_test::GtkComplaints().size();
+    wxCommandEvent topics(wxEVT_MENU, idMenuHelpTopics);
+    topics.SetEventObject(frame);
+    frame->ProcessWindowEvent(topics);
+    wxHtmlHelpController& help = HelpUtil::mainController();
+    wxTreeCtrl* contents = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            contents = help.GetHelpWindow() ? help.GetHelpWindow()->GetTreeCtrl() : nullptr;
+            return help.GetFrame() && mapped(help.GetFrame()) && mapped(contents);
+        },
+        20000))
+        << "Help Topics showed no help window with its contents list";
+    // The list fills its page's width but for the page's margins.
+    EXPECT_GE(contents->GetSize().x, contents->GetParent()->GetClientSize().x - 20);
+    for (const std::string& complaint : quor_test::GtkComplaintsSince(complaints))
+        ADD_FAILURE() << "Help Topics: the toolkit says " << complaint;
+    help.GetFrame()->Close(true);
 }
