@@ -156,6 +156,25 @@ protected:
         frame->ProcessWindowEvent(event);
     }
 
+    /// The shipped description of firmware 1.2.23 and its firmware header in the program folder: the
+    /// identity alone brings the description the program's saves are written through.
+    void giveFirmware1223()
+    {
+        temp.write("config/quorDesk-k7-1.2.23.ini",
+                   TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
+        temp.write("config/fw_desc/firmware_1.2.23/global.h",
+                   TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    }
+
+    /// File > Open Config file with `path` chosen, the boxes of what came before forgotten.
+    void openConfig(const wxString& path)
+    {
+        boxes.texts.clear();
+        boxes.styles.clear();
+        ChosenFile chosen(path);
+        command(MENU_ID_OPEN_QUORCFG);
+    }
+
     wxArrayString recentLogs() { return RecentQuorFiles::getRecentFiles(true, 10); }
 
     TempDir temp;
@@ -784,10 +803,7 @@ TEST_F(FilesFrame, OpenConfigFileOffersTheSampleOfTheFirmwareShown)
 TEST_F(FilesFrame, AConfigurationThatCannotBeReadIsToldByFileLineAndValueAndTheLogStaysShown)
 {
     start();
-    temp.write("config/quorDesk-k7-1.2.23.ini",
-               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
-    temp.write("config/fw_desc/firmware_1.2.23/global.h",
-               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    giveFirmware1223();
     const wxString log = world.rampLog("drive.quorlog");
     ASSERT_FALSE(log.empty());
     frame->OnOpenQuorLog(log);
@@ -850,21 +866,12 @@ TEST_F(FilesFrame, AConfigurationThatCannotBeReadIsToldByFileLineAndValueAndTheL
 TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefore)
 {
     start();
-    temp.write("config/quorDesk-k7-1.2.23.ini",
-               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
-    temp.write("config/fw_desc/firmware_1.2.23/global.h",
-               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    giveFirmware1223();
     QuorDeskController* controller = frame->GetController();
     bcStatusBar* bar = frame->GetQuorStatusBar();
-    const auto open = [&](const wxString& path) {
-        boxes.texts.clear();
-        boxes.styles.clear();
-        ChosenFile chosen(path);
-        command(MENU_ID_OPEN_QUORCFG);
-    };
     // The identity alone brings the firmware's description, which the program's saves are written through.
     const std::string header = "#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n";
-    open(temp.write("identity.quorcfg", header));
+    openConfig(temp.write("identity.quorcfg", header));
     ASSERT_EQ(controller->getInputKind(), QuorDeskController::INPUT_KIND_CONFIG);
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(description && description->m_valid);
@@ -894,7 +901,7 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
                 image[size_t(page)].push_back(model->getRawData(page, offset));
         return image;
     };
-    open(saved);
+    openConfig(saved);
     ASSERT_TRUE(boxes.texts.empty()) << "the whole file: " << boxes.texts[0];
     const Image whole = shown();
     // The firmware's values are the bytes its description's constants take, as an upload's summary counts
@@ -944,11 +951,11 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        open(before);
+        openConfig(before);
         ASSERT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
         const Image previous = shown();
         const wxString path = temp.write("cut.quorcfg", c.text);
-        open(path);
+        openConfig(path);
         ASSERT_EQ(boxes.texts.size(), 1u) << "the file is told";
         const wxString told = boxes.texts[0];
         const Image now = shown();
@@ -992,19 +999,11 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
 TEST_F(FilesFrame, AConfigurationWithATableLineLongerThanItsTableIsRefusedAndWhatWasShownStays)
 {
     start();
-    temp.write("config/quorDesk-k7-1.2.23.ini",
-               TempDir::read(QUOR_SOURCE_DIR "/compiled/k7-1.2.23/quorDesk-k7-1.2.23.ini"));
-    temp.write("config/fw_desc/firmware_1.2.23/global.h",
-               TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
+    giveFirmware1223();
     QuorDeskController* controller = frame->GetController();
     bcStatusBar* bar = frame->GetQuorStatusBar();
-    const auto open = [&](const wxString& path) {
-        boxes.texts.clear();
-        boxes.styles.clear();
-        ChosenFile chosen(path);
-        command(MENU_ID_OPEN_QUORCFG);
-    };
-    open(temp.write("identity.quorcfg", std::string("#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n")));
+    openConfig(
+        temp.write("identity.quorcfg", std::string("#Version: 1.2.23\n#SerialNumber: v1.2_u000001\n")));
     MTConfigData* description = MTConfigHelper::getMTConfigData();
     ASSERT_TRUE(description && description->m_valid);
     // A tune saved by the program, no byte of it 0.
@@ -1040,7 +1039,7 @@ TEST_F(FilesFrame, AConfigurationWithATableLineLongerThanItsTableIsRefusedAndWha
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);
-        open(saved);
+        openConfig(saved);
         ASSERT_TRUE(boxes.texts.empty()) << "the whole file: " << boxes.texts[0];
         ASSERT_EQ(bar->GetStatusText(MainFrame::SB_FIELD_STATE), " Config: before");
         const Image previous = shown();
@@ -1059,7 +1058,7 @@ TEST_F(FilesFrame, AConfigurationWithATableLineLongerThanItsTableIsRefusedAndWha
         }
         ASSERT_LT(at, lines.size());
         const wxString path = temp.write("long.quorcfg", text);
-        open(path);
+        openConfig(path);
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], "The configuration file \"long.quorcfg\" cannot be opened:\n" + path +
                                       wxString::Format(":%zu: out of range: ", at + 1) + c.told +

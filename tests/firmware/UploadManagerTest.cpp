@@ -572,6 +572,23 @@ const ShippedDescription ShippedDescriptions[] = {
 };
 
 /// Every constant of the description that holds bytes of its own.
+/// The shipped description parsed into `description`, every flag it asks given, off unless the row sets it.
+void loadShipped(const ShippedDescription& shipped, MTConfigData& description)
+{
+    const wxString file = QUOR_TEST_DATA_DIR "/../../../" + wxString(shipped.file);
+    BoolHash flags;
+    for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(file)), '\n', 0))
+        if (line.StartsWith("#if "))
+            flags[line.Mid(4).Trim()] = false;
+    for (const auto& flag : shipped.flags)
+        flags[flag.first] = flag.second;
+    K7iniParser parser(&description, &flags);
+    parser.parse(file, true);
+    ASSERT_TRUE(parser.getProblems().empty()) << parser.getProblems()[0];
+    description.m_iniVersion = shipped.version;
+    description.m_valid = true;
+}
+
 std::vector<const Symbol*> pageConstants(MTConfigData& description)
 {
     std::vector<const Symbol*> constants;
@@ -649,19 +666,7 @@ TEST(ShippedDescriptionsMsq, EveryConstantComesBackFromTheExportByteForByteAndVe
     {
         SCOPED_TRACE(shipped.name);
         MTConfigData description;
-        const wxString file = QUOR_TEST_DATA_DIR "/../../../" + wxString(shipped.file);
-        // Every flag the description asks is given, off unless the row sets it.
-        BoolHash flags;
-        for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(file)), '\n', 0))
-            if (line.StartsWith("#if "))
-                flags[line.Mid(4).Trim()] = false;
-        for (const auto& flag : shipped.flags)
-            flags[flag.first] = flag.second;
-        K7iniParser parser(&description, &flags);
-        parser.parse(file, true);
-        ASSERT_TRUE(parser.getProblems().empty()) << parser.getProblems()[0];
-        description.m_iniVersion = shipped.version;
-        description.m_valid = true;
+        ASSERT_NO_FATAL_FAILURE(loadShipped(shipped, description));
         const std::vector<const Symbol*> constants = pageConstants(description);
         ASSERT_FALSE(constants.empty());
 
@@ -877,18 +882,7 @@ TEST(ShippedDescriptionsMsq, AnEditOfAConstantThatSharesItsByteIsTakenOrEveryAli
             continue;
         SCOPED_TRACE(shipped.name);
         MTConfigData description;
-        const wxString file = QUOR_TEST_DATA_DIR "/../../../" + wxString(shipped.file);
-        BoolHash flags;
-        for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(file)), '\n', 0))
-            if (line.StartsWith("#if "))
-                flags[line.Mid(4).Trim()] = false;
-        for (const auto& flag : shipped.flags)
-            flags[flag.first] = flag.second;
-        K7iniParser parser(&description, &flags);
-        parser.parse(file, true);
-        ASSERT_TRUE(parser.getProblems().empty()) << parser.getProblems()[0];
-        description.m_iniVersion = shipped.version;
-        description.m_valid = true;
+        ASSERT_NO_FATAL_FAILURE(loadShipped(shipped, description));
         MTConfigHelper::s_mtConfigData = &description;
         const std::vector<const Symbol*> constants = pageConstants(description);
         STDataModelSerial source(description.getSymbolTable(), &description.getVEZADescriptor());
