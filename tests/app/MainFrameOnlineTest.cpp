@@ -1564,7 +1564,11 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
         const char* window;
         const char* progress; ///< the transfer window's status while the pages travel
         unsigned lastPage;
-        int lateMs; ///< each answer of the ECU this late, so that the cable goes while pages are compared
+        /// How long the bootloader sums a page, so that the cable goes while pages are compared. Only the
+        /// checksums wait: an ECU whose every answer came this late would leave a loaded machine's probe
+        /// of the bootloader little room within the link's 100 ms time-out, and a verify that loses the
+        /// bootloader ends before its first page.
+        int checksumMs;
         const char* ended;
         const char* box;
     };
@@ -1572,8 +1576,8 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
         // Pages enough that a loaded machine still sees the upload under way before it ends by itself.
         {"FirmwareUpload", "Uploading firmware: page", 200, 0, "Firmware upload failed",
          "Communication Error: Firmware upload has been cancelled."},
-        // The compare answers are late enough that the verify takes about as long as the upload: at 4 ms
-        // each a loaded machine finished it before its progress was seen.
+        // The checksums are slow enough that the verify takes about as long as the upload: at 4 ms each a
+        // loaded machine finished it before its progress was seen.
         {"FirmwareVerify", "Verifying firmware: page", 450, 20, "Firmware verify failed",
          "Communication Error: Firmware verify has been cancelled."},
     };
@@ -1590,15 +1594,18 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
         }
         shown.clear();
         starts.clear();
-        ecu.faults().lateMs = s.lateMs;
+        boot.setChecksumDelayMs(s.checksumMs);
         ASSERT_TRUE(WindowRegistry::OpenWindow(s.window, frame, wxVariantHash()));
         FirmwareTransferDialog* window = transferWindow();
         ASSERT_NE(window, nullptr) << "no transfer window";
-        ASSERT_TRUE(runEventLoopUntil([&] { return window->statusText().StartsWith(s.progress); }, 60000))
+        // A transfer that ended by itself first is told at once, with its words.
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return window->statusText().StartsWith(s.progress) || !window->isRunning(); }, 60000))
             << window->statusText();
+        ASSERT_TRUE(window->isRunning()) << window->statusText();
 
         ecu.pullCable();
-        ecu.faults().lateMs = 0;
+        boot.setChecksumDelayMs(0);
         // The program goes on: the transfer ends, says why, and the window can be closed.
         ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
         EXPECT_TRUE(window->statusText().StartsWith(s.ended)) << window->statusText();

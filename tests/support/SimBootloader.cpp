@@ -204,6 +204,7 @@ bool SimBootloader::parseOne(Step& step)
             {
                 m_commands.push_back("Dll");
                 used = 3;
+                step.delayMs = m_checksumDelayMs;
                 const uint32_t sum =
                     o.deviceChar == 'E' && addressedPage() == 503
                         ? o.oldMarkerChecksum

@@ -102,6 +102,9 @@ public:
     void setSilentFrom(const std::string& command);
     /// The boot state the banner reports from now on.
     void setBootState(char state);
+    /// From now on each page checksum ("Dll") takes this long before its answer, as a loader summing a page
+    /// of slow flash; the other commands are answered at once.
+    void setChecksumDelayMs(int ms) { m_checksumDelayMs = ms; }
 
 private:
     void run();
@@ -123,6 +126,7 @@ private:
     bool m_queried = false;
     std::string m_silentFrom;
     std::atomic<bool> m_silent{false};
+    std::atomic<int> m_checksumDelayMs{0};
     std::atomic<bool> m_left{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
