@@ -374,15 +374,16 @@ void ProcessBase::kill()
     reset();
 }
 
+std::array<std::shared_ptr<ProcessBase::Worker>, 2> ProcessBase::workersNow()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    return {m_chained, m_worker};
+}
+
 bool ProcessBase::stopAndAwaitEnd(int boundMs)
 {
-    std::shared_ptr<Worker> worker;
-    std::shared_ptr<Worker> chained;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        worker = m_worker;
-        chained = m_chained;
-    }
+    const auto workers = workersNow();
+    const std::shared_ptr<Worker>& worker = workers[1];
     if (!worker)
         return true;
     if (isRunning())
@@ -390,7 +391,7 @@ bool ProcessBase::stopAndAwaitEnd(int boundMs)
     else
         worker->requestEnd();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    for (const std::shared_ptr<Worker>& each : workers)
     {
         if (!each)
             continue;
@@ -411,16 +412,9 @@ bool ProcessBase::isRunning()
 
 bool ProcessBase::hasEnded()
 {
-    std::shared_ptr<Worker> worker;
-    std::shared_ptr<Worker> chained;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        if (m_thread)
-            return false;
-        worker = m_worker;
-        chained = m_chained;
-    }
-    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    if (isRunning())
+        return false;
+    for (const std::shared_ptr<Worker>& each : workersNow())
     {
         if (!each)
             continue;
@@ -433,14 +427,7 @@ bool ProcessBase::hasEnded()
 
 bool ProcessBase::isCalledFromWorker()
 {
-    std::shared_ptr<Worker> worker;
-    std::shared_ptr<Worker> chained;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        worker = m_worker;
-        chained = m_chained;
-    }
-    for (const std::shared_ptr<Worker>& each : {chained, worker})
+    for (const std::shared_ptr<Worker>& each : workersNow())
     {
         if (!each)
             continue;

@@ -4,6 +4,7 @@
 
 #include <wx/object.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,8 @@ private:
     bool endWorker(const std::shared_ptr<Worker>& worker, const char* who);
     /// Waits a bounded time for a teardown that has cleared m_thread but not yet returned from finished().
     static void awaitTeardown(const std::shared_ptr<Worker>& worker);
+    /// The chained worker and the latest, as they are now (either may be null): the order they end in.
+    std::array<std::shared_ptr<Worker>, 2> workersNow();
 
     /// State shared with the latest worker; it outlives the job when the thread does.
     std::shared_ptr<Worker> m_worker;

@@ -19,6 +19,7 @@
 #include "parsers/K7iniParser.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "tests/support/RecordingSink.h"
 
 #include <wx/filename.h>
 
@@ -61,18 +62,6 @@ std::unique_ptr<MTConfigData> g_description;
 /// The description the first start loads, every flag off.
 std::unique_ptr<MTConfigData> g_shipped;
 
-/// Takes the writes the manager sends.
-class Sink : public CommandRequestBase
-{
-public:
-    void request(std::unique_ptr<QuorCommand> command) override
-    {
-        if (auto* write = dynamic_cast<WritePageCommand*>(command.get()))
-            writes.push_back(*write);
-    }
-    std::vector<WritePageCommand> writes;
-};
-
 /// The bytes of each of the file's constants that name one of the description's.
 std::set<std::pair<int, int>> fileArea(const STDataIOMSQReader& tune, SymbolMgr& symbols)
 {
@@ -98,7 +87,7 @@ void applyOnLine(const STDataIOMSQReader& tune)
             device.setRawData(byte, page, offset, ECU);
         }
     const STDataModelSerial before(edited);
-    Sink sink;
+    RecordingSink sink;
     STDataIOSIPR io(&sink, nullptr);
     {
         STDataMgrFacade mgr;
@@ -120,8 +109,8 @@ void applyOnLine(const STDataIOMSQReader& tune)
                 !area.count({page, offset}))
                 abort();
         }
-    for (const WritePageCommand& write : sink.writes)
-        if (write.value != edited.getRawData(int(write.page), int(write.offset)))
+    for (const WritePageCommand* write : sink.all<WritePageCommand>())
+        if (write->value != edited.getRawData(int(write->page), int(write->offset)))
             abort();
 }
 

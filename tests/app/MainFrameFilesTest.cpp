@@ -166,6 +166,18 @@ protected:
                    TempDir::read(QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h"));
     }
 
+    using Image = std::vector<std::vector<unsigned char>>;
+    /// Every byte the window shows of the tune, page by page.
+    static Image shownImage(QuorDeskController* controller)
+    {
+        STDataModelBase* model = controller->getSTDataMgr()->m_model;
+        Image image(size_t(model->getPageCount()));
+        for (int page = 0; page < model->getPageCount(); ++page)
+            for (int offset = 0; offset < model->getPageSize(page); ++offset)
+                image[size_t(page)].push_back(model->getRawData(page, offset));
+        return image;
+    }
+
     /// File > Open Config file with `path` chosen, the boxes of what came before forgotten.
     void openConfig(const wxString& path)
     {
@@ -892,15 +904,7 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
     };
     const wxString before = save("before.quorcfg", 1);
     const wxString saved = save("saved.quorcfg", 128);
-    using Image = std::vector<std::vector<unsigned char>>;
-    const auto shown = [&] {
-        STDataModelBase* model = controller->getSTDataMgr()->m_model;
-        Image image(size_t(model->getPageCount()));
-        for (int page = 0; page < model->getPageCount(); ++page)
-            for (int offset = 0; offset < model->getPageSize(page); ++offset)
-                image[size_t(page)].push_back(model->getRawData(page, offset));
-        return image;
-    };
+    const auto shown = [&] { return shownImage(controller); };
     openConfig(saved);
     ASSERT_TRUE(boxes.texts.empty()) << "the whole file: " << boxes.texts[0];
     const Image whole = shown();
@@ -1015,15 +1019,7 @@ TEST_F(FilesFrame, AConfigurationWithATableLineLongerThanItsTableIsRefusedAndWha
     const wxString saved = temp.file("before.quorcfg");
     wxString reason;
     ASSERT_TRUE(ConfigFileSaver::WriteTo(saved, *controller->getFirmwareInfo(), &tune, &reason)) << reason;
-    using Image = std::vector<std::vector<unsigned char>>;
-    const auto shown = [&] {
-        STDataModelBase* model = controller->getSTDataMgr()->m_model;
-        Image image(size_t(model->getPageCount()));
-        for (int page = 0; page < model->getPageCount(); ++page)
-            for (int offset = 0; offset < model->getPageSize(page); ++offset)
-                image[size_t(page)].push_back(model->getRawData(page, offset));
-        return image;
-    };
+    const auto shown = [&] { return shownImage(controller); };
     wxArrayString lines = wxSplit(wxString(TempDir::read(saved)), '\n');
     struct Case
     {

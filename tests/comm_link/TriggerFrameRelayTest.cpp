@@ -115,6 +115,20 @@ private:
     bool m_connected = false;
 };
 
+/// A settings folder with the shipped preferences description in it, where the relay reads its settings.
+struct SettingsFolder
+{
+    SettingsFolder()
+    {
+        DirHelper::SetPath(DH_CONFIG, folder.path());
+        ready =
+            wxCopyFile(QUOR_SOURCE_DIR "/resources/config/preferences.xml", folder.file("preferences.xml"));
+    }
+    TempDir folder;
+    DirHelper::Scope dirs;
+    bool ready = false;
+};
+
 } // namespace
 
 TEST(TriggerFrameTestCommunicationBase, AnswersLikeAnEcu)
@@ -297,11 +311,8 @@ TEST(MulticastManager, ListensOnLoopbackUnlessAnAddressIsGiven)
 // relay cannot listen on is told with what to change.
 TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
 {
-    TempDir folder;
-    DirHelper::Scope dirs;
-    DirHelper::SetPath(DH_CONFIG, folder.path());
-    ASSERT_TRUE(
-        wxCopyFile(QUOR_SOURCE_DIR "/resources/config/preferences.xml", folder.file("preferences.xml")));
+    const SettingsFolder settings;
+    ASSERT_TRUE(settings.ready);
     struct Case
     {
         const char* name;
@@ -377,11 +388,8 @@ TEST(MulticastManager, ListensOnTheAddressThePreferencesName)
 // 4464, 65536 and 0 a port the system picks, -1 is 65535).
 TEST(MulticastManager, APortOutsideOneTo65535IsRefusedWithItsSettingAndValue)
 {
-    TempDir folder;
-    DirHelper::Scope dirs;
-    DirHelper::SetPath(DH_CONFIG, folder.path());
-    ASSERT_TRUE(
-        wxCopyFile(QUOR_SOURCE_DIR "/resources/config/preferences.xml", folder.file("preferences.xml")));
+    const SettingsFolder settings;
+    ASSERT_TRUE(settings.ready);
     const char* const ports[] = {"70000", "65536", "0", "-1", "-65535", "4294967296", "99999999999", "12ab"};
     for (const long mode : {0L, 1L})
         for (const char* port : ports)

@@ -209,16 +209,7 @@ std::string hexBytes(std::vector<int> const& values)
 TEST_F(TableEndToEnd, ConfigurationWithOtherBinsImportsResampledAndSendsOnlyWhatChanged)
 {
     // The loader finds the description of the file's firmware and its header in the settings folders.
-    const wxString projects = m_dir.path() + "/projects";
-    ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    m_dir.write("projects/firmware_1.4.0/global.h",
-                "struct config_t {\n    uint8_t rpm_limit;\n    uint8_t kpa_conf;\n};\n");
-    DirHelper::SetPath(DH_PROJECTS, projects);
-    DirHelper::SetPath(DH_FW_DESC, projects);
-    m_dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
-                                         "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
-                                         "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
-                                         "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+    ASSERT_NO_FATAL_FAILURE(giveFirmware140("    uint8_t rpm_limit;\n    uint8_t kpa_conf;\n"));
 
     // The file's map is 16 x 16 on 16 bins of its own; the loader resamples it onto 8 of them (every
     // second bin), so the map keeps its shape. Its row 2k is the grid's data row k.
@@ -292,15 +283,7 @@ TEST_F(TableEndToEnd, ConfigurationWithOtherBinsImportsResampledAndSendsOnlyWhat
 // cell without a word.
 TEST_F(TableEndToEnd, ImportOfAMapRowLongerThanItsAxisChangesNothingAndNamesTheLineAndTheCell)
 {
-    const wxString projects = m_dir.path() + "/projects";
-    ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    m_dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t rpm_limit;\n};\n");
-    DirHelper::SetPath(DH_PROJECTS, projects);
-    DirHelper::SetPath(DH_FW_DESC, projects);
-    m_dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
-                                         "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
-                                         "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
-                                         "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+    ASSERT_NO_FATAL_FAILURE(giveFirmware140("    uint8_t rpm_limit;\n"));
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
     for (int R = 0; R < 8; ++R)
         text += wxString::Format("j[%X]=", R).ToStdString() + hexBytes(std::vector<int>(R == 5 ? 9 : 8, 99)) +

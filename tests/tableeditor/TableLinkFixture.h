@@ -58,6 +58,22 @@ protected:
         return s;
     }
 
+    /// Firmware 1.4.0 as the file loader finds it in the settings folders: its header (a config_t of
+    /// `fields`) and its description, the 8 x 8 map "j" with its axes "j_r" and "j_k".
+    void giveFirmware140(const std::string& fields)
+    {
+        const wxString projects = m_dir.path() + "/projects";
+        ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        m_dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n" + fields + "};\n");
+        DirHelper::SetPath(DH_PROJECTS, projects);
+        DirHelper::SetPath(DH_FW_DESC, projects);
+        m_dir.write("quorDesk-k7-1.4.0.ini",
+                    "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                    "j = array, U08, 0, [8x8], \"%\", 1, 0, 0, 255, 0\n"
+                    "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
+                    "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n");
+    }
+
     /// Connects, takes the ECU's pages as both copies and builds the widget through the factory.
     void connectAndOpen(const wxString& table = "ve")
     {
