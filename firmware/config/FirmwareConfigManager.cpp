@@ -988,27 +988,34 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
     wxString text = "Config creation summary:\n\n";
     text += serialLines(ecu, cfg);
+    // A refused file writes nothing, calibration values included: its summary does not say otherwise.
+    const bool refused = isConfigRefused();
     if (ecu.getSerialNumber() != cfg.getSerialNumber())
     {
         text += "The config and the ECU serial number are different.\n";
         // Said only as far as the pipeline kept the calibration values back.
-        switch (m_creator->getCalibrationGuard())
-        {
-        case FirmwareConfigCreator::CALIBRATIONS_PARTIAL:
-            text += "Calibration data the partial config holds will be written.\n\n";
-            break;
-        case FirmwareConfigCreator::CALIBRATIONS_NO_LIST:
-            text += "Calibration data the config holds will be written: no list of calibration values is "
-                    "installed.\n\n";
-            break;
-        default:
-            text += "Calibration data will not be overwritten (this is OK).\n\n";
-            break;
-        }
+        if (refused)
+            text += "Nothing of the file will be written.\n\n";
+        else
+            switch (m_creator->getCalibrationGuard())
+            {
+            case FirmwareConfigCreator::CALIBRATIONS_PARTIAL:
+                text += "Calibration data the partial config holds will be written.\n\n";
+                break;
+            case FirmwareConfigCreator::CALIBRATIONS_NO_LIST:
+                text += "Calibration data the config holds will be written: no list of calibration values is "
+                        "installed.\n\n";
+                break;
+            default:
+                text += "Calibration data will not be overwritten (this is OK).\n\n";
+                break;
+            }
     }
     else
-        text += "The config and the ECU serial number are the same.\n"
-                "Calibration data will be written.\n\n";
+        text += refused ? "The config and the ECU serial number are the same.\n"
+                          "Nothing of the file will be written.\n\n"
+                        : "The config and the ECU serial number are the same.\n"
+                          "Calibration data will be written.\n\n";
     // A file is whole when it has the lines of a whole configuration, or gives every byte of the ECU's
     // pages by name or by place, as the program's own save does.
     const std::set<std::pair<int, int>> values = ecuValueBytes();
@@ -1021,7 +1028,8 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     const bool whole =
         (sameFirmware && !m_creator->m_config->isPartialCfg()) || (!values.empty() && given == values.size());
     text += whole ? "Config type:  FULL" : "Config type:  PARTIAL";
-    if (!values.empty())
+    // What a refused file gives is not taken, so no count of its bytes is told.
+    if (!values.empty() && !refused)
         text += wxString::Format(" (the file gives %zu of the %zu bytes of the ECU's values)", given,
                                  values.size());
     text += "\n\n";
@@ -1038,7 +1046,7 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
             text += "    " + line + "\n";
         text += "\n";
     }
-    if (isConfigRefused())
+    if (refused)
         text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
     if (details)
         text += "More details can be found in debug tab.";

@@ -426,6 +426,58 @@ TEST_P(TuneVerifyOnline, AnotherFirmwaresFileIsNotWrittenAndTheBoxesSayWhy)
         << verified;
 }
 
+// The program's own file with one table line a cell longer than its table, uploaded: the ECU sees no write,
+// the summary before the upload says nothing of the file will be written (it said its calibration data would
+// be, above the refusal) and names the line, and the verify's box says the file was refused.
+TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndItsBoxesSaySo)
+{
+    // Only 1.2.23, with its firmware header, is saved with its tables by name; the other two firmwares'
+    // files give their pages by place.
+    if (fw().kind != Kind::FirstStart)
+        return;
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    wxArrayString lines = wxSplit(wxString(TempDir::read(saved)), '\n', 0);
+    wxString key;
+    for (wxString& line : lines)
+    {
+        // A table's row of cells ("h[1]=01 02 ..."), not a page's bytes by place ("page2[00]=...") nor one
+        // byte of a wider value ("inj_size[0]=00").
+        if (!line.StartsWith("page") && line.BeforeFirst('=').EndsWith("]") &&
+            line.AfterFirst('=').Trim().Contains(" "))
+        {
+            key = line.BeforeFirst('=');
+            line.Trim();
+            line += " AA";
+            break;
+        }
+    }
+    ASSERT_FALSE(key.empty()) << "the saved file has no table line";
+    chosen = temp.write("work/long.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+    const int writes = ecu.writesApplied();
+    const size_t before = firmware.texts.size();
+    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+    wxString verified;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            verified = firmware.box("Verify config", before);
+            return !verified.empty();
+        },
+        120000))
+        << (firmware.texts.size() > before ? firmware.texts.back() : wxString("no box"));
+    runEventLoopFor(500);
+    EXPECT_EQ(writes, ecu.writesApplied()) << "the ECU saw writes";
+    const wxString summary = firmware.box("Upload config", before);
+    EXPECT_TRUE(summary.Contains("\nNothing of the file will be written.\n")) << summary;
+    EXPECT_FALSE(summary.Contains("data will be written")) << summary;
+    EXPECT_FALSE(summary.Contains("the file gives")) << summary;
+    EXPECT_TRUE(summary.Contains("The configuration is refused:\n" + chosen + ":")) << summary;
+    EXPECT_TRUE(summary.Contains("of table line \"" + key + "\" is past the ")) << summary;
+    EXPECT_TRUE(verified.StartsWith("Verify config failed!\nThe configuration was refused: " + chosen + ":"))
+        << verified;
+}
+
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
 // once the link's stop has come after the file was opened.
 TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
