@@ -457,15 +457,8 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
     chosen = temp.write("work/long.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
     const int writes = ecu.writesApplied();
     const size_t before = firmware.texts.size();
-    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
-    wxString verified;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            verified = firmware.box("Verify config", before);
-            return !verified.empty();
-        },
-        120000))
-        << (firmware.texts.size() > before ? firmware.texts.back() : wxString("no box"));
+    const wxString verified = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    ASSERT_FALSE(verified.empty());
     runEventLoopFor(500);
     EXPECT_EQ(writes, ecu.writesApplied()) << "the ECU saw writes";
     const wxString summary = firmware.box("Upload config", before);
