@@ -115,3 +115,25 @@ void bcWrapper::DoMoveWindow(int x, int y, int width, int height)
 {
     DoSetSize(x, y, width, height, wxSIZE_AUTO);
 }
+
+void bcWrapper::DoClientToScreen(int* x, int* y) const
+{
+    const wxPoint pos = m_widget ? m_widget->GetPosition().Ceil() : wxPoint(0, 0);
+    if (x)
+        *x += pos.x;
+    if (y)
+        *y += pos.y;
+    if (wxWindow* host = m_widget ? m_widget->GetWindowParent() : nullptr)
+        host->ClientToScreen(x, y);
+}
+
+void bcWrapper::DoScreenToClient(int* x, int* y) const
+{
+    if (wxWindow* host = m_widget ? m_widget->GetWindowParent() : nullptr)
+        host->ScreenToClient(x, y);
+    const wxPoint pos = m_widget ? m_widget->GetPosition().Ceil() : wxPoint(0, 0);
+    if (x)
+        *x -= pos.x;
+    if (y)
+        *y -= pos.y;
+}

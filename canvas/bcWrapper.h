@@ -33,6 +33,10 @@ protected:
     void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
     void DoSetClientSize(int width, int height) override;
     void DoMoveWindow(int x, int y, int width, int height) override;
+    /// The wrapper has no native window to place: its widget lies in the client area of the host window,
+    /// which the display places on the screen.
+    void DoClientToScreen(int* x, int* y) const override;
+    void DoScreenToClient(int* x, int* y) const override;
 
 private:
     BitmapCanvasWidgetBase* m_widget = nullptr;

@@ -563,6 +563,23 @@ std::vector<wxString> LabelTexts(wxWindow* window)
     return texts;
 }
 
+std::vector<wxRect> LabelScreenRects(wxWindow* window)
+{
+    std::vector<wxRect> rects;
+    walk(accessibleOf(window), [&rects](AtkObject* object) {
+        if (atk_object_get_role(object) == ATK_ROLE_LABEL && ATK_IS_TEXT(object))
+        {
+            wxRect rect;
+            if (ATK_IS_COMPONENT(object))
+                atk_component_get_extents(ATK_COMPONENT(object), &rect.x, &rect.y, &rect.width, &rect.height,
+                                          ATK_XY_SCREEN);
+            rects.push_back(rect);
+        }
+        return false;
+    });
+    return rects;
+}
+
 wxString PressPushButton(wxWindow* window, const wxString& name)
 {
     wxString action;
@@ -695,6 +712,10 @@ std::vector<wxString> PushButtonNames(wxWindow*)
     return {};
 }
 std::vector<wxString> LabelTexts(wxWindow*)
+{
+    return {};
+}
+std::vector<wxRect> LabelScreenRects(wxWindow*)
 {
     return {};
 }

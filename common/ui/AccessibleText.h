@@ -63,6 +63,8 @@ std::vector<wxString> PushButtonNames(wxWindow* window);
 /// The texts of the labels below `window`, read through their text interface as a screen reader reads
 /// them, in the order of the accessible tree.
 std::vector<wxString> LabelTexts(wxWindow* window);
+/// Where the bus says each of those labels lies on the screen, in the same order.
+std::vector<wxRect> LabelScreenRects(wxWindow* window);
 /// Runs the first action of the push button named `name` below `window`, as a screen reader does; gives
 /// the action's name, empty where no such button or action is found.
 wxString PressPushButton(wxWindow* window, const wxString& name);

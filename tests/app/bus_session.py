@@ -93,11 +93,20 @@ class Bus:
         if not self.name(top).strip():
             faults.append('it has no name')
         below = list(self.walk(top))
-        texts = [self.text(ref) for ref, role in below if role == 'label']
+        labels = [ref for ref, role in below if role == 'label']
+        texts = [self.text(ref) for ref in labels]
         # The drawn box tells its message as its description too; the toolkit's own box only in labels.
         message = self.description(top)
         if not any(t.strip() and (t == message or not message) for t in texts):
             faults.append('no label reads its message "%s" (labels: %s)' % (message, texts))
+        # A screen reader's magnifier and its pointer follow a text to where the bus places it: inside the
+        # box, where the text is drawn.
+        bx, by, bw, bh = self.extents(top)
+        for ref, text in zip(labels, texts):
+            x, y, w, h = self.extents(ref)
+            if w <= 0 or h <= 0 or x < bx or y < by or x + w > bx + bw or y + h > by + bh:
+                faults.append('its label "%s" lies at %d,%d %dx%d, outside the box at %d,%d %dx%d' %
+                              (text.splitlines()[0] if text else '', x, y, w, h, bx, by, bw, bh))
         buttons = [ref for ref, role in below if role == 'push button']
         if not buttons:
             faults.append('it lists no button')

@@ -88,6 +88,12 @@ def main():
             fail('the box on the bus: ' + '; '.join(faults))
         if 'does not exist' not in text or 'gone.quorlog' not in text:
             fail('the box tells the bus "%s", not that the log is missing' % text)
+        # Read by the bus, the box asks the toolkit nothing it cannot answer (a sanitizer build stops at the
+        # first such assertion, inside the bus's own call).
+        with open(os.path.join(work, 'out2.txt'), errors='replace') as out:
+            asserted = [line.rstrip() for line in out if 'assertion failed' in line]
+        if asserted:
+            fail('reading the box on the bus, the program logged: ' + '; '.join(asserted[:3]))
         ok = [ref for ref in buttons if bus.name(ref) == 'OK']
         if not ok:
             fail('the box lists no OK button on the bus: %s' % [bus.name(ref) for ref in buttons])

@@ -11,6 +11,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/ui/AccessibleText.h"
 #include "tests/support/DisplayInputLock.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -487,6 +488,43 @@ TEST_F(Dialogs, AMessageBoxListsAndPressesItsButtonsOnTheAccessibilityBus)
         EXPECT_EQ(bcMessageBox("Message", "Caption", c.style, extras, frame), c.result);
         EXPECT_EQ(action, "press");
         EXPECT_TRUE(inside) << "the bus places the button elsewhere than it is drawn";
+    }
+}
+
+// The message of a box stands on the bus where it is drawn: the drawn label's place (or the HTML window's)
+// on the screen, inside the box, read without the toolkit being asked to place a window it does not have.
+TEST_F(Dialogs, AMessageBoxsMessageLiesOnTheAccessibilityBusWhereItIsDrawn)
+{
+    const struct
+    {
+        long style;
+        const char* message;
+    } cases[] = {
+        {wxOK | wxICON_INFORMATION, "MSQ file has been saved."},
+        {wxYES | wxNO | wxICON_QUESTION, "ECU is online!\n\nDo you really want to open the log file?"},
+        {wxOK | wxICON_HAND | bcMD_HTML_MESSAGE, "Config download <b>failed</b>!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        auto* box = new bcMessageDialog(frame, c.message, "Box");
+        box->BuildDialog(c.style);
+        box->Show();
+        wxWeakRef<bcMessageDialog> still(box);
+        ASSERT_TRUE(runEventLoopUntil([&] { return still && still->IsShownOnScreen(); }, 20000));
+        wxRect drawn;
+        if (auto* html = dynamic_cast<wxHtmlWindow*>(box->FindWindow("htmlWindow")))
+            drawn = wxRect(html->ClientToScreen(wxPoint(0, 0)), html->GetSize());
+        else if (const std::vector<bcLabel*> labels = widgetsOf<bcLabel>(*box); !labels.empty())
+            drawn = wxRect(box->ClientToScreen(labels.front()->W()->GetPosition()),
+                           labels.front()->W()->GetSize());
+        ASSERT_FALSE(drawn.IsEmpty());
+        const std::vector<wxRect> read = AccessibleText::LabelScreenRects(box);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0], drawn) << "the bus places the message elsewhere than it is drawn";
+        EXPECT_TRUE(box->GetScreenRect().Contains(read[0]));
+        box->Destroy();
+        wxTheApp->ProcessIdle();
     }
 }
 

@@ -5,12 +5,14 @@
 #include "canvas/bcLabel.h"
 #include "canvas/bcProgressBar.h"
 #include "canvas/bcProgressDialog.h"
+#include "canvas/bcWrapper.h"
 #include "common/ui/AccessibleText.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <vector>
 
@@ -260,4 +262,28 @@ TEST_F(ProgressDialogs, TheTitleAndTheMessageStandOnTheAccessibilityBus)
         }
         destroy(dialog);
     }
+}
+
+// The message ("Line: 12" of a download) stands on the bus where it is drawn, inside the window, also after
+// an update changed it.
+TEST_F(ProgressDialogs, TheMessageLiesOnTheAccessibilityBusWhereItIsDrawn)
+{
+    auto* dialog = new bcProgressDialog("Download config in progress!", "Line: 0", 100, frame,
+                                        wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+    wxWeakRef<bcProgressDialog> still(dialog);
+    ASSERT_TRUE(runEventLoopUntil([&] { return still && still->IsShownOnScreen(); }, 20000));
+    for (const char* message : {"Line: 0", "Line: 12"})
+    {
+        SCOPED_TRACE(message);
+        if (wxString(message) != "Line: 0")
+            dialog->Update(12, message);
+        bcLabel* label = dialog->GetMessageLabel();
+        const wxRect drawn(dialog->ClientToScreen(label->W()->GetPosition()), label->W()->GetSize());
+        const std::vector<wxRect> read = AccessibleText::LabelScreenRects(dialog);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_FALSE(read[0].IsEmpty());
+        EXPECT_EQ(read[0], drawn) << "the bus places the message elsewhere than it is drawn";
+        EXPECT_TRUE(dialog->GetScreenRect().Contains(read[0]));
+    }
+    destroy(dialog);
 }
