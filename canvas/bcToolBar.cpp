@@ -457,16 +457,29 @@ void bcToolBar::OnButtonEnter(wxMouseEvent& event)
     const bcToolBarTool* tool = find(event.GetId());
     if (!tool)
         return;
-    // As the framework's tools and menus give their help: the field's text is kept while the help shows,
-    // and given back when the pointer leaves, so what a command told there comes back.
+    // Through the frame's help, which may hold it back (a tool that a closing menu uncovers under a still
+    // pointer shows none over what the command picked there has just told).
     if (wxFrame* frame = topFrame())
+    {
         frame->DoGiveHelp(tool->m_longHelp, true);
+        m_helpGiven = tool->m_longHelp;
+    }
 }
 
 void bcToolBar::OnLeave(wxMouseEvent& event)
 {
-    if (wxFrame* frame = topFrame())
-        frame->DoGiveHelp(wxString(), false);
+    wxFrame* frame = topFrame();
+    if (!frame)
+        return;
+    // Leaving the bar clears the help it showed. A command's words told meanwhile (a tool's own command,
+    // clicked) are no help of the bar's and stay where the user reads them.
+    wxStatusBar* status = frame->GetStatusBar();
+    const bool helpShows = status && m_helpGiven && status->GetStatusText(0) == *m_helpGiven;
+    m_helpGiven.reset();
+    // The frame forgets the text it kept under the help; it is not given back.
+    frame->DoGiveHelp(wxString(), false);
+    if (helpShows && status)
+        status->SetStatusText(wxString(), 0);
 }
 
 void bcToolBar::OnSize(wxSizeEvent&)

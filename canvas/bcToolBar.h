@@ -14,6 +14,8 @@
 #include <wx/recguard.h>
 #include <wx/toolbar.h>
 
+#include <optional>
+
 class bcButton;
 class wxBoxSizer;
 
@@ -144,6 +146,8 @@ private:
     bcToolBarSizeListener* m_sizeListener = nullptr;
     /// Above zero while the bar itself lays its tools out; the size events that gives them are its own.
     wxRecursionGuardFlag m_layingOut = 0;
+    /// The long help the bar last gave the frame's status bar while the pointer is on it.
+    std::optional<wxString> m_helpGiven;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -778,7 +778,8 @@ TEST_F(OnlineMenuItems, AMarkerAddedWhileAQuorlogRecordsIsToldInTheStatusBar)
 // Tools > Start new quorlog and Tools > Add marker to quorlog picked with the pointer where the open menu
 // lies over a toolbar tool, as the first entries do: once the menu has gone the tool is under the pointer
 // that has not moved, and the status bar tells what the command did, as Alt+L and Alt+K tell it. Once the
-// pointer has passed over a tool, whose help shows meanwhile, and left the toolbar, it tells it again.
+// pointer has passed over another tool, whose help shows there in the user's sight, and left the toolbar,
+// the field is empty.
 TEST_F(OnlineMenuItems, PointerAQuorlogStartOrMarkerPickedOverAToolIsToldInTheStatusBar)
 {
     // The first-run root as `make run PORT=...` starts on it, with its shipped toolbars under the menus.
@@ -902,13 +903,15 @@ TEST_F(OnlineMenuItems, PointerAQuorlogStartOrMarkerPickedOverAToolIsToldInTheSt
         runEventLoopFor(30);
         EXPECT_EQ(bar->GetStatusText(0), said) << "the tool's help took the command's words";
 
-        // Over another tool its help shows; off the toolbar the command's words come back.
+        // Over another tool its help shows; off the toolbar the field is cleared.
         const ShownTool& other = shown[&shown[0] == under ? 1 : 0];
         *entered = nullptr;
         sim.MouseMove(other.screen.GetPosition() + other.screen.GetSize() / 2);
         EXPECT_TRUE(runEventLoopUntil([&] { return *entered == other.button; }, 20000));
+        EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0) != said; }, 20000))
+            << "over another tool the status bar still says \"" << said << "\"";
         sim.MouseMove(frame->GetScreenRect().GetPosition() + frame->GetClientSize() / 2);
-        EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0) == said; }, 20000))
+        EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0).empty(); }, 20000))
             << "after the toolbar the status bar says \"" << bar->GetStatusText(0) << "\"";
     }
     frame->GetController()->setECULog(false, false);

@@ -273,17 +273,26 @@ TEST(ToolBar, ToolsTalkToTheFrameLikeFrameworkTools)
     f.route(wxEVT_LEFT_UP, f.centreOf(20));
     f.route(wxEVT_RIGHT_DOWN, f.centreOf(20));
     f.route(wxEVT_RIGHT_UP, f.centreOf(20));
-    // A tool without long help shows an empty text; leaving the bar gives the field back what it said
-    // before the pointer came, and keeps a text told there meanwhile.
+    // A tool without long help shows an empty text; leaving the bar clears the field, also from the help
+    // of a tool it left last, and keeps a text a command told there meanwhile (a tool's click).
     f.route(wxEVT_MOTION, f.centreOf(21));
     EXPECT_EQ(f.status->GetStatusText(0), "");
     f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
-    EXPECT_EQ(f.status->GetStatusText(0), "before");
+    EXPECT_EQ(f.status->GetStatusText(0), "");
+    f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
+    EXPECT_EQ(f.status->GetStatusText(0), "open a file");
+    f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
+    EXPECT_EQ(f.status->GetStatusText(0), "");
+    f.status->SetStatusText("told before", 0);
     f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
     EXPECT_EQ(f.status->GetStatusText(0), "open a file");
     f.status->SetStatusText("something", 0);
     f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
     EXPECT_EQ(f.status->GetStatusText(0), "something");
+    // The next help does not give back what the field said under an earlier one.
+    f.route(wxEVT_ENTER_WINDOW, f.centreOf(20));
+    f.route(wxEVT_LEAVE_WINDOW, wxPoint(-5, -5));
+    EXPECT_EQ(f.status->GetStatusText(0), "");
 
     ASSERT_EQ(f.commands.size(), 2u);
     EXPECT_EQ(f.commands[0].type, wxEVT_MENU);
