@@ -184,13 +184,12 @@ AIMDisplayPanel::AIMDisplayPanel(wxWindow* parent, STDataMgrBase* configMgr, RTD
     }
     m_previewWindow->SetSizer(previewRow);
     m_previewWindow->EnableScrolling(false, true);
+    // The preview keeps its 780 x 380 pixels, whatever its row needs: the row, larger than that, is
+    // scrolled within it both ways, 10 pixels a step, and the settings around it stay where they are.
     m_previewWindow->SetScrollRate(10, 10);
-    m_previewWindow->SetScrollbars(0, 20, 0, 50, 0, 0);
-    // The window is as large as its row: the AIM strip at its right end stays in view, and the panel's own
-    // scrolling reaches what the screen leaves out.
-    previewRow->Fit(m_previewWindow);
-    previewRow->SetSizeHints(m_previewWindow);
-    main->Add(m_previewWindow, 1, wxEXPAND | wxALL, 10);
+    m_previewWindow->SetMinSize(wxSize(780, 380));
+    previewRow->FitInside(m_previewWindow);
+    main->Add(m_previewWindow, 1, wxALL, 10);
     // Over the preview the wheel scrolls the preview while it has something left to scroll that way, and the
     // panel beyond that: a preview shown whole would otherwise take every turn of the wheel over it.
     m_previewWindow->Bind(wxEVT_MOUSEWHEEL, &AIMDisplayPanel::onPreviewWheel, this);

@@ -234,25 +234,40 @@ TEST_F(ZeltaSettingsOverTheLink, TheWindowOpensOverTheMainWindowWithEveryControl
     EXPECT_EQ(quor_test::controlsCutShort(frame), "");
     // Taller than the smallest screen leaves it: what lies below is reached by scrolling down.
     EXPECT_GE(panel->GetVirtualSize().y, panel->GetSizer()->GetMinSize().y);
-    // The preview, its selectors and editors lie in a scrolled window of their own, as large as they are,
-    // scrolling up and down by 20 pixels and never sideways; the row in it is reached whole.
+    // The preview, its selectors and editors lie in a scrolled window of their own of 780 x 380 pixels,
+    // smaller than its row: it shows both its scroll bars and scrolls the row 10 pixels a step either way.
     wxScrolledWindow* inner = panel->previewWindow();
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(wxString(inner->GetClassInfo()->GetClassName()), "wxScrolledWindow");
     EXPECT_EQ(inner->GetParent(), panel);
     EXPECT_TRUE(inner->HasFlag(wxHSCROLL) && inner->HasFlag(wxVSCROLL));
     EXPECT_EQ(inner->GetChildren().size() > 0 ? inner->GetChildren().front() : nullptr, panel->preview());
+    EXPECT_EQ(inner->GetSize(), wxSize(780, 380));
     int across = -1, down = -1;
     inner->GetScrollPixelsPerUnit(&across, &down);
-    EXPECT_EQ(across, 0);
-    EXPECT_EQ(down, 20);
-    EXPECT_EQ(inner->GetScrollLines(wxHORIZONTAL), 0);
+    EXPECT_EQ(across, 10);
+    EXPECT_EQ(down, 10);
     const wxSize row = inner->GetSizer()->GetMinSize();
+    ASSERT_GT(row.x, 780);
+    ASSERT_GT(row.y, 380);
+    EXPECT_GE(inner->GetVirtualSize().x, row.x) << "the row is not reached whole";
     EXPECT_GE(inner->GetVirtualSize().y, row.y) << "the row is not reached whole";
-    EXPECT_GE(inner->GetSize().x, row.x);
-    EXPECT_GE(inner->GetSize().y, row.y);
+    for (int orientation : {wxHORIZONTAL, wxVERTICAL})
+    {
+        SCOPED_TRACE(orientation == wxHORIZONTAL ? "the scroll bar across" : "the scroll bar down");
+        wxSize bar;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                bar = quor_test::shownScrollBarSize(*inner, orientation);
+                return bar.x > 1 && bar.y > 1;
+            },
+            10000))
+            << "not shown: " << bar.x << " x " << bar.y;
+    }
 
-    // The wheel over the preview, which has nothing to scroll, scrolls the panel; up again it goes back.
+    // The wheel over the preview scrolls the preview while it has something left to scroll that way (the
+    // turn is left to the toolkit's scrolled window, which scrolls it), and the panel beyond that; up again
+    // the same. Gives whether the turn was left to the toolkit.
     const auto wheel = [&](int rotation) {
         wxMouseEvent turn(wxEVT_MOUSEWHEEL);
         turn.SetEventObject(inner);
@@ -260,19 +275,24 @@ TEST_F(ZeltaSettingsOverTheLink, TheWindowOpensOverTheMainWindowWithEveryControl
         turn.m_wheelDelta = 120;
         turn.m_linesPerAction = 3;
         turn.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-        inner->GetEventHandler()->ProcessEvent(turn);
+        return !inner->GetEventHandler()->ProcessEvent(turn);
     };
-    // On the smallest screen the panel is taller than its room; on a larger one it has nothing to scroll
-    // and stays as it is.
+    // On the smallest screen the panel may be taller than its room; on a larger one it has nothing to
+    // scroll and stays as it is.
     const bool panelScrolls = panel->GetVirtualSize().y > panel->GetClientSize().y;
     panel->Scroll(0, 0);
-    wheel(-120);
-    if (panelScrolls)
-        EXPECT_GT(panel->GetViewStart().y, 0) << "the wheel down over the preview did not scroll the panel";
-    else
-        EXPECT_EQ(panel->GetViewStart().y, 0);
-    EXPECT_EQ(inner->GetViewStart().y, 0);
-    wheel(120);
+    inner->Scroll(0, 0);
+    EXPECT_TRUE(wheel(-120)) << "the wheel down over the preview does not scroll it";
+    EXPECT_EQ(panel->GetViewStart().y, 0);
+    const int last = (inner->GetVirtualSize().y - inner->GetClientSize().y + down - 1) / down;
+    inner->Scroll(0, last);
+    EXPECT_EQ(inner->GetViewStart().y, last);
+    EXPECT_FALSE(wheel(-120));
+    EXPECT_EQ(panel->GetViewStart().y > 0, panelScrolls)
+        << "at the preview's end the wheel goes on in the panel";
+    EXPECT_TRUE(wheel(120)) << "the wheel up over the preview does not scroll it back";
+    inner->Scroll(0, 0);
+    EXPECT_FALSE(wheel(120));
     EXPECT_EQ(panel->GetViewStart().y, 0) << "the wheel up over the preview did not scroll the panel back";
 
     // The preview draws its last lines, the note on Burn, inside its own height.

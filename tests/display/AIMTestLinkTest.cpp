@@ -259,16 +259,22 @@ TEST_F(AIMTestOverTwoLinks, GoodListedRecordsReachThePreviewAndTheEcuAndSilenceS
     }
 }
 
-/// Opens the window and checks that at its opening size the AIM strip's buttons and the status strip's
-/// help hint lie in what is seen.
+/// Opens the window and checks that at its opening size the AIM strip's buttons, at the preview row's
+/// right end, lie in what is seen once the preview is scrolled there, and the status strip's help hint
+/// lies in what is seen.
 void expectWholeWindowInView(UserDialogFrame* frame, AIMDisplayPanel* panel)
 {
     ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
     wxYield();
     EXPECT_LE(frame->GetSize().x, 1280) << "wider than a common screen";
     const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
-    // The strip sits in the preview row, which does not scroll sideways: the row's own visible part.
-    wxWindow* row = panel->testButtons()->GetParent();
+    // The strip sits in the preview row, which the preview scrolls: the preview's visible part at the end.
+    wxScrolledWindow* preview = panel->previewWindow();
+    int unitX = 0, unitY = 0;
+    preview->GetScrollPixelsPerUnit(&unitX, &unitY);
+    ASSERT_GT(unitX, 0);
+    preview->Scroll((preview->GetVirtualSize().x - preview->GetClientSize().x + unitX - 1) / unitX, 0);
+    wxWindow* row = preview;
     const wxRect rowView(row->ClientToScreen(wxPoint(0, 0)), row->GetClientSize());
     for (bcButton* button : {panel->testButtons()->startButton(), panel->testButtons()->stopButton(),
                              panel->testButtons()->portButton()})

@@ -33,6 +33,31 @@ inline bool horizontalBarShown(const wxWindow& window)
     return scrollBar && visible(scrollBar) && mapped(scrollBar);
 }
 
+/// The size the toolkit gives the scroll bar of the scrolled `window` that way (wxHORIZONTAL: across the
+/// bottom, wxVERTICAL: down the side) while it shows it, an empty size while it does not.
+inline wxSize shownScrollBarSize(const wxWindow& window, int orientation)
+{
+    using Bar = void* (*)(void*);
+    using Visible = int (*)(void*);
+    using Allocated = int (*)(void*);
+    static const auto across =
+        reinterpret_cast<Bar>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_hscrollbar"));
+    static const auto down =
+        reinterpret_cast<Bar>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_vscrollbar"));
+    static const auto visible = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    static const auto mapped = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    static const auto width =
+        reinterpret_cast<Allocated>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+    static const auto height =
+        reinterpret_cast<Allocated>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+    const Bar bar = orientation == wxHORIZONTAL ? across : down;
+    void* scrollBar =
+        bar && visible && mapped && width && height && window.GetHandle() ? bar(window.GetHandle()) : nullptr;
+    if (!scrollBar || !visible(scrollBar) || !mapped(scrollBar))
+        return wxSize();
+    return wxSize(width(scrollBar), height(scrollBar));
+}
+
 /// The least size the toolkit draws `window` whole in (GTK's minimum of its preferred size); an empty size
 /// where the toolkit has no such call.
 inline wxSize toolkitLeastSize(const wxWindow& window)
