@@ -1,5 +1,6 @@
 // Value operations of the grid: steps, interpolation, multiply and divide, typed values through the real
 // modal dialog, label edit, move and insert, and the events each route posts.
+#include "tests/support/GtkLogTrap.h"
 #include "tests/tableeditor/GridTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <wx/menu.h>
 
 #include <cmath>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
 
 using gridtest::GridFixture;
 
@@ -309,6 +313,48 @@ TEST(GridValues, DialogAcceptsOnlyNumbersWithinItsLimits)
         EXPECT_EQ(dialog.IsValueAccepted(), c.accepted) << c.text;
         EXPECT_DOUBLE_EQ(dialog.GetResultValue(), c.value) << c.text;
     }
+    frame->Destroy();
+}
+
+// The value dialog shown and laid out by the toolkit (under a window manager too, in
+// tableeditor_value_dialog_window_manager) gives every button of its own a room the button's look fits in:
+// the toolkit says nothing of a button with less room than its border. Escape still cancels it.
+TEST(GridValues, TheValueDialogShowsWithTheToolkitSilentAndEscapeCancelsIt)
+{
+    using Allocated = int (*)(void*);
+    static const auto allocatedWidth =
+        reinterpret_cast<Allocated>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+    ASSERT_NE(allocatedWidth, nullptr);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "dialog", wxDefaultPosition, wxSize(400, 300));
+    frame->Show();
+    const size_t before = quor_test::GtkComplaints().size();
+    {
+        QUORCellEditorDialog dialog(frame, 5.0, 0.0, 200.0, wxRect(10, 10, 40, 20), *wxNORMAL_FONT, *wxBLACK,
+                                    "%.1f", wxString());
+        wxWindow* ok = dialog.FindWindow(QUORCellEditorDialog::OkId);
+        ASSERT_NE(ok, nullptr);
+        dialog.Show();
+        // The toolkit lays out every child of the dialog in one pass: the OK button's room is there once
+        // the others' is.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] { return dialog.IsShownOnScreen() && allocatedWidth(ok->GetHandle()) >= ok->GetSize().x; },
+            20000));
+        EXPECT_EQ(quor_test::GtkComplaintsSince(before), std::vector<std::string>{});
+        // Cancel lies where the dialog shows nothing.
+        wxWindow* cancel = dialog.FindWindow(QUORCellEditorDialog::CancelId);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_FALSE(wxRect(dialog.GetClientSize()).Intersects(cancel->GetRect()));
+        dialog.Hide();
+
+        wxTheApp->CallAfter([&dialog] {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(dialog.GetTextBox());
+            dialog.GetTextBox()->GetEventHandler()->ProcessEvent(escape);
+        });
+        EXPECT_EQ(dialog.ShowModal(), QUORCellEditorDialog::CancelId);
+    }
+    EXPECT_EQ(quor_test::GtkComplaintsSince(before), std::vector<std::string>{});
     frame->Destroy();
 }
 

@@ -541,7 +541,10 @@ QUORCellEditorDialog::QUORCellEditorDialog(wxWindow* parent, double value, doubl
     m_text->SetForegroundColour(colour);
     auto* ok = new wxButton(this, OkId, "&OK", wxDefaultPosition, wxSize(60, -1));
     ok->SetDefault();
-    new wxButton(this, CancelId, "&Cancel", wxPoint(1024, 1024), wxSize(1, 1));
+    // The Cancel button gives Escape (and the close box) its cancel meaning and is never seen: it lies far
+    // outside the dialog's room. It keeps its own size there, since a button squeezed below its border and
+    // padding makes the toolkit complain each time the dialog is laid out.
+    new wxButton(this, CancelId, "&Cancel", wxPoint(1024, 1024));
     SetEscapeId(CancelId);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(m_text, 0, wxALIGN_CENTER | wxALL, 10);
