@@ -15,6 +15,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
+#include "common/ui/AccessibleText.h"
 #include "common/ui/FirstShowSize.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/ModalQueue.h"
@@ -174,6 +175,7 @@ bool MyApp::OnInit()
 
 bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unreadable)
 {
+    AccessibleText::GuardNotebookEnds(*this);
     m_arguments.args = args;
     m_arguments.unreadable = unreadable;
     const wxString argument0 = args.empty() ? wxString() : args[0];

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <wx/nativewin.h>
+#include <wx/notebook.h>
 #endif
 
 namespace {
@@ -475,6 +476,21 @@ wxString GetDescription(wxWindow* window)
     return get(window, atk_object_get_description);
 }
 
+void GuardNotebookEnds(wxEvtHandler& application)
+{
+    static const auto showTabs = toolkit<void (*)(void*, gboolean)>("gtk_notebook_set_show_tabs");
+    if (!showTabs)
+        return;
+    // The destroy event comes first in a window's destructor, while its native notebook still holds every
+    // page.
+    application.Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (auto* notebook = wxDynamicCast(event.GetEventObject(), wxNotebook);
+            notebook && notebook->GetHandle())
+            showTabs(static_cast<void*>(notebook->GetHandle()), FALSE);
+    });
+}
+
 wxWindow* AddDrawnControls(wxWindow* canvas, std::vector<Label> labels, std::vector<PushButton> buttons)
 {
     static const auto show = toolkit<void (*)(void*)>("gtk_widget_show");
@@ -698,6 +714,7 @@ wxString GetRoleName(wxWindow*)
 {
     return wxString();
 }
+void GuardNotebookEnds(wxEvtHandler&) {}
 wxWindow* AddDrawnControls(wxWindow*, std::vector<Label>, std::vector<PushButton>)
 {
     return nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class wxEvtHandler;
 class wxWindow;
 
 namespace AccessibleText {
@@ -46,6 +47,13 @@ struct PushButton
     /// Whether the button holds the canvas's keyboard focus.
     std::function<bool()> focused;
 };
+
+/// Lets every notebook (tabbed pages) destroyed in the program stop showing its tabs before its pages go.
+/// A screen reader may hold and read the toolkit's object of a page after the page has left its notebook
+/// (a window closed while the bus reads it); that object then asks the notebook for the tab of a page it
+/// no longer holds, which the toolkit refuses with a critical. Without tabs it asks nothing. Installed
+/// once on the application, which hears every window's destroy event.
+void GuardNotebookEnds(wxEvtHandler& application);
 
 /// Lists the texts and then the buttons drawn on `canvas` on the accessibility bus, in this order, in a
 /// window of no size of their own that it adds to `canvas`; the caller destroys that window before the
