@@ -175,9 +175,11 @@ bool FirmwareConfigManager::passStores() const
     // it goes out with a pass that writes into the RAM. Page 30's bytes go to the EEPROM, which keeps them,
     // so a pass of them alone has nothing to store. A pass that writes nothing still stores the file's
     // tables as the ECU holds them, and an upload into the table the ECU does not run is stored to fill that
-    // table.
+    // table. An upload that writes nothing and leaves out what the file gives (a value the ECU cannot take,
+    // aliases that disagree, another firmware's lines) is refused, and ends as failed: it stores nothing, so
+    // the user's earlier unburnt writes are not burnt for it.
     if (m_uploadData.empty())
-        return true;
+        return getLeftOutItems().empty();
     if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7 && m_uploadConfigType != CONFIG_BOTH &&
         m_uploadConfigType != m_currentConfigType)
         return true;
@@ -446,6 +448,9 @@ void FirmwareConfigManager::uploadConfigToECU()
     connectEventHandlers();
     sendConfigToECU();
     burnConfigToECU();
+    // Nothing to write nor to store: the read-back follows at once.
+    if (m_expectedAckCount == 0)
+        sendEvent(FCM_CONFIG_BURNT);
 }
 
 void FirmwareConfigManager::sendConfigToECU()
