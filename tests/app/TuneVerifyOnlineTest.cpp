@@ -513,9 +513,8 @@ std::string msqOf(const wxString& constants)
 // it, the Burn button waits for it and the exit asks about it.
 TEST_P(TuneVerifyOnline, ARefusedUploadThatWritesNothingSendsNoStoreAndTheEditBeforeStaysUnburnt)
 {
-    // The constants are 1.2.23's, named by its description.
     if (fw().kind != Kind::FirstStart)
-        return;
+        GTEST_SKIP() << "the constants are named by 1.2.23's description";
     ASSERT_TRUE(startOnTheEcu());
     ASSERT_TRUE(sendCell(veRam() ^ 4));
     ASSERT_EQ(1u, ecu.unburntBytes()) << "the cell is not in the ECU's RAM alone";
@@ -579,7 +578,7 @@ TEST_P(TuneVerifyOnline, ARefusedUploadThatWritesNothingSendsNoStoreAndTheEditBe
 TEST_P(TuneVerifyOnline, AnMsqTableWithAValueAnAliasRefusesIsLeftWholeAndTheBoxCountsWhatASaveHolds)
 {
     if (fw().kind != Kind::FirstStart)
-        return;
+        GTEST_SKIP() << "the shipped file is of 1.2.23";
     ASSERT_TRUE(startOnTheEcu());
     const wxString before = temp.file("work/before.quorcfg");
     ASSERT_FALSE(saveConfig(before).empty());
