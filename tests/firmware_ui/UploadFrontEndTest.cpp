@@ -265,8 +265,8 @@ TEST_F(FrontEnd, TheUploadsProgressWindowSaysWhatEachStageDoes)
         const int held = ecu.heldReads;
         frontEnd.uploadConfigFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), -1, 2);
         const wxString sent = wxString::Format(c.sent, manager.getUploadData().size());
-        EXPECT_EQ(sent, stages[c.firstRequest]);
-        EXPECT_EQ(sent, stages["ManmcS1mbye"]);
+        EXPECT_EQ(sent.ToStdString(), stages[c.firstRequest].ToStdString());
+        EXPECT_EQ(sent.ToStdString(), stages["ManmcS1mbye"].ToStdString());
         EXPECT_EQ("Config Upload", titles[c.firstRequest]);
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.heldReads > held; }, kWaitMs)) << "no read-back asked";
         wxGenericProgressDialog* progress = frontEnd.getProgressDialog();
