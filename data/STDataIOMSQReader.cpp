@@ -283,7 +283,7 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
         bool refused = false;
     };
     // One value of a constant (an element of an array) and the bits it takes: aliases are judged value by
-    // value, so that two that disagree in one byte of a table keep only that byte.
+    // value, so that the value of a table an alias gives another is named as the one not taken.
     struct Unit
     {
         size_t entry;
@@ -380,98 +380,125 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
     const auto place = [](const ByteBits& b) {
         return wxString::Format("page %d byte %d", b.page, b.offset);
     };
-    for (const auto& group : groups)
+    // A table one of whose values is not taken is left whole: none of its values is written, and the
+    // values it shares bytes with are judged again as beside a refused one, until no other table loses a
+    // value so.
+    for (bool judging = true; judging;)
     {
-        const std::vector<size_t>& members = group.second;
-        const auto isRefused = [&](size_t u) { return entries[units[u].entry].refused; };
-        if (members.size() == 1)
+        judging = false;
+        applied.aliases.Clear();
+        for (Unit& unit : units)
+            unit.taken = unit.yielded = false;
+        for (const auto& group : groups)
         {
-            units[members[0]].taken = !isRefused(members[0]);
-            continue;
-        }
-        const auto others = [&](size_t u, const std::function<bool(size_t)>& pick) {
-            std::vector<wxString> list;
-            for (size_t m : members)
-                if (units[m].entry != units[u].entry && pick(m))
-                    list.push_back(named(m));
-            return namedList(list);
-        };
-        // Why a value is not taken goes to its constant, once: the first of its values that is not.
-        const auto notTaken = [&](size_t u, const wxString& why) {
-            Entry& entry = entries[units[u].entry];
-            if (entry.why.empty())
-                entry.why = (entry.symbol->m_order == 0 ? shownValue(*entry.constant) : named(u)) +
-                            " not taken: " + why;
-        };
-        if (std::any_of(members.begin(), members.end(), isRefused))
-        {
-            // A value refused under one name is not written under another.
-            for (size_t u : members)
-                if (!isRefused(u))
-                    notTaken(u, others(u, isRefused) + " of the same file, refused, gives " +
-                                    place(units[u].bits.front()) + " too, and the byte keeps what it held");
-            continue;
-        }
-        // The values that change what is held must agree on every bit two of them give.
-        std::map<std::pair<int, int>, std::pair<unsigned char, unsigned char>> result; // bits given, value
-        wxString disagreement;
-        for (size_t u : members)
-        {
-            if (!units[u].changed)
+            const std::vector<size_t>& members = group.second;
+            const auto isRefused = [&](size_t u) { return entries[units[u].entry].refused; };
+            if (members.size() == 1)
+            {
+                units[members[0]].taken = !isRefused(members[0]);
                 continue;
-            for (size_t i = 0; i < units[u].bits.size(); ++i)
-            {
-                const ByteBits& b = units[u].bits[i];
-                auto& slot = result[{b.page, b.offset}];
-                if (((slot.second ^ units[u].bytes[i]) & slot.first & b.mask) != 0 && disagreement.empty())
-                    disagreement = place(b);
-                slot.second =
-                    static_cast<unsigned char>((slot.second & ~b.mask) | (units[u].bytes[i] & b.mask));
-                slot.first |= b.mask;
             }
-        }
-        if (!disagreement.empty())
-        {
-            for (size_t u : members)
-                notTaken(u, others(u, [&](size_t m) { return units[m].changed; }) +
-                                " of the same file give " + disagreement +
-                                " other values, so none is taken and the byte keeps what it held");
-            continue;
-        }
-        // What is held yields to the one new value: a value that gives what was held is taken where its
-        // bits are the new value's too, and named beside it where they are not.
-        std::vector<wxString> newer, older;
-        wxString where;
-        for (size_t u : members)
-        {
-            Unit& unit = units[u];
-            bool same = true;
-            for (size_t i = 0; i < unit.bits.size(); ++i)
+            const auto others = [&](size_t u, const std::function<bool(size_t)>& pick) {
+                std::vector<wxString> list;
+                for (size_t m : members)
+                    if (units[m].entry != units[u].entry && pick(m))
+                        list.push_back(named(m));
+                return namedList(list);
+            };
+            // Why a value is not taken goes to its constant, once: the first of its values that is not.
+            const auto notTaken = [&](size_t u, const wxString& why) {
+                Entry& entry = entries[units[u].entry];
+                if (entry.why.empty())
+                    entry.why = (entry.symbol->m_order == 0 ? shownValue(*entry.constant) : named(u)) +
+                                " not taken: " + why;
+            };
+            if (std::any_of(members.begin(), members.end(), isRefused))
             {
-                const ByteBits& b = unit.bits[i];
-                const auto at = result.find({b.page, b.offset});
-                const unsigned char bitsGiven = at == result.end() ? 0 : at->second.first;
-                const unsigned char value = at == result.end() ? 0 : at->second.second;
-                const unsigned char now = static_cast<unsigned char>(
-                    (heldByte(b.page, b.offset) & ~bitsGiven) | (value & bitsGiven));
-                if (((now ^ unit.bytes[i]) & b.mask) != 0 && same)
+                // A value refused under one name is not written under another.
+                for (size_t u : members)
+                    if (!isRefused(u))
+                        notTaken(u, others(u, isRefused) + " of the same file, refused, gives " +
+                                        place(units[u].bits.front()) +
+                                        " too, and the byte keeps what it held");
+                continue;
+            }
+            // The values that change what is held must agree on every bit two of them give.
+            std::map<std::pair<int, int>, std::pair<unsigned char, unsigned char>>
+                result; // bits given, value
+            wxString disagreement;
+            for (size_t u : members)
+            {
+                if (!units[u].changed)
+                    continue;
+                for (size_t i = 0; i < units[u].bits.size(); ++i)
                 {
-                    same = false;
-                    if (where.empty())
-                        where = place(b);
+                    const ByteBits& b = units[u].bits[i];
+                    auto& slot = result[{b.page, b.offset}];
+                    if (((slot.second ^ units[u].bytes[i]) & slot.first & b.mask) != 0 &&
+                        disagreement.empty())
+                        disagreement = place(b);
+                    slot.second =
+                        static_cast<unsigned char>((slot.second & ~b.mask) | (units[u].bytes[i] & b.mask));
+                    slot.first |= b.mask;
                 }
             }
-            unit.taken = same;
-            unit.yielded = !same;
-            if (unit.changed)
-                newer.push_back(named(u));
-            else if (!same)
-                older.push_back(named(u));
+            if (!disagreement.empty())
+            {
+                for (size_t u : members)
+                    notTaken(u, others(u, [&](size_t m) { return units[m].changed; }) +
+                                    " of the same file give " + disagreement +
+                                    " other values, so none is taken and the byte keeps what it held");
+                continue;
+            }
+            // What is held yields to the one new value: a value that gives what was held is taken where its
+            // bits are the new value's too, and named beside it where they are not.
+            std::vector<wxString> newer, older;
+            wxString where;
+            for (size_t u : members)
+            {
+                Unit& unit = units[u];
+                bool same = true;
+                for (size_t i = 0; i < unit.bits.size(); ++i)
+                {
+                    const ByteBits& b = unit.bits[i];
+                    const auto at = result.find({b.page, b.offset});
+                    const unsigned char bitsGiven = at == result.end() ? 0 : at->second.first;
+                    const unsigned char value = at == result.end() ? 0 : at->second.second;
+                    const unsigned char now = static_cast<unsigned char>(
+                        (heldByte(b.page, b.offset) & ~bitsGiven) | (value & bitsGiven));
+                    if (((now ^ unit.bytes[i]) & b.mask) != 0 && same)
+                    {
+                        same = false;
+                        if (where.empty())
+                            where = place(b);
+                    }
+                }
+                unit.taken = same;
+                unit.yielded = !same;
+                if (unit.changed)
+                    newer.push_back(named(u));
+                else if (!same)
+                    older.push_back(named(u));
+            }
+            if (!older.empty())
+                applied.aliases.Add(namedList(newer) + (newer.size() == 1 ? " is" : " are") + " taken for " +
+                                    where + ", where the file also gives " + namedList(older) +
+                                    ", the value it held");
         }
-        if (!older.empty())
-            applied.aliases.Add(namedList(newer) + (newer.size() == 1 ? " is" : " are") + " taken for " +
-                                where + ", where the file also gives " + namedList(older) +
-                                ", the value it held");
+        for (size_t k = 0; k < entries.size(); ++k)
+        {
+            Entry& entry = entries[k];
+            if (entry.refused || !entry.symbol || entry.symbol->m_order == 0 || entry.why.empty())
+                continue;
+            entry.refused = true;
+            entry.why += wxString::Format("; none of the %zu values of %s is taken, so the table keeps what "
+                                          "it held",
+                                          entry.constant->numbers.size(), entry.constant->name);
+            for (Unit& unit : units)
+                if (unit.entry == k)
+                    unit.changed = false;
+            judging = true;
+        }
     }
 
     // The values taken are written, a constant's in the file's order; a constant counts as applied when

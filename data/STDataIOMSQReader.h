@@ -57,8 +57,8 @@ public:
         /// The constants written whole into the edited copy, in file order.
         std::vector<const Symbol*> symbols;
         /// One line per constant left out, "name: why": the file's constants this description has not or
-        /// cannot take (of a table whose other values were written, the first value not taken), then the
-        /// description's constants the file does not hold.
+        /// cannot take (of a table, the first value not taken: a table is applied whole or not at all), then
+        /// the description's constants the file does not hold.
         wxArrayString leftOut;
         /// The file's constants among them that were not applied (the first lines of leftOut); the rest
         /// are the description's constants the file does not hold.
@@ -72,7 +72,8 @@ public:
     /// constant holds into the edited copy of `manager`; a constant with one value it cannot hold is left
     /// out whole. Values that share bits (aliases of one byte) are taken together: those that give the
     /// bits the manager's edited copy holds yield to one other value; two other values, or one alias
-    /// refused, leave the bits as they are and each alias out.
+    /// refused, leave the bits as they are and each alias out. A table one of whose values is left out so
+    /// is left out whole, and counts as refused for the values it shares bytes with.
     Applied applyTo(SymbolMgr& symbols, STDataMgrBase& manager) const;
     /// The same into a configuration image, whose bytes are what the aliases are judged against: every
     /// byte of an applied constant is marked as set by the file (dirty), whether or not it changed.

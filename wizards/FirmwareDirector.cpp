@@ -615,9 +615,10 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
         return;
     const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT;
     const bool lost = !timedOut;
-    // What stopped the transfer goes to the log and to getFailureReason(); the box says it was cancelled.
+    // What stopped the operation, and which one it was, goes to the log, to getFailureReason() and to the
+    // box: nothing was cancelled, and a patch check is no verify.
     const wxString what = linkStopText(m_operation, event.GetId());
-    notify(cancelledText(m_isUpload), "Communication Error", wxOK | wxICON_ERROR);
+    notify(what, "Communication Error", wxOK | wxICON_ERROR);
     m_restartByTimeout = timedOut;
     if (m_operation == OP_UPLOAD)
     {

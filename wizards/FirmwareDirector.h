@@ -106,7 +106,7 @@ public:
 
     /// The result text of a verification as the user reads it (box and transfer window alike).
     static wxString verifyResultText(bool identical, const std::set<wxString>& foundPatches);
-    /// The box text of a transfer the link ended.
+    /// The text of a transfer the user stopped.
     static wxString cancelledText(bool upload);
 
 private:

@@ -28,6 +28,7 @@
 wxDEFINE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
 wxDEFINE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
 wxDEFINE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
+wxDEFINE_EVENT(FCM_UPLOAD_STAGE, wxThreadEvent);
 wxDEFINE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
 wxDEFINE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
 
@@ -169,15 +170,46 @@ wxString FirmwareConfigManager::getStoredTables() const
     return m_uploadConfigType == CONFIG_A ? "table A" : "table B";
 }
 
+wxString FirmwareConfigManager::getUploadStageText() const
+{
+    if (m_readBackStarted)
+        return "Reading the ECU's pages back to compare them with the file...";
+    if (m_readBackPending)
+        return "Waiting for the ECU to take what was sent, then reading its pages back to compare them with "
+               "the file...";
+    const bool k7 = m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7;
+    const wxString tables = m_uploadConfigType == CONFIG_BOTH ? "table A and table B"
+                            : m_uploadConfigType == CONFIG_A  ? "table A"
+                                                              : "table B";
+    // The stores go out behind the writes; the pass stores nothing when it writes page 30 alone.
+    const bool stores = passStores() && (!k7 || getUploadRequestCount() > 0);
+    const wxString after = !stores ? wxString()
+                           : k7    ? ", then storing them as " + tables
+                                   : ", then burning them";
+    if (m_uploadData.empty())
+        return !stores ? wxString("Nothing to write: reading the ECU's pages back to compare them with the "
+                                  "file...")
+               : k7 ? "Nothing to write: the ECU holds the file's values; storing them as " + tables + "..."
+                    : wxString("Nothing to write: the ECU holds the file's values; burning them...");
+    if (m_retried)
+        return wxString::Format("Writing again the %zu value byte(s) the read-back found otherwise than the "
+                                "file",
+                                m_uploadData.size()) +
+               after + "...";
+    return wxString::Format("Writing %zu value byte(s) to the ECU", m_uploadData.size()) + after + "...";
+}
+
 bool FirmwareConfigManager::passStores() const
 {
     // A store (or a burn) puts the ECU's whole RAM into its flash, the user's other unburnt writes with it:
     // it goes out with a pass that writes into the RAM. Page 30's bytes go to the EEPROM, which keeps them,
     // so a pass of them alone has nothing to store. A pass that writes nothing still stores the file's
     // tables as the ECU holds them, and an upload into the table the ECU does not run is stored to fill that
-    // table.
+    // table. An upload that writes nothing and leaves out what the file gives (a value the ECU cannot take,
+    // aliases that disagree, another firmware's lines) is refused, and ends as failed: it stores nothing, so
+    // the user's earlier unburnt writes are not burnt for it.
     if (m_uploadData.empty())
-        return true;
+        return getLeftOutItems().empty();
     if (m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7 && m_uploadConfigType != CONFIG_BOTH &&
         m_uploadConfigType != m_currentConfigType)
         return true;
@@ -446,6 +478,9 @@ void FirmwareConfigManager::uploadConfigToECU()
     connectEventHandlers();
     sendConfigToECU();
     burnConfigToECU();
+    // Nothing to write nor to store: the read-back follows at once.
+    if (m_expectedAckCount == 0)
+        sendEvent(FCM_CONFIG_BURNT);
 }
 
 void FirmwareConfigManager::sendConfigToECU()
@@ -626,6 +661,8 @@ void FirmwareConfigManager::onVEZA(InputEvent& event)
             // A read that begins after the request covers the pages as they are now.
             m_readBackStarted = true;
             armWatch();
+            if (m_mode == MODE_UPLOAD)
+                sendEvent(FCM_UPLOAD_STAGE);
         }
         else if (packet.data()[0] == RefreshStop)
         {
@@ -718,6 +755,7 @@ void FirmwareConfigManager::verifyUploadedData()
         m_uploadRequestCount = passStores() ? getUploadRequestCount() : 0;
         m_expectedAckCount = static_cast<int>(m_uploadData.size()) + m_uploadRequestCount;
         m_ackCount = 0;
+        sendEvent(FCM_UPLOAD_STAGE);
         sendConfigToECU();
         burnConfigToECU();
         return;

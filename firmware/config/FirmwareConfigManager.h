@@ -45,6 +45,9 @@ wxDECLARE_EVENT(QUOR_FIRMWARE_CONFIG_UPLOADED, wxThreadEvent);
 wxDECLARE_EVENT(FCM_CONFIG_SENT, wxThreadEvent);
 // The writes and the store or burn requests of an upload pass are all acknowledged.
 wxDECLARE_EVENT(FCM_CONFIG_BURNT, wxThreadEvent);
+// An upload went into another stage its acknowledgements do not tell: its read-back began, or its second
+// pass of writes went out (see getUploadStageText()).
+wxDECLARE_EVENT(FCM_UPLOAD_STAGE, wxThreadEvent);
 // The read-back matches.
 wxDECLARE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
 // The read-back does not match, or the operation could not be completed (see getFailureReason()).
@@ -190,6 +193,11 @@ public:
     /// B", "table A and table B"); empty when no store went out (another device, no table to store, or
     /// only page-30 bytes written, which the EEPROM keeps).
     wxString getStoredTables() const;
+    /// What the running upload does now, in the words of its progress window: its writes and the stores
+    /// after them, the wait for the ECU to take them, the read-back. An acknowledgement tells only that a
+    /// request was handed on (the trigger-frame link gives its own as it queues them), so the words say what
+    /// has gone out and what comes next, never that a burn or a read runs before it does.
+    wxString getUploadStageText() const;
     /// The upload's stores (another device's burn) went out after its writes, in either pass: not when all
     /// it wrote was page 30.
     bool storesSent() const { return m_storesSent; }

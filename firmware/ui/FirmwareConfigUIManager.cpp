@@ -26,6 +26,7 @@ FirmwareConfigUIManager::FirmwareConfigUIManager(FirmwareConfigManager* configMa
 {
     Bind(FCM_CONFIG_SENT, &FirmwareConfigUIManager::OnConfigSent, this);
     Bind(FCM_CONFIG_BURNT, &FirmwareConfigUIManager::OnConfigBurnt, this);
+    Bind(FCM_UPLOAD_STAGE, &FirmwareConfigUIManager::OnUploadStage, this);
     Bind(FCM_VERIFY_CONFIG_SUCCESFULL, &FirmwareConfigUIManager::OnConfigVerifySuccesfull, this);
     Bind(FCM_VERIFY_CONFIG_FAILED, &FirmwareConfigUIManager::OnConfigVerifyFailed, this);
 }
@@ -184,7 +185,7 @@ void FirmwareConfigUIManager::startUpload()
     }
     // The bytes are worked out first, so that the summary tells how much of the ECU's pages the file gives
     // and what it leaves out.
-    const bool anyWrite = m_configManager->createUploadConfigData();
+    m_configManager->createUploadConfigData();
     FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
                                          FirmwareUiPrompter::BOX_PLAIN);
     if (!handOverEdits("Upload config"))
@@ -193,10 +194,7 @@ void FirmwareConfigUIManager::startUpload()
         m_configManager->reset();
         return;
     }
-    if (anyWrite)
-        createProgressDialog("Config Upload", "Write config in progress...");
-    else
-        createProgressDialog("Config Upload", "Burning config in progress...");
+    createProgressDialog("Config Upload", m_configManager->getUploadStageText());
     connectEventHandlers();
     m_configManager->uploadConfigToECU();
 }
@@ -307,7 +305,7 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
         m_configManager->reset();
         return;
     }
-    createProgressDialog("Config Upload", "Write config in progress...");
+    createProgressDialog("Config Upload", m_configManager->getUploadStageText());
     connectEventHandlers();
     m_configManager->uploadConfigToECU();
 }
@@ -355,17 +353,26 @@ wxString FirmwareConfigUIManager::getUploadedConfigFileName() const
     return m_configManager->getUploadedConfigFileName();
 }
 
-void FirmwareConfigUIManager::OnConfigSent(wxThreadEvent&)
+void FirmwareConfigUIManager::showUploadStage()
 {
     if (m_progressDialog)
-        m_progressDialog->Pulse("Burning config in progress...");
+        m_progressDialog->Pulse(m_configManager->getUploadStageText());
+}
+
+void FirmwareConfigUIManager::OnConfigSent(wxThreadEvent&)
+{
+    showUploadStage();
 }
 
 void FirmwareConfigUIManager::OnConfigBurnt(wxThreadEvent&)
 {
-    if (m_progressDialog)
-        m_progressDialog->Pulse("Downloading config in progress...");
     m_configManager->verifyConfig(false);
+    showUploadStage();
+}
+
+void FirmwareConfigUIManager::OnUploadStage(wxThreadEvent&)
+{
+    showUploadStage();
 }
 
 void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)

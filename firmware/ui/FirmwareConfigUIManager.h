@@ -59,6 +59,7 @@ public:
     // Handlers of the manager's events.
     void OnConfigSent(wxThreadEvent& event);
     void OnConfigBurnt(wxThreadEvent& event);
+    void OnUploadStage(wxThreadEvent& event);
     void OnConfigVerifySuccesfull(wxThreadEvent& event);
     void OnConfigVerifyFailed(wxThreadEvent& event);
     // Handlers of link trouble while an operation runs.
@@ -108,6 +109,8 @@ private:
     wxString keepUnfinishedUpload();
     bool chooseProjectFiles(const wxString& type, const wxString& title, const wxString& okLabel,
                             wxArrayString& files);
+    /// The progress window tells the upload's stage as the manager has it now.
+    void showUploadStage();
     /// Closes the running operation after link trouble.
     void endOnLinkTrouble(const wxString& caption);
 

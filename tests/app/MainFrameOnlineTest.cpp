@@ -1575,11 +1575,11 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
     const Stage stages[] = {
         // Pages enough that a loaded machine still sees the upload under way before it ends by itself.
         {"FirmwareUpload", "Uploading firmware: page", 200, 0, "Firmware upload failed",
-         "Communication Error: Firmware upload has been cancelled."},
+         "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
         // The checksums are slow enough that the verify takes about as long as the upload: at 4 ms each a
         // loaded machine finished it before its progress was seen.
         {"FirmwareVerify", "Verifying firmware: page", 450, 20, "Firmware verify failed",
-         "Communication Error: Firmware verify has been cancelled."},
+         "Communication Error: Firmware verify stopped: the connection to the ECU was lost."},
     };
     for (const Stage& s : stages)
     {

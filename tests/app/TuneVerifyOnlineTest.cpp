@@ -4,7 +4,9 @@
 // user placed in the settings folder without any header (tests/support/UserPlacedEcu.h). A verify says
 // success only when the ECU holds every byte the file gives; an upload writes every byte where the ECU
 // differs, counts what it wrote and writes nowhere the description has no page; Save Config file says where
-// the file went and whose values it holds; a file shown offline is named in the state field.
+// the file went and whose values it holds; a file shown offline is named in the state field. An upload that
+// is refused and writes nothing stores nothing, so an edit before it stays unburnt; an MSQ table one of whose
+// values an alias refuses is left out whole, as its box counts it.
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
@@ -22,6 +24,9 @@
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace mainframetest;
 
@@ -224,6 +229,29 @@ protected:
         return wxString::Format("veTable[%d] (row %d, column %d) at ", CellIndex, 5, 7) +
                bin(fw().loadBins, CellRow, "kPa") + wxString::FromUTF8(" \u00D7 ") +
                bin(fw().speedBins, CellCol, "rpm");
+    }
+    /// The question the exit asks about bytes not burnt (Cancel keeps the window), empty when it asks none.
+    wxString unburntAtExit()
+    {
+        std::vector<wxString> asked;
+        const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+            [&asked](const wxString& text, const wxString&, long style, const MsgDlgExtraButtonsObjArray&) {
+                asked.push_back(text);
+                return static_cast<int>((style & wxYES) ? wxYES : wxCANCEL);
+            });
+        frame->CallAfter([this] { menu(MainFrame::ID_MENU_EXIT); });
+        wxString unburnt;
+        runEventLoopUntil(
+            [&] {
+                for (const wxString& text : asked)
+                    if (text.Contains("not burnt"))
+                        unburnt = text;
+                return !unburnt.empty();
+            },
+            30000);
+        MyApp::SetMessageBox(previous);
+        EXPECT_TRUE(wxTopLevelWindows.Find(frame)) << "the window went though the question was cancelled";
+        return unburnt;
     }
     static wxString values(int file, int ecu)
     {
@@ -469,6 +497,152 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
     EXPECT_TRUE(summary.Contains("of table line \"" + key + "\" is past the ")) << summary;
     EXPECT_TRUE(verified.StartsWith("Verify config failed!\nThe configuration was refused: " + chosen + ":"))
         << verified;
+}
+
+/// An MSQ file of firmware 1.2.23 that gives `constants` (its "constant" elements).
+std::string msqOf(const wxString& constants)
+{
+    return ("<?xml version=\"1.0\"?>\n<msq><versionInfo firmware=\"1.2.23\"/><page>" + constants +
+            "</page></msq>\n")
+        .ToStdString();
+}
+
+// A VE cell sent and not burnt, then Config upload of an MSQ file that is refused and writes nothing: once
+// for two aliases of one byte that give it other values, once for a value its constant cannot hold. No
+// store or burn goes to the ECU, so the cell stays unburnt in its RAM: the box says so, the program counts
+// it, the Burn button waits for it and the exit asks about it.
+TEST_P(TuneVerifyOnline, ARefusedUploadThatWritesNothingSendsNoStoreAndTheEditBeforeStaysUnburnt)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the constants are named by 1.2.23's description";
+    ASSERT_TRUE(startOnTheEcu());
+    ASSERT_TRUE(sendCell(veRam() ^ 4));
+    ASSERT_EQ(1u, ecu.unburntBytes()) << "the cell is not in the ECU's RAM alone";
+    // iac_ref_pos, ten values, gives its tenth for the byte of the alias iac_ref_pos9: the ECU's own nine
+    // first values, then two others for that byte.
+    const Symbol* table = MTConfigHelper::getMTConfigData()->getSymbol("iac_ref_pos");
+    ASSERT_TRUE(table && table->m_order != 0);
+    wxString cells;
+    for (int i = 0; i < 9; ++i)
+        cells += wxString::Format("%d ", st->m_deviceModel->getRawData(table->m_pageNo, table->m_offset + i));
+    const int tenth = st->m_deviceModel->getRawData(table->m_pageNo, table->m_offset + 9);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* leftOut;
+    };
+    const Case cases[] = {
+        {"aliases that disagree",
+         msqOf(wxString::Format("<constant name=\"iac_ref_pos\" rows=\"10\">%s%d</constant>"
+                                "<constant name=\"iac_ref_pos9\">%d</constant>",
+                                cells, tenth ^ 1, tenth ^ 2)),
+         "iac_ref_pos9: "},
+        {"a value refused", msqOf("<constant name=\"primePulse\">100</constant>"), "primePulse: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        chosen = temp.write("work/refused.msq", c.text);
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const size_t opsBefore = ecu.memoryOps().size();
+        const int writes = ecu.writesApplied();
+        const wxString box = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        EXPECT_TRUE(box.StartsWith("Verify config failed!\nNothing was written")) << box;
+        EXPECT_TRUE(box.Contains(c.leftOut)) << box;
+        EXPECT_TRUE(
+            box.Contains("The ECU holds 1 byte(s) changed before the upload in its RAM, not burnt into "
+                         "its flash: the upload sent no store or burn"))
+            << box;
+        EXPECT_FALSE(box.Contains("burnt with it")) << box;
+        // The box came after the read-back, which goes out behind any store on the ordered line.
+        const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+        const long stores = std::count_if(ops.begin() + long(opsBefore), ops.end(), [](const auto& op) {
+            return op.kind == SimK7Ecu::MemoryOp::STORE || op.kind == SimK7Ecu::MemoryOp::BURN;
+        });
+        EXPECT_EQ(0, stores) << "the refused upload sent a store or a burn (05 ef, 06 ef, 04 ef)";
+        EXPECT_EQ(writes, ecu.writesApplied()) << "the refused upload wrote";
+        EXPECT_EQ(1u, ecu.unburntBytes()) << "the cell sent before the upload was burnt";
+        EXPECT_EQ(ecu.unburntBytes(), frame->UnburntByteCount())
+            << "the program's unburnt bytes are not the ECU's after the upload";
+        EXPECT_FALSE(st->m_burningQueue.empty()) << "the Burn button does not wait for the cell";
+    }
+    const wxString asked = unburntAtExit();
+    EXPECT_TRUE(asked.StartsWith("The ECU holds 1 changed byte in its RAM that is not burnt into its flash."))
+        << asked;
+}
+
+// The shipped MSQ file whose table iac_ref_pos gives its tenth value another than the alias iac_ref_pos9
+// gives that byte, opened with "Go offline": the table is left out whole, as the box tells it, and a Save
+// then holds the bytes the box counts as applied, no other.
+TEST_P(TuneVerifyOnline, AnMsqTableWithAValueAnAliasRefusesIsLeftWholeAndTheBoxCountsWhatASaveHolds)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the shipped file is of 1.2.23";
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString before = temp.file("work/before.quorcfg");
+    ASSERT_FALSE(saveConfig(before).empty());
+    std::vector<wxString> shown;
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+        [&shown](const wxString& text, const wxString&, long, const MsgDlgExtraButtonsObjArray&) {
+            shown.push_back(text);
+            return static_cast<int>(wxOK);
+        });
+    chosen = temp.write("work/shipped-aliases.msq",
+                        TempDir::read(QUOR_SOURCE_DIR "/fuzz/corpus/msq_apply/shipped-aliases.msq"));
+    ASSERT_FALSE(TempDir::read(chosen).empty()) << "the shipped MSQ file is missing";
+    promptAnswer = ConnectedConfigAnswer::GoOffline;
+    menu(MENU_ID_OPEN_QUORCFG);
+    const wxString said = " constants of shipped-aliases.msq were applied to firmware 1.2.23";
+    wxString box;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const wxString& text : shown)
+                if (text.Contains(said))
+                    box = text;
+            return !box.empty();
+        },
+        60000))
+        << (shown.empty() ? wxString("no box") : shown.back());
+    MyApp::SetMessageBox(previous);
+    ASSERT_FALSE(box.empty());
+    unsigned long applied = 0;
+    ASSERT_TRUE(box.BeforeFirst(' ').ToULong(&applied)) << box;
+    EXPECT_TRUE(box.Contains("(offline: shown, not written to an ECU)")) << box;
+    EXPECT_TRUE(box.Contains("\n  iac_ref_pos: iac_ref_pos[9] 10 not taken: ")) << box;
+    EXPECT_TRUE(
+        box.Contains("none of the 10 values of iac_ref_pos is taken, so the table keeps what it held"))
+        << box;
+
+    chosen = temp.file("work/after.quorcfg");
+    menu(MENU_ID_SAVE_QUORCFG);
+    ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+    const auto lines = [](const wxString& path) {
+        std::map<wxString, wxString> values;
+        for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(path)), '\n', 0))
+            if (!line.StartsWith("#") && line.Contains("="))
+                values[line.BeforeFirst('=')] = line.AfterFirst('=').Trim();
+        return values;
+    };
+    const std::map<wxString, wxString> was = lines(before), now = lines(chosen);
+    ASSERT_FALSE(was.empty());
+    std::vector<wxString> changed;
+    for (const auto& line : now)
+        if (was.count(line.first) == 0 || was.at(line.first) != line.second)
+            changed.push_back(line.first + "=" + line.second);
+    for (int i = 0; i < 10; ++i)
+    {
+        const wxString key = wxString::Format("iac_ref_pos%d", i);
+        EXPECT_EQ((was.count(key) ? was.at(key) : wxString()).ToStdString(),
+                  (now.count(key) ? now.at(key) : wxString()).ToStdString())
+            << key << ": a value of the table left out changed";
+    }
+    // What the box counts is what the save holds: nothing applied, nothing changed.
+    if (applied == 0)
+        EXPECT_TRUE(changed.empty()) << "0 applied, yet the save holds " << changed.size()
+                                     << " changed line(s), the first " << changed.front().ToStdString();
+    else
+        EXPECT_FALSE(changed.empty()) << box;
 }
 
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also

@@ -320,3 +320,95 @@ TEST(MsqReaderValues, AConstantIsHandedBackWholeOrRefusedWithItsReason)
             EXPECT_EQ(image.getRawData(0, static_cast<int>(i) * 64 + v), v % 200 + 1) << cases[i].name << v;
     registry.clear();
 }
+
+// A table one of whose values an alias of its byte gives another value is left out whole, as one with a
+// value it cannot hold is: none of its values is written, and an alias of another of its bytes is judged
+// as beside a refused value. What the counts call applied is what the bytes hold, on both roads (the
+// edited copy and a configuration image) and in the judgement before them.
+TEST(MsqReaderAliases, ATableOneOfWhoseValuesAnAliasRefusesIsLeftOutWhole)
+{
+    VEZADescriptor layout;
+    layout.addPage(0, "r", "w", "VEZA_GET_CONFIG_1", 0);
+    SymbolMgr registry;
+    registry.addSymbol(Symbol::createArray("ref", 4, 1, 0, 0))->setFormat(1, 0, 0, 255, 0);
+    registry.addSymbol(Symbol::createScalar("ref0", 0, 0, -1))->setFormat(1, 0, 0, 255, 0);
+    registry.addSymbol(Symbol::createScalar("ref3", 0, 3, -1))->setFormat(1, 0, 0, 255, 0);
+    registry.addSymbol(Symbol::createScalar("other", 0, 4, -1))->setFormat(1, 0, 0, 255, 0);
+    constexpr unsigned char Held = 9;
+    struct Case
+    {
+        const char* name;
+        const char* constants;
+        std::vector<unsigned char> after; ///< bytes 0..4
+        std::vector<std::string> applied;
+        std::vector<std::string> leftOut; ///< the file's constants left out, in file order
+    };
+    const char* const refused = "ref: ref[3] 14 not taken: ref3 15 of the same file give page 0 byte 3 other "
+                                "values, so none is taken and the byte keeps what it held; none of the 4 "
+                                "values of ref is taken, so the table keeps what it held";
+    const Case cases[] = {
+        {"the table and its aliases agree",
+         "<constant name=\"ref\">11 12 13 14</constant><constant name=\"ref3\">14</constant>"
+         "<constant name=\"other\">20</constant>",
+         {11, 12, 13, 14, 20},
+         {"ref", "ref3", "other"},
+         {}},
+        {"an alias gives a value of the table another",
+         "<constant name=\"ref\">11 12 13 14</constant><constant name=\"ref3\">15</constant>"
+         "<constant name=\"other\">20</constant>",
+         {Held, Held, Held, Held, 20},
+         {"other"},
+         {refused,
+          "ref3: 15 not taken: ref[3] 14 of the same file give page 0 byte 3 other values, so none is "
+          "taken and the byte keeps what it held"}},
+        {"an alias of another value of that table agrees with it",
+         "<constant name=\"ref\">11 12 13 14</constant><constant name=\"ref3\">15</constant>"
+         "<constant name=\"ref0\">11</constant>",
+         {Held, Held, Held, Held, Held},
+         {},
+         {refused,
+          "ref3: 15 not taken: ref[3] 14 of the same file give page 0 byte 3 other values, so none is taken "
+          "and the byte keeps what it held",
+          "ref0: 11 not taken: ref (4 values) of the same file, refused, gives page 0 byte 0 too, and the "
+          "byte "
+          "keeps what it held"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.write("aliases.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page>") +
+                                                           c.constants + "</page></msq>\n");
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        STDataModelSerial image(registry.m_allSymbols, &layout), edited(registry.m_allSymbols, &layout),
+            device(registry.m_allSymbols, &layout);
+        for (int offset = 0; offset < 5; ++offset)
+            for (STDataModelSerial* model : {&image, &edited, &device})
+                model->setRawData(Held, 0, offset, ECU);
+        STDataMgrFacade mgr;
+        mgr.setModel(&edited);
+        mgr.setDeviceModel(&device);
+        const STDataIOMSQReader::Applied judged = reader.judge(registry, &image);
+        const STDataIOMSQReader::Applied intoImage = reader.applyTo(registry, image);
+        const STDataIOMSQReader::Applied intoCopy = reader.applyTo(registry, mgr);
+        for (const STDataIOMSQReader::Applied* applied : {&judged, &intoImage, &intoCopy})
+        {
+            std::vector<std::string> names, lines;
+            for (const Symbol* symbol : applied->symbols)
+                names.push_back(symbol->getName().ToStdString());
+            for (size_t i = 0; i < applied->notApplied; ++i)
+                lines.push_back(applied->leftOut[i].ToStdString());
+            EXPECT_EQ(names, c.applied);
+            EXPECT_EQ(lines, c.leftOut);
+        }
+        for (int offset = 0; offset < 5; ++offset)
+        {
+            EXPECT_EQ(int(image.getRawData(0, offset)), int(c.after[size_t(offset)]))
+                << "image byte " << offset;
+            EXPECT_EQ(int(edited.getRawData(0, offset)), int(c.after[size_t(offset)]))
+                << "copy byte " << offset;
+        }
+    }
+    registry.clear();
+}

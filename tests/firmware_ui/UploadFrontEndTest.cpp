@@ -96,13 +96,26 @@ public:
             ack();
         else if (dynamic_cast<ReadAllPageCommand*>(command.get()))
         {
-            marker(2);
-            // The central controller files the pages into the device image as they arrive.
-            for (const auto& page : ram)
-                for (size_t offset = 0; offset < page.second.size(); ++offset)
-                    m_deviceModel.setRawData(page.second[offset], int(page.first), int(offset), 1);
-            marker(3);
+            if (holdReads)
+            {
+                ++heldReads;
+                return;
+            }
+            beginRead();
+            endRead();
         }
+    }
+
+    /// A read of all pages begins: its start marker.
+    void beginRead() { marker(2); }
+    /// It ends: the pages, then its stop marker.
+    void endRead()
+    {
+        // The central controller files the pages into the device image as they arrive.
+        for (const auto& page : ram)
+            for (size_t offset = 0; offset < page.second.size(); ++offset)
+                m_deviceModel.setRawData(page.second[offset], int(page.first), int(offset), 1);
+        marker(3);
     }
 
     std::vector<wxString> requests;
@@ -111,6 +124,9 @@ public:
     std::array<Pages, 2> tables;
     bool connected = true;
     bool silent = false;
+    /// Reads of all pages wait for beginRead() and endRead() instead of being answered at once.
+    bool holdReads = false;
+    int heldReads = 0;
     std::function<void(const wxString&)> onRequest;
 
 private:
@@ -218,6 +234,60 @@ struct FrontEnd : public ::testing::Test
 
 } // namespace
 
+// The progress window of an upload says what goes on at each stage: the writes and the stores behind them
+// while they are handed on (an acknowledgement tells no more), the wait for the ECU to take them, the
+// read-back once it has begun; never a burn or a read that has not gone out, nor another operation's words.
+TEST_F(FrontEnd, TheUploadsProgressWindowSaysWhatEachStageDoes)
+{
+    ecu.holdReads = true;
+    const wxString waiting = "Waiting for the ECU to take what was sent, then reading its pages back to "
+                             "compare them with the file...";
+    const wxString reading = "Reading the ECU's pages back to compare them with the file...";
+    // The first upload writes what the file gives that the ECU does not hold; the same file again has
+    // nothing to write.
+    const struct
+    {
+        const char* name;
+        const char* sent; ///< the words while its requests leave, for the count of bytes it writes
+        const char* firstRequest;
+    } cases[] = {
+        {"values to write",
+         "Writing %zu value byte(s) to the ECU, then storing them as table A and table B...", "W5"},
+        {"nothing to write",
+         "Nothing to write: the ECU holds the file's values; storing them as table A and table B...",
+         "ManmcS0mbye"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        stages.clear();
+        prompter.boxes.clear();
+        const int held = ecu.heldReads;
+        frontEnd.uploadConfigFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), -1, 2);
+        const wxString sent = wxString::Format(c.sent, manager.getUploadData().size());
+        EXPECT_EQ(sent.ToStdString(), stages[c.firstRequest].ToStdString());
+        EXPECT_EQ(sent.ToStdString(), stages["ManmcS1mbye"].ToStdString());
+        EXPECT_EQ("Config Upload", titles[c.firstRequest]);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.heldReads > held; }, kWaitMs)) << "no read-back asked";
+        wxGenericProgressDialog* progress = frontEnd.getProgressDialog();
+        ASSERT_NE(nullptr, progress);
+        EXPECT_TRUE(runEventLoopUntil([&] { return progress->GetMessage() == waiting; }, kWaitMs))
+            << progress->GetMessage();
+        ecu.beginRead();
+        EXPECT_TRUE(runEventLoopUntil([&] { return progress->GetMessage() == reading; }, kWaitMs))
+            << progress->GetMessage();
+        ecu.endRead();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(nullptr, frontEnd.getProgressDialog());
+        ASSERT_EQ(2u, prompter.boxes.size());
+        EXPECT_TRUE(captions()[1].StartsWith("Verify config: Verify config was successful!\n"))
+            << captions()[1];
+        for (const auto& stage : stages)
+            for (const char* other : {"Burning", "Downloading", "Download"})
+                EXPECT_FALSE(stage.second.Contains(other)) << stage.first << ": " << stage.second;
+    }
+}
+
 TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
 {
     prompter.files.push_back(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})));
@@ -233,9 +303,12 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
         wxString::Format("%d value byte(s) written.", static_cast<int>(manager.getUploadData().size()))))
         << captions()[1];
     EXPECT_EQ(FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED, prompter.boxes[1].style);
-    EXPECT_EQ("Write config in progress...", stages["W5"]);
-    EXPECT_EQ("Write config in progress...", stages["ManmcS0mbye"]);
-    EXPECT_EQ("Downloading config in progress...", stages["read"]);
+    const wxString writing =
+        wxString::Format("Writing %zu value byte(s) to the ECU, then storing them as table A and table B...",
+                         manager.getUploadData().size());
+    EXPECT_EQ(writing, stages["W5"]);
+    EXPECT_EQ(writing, stages["ManmcS0mbye"]);
+    EXPECT_FALSE(stages["read"].Contains("Reading")) << "the read-back had not begun";
     EXPECT_EQ(1u, count("ManmcS0mbye"));
     EXPECT_EQ(1u, count("ManmcS1mbye"));
     EXPECT_EQ(0x64, ecu.tables[0][UploadScalarPage][uploadScalarOffset("rpm_limit")]);
@@ -251,8 +324,9 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
     frontEnd.uploadConfigFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), -1, 2);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(0u, count("W5"));
-    EXPECT_EQ("Burning config in progress...", stages["ManmcS0mbye"]);
-    EXPECT_EQ("Downloading config in progress...", stages["read"]);
+    EXPECT_EQ("Nothing to write: the ECU holds the file's values; storing them as table A and table B...",
+              stages["ManmcS0mbye"]);
+    EXPECT_FALSE(stages["read"].Contains("Reading")) << "the read-back had not begun";
     ASSERT_EQ(2u, prompter.boxes.size());
     EXPECT_EQ(
         "Verify config: Verify config was successful!\nThe ECU already held the file's values: nothing had "

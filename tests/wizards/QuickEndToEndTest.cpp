@@ -550,10 +550,11 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
 // Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 6 are written.
 INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
-    ::testing::Values(QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
-                      QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
-                                    "Communication Error: Firmware upload has been cancelled."},
-                      QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
+    ::testing::Values(
+        QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
+        QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
+                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
+        QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
 
 namespace {

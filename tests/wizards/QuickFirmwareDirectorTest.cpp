@@ -280,14 +280,16 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         {
             EXPECT_EQ(device.timeouts, 1) << "the refused page ends in the client's time-out";
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_EQ(boxes.shown.front(), "Communication Error: Firmware upload has been cancelled.");
+            EXPECT_EQ(boxes.shown.front(),
+                      "Communication Error: Firmware upload stopped: the ECU did not answer in time.");
             const std::vector<unsigned> written = boot.writtenPages();
             EXPECT_TRUE(std::find(written.begin(), written.end(), unsigned(c.failPage)) == written.end());
         }
         else
         {
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_EQ(boxes.shown.front(), "Communication Error: Firmware upload has been cancelled.");
+            EXPECT_EQ(boxes.shown.front(),
+                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost.");
         }
         device.idle();
     }
@@ -318,6 +320,52 @@ TEST(QuickFirmwareDirector, TheReasonKeptForALinkThatEndsAnOperationSaysWhatHapp
         const wxString text = FirmwareDirector::linkStopText(c.operation, c.event);
         EXPECT_EQ(text, c.text);
         EXPECT_FALSE(text.Lower().Contains("cancel")) << text;
+    }
+}
+
+// A patch check the cable is pulled in while the bootloader holds the answer to a page's address or to its
+// checksum: the check ends with a notice the windows can act on, and the box says the patch check stopped
+// because the connection was lost, not that a firmware verify was cancelled (none ran, and nothing was
+// cancelled).
+TEST(QuickFirmwareDirector, APatchCheckTheCableIsPulledInSaysWhatEndedIt)
+{
+    for (const std::string step : {"A", "DCC"})
+    {
+        SCOPED_TRACE(step);
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        quickStartEcu(ecu, boot);
+        wxEvtHandler link;
+        FirmwareDirector* target = nullptr;
+        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
+            if (target)
+                target->onCommunicationEvent(e);
+        });
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
+        QuickNoticeRecorder parent, window;
+        QuickBoxes boxes;
+        FirmwareDirector director(&parent, &device);
+        target = &director;
+        director.m_showDialogs = false;
+        director.AddEvtHandler(&window);
+        boot.setSilentFrom(step);
+
+        director.checkFirmwarePatches();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (const std::string& command : boot.commands())
+                    if (command.rfind(step, 0) == 0)
+                        return true;
+                return window.ended();
+            },
+            60000));
+        ASSERT_FALSE(window.ended()) << "the check ended before the bootloader held its answer";
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
+        EXPECT_NE(window.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);
+        EXPECT_EQ("Communication Error: Firmware patch check stopped: the connection to the ECU was lost.",
+                  wxJoin(wxArrayString(boxes.shown.size(), boxes.shown.data()), '|'));
+        device.idle();
     }
 }
 
