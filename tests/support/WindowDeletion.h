@@ -7,6 +7,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <wx/app.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -20,6 +21,20 @@ inline void deletePendingWindows()
         return;
     for (int round = 0; round < 100 && !wxPendingDelete.IsEmpty(); ++round)
         wxTheApp->ProcessIdle();
+}
+
+/// At a test program's end: the windows whose deletion is pending, then those the tests left open, one by
+/// one, each with what its deletion leaves pending, so that every window stops its link work while all
+/// that the work may touch still stands. The toolkit's cleanup deletes the open ones too, but only after
+/// the application's exit and with its log already gone.
+inline void deleteAllWindows()
+{
+    deletePendingWindows();
+    for (size_t left = wxTopLevelWindows.GetCount(); left > 0 && !wxTopLevelWindows.IsEmpty(); --left)
+    {
+        delete wxTopLevelWindows.GetFirst()->GetData();
+        deletePendingWindows();
+    }
 }
 
 /// Runs the event loop until `window`, already destroyed, is deleted, at most `timeoutMs`. True when it is
