@@ -114,7 +114,9 @@ wxString URLDesc::ToString(bool allFields) const
         text << ",ProxyUsername=" << m_proxyUserName;
     if (allFields || !m_proxyPassword.empty())
         text << ",ProxyPassword=" << mask(m_proxyPassword);
-    if (allFields || m_proxyPort > 0)
+    if (!m_proxyPortUnread.empty())
+        text << ",ProxyPort=" << m_proxyPortUnread;
+    else if (allFields || m_proxyPort > 0)
         text << wxString::Format(",ProxyPort=%i", m_proxyPort);
     return text;
 }
@@ -124,7 +126,7 @@ bool URLDesc::operator==(const URLDesc& other) const
     return m_host == other.m_host && m_userName == other.m_userName && m_password == other.m_password &&
            m_useProxy == other.m_useProxy && m_proxyHost == other.m_proxyHost &&
            m_proxyUserName == other.m_proxyUserName && m_proxyPassword == other.m_proxyPassword &&
-           m_proxyPort == other.m_proxyPort;
+           m_proxyPort == other.m_proxyPort && m_proxyPortUnread == other.m_proxyPortUnread;
 }
 
 MsgDlgExtraButtons::MsgDlgExtraButtons(long id, const wxString& label)

@@ -98,6 +98,9 @@ public:
     wxString m_proxyUserName;
     wxString m_proxyPassword;
     int m_proxyPort;
+    /// The proxy port setting's text when it reads as no number an int holds ("99999999999", "80x"):
+    /// a transfer through the proxy stops with it named. Empty when m_proxyPort says the port.
+    wxString m_proxyPortUnread;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(URLDesc);

@@ -432,8 +432,7 @@ bool QDPreferences::GetPort(const wxString& key, long& port, wxString& why, long
 {
     // Read as the text it is: a number the store cannot take as an int would stand for the default, and a
     // port cut down to 16 bits for another port, with nothing said.
-    wxString text = GetValue(key);
-    text.Strip(wxString::both);
+    const wxString text = GetValue(key).Strip(wxString::both);
     long value = 0;
     if (text.ToLong(&value) && value >= lowest && value <= 65535)
     {

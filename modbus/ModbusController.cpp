@@ -41,10 +41,17 @@ ModbusController::~ModbusController()
     stop();
 }
 
-void ModbusController::start()
+void ModbusController::endWorker()
 {
     if (m_controller && m_controller->isRunning())
         m_controller->stop();
+    m_controller.reset();
+}
+
+void ModbusController::start()
+{
+    // Nothing of the previous run may be in use when the port is set up again and the client replaced.
+    endWorker();
 
     m_serialConfig->setPortName(m_portName);
     m_serialConfig->setBaudRate(m_baudRate);
@@ -54,19 +61,18 @@ void ModbusController::start()
         m_port->setBaudRate(m_baudRate);
     }
     else
-        m_port.reset(SerialPortHandlerFactory::create(m_serialConfig.get()));
+        m_port.reset(m_portMaker ? m_portMaker(m_serialConfig.get())
+                                 : SerialPortHandlerFactory::create(m_serialConfig.get()));
     m_port->setDataBits(static_cast<unsigned char>(m_dataBits));
     m_port->setParity(m_parity);
     m_port->setStopBits(static_cast<unsigned char>(m_stopBits));
     LogModbusSerialSettings(m_portName, m_baudRate, m_dataBits, m_parity, m_stopBits);
 
-    // The worker is stopped: nothing uses the old client any more.
     m_client = std::make_unique<ModbusClient>(m_handler, m_mode);
     m_client->setTimeout(m_timeout);
     m_client->setTryCount(static_cast<unsigned>(m_tryCount));
 
-    if (!m_controller)
-        m_controller = std::make_unique<CommunicationController2>();
+    m_controller = std::make_unique<CommunicationController2>();
     m_controller->setEventHandler(this);
     m_controller->setCommunicationBase(m_port.get());
     m_controller->registerClient(m_client.get());
@@ -75,17 +81,9 @@ void ModbusController::start()
 
 void ModbusController::stop()
 {
-    if (m_controller && m_controller->isRunning())
-    {
-        m_controller->stop();
-        m_controller.reset();
-    }
-    // A worker whose thread already ended stays for the next start; it must not keep what goes here.
-    if (m_controller)
-    {
-        m_controller->setCommunicationBase(nullptr);
-        m_controller->registerClient(nullptr);
-    }
+    // The worker goes first: a port or client released while its teardown still runs would be used freed
+    // (a window closed just as its line went).
+    endWorker();
     if (m_port)
     {
         m_port->close();

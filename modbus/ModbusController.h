@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 class CommunicationBase;
@@ -38,10 +39,16 @@ public:
     ModbusController(const ModbusController&) = delete;
     ModbusController& operator=(const ModbusController&) = delete;
 
-    /// (Re)configures the port and runs a fresh client on the worker; responses still queued in the
+    /// Makes the port a start opens from the line settings: the serial device by default. A test stands its
+    /// own transport between the link and the device with it.
+    using PortMaker = std::function<CommunicationBase*(SerialConfig*)>;
+    void setPortMaker(PortMaker maker) { m_portMaker = std::move(maker); }
+
+    /// (Re)configures the port and runs a fresh client on a fresh worker; responses still queued in the
     /// previous client are dropped with it.
     void start();
-    /// Stops the worker and releases worker, port and client.
+    /// Stops the worker, waits until it has left the link's code (its teardown included) and releases
+    /// worker, port and client.
     void stop();
     bool isRunning() const;
     /// Queues an answer to send; false (and dropped) without a running client or when it does not fit
@@ -59,6 +66,12 @@ public:
     int tryCount() const { return m_tryCount; }
 
 private:
+    /// Ends the worker and destroys it, which waits until its thread has left the link's code: a worker
+    /// that ended on its own (a line gone) no longer counts as running while its teardown still closes the
+    /// port and tells the client.
+    void endWorker();
+
+    PortMaker m_portMaker;
     std::unique_ptr<CommunicationController2> m_controller;
     std::unique_ptr<CommunicationBase> m_port;
     std::unique_ptr<SerialConfig> m_serialConfig;

@@ -43,6 +43,8 @@ quor_label(wait "^EditsOverATakenLink\\."
            "a verify and a configuration download taking the link from a client with unsent edits over a pty")
 quor_label(wait "^TriggerFrameDevice\\.APageTheEcuRefuses"
            "a connect step that fails on a lost page and the next detection after the controller's retry pause")
+quor_label(wait "^ModbusSlaveLink\\.AStopOrStartAfterTheLineWent"
+           "holds the worker that ended on a gone pty in its teardown for two seconds a road")
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")
 quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
            "uploads and dialogs end to end over a pty")

@@ -251,7 +251,14 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
         return result;
     }
     // The transfer library refuses a port beyond 16 bits without a word and goes through its own default
-    // port instead; -1 is a proxy without a port of its own.
+    // port instead; -1 is a proxy without a port of its own. A setting that reads as no number is named as
+    // it is written.
+    if (desc.m_useProxy && !desc.m_proxyPortUnread.empty())
+    {
+        result.error = "the proxy port " + desc.m_proxyPortUnread +
+                       " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\")";
+        return result;
+    }
     if (desc.m_useProxy && (desc.m_proxyPort < -1 || desc.m_proxyPort > 65535))
     {
         result.error =

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -51,7 +52,17 @@ bool WebProxyHelper::Fill(URLDesc& desc)
 {
     desc.m_useProxy = QDPreferences::GetValueLong("/web/proxy_enabled", 0L) != 0;
     desc.m_proxyHost = QDPreferences::GetValue("/web/proxy_host");
-    desc.m_proxyPort = int(QDPreferences::GetValueLong("/web/proxy_port", -1L));
+    // The port is read as the text it is: a text no int holds would stand for a proxy without a port of its
+    // own, and the transfer would go through the library's default port with nothing said. Nothing stored
+    // (or a blank) is such a proxy.
+    const wxString portText = QDPreferences::GetValue("/web/proxy_port", wxString()).Strip(wxString::both);
+    long port = -1;
+    desc.m_proxyPort = -1;
+    desc.m_proxyPortUnread.clear();
+    if (portText.ToLong(&port) && port >= INT_MIN && port <= INT_MAX)
+        desc.m_proxyPort = int(port);
+    else if (!portText.empty())
+        desc.m_proxyPortUnread = portText;
     desc.m_proxyUserName = QDPreferences::GetValue("/web/proxy_username");
     desc.m_proxyPassword = QDPreferences::GetValue("/web/proxy_pass");
     return true;

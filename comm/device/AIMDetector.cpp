@@ -83,8 +83,16 @@ AIMDeviceController::~AIMDeviceController()
 {
     if (!m_stopped)
         stop();
-    m_worker.reset();
+    endWorker();
     m_detector.reset();
+    releasePort();
+}
+
+void AIMDeviceController::endWorker()
+{
+    if (m_worker)
+        m_worker->stop();
+    m_worker.reset();
 }
 
 void AIMDeviceController::releasePort()
@@ -99,6 +107,8 @@ void AIMDeviceController::releasePort()
 
 bool AIMDeviceController::start()
 {
+    // The previous run's worker may still be in a step or its teardown on the port.
+    endWorker();
     releasePort();
     if (m_config.connectionKind != "SERIAL")
     {
@@ -109,12 +119,12 @@ bool AIMDeviceController::start()
     }
     m_deviceInfo.m_serialConfig.setPortName(m_config.portName);
     m_deviceInfo.m_serialConfig.setBaudRate(m_config.baudRate);
-    m_port = SerialPortHandlerFactory::create(&m_deviceInfo.m_serialConfig);
+    m_port = m_portMaker ? m_portMaker(&m_deviceInfo.m_serialConfig)
+                         : SerialPortHandlerFactory::create(&m_deviceInfo.m_serialConfig);
     Logger::logf(LOG_MESSAGE, "Create SerialPort! - port: " + m_config.portName + ", baudrate: %d",
                  m_config.baudRate);
     m_stopped = false;
     wxEvtHandler* handler = m_eventHandler ? m_eventHandler : this;
-    m_worker.reset();
     m_detector = std::make_unique<AIMDetector>(handler);
     m_detector->setTimeout(m_config.timeout);
     m_detector->setInterWriteDelay(m_config.interWriteDelay);
@@ -127,7 +137,8 @@ bool AIMDeviceController::start()
 void AIMDeviceController::stop()
 {
     m_stopped = true;
-    if (m_worker)
-        m_worker->stop();
+    // The worker goes before its port: a step that outlasted the stop's wait would read a port deleted
+    // under it.
+    endWorker();
     releasePort();
 }

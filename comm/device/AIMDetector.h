@@ -9,6 +9,7 @@
 
 #include <wx/event.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -99,15 +100,25 @@ public:
     AIMDeviceController(const AIMLinkConfig& config, wxEvtHandler* handler);
     ~AIMDeviceController() override;
 
+    /// Makes the port a start opens from the settings: the serial device by default. A test stands its own
+    /// transport between the link and the device with it.
+    using PortMaker = std::function<CommunicationBase*(SerialConfig*)>;
+    void setPortMaker(PortMaker maker) { m_portMaker = std::move(maker); }
+
     /// Opens the link; false (and nothing started) when the settings give no serial port to run on.
     bool start();
+    /// Ends the link; the port goes only once the worker has left it.
     void stop();
     bool isStopped() const { return m_stopped; }
     const AIMLinkConfig& config() const { return m_config; }
 
 private:
+    /// Ends the worker and destroys it, which waits until its thread has left the link's code: a stop gives
+    /// up waiting for a step after a tenth of a second, and the step goes on with the port.
+    void endWorker();
     void releasePort();
 
+    PortMaker m_portMaker;
     AIMLinkConfig m_config;
     std::unique_ptr<CommunicationController2> m_worker;
     CommunicationBase* m_port = nullptr;

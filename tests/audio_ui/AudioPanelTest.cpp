@@ -22,6 +22,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyLinkRig.h"
 #include "tests/support/SimK7Ecu.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -50,7 +51,8 @@ struct PanelRig
     }
     ~PanelRig()
     {
-        frame->Destroy();
+        // The panel's sound stream ends with it, before the makers it was given go.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
         AudioController::setDefaultOutputMaker({});
         AudioPanel::setRpmFileChooser({});
     }

@@ -225,3 +225,39 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
     QuorDeviceController::setHooks(DeviceControllerHooks());
     EXPECT_EQ(shared.destroyedUnderARead, 0);
 }
+
+// A stop of the AIM dash's link (its test window closed) while the worker is inside a read, as on a busy
+// machine: the stop gives up waiting for the step after a tenth of a second, and the port went with the read
+// still in it. It goes only once the read has returned.
+TEST(AIMDeviceController, AStopLeavesThePortToTheWorkerUntilItsReadReturns)
+{
+    HeldPort::Shared shared;
+    AIMLinkConfig config;
+    config.portName = "held";
+    wxEvtHandler sink;
+    {
+        AIMDeviceController controller(config, &sink);
+        controller.setPortMaker(
+            [&shared](SerialConfig*) -> CommunicationBase* { return new HeldPort(shared); });
+        ASSERT_TRUE(controller.start());
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.reading > 0;
+            },
+            30000));
+        // The read is let go once a port has been destroyed, or after a second if none is.
+        std::thread release([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            shared.changed.wait_for(guard, std::chrono::seconds(1), [&] { return shared.destroyed > 0; });
+            shared.hold = false;
+            shared.changed.notify_all();
+        });
+        controller.stop();
+        release.join();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        EXPECT_EQ(shared.destroyed, 1) << "the stop released the port";
+        EXPECT_EQ(shared.destroyedUnderARead, 0);
+    }
+    EXPECT_EQ(shared.destroyedUnderARead, 0);
+}

@@ -81,6 +81,46 @@ TEST(QDPreferences, StoredTextsParseStrictly)
     EXPECT_EQ(QDPreferences::GetValue("/GENERAL/MAXBACKUPED"), "12 ");
 }
 
+// A port line reads as its number with blanks around it, as every other number of the settings does: a
+// hand-edited "multicast_port=45454 " was refused with a message that named a valid port. A line that is no
+// port is refused with the setting and its text.
+TEST(QDPreferences, APortLineWithBlanksAroundItReadsAsItsNumber)
+{
+    const struct
+    {
+        const char* line;
+        long port;         ///< 0: refused
+        const char* named; ///< the text the refusal names
+    } cases[] = {
+        {"multicast_port=45454 ", 45454, nullptr}, {"multicast_port=45454  ", 45454, nullptr},
+        {"multicast_port= 45455", 45455, nullptr}, {"multicast_port=  1  ", 1, nullptr},
+        {"multicast_port=65535 ", 65535, nullptr}, {"multicast_port=45454 x", 0, "45454 x"},
+        {"multicast_port=70000 ", 0, "70000"},     {"multicast_port=0 ", 0, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        PreferencesFixture f;
+        f.folders.temp().write("config/qdsettings.ini", std::string("[web]\n") + c.line + "\n");
+        long port = -7;
+        wxString why;
+        const bool read = QDPreferences::GetPort("/web/multicast_port", port, why);
+        if (c.port)
+        {
+            EXPECT_TRUE(read) << why;
+            EXPECT_EQ(port, c.port);
+            EXPECT_EQ(why.ToStdString(), "");
+        }
+        else
+        {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(port, -7);
+            EXPECT_EQ(why.ToStdString(), std::string("multicast_port=") + c.named +
+                                             " in qdsettings.ini is not a port from 1 to 65535");
+        }
+    }
+}
+
 TEST(QDPreferences, SetValueAndSaveRoundTrip)
 {
     {

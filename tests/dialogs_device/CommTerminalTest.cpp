@@ -15,6 +15,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,8 @@ protected:
     }
     ~Terminal() override
     {
-        if (terminal)
-            terminal->Destroy();
-        runEventLoopFor(0);
+        // The terminal logs the link's traffic: it is gone before the link and the simulated ECU.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(terminal));
     }
     /// A written block through the transport: the loggers registered see it.
     void traffic(const char* text)
@@ -252,9 +252,8 @@ protected:
     }
     ~TerminalOverTheLink() override
     {
-        if (terminal)
-            terminal->Destroy();
-        runEventLoopFor(0);
+        // The terminal logs the link's traffic: it is gone before the link and the simulated ECU.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(terminal));
         if (controller)
         {
             if (CommunicationBase* port = controller->getCommunicationBase())

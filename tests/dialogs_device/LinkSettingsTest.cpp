@@ -18,6 +18,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolkitWindows.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,8 @@ protected:
     }
     ~LinkSettings() override
     {
-        if (frame)
-            frame->Destroy();
-        runEventLoopFor(0);
+        // The panel's port scan and link restarts end with it, before the settings folder.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     }
 
     CommunicationConfig stored()
@@ -303,7 +303,7 @@ TEST_F(LinkSettings, DetectionFindsTheEcuOnItsPortStoresItAndEndsTheDialog)
     EXPECT_EQ(stored().port, ecu.slavePath());
     EXPECT_GE(host->offline, 1) << "the ports were freed for the scan";
     EXPECT_NE(linkPanel->sentLabel()->GetLabel(), "") << "the counters are shown";
-    dialog->Destroy();
+    EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(dialog)) << "the dialog is gone before the ECU";
     EXPECT_TRUE(runEventLoopUntil([&] { return host->restarts == 1; }, 5000))
         << "the links come back with the found port";
 }
@@ -362,9 +362,8 @@ TEST_F(LinkSettings, AModuleTakenFromTheWiFiListFillsTheAddressAndTheDiscoveryEn
         {
             EXPECT_EQ(stored().tcpIp, "10.1.2.3:2000");
         }
-        frame->Destroy();
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
         frame = nullptr;
-        runEventLoopFor(0);
     }
     // The panel stopping with the list still open ends the discovery too: it reports to nothing left.
     open(TelnetSettings);
@@ -403,9 +402,8 @@ TEST_F(LinkSettings, ModbusModeIsOfferedAndStoredAloneKeepingTheOtherModbusKeys)
     EXPECT_EQ(record.modbusParity, "E");
     EXPECT_EQ(record.port, "/dev/ttyUSB3");
     EXPECT_TRUE(boxes.shown.empty());
-    frame->Destroy();
+    EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     frame = nullptr;
-    runEventLoopFor(0);
 
     // Opened again, the panel shows the stored mode; switched off, the flag is stored off.
     open(std::string(file().utf8_str()));

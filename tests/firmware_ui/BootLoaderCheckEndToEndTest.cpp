@@ -15,6 +15,7 @@
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -92,9 +93,8 @@ TEST(BootLoaderCheckEndToEnd, TheMenuStartsThePageLoaderAnotherStateOrNothing)
         click.SetEventObject(cancel);
         cancel->GetEventHandler()->ProcessEvent(click);
         EXPECT_EQ(1, link.resumes.load()) << "leaving the check starts detection again";
-        wizard->Destroy();
-        frame->Destroy();
-        runEventLoopFor(0);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(wizard)) << "the wizard is gone before the link";
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     }
 }
 
@@ -136,9 +136,8 @@ TEST(BootLoaderCheckEndToEnd, TheUploadPageWritesTheBootloaderPagesIntoThePageLo
             EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages())
                 << "last page first";
         }
-        wizard->Destroy();
-        frame->Destroy();
-        runEventLoopFor(0);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(wizard)) << "the wizard is gone before the link";
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     }
 }
 
@@ -193,9 +192,8 @@ TEST(BootLoaderCheckEndToEnd, TheUploadAfterTheCheckFindsNoBannerOfItsQueriesLef
         ASSERT_TRUE(runEventLoopUntil([&] { return !page->uploadRunning(); }, 60000));
         EXPECT_TRUE(wizard->restartAfterFinish());
         EXPECT_EQ(std::vector<unsigned>(pages.rbegin(), pages.rend()), boot.writtenPages());
-        wizard->Destroy();
-        frame->Destroy();
-        runEventLoopFor(0);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(wizard)) << "the wizard is gone before the link";
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     }
 }
 

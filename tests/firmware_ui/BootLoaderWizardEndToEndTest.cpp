@@ -20,6 +20,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -97,11 +98,9 @@ protected:
     }
     ~BootLoaderWizardEndToEnd() override
     {
-        if (m_wizard)
-            m_wizard->Destroy();
-        if (m_frame)
-            m_frame->Destroy();
-        runEventLoopFor(0);
+        // The wizard's link work stops as it is deleted: it is gone before the link and the simulated ECU.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(m_wizard));
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(m_frame));
         if (m_controller)
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();

@@ -20,6 +20,7 @@
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -101,8 +102,8 @@ protected:
     ~TransferWindow() override
     {
         FirmwareChoice::setShower(m_previousShower);
-        frame->Destroy();
-        runEventLoopFor(0);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame))
+            << "the transfer window is gone before the link";
         FwDesc::cleanup();
     }
     /// Every selection dialog is answered with `end` as shown (the release the device runs preselected).

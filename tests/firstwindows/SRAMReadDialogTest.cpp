@@ -7,6 +7,7 @@
 #include "tests/firstwindows/FirstWindowsTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
@@ -37,11 +38,7 @@ struct Reader
         tmp.write("config/sramsections.json", sections);
         dialog = new SRAMReadDialog(nullptr, nullptr, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     }
-    ~Reader()
-    {
-        if (dialog)
-            dialog->Destroy();
-    }
+    ~Reader() { EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(dialog)); }
     void answer(int length, std::vector<unsigned char> body)
     {
         auto* bytes = new unsigned char[body.size()];
@@ -247,7 +244,7 @@ TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
     SimTriggerFrameEcu& ecu = linked.ecu;
     QuorDeviceController* controller = linked.controller.get();
 
-    r.dialog->Destroy();
+    ASSERT_TRUE(quor_test::destroyAndAwaitDeletion(r.dialog));
     r.dialog = new SRAMReadDialog(nullptr, controller, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     SRAMReadDialog::SetCounter(0);
     r.dialog->GetAddressCtrl()->ChangeValue("0120");
@@ -259,6 +256,9 @@ TEST(SRAMReadDialog, ReadsTheEcuMemoryEveryTickOverTheLink)
     EXPECT_TRUE(text.StartsWith("0000 0120: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F \n")) << text;
     EXPECT_TRUE(text.Contains("\n0001 0120: 20 21")) << text;
     EXPECT_GE(ecu.countRequests(0xF4), 3u);
+    // The window reads through the link: it is gone before the link and the simulated ECU.
+    EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(r.dialog));
+    r.dialog = nullptr;
 }
 
 // A read still under way when its window goes, and a window that closes: the answer reaches no window that
@@ -283,7 +283,7 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
             delete[] bytes;
     });
 
-    r.dialog->Destroy();
+    ASSERT_TRUE(quor_test::destroyAndAwaitDeletion(r.dialog));
     r.dialog = new SRAMReadDialog(nullptr, controller, " 2.0.1 ", QUOR_TEST_DATA_DIR "/teszt");
     r.dialog->GetAddressCtrl()->ChangeValue("0120");
     r.press(SRAMReadDialog::ID_READ);

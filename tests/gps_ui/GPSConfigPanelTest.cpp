@@ -16,6 +16,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,8 @@ protected:
     void TearDown() override
     {
         GPSConfigPanel::InstallMaker(nullptr);
-        m_frame->Destroy();
+        // The page's GPS link ends with it, before the controller and the settings folder.
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(m_frame));
     }
     /// Writes the settings file, then makes the page through the factory.
     GPSConfigPanel* make(const std::string& settings)

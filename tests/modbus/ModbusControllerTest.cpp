@@ -1,6 +1,7 @@
 // The slave link as one unit over the real termios port: a scripted master on the other side of a
 // pseudo-terminal sends frames written out by hand at 19200 baud, the owner answers through response().
 #include "modbus/ModbusController.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "common/GeneralEvent.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusMaster.h"
@@ -8,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,4 +129,121 @@ TEST_F(ModbusSlaveLink, ASecondStartRebuildsTheClientOnTheSamePort)
     controller->stop();
     controller->start();
     EXPECT_EQ(ask(":010620000002D7\r\n"), ":010620000002D7\r\n");
+}
+
+namespace {
+/// What the link's port saw of the worker's teardown and of the window thread meanwhile.
+struct TeardownWatch
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread::id worker;
+    bool held = false; ///< the worker is in the teardown's drop of the port's output
+    bool left = false; ///< the worker has closed the port after it
+    bool destroying = false;
+    bool touchedUnderTheWorker = false; ///< closed or destroyed by another thread while the worker held it
+};
+
+/// The link's serial port, which keeps the worker in the teardown of a run that ended on a failed read (it
+/// drops the port's output, then closes it) until the port is touched by another thread or two seconds
+/// have passed: what a worker slowed there on a busy machine does. A port destroyed meanwhile lets the
+/// worker finish with it first, so that the fault shows as a failure and not as memory used freed.
+class PortHoldingTheTeardown : public SerialPortHandlerSFile
+{
+public:
+    PortHoldingTheTeardown(SerialConfig* config, std::shared_ptr<TeardownWatch> watch)
+        : SerialPortHandlerSFile(config), m_watch(std::move(watch))
+    {
+    }
+    ~PortHoldingTheTeardown() override
+    {
+        std::unique_lock<std::mutex> guard(m_watch->lock);
+        m_watch->destroying = true;
+        touchedFromElsewhere();
+        m_watch->changed.notify_all();
+        m_watch->changed.wait_for(guard, std::chrono::seconds(10),
+                                  [&] { return !m_watch->held || m_watch->left; });
+    }
+    void dropOutput() override
+    {
+        {
+            std::unique_lock<std::mutex> guard(m_watch->lock);
+            if (m_watch->held)
+                return SerialPortHandlerSFile::dropOutput();
+            m_watch->held = true;
+            m_watch->worker = std::this_thread::get_id();
+            m_watch->changed.notify_all();
+            m_watch->changed.wait_for(guard, std::chrono::seconds(2),
+                                      [&] { return m_watch->destroying || m_watch->touchedUnderTheWorker; });
+        }
+        SerialPortHandlerSFile::dropOutput();
+    }
+    void close() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_watch->lock);
+            touchedFromElsewhere();
+            m_watch->changed.notify_all();
+        }
+        SerialPortHandlerSFile::close();
+        std::lock_guard<std::mutex> guard(m_watch->lock);
+        if (m_watch->held && std::this_thread::get_id() == m_watch->worker)
+            m_watch->left = true;
+        m_watch->changed.notify_all();
+    }
+
+private:
+    void touchedFromElsewhere()
+    {
+        if (m_watch->held && !m_watch->left && std::this_thread::get_id() != m_watch->worker)
+            m_watch->touchedUnderTheWorker = true;
+    }
+    std::shared_ptr<TeardownWatch> m_watch;
+};
+} // namespace
+
+// A run that ended on its own (the line gone) no longer counts as running while its teardown still drops
+// the port's output, closes it and tells the client: a stop (a window closed just then) released the port
+// and the client under it, and a start set the port up again under it. Both wait until the worker has left.
+TEST_F(ModbusSlaveLink, AStopOrStartAfterTheLineWentWaitsUntilTheEndedWorkerHasLeftThePort)
+{
+    for (const bool stopping : {true, false})
+    {
+        SCOPED_TRACE(stopping ? "stop" : "start again");
+        SimPty line;
+        ASSERT_TRUE(line.ok());
+        SimModbusMaster peer{line.masterFd(), SlaveLinkBaud};
+        SerialProperties properties;
+        properties.port = line.slavePath();
+        properties.baudRate = SlaveLinkBaud;
+        Owner linkOwner;
+        auto link = std::make_unique<ModbusController>(&linkOwner, properties);
+        linkOwner.controller = link.get();
+        auto watch = std::make_shared<TeardownWatch>();
+        link->setPortMaker(
+            [watch](SerialConfig* config) { return new PortHoldingTheTeardown(config, watch); });
+        link->start();
+        ASSERT_EQ(peer.askWhileRunning(":010321040001D6\r\n"), ":0103020123D6\r\n");
+
+        line.closeMaster();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(watch->lock);
+                return watch->held;
+            },
+            10000))
+            << "the worker ends on the gone line";
+        EXPECT_FALSE(link->isRunning());
+        if (stopping)
+            link->stop();
+        else
+            link->start();
+        {
+            std::lock_guard<std::mutex> guard(watch->lock);
+            EXPECT_TRUE(watch->left) << "the call returned before the ended worker had closed the port";
+            EXPECT_FALSE(watch->touchedUnderTheWorker);
+        }
+        linkOwner.controller = nullptr;
+        link.reset();
+    }
 }

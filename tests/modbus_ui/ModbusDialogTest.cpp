@@ -5,6 +5,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimPty.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ protected:
         dialog->m_timeoutText->ChangeValue("300");
         dialog->Show();
     }
-    void TearDown() override { dialog->Destroy(); }
+    // The console's link stops in its destructor: it is gone before the pty and the scripted drive.
+    void TearDown() override { EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(dialog)); }
 
     void choose(wxComboBox* list, const wxString& entry)
     {

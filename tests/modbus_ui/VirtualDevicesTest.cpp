@@ -13,6 +13,7 @@
 #include "tests/support/SimModbusMaster.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -183,9 +184,10 @@ TEST(VirtualDrivesWindow, WithoutDrivesItNamesItsBusAndFileAndOpensWholeOnTheScr
     EXPECT_GT(rect.height, 60) << "a bare header row";
     const wxRect screen = wxDisplay(0u).GetGeometry();
     EXPECT_TRUE(screen.Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+    const wxWeakRef<wxWindow> shown(window);
     window->Destroy();
-    parent->Destroy();
-    runEventLoopFor(10);
+    EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(parent));
+    EXPECT_TRUE(quor_test::awaitDeletion(shown)) << "the window and its link are gone before the pty";
 }
 
 // The drives answer only on a port the file names: without one no device is opened (a guessed one may be
@@ -223,7 +225,7 @@ TEST(VirtualDrivesWindow, OpensOnlyThePortTheFileNamesAndSaysWhatToSetWithoutOne
             return t.Contains("no serial port is set") && t.Contains("Port=") && t.Contains(path);
         });
         EXPECT_EQ(saysSetPort, !c.link);
-        window->Destroy();
-        runEventLoopFor(10);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(window))
+            << "the window and its link are gone before the pty";
     }
 }

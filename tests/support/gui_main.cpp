@@ -14,6 +14,7 @@
 #include <wx/log.h>
 
 #include "tests/support/GtkLogTrap.h"
+#include "tests/support/WindowDeletion.h"
 #include "tests/support/WxAssertHandler.h"
 
 #include <glib.h>
@@ -128,9 +129,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const int result = RUN_ALL_TESTS();
-    // Windows the tests destroyed are deleted at idle time; let that happen before shutting down.
-    wxGetApp().ProcessIdle();
-    wxTheApp->OnExit();
+    // Windows the tests destroyed are deleted at idle time, and a window stops its link work in its
+    // destructor: every one still pending, then every one left open, is deleted while all that the work
+    // may touch still stands, before the application's exit and the toolkit's cleanup.
+    quor_test::deleteAllWindows();
+    wxGetApp().OnExit();
     wxEntryCleanup();
     return quor_test::ExitCode(result);
 }

@@ -8,6 +8,7 @@
 #include "tests/support/SimAimDash.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/ToolkitWindows.h"
+#include "tests/support/WindowDeletion.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -68,7 +69,8 @@ class AIMTestFrameOverAPty : public ::testing::Test
 {
 protected:
     AIMTestFrameOverAPty() : frame(new AIMTestFrame(nullptr)) { frame->Show(); }
-    ~AIMTestFrameOverAPty() override { frame->Destroy(); }
+    // The frame's sending on the pty stops in its destructor: it is gone before the pty.
+    ~AIMTestFrameOverAPty() override { EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame)); }
 
     template <typename T> T* child(const wxString& label = wxString()) const
     {
@@ -280,6 +282,6 @@ TEST_F(AIMTestFrameOverAPty, AClosedWindowStopsSendingBeforeItIsDeleted)
     set(pty.slavePath(), "19200");
     press("Start");
     ASSERT_TRUE(frame->isSending());
-    frame->Destroy(); // deleted only at the next idle time, after the fixture's own Destroy
+    frame->Destroy(); // deleted only at the next idle time, which the fixture waits for
     EXPECT_FALSE(frame->isSending());
 }

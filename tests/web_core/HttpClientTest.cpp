@@ -354,6 +354,64 @@ TEST(WebFetch, AProxyPortBeyondSixteenBitsStopsTheTransferWithThePortNamed)
     EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
 }
 
+// A proxy port setting that reads as no number an int holds stops the transfer with its text named, as a
+// port beyond 0 to 65535 does: it was taken as a proxy without a port of its own, and the transfer went
+// through the library's default port without a word. Blanks around a number are no fault; nothing stored is
+// a proxy without a port of its own.
+TEST(WebFetch, AnUnreadableProxyPortStopsTheTransferWithItsText)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    WebTestSettings settings;
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+    const struct
+    {
+        const char* stored;
+        const char* named;
+    } unreadable[] = {
+        {"99999999999", "99999999999"}, {"4294967296", "4294967296"},
+        {"-2147483649", "-2147483649"}, {"80x", "80x"},
+        {"eighty", "eighty"},           {" 3128 3128 ", "3128 3128"},
+    };
+    for (const auto& c : unreadable)
+    {
+        SCOPED_TRACE(c.stored);
+        QDPreferences::SetValue("/web/proxy_port", wxString(c.stored));
+        URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
+        WebProxyHelper::Fill(desc);
+        HttpClient client;
+        client.applySettings();
+        const HttpResult result = client.get(desc);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.error.ToStdString(),
+                  std::string("the proxy port ") + c.named +
+                      " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\")");
+    }
+    HttpClient reader;
+    const HttpResult log = reader.get(at(server.base() + "/_log"));
+    ASSERT_TRUE(log.complete);
+    EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
+
+    // The same settings read as ports where the text is one.
+    const struct
+    {
+        const char* stored; ///< null: nothing stored
+        int port;
+    } readable[] = {{"3128 ", 3128}, {" 8080", 8080}, {"", -1}, {nullptr, -1}};
+    for (const auto& c : readable)
+    {
+        SCOPED_TRACE(c.stored ? c.stored : "nothing stored");
+        WebTestSettings fresh;
+        if (c.stored)
+            QDPreferences::SetValue("/web/proxy_port", wxString(c.stored));
+        URLDesc desc;
+        WebProxyHelper::Fill(desc);
+        EXPECT_EQ(desc.m_proxyPort, c.port);
+        EXPECT_EQ(desc.m_proxyPortUnread.ToStdString(), "");
+    }
+}
+
 namespace {
 /// A keeper of the proxy password that gives it only once the test opens it, as a keyring waiting for the
 /// user's answer to its prompt.

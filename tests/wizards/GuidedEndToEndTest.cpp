@@ -23,6 +23,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
+#include "tests/support/WindowDeletion.h"
 #include "web/HttpClient.h"
 #include "web/WebHelper.h"
 #include "wizards/guided/FUWDownloadFirmwareListPage.h"
@@ -163,9 +164,8 @@ struct GuidedEndFixture
     {
         // A modeless wizard destroys itself once finished or cancelled.
         if (wizardAlive)
-            wizard->Destroy();
-        frame->Destroy();
-        runEventLoopFor(0);
+            EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(wizard)) << "the wizard is gone before the link";
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
     }
     wxButton* button(int id) const { return dynamic_cast<wxButton*>(wizard->FindWindow(id)); }
     template <typename Page> Page* page(unsigned index) const

@@ -16,6 +16,7 @@
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
 #include "tests/wizards/QuickTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,8 +123,7 @@ struct DialogsOnRig
     }
     ~DialogsOnRig()
     {
-        frame->Destroy();
-        runEventLoopFor(0);
+        EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame)) << "the dialogs are gone before the link";
     }
 
     TempDir dir;
