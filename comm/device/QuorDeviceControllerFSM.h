@@ -268,7 +268,8 @@ public:
     void sendCannotLeaveBootMode();
 
 private:
-    template <class Call> void forward(Call call);
+    /// Hands `report` to the current state on the window thread; from another thread it is queued there.
+    template <class Call> void forward(const char* report, Call call);
 
     std::unique_ptr<QuorDeviceControllerState> m_state;
     // Read by the GUI thread while the worker changes states: set with every state change.
@@ -280,4 +281,6 @@ private:
     DeviceControllerSteps* m_controller;
     std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
     std::atomic<int> m_depth{0};
+    // Counts the machine's resets, resumes and lends: a report queued from the worker before one is void.
+    std::atomic<unsigned> m_epoch{0};
 };

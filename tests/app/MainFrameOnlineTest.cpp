@@ -78,12 +78,14 @@
 #include <wx/spinctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1999,4 +2001,59 @@ TEST_F(FirmwareOnlineFrame, EditsSentJustBeforeAVerifyAndDuringItReachTheEcuOnce
     EXPECT_EQ(manager()->m_deviceModel->getRawData(0, VeCellOffset + 1), 91);
     // Sent, not burnt: the burn stays the user's.
     EXPECT_EQ(ecu.pageFlash(0), flash);
+}
+
+// A window that borrowed the link gives it back to the ECU, which resumes through the port scanner: the
+// description parsed for the resumed link replaces the one the windows read on their own thread, while that
+// thread goes on reading it. Parsed on the scanner's worker, it was freed under the readers.
+TEST_F(FirmwareOnlineFrame, TheResumeAfterAWindowGaveTheLinkBackReplacesTheDescriptionOnTheWindowThread)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    // Every replacement of the process-wide description, and those made on another thread.
+    std::atomic<int> replaced{0};
+    std::atomic<int> replacedOffTheWindowThread{0};
+    const int listener = MTConfigHelper::addReplaceListener([&] {
+        ++replaced;
+        if (!wxThread::IsMain())
+            ++replacedOffTheWindowThread;
+    });
+    // The SD card window borrows the link for its directory read and is closed once the read has ended.
+    SDStaticInfo::setDirty(true);
+    bool closed = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        SDCardDialog* window = topOf<SDCardDialog>();
+        if (!window || window->getSearchPanel()->m_state != 2)
+            return;
+        poll.Stop();
+        window->Close();
+        closed = true;
+    });
+    poll.Start(20);
+    wxCommandEvent command(wxEVT_MENU, idMenuSDCardK7);
+    frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(runEventLoopUntil([&] { return closed; }, 120000)) << "the directory read did not end";
+    poll.Stop();
+    ASSERT_TRUE(runEventLoopUntil([] { return !topOf<SDCardDialog>(); }, 60000)) << "the window stayed";
+    const int replacedBefore = replaced;
+    // The window thread reads the description's symbols until the link is back with a description parsed
+    // for it.
+    size_t symbolsRead = 0;
+    const bool back = runEventLoopUntil(
+        [&] {
+            if (MTConfigData* description = MTConfigHelper::getMTConfigData())
+                for (const auto& entry : description->getSymbolTable())
+                    symbolsRead += entry.second->getName().empty() ? 0 : 1;
+            return replaced > replacedBefore && controller->isK7Online() && device->isConnected();
+        },
+        60000);
+    MTConfigHelper::removeReplaceListener(listener);
+    EXPECT_TRUE(back) << "the link did not come back with a description parsed for it";
+    EXPECT_GT(symbolsRead, 0u);
+    EXPECT_EQ(replacedOffTheWindowThread, 0) << "the description was replaced on a worker's thread";
+    EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
+    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("ve"), nullptr);
 }
