@@ -11,7 +11,7 @@ bool OwnerThread::mayChange() const
 
 void OwnerThread::check(const char* change) const
 {
-    if (mayChange())
+    if (mayChange() || m_told.exchange(true))
         return;
     wxFAIL_MSG(wxString::Format("%s on a thread other than the one that owns the object (the window thread): "
                                 "a worker's result must cross to that thread before it changes it",

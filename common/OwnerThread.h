@@ -15,15 +15,18 @@ public:
     OwnerThread& operator=(const OwnerThread&) { return *this; }
 
     /// From now on only the calling thread may change the object.
-    void bindToThisThread() { m_owner = std::this_thread::get_id(); }
-    /// Any thread may change the object again.
-    void release() { m_owner = std::thread::id(); }
-    bool isBound() const { return m_owner.load() != std::thread::id(); }
+    void bindToThisThread()
+    {
+        m_owner = std::this_thread::get_id();
+        m_told = false;
+    }
     /// Whether the calling thread may change the object: any thread while it is unbound.
     bool mayChange() const;
-    /// Asserts mayChange(); `change` names the change for the message ("SymbolMgr::clear").
+    /// Asserts mayChange(); `change` names the change for the message ("SymbolMgr::clear"). The first change
+    /// made on a wrong thread is told, not each of the thousands a parse makes after it.
     void check(const char* change) const;
 
 private:
     std::atomic<std::thread::id> m_owner{};
+    mutable std::atomic<bool> m_told{false};
 };
