@@ -1679,6 +1679,11 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         ecu.faults().frozen = false;
     };
     const auto sdWindow = [] { return topOf<SDCardDialog>(); };
+    // The SD card window's way to its card: its window, the ECU's way into the menu, the card's commands.
+    const auto cardWork = [this, &sdWindow] {
+        return (sdWindow() ? 1u : 0u) + static_cast<size_t>(ecu.menuEntryRequests()) +
+               cardMenu.commands().size();
+    };
     const auto graphWindow = [] { return topOf<TriggerLogGraph>(); };
     const auto pressStart = [&graphWindow] {
         TriggerLogGraph* graph = graphWindow();
@@ -1702,6 +1707,9 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         std::function<void()> answer;    ///< the device answers again
         /// A transfer window refuses the first close, stops its transfer and closes once it has stopped.
         bool closesLater = false;
+        /// What grows while the window works its way to the step: with it the step is awaited as long as
+        /// the count moves, a minute at the most without, instead of a minute from the open.
+        std::function<size_t()> progress;
     };
     const auto openWindow = [frame](const char* window) {
         return [window, frame]() { EXPECT_TRUE(WindowRegistry::OpenWindow(window, frame, wxVariantHash())); };
@@ -1728,7 +1736,7 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
              SDStaticInfo::setDirty(true);
              sectorHolds();
          },
-         sectorHeld, sectorGoesOn},
+         sectorHeld, sectorGoesOn, false, cardWork},
         {"SD Card log", "the file download", [&] { choose(idMenuSDCardK7); }, sdWindow, [] {},
          [&] {
              // The directory read ends; one log is ticked and saved, and its first sector is held.
@@ -1768,11 +1776,17 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         // own loop runs it.
         bool reached = false;
         wxStopWatch clock;
+        size_t progressed = c.progress ? c.progress() : 0;
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             wxWindow* window = c.find();
             if (!window || !(reached = c.held()))
             {
+                if (c.progress && c.progress() != progressed)
+                {
+                    progressed = c.progress();
+                    clock.Start();
+                }
                 if (clock.Time() < 60000)
                     return;
                 ADD_FAILURE() << "the step was not reached";
@@ -1784,7 +1798,8 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         });
         poll.Start(20);
         c.open();
-        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, 120000));
+        // The poll's own bound ends it; a step awaited by its progress may take longer than two minutes.
+        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, c.progress ? 600000 : 120000));
         poll.Stop();
         EXPECT_TRUE(reached) << "the step was not reached";
         EXPECT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the window stayed";
