@@ -315,6 +315,8 @@ void QuorDeskController::initRTModule()
 {
     m_modules->rtDataMgr = std::make_unique<RTDataMgrFacade>(&m_mtConfigData->getSymbolMgr());
     m_rtDataMgr = m_modules->rtDataMgr.get();
+    // The windows read the program's managers: they change on the thread that starts the program, theirs.
+    m_modules->rtDataMgr->owner().bindToThisThread();
     m_modules->publish("RTDataMgrBase", m_rtDataMgr);
     m_rtDataMgr->m_minNotifyInterval =
         static_cast<int>(QDPreferences::GetValueLong("/gauges/rtMinRefreshInterval", wxVariant(0L)));
@@ -339,6 +341,7 @@ void QuorDeskController::initSTModule()
     wxLogMessage("QuorDeskController::initSTModule()");
     m_modules->stController = std::make_unique<STDataMgrFacade>();
     m_stController = m_modules->stController.get();
+    m_stController->owner().bindToThisThread();
 
     m_modules->viewerModel = std::make_unique<STDataModelSerial>(m_mtConfigData->getSymbolTable(),
                                                                  &m_mtConfigData->getVEZADescriptor());

@@ -267,6 +267,7 @@ RTDataInputType RTDataMgrFacade::getInputType()
 
 void RTDataMgrFacade::reset()
 {
+    m_owner.check("RTDataMgrFacade::reset");
     if (m_currInput)
         m_currInput->reset();
 }
@@ -283,6 +284,7 @@ int RTDataMgrFacade::updateViewerModel()
 
 void RTDataMgrFacade::registerInput(RTDataInputBase* input)
 {
+    m_owner.check("RTDataMgrFacade::registerInput");
     if (!input)
     {
         m_currInput = nullptr;
@@ -308,6 +310,7 @@ void RTDataMgrFacade::registerInput(RTDataInputBase* input)
 
 void RTDataMgrFacade::selectInput(RTDataInputType type)
 {
+    m_owner.check("RTDataMgrFacade::selectInput");
     if (m_currInput)
         m_currInput->setSelected(false);
     m_currInput = nullptr;
@@ -322,6 +325,7 @@ void RTDataMgrFacade::selectInput(RTDataInputType type)
 
 void RTDataMgrFacade::SetInput(RTDataInputBase* input)
 {
+    m_owner.check("RTDataMgrFacade::SetInput");
     registerInput(input);
     selectInput(input ? input->getType() : 0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "common/Containers.h"
 #include "common/Observable.h"
+#include "common/OwnerThread.h"
 
 #include <wx/object.h>
 #include <wx/stopwatch.h>
@@ -196,6 +197,10 @@ public:
     /// The registered inputs are not deleted; their creators own them.
     ~RTDataMgrFacade() override = default;
 
+    /// The thread that alone may change this manager once it is bound (the program's managers are the
+    /// window thread's); its mutators check it.
+    OwnerThread& owner() { return m_owner; }
+
     double getValue(const wxString& name) override;
     int updateInputModel() override;
     int updateInputModel(RTDataInputType type);
@@ -228,4 +233,6 @@ private:
     std::map<RTDataInputType, RTDataInputBase*> m_inputs;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(RTDataMgrFacade);
+
+    OwnerThread m_owner;
 };

@@ -334,6 +334,7 @@ void STDataMgrFacade::setDeviceOnly(bool deviceOnly)
 
 void STDataMgrFacade::clear()
 {
+    m_owner.check("STDataMgrFacade::clear");
     clearWritingQueue();
     clearBurningQueue();
     if (m_model)
@@ -477,6 +478,7 @@ void STDataMgrFacade::keepUploadUnsent(const std::vector<std::pair<int, int>>& p
 
 void STDataMgrFacade::takeAnotherEcu()
 {
+    m_owner.check("STDataMgrFacade::takeAnotherEcu");
     refreshViewerModel();
     if (m_flashBytes.empty())
         return;
@@ -486,6 +488,7 @@ void STDataMgrFacade::takeAnotherEcu()
 
 void STDataMgrFacade::takeDevicePagesKeepingUserEdits()
 {
+    m_owner.check("STDataMgrFacade::takeDevicePagesKeepingUserEdits");
     if (!m_model || !m_deviceModel)
         return;
     std::vector<std::pair<std::pair<int, int>, unsigned char>> kept;
@@ -538,6 +541,7 @@ void STDataMgrFacade::flashBytesChanged()
 
 void STDataMgrFacade::process(const VEZAPacket& packet)
 {
+    m_owner.check("STDataMgrFacade::process");
     const bool editedFollows = m_online && !m_deviceOnly && m_model;
     // Taken before the device copy changes: afterwards an unsent byte that the ECU now holds too looks
     // sent, and one the ECU changed looks edited.
@@ -674,6 +678,7 @@ bool STDataMgrFacade::PendingWrite::isAnswered() const
 
 void STDataMgrFacade::confirmWrite(int page, int offset, unsigned char value)
 {
+    m_owner.check("STDataMgrFacade::confirmWrite");
     const std::pair<int, int> position(page, offset);
     const wxLongLong now = wxGetLocalTimeMillis();
     bool matched = false;
@@ -833,6 +838,7 @@ void STDataMgrFacade::removeRefreshedFromWritingQueue()
 
 void STDataMgrFacade::setModelData(const Symbol& symbol, unsigned row, unsigned col, double value)
 {
+    m_owner.check("STDataMgrFacade::setModelData");
     if (!m_model)
         return;
     m_model->setModelData(symbol, row, col, value);
@@ -846,6 +852,7 @@ void STDataMgrFacade::setModelData(const Symbol& symbol, unsigned row, unsigned 
 
 bool STDataMgrFacade::setRawModelData(const Symbol& symbol, unsigned row, unsigned col, int64_t value)
 {
+    m_owner.check("STDataMgrFacade::setRawModelData");
     if (!m_model || !m_model->setRawModelData(symbol, row, col, value))
         return false;
     for (const auto& position : elementPositions(symbol, elementIndex(symbol, row, col)))

@@ -1,6 +1,7 @@
 // The configuration viewers and the configuration-data manager: edited and device copies, write and burn
 // queues, the refresh event, the offline shield and the confirmation of writes by read-back.
 #pragma once
+#include "common/OwnerThread.h"
 #include "data/ConfigValidatorIF.h"
 #include "data/STDataModel.h"
 #include "data/symbols/Symbol.h"
@@ -200,6 +201,10 @@ public:
     STDataMgrFacade();
     ~STDataMgrFacade() override;
 
+    /// The thread that alone may change this manager once it is bound (the program's managers are the
+    /// window thread's); its mutators check it.
+    OwnerThread& owner() { return m_owner; }
+
     void setInput(STDataIOBase* io) { m_input = io; }
     /// No edit is left: the bytes shielded from replayed pages for the edits go with them.
     void refreshViewerModel() override;
@@ -365,4 +370,6 @@ private:
     wxTimer m_timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);
+
+    OwnerThread m_owner;
 };

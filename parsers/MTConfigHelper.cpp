@@ -55,6 +55,9 @@ void MTConfigHelper::removeReplaceListener(int id)
 
 void MTConfigHelper::notifyReplacing()
 {
+    // The listeners are windows: they let go on their own thread.
+    if (s_mtConfigData)
+        s_mtConfigData->getSymbolMgr().owner().check("MTConfigHelper::notifyReplacing");
     // A listener may remove itself (a window that closes): the call runs on a copy.
     const std::map<int, std::function<void()>> listeners = replaceListeners();
     for (const auto& entry : listeners)
@@ -68,6 +71,8 @@ MTConfigData* MTConfigHelper::createMTConfigData()
         notifyReplacing();
     delete s_mtConfigData;
     s_mtConfigData = new MTConfigData();
+    // The windows read the process-wide description: it changes on the thread that made it, theirs.
+    s_mtConfigData->getSymbolMgr().owner().bindToThisThread();
     return s_mtConfigData;
 }
 
@@ -211,6 +216,7 @@ bool MTConfigHelper::parseMTConfigData(const FirmwareInfo& info, MTConfigData* d
     if (!data)
         return false;
     const bool processWide = data == s_mtConfigData;
+    data->getSymbolMgr().owner().check("MTConfigHelper::parseMTConfigData");
     Logger::log(LOG_MESSAGE, "MTConfigHelper::parseMTConfigData() START");
     const wxString iniFile = findIniFile(info);
     if (iniFile.empty())

@@ -5,6 +5,9 @@
 
 VEZADescriptor* DeviceDescription::parse(const FirmwareInfo& info)
 {
+    // The windows read the process-wide description while they run: only their thread replaces it.
+    if (MTConfigData* data = MTConfigHelper::getMTConfigData())
+        data->getSymbolMgr().owner().check("DeviceDescription::parse");
     // The ECU's description shows what a log or a file of the same firmware shows: the session's parameters
     // (the user's CELSIUS) choose its units, so a file written offline reads back online into the same bytes.
     MTConfigHelper::parseMTConfigData(info, nullptr, true, MTConfigLoadOptions::Session());

@@ -232,15 +232,15 @@ private:
     /// Old ports a worker was still using when they were replaced; closed when the link is destroyed.
     std::vector<CommunicationBase*> m_heldTransports;
 
-    /// 1 while the ECU speaks in trigger frames. Set on the link's worker when the scan finds the ECU, read
-    /// on the GUI thread by every request; the frame link's controller is made before it turns 1, so a
+    /// 1 while the ECU speaks in trigger frames. Set on the GUI thread when the state machine takes the
+    /// scan's report, read by every request; the frame link's controller is made before it turns 1, so a
     /// request that sees 1 sees the controller too (or that none could be made).
     std::atomic<int> m_linkMode{0};
     /// Counts the link's stops and lends: a start or stop queued before one is void, so it cannot stop and
     /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
     /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
-    /// lend or another resume ends the wait. The resume's steps and timeout() may run on the link's worker.
+    /// lend or another resume ends the wait.
     std::atomic<bool> m_resumeReadsPages{false};
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
@@ -251,8 +251,8 @@ private:
     std::unique_ptr<TriggerFrameLink> m_tfController;
     DeviceInfo m_prevDeviceInfo;
     MegatuneConfig m_megatuneConfig;
-    // Set on the link's worker thread too (a detection that timed out starts the next one from there) and
-    // read on the GUI thread.
+    // Set by the state machine's steps and by the start, both on the GUI thread, and read by the link's
+    // users.
     std::atomic<bool> m_isFirstDetection{true};
     std::atomic<bool> m_isWorking{false};
     bool m_restartOnPortError = true;
@@ -263,7 +263,7 @@ private:
     int m_connectAttempts = 0;
     /// What the ECU answered during the last connection attempt that could not be understood (empty when
     /// the attempt ended in silence); told with the failure after the last attempt. Set from the GUI
-    /// thread's link events, taken by timeout(), which a client's report may run on the worker.
+    /// thread's link events, taken by timeout().
     wxString m_notUnderstood;
     std::mutex m_notUnderstoodLock;
     bool m_inputConnected = false;

@@ -3,6 +3,8 @@
 #include "comm/packets/PacketEvents.h"
 #include "common/Logger.h"
 
+#include <wx/thread.h>
+
 namespace {
 const unsigned Green = Logger::attribFromRgb(0, 255, 0);
 const unsigned Red = Logger::attribFromRgb(255, 0, 0);
@@ -26,9 +28,29 @@ QuorDeviceControllerFSM::QuorDeviceControllerFSM(DeviceControllerSteps* controll
 
 QuorDeviceControllerFSM::~QuorDeviceControllerFSM() = default;
 
-template <class Call> void QuorDeviceControllerFSM::forward(Call call)
+template <class Call> void QuorDeviceControllerFSM::forward(const char* report, Call call)
 {
+    if (!wxThread::IsMain())
+    {
+        // A client's report from the link's worker (its end or a step inside its pass): the states act on
+        // the controller, its description and the windows' notices, all of the window thread, so the report
+        // crosses to it with its values copied. One from before a reset, resume or lend meets a machine
+        // that has moved on, and goes no further.
+        const unsigned epoch = m_epoch.load();
+        CallAfter([this, report, epoch, call] {
+            if (epoch != m_epoch.load())
+            {
+                Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM: ") + report +
+                                             " of a client from before the link was reset, resumed or "
+                                             "lent is dropped");
+                return;
+            }
+            forward(report, call);
+        });
+        return;
+    }
     std::lock_guard<std::recursive_mutex> guard(m_stateLock);
+    Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::") + report + " " + m_state->name());
     ++m_depth;
     call(*m_state);
     if (--m_depth == 0)
@@ -49,6 +71,7 @@ void QuorDeviceControllerFSM::setState(QuorDeviceControllerState* state)
 
 void QuorDeviceControllerFSM::reset()
 {
+    ++m_epoch;
     setState(new Detecting(this));
 }
 
@@ -60,6 +83,7 @@ void QuorDeviceControllerFSM::setConnectedState()
 void QuorDeviceControllerFSM::resume(bool flag)
 {
     Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::resume ") + m_state->name());
+    ++m_epoch;
     setState(new Resuming(this, flag));
 }
 
@@ -70,6 +94,7 @@ bool QuorDeviceControllerFSM::lend()
     Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::lend ") + m_state->name());
     const bool settled = dynamic_cast<Connected*>(m_state.get()) || dynamic_cast<BootMode*>(m_state.get()) ||
                          dynamic_cast<LinkLent*>(m_state.get());
+    ++m_epoch;
     setState(new LinkLent(this));
     return settled;
 }
@@ -91,64 +116,65 @@ bool QuorDeviceControllerFSM::isBootMode() const
 
 void QuorDeviceControllerFSM::OnDeviceFound(PortScannerEvent& event)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnDeviceFound(event); });
+    forward("OnDeviceFound", [found = event](QuorDeviceControllerState& s) {
+        PortScannerEvent copy = found;
+        s.OnDeviceFound(copy);
+    });
 }
 
 void QuorDeviceControllerFSM::OnDeviceNotFound()
 {
-    Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::OnDeviceNotFound ") + m_state->name());
-    forward([&](QuorDeviceControllerState& s) { s.OnDeviceNotFound(); });
+    forward("OnDeviceNotFound", [](QuorDeviceControllerState& s) { s.OnDeviceNotFound(); });
 }
 
 void QuorDeviceControllerFSM::OnFirmwareInfoFetched(const FirmwareInfo& info)
 {
-    Logger::log(LOG_MESSAGE, "QuorDeviceControllerFSM::OnFirmwareInfoFetched");
-    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareInfoFetched(info); });
+    forward("OnFirmwareInfoFetched", [info](QuorDeviceControllerState& s) { s.OnFirmwareInfoFetched(info); });
 }
 
 void QuorDeviceControllerFSM::OnFirmwareDataSynced()
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareDataSynced(); });
+    forward("OnFirmwareDataSynced", [](QuorDeviceControllerState& s) { s.OnFirmwareDataSynced(); });
 }
 
 void QuorDeviceControllerFSM::OnTimeout()
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnTimeout(); });
+    forward("OnTimeout", [](QuorDeviceControllerState& s) { s.OnTimeout(); });
 }
 
 void QuorDeviceControllerFSM::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnDeviceModeSelected(mode); });
+    forward("OnDeviceModeSelected", [mode](QuorDeviceControllerState& s) { s.OnDeviceModeSelected(mode); });
 }
 
 void QuorDeviceControllerFSM::OnBaudrateChanged(unsigned baudRate)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnBaudrateChanged(baudRate); });
+    forward("OnBaudrateChanged", [baudRate](QuorDeviceControllerState& s) { s.OnBaudrateChanged(baudRate); });
 }
 
 void QuorDeviceControllerFSM::OnDeviceProtected(const wxString& text)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnDeviceProtected(text); });
+    forward("OnDeviceProtected", [text](QuorDeviceControllerState& s) { s.OnDeviceProtected(text); });
 }
 
 void QuorDeviceControllerFSM::OnDeviceNotProtected(const wxString& text)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnDeviceNotProtected(text); });
+    forward("OnDeviceNotProtected", [text](QuorDeviceControllerState& s) { s.OnDeviceNotProtected(text); });
 }
 
 void QuorDeviceControllerFSM::OnBootStateDetected(const FirmwareInfo& info)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnBootStateDetected(info); });
+    forward("OnBootStateDetected", [info](QuorDeviceControllerState& s) { s.OnBootStateDetected(info); });
 }
 
 void QuorDeviceControllerFSM::OnFirmwareVersion(const FirmwareVersion& version)
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnFirmwareVersion(version); });
+    forward("OnFirmwareVersion", [version](QuorDeviceControllerState& s) { s.OnFirmwareVersion(version); });
 }
 
 void QuorDeviceControllerFSM::OnAllPageReceived()
 {
-    forward([&](QuorDeviceControllerState& s) { s.OnAllPageReceived(); });
+    forward("OnAllPageReceived", [](QuorDeviceControllerState& s) { s.OnAllPageReceived(); });
 }
 
 void QuorDeviceControllerFSM::OnVEZAInput(InputEvent& event)

@@ -268,16 +268,20 @@ public:
     void sendCannotLeaveBootMode();
 
 private:
-    template <class Call> void forward(Call call);
+    /// Hands `report` to the current state on the window thread; from another thread it is queued there.
+    template <class Call> void forward(const char* report, Call call);
 
     std::unique_ptr<QuorDeviceControllerState> m_state;
-    // Read by the GUI thread while the worker changes states: set with every state change.
+    // Set with every state change; read by the controller's users on any thread.
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_lent{false};
-    // Held while a state handles a report and while the state changes, so that a state is not replaced
-    // on one thread while it acts on another (recursive: a handler changes the state it runs in).
+    // Held while a state handles a report and while the state changes (recursive: a handler changes the
+    // state it runs in). The reports are handled on the window thread; a change asked from elsewhere still
+    // waits for the handler that runs.
     std::recursive_mutex m_stateLock;
     DeviceControllerSteps* m_controller;
     std::vector<std::unique_ptr<QuorDeviceControllerState>> m_retired;
     std::atomic<int> m_depth{0};
+    // Counts the machine's resets, resumes and lends: a report queued from the worker before one is void.
+    std::atomic<unsigned> m_epoch{0};
 };

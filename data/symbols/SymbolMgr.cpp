@@ -88,6 +88,7 @@ void SymbolMgr::unindexByKind(Symbol* symbol)
 
 Symbol* SymbolMgr::registerSymbol(Symbol* symbol, bool reportDuplicate)
 {
+    m_owner.check("SymbolMgr: a symbol registered");
     m_generation = nextChangeCount();
     const wxString name = symbol->getName();
     auto found = m_allSymbols.find(name);
@@ -140,6 +141,7 @@ Symbol* SymbolMgr::addOrReplaceSymbol(Symbol* symbol)
 
 Symbol* SymbolMgr::addSramSymbol(Symbol* symbol)
 {
+    m_owner.check("SymbolMgr::addSramSymbol");
     Symbol* kept = addOrReplaceSymbol(symbol);
     if (!kept)
         return nullptr;
@@ -152,6 +154,7 @@ Symbol* SymbolMgr::addSramSymbol(Symbol* symbol)
 
 void SymbolMgr::addConfigArraySymbolInOrder(const wxString& name, Symbol* symbol)
 {
+    m_owner.check("SymbolMgr::addConfigArraySymbolInOrder");
     if (!symbol || !symbol->isQuorCfgArray())
         return;
     m_configTableSymbolsInOrder.Add(symbol);
@@ -160,12 +163,14 @@ void SymbolMgr::addConfigArraySymbolInOrder(const wxString& name, Symbol* symbol
 
 void SymbolMgr::addGroup(const wxString& name)
 {
+    m_owner.check("SymbolMgr::addGroup");
     if (m_groups.find(name) == m_groups.end())
         m_groups[name] = new SymbolGroup(name, 0);
 }
 
 void SymbolMgr::setGroupOffset(const wxString& name, int offset)
 {
+    m_owner.check("SymbolMgr::setGroupOffset");
     if (SymbolGroup* group = getGroup(name))
         group->m_offset = offset;
 }
@@ -225,6 +230,7 @@ Int2SymbolArrayHash& SymbolMgr::getTheSymbolOrder()
 
 void SymbolMgr::setUsedStatic(StringHashSet& names)
 {
+    m_owner.check("SymbolMgr::setUsedStatic");
     for (const wxString& name : names)
     {
         if (isConst(name))
@@ -260,6 +266,7 @@ SymbolTable& SymbolMgr::getConfigTableSymbols()
 
 void SymbolMgr::addConfigTableSymbolsAsScalar(SymbolTable& out)
 {
+    m_owner.check("SymbolMgr::addConfigTableSymbolsAsScalar");
     const bool owned = &out == &m_cfgTable;
     for (auto& entry : getConfigTableSymbols())
     {
@@ -281,6 +288,7 @@ void SymbolMgr::addConfigTableSymbolsAsScalar(SymbolTable& out)
 
 void SymbolMgr::clearCfgTable()
 {
+    m_owner.check("SymbolMgr::clearCfgTable");
     for (auto& entry : m_cfgTable)
         delete entry.second;
     m_cfgTable.clear();
@@ -288,6 +296,7 @@ void SymbolMgr::clearCfgTable()
 
 void SymbolMgr::clear()
 {
+    m_owner.check("SymbolMgr::clear");
     m_generation = nextChangeCount();
     for (auto& entry : m_allSymbols)
         delete entry.second;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ChangeCount.h"
+#include "common/OwnerThread.h"
 #include "common/RPNHelper.h"
 #include "common/dag/Graph.h"
 #include "data/symbols/Symbol.h"
@@ -79,6 +80,10 @@ public:
     /// kept until then. Unique across all registries of the process.
     uint64_t generation() const { return m_generation; }
 
+    /// The thread that alone may change this registry once it is bound (the process-wide description's is
+    /// the window thread's); its mutators check it.
+    OwnerThread& owner() { return m_owner; }
+
     SymbolTable m_bitTable;
     SymbolTable m_arrayTable;
     SymbolTable m_expTable;
@@ -100,4 +105,5 @@ private:
     void clearPageOrder();
 
     uint64_t m_generation = nextChangeCount();
+    OwnerThread m_owner;
 };

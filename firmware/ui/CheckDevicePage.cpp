@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/thread.h>
 
 const int idCheckDeviceStatus = wxNewId();
 const int idMessageStaticText = wxNewId();
@@ -69,6 +70,13 @@ void CheckDevicePage::SelectManMode()
 
 void CheckDevicePage::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 {
+    // The mode switch tells its end on the link's worker: the page, its device record and its next step
+    // belong to the window thread.
+    if (!wxThread::IsMain())
+    {
+        CallAfter([this, mode] { OnDeviceModeSelected(mode); });
+        return;
+    }
     if (mode != ECUInfo::MODE_MAN)
     {
         retry();
@@ -80,6 +88,11 @@ void CheckDevicePage::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 
 void CheckDevicePage::OnTimeout()
 {
+    if (!wxThread::IsMain())
+    {
+        CallAfter(&CheckDevicePage::retry);
+        return;
+    }
     retry();
 }
 

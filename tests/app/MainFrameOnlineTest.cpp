@@ -78,12 +78,14 @@
 #include <wx/spinctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1677,6 +1679,11 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         ecu.faults().frozen = false;
     };
     const auto sdWindow = [] { return topOf<SDCardDialog>(); };
+    // The SD card window's way to its card: its window, the ECU's way into the menu, the card's commands.
+    const auto cardWork = [this, &sdWindow] {
+        return (sdWindow() ? 1u : 0u) + static_cast<size_t>(ecu.menuEntryRequests()) +
+               cardMenu.commands().size();
+    };
     const auto graphWindow = [] { return topOf<TriggerLogGraph>(); };
     const auto pressStart = [&graphWindow] {
         TriggerLogGraph* graph = graphWindow();
@@ -1700,6 +1707,9 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         std::function<void()> answer;    ///< the device answers again
         /// A transfer window refuses the first close, stops its transfer and closes once it has stopped.
         bool closesLater = false;
+        /// What grows while the window works its way to the step: with it the step is awaited as long as
+        /// the count moves, a minute at the most without, instead of a minute from the open.
+        std::function<size_t()> progress;
     };
     const auto openWindow = [frame](const char* window) {
         return [window, frame]() { EXPECT_TRUE(WindowRegistry::OpenWindow(window, frame, wxVariantHash())); };
@@ -1726,7 +1736,7 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
              SDStaticInfo::setDirty(true);
              sectorHolds();
          },
-         sectorHeld, sectorGoesOn},
+         sectorHeld, sectorGoesOn, false, cardWork},
         {"SD Card log", "the file download", [&] { choose(idMenuSDCardK7); }, sdWindow, [] {},
          [&] {
              // The directory read ends; one log is ticked and saved, and its first sector is held.
@@ -1766,11 +1776,17 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         // own loop runs it.
         bool reached = false;
         wxStopWatch clock;
+        size_t progressed = c.progress ? c.progress() : 0;
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             wxWindow* window = c.find();
             if (!window || !(reached = c.held()))
             {
+                if (c.progress && c.progress() != progressed)
+                {
+                    progressed = c.progress();
+                    clock.Start();
+                }
                 if (clock.Time() < 60000)
                     return;
                 ADD_FAILURE() << "the step was not reached";
@@ -1782,7 +1798,8 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         });
         poll.Start(20);
         c.open();
-        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, 120000));
+        // The poll's own bound ends it; a step awaited by its progress may take longer than two minutes.
+        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, c.progress ? 600000 : 120000));
         poll.Stop();
         EXPECT_TRUE(reached) << "the step was not reached";
         EXPECT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the window stayed";
@@ -1999,4 +2016,59 @@ TEST_F(FirmwareOnlineFrame, EditsSentJustBeforeAVerifyAndDuringItReachTheEcuOnce
     EXPECT_EQ(manager()->m_deviceModel->getRawData(0, VeCellOffset + 1), 91);
     // Sent, not burnt: the burn stays the user's.
     EXPECT_EQ(ecu.pageFlash(0), flash);
+}
+
+// A window that borrowed the link gives it back to the ECU, which resumes through the port scanner: the
+// description parsed for the resumed link replaces the one the windows read on their own thread, while that
+// thread goes on reading it. Parsed on the scanner's worker, it was freed under the readers.
+TEST_F(FirmwareOnlineFrame, TheResumeAfterAWindowGaveTheLinkBackReplacesTheDescriptionOnTheWindowThread)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    // Every replacement of the process-wide description, and those made on another thread.
+    std::atomic<int> replaced{0};
+    std::atomic<int> replacedOffTheWindowThread{0};
+    const int listener = MTConfigHelper::addReplaceListener([&] {
+        ++replaced;
+        if (!wxThread::IsMain())
+            ++replacedOffTheWindowThread;
+    });
+    // The SD card window borrows the link for its directory read and is closed once the read has ended.
+    SDStaticInfo::setDirty(true);
+    bool closed = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        SDCardDialog* window = topOf<SDCardDialog>();
+        if (!window || window->getSearchPanel()->m_state != 2)
+            return;
+        poll.Stop();
+        window->Close();
+        closed = true;
+    });
+    poll.Start(20);
+    wxCommandEvent command(wxEVT_MENU, idMenuSDCardK7);
+    frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(runEventLoopUntil([&] { return closed; }, 120000)) << "the directory read did not end";
+    poll.Stop();
+    ASSERT_TRUE(runEventLoopUntil([] { return !topOf<SDCardDialog>(); }, 60000)) << "the window stayed";
+    const int replacedBefore = replaced;
+    // The window thread reads the description's symbols until the link is back with a description parsed
+    // for it.
+    size_t symbolsRead = 0;
+    const bool back = runEventLoopUntil(
+        [&] {
+            if (MTConfigData* description = MTConfigHelper::getMTConfigData())
+                for (const auto& entry : description->getSymbolTable())
+                    symbolsRead += entry.second->getName().empty() ? 0 : 1;
+            return replaced > replacedBefore && controller->isK7Online() && device->isConnected();
+        },
+        60000);
+    MTConfigHelper::removeReplaceListener(listener);
+    EXPECT_TRUE(back) << "the link did not come back with a description parsed for it";
+    EXPECT_GT(symbolsRead, 0u);
+    EXPECT_EQ(replacedOffTheWindowThread, 0) << "the description was replaced on a worker's thread";
+    EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
+    EXPECT_NE(MTConfigHelper::getMTConfigData()->getSymbol("ve"), nullptr);
 }

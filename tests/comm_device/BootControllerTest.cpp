@@ -103,6 +103,25 @@ TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)
     EXPECT_TRUE(sink.inputs.empty());
 }
 
+// The port scan tells what it found on the link's worker: the device record, which the window thread reads at
+// any time, takes it on that thread, and the next step is chosen there.
+TEST(BootController, TheDeviceAScanFoundOnTheWorkerEntersTheRecordOnTheWindowThread)
+{
+    SimPty pty;
+    PtyDeviceController device = bootDevice(pty);
+    EventSink sink;
+    FirmwareVerifyController firmware(&device, &sink);
+    PortScannerEvent found;
+    found.m_device = ECUInfo::DEVICE_K7;
+    found.m_mode = ECUInfo::MODE_MEGATUNE;
+    found.m_baudRate = 57600;
+    std::thread([&] { firmware.OnDeviceFound(found); }).join();
+    EXPECT_EQ(device.m_deviceInfo.getDeviceMode(), ECUInfo::MODE_BOOT) << "the worker changed the record";
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return device.m_deviceInfo.getDeviceMode() == ECUInfo::MODE_MEGATUNE; }, 10000));
+    EXPECT_EQ(device.m_deviceInfo.m_serialConfig.getBaudRate(), 57600);
+}
+
 TEST(BootController, ConfigLinesAndTheEndArePostedInOrder)
 {
     SimPty pty;

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/dir.h>
+#include <wx/thread.h>
+
+#include <thread>
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -49,6 +52,8 @@ public:
     std::vector<std::unique_ptr<CommunicationControllerClient>> clients;
     std::vector<std::pair<int, int>> switches;
     int detections = 0;
+    /// Whether each detection restart ran on the window thread.
+    std::vector<bool> detectionsOnTheWindowThread;
 
 protected:
     ECUInfo::EcuMode currentMode() const override { return mode; }
@@ -57,7 +62,11 @@ protected:
     {
         switches.emplace_back(source, target);
     }
-    void restartDetection() override { ++detections; }
+    void restartDetection() override
+    {
+        ++detections;
+        detectionsOnTheWindowThread.push_back(wxThread::IsMain());
+    }
 };
 
 /// Answers SRAM reads from `memory` and applies SRAM writes to it; `lie` shifts the echoed address.
@@ -333,6 +342,27 @@ TEST_F(SramTfFixture, OtherModesRunTheClientOnlyAfterTheSwitch)
     controller.OnDeviceModeSelected(ECUInfo::MODE_TRIGGER_FRAME);
     EXPECT_EQ(controller.clients.size(), 2u);
     EXPECT_EQ(controller.detections, 1);
+}
+
+// The mode switch tells its end on the link's worker: the device controller's detection is restarted, and a
+// request's client chosen, on the window thread.
+TEST_F(SramTfFixture, TheEndOfAModeSwitchToldOnTheWorkerActsOnTheWindowThread)
+{
+    addStruct("A", 0, 16);
+    controller.mode = ECUInfo::MODE_MEGATUNE;
+    controller.readSRAM(addresses, layouts, &result);
+    std::thread([&] { controller.OnDeviceModeSelected(ECUInfo::MODE_TRIGGER_FRAME); }).join();
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller.clients.size() == 1; }, 10000));
+
+    controller.switchECUModeBack();
+    std::thread([&] { controller.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE); }).join();
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller.detections == 1; }, 10000));
+    EXPECT_EQ(controller.detectionsOnTheWindowThread, std::vector<bool>{true});
+
+    controller.readSRAM(addresses, layouts, &result);
+    std::thread([&] { controller.OnTimeout(); }).join();
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return controller.operation() == SRAMTriggerFrameController::OP_NONE; }, 10000));
 }
 
 TEST(EepromCfgHelper, DumpNeverReplacesAFileAndReportsFailure)

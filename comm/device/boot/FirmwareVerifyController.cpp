@@ -17,6 +17,8 @@
 #include "common/Logger.h"
 #include "common/ProcessBase.h"
 
+#include <wx/thread.h>
+
 wxIMPLEMENT_DYNAMIC_CLASS(FirmwareVerifyController, wxEvtHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigDownloadController, wxEvtHandler);
 
@@ -134,6 +136,17 @@ void FirmwareVerifyController::OnDeviceFound(PortScannerEvent& event)
 {
     if (m_aborted)
         return;
+    if (!wxThread::IsMain())
+    {
+        // Found on the link's worker at the scan's end: the device record belongs to the window thread,
+        // which reads it at any time, and the next step is chosen from it there.
+        const PortScannerEvent found = event;
+        CallAfter([this, found] {
+            PortScannerEvent copy = found;
+            OnDeviceFound(copy);
+        });
+        return;
+    }
     DeviceInfo& record = m_controller->m_deviceInfo;
     record.setDevice(event.m_device);
     record.setDeviceMode(event.m_mode);

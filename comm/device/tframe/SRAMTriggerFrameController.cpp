@@ -12,6 +12,8 @@
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
 
+#include <wx/thread.h>
+
 #include <cstring>
 
 namespace {
@@ -124,6 +126,18 @@ void SRAMTriggerFrameController::switchECUModeBack()
 
 void SRAMTriggerFrameController::OnDeviceModeSelected(ECUInfo::EcuMode)
 {
+    // Told on the link's worker at the mode switch's end: the restart of the device controller's detection
+    // and the reads of the description's symbols belong to the window thread.
+    if (!wxThread::IsMain())
+    {
+        CallAfter(&SRAMTriggerFrameController::modeSelected);
+        return;
+    }
+    modeSelected();
+}
+
+void SRAMTriggerFrameController::modeSelected()
+{
     if (m_switchingBack)
     {
         // Once back, later requests must run their clients again.
@@ -135,6 +149,16 @@ void SRAMTriggerFrameController::OnDeviceModeSelected(ECUInfo::EcuMode)
 }
 
 void SRAMTriggerFrameController::OnTimeout()
+{
+    if (!wxThread::IsMain())
+    {
+        CallAfter(&SRAMTriggerFrameController::modeTimedOut);
+        return;
+    }
+    modeTimedOut();
+}
+
+void SRAMTriggerFrameController::modeTimedOut()
 {
     logRed(
         wxString::Format("SRAM operation %d abandoned: the ECU did not reach the mode in time", m_operation));

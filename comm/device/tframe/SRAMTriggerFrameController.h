@@ -75,6 +75,9 @@ protected:
     virtual void restartDetection();
 
 private:
+    /// The mode switch's end and its time-out, on the window thread.
+    void modeSelected();
+    void modeTimedOut();
     void startOperation();
     void createAndRunClient();
     CommunicationControllerClient* readerFor(const wxString& name, bool logIt);
