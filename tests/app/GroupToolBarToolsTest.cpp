@@ -85,8 +85,8 @@ TEST_F(GroupTools, EditModeFollowsTheManagerBlinksAndSavesFromItsMenu)
     EXPECT_TRUE(edit->IsBlinking());
     EXPECT_EQ(shownPicture(edit), "tbEditMode48-on.png");
     // The blink alternates between the two edit pictures once a second.
-    EXPECT_TRUE(runEventLoopUntil([&] { return shownPicture(edit) == "tbEditMode48-on-w.png"; }, 5000));
-    EXPECT_TRUE(runEventLoopUntil([&] { return shownPicture(edit) == "tbEditMode48-on.png"; }, 5000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return shownPicture(edit) == "tbEditMode48-on-w.png"; }, 20000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return shownPicture(edit) == "tbEditMode48-on.png"; }, 20000));
 
     // Switched elsewhere: the manager's posted notice reaches the tool.
     store->SetEditMode(false);

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace mainframetest;
 
 namespace {
@@ -127,10 +129,16 @@ TEST_F(LogGraphRecordingOnline, OnePressOfUpdateTakesTheRecordsLoggedSinceAndDra
         EXPECT_GE(graph->getHistoryLen(), count) << "one Update left the graph's length stale";
         EXPECT_TRUE(graph->IsInitialised()) << "the graph is still without its zoom, timer and keys";
         ASSERT_TRUE(runEventLoopUntil([&] { return !graph->IsStatRunning(); }, 30000));
-        // Drawn after this one press: the lanes reach the records logged since.
-        const bool drawn = runEventLoopUntil([&] { return lastRecordInLanes(graph) >= count - 10; }, 30000);
+        // Drawn after this one press: the lanes reach the records logged since, as far as the screen reaches
+        // (it keeps its left end: a machine that brought the records in late may have more of them than
+        // one screen holds).
+        const auto reach = [&] {
+            return std::min(count, graph->GetLeftIdx() + graph->getScreenDataMaxLen());
+        };
+        const bool drawn = runEventLoopUntil([&] { return lastRecordInLanes(graph) >= reach() - 10; }, 30000);
         EXPECT_TRUE(drawn) << "length " << graph->getHistoryLen() << ", records " << count
-                           << ", last in lanes " << lastRecordInLanes(graph);
+                           << ", last in lanes " << lastRecordInLanes(graph) << ", the screen from "
+                           << graph->GetLeftIdx() << " holds " << graph->getScreenDataMaxLen();
     }
     EXPECT_TRUE(controller->isECULog());
     controller->setECULog(false, false);

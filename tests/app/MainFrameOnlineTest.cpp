@@ -1760,6 +1760,12 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         {"Record triggerlog", "the capture", [&] { choose(idToolsTriggerLogK7); }, graphWindow, [] {},
          [&] { return (acted || (acted = pressStart())) && ecu.triggerLogStarts() > logStartsBefore; },
          [] {}},
+        // The ECU's logger sends nothing here, so the capture is restarted: the window's own start and the
+        // press account for two starts at most, a third is a restart's.
+        {"Record triggerlog", "a restart of the silent capture", [&] { choose(idToolsTriggerLogK7); },
+         graphWindow, [] {},
+         [&] { return (acted || (acted = pressStart())) && ecu.triggerLogStarts() > logStartsBefore + 2; },
+         [] {}},
     };
     for (const Close& c : closes)
     {

@@ -9,6 +9,7 @@
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -129,10 +130,12 @@ Finished runToEnd(const std::vector<std::string>& args, int timeoutMs = 60000)
     return result;
 }
 
-/// Polls `condition` until it holds or `timeoutMs` has passed.
+/// Polls `condition` until it holds or `timeoutMs` has passed (a plain tree's bound: the started program
+/// of an instrumented tree is given as many times longer as its code runs slower).
 bool pollUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitbounds::generousMs(timeoutMs));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -230,15 +233,16 @@ std::string withLogTail(const wxString& root, const std::string& what)
     return what + "\n--- program log tail ---\n" + log;
 }
 
-/// Waits (60 s at most) until the program's log tells that it connected to the ECU; whether it did.
+/// Waits (60 s at most, in a plain tree) until the program's log tells that it connected to the ECU; whether
+/// it did.
 bool untilConnected(const wxString& root)
 {
     return pollUntil(
         [&] { return programLogOf(root).find("DEVICE CONNECTED SUCCESSFULLY") != std::string::npos; }, 60000);
 }
 
-/// Waits (60 s at most) until the program's window has not shown a dashboard group again for two
-/// seconds, as the log tells; whether it settled so. The window rebuilds its dashboard for the ECU after
+/// Waits (60 s at most, in a plain tree) until the program's window has not shown a dashboard group again for
+/// two seconds, as the log tells; whether it settled so. The window rebuilds its dashboard for the ECU after
 /// the connection, and a loaded machine may bring that late.
 bool untilDashboardSettles(const wxString& root)
 {

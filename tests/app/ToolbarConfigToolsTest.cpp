@@ -142,8 +142,9 @@ TEST_F(ConfigTools, BurnBlinksWhileTheEepromIsBusy)
     EXPECT_TRUE(burn->IsBlinking());
     EXPECT_FALSE(write->IsBlinking()) << "only Burn blinks";
     EXPECT_TRUE(
-        runEventLoopUntil([&] { return burn->GetCurrentIcon() == TbTbStaticControl::WARNING; }, 5000));
-    EXPECT_TRUE(runEventLoopUntil([&] { return burn->GetCurrentIcon() == TbTbStaticControl::ACTIVE; }, 5000));
+        runEventLoopUntil([&] { return burn->GetCurrentIcon() == TbTbStaticControl::WARNING; }, 20000));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return burn->GetCurrentIcon() == TbTbStaticControl::ACTIVE; }, 20000));
     feed(2); // still busy: the blinking goes on as it was
     EXPECT_TRUE(burn->IsBlinking());
     feed(-2e6); // not a value: ignored

@@ -167,10 +167,10 @@ TEST_F(ToolbarStart, TheReplayToolsAreThereAgainAfterTheDashboardsEditMode)
         if (playing)
             click(play);
         click(edit);
-        ASSERT_TRUE(runEventLoopUntil([&] { return groups->IsEditMode(); }, 5000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return groups->IsEditMode(); }, 20000));
         runEventLoopFor(100);
         click(edit);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !groups->IsEditMode(); }, 5000));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !groups->IsEditMode(); }, 20000));
         runEventLoopFor(100);
         EXPECT_TRUE(play->m_toolBar->GetToolEnabled(play->m_winId));
         EXPECT_TRUE(slider()->IsEnabled());

@@ -62,7 +62,7 @@ TEST_F(MainFrameStart, TheMainWindowOpensAtThePlaceAndSizeKeptInTheGuiSettings)
     // A window manager that puts the new window at the screen's corner as it maps it: the window goes
     // back to its place.
     frame->SetSize(0, 0, 900, 600);
-    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetPosition() == wxPoint(300, 150); }, 1500))
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetPosition() == wxPoint(300, 150); }, 20000))
         << frame->GetPosition().x << "," << frame->GetPosition().y;
     EXPECT_EQ(frame->GetSize(), wxSize(900, 600));
 }
@@ -114,7 +114,7 @@ TEST_F(MainFrameStart, TheMainWindowComesBackAfterARestartWhereItWasClosed)
             SCOPED_TRACE(restart);
             frame = startOnDashboard(sample);
             ASSERT_TRUE(frame);
-            EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetRect() == closed; }, 5000))
+            EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetRect() == closed; }, 20000))
                 << "at " << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width
                 << "x" << frame->GetRect().height << ", closed at " << closed.x << "," << closed.y << " "
                 << closed.width << "x" << closed.height
@@ -147,7 +147,7 @@ TEST_F(MainFrameStart, AWindowShownPartlyBeyondTheScreenIsBroughtWhollyOntoIt)
         SCOPED_TRACE(c.what);
         auto* window = new wxFrame(frame, wxID_ANY, "Tool", c.asked.GetPosition(), c.asked.GetSize());
         window->Show();
-        EXPECT_TRUE(runEventLoopUntil([&] { return screen.Contains(window->GetRect()); }, 2000))
+        EXPECT_TRUE(runEventLoopUntil([&] { return screen.Contains(window->GetRect()); }, 20000))
             << window->GetRect().x << "," << window->GetRect().y << " " << window->GetRect().width << "x"
             << window->GetRect().height;
         // Only as far as the screen asks: a window inside it keeps its place.

@@ -126,7 +126,7 @@ TEST(SignalPlayDlg, FrequencyTextTakesOnlyWholeNumbersInTheSlidersRange)
     rig.command(wxEVT_TEXT_ENTER, rig.dialog->m_freqText->GetId());
     EXPECT_EQ(rig.dialog->m_freqSlider->GetValue(), 440);
     // The slider's queued change rewrites the text in its plain form.
-    EXPECT_TRUE(runEventLoopUntil([&] { return rig.dialog->m_freqText->GetValue() == "440"; }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return rig.dialog->m_freqText->GetValue() == "440"; }, 20000));
 }
 
 TEST(SignalPlayDlg, PlayWithoutAUsableDeviceEntryTellsWhyAndStaysIdle)

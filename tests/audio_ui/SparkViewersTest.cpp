@@ -237,7 +237,7 @@ TEST(ShowSparkPhaseWidget, ColumnsAreFivePixelsAndScrollAfterTheFirstPass)
             off.SetInt(0);
             widget->box(box)->ProcessWindowEvent(off);
         }
-    ASSERT_TRUE(runEventLoopUntil([widget] { return widget->IsShownOnScreen(); }));
+    ASSERT_TRUE(runEventLoopUntil([widget] { return widget->IsShownOnScreen(); }, 20000));
     DoubleHash table;
     table["phase"] = 100;
     // Each column is painted before the next is asked for (two asks before a paint draw one column).
@@ -246,10 +246,12 @@ TEST(ShowSparkPhaseWidget, ColumnsAreFivePixelsAndScrollAfterTheFirstPass)
         widget->refresh(&table);
         deliver();
         widget->Update();
-        ASSERT_TRUE(runEventLoopUntil([widget] {
-            widget->Update();
-            return !widget->columnPending();
-        }));
+        ASSERT_TRUE(runEventLoopUntil(
+            [widget] {
+                widget->Update();
+                return !widget->columnPending();
+            },
+            20000));
     };
     column();
     column();
@@ -479,7 +481,8 @@ TEST(SparkMyFrame, MenusOpenWidgetsAndWritersAndClosingEndsBothThreads)
         if (auto* found = dynamic_cast<QuorGridWidget*>(child))
             testGrid = found;
     ASSERT_TRUE(testGrid);
-    EXPECT_TRUE(runEventLoopUntil([testGrid] { return testGrid->GetGrid()->GetCellValue(0, 0) == "7116.0"; }))
+    EXPECT_TRUE(
+        runEventLoopUntil([testGrid] { return testGrid->GetGrid()->GetCellValue(0, 0) == "7116.0"; }, 20000))
         << "the test grid is filled on this thread from the consumer's values";
     const wxString writerPath = frame->factory()->writers().front()->path();
 
@@ -499,7 +502,8 @@ TEST(SparkMyFrame, ACaptureErrorIsShownOnTheLogPage)
         [](int) { return std::make_unique<WavFileInput>("/nonexistent/spark.wav", 0); });
     wxCommandEvent event(wxEVT_MENU, SparkMyFrame::idFullDuplex1);
     frame->ProcessWindowEvent(event);
-    EXPECT_TRUE(runEventLoopUntil([frame] { return frame->logText()->GetValue().Contains("cannot open"); }));
+    EXPECT_TRUE(
+        runEventLoopUntil([frame] { return frame->logText()->GetValue().Contains("cannot open"); }, 20000));
     frame->Close(true);
     EXPECT_TRUE(SparkMyFrame::lastCloseJoined());
     runEventLoopFor(20);

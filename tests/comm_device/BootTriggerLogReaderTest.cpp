@@ -94,6 +94,8 @@ bool untilQuery(TriggerLogReader& reader)
     {
         idle(reader, 100);
         std::string next = sent(reader);
+        if (next == "mde00")
+            next = sent(reader); // the silent log is stopped before the restart
         if (next.empty())
             next = sent(reader); // the sixth restart turns into the query without sending
         if (next != "Man")
@@ -151,6 +153,7 @@ TEST(BootTriggerLogReader, AimOutputIsDroppedAndTheLogRestarted)
         else
         {
             EXPECT_TRUE(sink.chunks.empty());
+            EXPECT_EQ(sent(reader), "mde00") << "the log is stopped before it starts again";
             EXPECT_EQ(afterMan(reader), "mde40");
         }
     }
@@ -165,9 +168,11 @@ TEST(BootTriggerLogReader, SilenceRestartsFiveTimesThenQueriesTheLink)
     for (int i = 0; i < 5; ++i)
     {
         idle(reader, 100);
+        EXPECT_EQ(sent(reader), "mde00") << "the silent log is stopped before it starts again";
         EXPECT_EQ(afterMan(reader), "mde40");
     }
     idle(reader, 100);
+    EXPECT_EQ(sent(reader), "mde00");
     EXPECT_EQ(sent(reader), "");
     EXPECT_EQ(afterMan(reader), "mxc");
     idle(reader, 101);
@@ -202,9 +207,11 @@ TEST(BootTriggerLogReader, TheLinkCheckReadsTheAnswerToMxcAlone)
         for (int i = 0; i < 5; ++i)
         {
             idle(reader, 100);
+            ASSERT_EQ(sent(reader), "mde00");
             ASSERT_EQ(afterMan(reader), "mde40");
         }
         idle(reader, 100);
+        ASSERT_EQ(sent(reader), "mde00");
         sent(reader);
         ASSERT_EQ(afterMan(reader, c.manAnswer), "mxc");
         feed(reader, c.mxcAnswer);
@@ -212,6 +219,47 @@ TEST(BootTriggerLogReader, TheLinkCheckReadsTheAnswerToMxcAlone)
         runEventLoopFor(10);
         EXPECT_EQ(sink.links, std::vector<int>({c.reported}));
         EXPECT_EQ(afterMan(reader), "mde40") << "the restarts begin again";
+    }
+}
+
+// Against a menu that answers "Man" and sends no log bytes, the reader restarts the silent log, queries the
+// link and restarts again; a stop may come at any pass of that. Whenever it comes, each start the reader
+// sent is followed by a stop before the next start and before the reader ends, so no start is left
+// running on the ECU.
+TEST(BootTriggerLogReader, EveryStartItSentIsStoppedWheneverTheStopComes)
+{
+    NoSleep noSleep;
+    // Five restarts and the link query take about 700 passes.
+    for (int stopAt = 1; stopAt < 900; ++stopAt)
+    {
+        SCOPED_TRACE(stopAt);
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        std::vector<std::string> switches;
+        int pass = 0;
+        for (; pass < 5000 && !reader.isFinished(); ++pass)
+        {
+            if (pass == stopAt)
+                reader.stop();
+            const std::string command = sent(reader);
+            if (command == "mde40" || command == "mde00")
+                switches.push_back(command);
+            if (command == "Man")
+                feed(reader, ManAnswer);
+            else if (command == "mxc")
+                feed(reader, "Yes, menu and comm worx\r\n");
+            else
+                idle(reader, 1);
+        }
+        ASSERT_TRUE(reader.isFinished()) << "the stop ends the reader";
+        bool on = false;
+        for (const std::string& command : switches)
+        {
+            EXPECT_NE(on, command == "mde40") << "a start while the log was on, or a stop while it was off";
+            on = command == "mde40";
+        }
+        EXPECT_FALSE(on) << "the last start was never stopped";
+        ASSERT_FALSE(testing::Test::HasFailure());
     }
 }
 

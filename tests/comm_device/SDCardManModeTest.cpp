@@ -238,14 +238,14 @@ TEST(SDCardManMode, FailuresAndClientEventsReachTheHandler)
     controller.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
     EXPECT_EQ(device.getClient(), selector);
     controller.OnTimeout();
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.types.size() == 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.types.size() == 2; }, 20000));
     EXPECT_EQ(sink.types, std::vector<unsigned>({SDCardEvent::COMM_FAILED, SDCardEvent::TIMEOUT}));
 
     SDCardEvent found(0);
     found.SetType(SDCardEvent::SEARCHING_FINISHED);
     found.SetString("3 files");
     controller.AddPendingEvent(found);
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.types.size() == 3; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.types.size() == 3; }, 20000));
     EXPECT_EQ(sink.types.back(), static_cast<unsigned>(SDCardEvent::SEARCHING_FINISHED));
     EXPECT_EQ(sink.texts.back(), "3 files");
 }

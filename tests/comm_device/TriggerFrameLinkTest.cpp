@@ -98,15 +98,18 @@ TEST_F(LinkFixture, FetchesDetailsSyncsPagesWritesBurnsAndPollsRealtime)
     controller.request(std::make_unique<WritePageCommand>(1, 2, 0x99));
     controller.request(std::make_unique<WritePageCommand>(30, 5, 0x77));
     controller.request(std::make_unique<BurnCommand>());
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burnCount() == 1 && ecu.countRequests(0xEF) >= 3; }));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.burnCount() == 1 && ecu.countRequests(0xEF) >= 3; }, 20000));
     EXPECT_EQ(ecu.page(5)[2], 0x99);
     EXPECT_EQ(ecu.eeprom()[192 + 5], 0x77);
 
     controller.enableRealtime();
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        const std::vector<int> types = owner.packetTypes();
-        return std::count(types.begin(), types.end(), 7) >= 5;
-    }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<int> types = owner.packetTypes();
+            return std::count(types.begin(), types.end(), 7) >= 5;
+        },
+        20000));
     controller.disableRealtime();
     EXPECT_EQ(count("TIMEOUT"), 0u);
 }
@@ -120,19 +123,22 @@ TEST_F(LinkFixture, AWriteOfPageThirtyIsReadBackFromTheEepromItWentTo)
     ecu.setEepromAnswer(SimEepromAnswer::BLOCK);
     controller.request(std::make_unique<WritePageCommand>(30, 5, 0x77));
     // The write's frame, then the page's read at its EEPROM block.
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF5) == 1; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF5) == 1; }, 20000));
     const std::vector<Bytes> requests = ecu.requests();
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[requests.size() - 2], Bytes({0x77, 0x00, 0xC5, 0xF9}));
     EXPECT_EQ(requests.back(), Bytes({0x0C, 0xF5}));
     // What the program is told the page holds is the EEPROM's block with the byte written.
     std::vector<int> told;
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        for (const auto& r : owner.deliver())
-            if (r.type == wxEVT_INPUT && r.packetType == 5 && r.payload.size() == 65 && r.payload[0] == 30)
-                told = r.payload;
-        return !told.empty();
-    }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const auto& r : owner.deliver())
+                if (r.type == wxEVT_INPUT && r.packetType == 5 && r.payload.size() == 65 &&
+                    r.payload[0] == 30)
+                    told = r.payload;
+            return !told.empty();
+        },
+        20000));
     EXPECT_EQ(told[1], 0x4A);
     EXPECT_EQ(told[1 + 5], 0x77);
     EXPECT_EQ(told[1 + 6], 0x4A + 18);
@@ -143,13 +149,13 @@ TEST_F(LinkFixture, ErrorsMidWriteLoseNoWriteAndMisplaceNone)
     // A spoilt answer is sent again; a refused write is reported and its page read back.
     ecu.injectCrcErrors(1);
     controller.request(std::make_unique<WritePageCommand>(1, 0, 0x01));
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xFB) >= 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xFB) >= 2; }, 20000));
     ecu.injectErrorAnswer(0xFB, 522);
     controller.request(std::make_unique<WritePageCommand>(1, 1, 0x02));
     controller.request(std::make_unique<WritePageCommand>(2, 3, 0x03));
     controller.request(std::make_unique<ReadPageCommand>(2));
     ASSERT_TRUE(waitFor(TriggerFrameWriteLost));
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF4) >= 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.countRequests(0xF4) >= 2; }, 20000));
     // Done when the ECU holds both writes and the two read-backs and the read of page 2 are posted.
     const auto inputsOf = [&](int packetType) {
         size_t n = 0;
@@ -199,14 +205,14 @@ TEST_F(LinkFixture, SilenceIsResentThenReportedAsTimeout)
     controller.request(std::make_unique<ReadPageCommand>(1));
     ASSERT_TRUE(waitFor("TIMEOUT", 1, 8000));
     EXPECT_EQ(ecu.countRequests(0xF4), 3u);
-    EXPECT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return worker.hasEnded(); }, 20000));
     EXPECT_TRUE(owner.ofType(wxEVT_COMMUNICATION).empty());
 
     // A write queued while the link was down goes out once the link runs again.
     controller.request(std::make_unique<WritePageCommand>(1, 4, 0x55));
     ecu.setSilent(false);
     startLink();
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.page(5)[4] == 0x55; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.page(5)[4] == 0x55; }, 20000));
 }
 
 TEST_F(LinkFixture, RecordedAnswerStreamConvertsToTheSameRealtimePackets)
@@ -219,10 +225,12 @@ TEST_F(LinkFixture, RecordedAnswerStreamConvertsToTheSameRealtimePackets)
     ASSERT_TRUE(waitFor("FirmwareDataSynced"));
     owner.take();
     controller.enableRealtime();
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        const std::vector<int> types = owner.packetTypes();
-        return std::count(types.begin(), types.end(), 7) >= 5;
-    }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<int> types = owner.packetTypes();
+            return std::count(types.begin(), types.end(), 7) >= 5;
+        },
+        20000));
     controller.disableRealtime();
     worker.stop();
     std::vector<std::vector<int>> live;

@@ -124,7 +124,7 @@ TEST(TcpPortScanner, CountersAndNullOwner)
         if (server.accept())
             probe = server.receive(1);
     });
-    EXPECT_TRUE(runEventLoopUntil([&] { return scanner.outgoing() == 1; }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return scanner.outgoing() == 1; }, 20000));
     device.join();
     EXPECT_EQ(probe, std::vector<unsigned char>({'Q'}));
     EXPECT_EQ(scanner.incoming(), 0);

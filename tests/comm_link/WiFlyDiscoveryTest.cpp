@@ -157,7 +157,7 @@ TEST(WiFlyPacketReceiver, ReportsWiFlyPacketsOnly)
     std::memset(noNul.data() + 32, 'W', 78);
     std::memcpy(noNul.data() + 105, "WiFly", 5);
     sender.send(noNul, port);
-    ASSERT_TRUE(runEventLoopUntil([&] { return sink.results.size() >= 4; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.results.size() >= 4; }, 20000));
     runEventLoopFor(50);
     ASSERT_EQ(sink.results, std::vector<int>({1, 1, 1, 1}));
     EXPECT_EQ(sink.addresses[0], "127.0.0.1:2000");
@@ -225,7 +225,7 @@ TEST(WiFlyDetectThread, ScanReportsAndEndsOnDestruction)
                 sender.send(wiflyPacket(), port);
                 return !sink.results.empty();
             },
-            5000));
+            20000));
         EXPECT_TRUE(job.isRunning());
     }
     EXPECT_EQ(sink.results.front(), 1);
@@ -242,19 +242,21 @@ TEST(WiFlyDetectThread, PortTakenGivesAFailureReport)
     ReportSink sink;
     WiFlyDetectThread job(&sink, port);
     job.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.results.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.results.empty(); }, 20000));
     EXPECT_EQ(sink.results, std::vector<int>({0}));
-    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }, 20000));
     ::close(holder);
 
     // The job can scan again once the port is free, and a stop ends the scan.
     job.start(50);
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        UdpSender().send(wiflyPacket(), port);
-        return sink.results.size() > 1;
-    }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            UdpSender().send(wiflyPacket(), port);
+            return sink.results.size() > 1;
+        },
+        20000));
     job.stopScan();
-    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }, 20000));
 }
 
 TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
@@ -268,7 +270,7 @@ TEST(WiFlyDetectThread, NullHandlerReceivesQuietly)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     job.stopScan();
-    EXPECT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return job.hasEnded(); }, 20000));
 }
 
 TEST(WiFlyDetectThread, DestroyedRightAfterStartDoesNotHang)

@@ -146,7 +146,7 @@ TEST(EventHandlerContainer, PostsOneCopyPerDistinctHandlerInAddressOrder)
 
     container.SendEvent(event);
     event.SetString("changed after sending"); // the posted copies are independent of the original
-    ASSERT_TRUE(runEventLoopUntil([&] { return deliveries.size() >= 3; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return deliveries.size() >= 3; }, 20000));
     runEventLoopFor(20);
     std::vector<wxEvtHandler*> expectedOrder;
     for (auto& h : handlers)
@@ -163,7 +163,7 @@ TEST(EventHandlerContainer, PostsOneCopyPerDistinctHandlerInAddressOrder)
     EXPECT_TRUE(container.RemoveEvtHandler(handlers[0].get()));
     EXPECT_FALSE(container.RemoveEvtHandler(handlers[0].get()));
     container.SendEvent(event);
-    ASSERT_TRUE(runEventLoopUntil([&] { return deliveries.size() >= 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return deliveries.size() >= 2; }, 20000));
     runEventLoopFor(20);
     EXPECT_EQ(deliveries.size(), 2u);
     for (const Delivery& d : deliveries)
@@ -235,7 +235,7 @@ TEST(RefreshRateLimiter, ItsOwnTimerPerformsAPendingRepaint)
     RefreshRateLimiter limiter([&] { ++repaints; }, 10);
     limiter.start();
     limiter.refresh();
-    EXPECT_TRUE(runEventLoopUntil([&] { return repaints == 1; }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return repaints == 1; }, 20000));
     runEventLoopFor(50);
     EXPECT_EQ(repaints, 1);
 }

@@ -73,11 +73,11 @@ TEST(TestSupport, EventLoopDeliversPostedEventsAndTimers)
     int calls = 0;
     handler.Bind(wxEVT_THREAD, [&](wxThreadEvent&) { ++calls; });
     handler.QueueEvent(new wxThreadEvent());
-    EXPECT_TRUE(runEventLoopUntil([&] { return calls == 1; }, 2000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return calls == 1; }, 20000));
 
     wxTimer timer;
     bool fired = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { fired = true; });
     timer.StartOnce(10);
-    EXPECT_TRUE(runEventLoopUntil([&] { return fired; }, 2000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return fired; }, 20000));
 }

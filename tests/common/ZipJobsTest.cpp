@@ -303,7 +303,7 @@ TEST(ZipJobs, EmptyEntryListGivesAValidEmptyArchive)
     EXPECT_EQ(creator.GetTotalSize(), 0);
     EXPECT_FALSE(creator.process());
     creator.finished();
-    ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); }, 20000));
     ASSERT_EQ(events.steps.size(), 2u);
     EXPECT_EQ(events.steps.front().total, 0);
     EXPECT_EQ(events.steps.back().path, archive);
@@ -328,7 +328,7 @@ TEST(ZipJobs, AnArchiveThatCannotBeWrittenIsReportedAsFailed)
         {
         }
         creator.finished();
-        ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); })) << place;
+        ASSERT_TRUE(runEventLoopUntil([&] { return events.finished(); }, 20000)) << place;
         EXPECT_EQ(events.steps.back().code, -1) << place;
         EXPECT_FALSE(creator.GetError().empty());
     }

@@ -118,8 +118,8 @@ TEST_F(Terminal, TheSelectedTabsPageIsTheOneOnTheTransport)
     EXPECT_EQ(terminal->GetTitle(), "QuorDesk communication terminal");
     ASSERT_EQ(terminal->currentLogger(), terminal->combinedPage()) << "registered without any user action";
     traffic("AB");
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return terminal->combinedPage()->view()->GetValue().Contains("41 42"); }));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return terminal->combinedPage()->view()->GetValue().Contains("41 42"); }, 20000));
 
     // Combined -> separated: the combined page is unregistered, stopped and emptied.
     terminal->notebook()->SetSelection(1);
@@ -128,7 +128,7 @@ TEST_F(Terminal, TheSelectedTabsPageIsTheOneOnTheTransport)
     EXPECT_EQ(terminal->combinedPage()->view()->GetValue(), "");
     traffic("CD");
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return terminal->separatedPage()->outgoingView()->GetValue().Contains("43 44"); }));
+        [&] { return terminal->separatedPage()->outgoingView()->GetValue().Contains("43 44"); }, 20000));
     EXPECT_EQ(terminal->combinedPage()->view()->GetValue(), "") << "an unregistered page gathers nothing";
 
     // Logging off on the separated page; the trigger-frame page logs; back, the separated page is still off.

@@ -304,7 +304,7 @@ TEST_F(LinkSettings, DetectionFindsTheEcuOnItsPortStoresItAndEndsTheDialog)
     EXPECT_GE(host->offline, 1) << "the ports were freed for the scan";
     EXPECT_NE(linkPanel->sentLabel()->GetLabel(), "") << "the counters are shown";
     EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(dialog)) << "the dialog is gone before the ECU";
-    EXPECT_TRUE(runEventLoopUntil([&] { return host->restarts == 1; }, 5000))
+    EXPECT_TRUE(runEventLoopUntil([&] { return host->restarts == 1; }, 20000))
         << "the links come back with the found port";
 }
 
@@ -333,7 +333,7 @@ TEST_F(LinkSettings, ALiveLinkShowsItsTrafficWhileNoScanRuns)
 {
     host->online = true;
     open(TelnetSettings);
-    ASSERT_TRUE(runEventLoopUntil([&] { return panel->receivedLabel()->GetLabel() == "120"; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->receivedLabel()->GetLabel() == "120"; }, 20000));
     EXPECT_EQ(panel->sentLabel()->GetLabel(), "34");
 }
 

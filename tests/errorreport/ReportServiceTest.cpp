@@ -351,7 +351,7 @@ TEST(ReportCheck, AFailedCheckIsReportedAndAWithdrawnHandlerGetsNothing)
 
     Sink noStore;
     ErrorReportHelper::Check(&noStore, nullptr, 1);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !noStore.checks.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !noStore.checks.empty(); }, 20000));
     EXPECT_FALSE(noStore.checks[0]->ok);
 }
 

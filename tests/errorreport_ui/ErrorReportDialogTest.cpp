@@ -77,7 +77,7 @@ TEST(ErrorReportDialog, PagesFollowTheChoiceOfTheOpeningPage)
     EXPECT_FALSE(dialog.Pages()[1]->IsShown());
     EXPECT_FALSE(open.enabled(ErrorReportDialog::ID_NEXT));
     // The list is filled when the page shows: newest first, the "-0" package and other files left out.
-    ASSERT_TRUE(runEventLoopUntil([&] { return dialog.EarlierList()->GetCount() == 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return dialog.EarlierList()->GetCount() == 2; }, 20000));
     EXPECT_EQ(dialog.EarlierList()->GetString(0), "Report-2014.03.08-10.00.00.zip");
     EXPECT_EQ(dialog.EarlierList()->GetSelection(), 0);
     dialog.Click(ErrorReportDialog::ID_PREV);

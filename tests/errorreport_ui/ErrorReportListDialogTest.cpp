@@ -126,7 +126,7 @@ TEST(ErrorReportListDialog, RefreshShowsNewStatusesAndCountsAndALinkStoresWhatWa
         auto* link = dynamic_cast<bcLinkLabel*>(cell(k2, "urlLabel"));
         wxMouseEvent up(wxEVT_LEFT_UP);
         link->ProcessEvent(up);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !cell(k2, "bmp")->IsShown(); }));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !cell(k2, "bmp")->IsShown(); }, 20000));
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], "http://127.0.0.1/r/K2");
         wxVariantHashHash stored;

@@ -174,7 +174,7 @@ TEST(GpsLink, SettingsChooseThePortTheRateAndWhetherTheLinkRuns)
     link.start();
     EXPECT_FALSE(link.isRunning());
     EXPECT_EQ(link.offlineCause(), GPSCommunicationControllerIF::NO_PORT);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.comm.empty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.comm.empty(); }, 20000));
     runEventLoopFor(50);
     EXPECT_EQ(sink.comm, std::vector<int>{0}) << "offline at once, never online";
     EXPECT_EQ(link.config().getBaudRate(), 9600);

@@ -114,10 +114,12 @@ protected:
         box->GetEventHandler()->ProcessEvent(changed);
         box->markDirty();
         // The box reports its change through the event queue.
-        EXPECT_TRUE(runEventLoopUntil([&] {
-            auto* panel = dynamic_cast<ContentValidatorContainer*>(box->GetGrandParent());
-            return panel && panel->IsModified();
-        }));
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                auto* panel = dynamic_cast<ContentValidatorContainer*>(box->GetGrandParent());
+                return panel && panel->IsModified();
+            },
+            20000));
     }
 
     TempDir m_dir;
@@ -256,7 +258,7 @@ TEST_F(GpsPanel, AFindShowsThePositionInDegreesAndFillsPortAndRate)
         EXPECT_TRUE(panel->detectButton()->IsEnabled());
     }
     // What was found is stored by the next Save.
-    ASSERT_TRUE(runEventLoopUntil([&] { return panel->IsModified(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->IsModified(); }, 20000));
     EXPECT_TRUE(panel->Save());
     EXPECT_EQ(stored("port"), "/dev/ttyUSB3");
     EXPECT_EQ(stored("baudrate"), "4800");

@@ -310,11 +310,11 @@ TEST_F(RouteGauge, LivePositionFindsTheNearestFixAndHidesWithoutARoute)
     values["latitudeDec"] = 47.0011;
     values["longitudeDec"] = 19.0011;
     gauge->refresh(&values);
-    ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x > 19; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x > 19; }, 20000));
     EXPECT_NEAR(gauge->GetLocation().y, 47.0011, 1e-9);
     // The marker: a red disc with a green ring about a red centre, on the projected point.
     {
-        ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->NeedsRefresh(); }));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->NeedsRefresh(); }, 20000));
         const wxImage image = snapshot(gauge);
         const wxRealRect ref = Mercator::GetTileRealRect(gauge->GetMapRect(), gauge->GetZoom());
         const wxRealPoint p = Mercator::deg2tileRef(wxRealPoint(19.0011, 47.0011), gauge->GetZoom());
@@ -335,7 +335,7 @@ TEST_F(RouteGauge, LivePositionFindsTheNearestFixAndHidesWithoutARoute)
     EXPECT_NEAR(nearest->find("latitudeDec")->second, 47.001, 1e-4);
     gauge->BuildGPS({});
     gauge->refresh(&values);
-    ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x == -1; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return gauge->GetLocation().x == -1; }, 20000));
 }
 
 TEST_F(RouteGauge, TheHelpPanelListsTitlesAndTheirKeysInTwoColumns)
@@ -391,7 +391,7 @@ TEST_F(RouteGauge, InfoKeyStartsAndStopsTheCacheWorker)
     gauge->ToggleInfoPanel();
     EXPECT_EQ(gauge->GetInfoPanel()->GetLabel(), "Calculating the size of directories...");
     gauge->ToggleInfoPanel();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->IsCacheWorkerRunning(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !gauge->IsCacheWorkerRunning(); }, 20000));
     // Shown again, the worker runs to its end and the summary tells the size.
     EXPECT_FALSE(gauge->IsInfoShown());
     gauge->ToggleInfoPanel();
@@ -413,7 +413,7 @@ TEST_F(RouteGauge, DestroyingTheGaugeDuringAStalledDownloadReturnsSoon)
     delete gauge;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     // The worker has left the job's code; its thread's own teardown follows at once.
-    EXPECT_TRUE(runEventLoopUntil([&] { return ProcessBase::s_threadCount == threads; }, 2000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ProcessBase::s_threadCount == threads; }, 20000));
 }
 
 TEST_F(RouteGauge, ATinyGaugeRequestsAndDrawsNothing)

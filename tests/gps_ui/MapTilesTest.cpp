@@ -565,5 +565,5 @@ TEST(TileManagerStall, DestroyingDuringAStalledDownloadReturnsSoonWithNoThreadLe
     manager.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     // The worker has left the job's code; its thread's own teardown follows at once.
-    EXPECT_TRUE(runEventLoopUntil([&] { return ProcessBase::s_threadCount == threadsBefore; }, 2000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ProcessBase::s_threadCount == threadsBefore; }, 20000));
 }

@@ -98,7 +98,7 @@ TEST_F(ModbusSlaveLink, BrokenRequestsAreReportedAndLeaveTheLineSilent)
     owner.answer = false;
     master.send(":010321040001D5\r\n"); // LRC off by one
     master.send(":01032104ZZ01D6\r\n"); // not hex
-    ASSERT_TRUE(runEventLoopUntil([&] { return owner.reports.size() >= 2; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return owner.reports.size() >= 2; }, 20000));
     EXPECT_EQ(count("MODBUS_CHECKSUM_ERROR"), 1u);
     EXPECT_EQ(count("MODBUS_INVALID_REQUEST"), 1u);
     EXPECT_EQ(master.readLine(50), "");

@@ -5,12 +5,56 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
+namespace {
+
+/// The longest stretch of the loop without the application's idle processing, in milliseconds.
+constexpr long IdleGapMs = 100;
+
+/// When the application last ran its idle processing (the idle events and the deletion of the windows
+/// and objects destroyed since), on the stopwatch of the whole process.
+class IdleWatch
+{
+public:
+    /// Runs the idle processing when the toolkit has not run it for `IdleGapMs`.
+    void keepUp()
+    {
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app)
+            return;
+        if (app != m_app)
+        {
+            // The handler goes on to the application's own ones: it only notes the time.
+            app->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+                m_last = m_clock.Time();
+                event.Skip();
+            });
+            m_app = app;
+            m_last = m_clock.Time();
+        }
+        if (m_clock.Time() - m_last < IdleGapMs)
+            return;
+        app->ProcessIdle();
+        m_last = m_clock.Time();
+    }
+
+private:
+    wxAppConsole* m_app = nullptr;
+    wxStopWatch m_clock;
+    long m_last = 0;
+};
+
+} // namespace
+
 bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
     // One loop for the whole test process: a worker thread that wakes the loop just as a test
     // ends must never find it destroyed. The traits give the loop that fits the running
     // application: console in the headless tests, GTK in the window tests.
     static wxEventLoopBase* const loop = wxApp::GetTraitsIfExists()->CreateEventLoop();
+    // The toolkit runs the idle processing only when no timer or window event is ready: on a loaded
+    // machine a loop whose every pass outlasts a timer's interval would otherwise never delete a
+    // destroyed window, and a wait for its end would run out.
+    static IdleWatch idle;
     wxEventLoopActivator activate(loop);
     wxStopWatch sw;
     while (true)
@@ -22,6 +66,7 @@ bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
         if (sw.Time() >= timeoutMs)
             return false;
         loop->DispatchTimeout(5);
+        idle.keepUp();
     }
 }
 

@@ -337,3 +337,38 @@ TEST_F(MenuRecording, StopDuringTheModeSwitchStartsNothing)
     EXPECT_EQ(ecu.triggerLogStarts(), 0);
     EXPECT_TRUE(manager.m_triggerLog->m_rawData.empty());
 }
+
+// An ECU whose logger sends nothing (no wheel turns) gets its log restarted by the menu client; the window
+// closed at any moment of that leaves no start of the recording running on the ECU: every start has had its
+// stop when the manager is gone, whether it went before, during or after a restart.
+TEST_F(MenuRecording, ClosingAfterTheSilentLogWasRestartedLeavesNoStartRunning)
+{
+    ecu.setMode(SimK7Ecu::MAN);
+    ecu.setTriggerLogStream({});
+    ASSERT_TRUE(ecu.startPty());
+    MenuLink link(ecu.slavePath(), ECUInfo::MODE_MAN);
+    GraphSink graph;
+    // Closed once the first restart has sent its start, and once a later one has.
+    for (const int startsSeen : {2, 3})
+    {
+        SCOPED_TRACE(startsSeen);
+        const int startsBefore = ecu.triggerLogStarts();
+        const int stopsBefore = ecu.triggerLogStops();
+        ASSERT_EQ(startsBefore, stopsBefore);
+        {
+            TriggerLogManager manager(&link, wxString(), &graph);
+            ASSERT_TRUE(manager.m_ready);
+            manager.handleButtons(TriggerLogManager::BUTTON_START);
+            ASSERT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStarts() >= startsBefore + startsSeen; },
+                                          60000));
+            manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
+        }
+        // The manager's end waited for the stop to be on the line; the ECU has read it once its reply time
+        // has passed.
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == ecu.triggerLogStarts(); }, 30000))
+            << ecu.triggerLogStarts() - startsBefore << " start(s), " << ecu.triggerLogStops() - stopsBefore
+            << " stop(s)";
+        ASSERT_TRUE(link.idle());
+        EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts()) << "nothing started after the close";
+    }
+}

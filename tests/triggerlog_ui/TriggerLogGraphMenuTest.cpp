@@ -87,12 +87,14 @@ struct TriggerLogGraphOverTheLink : ::testing::Test
         graph->ProcessWindowEvent(e);
     }
     wxString message() const { return graph->messagesLabel()->GetLabel(); }
+    /// Stops the recording; the ECU's logger ends with it: each start it heard has had its stop (a
+    /// restarted log is stopped before each restart, so a stop may find it off already).
     void stop()
     {
-        const int stops = ecu.triggerLogStops();
         press(idTLogGK7StopButton);
-        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() > stops; }, 30000))
-            << "the stop reached the ECU";
+        EXPECT_TRUE(link->idle()) << "the menu client ended its run";
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == ecu.triggerLogStarts(); }, 30000))
+            << ecu.triggerLogStarts() << " start(s), " << ecu.triggerLogStops() << " stop(s)";
     }
 
     DirHelper::Scope scope;
@@ -163,13 +165,15 @@ TEST_F(TriggerLogGraphOverTheLink, ClosingTheWindowWhileItRecordsLeavesTheClient
     ASSERT_TRUE(open());
     press(idTLogGK7StartButton);
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStarts() > 0; }, 30000));
-    const int stops = ecu.triggerLogStops();
     wxWindow* window = graph;
     graph->Close(true);
     graph = nullptr;
     ASSERT_TRUE(runEventLoopUntil([&] { return !wxTopLevelWindows.Find(window); }, 20000));
-    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() > stops; }, 30000))
-        << "the close stopped the ECU's trigger log";
+    // Each start the ECU heard has had its stop (one that went before a restart of the silent log, or the
+    // close's).
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == ecu.triggerLogStarts(); }, 30000))
+        << "the close stopped the ECU's trigger log: " << ecu.triggerLogStarts() << " start(s), "
+        << ecu.triggerLogStops() << " stop(s)";
     EXPECT_TRUE(runEventLoopUntil([&] { return link->starts.size() == 1; }, 20000))
         << "the link went back to its own traffic";
     ASSERT_TRUE(link->idle()) << "the client ended its run";

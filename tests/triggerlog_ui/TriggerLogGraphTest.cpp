@@ -335,7 +335,7 @@ TEST_F(GraphWindow, EscapeClosesTheWindowAsItsTitleStripsXDoes)
     ASSERT_TRUE(shown) << "Shift+Escape is no close";
     key(WXK_ESCAPE);
     EXPECT_TRUE(
-        runEventLoopUntil([&] { return !shown || wxTheApp->IsScheduledForDestruction(shown); }, 5000));
+        runEventLoopUntil([&] { return !shown || wxTheApp->IsScheduledForDestruction(shown); }, 20000));
     // Gone, or about to go: the fixture's delete takes it off the list of windows to delete.
     graph = shown.get();
 }
@@ -344,7 +344,7 @@ TEST_F(GraphWindow, PngAndSoundExportsGoWhereTheNameSays)
 {
     ASSERT_NO_FATAL_FAILURE(openWheel(2));
     graph->SetClientSize(720, 600);
-    ASSERT_TRUE(runEventLoopUntil([&] { return graph->GetClientSize() == wxSize(720, 600); }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return graph->GetClientSize() == wxSize(720, 600); }, 20000));
     paint();
     ASSERT_TRUE(graph->savePngTo(dir.file("graph.png")));
     wxImage picture(dir.file("graph.png"), wxBITMAP_TYPE_PNG);

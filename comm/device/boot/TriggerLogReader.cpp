@@ -86,26 +86,50 @@ void TriggerLogReader::sendText(const char* text, unsigned char* buffer, int& le
     length = int(n);
 }
 
+void TriggerLogReader::startLog(unsigned char* buffer, int& length)
+{
+    sendText("mde40", buffer, length);
+    m_logOn = true;
+    m_logCount = 0;
+    m_idleCount = 0;
+    m_state = WAIT_LOG;
+}
+
+void TriggerLogReader::endLog(unsigned char* buffer, int& length)
+{
+    sendText("mde00", buffer, length);
+    m_logOn = false;
+}
+
 void TriggerLogReader::write(unsigned char* buffer, int& length)
 {
     takeRequest();
     switch (m_state)
     {
     case START_LOG:
-        sendText("mde40", buffer, length);
-        m_logCount = 0;
-        m_idleCount = 0;
-        m_state = WAIT_LOG;
+        startLog(buffer, length);
         break;
     case STOP_LOG:
-        sendText("mde00", buffer, length);
-        m_stopSending = true;
+        if (m_logOn)
+        {
+            endLog(buffer, length);
+            m_stopSending = true;
+        }
+        else
+        {
+            // No start of this reader's is running on the ECU: there is nothing to stop.
+            ++m_stopsDone;
+        }
         m_logCount = 0;
         m_idleCount = 0;
         m_state = m_requestedBaudRate > 0 ? WAIT_QUIET : STOPPED;
         break;
     case RESTART:
-        if (++m_restartCount <= MaxRestarts)
+        // The log that went silent is stopped before it is started again: every start has its stop, and a
+        // recording ended at any moment leaves no start behind on the ECU.
+        if (m_logOn)
+            endLog(buffer, length);
+        else if (++m_restartCount <= MaxRestarts)
             enterMenuThen(SEND_START, buffer, length);
         else
             m_state = QUERY_LINK;
@@ -123,19 +147,18 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         m_state = WAIT_LINK_REPLY;
         break;
     case SEND_START:
-        sendText("mde40", buffer, length);
-        m_logCount = 0;
-        m_idleCount = 0;
-        m_state = WAIT_LOG;
+        startLog(buffer, length);
         break;
     case RESUME_LOG:
-        if (m_stopwatch.Time() > RestartPauseMs)
+        if (m_stopwatch.Time() <= RestartPauseMs)
+            m_state = WAIT_LOG;
+        else if (m_logOn)
+            endLog(buffer, length); // as a restart: the log is stopped first, the next pass starts it
+        else
         {
             m_stopwatch.Start();
             enterMenuThen(SEND_START, buffer, length);
         }
-        else
-            m_state = WAIT_LOG;
         break;
     case SEND_PASSWORD: {
         const std::string answer = m_passwordAnswer.ToStdString();

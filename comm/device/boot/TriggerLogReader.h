@@ -1,6 +1,7 @@
 // TriggerLogReader: the trigger logger's client for an ECU in its text menu: starts the log output,
-// posts the raw bytes in chunks, restarts a stalled stream, diagnoses a silent link, answers the password
-// prompt, and stops the log or changes the ECU's baud rate on request from the GUI thread.
+// posts the raw bytes in chunks, restarts a stalled stream (stopping it first, so that every start it sends
+// has its stop), diagnoses a silent link, answers the password prompt, and stops the log or changes the
+// ECU's baud rate on request from the GUI thread.
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
@@ -79,7 +80,8 @@ public:
     /// From any thread: the next cycle sends the stop command.
     void stop();
     /// From any thread: how many stop requests have been carried out (the stop command is on the line, or
-    /// the log was off already).
+    /// the log was off already: the stop command goes only after a start of this reader's that no stop
+    /// has followed).
     unsigned stopsDone() const { return m_stopsDone; }
     /// From any thread: stop, then change the ECU's rate (the owner changes the port's on the event).
     void changeBaudrate(int rate);
@@ -100,6 +102,10 @@ private:
     };
 
     void takeRequest();
+    /// Sends the start of the log output and waits for its bytes.
+    void startLog(unsigned char* buffer, int& length);
+    /// Sends the stop of the log output.
+    void endLog(unsigned char* buffer, int& length);
     void sendText(const char* text, unsigned char* buffer, int& length);
     void collect(unsigned char* data, int length);
     void handOn();
@@ -119,6 +125,8 @@ private:
     std::atomic<unsigned> m_stopsDone{0};
     /// The stop command was handed to the worker in this pass; it has been sent once the answer is read.
     bool m_stopSending = false;
+    /// A start this reader sent that no stop has followed yet: the ECU may be logging.
+    bool m_logOn = false;
     wxStopWatch m_stopwatch;
     std::shared_ptr<TriggerLogReaderListeners> m_listeners;
     RegExRecognizer m_badPasswordRecognizer;
