@@ -77,8 +77,12 @@ void keepKeyboard(wxTopLevelWindow* window)
 {
     if (!window || window->IsBeingDeleted() || !window->IsActive())
         return;
+    // A control that held the keyboard and was hidden or greyed since (a search's animation once the
+    // search is over, the page a wizard has left) is still the one the framework names, and it takes no
+    // key: it counts as none.
     wxWindow* focus = wxWindow::FindFocus();
-    if (focus && focus != window && wxGetTopLevelParent(focus) == window)
+    if (focus && focus != window && wxGetTopLevelParent(focus) == window && focus->IsShownOnScreen() &&
+        focus->IsEnabled())
         return;
     wxWindow* control = firstFocusable(window);
     if (!control)
@@ -173,5 +177,14 @@ void Install(wxTopLevelWindow* window, ShowHelp showHelp)
 void KeepKeyboard(wxTopLevelWindow* window)
 {
     keepKeyboard(window);
+}
+
+bool FocusFirstControl(wxWindow* part)
+{
+    wxWindow* control = part && part->IsShownOnScreen() ? firstFocusable(part) : nullptr;
+    if (!control)
+        return false;
+    control->SetFocus();
+    return true;
 }
 } // namespace WindowKeys

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
@@ -109,6 +110,45 @@ TEST(WindowKeys, EscapeIsTheCloseOfAWindowWithBothAndTheKeyboardOutlivesAHiddenC
         },
         5000))
         << "no shown control of the window holds the keyboard";
+    dialog->Destroy();
+    runEventLoopFor(50);
+}
+
+// A search's animation holds the keyboard while a card is searched and is hidden once the search is over
+// (a card's overview): the framework still names it as the control with the keyboard, though it takes no
+// key. A shown control is given the keyboard, so that Escape reaches the window the first time too.
+TEST(WindowKeys, AHiddenAnimationThatHeldTheKeyboardLeavesItToAShownControl)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "overview");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* searching =
+        new wxAnimationCtrl(dialog, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxSize(40, 40));
+    auto* close = new wxButton(dialog, wxID_ANY, "&Close");
+    sizer->Add(searching);
+    sizer->Add(close);
+    dialog->SetSizerAndFit(sizer);
+    wxWeakRef<wxDialog> window(dialog);
+    dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (window && !window->IsActive())
+                window->Raise();
+            return !window || window->IsActive();
+        },
+        20000))
+        << "the window never became the active one";
+    searching->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() == searching; }, 5000))
+        << "the animation never held the keyboard";
+    searching->Hide();
+    WindowKeys::KeepKeyboard(dialog);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && focus->IsShownOnScreen() && wxGetTopLevelParent(focus) == dialog;
+        },
+        5000))
+        << "the keyboard stays with the hidden animation";
     dialog->Destroy();
     runEventLoopFor(50);
 }
