@@ -76,8 +76,10 @@
 
 namespace {
 
-/// Field widths of the status bar: negative ones share the free width in that proportion.
-const int kStatusWidths[] = {-2, 125, -3, 125, 125, -2};
+/// Field widths of the status bar: negative ones share the free width in that proportion. On the smallest
+/// screen (1024 wide) field 0 holds its image and a command's words with the time of day ("Quorlog started
+/// at 20:08:38"), field 2 the link and field 5 a replayed log's place.
+const int kStatusWidths[] = {-5, 125, -4, 125, 125, -3};
 
 /// The smallest client area the window can be given.
 const wxSize kMinClient(510, 33);
