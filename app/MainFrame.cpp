@@ -87,9 +87,13 @@ const wxSize kMinClient(510, 33);
 void startTriggerFrameRelay(wxEvtHandler* frame)
 {
     wxString why;
-    // Told once the message log's window is there: a line before it would be lost.
+    // Told once the message log's window is there: a line before it would be lost. The log tab is not
+    // where the user looks at the start, so a box tells it too.
     if (!MulticastManager::instance()->startFromPreferences(why))
-        frame->CallAfter([why] { ErrorPresenter::get().userLog(2, why); });
+        frame->CallAfter([why] {
+            ErrorPresenter::get().userLog(2, why);
+            ErrorPresenter::get().showError("Trigger-frame relay", why);
+        });
 }
 
 } // namespace

@@ -144,6 +144,22 @@ TEST_F(MainFrameStart, EachStatusFieldHoldsItsWordsWholeOnTheSmallestScreen)
     }
 }
 
+// A relay port the settings file gives beyond the ports is refused at the start, and the main window tells
+// it in a box as well as in the log tab, where the user does not look at the start.
+TEST_F(MainFrameStart, ARefusedRelayPortIsToldInABoxAtTheStart)
+{
+    temp.write("config/qdsettings.ini", "[web]\nmulticast_enabled=1\nmulticast_port=70000\n");
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxString why =
+        "The trigger-frame relay is not started: multicast_port=70000 in qdsettings.ini is not "
+        "a port from 1 to 65535. Change \"Relay port\" in Preferences > Network.";
+    ASSERT_TRUE(runEventLoopUntil([&] { return !presenter.errors.empty(); }, 20000)) << "no box";
+    EXPECT_EQ(presenter.errors, std::vector<wxString>{"Trigger-frame relay|" + why});
+    EXPECT_NE(std::find(presenter.lines.begin(), presenter.lines.end(), "2|" + why), presenter.lines.end())
+        << "not in the log tab";
+}
+
 TEST_F(MainFrameStart, MenuBarAndViewMenuStandInTheirOrder)
 {
     MainFrame* frame = start();
