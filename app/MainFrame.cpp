@@ -76,8 +76,10 @@
 
 namespace {
 
-/// Field widths of the status bar: negative ones share the free width in that proportion.
-const int kStatusWidths[] = {-2, 125, -3, 125, 125, -2};
+/// Field widths of the status bar: negative ones share the free width in that proportion. On the smallest
+/// screen (1024 wide) field 0 holds its image and a command's words with the time of day ("Quorlog started
+/// at 20:08:38"), field 2 the link and field 5 a replayed log's place.
+const int kStatusWidths[] = {-5, 125, -4, 125, 125, -3};
 
 /// The smallest client area the window can be given.
 const wxSize kMinClient(510, 33);
@@ -85,9 +87,13 @@ const wxSize kMinClient(510, 33);
 void startTriggerFrameRelay(wxEvtHandler* frame)
 {
     wxString why;
-    // Told once the message log's window is there: a line before it would be lost.
+    // Told once the message log's window is there: a line before it would be lost. The log tab is not
+    // where the user looks at the start, so a box tells it too.
     if (!MulticastManager::instance()->startFromPreferences(why))
-        frame->CallAfter([why] { ErrorPresenter::get().userLog(2, why); });
+        frame->CallAfter([why] {
+            ErrorPresenter::get().userLog(2, why);
+            ErrorPresenter::get().showError("Trigger-frame relay", why);
+        });
 }
 
 } // namespace

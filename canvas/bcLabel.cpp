@@ -190,6 +190,27 @@ wxRect bcLabel::GetTextBox(int level)
     return wxRect(0, 0, all.width, all.height);
 }
 
+bool bcLabel::ShowsTextWhole()
+{
+    if (GetStyle() & BCL_AUTOSIZE)
+        return true;
+    const double inside = GetSize().width - GetSysDouble(2008) - GetSysDouble(2004);
+    for (const auto& entry : m_levels)
+    {
+        const TextDesc& desc = entry.second;
+        const wxRect box = GetTextBox(desc);
+        if (box.IsEmpty())
+            continue;
+        // As drawLevel places it: after the margin and the line, or centred, or against the right edge.
+        const bool placedByOffset =
+            !(desc.m_align & (wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT));
+        const double need = placedByOffset ? box.x + box.width : box.width;
+        if (need > inside + 0.5)
+            return false;
+    }
+    return true;
+}
+
 void bcLabel::SetBorderDrawer(std::unique_ptr<BorderProviderBase> drawer)
 {
     m_borderDrawer = std::move(drawer);

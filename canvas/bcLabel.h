@@ -64,6 +64,9 @@ public:
     wxRect GetTextBox(const TextDesc& desc);
     /// Width and height of one level (0-255) or of all of them (-1); x and y are always 0.
     wxRect GetTextBox(int level);
+    /// Whether the text of every level is drawn whole within the label's width (its offset and margins
+    /// counted); a label that sizes itself to its text always holds it.
+    bool ShowsTextWhole();
     /// Makes the canvas draw with the cached font; false when that font does not load.
     bool LoadFont(wxAgg2& canvas, const wxString& path, double height, double weight);
 

@@ -29,8 +29,8 @@ bcProgressDialog::bcProgressDialog(const wxString& title, const wxString& messag
                                    wxWindow* parent, int style, int barWidth)
     : bcParentDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kProgressDialogStyle,
                      "dialogBox"),
-      m_style(style), m_maximum(maximum), m_totalMaximum(maximum), m_message(message), m_barWidth(barWidth),
-      m_timer(this, ID_TIMER)
+      m_style(style), m_maximum(maximum), m_totalMaximum(maximum), m_message(message),
+      m_shownMessage(message), m_barWidth(barWidth), m_timer(this, ID_TIMER)
 {
     m_stopWatch.Start();
     if (m_style & bcPD_NO_FRAME)
@@ -39,6 +39,7 @@ bcProgressDialog::bcProgressDialog(const wxString& title, const wxString& messag
     Bind(wxEVT_BUTTON, &bcProgressDialog::OnButton, this, ID_SKIP);
     Bind(wxEVT_BUTTON, &bcProgressDialog::OnButton, this, ID_ABORT);
     Bind(wxEVT_TIMER, &bcProgressDialog::OnTimer, this, ID_TIMER);
+    Bind(wxEVT_CLOSE_WINDOW, &bcProgressDialog::onCloseAsked, this);
 
     BuildGUI();
     m_stopWatch.Start();
@@ -150,9 +151,45 @@ void bcProgressDialog::BuildGUI()
 
 void bcProgressDialog::showMessage(const wxString& message)
 {
-    m_messageLabel->SetLabel(message, 0);
-    AccessibleText::SetLabelText(m_accessibleText, 0, message);
-    AccessibleText::SetDescription(this, message);
+    m_shownMessage = message;
+    const wxString shown = m_note.empty() ? message : message + "\n" + m_note;
+    m_messageLabel->SetLabel(shown, 0);
+    AccessibleText::SetLabelText(m_accessibleText, 0, shown);
+    AccessibleText::SetDescription(this, shown);
+}
+
+wxString bcProgressDialog::CloseRefusedText()
+{
+    return "This cannot be stopped: the work goes on,\nand the window closes once it is done.";
+}
+
+void bcProgressDialog::onCloseAsked(wxCloseEvent& event)
+{
+    // A window the job has finished with, or one the program closes for good, closes as any dialog does.
+    if (m_finished || !IsShown() || !event.CanVeto())
+    {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    if (m_abortButton && m_abortButton->IsEnabled() && m_abortButton->IsShown())
+    {
+        wxCommandEvent abort(wxEVT_BUTTON, ID_ABORT);
+        abort.SetEventObject(this);
+        OnButton(abort);
+        return;
+    }
+    // Hidden, the window would leave the job running unseen, and its end would be told to a user who
+    // meant to stop it.
+    if (!m_note.empty())
+        return;
+    m_note = CloseRefusedText();
+    showMessage(m_shownMessage);
+    if (wxSizer* sizer = GetSizer())
+    {
+        m_messageLabel->W()->InvalidateBestSize();
+        sizer->SetSizeHints(this);
+    }
 }
 
 bool bcProgressDialog::Update(double value, const wxString& message, bool* skip)
@@ -233,7 +270,7 @@ void bcProgressDialog::finish()
 
 void bcProgressDialog::UpdateMessage(const wxString& message)
 {
-    if (m_messageLabel->GetLabel(0) != message)
+    if (m_shownMessage != message)
         showMessage(message);
 }
 

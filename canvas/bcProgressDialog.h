@@ -3,7 +3,8 @@
 // While it runs it disables every other top-level window (wxPD_APP_MODAL; a box open when it comes keeps
 // its keys until it is answered) or only its own top-level parent; its read-outs advance ten times a second
 // on its own timer. Its title and message, drawn on the canvas, stand on the accessibility bus for screen
-// readers.
+// readers. Its close box and Escape answer alike: they abort a job that can be aborted; a job that cannot
+// goes on, and the window says so.
 #pragma once
 
 #include "canvas/bcParentPanel.h"
@@ -83,6 +84,10 @@ public:
     static void EstimateTimes(double value, double maximum, long elapsed, long& estimated, long& remaining);
 
     bool IsFinished() const { return m_finished; }
+    /// What the window says under its message after a close was refused (empty before).
+    const wxString& GetCloseRefusedNote() const { return m_note; }
+    /// The words a refused close adds under the message.
+    static wxString CloseRefusedText();
     bcProgressBar* GetMainBar() const { return m_mainBar; }
     bcProgressBar* GetTotalBar() const { return m_totalBar; }
     bcLabel* GetMessageLabel() const { return m_messageLabel; }
@@ -94,6 +99,8 @@ public:
 
 private:
     void finish();
+    /// The close box and Escape: the Abort where the job can be aborted now, else the window stays.
+    void onCloseAsked(wxCloseEvent& event);
     void stopAnimations();
     /// The message as the label shows it, and as the accessibility bus reads it.
     void showMessage(const wxString& message);
@@ -103,6 +110,9 @@ private:
     int m_maximum;
     int m_totalMaximum;
     wxString m_message;
+    /// The message the job gave last, and the note a refused close added under it.
+    wxString m_shownMessage;
+    wxString m_note;
     wxWindow* m_topParent = nullptr;
     // Widgets of the dialog's host; the host deletes them.
     bcProgressBar* m_mainBar = nullptr;

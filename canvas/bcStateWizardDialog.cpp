@@ -8,6 +8,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/ui/WindowKeys.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardPageBase.h"
 
@@ -144,6 +145,20 @@ void bcStateWizardDialog::Start()
     }
     m_pageSizer->SetMinSize(largest);
     ShowPage(unsigned(GetSelectedPageIdx()), true);
+}
+
+bool bcStateWizardDialog::ShowPage(unsigned int index, bool show)
+{
+    if (!StateWizardBase::ShowPage(index, show))
+        return false;
+    // The control that held the keyboard may lie on the page just left, hidden now: the wizard would
+    // hear no key, not Escape, until the user clicked into it.
+    if (show)
+    {
+        if (!WindowKeys::FocusFirstControl(GetPage(index)))
+            WindowKeys::KeepKeyboard(this);
+    }
+    return true;
 }
 
 void bcStateWizardDialog::SetFinished()

@@ -44,6 +44,8 @@ public:
     /// Counts down and then steps on as "Next" would; the "x" beside the countdown stops it.
     void StartAutoStepping(long seconds) override;
     void Start() override;
+    /// A page that shows takes the keyboard: its first control, else a control of the wizard.
+    bool ShowPage(unsigned int index, bool show) override;
     void SetFinished() override;
     void DoInsertPage(unsigned int index, StateWizardPageBase* page) override;
     virtual void OnGeneralEvent(GeneralEvent& event);

@@ -369,6 +369,12 @@ void bcStatusBar::UpdateLayout()
     }
 }
 
+bool bcStatusBar::ShowsWhole(int number) const
+{
+    bcLabel* label = labelOf(number);
+    return label && label->ShowsTextWhole();
+}
+
 int bcStatusBar::FindLabelPosById(int id) const
 {
     for (const auto& entry : m_labels)

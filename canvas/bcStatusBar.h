@@ -49,6 +49,9 @@ public:
     wxString GetStatusText(int number = 0) const;
     void SetStatusWidths(int n, const int widths[]) override;
     void SetStatusStyles(int n, const int styles[]) override;
+    /// Whether the field's text is drawn whole in its field, the field's image counted; false for a field
+    /// without a label.
+    bool ShowsWhole(int number) const;
     /// The field label's rectangle; false, with `rect` untouched, for a field without a label.
     bool GetFieldRect(int i, wxRect& rect) const override;
     void SetMinHeight(int height) override {}

@@ -533,10 +533,15 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         }
         field.low = std::min(low, high);
         field.high = std::max(low, high);
-        // A stored number beyond the range shows as its nearest end: OK would save that in its place.
+        // A stored number beyond the range shows as its nearest end: OK would save that in its place. The
+        // field cannot hold the number, so the mark beside it tells it.
         long stored = 0;
         if (value.Strip(wxString::both).ToLong(&stored) && (stored < field.low || stored > field.high))
             field.refused = value.Strip(wxString::both);
+        field.mark = new wxStaticText(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                      "refusedNumber");
+        field.mark->SetForegroundColour(wxColour(192, 0, 0));
+        markRefused(field);
         m_ranged[spin] = field;
         // The field puts the nearest end of its range in place of a number beyond it as it loses the
         // focus, which reads as one more text: that one is the field's, not the user's.
@@ -552,6 +557,7 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
                 ranged.refused = text;
             else if (!clamped)
                 ranged.refused.clear();
+            markRefused(ranged);
             event.Skip();
         });
         control = spin;
@@ -572,6 +578,24 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         control = text;
     }
     place(grid, control, column, 1, width == -2 ? (wxEXPAND | wxALL) : wxALL, 3, wxDefaultSize);
+    if (const auto ranged = m_ranged.find(control); ranged != m_ranged.end())
+    {
+        // The mark stands right of its field; where that cell is taken, the field and the mark share the
+        // field's cell.
+        const wxGBPosition at = grid.sizer->GetItemPosition(control);
+        const wxGBPosition beside(at.GetRow(), at.GetCol() + 1);
+        wxStaticText* mark = ranged->second.mark;
+        if (!grid.sizer->CheckForIntersection(beside, wxGBSpan(1, 1)))
+            grid.sizer->Add(mark, beside, wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        else
+        {
+            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            grid.sizer->Detach(control);
+            row->Add(control, width == -2 ? 1 : 0, wxALIGN_CENTER_VERTICAL);
+            row->Add(mark, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+            grid.sizer->Add(row, at, wxGBSpan(1, 1), width == -2 ? (wxEXPAND | wxALL) : wxALL, 3);
+        }
+    }
     const wxString key = "/" + m_currentPanel + "/" + Desc::Attr(node, "name");
     if (type == "password" && key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false))
     {
@@ -842,6 +866,25 @@ bool QDPreferencesDialog::ValueOf(wxWindow* window, const wxString& name, wxVari
     }
     Logger::log(0, "unkown item! key=" + name);
     return false;
+}
+
+void QDPreferencesDialog::markRefused(const RangedField& field)
+{
+    if (!field.mark)
+        return;
+    const wxString told = field.refused.empty() ? wxString()
+                                                : wxString::Format("%s is not from %ld to %ld", field.refused,
+                                                                   field.low, field.high);
+    if (field.mark->GetLabel() == told && field.mark->IsShown() == !told.empty())
+        return;
+    field.mark->SetLabel(told);
+    field.mark->Show(!told.empty());
+    // The mark's grid may lie in a group box, whose page lays it out.
+    wxWindow* holder = field.mark->GetParent();
+    while (holder && !holder->GetSizer() && !holder->IsTopLevel())
+        holder = holder->GetParent();
+    if (holder)
+        holder->Layout();
 }
 
 wxString QDPreferencesDialog::OutOfRange() const

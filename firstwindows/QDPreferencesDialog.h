@@ -136,7 +136,12 @@ private:
         long high = 0;
         /// The text the user typed last that is no number in the range; empty when the last one was.
         wxString refused;
+        /// Beside the field: the refused number, which the field itself cannot show (it shows the nearest
+        /// end of its range in its place). Hidden while the field holds what it shows.
+        wxStaticText* mark = nullptr;
     };
+    /// Shows or hides the field's mark as its refused text stands.
+    static void markRefused(const RangedField& field);
     std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;

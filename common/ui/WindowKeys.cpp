@@ -2,6 +2,7 @@
 
 #include <wx/anybutton.h>
 #include <wx/grid.h>
+#include <wx/nativewin.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -56,12 +57,19 @@ void findCancel(wxWindow* window, CancelButtons& found)
     }
 }
 
+/// The accessibility bus's list of a canvas's drawn texts and buttons is a widget of the toolkit's own,
+/// which the toolkit may give the keyboard to while it passes no key on: the window would hear none.
+bool passesNoKeys(const wxWindow* window)
+{
+    return dynamic_cast<const wxNativeWindow*>(window) != nullptr;
+}
+
 /// The first shown, enabled control of `window` the toolkit can give the keyboard to, or null.
 wxWindow* firstFocusable(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren())
     {
-        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled() || passesNoKeys(child))
             continue;
         if (child->AcceptsFocus())
             return child;
@@ -77,8 +85,12 @@ void keepKeyboard(wxTopLevelWindow* window)
 {
     if (!window || window->IsBeingDeleted() || !window->IsActive())
         return;
+    // A control that held the keyboard and was hidden or greyed since (a search's animation once the
+    // search is over, the page a wizard has left) is still the one the framework names, and it takes no
+    // key: it counts as none, as the bus's list does.
     wxWindow* focus = wxWindow::FindFocus();
-    if (focus && focus != window && wxGetTopLevelParent(focus) == window)
+    if (focus && focus != window && wxGetTopLevelParent(focus) == window && focus->IsShownOnScreen() &&
+        focus->IsEnabled() && !passesNoKeys(focus))
         return;
     wxWindow* control = firstFocusable(window);
     if (!control)
@@ -173,5 +185,14 @@ void Install(wxTopLevelWindow* window, ShowHelp showHelp)
 void KeepKeyboard(wxTopLevelWindow* window)
 {
     keepKeyboard(window);
+}
+
+bool FocusFirstControl(wxWindow* part)
+{
+    wxWindow* control = part && part->IsShownOnScreen() ? firstFocusable(part) : nullptr;
+    if (!control)
+        return false;
+    control->SetFocus();
+    return true;
 }
 } // namespace WindowKeys

@@ -15,9 +15,14 @@ using ShowHelp = std::function<bool(wxTopLevelWindow* window)>;
 /// Gives `window` the two keys, once (a second call does nothing); `showHelp` opens its help page.
 void Install(wxTopLevelWindow* window, ShowHelp showHelp);
 
-/// Gives the keyboard to a control of the active `window` where none of its controls holds it (the one
-/// that held it was hidden, a drawn window has none): without it the window hears no key, not Escape.
+/// Gives the keyboard to a control of the active `window` where none of its shown, enabled controls holds
+/// it (the one that held it was hidden, a drawn window has none): without it the window hears no key, not
+/// Escape.
 void KeepKeyboard(wxTopLevelWindow* window);
+
+/// Gives the keyboard to the first shown, enabled control of `part` (a page as it shows) that can take
+/// it; false where it has none.
+bool FocusFirstControl(wxWindow* part);
 
 /// The enabled, shown Cancel or Close button of `window` (by its id, else by its label, Close before
 /// Cancel where it has both), else null.

@@ -19,6 +19,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -88,7 +89,7 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
     ASSERT_TRUE(status);
     EXPECT_EQ(frame->GetStatusBar(), status);
     EXPECT_EQ(status->GetName(), "statusBar");
-    const int widths[] = {-2, 125, -3, 125, 125, -2};
+    const int widths[] = {-5, 125, -4, 125, 125, -3};
     ASSERT_EQ(status->GetFieldsCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(status->GetStatus(i).m_width, widths[i]) << i;
@@ -100,6 +101,63 @@ TEST_F(MainFrameStart, ConstructionRegistersAndOrdersWhatTheOtherPartsRelyOn)
 
     const wxSize frameOver = frame->GetSize() - frame->GetClientSize();
     EXPECT_EQ(frame->GetMinSize() - frameOver, wxSize(510, 33));
+}
+
+// On the smallest screen (1024 x 768) each status field holds the longest words the program puts there, as
+// they are drawn (field 0's image counted): what a command tells with its time of day, the firmware, the
+// link, the configuration, the realtime flow and a replayed log's place.
+TEST_F(MainFrameStart, EachStatusFieldHoldsItsWordsWholeOnTheSmallestScreen)
+{
+    // The shipped image beside the program: field 0 shows it before its text.
+    temp.write("graphics/icons/quorlogo-icon-16.png",
+               TempDir::read(QUOR_SOURCE_DIR "/resources/graphics/icons/quorlogo-icon-16.png"));
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->GetQuorStatusBar()->GetStatus(0).m_widget) << "field 0 shows no image";
+    frame->SetSize(0, 0, 1024, 768);
+    frame->SendSizeEvent();
+    bcStatusBar* status = frame->GetQuorStatusBar();
+    ASSERT_TRUE(status);
+    status->SendSizeEvent();
+    status->UpdateLayout();
+    const struct
+    {
+        int field;
+        const char* text;
+    } rows[] = {
+        {0, "Quorlog started at 20:08:38"},
+        {0, "Marker added at 20:08:38"},
+        {MainFrame::SB_FIELD_FIRMWARE, " Firmware: 1.2.23"},
+        {MainFrame::SB_FIELD_STATE, " Online: unknown-482913"},
+        {MainFrame::SB_FIELD_CONFIG, " Config: 1.2.23"},
+        {MainFrame::SB_FIELD_RT_FLOW, " RT flow: 23 Hz"},
+        {5, "00:00 / 1:03 (0 /1279)"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        status->SetStatusText(row.text, row.field);
+        wxRect field;
+        ASSERT_TRUE(status->GetFieldRect(row.field, field));
+        EXPECT_TRUE(status->ShowsWhole(row.field))
+            << "field " << row.field << " is " << field.width << " wide";
+    }
+}
+
+// A relay port the settings file gives beyond the ports is refused at the start, and the main window tells
+// it in a box as well as in the log tab, where the user does not look at the start.
+TEST_F(MainFrameStart, ARefusedRelayPortIsToldInABoxAtTheStart)
+{
+    temp.write("config/qdsettings.ini", "[web]\nmulticast_enabled=1\nmulticast_port=70000\n");
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    const wxString why =
+        "The trigger-frame relay is not started: multicast_port=70000 in qdsettings.ini is not "
+        "a port from 1 to 65535. Change \"Relay port\" in Preferences > Network.";
+    ASSERT_TRUE(runEventLoopUntil([&] { return !presenter.errors.empty(); }, 20000)) << "no box";
+    EXPECT_EQ(presenter.errors, std::vector<wxString>{"Trigger-frame relay|" + why});
+    EXPECT_NE(std::find(presenter.lines.begin(), presenter.lines.end(), "2|" + why), presenter.lines.end())
+        << "not in the log tab";
 }
 
 TEST_F(MainFrameStart, MenuBarAndViewMenuStandInTheirOrder)

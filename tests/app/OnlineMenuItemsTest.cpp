@@ -666,8 +666,8 @@ private:
 // Tools > Firmware > Config Download shows its own progress window from its start (the switch into the
 // ECU's menu) to its end, not the one of Dev > Save EEPROM cfg: titled "Download config in progress!" in its
 // caption and on the accessibility bus, "Line:" until the dump's first line and then the count of its lines,
-// the elapsed, estimated and remaining time and no button to abort; it is gone before the box that tells
-// the end.
+// the elapsed, estimated and remaining time and no button to abort, and its close box leaves it shown; it is
+// gone before the box that tells the end.
 TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
 {
     ASSERT_FALSE(fillFirstRunRoot().empty());
@@ -727,6 +727,15 @@ TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
     EXPECT_FALSE(counting.empty()) << "no line counted before the end: " << told;
     EXPECT_TRUE(wxRegEx("^[0-9]+:[0-5][0-9]:[0-5][0-9]$").Matches(elapsed))
         << "elapsed: \"" << elapsed << "\"";
+    // Its close box does not hide it while the download goes on, which nothing stops: the window says so,
+    // and the download ends as it would have.
+    if (progress && told.empty())
+    {
+        progress->Close();
+        EXPECT_TRUE(progress && progress->IsShown()) << "the close box hid the window";
+        if (progress)
+            EXPECT_EQ(progress->GetCloseRefusedNote(), bcProgressDialog::CloseRefusedText());
+    }
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !told.empty(); }, 120000))
         << "the download's end was not told";

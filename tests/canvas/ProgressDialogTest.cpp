@@ -7,6 +7,7 @@
 #include "canvas/bcProgressDialog.h"
 #include "canvas/bcWrapper.h"
 #include "common/ui/AccessibleText.h"
+#include "common/ui/WindowKeys.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,92 @@ TEST_F(ProgressDialogs, TimeRowsFollowTheStyle)
     EXPECT_FALSE(bare->IsShown());
     EXPECT_TRUE(frame->IsEnabled());
     destroy(bare);
+}
+
+// The close box and Escape answer alike while the job runs (the program gives every window it shows the
+// Escape of WindowKeys): a job that can be aborted now is aborted; one that cannot goes on with its window
+// shown, which says so under its message from then on, and the window hides at the job's end as before.
+TEST_F(ProgressDialogs, TheCloseBoxAndEscapeAbortWhatCanBeAbortedAndNeverHideAJobThatGoesOn)
+{
+    enum class Key
+    {
+        CloseBox,
+        Escape
+    };
+    const struct
+    {
+        const char* name;
+        int style;
+        bool abortGreyed;
+        Key key;
+        bool aborts;
+    } cases[] = {
+        {"no abort, close box", wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME, false, Key::CloseBox,
+         false},
+        {"no abort, Escape", wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME, false, Key::Escape, false},
+        {"no frame, close box", wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME, false, Key::CloseBox, false},
+        {"no frame, Escape", wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME, false, Key::Escape, false},
+        {"abort greyed, close box", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE, true, Key::CloseBox,
+         false},
+        {"abort greyed, Escape", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE, true, Key::Escape, false},
+        {"abort, close box", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE, false, Key::CloseBox, true},
+        {"abort, Escape", wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE, false, Key::Escape, true},
+    };
+    const wxString note = bcProgressDialog::CloseRefusedText();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new bcProgressDialog("Download config in progress!", "Line:", 100, frame, c.style);
+        wxWeakRef<bcProgressDialog> alive(dialog);
+        WindowKeys::Install(dialog, nullptr);
+        if (c.abortGreyed)
+            dialog->DisableAbortButton();
+        ASSERT_TRUE(dialog->Update(10, "Line: 3"));
+        if (c.key == Key::CloseBox)
+            dialog->Close();
+        else
+        {
+            // Escape reaches the window once one of its controls holds the keyboard.
+            wxWindow* control = nullptr;
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    if (!dialog->IsActive())
+                    {
+                        dialog->Raise();
+                        dialog->SetFocus();
+                    }
+                    control = wxWindow::FindFocus();
+                    return dialog->IsActive() && control && wxGetTopLevelParent(control) == dialog;
+                },
+                20000))
+                << "the window never held the keyboard";
+            // The display hands the key to the control holding the keyboard, and up to the window's hook.
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(control);
+            control->GetEventHandler()->ProcessEvent(escape);
+        }
+        if (c.aborts)
+        {
+            EXPECT_TRUE(runEventLoopUntil([&] { return dialog->IsAborted(); }, 20000)) << "not aborted";
+            EXPECT_FALSE(dialog->Update(20));
+            destroy(dialog);
+            continue;
+        }
+        EXPECT_TRUE(runEventLoopUntil([&] { return dialog->GetCloseRefusedNote() == note; }, 20000))
+            << "the window did not say that the job goes on";
+        EXPECT_TRUE(alive && dialog->IsShown()) << "the window hid while its job went on";
+        EXPECT_FALSE(dialog->IsAborted());
+        EXPECT_FALSE(frame->IsEnabled());
+        EXPECT_EQ(AccessibleText::GetDescription(dialog), "Line: 3\n" + note);
+        // The job's next lines keep the note under them; its end hides the window.
+        EXPECT_TRUE(dialog->Update(50, "Line: 4"));
+        EXPECT_EQ(dialog->GetMessageLabel()->GetLabel(0), "Line: 4\n" + note);
+        EXPECT_TRUE(dialog->Update(100));
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_TRUE(frame->IsEnabled());
+        destroy(dialog);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <vector>
 
@@ -247,6 +248,36 @@ TEST_F(StateWizard, SummaryButtonShowsAndHidesTheSummary)
     ASSERT_TRUE(click(wizard->GetNextButton(), [this] { return !wizard->GetSummaryButton()->IsEnabled(); }));
     EXPECT_TRUE(summary->IsShown());
     EXPECT_NE(wizard->GetPageSizer()->GetItem(summary), nullptr);
+}
+
+// A page with a field of its own (the firmware's choice) takes the keyboard as it shows: the field that
+// held it on the page just left is hidden and takes no key, and the wizard would hear none, not Escape,
+// until the user clicked into it.
+TEST_F(StateWizard, EachPageTakesTheKeyboardAsItShows)
+{
+    build({wxSize(200, 150), wxSize(200, 150), wxSize(200, 150)});
+    std::vector<wxTextCtrl*> fields;
+    for (StubPage* page : pages)
+        fields.push_back(new wxTextCtrl(page, wxID_ANY, "", wxPoint(10, 10)));
+    wizard->Start();
+    wizard->Show();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (!wizard->IsActive())
+                wizard->Raise();
+            return wizard->IsActive();
+        },
+        20000))
+        << "the wizard never became the active window";
+    fields[0]->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() == fields[0]; }, 5000));
+    for (int page : {1, 2})
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(next(page));
+        EXPECT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() == fields[size_t(page)]; }, 5000))
+            << "the keyboard is not on the page shown";
+    }
 }
 
 TEST_F(StateWizard, ClosingARunningWizardAsksFirst)

@@ -2,12 +2,15 @@
 // could give the keyboard to) has a control holding the keyboard once it is the active window, so that
 // Escape reaches it and closes it.
 #include "common/ui/WindowKeys.h"
+#include "common/ui/AccessibleText.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/nativewin.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
@@ -109,6 +112,99 @@ TEST(WindowKeys, EscapeIsTheCloseOfAWindowWithBothAndTheKeyboardOutlivesAHiddenC
         },
         5000))
         << "no shown control of the window holds the keyboard";
+    dialog->Destroy();
+    runEventLoopFor(50);
+}
+
+// A search's animation holds the keyboard while a card is searched and is hidden once the search is over
+// (a card's overview): the framework still names it as the control with the keyboard, though it takes no
+// key. A shown control is given the keyboard, so that Escape reaches the window the first time too.
+TEST(WindowKeys, AHiddenAnimationThatHeldTheKeyboardLeavesItToAShownControl)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "overview");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* searching =
+        new wxAnimationCtrl(dialog, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxSize(40, 40));
+    auto* close = new wxButton(dialog, wxID_ANY, "&Close");
+    sizer->Add(searching);
+    sizer->Add(close);
+    dialog->SetSizerAndFit(sizer);
+    wxWeakRef<wxDialog> window(dialog);
+    dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (window && !window->IsActive())
+                window->Raise();
+            return !window || window->IsActive();
+        },
+        20000))
+        << "the window never became the active one";
+    searching->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return wxWindow::FindFocus() == searching; }, 5000))
+        << "the animation never held the keyboard";
+    searching->Hide();
+    WindowKeys::KeepKeyboard(dialog);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && focus->IsShownOnScreen() && wxGetTopLevelParent(focus) == dialog;
+        },
+        5000))
+        << "the keyboard stays with the hidden animation";
+    dialog->Destroy();
+    runEventLoopFor(50);
+}
+
+// A window of drawn controls whose texts the accessibility bus lists (a progress window): the list is a
+// widget of the toolkit's own that takes no keys, so a control of the window's own holds the keyboard once
+// the window is active, and Escape typed there reaches the window.
+TEST(WindowKeys, ADrawnWindowListedOnTheBusHoldsTheKeyboardInAControlThatTakesKeys)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Download config in progress!", wxDefaultPosition,
+                                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxWANTS_CHARS);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(200, 80);
+    dialog->SetSizerAndFit(sizer);
+    wxWindow* listed = AccessibleText::AddDrawnControls(
+        dialog, {{"Line: 3", [dialog] { return dialog->GetScreenRect(); }}}, {});
+    if (!listed)
+        GTEST_SKIP() << "no accessibility layer";
+    int escapes = 0;
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++escapes;
+        event.Veto();
+    });
+    wxWeakRef<wxDialog> window(dialog);
+    WindowKeys::Install(dialog, nullptr);
+    dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (window && !window->IsActive())
+            {
+                window->Raise();
+                window->SetFocus();
+            }
+            return !window || window->IsActive();
+        },
+        20000))
+        << "the window never became the active one";
+    wxWindow* control = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            control = focus && focus != dialog && wxGetTopLevelParent(focus) == dialog ? focus : nullptr;
+            return control != nullptr;
+        },
+        5000))
+        << "no control of the window holds the keyboard";
+    EXPECT_NE(control, listed) << "the bus's list holds the keyboard";
+    EXPECT_EQ(dynamic_cast<wxNativeWindow*>(control), nullptr) << "a widget of the toolkit's own holds it";
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_EQ(escapes, 1);
+    listed->Destroy();
     dialog->Destroy();
     runEventLoopFor(50);
 }

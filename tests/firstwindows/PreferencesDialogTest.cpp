@@ -40,6 +40,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -582,6 +583,106 @@ TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsRefusedByItsNameAndNo
     EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(presenter.errors.empty());
     EXPECT_NE(p.ini().find("multicast_port=45455"), std::string::npos) << p.ini();
+}
+
+/// The mark beside a ranged field: the number the field cannot show; empty while it is hidden.
+wxString markBeside(wxWindow* field)
+{
+    for (wxWindow* sibling : field->GetParent()->GetChildren())
+        if (sibling->GetName() == "refusedNumber")
+        {
+            // The mark of this field is the one laid out beside it.
+            const wxRect at = field->GetRect();
+            const wxRect mark = sibling->GetRect();
+            if (sibling->IsShown() &&
+                std::abs((mark.y + mark.height / 2) - (at.y + at.height / 2)) < at.height &&
+                mark.x >= at.GetRight())
+                return static_cast<wxStaticText*>(sibling)->GetLabel();
+        }
+    return wxString();
+}
+
+// A number the settings file gives beyond its field's range cannot stand in the field, which shows the
+// nearest end of its range: a mark beside it names the number the settings hold, in the words OK's box
+// gives, so that what the box names is what the user sees; a number in range shows no mark.
+TEST(PreferencesDialog, AStoredNumberBeyondItsRangeIsMarkedBesideItsField)
+{
+    struct Row
+    {
+        const char* panel;
+        const char* key;
+        const char* stored;
+        const char* shown;
+        const char* mark;
+    } rows[] = {
+        {"Network", "/web/multicast_port", "70000", "65535", "70000 is not from 1 to 65535"},
+        {"General", "/general/maxbackuped", "5000", "1000", "5000 is not from 1 to 1000"},
+        {"General", "/general/maxbackuped", "0", "1", "0 is not from 1 to 1000"},
+        {"Network", "/web/multicast_port", "45454", "45454", ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.stored);
+        Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+        QDPreferences::SetValue(row.key, wxString(row.stored));
+        p.build(row.panel);
+        ASSERT_TRUE(p.built);
+        auto* field = dynamic_cast<wxSpinCtrl*>(p.dialog->FindItem(row.key));
+        ASSERT_NE(field, nullptr);
+        p.dialog->Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return field->IsShownOnScreen(); }, 20000));
+        p.dialog->Layout();
+        EXPECT_EQ(field->GetTextValue(), row.shown);
+        EXPECT_EQ(markBeside(field), row.mark);
+        p.dialog->Hide();
+    }
+}
+
+// A number typed beyond the range is refused as the field lets go of the focus, and the field shows the
+// nearest end of its range: the mark beside it names what was typed until a number in range is.
+TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsMarkedBesideItsField)
+{
+    Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+    p.build("Network");
+    ASSERT_TRUE(p.built);
+    auto* port = dynamic_cast<wxSpinCtrl*>(p.dialog->FindItem("/web/multicast_port"));
+    auto* host = p.dialog->FindItem("/web/multicast_host");
+    ASSERT_TRUE(port && host);
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+        const char* mark;
+    } rows[] = {
+        {"70000", "65535", "70000 is not from 1 to 65535"},
+        {"45455", "45455", ""},
+        {"0", "1", "0 is not from 1 to 65535"},
+    };
+    p.dialog->CallAfter([&] {
+        struct EndsTheDialog
+        {
+            wxDialog* dialog;
+            ~EndsTheDialog()
+            {
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            }
+        } ends{p.dialog};
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(row.typed);
+            port->SetFocus();
+            ASSERT_TRUE(runEventLoopUntil([&] { return port->HasFocus(); }, 20000));
+            port->SetValue(wxString());
+            wxUIActionSimulator().Text(row.typed);
+            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.typed; }, 20000));
+            host->SetFocus();
+            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.shown; }, 20000));
+            EXPECT_TRUE(runEventLoopUntil([&] { return markBeside(port) == row.mark; }, 5000))
+                << "the mark says \"" << markBeside(port) << "\"";
+        }
+    });
+    p.dialog->ShowModal();
 }
 
 TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
