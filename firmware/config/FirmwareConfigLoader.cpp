@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
 #include "data/RawLogHelper.h"
+#include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "firmware/config/ConfigParserMSQ.h"
 #include "firmware/config/ConfigPositionName.h"
@@ -690,47 +691,6 @@ void FirmwareConfigLoader::pageLinesFit()
         m_errors.add(ConfigReadError::OUT_OF_RANGE,
                      line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
     };
-    for (const FirmwareConfigData::PageLine& line : lines)
-    {
-        const int count = static_cast<int>(line.bytes.size());
-        if (count == 0)
-            continue;
-        // A byte no value holds (a gap between values, past the page's last value) is nothing a file gives.
-        bool inValues = true;
-        for (int i = 0; i < count && inValues; ++i)
-            if (across(line.page, line.offset + i, line.offset + i) == nullptr)
-            {
-                fault(line,
-                      wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the values it gives: "
-                                       "page %d byte %X holds no value of firmware %s",
-                                       i + 1, static_cast<unsigned>(line.bytes[size_t(i)]), line.key,
-                                       line.page, line.offset + i, to));
-                inValues = false;
-            }
-        if (!inValues)
-            continue;
-        // A line that stops inside a value, where no other line goes on, gives that value in part.
-        const int first = line.offset;
-        const int last = line.offset + count - 1;
-        if (!isGiven(line.page, last + 1) && !edge(line.page, last, false))
-        {
-            const Symbol* value = across(line.page, last, last + 1);
-            fault(line,
-                  wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
-                                   "line of the file gives its next byte, page %d byte %X (%s)",
-                                   count + 1, line.key, value ? value->getName() : wxString("a value"),
-                                   line.page, last + 1, configPositionName(symbols, line.page, last + 1)));
-        }
-        if (first > 0 && !isGiven(line.page, first - 1) && !edge(line.page, first, true))
-        {
-            const Symbol* value = across(line.page, first - 1, first);
-            fault(line,
-                  wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
-                                   "inside %s, and no line of the file gives page %d byte %X (%s)",
-                                   line.key, value ? value->getName() : wxString("a value"), line.page,
-                                   first - 1, configPositionName(symbols, line.page, first - 1)));
-        }
-    }
     // Two lines over one byte: the later would take it without a word, so the cell that runs into the other
     // line is past the bytes its line gives.
     std::vector<size_t> order(lines.size());
@@ -744,6 +704,7 @@ void FirmwareConfigLoader::pageLinesFit()
     const auto endOf = [&lines](size_t i) {
         return lines[i].offset + static_cast<int>(lines[i].bytes.size());
     };
+    std::set<size_t> told;
     size_t reach = order.empty() ? 0 : order[0];
     for (size_t k = 1; k < order.size(); ++k)
     {
@@ -760,6 +721,7 @@ void FirmwareConfigLoader::pageLinesFit()
             if (over.offset < now.offset)
             {
                 const size_t cell = size_t(now.offset - over.offset);
+                told.insert(reach);
                 fault(over,
                       wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the bytes it gives: "
                                        "page %d byte %X is given by page line \"%s\" (line %d) too",
@@ -767,14 +729,72 @@ void FirmwareConfigLoader::pageLinesFit()
                                        now.offset, now.key, now.line));
             }
             else
+            {
+                told.insert(cur);
                 fault(now,
                       wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
                                        "page line \"%s\" (line %d) gives it",
                                        static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
                                        over.key, over.line));
+            }
         }
         if (endOf(cur) > endOf(reach))
             reach = cur;
+    }
+    for (size_t n = 0; n < lines.size(); ++n)
+    {
+        const FirmwareConfigData::PageLine& line = lines[n];
+        const int count = static_cast<int>(line.bytes.size());
+        if (count == 0 || told.count(n) != 0)
+            continue;
+        // A line that runs on past the end of a value into bytes no value holds gives a byte that is no
+        // value's. (A line all of whose bytes are no value's is taken as before: the description it is read
+        // with may lay out less than the one it was written with.)
+        bool runsOut = false;
+        for (int i = 1; i < count && !runsOut; ++i)
+        {
+            const int byte = line.offset + i;
+            if (across(line.page, byte, byte) != nullptr || across(line.page, byte - 1, byte - 1) == nullptr)
+                continue;
+            fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the values it gives: "
+                                         "page %d byte %X holds no value of firmware %s",
+                                         i + 1, static_cast<unsigned>(line.bytes[size_t(i)]), line.key,
+                                         line.page, byte, to));
+            runsOut = true;
+        }
+        if (runsOut)
+            continue;
+        // A page line is a run of value bytes as the writer cuts them: PageLineBytes of them, or fewer where
+        // the value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a
+        // value, where no other line goes on, gives that value in part. (A file may leave whole lines out, as
+        // one that ends early does: it is taken as a file that gives fewer bytes.)
+        const int run = STDataIOQuorCfg::PageLineBytes;
+        if (count > run)
+        {
+            fault(line,
+                  wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
+                                   "gives",
+                                   run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
+            continue;
+        }
+        if (count == run)
+            continue;
+        const int first = line.offset;
+        const int last = line.offset + count - 1;
+        if (const Symbol* value = across(line.page, last, last + 1);
+            value != nullptr && !isGiven(line.page, last + 1) && !edge(line.page, last, false))
+            fault(line,
+                  wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
+                                   "line of the file gives its next byte, page %d byte %X (%s)",
+                                   count + 1, line.key, value->getName(), line.page, last + 1,
+                                   configPositionName(symbols, line.page, last + 1)));
+        if (const Symbol* value = first > 0 ? across(line.page, first - 1, first) : nullptr;
+            value != nullptr && !isGiven(line.page, first - 1) && !edge(line.page, first, true))
+            fault(line,
+                  wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
+                                   "inside %s, and no line of the file gives page %d byte %X (%s)",
+                                   line.key, value->getName(), line.page, first - 1,
+                                   configPositionName(symbols, line.page, first - 1)));
     }
 }
 

@@ -705,6 +705,37 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
 }
 
+// The program's own file with a whole page line of the VE table left out, and one of the VE table's cells
+// changed, uploaded: the byte is written, and the result box does not name the VE table among the tables the
+// file gives no values for (it said the ECU kept its own VE table, of which the file had just written bytes).
+TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    const std::string changed = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), held + 5);
+    ASSERT_FALSE(changed.empty());
+    // The page line that holds the VE table's first byte is left out.
+    wxArrayString lines = wxSplit(wxString::FromUTF8(changed), '\n', 0);
+    const wxString first = wxString::Format("page%d[%X]=", fw().vePage, fw().veOffset);
+    const size_t before = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].StartsWith(first))
+        {
+            lines.RemoveAt(i);
+            break;
+        }
+    ASSERT_EQ(before - 1, lines.size()) << "no page line begins at the VE table";
+    chosen = temp.write("work/part.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+    const wxString verified = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    EXPECT_TRUE(verified.Contains("\n1 value byte(s) written.")) << verified;
+    EXPECT_EQ(held + 5, veRam()) << "the file's byte did not land";
+    const wxString kept =
+        verified.AfterFirst('\n').Mid(verified.AfterFirst('\n').Find("which keeps its own:"));
+    EXPECT_FALSE(verified.Contains("which keeps its own:") && kept.Contains("  veTable\n")) << verified;
+}
+
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
 // once the link's stop has come after the file was opened.
 TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)

@@ -538,9 +538,14 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          "page "
          "line \"page1[10]\" (line 4) too"},
         {"a page line one byte long, into the next value", own, with(placed, 15, longer), 18,
-         "cell 18 of page line \"page1[F0]\" is missing: the line ends inside j_r, and no line of the file "
-         "gives "
-         "its next byte, page 1 byte 101 (j_r[1])"},
+         "cell 17 \"AA\" of page line \"page1[F0]\" is past the 16 bytes a page line gives"},
+        {"a page line one byte short at its start", own,
+         with(placed, 1, [](std::string& line) { line = "page1[11]=" + line.substr(line.find('=') + 4); }), 4,
+         "the byte before cell 1 of page line \"page1[11]\" is missing: the line begins inside j, and no "
+         "line of "
+         "the file gives page 1 byte 10 (j[16]"},
+        // A file that ends early, or leaves whole lines out, gives fewer bytes: it is taken.
+        {"whole page lines left out", own, {placed[0], placed[3], placed[4]}, 0, ""},
         {"a page line one byte long, into a gap between values",
          own,
          {"page1[180]=" + hexRow(13, 1, 1)},
