@@ -515,16 +515,17 @@ void FirmwareConfigLoader::tableLinesFit()
     const auto descriptionRow = [](const Symbol& symbol) {
         return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
     };
-    // The cells most rows of a map the file gives hold: a row of other cells is the one at fault, whether
-    // the map's axis agrees with the rest or not. 0 for a map no line named.
-    const auto mapColumns = [&](const wxString& map) -> size_t {
+    // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
+    // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
+    // not. 0 for a map no line named.
+    const auto mapColumns = [&](const wxString& map, size_t axis) -> size_t {
         std::map<size_t, size_t> lengths;
         for (const std::vector<unsigned char>& row : *rowsOf(map))
             if (!row.empty())
                 ++lengths[row.size()];
         size_t columns = 0, most = 0;
         for (const auto& length : lengths)
-            if (length.second > most)
+            if (length.second > most || (length.second == most && length.first == axis))
             {
                 columns = length.first;
                 most = length.second;
@@ -550,8 +551,8 @@ void FirmwareConfigLoader::tableLinesFit()
                 firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
             if (!axis.empty() && !rowsOf(axis)->empty())
             {
-                const size_t columns = mapColumns(name);
                 const size_t bins = rowsOf(axis)->front().size();
+                const size_t columns = mapColumns(name, bins);
                 what = columns == bins || columns == 0 ? "the file's axis " + axis + " of table " + name
                                                        : "the other rows of table " + name;
                 return columns == 0 ? bins : columns;
@@ -569,7 +570,8 @@ void FirmwareConfigLoader::tableLinesFit()
             }
             const bool bins = name.EndsWith("_r");
             what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
-            return bins ? mapColumns(map) : rowsOf(map)->size();
+            const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
+            return bins ? mapColumns(map, cells) : rowsOf(map)->size();
         }
         // Every other table is taken only as the description lays it out, whichever firmware the file
         // names or none: a row of other cells would be left out, or cut, without a word. The common axes

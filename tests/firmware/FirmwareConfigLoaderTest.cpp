@@ -499,6 +499,13 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          "table j"},
         {"a row of the 16 x 16 map one cell long", own, with(map, 5, longer), 8,
          "cell 17 \"AA\" of table line \"j[5]\" is past the 16 cells of the file's axis j_r of table j"},
+        {"a map of two rows, the second one cell short",
+         own,
+         {"j[0]=" + hexRow(16, 1, 1), "j[1]=" + hexRow(15, 1, 1), "j[r]=" + hexRow(16, 10, 5), "j[k]=14 1E"},
+         4,
+         "cell 16 of table line \"j[1]\" is missing: the line gives 15 of the 16 cells of the file's axis "
+         "j_r of "
+         "table j"},
         {"the map's load axis one cell short", own, with(map, 17, shorter), 20,
          "cell 16 of table line \"j[k]\" is missing: the line gives 15 of the 16 cells of the rows of table "
          "j"},
