@@ -109,7 +109,9 @@ bool FirmwareConfigCreator::parseConfigFromFiles(const wxArrayString& files)
         refuse("no configuration file");
         return false;
     }
-    const bool parsed = m_loader->parse(files);
+    // The lines are judged as the file is read, before anything is built from it: a file with a line of
+    // other cells than what it names is refused on every road (upload, verify), with no summary of a write.
+    const bool parsed = m_loader->parse(files) && m_loader->linesFit();
     if (!parsed)
     {
         for (const ConfigReadError& error : m_loader->getErrors().kept())

@@ -96,6 +96,8 @@ void FirmwareConfigData::clear()
     m_yAxisNames.clear();
     m_filteredNames.clear();
     m_pageBytes.clear();
+    m_pageLines.clear();
+    m_valueLines.clear();
     releaseTables(m_tables);
     releaseTables(m_convertedTables);
     m_tableRows.clear();

@@ -134,6 +134,35 @@ public:
     const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
     /// Every byte of the symbol is given by page lines.
     bool heldByPageLines(const Symbol& symbol) const;
+    /// One page line as the file wrote it, so that its length can be judged against the values it gives.
+    struct PageLine
+    {
+        wxString file;
+        /// 1-based.
+        int line = 0;
+        /// The line's name as the file writes it ("page2[10]").
+        wxString key;
+        int page = 0;
+        int offset = 0;
+        std::vector<unsigned char> bytes;
+    };
+    void addPageLine(const PageLine& line) { m_pageLines.push_back(line); }
+    /// The page lines in the order the files gave them.
+    const std::vector<PageLine>& getPageLines() const { return m_pageLines; }
+    /// A named value line that gave more than its one cell ("inj_size[1]=7E AA"); the value keeps the first.
+    struct ValueLine
+    {
+        /// The name the value is kept under.
+        wxString name;
+        wxString file;
+        /// 1-based.
+        int line = 0;
+        /// The line's name as the file writes it.
+        wxString key;
+        wxArrayString cells;
+    };
+    void addValueLine(const ValueLine& line) { m_valueLines.push_back(line); }
+    const std::vector<ValueLine>& getValueLines() const { return m_valueLines; }
     /// Page to the offsets whose bytes the file gives: by page lines, or by a named value or table that
     /// `symbols` places.
     std::map<int, std::set<int>> givenBytes(const SymbolTable& symbols) const;
@@ -212,6 +241,8 @@ private:
     std::map<wxString, TableRowBytes> m_tableRows;
     std::map<wxString, std::map<unsigned, RowSource>> m_tableRowSources;
     std::map<wxString, TableRowValues> m_tableValues;
+    std::vector<PageLine> m_pageLines;
+    std::vector<ValueLine> m_valueLines;
 
     /// Creates the table of a first row line and raises the row count to hold `row`.
     QuorMatrix<unsigned char>* tableForLine(const wxString& name, unsigned row, size_t tokenCount);

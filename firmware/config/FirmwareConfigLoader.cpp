@@ -4,8 +4,10 @@
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
 #include "data/RawLogHelper.h"
+#include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "firmware/config/ConfigParserMSQ.h"
+#include "firmware/config/ConfigPositionName.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigParser.h"
 #include "parsers/ParseHeader.h"
@@ -331,9 +333,9 @@ bool FirmwareConfigLoader::isAlienConfig()
 bool FirmwareConfigLoader::load(STDataModelBase* model)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::load()");
-    // A cell past its table's row is no value of it: fitting or writing the row without it would take a
-    // tune other than the file says.
-    if (!tableRowsFit())
+    // A line with other cells than what it names: fitting or writing the file without them, or with the
+    // rest as it was, would take a tune other than the file says.
+    if (!linesFit())
         return false;
     const size_t before = m_errors.total();
     calculateTables();
@@ -452,17 +454,24 @@ bool FirmwareConfigLoader::eepromAreaFits()
     const TableRowBytes* rows = m_configData->getTableRows("eeprom_area");
     if (symbol == nullptr || rows == nullptr)
         return true;
-    // A cell past the area is no byte of it: dropping it would upload a tune other than the file says.
+    // The area's line gives the whole area, as the writer writes it: a cell past it is no byte of it, and a
+    // line that stops short would leave the area's last bytes as they were under a file that names the area.
     const size_t area = static_cast<size_t>(std::max(symbol->pageBytes(), 0L));
+    const auto sourceOf = [this](size_t r) {
+        return m_configData->getTableRowSource("eeprom_area", static_cast<unsigned>(r));
+    };
     size_t at = 0;
+    size_t last = rows->size();
     for (size_t r = 0; r < rows->size(); ++r)
     {
         const std::vector<unsigned char>& row = (*rows)[r];
+        if (row.empty())
+            continue;
+        last = r;
         if (at + row.size() > area)
         {
             const size_t cell = area - at;
-            const FirmwareConfigData::RowSource source =
-                m_configData->getTableRowSource("eeprom_area", static_cast<unsigned>(r));
+            const FirmwareConfigData::RowSource source = sourceOf(r);
             m_errors.add(ConfigReadError::OUT_OF_RANGE,
                          source.file.empty() ? m_configData->getFileName() : source.file, source.line,
                          wxString::Format("cell %zu \"%02X\" of table line \"eeprom_area[%zX]\" is past the "
@@ -472,52 +481,105 @@ bool FirmwareConfigLoader::eepromAreaFits()
         }
         at += row.size();
     }
+    if (last < rows->size() && at < area)
+    {
+        const FirmwareConfigData::RowSource source = sourceOf(last);
+        m_errors.add(
+            ConfigReadError::OUT_OF_RANGE, source.file.empty() ? m_configData->getFileName() : source.file,
+            source.line,
+            wxString::Format("cell %zu of table line \"eeprom_area[%zX]\" is missing: the file gives "
+                             "%zu of the %zu bytes of the EEPROM area",
+                             (*rows)[last].size() + 1, last, at, area));
+        return false;
+    }
     return true;
 }
 
-bool FirmwareConfigLoader::tableRowsFit()
+bool FirmwareConfigLoader::linesFit()
 {
     const size_t before = m_errors.total();
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
-    const bool ownFirmware = !from.empty() && m_destFwInfo && from == m_destFwInfo->getFirmwareVersionText();
+    tableLinesFit();
+    eepromAreaFits();
+    valueLinesFit();
+    pageLinesFit();
+    return m_errors.total() == before;
+}
+
+void FirmwareConfigLoader::tableLinesFit()
+{
     const auto rowsOf = [this](const wxString& name) { return m_configData->getTableRows(name); };
-    // The cells a row of the file's table may hold, and what holds that many; 0 where nothing says.
-    const auto widthOf = [&](const wxString& name, wxString& what) -> size_t {
+    const auto symbolOf = [this](const wxString& name) -> const Symbol* {
         const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
-        const bool table = symbol != nullptr && symbol->m_order != 0;
+        return symbol != nullptr && symbol->m_order != 0 ? symbol : nullptr;
+    };
+    const auto descriptionRow = [](const Symbol& symbol) {
+        return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
+    };
+    // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
+    // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
+    // not. 0 for a map no line named.
+    const auto mapColumns = [&](const wxString& map, size_t axis) -> size_t {
+        std::map<size_t, size_t> lengths;
+        for (const std::vector<unsigned char>& row : *rowsOf(map))
+            if (!row.empty())
+                ++lengths[row.size()];
+        size_t columns = 0, most = 0;
+        for (const auto& length : lengths)
+            if (length.second > most || (length.second == most && length.first == axis))
+            {
+                columns = length.first;
+                most = length.second;
+            }
+        return columns;
+    };
+    // The cells a row of the file's table holds, and what holds that many; 0 where nothing says (a name
+    // the destination has no table of).
+    const auto widthOf = [&](const wxString& name, wxString& what) -> size_t {
+        const Symbol* symbol = symbolOf(name);
         // Wide tables are taken only as the description has them, whichever firmware wrote the file.
-        if (table && isWide(*symbol))
+        if (symbol != nullptr && isWide(*symbol))
         {
             what = "a row of table " + name;
-            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+            return descriptionRow(*symbol);
         }
         // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
-        // another firmware's sizes): the file's axis says how wide its rows are, and the map how many bins
-        // its axes have.
+        // another firmware's sizes): its rows are as wide as each other and as the file's axis, and the map
+        // says how many bins its axes have.
         if (hasRpmKpaHeader(name))
         {
             const wxString axis =
                 firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
             if (!axis.empty() && !rowsOf(axis)->empty())
             {
-                what = "the file's axis " + axis + " of table " + name;
-                return rowsOf(axis)->front().size();
+                const size_t bins = rowsOf(axis)->front().size();
+                const size_t columns = mapColumns(name, bins);
+                what = columns == bins || columns == 0 ? "the file's axis " + axis + " of table " + name
+                                                       : "the other rows of table " + name;
+                return columns == 0 ? bins : columns;
             }
         }
         const wxString map = name.BeforeLast('_');
         if (isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
         {
+            // A wide map is taken only as the description has it: its axes too.
+            const Symbol* mapSymbol = symbolOf(map);
+            if (mapSymbol != nullptr && isWide(*mapSymbol))
+            {
+                what = "a row of table " + name;
+                return symbol != nullptr ? descriptionRow(*symbol) : 0;
+            }
             const bool bins = name.EndsWith("_r");
             what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
-            return bins ? rowsOf(map)->front().size() : rowsOf(map)->size();
+            const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
+            return bins ? mapColumns(map, cells) : rowsOf(map)->size();
         }
-        // Other tables are the description's where the file is of its firmware; another firmware's may
-        // have other sizes, and one the destination cannot take as it is is left out. The common axes go
-        // with the maps' layout as their own do.
-        if (table && ownFirmware && !isAxisOfMap(name) && name != "r" && name != "k")
+        // Every other table is taken only as the description lays it out, whichever firmware the file
+        // names or none: a row of other cells would be left out, or cut, without a word. The common axes
+        // go with the maps' layout as their own do.
+        if (symbol != nullptr && !isAxisOfMap(name) && name != "r" && name != "k")
         {
             what = "a row of table " + name;
-            return static_cast<size_t>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+            return descriptionRow(*symbol);
         }
         return 0;
     };
@@ -532,21 +594,210 @@ bool FirmwareConfigLoader::tableRowsFit()
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
         {
+            // A row no line named is empty; it is no line of the file.
             const std::vector<unsigned char>& row = (*rows)[r];
-            if (row.size() <= width)
+            if (row.empty() || row.size() == width)
                 continue;
             const FirmwareConfigData::RowSource source =
                 m_configData->getTableRowSource(name, static_cast<unsigned>(r));
-            m_errors.add(
-                ConfigReadError::OUT_OF_RANGE,
-                source.file.empty() ? m_configData->getFileName() : source.file, source.line,
-                wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells of %s",
-                                 width + 1, static_cast<unsigned>(row[width]),
-                                 source.key.empty() ? name : source.key, width, table));
+            const wxString file = source.file.empty() ? m_configData->getFileName() : source.file;
+            const wxString key = source.key.empty() ? name : source.key;
+            if (row.size() > width)
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, file, source.line,
+                    wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells of %s",
+                                     width + 1, static_cast<unsigned>(row[width]), key, width, table));
+            else
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, file, source.line,
+                    wxString::Format("cell %zu of table line \"%s\" is missing: the line gives %zu of "
+                                     "the %zu cells of %s",
+                                     row.size() + 1, key, row.size(), width, table));
         }
     }
-    eepromAreaFits();
-    return m_errors.total() == before;
+}
+
+void FirmwareConfigLoader::valueLinesFit()
+{
+    // Each value the header names is one byte, written as one cell: a second cell is no part of it, and the
+    // value would be taken without it.
+    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    {
+        const auto it = m_headerSymbols.find(line.name);
+        if (it == m_headerSymbols.end() || it->second == nullptr || !isPlainScalar(*it->second) ||
+            line.cells.size() < 2)
+            continue;
+        m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                     line.file.empty() ? m_configData->getFileName() : line.file, line.line,
+                     wxString::Format("cell 2 \"%s\" of value line \"%s\" is past its value: %s is one byte",
+                                      line.cells[1].Left(8), line.key, line.name));
+    }
+}
+
+namespace {
+/// The bytes one value of the description takes in its page, as the writer gives them by place.
+struct ValueSpan
+{
+    const Symbol* symbol;
+    int begin;
+    int end; // one past the last byte
+};
+} // namespace
+
+void FirmwareConfigLoader::pageLinesFit()
+{
+    const std::vector<FirmwareConfigData::PageLine>& lines = m_configData->getPageLines();
+    if (lines.empty() || m_mtConfigData == nullptr)
+        return;
+    // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
+    // bytes of a layout this description is not, left out whole and told so.
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (from.empty() || from != to)
+        return;
+    // Every value the writer gives by place: the description's constants, their bytes uncut.
+    std::map<int, std::vector<ValueSpan>> spans;
+    for (auto& entry : m_mtConfigData->getSymbolMgr().getTheSymbolOrder())
+    {
+        if (!entry.second)
+            continue;
+        for (const Symbol* symbol : *entry.second)
+            if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
+                symbol->pageBytes() > 0)
+                spans[symbol->m_pageNo].push_back(ValueSpan{
+                    symbol, symbol->m_offset,
+                    static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
+    }
+    const std::map<int, std::set<int>> given = m_configData->givenBytes(m_headerSymbols);
+    const auto isGiven = [&given](int page, int byte) {
+        const auto it = given.find(page);
+        return it != given.end() && it->second.count(byte) != 0;
+    };
+    // The widest value holding both bytes; null when none does.
+    const auto across = [&spans](int page, int a, int b) -> const Symbol* {
+        const ValueSpan* widest = nullptr;
+        for (const ValueSpan& span : spans[page])
+            if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
+                (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
+                widest = &span;
+        return widest ? widest->symbol : nullptr;
+    };
+    const auto edge = [&spans](int page, int byte, bool first) {
+        for (const ValueSpan& span : spans[page])
+            if ((first ? span.begin : span.end - 1) == byte)
+                return true;
+        return false;
+    };
+    const SymbolTable& symbols = m_mtConfigData->getSymbolTable();
+    const auto fault = [this](const FirmwareConfigData::PageLine& line, const wxString& text) {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                     line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
+    };
+    // Two lines over one byte: the later would take it without a word, so the cell that runs into the other
+    // line is past the bytes its line gives.
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&lines](size_t a, size_t b) {
+        if (lines[a].page != lines[b].page)
+            return lines[a].page < lines[b].page;
+        return lines[a].offset != lines[b].offset ? lines[a].offset < lines[b].offset : a < b;
+    });
+    const auto endOf = [&lines](size_t i) {
+        return lines[i].offset + static_cast<int>(lines[i].bytes.size());
+    };
+    std::set<size_t> told;
+    size_t reach = order.empty() ? 0 : order[0];
+    for (size_t k = 1; k < order.size(); ++k)
+    {
+        const size_t cur = order[k];
+        if (lines[cur].page != lines[reach].page)
+        {
+            reach = cur;
+            continue;
+        }
+        const FirmwareConfigData::PageLine& now = lines[cur];
+        const FirmwareConfigData::PageLine& over = lines[reach];
+        if (endOf(reach) > now.offset && !now.bytes.empty())
+        {
+            if (over.offset < now.offset)
+            {
+                const size_t cell = size_t(now.offset - over.offset);
+                told.insert(reach);
+                fault(over,
+                      wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the bytes it gives: "
+                                       "page %d byte %X is given by page line \"%s\" (line %d) too",
+                                       cell + 1, static_cast<unsigned>(over.bytes[cell]), over.key, now.page,
+                                       now.offset, now.key, now.line));
+            }
+            else
+            {
+                told.insert(cur);
+                fault(now,
+                      wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
+                                       "page line \"%s\" (line %d) gives it",
+                                       static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
+                                       over.key, over.line));
+            }
+        }
+        if (endOf(cur) > endOf(reach))
+            reach = cur;
+    }
+    for (size_t n = 0; n < lines.size(); ++n)
+    {
+        const FirmwareConfigData::PageLine& line = lines[n];
+        const int count = static_cast<int>(line.bytes.size());
+        if (count == 0 || told.count(n) != 0)
+            continue;
+        // A line that runs on past the end of a value into bytes no value holds gives a byte that is no
+        // value's. (A line all of whose bytes are no value's is taken as before: the description it is read
+        // with may lay out less than the one it was written with.)
+        bool runsOut = false;
+        for (int i = 1; i < count && !runsOut; ++i)
+        {
+            const int byte = line.offset + i;
+            if (across(line.page, byte, byte) != nullptr || across(line.page, byte - 1, byte - 1) == nullptr)
+                continue;
+            fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the values it gives: "
+                                         "page %d byte %X holds no value of firmware %s",
+                                         i + 1, static_cast<unsigned>(line.bytes[size_t(i)]), line.key,
+                                         line.page, byte, to));
+            runsOut = true;
+        }
+        if (runsOut)
+            continue;
+        // A page line is a run of value bytes as the writer cuts them: PageLineBytes of them, or fewer where
+        // the value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a
+        // value, where no other line goes on, gives that value in part. (A file may leave whole lines out, as
+        // one that ends early does: it is taken as a file that gives fewer bytes.)
+        const int run = STDataIOQuorCfg::PageLineBytes;
+        if (count > run)
+        {
+            fault(line,
+                  wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
+                                   "gives",
+                                   run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
+            continue;
+        }
+        if (count == run)
+            continue;
+        const int first = line.offset;
+        const int last = line.offset + count - 1;
+        if (const Symbol* value = across(line.page, last, last + 1);
+            value != nullptr && !isGiven(line.page, last + 1) && !edge(line.page, last, false))
+            fault(line,
+                  wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
+                                   "line of the file gives its next byte, page %d byte %X (%s)",
+                                   count + 1, line.key, value->getName(), line.page, last + 1,
+                                   configPositionName(symbols, line.page, last + 1)));
+        if (const Symbol* value = first > 0 ? across(line.page, first - 1, first) : nullptr;
+            value != nullptr && !isGiven(line.page, first - 1) && !edge(line.page, first, true))
+            fault(line,
+                  wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
+                                   "inside %s, and no line of the file gives page %d byte %X (%s)",
+                                   line.key, value->getName(), line.page, first - 1,
+                                   configPositionName(symbols, line.page, first - 1)));
+    }
 }
 
 bool FirmwareConfigLoader::isAxisOfMap(const wxString& name)
@@ -992,11 +1243,31 @@ void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Sy
     }
 }
 
+wxString FirmwareConfigLoader::matrixMisfit(const Symbol& symbol)
+{
+    const long long cols = std::max(symbol.m_shape[0], 1);
+    const long long rows = std::max(symbol.m_shape[1], 1);
+    if (cols <= QuorMatrix<double>::MaxCols && rows <= QuorMatrix<double>::MaxRows)
+        return wxString();
+    return wxString::Format("table '%s' is %lld x %lld values, more than a table of %u x %u holds",
+                            symbol.getName(), cols, rows, QuorMatrix<double>::MaxCols,
+                            QuorMatrix<double>::MaxRows);
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
-                                                      const QuorMatrix<unsigned char>& table) const
+                                                      const QuorMatrix<unsigned char>& table,
+                                                      wxString* why) const
 {
     if (isWide(symbol))
     {
+        // A matrix of fewer rows or columns would hand back part of the table as if it were all of it.
+        const wxString misfit = matrixMisfit(symbol);
+        if (!misfit.empty())
+        {
+            if (why)
+                *why = misfit;
+            return nullptr;
+        }
         // The image holds each value's bytes as the ECU does; the symbol reads them back as values.
         std::vector<unsigned char> bytes(table.size());
         for (unsigned i = 0; i < table.size(); ++i)
@@ -1026,12 +1297,12 @@ QuorMatrix<double>* FirmwareConfigLoader::toUserTable(const Symbol& symbol,
     return result;
 }
 
-QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol)
+QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol, wxString* why)
 {
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->m_alias);
-    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table, why);
 }
 
 QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol, wxString* why) const
@@ -1045,6 +1316,13 @@ QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol,
         if (why)
             *why = "its page lines are written for firmware " +
                    (from.empty() ? wxString("(none named)") : from) + ", not " + to;
+        return nullptr;
+    }
+    const wxString misfit = matrixMisfit(symbol);
+    if (!misfit.empty())
+    {
+        if (why)
+            *why = misfit;
         return nullptr;
     }
     const auto& page = m_configData->getPageBytes().at(symbol.m_pageNo);
@@ -1067,11 +1345,11 @@ QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol,
     return result;
 }
 
-QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name)
+QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const wxString& name, wxString* why)
 {
     const Symbol* symbol = m_mtConfigData->getSymbol(name);
     if (symbol == nullptr)
         return nullptr;
     const QuorMatrix<unsigned char>* table = m_configData->getConvertedTable(symbol->getName());
-    return table == nullptr ? nullptr : toUserTable(*symbol, *table);
+    return table == nullptr ? nullptr : toUserTable(*symbol, *table, why);
 }

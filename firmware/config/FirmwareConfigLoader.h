@@ -59,23 +59,26 @@ public:
     bool isAlienConfig();
 
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
-    /// in getErrors(), when a table row of the file is longer than its table (tableRowsFit), a scalar does
-    /// not fit its byte, or a 16- or 32-bit table of the file is not whole or holds a value its element
-    /// cannot hold.
+    /// in getErrors(), when a line of the file does not give what it names (linesFit), a scalar does not fit
+    /// its byte, or a 16- or 32-bit table of the file is not whole or holds a value its element cannot hold.
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
     void loadTables(STDataModelBase* model);
     void loadEeepromPage(STDataModelBase* model);
-    /// Whether the file's "eeprom_area" rows fit the description's area; the first cell past it is told
-    /// in getErrors() with its file and line.
+    /// Whether the file's "eeprom_area" rows give the description's area, no cell more or less; the first
+    /// cell past it or missing is told in getErrors() with its file and line.
     bool eepromAreaFits();
-    /// Whether every row of the file's table lines holds at most the cells of a row of its table: for a map
-    /// fitted onto the destination's axes the cells of the file's own axis, and for that axis the columns
-    /// or rows of its map; for a 16- or 32-bit table and, in a file of the destination's firmware, for
-    /// every other table the description's row; the EEPROM area as eepromAreaFits. Each row longer is told
-    /// in getErrors() by its file, line and first cell past.
-    bool tableRowsFit();
+    /// The judge of every line the file gives against the extent of what it names, whichever firmware the
+    /// file names or none; every road a configuration file takes into the program asks it before anything
+    /// of the file is taken. A table row holds exactly the cells of a row of its table: for a map fitted
+    /// onto the destination's axes the cells of the file's own axis, and for that axis the columns or rows
+    /// of its map; for every other table of the description its row. The EEPROM area as eepromAreaFits. A
+    /// named value is one byte, one cell. Page lines of the destination's firmware give no byte twice, run
+    /// on past no value into bytes no value holds, and one shorter than the writer's run of 16 bytes ends and
+    /// begins where a value does or another line goes on. Each line that does not is told in getErrors() by
+    /// its file, line and first cell missing or past the end.
+    bool linesFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
@@ -110,13 +113,18 @@ public:
     /// A new one-row table of `count` bins made from `bins`; the caller owns it.
     QuorMatrix<unsigned char>* getBinMatrix(QuorMatrix<unsigned char>* bins, unsigned count);
     void addTable2Config(const wxString& name, QuorMatrix<unsigned char>* table, FirmwareConfigData& data);
-    /// A fitted table in engineering units, or null; the caller owns it.
-    QuorMatrix<double>* getUserTable(const Symbol* symbol);
-    QuorMatrix<double>* getUserTable(const wxString& name);
+    /// A fitted table in engineering units, or null; the caller owns it. A 16- or 32-bit table of more rows
+    /// or columns than a matrix holds is null too, never its first part, and `why` (when given) says so.
+    QuorMatrix<double>* getUserTable(const Symbol* symbol, wxString* why = nullptr);
+    QuorMatrix<double>* getUserTable(const wxString& name, wxString* why = nullptr);
     /// The symbol's values in engineering units as the file's page lines give them, or null when they do
     /// not give every byte of it; the caller owns it. Page lines are bytes by place: a file written for
-    /// another firmware than the destination's gives none, and `why` (when given) then says so.
+    /// another firmware than the destination's gives none, and `why` (when given) then says so; a table
+    /// of more rows or columns than a matrix holds is null as well, with its reason.
     QuorMatrix<double>* getPageLineTable(const Symbol& symbol, wxString* why = nullptr) const;
+    /// Why the symbol's values cannot be handed back whole as a matrix (more rows or columns than one
+    /// holds); empty when they can.
+    static wxString matrixMisfit(const Symbol& symbol);
 
     /// Why parse or load failed.
     const ConfigReadErrors& getErrors() const { return m_errors; }
@@ -136,7 +144,8 @@ private:
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);
     void takeDestinationIdentity();
-    QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table) const;
+    QuorMatrix<double>* toUserTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table,
+                                    wxString* why = nullptr) const;
     /// The bytes the file's table `fileName` gives for `symbol`, in page order: every row exactly the
     /// symbol's columns times its value size, exactly its row count. False when the file has no such
     /// table, and false with the reason in m_errors when a row is short or long or rows are missing.
@@ -149,6 +158,11 @@ private:
     bool axisImage(const Symbol& bin, const wxString& fileName, QuorMatrix<unsigned char>& image);
     /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
     void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
+
+    /// The parts of linesFit: table rows, value lines and page lines.
+    void tableLinesFit();
+    void valueLinesFit();
+    void pageLinesFit();
 
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);

@@ -1207,6 +1207,26 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
             for (size_t i = m_msqApplied.notApplied; i < m_msqApplied.leftOut.size(); ++i)
                 notInFile.Add(m_msqApplied.leftOut[i].BeforeLast(':'));
         }
+        else
+        {
+            // A table of which the file gives a byte (a page line over part of it, a named value inside it)
+            // is no table the ECU keeps its own of.
+            std::set<std::pair<int, int>> given;
+            for (const ConfigDataPos& pos : m_definedData)
+                given.emplace(pos.pageNo, pos.pageOffset);
+            MTConfigData* description = namingDescription();
+            wxArrayString untouched;
+            for (const wxString& name : notInFile)
+            {
+                const Symbol* table = description ? description->getSymbol(name) : nullptr;
+                bool touched = false;
+                for (long i = 0; table && table->m_offset >= 0 && i < table->pageBytes() && !touched; ++i)
+                    touched = given.count({table->m_pageNo, table->m_offset + static_cast<int>(i)}) != 0;
+                if (!touched)
+                    untouched.Add(name);
+            }
+            notInFile = untouched;
+        }
         notInFile.Sort();
         if (!notInFile.empty())
             text += wxString::Format(

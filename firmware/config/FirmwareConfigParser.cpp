@@ -161,6 +161,19 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
         report(ConfigReadError::MALFORMED_NUMBER, "value \"" + number + "\" of " + name);
         parsed = 0;
     }
+    // A named value is one byte; the cells after the first are kept for the loader, which judges the line
+    // against the value it names.
+    wxString cellText = m_line.AfterFirst('=');
+    cellText.Trim(true).Trim(false);
+    wxArrayString cells;
+    Utils::tokenizeToArray(cellText, " \t", cells);
+    if (cells.size() > 1)
+    {
+        wxString written = key;
+        written.Trim(true).Trim(false);
+        m_data->addValueLine(
+            FirmwareConfigData::ValueLine{name, m_fileName, m_lineNumber + 1, written, cells});
+    }
     m_data->addScalar(name, static_cast<int>(static_cast<unsigned long>(parsed)), m_lineNumber);
     ++m_data->m_configLineCount;
 }
@@ -199,6 +212,10 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
         bytes.push_back(static_cast<unsigned char>(byte));
     }
     m_data->addPageBytes(page, static_cast<int>(offset), bytes);
+    wxString written = key;
+    written.Trim(true).Trim(false);
+    m_data->addPageLine(FirmwareConfigData::PageLine{m_fileName, m_lineNumber + 1, written, page,
+                                                     static_cast<int>(offset), bytes});
 }
 
 void FirmwareConfigParser::parseTableLine()

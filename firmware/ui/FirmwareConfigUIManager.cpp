@@ -130,7 +130,9 @@ bool FirmwareConfigUIManager::refuseWhenRefused(const wxString& caption)
     m_configManager->RemoveEvtHandler(this);
     const wxString reason = m_configManager->getRefusalReason();
     m_configManager->reset();
-    FirmwareUiPrompter::get().messageBox("The configuration was not uploaded:\n" + reason, caption,
+    // A verify reads the ECU only; it says so rather than that an upload was refused.
+    const wxString what = caption.StartsWith("Verify") ? "verified" : "uploaded";
+    FirmwareUiPrompter::get().messageBox("The configuration was not " + what + ":\n" + reason, caption,
                                          FirmwareUiPrompter::BOX_ERROR);
     return true;
 }

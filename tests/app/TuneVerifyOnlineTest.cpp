@@ -455,8 +455,8 @@ TEST_P(TuneVerifyOnline, AnotherFirmwaresFileIsNotWrittenAndTheBoxesSayWhy)
 }
 
 // The program's own file with one table line a cell longer than its table, uploaded: the ECU sees no write,
-// the summary before the upload says nothing of the file will be written (it said its calibration data would
-// be, above the refusal) and names the line, and the verify's box says the file was refused.
+// and the file is refused in one box that names the line before anything else is shown (the summary before
+// the upload said its calibration data would be written, above the refusal).
 TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndItsBoxesSaySo)
 {
     // Only 1.2.23, with its firmware header, is saved with its tables by name; the other two firmwares'
@@ -485,18 +485,283 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
     chosen = temp.write("work/long.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
     const int writes = ecu.writesApplied();
     const size_t before = firmware.texts.size();
-    const wxString verified = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
-    ASSERT_FALSE(verified.empty());
-    runEventLoopFor(500);
+    frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (size_t i = before; i < firmware.texts.size(); ++i)
+                if (firmware.captions[i].StartsWith("Verify config") ||
+                    firmware.texts[i].StartsWith("The configuration was not uploaded"))
+                    return true;
+            return false;
+        },
+        120000));
     EXPECT_EQ(writes, ecu.writesApplied()) << "the ECU saw writes";
-    const wxString summary = firmware.box("Upload config", before);
-    EXPECT_TRUE(summary.Contains("\nNothing of the file will be written.\n")) << summary;
-    EXPECT_FALSE(summary.Contains("data will be written")) << summary;
-    EXPECT_FALSE(summary.Contains("the file gives")) << summary;
-    EXPECT_TRUE(summary.Contains("The configuration is refused:\n" + chosen + ":")) << summary;
-    EXPECT_TRUE(summary.Contains("of table line \"" + key + "\" is past the ")) << summary;
-    EXPECT_TRUE(verified.StartsWith("Verify config failed!\nThe configuration was refused: " + chosen + ":"))
-        << verified;
+    ASSERT_EQ(before + 1, firmware.texts.size()) << firmware.texts.back();
+    const wxString refused = firmware.texts.back();
+    EXPECT_EQ("Upload config", firmware.captions.back());
+    EXPECT_FALSE(refused.Contains("will be written")) << refused;
+    EXPECT_TRUE(refused.StartsWith("The configuration was not uploaded:\n" + chosen + ":")) << refused;
+    EXPECT_TRUE(refused.Contains("of table line \"" + key + "\" is past the ")) << refused;
+}
+
+// The program's own file with one line given other cells than what it names, on every road a file takes:
+// Config Verify and Config upload against the ECU, then File > Open Config file offline. Each is refused in
+// one box with the file, the line and the first cell missing or past the end; the ECU sees no write, store or
+// burn and its pages stay as they were; no box says a write happens or succeeded; offline, what was shown
+// stays shown. Each of these lines used to be taken: a row one cell short was dropped whole under
+// "successful", a page line one byte short was written in part and the table said to keep its own, one a byte
+// long lost its last byte to the next line, a one-byte value given two cells kept the first, and another
+// firmware's or a headerless file's row of other cells was left out without a word.
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    const wxArrayString lines = wxSplit(wxString(TempDir::read(saved)), '\n', 0);
+    const auto find = [&lines](const wxString& key) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].BeforeFirst('=') == key)
+                return i;
+        return lines.size();
+    };
+    // The page line that holds the VE table's cell, and the last page line of its page.
+    const wxString pagePrefix = wxString::Format("page%d[", fw().vePage);
+    size_t cellLine = lines.size(), lastLine = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        unsigned long start = 0;
+        if (!lines[i].StartsWith(pagePrefix) ||
+            !lines[i].Mid(pagePrefix.size()).BeforeFirst(']').ToULong(&start, 16))
+            continue;
+        lastLine = i;
+        const size_t cells = wxSplit(wxString(lines[i].AfterFirst('=')).Trim(), ' ', 0).size();
+        if (int(start) <= cellOffset() && cellOffset() < int(start + cells))
+            cellLine = i;
+    }
+    ASSERT_LT(cellLine, lines.size()) << "no page line holds the VE table's cell";
+    enum Change
+    {
+        Short,
+        Long
+    };
+    enum File
+    {
+        Own,
+        OtherFirmware,
+        NoFirmwareLine
+    };
+    struct Shape
+    {
+        wxString what;
+        size_t at; ///< the line changed
+        Change change;
+        File file;
+        wxString told; ///< what the refusal says of the line, after its file and line number
+    };
+    const auto key = [&lines](size_t at) { return lines[at].BeforeFirst('='); };
+    std::vector<Shape> shapes = {
+        {"the page line of a VE cell one byte short", cellLine, Short, Own,
+         "of page line \"" + key(cellLine) + "\" is missing: the line ends inside veTable"},
+        {"the page line of a VE cell one byte long", cellLine, Long, Own,
+         "cell 17 \"AA\" of page line \"" + key(cellLine) + "\" is past the bytes it gives"},
+        {"the VE page's last page line one byte long", lastLine, Long, Own,
+         "of page line \"" + key(lastLine) + "\""},
+    };
+    if (fw().kind == Kind::FirstStart)
+    {
+        const size_t h2 = find("h[2]"), eeprom = find("eeprom_area[0]"), stim = find("stimperiod_min[0]"),
+                     inj = find("inj_size[1]");
+        ASSERT_TRUE(h2 < lines.size() && eeprom < lines.size() && stim < lines.size() && inj < lines.size());
+        const std::vector<Shape> named = {
+            {"an h row one cell short", h2, Short, Own,
+             "cell 8 of table line \"h[2]\" is missing: the line gives 7 of the 8 cells of a row of table "
+             "h2"},
+            {"an h row one cell long", h2, Long, Own,
+             "cell 9 \"AA\" of table line \"h[2]\" is past the 8 cells of a row of table h2"},
+            {"the EEPROM area one byte short", eeprom, Short, Own,
+             "cell 64 of table line \"eeprom_area[0]\" is missing: the file gives 63 of the 64 bytes of the "
+             "EEPROM "
+             "area"},
+            {"the EEPROM area one byte long", eeprom, Long, Own,
+             "cell 65 \"AA\" of table line \"eeprom_area[0]\" is past the 64 bytes of the EEPROM area"},
+            {"a byte of a two-byte value given two cells", stim, Long, Own,
+             "cell 2 \"AA\" of value line \"stimperiod_min[0]\" is past its value: stimperiod_min[0] is one "
+             "byte"},
+            {"the other byte of a two-byte value given two cells", inj, Long, Own,
+             "cell 2 \"AA\" of value line \"inj_size[1]\" is past its value"},
+            {"an h row one cell short in a file naming firmware 1.1.90", h2, Short, OtherFirmware,
+             "cell 8 of table line \"h[2]\" is missing"},
+            {"an h row one cell long in a file without firmware lines", h2, Long, NoFirmwareLine,
+             "cell 9 \"AA\" of table line \"h[2]\" is past the 8 cells of a row of table h2"},
+        };
+        shapes.insert(shapes.end(), named.begin(), named.end());
+    }
+    struct Variant
+    {
+        const Shape* shape;
+        wxString path;
+        int line; ///< of the changed file, 1-based
+    };
+    std::vector<Variant> variants;
+    for (size_t n = 0; n < shapes.size(); ++n)
+    {
+        const Shape& shape = shapes[n];
+        std::string text;
+        int line = 0, written = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            wxString out = lines[i];
+            if (shape.file == NoFirmwareLine && out.StartsWith("#"))
+                continue;
+            if (shape.file == OtherFirmware && out.StartsWith("# Version:"))
+                out.Replace(fw().version, "1.1.90");
+            if (i == shape.at)
+            {
+                out.Trim();
+                if (shape.change == Long)
+                    out += " AA";
+                else
+                    out = out.BeforeLast(' ');
+                line = written + 1;
+            }
+            text += out.ToStdString() + (i + 1 < lines.size() ? "\n" : "");
+            ++written;
+        }
+        variants.push_back({&shape, temp.write(wxString::Format("work/shape%zu.quorcfg", n), text), line});
+    }
+
+    // The ECU as it is before: its pages, and every write, store and burn it carried out.
+    const auto pages = [this](bool flash) {
+        std::vector<std::vector<unsigned char>> all;
+        for (size_t page = 0;; ++page)
+        {
+            std::vector<unsigned char> bytes = flash ? ecu.pageFlash(page) : ecu.pageRam(page);
+            if (bytes.empty())
+                return all;
+            all.push_back(bytes);
+        }
+    };
+    const auto ram = pages(false), flash = pages(true);
+    const size_t operations = ecu.memoryOps().size();
+    const auto noBoxSaysAWrite = [this](size_t from) {
+        for (size_t i = from; i < firmware.texts.size(); ++i)
+            for (const char* untrue : {"successful", "will be written", "written."})
+                EXPECT_FALSE(firmware.texts[i].Contains(untrue))
+                    << firmware.captions[i] << ": " << firmware.texts[i];
+    };
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.shape->what);
+        const wxString told = v.path + wxString::Format(":%d: out of range: ", v.line);
+        // Config Verify.
+        size_t before = firmware.texts.size();
+        const wxString verified = verify(v.path);
+        EXPECT_TRUE(verified.StartsWith("The configuration was not verified:\n" + told)) << verified;
+        EXPECT_TRUE(verified.Contains(v.shape->told)) << verified;
+        noBoxSaysAWrite(before);
+        // Config upload: File > Open Config file online, answered Upload.
+        before = firmware.texts.size();
+        chosen = v.path;
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        wxString refused;
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = before; i < firmware.texts.size(); ++i)
+                    if (firmware.captions[i].StartsWith("Verify config") ||
+                        firmware.texts[i].StartsWith("The configuration was not uploaded"))
+                    {
+                        refused = firmware.texts[i];
+                        return true;
+                    }
+                return false;
+            },
+            120000));
+        EXPECT_TRUE(refused.StartsWith("The configuration was not uploaded:\n" + told)) << refused;
+        EXPECT_TRUE(refused.Contains(v.shape->told)) << refused;
+        EXPECT_TRUE(firmware.box("Upload config", before) == refused) << "a summary came before the refusal";
+        noBoxSaysAWrite(before);
+        EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+        EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
+        EXPECT_TRUE(pages(true) == flash) << "the ECU's flash changed";
+    }
+
+    // File > Open Config file offline: the saved file shown, then each changed file refused over it.
+    chosen = saved;
+    promptAnswer = ConnectedConfigAnswer::GoOffline;
+    menu(MENU_ID_OPEN_QUORCFG);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
+                   (!device || !device->isConnected());
+        },
+        60000))
+        << "the saved file is not shown offline";
+    const auto state = [this] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    const auto shown = [this] {
+        STDataModelBase* model = controller->getSTDataMgr()->m_model;
+        std::vector<std::vector<unsigned char>> image(size_t(model->getPageCount()));
+        for (int page = 0; page < model->getPageCount(); ++page)
+            for (int offset = 0; offset < model->getPageSize(page); ++offset)
+                image[size_t(page)].push_back(model->getRawData(page, offset));
+        return image;
+    };
+    const wxString shownState = state();
+    const auto shownImage = shown();
+    for (const Variant& v : variants)
+    {
+        // Offline a file is shown with the firmware it names: another firmware's rows are that one's, and a
+        // file that names none is not opened without the ECU.
+        if (v.shape->file != Own)
+            continue;
+        SCOPED_TRACE(v.shape->what);
+        Boxes boxes(wxOK);
+        chosen = v.path;
+        menu(MENU_ID_OPEN_QUORCFG);
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file \"" + wxFileName(v.path).GetFullName() +
+                                              "\" cannot be opened:\n" + v.path +
+                                              wxString::Format(":%d: out of range: ", v.line)))
+            << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].Contains(v.shape->told)) << boxes.texts[0];
+        EXPECT_TRUE(boxes.texts[0].EndsWith("\nNothing of it was taken; what was shown before stays."))
+            << boxes.texts[0];
+        EXPECT_EQ(shownState, state());
+        EXPECT_TRUE(shown() == shownImage) << "what was shown changed";
+    }
+    EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+}
+
+// The program's own file with a whole page line of the VE table left out, and one of the VE table's cells
+// changed, uploaded: the byte is written, and the result box does not name the VE table among the tables the
+// file gives no values for (it said the ECU kept its own VE table, of which the file had just written bytes).
+TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    const std::string changed = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), held + 5);
+    ASSERT_FALSE(changed.empty());
+    // The page line that holds the VE table's first byte is left out.
+    wxArrayString lines = wxSplit(wxString::FromUTF8(changed), '\n', 0);
+    const wxString first = wxString::Format("page%d[%X]=", fw().vePage, fw().veOffset);
+    const size_t before = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].StartsWith(first))
+        {
+            lines.RemoveAt(i);
+            break;
+        }
+    ASSERT_EQ(before - 1, lines.size()) << "no page line begins at the VE table";
+    chosen = temp.write("work/part.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+    const wxString verified = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    EXPECT_TRUE(verified.Contains("\n1 value byte(s) written.")) << verified;
+    EXPECT_EQ(held + 5, veRam()) << "the file's byte did not land";
+    const wxString kept =
+        verified.AfterFirst('\n').Mid(verified.AfterFirst('\n').Find("which keeps its own:"));
+    EXPECT_FALSE(verified.Contains("which keeps its own:") && kept.Contains("  veTable\n")) << verified;
 }
 
 /// An MSQ file of firmware 1.2.23 that gives `constants` (its "constant" elements).

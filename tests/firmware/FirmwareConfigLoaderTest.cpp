@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -184,12 +185,14 @@ TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
 {
     // "f" always takes the big-table way and has no "f_r"; "b" of another size is never resampled;
     // the rpm curve "n" of 6 cells is resampled onto 8 bins from its own axis, which itself is not
-    // stored; "t" of another size and without axes is left out.
+    // stored. (A row of a table that is not fitted, "t" of 2 cells or an EEPROM area of 3 bytes, is refused
+    // as a line of other cells than its table: see the table of line shapes below.)
     const std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n"
                              "r[0]=01 02 03\nf[0]=" +
                              hexRow(12, 0, 1) + "\nb[0]=" + hexRow(16, 0, 1) + "\nb[r]=" + hexRow(16, 0, 1) +
-                             "\nn[0]=0A 14 1E 28 32 3C\nn[r]=0A 14 1E 28 32 3C\nt[0]=01 02\n"
-                             "eeprom_area[0]=AA BB CC\n";
+                             "\nn[0]=0A 14 1E 28 32 3C\nn[r]=0A 14 1E 28 32 3C\n"
+                             "eeprom_area[0]=AA BB CC " +
+                             hexRow(13, 0xDD, 1) + "\n";
     ASSERT_TRUE(loader.parse(oneFile(write(text)))) << loader.getErrors().toString();
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     ASSERT_TRUE(loader.load(&model));
@@ -200,7 +203,6 @@ TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
     EXPECT_EQ(8u, s->getColCount());
     EXPECT_EQ(0x3C, s->get(0, 7));
     EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("n_r"));
-    EXPECT_EQ(nullptr, loader.m_configData->getConvertedTable("t"));
     const Symbol* eeprom = description.getSymbol("eeprom_area");
     ASSERT_NE(nullptr, eeprom);
     EXPECT_EQ(0xCC, model.getRawData(eeprom->m_pageNo, eeprom->m_offset + 2));
@@ -209,8 +211,9 @@ TEST_F(LoaderFixture, TablesThatCannotBeFittedAreLeftOut)
 TEST_F(LoaderFixture, AnEepromAreaRowOfAnyWidthIsLoadedWhole)
 {
     // The area's row is as wide as the description makes it (firmware 1.2.23: 64 bytes), wider than a
-    // table matrix's 32 columns. Every byte the row gives lands, and an older file's shorter row sets what
-    // it gives and leaves the rest (a row longer than the area is refused: see the cells' table below).
+    // table matrix's 32 columns. Every byte the row gives lands; a row shorter than the area is refused
+    // with its line and first cell missing, and nothing of it lands (a row longer than the area is refused:
+    // see the cells' table below).
     struct Case
     {
         int areaBytes;
@@ -237,6 +240,19 @@ TEST_F(LoaderFixture, AnEepromAreaRowOfAnyWidthIsLoadedWhole)
         const int at = eeprom->m_offset;
         for (int i = 0; i < 64; ++i)
             model.setRawData(0x01, page, at + i, ECU);
+        if (c.rowBytes < c.areaBytes)
+        {
+            EXPECT_FALSE(fresh.load(&model));
+            EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+            ASSERT_FALSE(fresh.getErrors().kept().empty());
+            EXPECT_EQ(3, fresh.getErrors().kept().front().m_line);
+            EXPECT_TRUE(fresh.getErrors().kept().front().m_text.Contains(wxString::Format(
+                "cell %d of table line \"eeprom_area[0]\" is missing: the file gives %d of the "
+                "%d bytes of the EEPROM area",
+                c.rowBytes + 1, c.rowBytes, c.areaBytes)))
+                << fresh.getErrors().toString();
+            continue;
+        }
         ASSERT_TRUE(fresh.load(&model));
         for (int i = 0; i < 64; ++i)
         {
@@ -283,7 +299,8 @@ TEST_F(LoaderFixture, TableLineCellsThatAreNoByteOfTheirTableAreRefusedWithTheFi
         fresh.setDestinationFwInfo(&destination);
         MTConfigData area;
         fresh.setMTConfigData(&area);
-        std::string row = c.cell.empty() ? hexRow(65, 0x3F, 1) : "11 22 " + c.cell + " 44";
+        std::string row =
+            c.cell.empty() ? hexRow(65, 0x3F, 1) : "11 22 " + c.cell + " " + hexRow(61, 0x44, 1);
         const std::string text =
             "#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\neeprom_area[0]=" + row + "\n";
         const wxString path = write(text, "cells.quorcfg");
@@ -400,6 +417,198 @@ TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAnd
             STDataModelSerial model(target.getSymbolTable(), nullptr);
             loaded = fresh.load(&model);
             EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+        }
+        EXPECT_FALSE(loaded);
+        if (fresh.getErrors().kept().empty())
+        {
+            ADD_FAILURE() << "nothing told";
+            continue;
+        }
+        const ConfigReadError& error = fresh.getErrors().kept().front();
+        EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
+        EXPECT_EQ(path, error.m_file);
+        EXPECT_EQ(c.line, error.m_line) << error.toString();
+        EXPECT_TRUE(error.m_text.Contains(c.part)) << error.toString();
+    }
+}
+
+// Every line kind the loader reads, one cell short or long, in a file of the destination's firmware, of
+// another firmware and of none: the line is refused with the file, the line and the first cell missing or
+// past the end, and nothing of the file reaches the image. Taken without a word, a row one cell short was
+// dropped whole (its other cells lost), a page line of 15 bytes wrote its 15 and left the 16th as it was, a
+// page line of 17 lost its 17th to the next line, and a one-byte value given two cells kept the first.
+TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFileTheLineAndTheCell)
+{
+    const std::string own = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    const std::string other = "#Version: 1.3.0\n#SerialNumber: v1_77\n";
+    const std::string none;
+    // The map j (page 1 bytes 0 to FF) whole, by rows and axes or by place, 16 bytes a page line.
+    std::vector<std::string> map, placed;
+    for (int r = 0; r < 16; ++r)
+    {
+        map.push_back(wxString::Format("j[%X]=", r).ToStdString() + hexRow(16, r, 3));
+        placed.push_back(wxString::Format("page1[%X]=", r * 16).ToStdString() + hexRow(16, r, 3));
+    }
+    map.push_back("j[r]=" + hexRow(16, 10, 5));
+    map.push_back("j[k]=" + hexRow(16, 20, 10));
+    // `lines` with line `at` changed by `change`.
+    const auto with = [](std::vector<std::string> lines, size_t at,
+                         const std::function<void(std::string&)>& change) {
+        change(lines[at]);
+        return lines;
+    };
+    const auto longer = [](std::string& line) { line += " AA"; };
+    const auto shorter = [](std::string& line) { line.erase(line.rfind(' ')); };
+    struct Case
+    {
+        const char* what;
+        std::string header;
+        std::vector<std::string> lines;
+        int line;         // of the file, 1-based
+        const char* part; // empty: the file is taken
+    };
+    const std::vector<Case> cases = {
+        {"an h row one cell short",
+         own,
+         {"h[1]=01 02 03 04 05 06 07"},
+         3,
+         "cell 8 of table line \"h[1]\" is missing: the line gives 7 of the 8 cells of a row of table h1"},
+        {"an h row one cell short, another firmware's",
+         other,
+         {"h[1]=01 02 03 04 05 06 07"},
+         3,
+         "cell 8 of table line \"h[1]\" is missing"},
+        {"an h row one cell long, another firmware's",
+         other,
+         {"h[1]=01 02 03 04 05 06 07 08 AA"},
+         3,
+         "cell 9 \"AA\" of table line \"h[1]\" is past the 8 cells of a row of table h1"},
+        {"an h row one cell long, no firmware line",
+         none,
+         {"h[1]=01 02 03 04 05 06 07 08 AA"},
+         1,
+         "cell 9 \"AA\" of table line \"h[1]\" is past the 8 cells of a row of table h1"},
+        {"an h row one cell short, no firmware line",
+         none,
+         {"h[1]=01 02 03 04 05 06 07"},
+         1,
+         "cell 8 of table line \"h[1]\" is missing"},
+        {"a row of the 16 x 16 map one cell short", own, with(map, 5, shorter), 8,
+         "cell 16 of table line \"j[5]\" is missing: the line gives 15 of the 16 cells of the file's axis "
+         "j_r of "
+         "table j"},
+        {"a row of the 16 x 16 map one cell long", own, with(map, 5, longer), 8,
+         "cell 17 \"AA\" of table line \"j[5]\" is past the 16 cells of the file's axis j_r of table j"},
+        {"a map of two rows, the second one cell short",
+         own,
+         {"j[0]=" + hexRow(16, 1, 1), "j[1]=" + hexRow(15, 1, 1), "j[r]=" + hexRow(16, 10, 5), "j[k]=14 1E"},
+         4,
+         "cell 16 of table line \"j[1]\" is missing: the line gives 15 of the 16 cells of the file's axis "
+         "j_r of "
+         "table j"},
+        {"the map's load axis one cell short", own, with(map, 17, shorter), 20,
+         "cell 16 of table line \"j[k]\" is missing: the line gives 15 of the 16 cells of the rows of table "
+         "j"},
+        {"a one-row table of 4 given 2",
+         own,
+         {"t[0]=01 02"},
+         3,
+         "cell 3 of table line \"t[0]\" is missing: the line gives 2 of the 4 cells of a row of table t"},
+        {"the EEPROM area one byte short",
+         own,
+         {"eeprom_area[0]=" + hexRow(15, 1, 1)},
+         3,
+         "cell 16 of table line \"eeprom_area[0]\" is missing: the file gives 15 of the 16 bytes of the "
+         "EEPROM "
+         "area"},
+        {"the EEPROM area one byte short, another firmware's",
+         other,
+         {"eeprom_area[0]=" + hexRow(15, 1, 1)},
+         3,
+         "cell 16 of table line \"eeprom_area[0]\" is missing"},
+        {"a one-byte value given two cells",
+         own,
+         {"rpm_limit=00 AA"},
+         3,
+         "cell 2 \"AA\" of value line \"rpm_limit\" is past its value: rpm_limit is one byte"},
+        {"a byte of a two-byte value given two cells",
+         own,
+         {"ign_out[1]=7E AA"},
+         3,
+         "cell 2 \"AA\" of value line \"ign_out[1]\" is past its value: ign_out[1] is one byte"},
+        {"a page line one byte short", own, with(placed, 1, shorter), 4,
+         "cell 16 of page line \"page1[10]\" is missing: the line ends inside j, and no line of the file "
+         "gives "
+         "its next byte, page 1 byte 1F (j[31]"},
+        {"a page line one byte long, into the next line", own, with(placed, 0, longer), 3,
+         "cell 17 \"AA\" of page line \"page1[0]\" is past the bytes it gives: page 1 byte 10 is given by "
+         "page "
+         "line \"page1[10]\" (line 4) too"},
+        {"a page line one byte long, into the next value", own, with(placed, 15, longer), 18,
+         "cell 17 \"AA\" of page line \"page1[F0]\" is past the 16 bytes a page line gives"},
+        {"a page line one byte short at its start", own,
+         with(placed, 1, [](std::string& line) { line = "page1[11]=" + line.substr(line.find('=') + 4); }), 4,
+         "the byte before cell 1 of page line \"page1[11]\" is missing: the line begins inside j, and no "
+         "line of "
+         "the file gives page 1 byte 10 (j[16]"},
+        // A file that ends early, or leaves whole lines out, gives fewer bytes: it is taken.
+        {"whole page lines left out", own, {placed[0], placed[3], placed[4]}, 0, ""},
+        {"a page line one byte long, into a gap between values",
+         own,
+         {"page1[180]=" + hexRow(13, 1, 1)},
+         3,
+         "cell 13 \"0D\" of page line \"page1[180]\" is past the values it gives: page 1 byte 18C holds no "
+         "value "
+         "of firmware 1.4.0"},
+        {"a page line that begins inside a value",
+         own,
+         {"page1[181]=" + hexRow(11, 1, 1)},
+         3,
+         "the byte before cell 1 of page line \"page1[181]\" is missing: the line begins inside f, and no "
+         "line of "
+         "the file gives page 1 byte 180 (f[0]"},
+        {"a page line given twice",
+         own,
+         {"page1[180]=" + hexRow(12, 1, 1), "page1[180]=" + hexRow(12, 2, 1)},
+         4,
+         "cell 1 \"02\" of page line \"page1[180]\" gives page 1 byte 180 again: page line \"page1[180]\" "
+         "(line 3) "
+         "gives it"},
+        // What the program writes is taken: whole rows, the map by place, a value and a whole area.
+        {"whole lines", own, with(map, 0, [](std::string&) {}), 0, ""},
+        {"the map by place", own, placed, 0, ""},
+        {"whole values and the area",
+         own,
+         {"rpm_limit=3C", "ign_out[1]=7E", "t[0]=01 02 03 04", "eeprom_area[0]=" + hexRow(16, 1, 1)},
+         0,
+         ""},
+        // Another firmware's page lines are left out whole, told, whatever their length.
+        {"another firmware's page line of 15 bytes", other, with(placed, 1, shorter), 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        std::string text = c.header;
+        for (const std::string& line : c.lines)
+            text += line + "\n";
+        const wxString path = write(text, "shape.quorcfg");
+        bool loaded = false;
+        if (fresh.parse(oneFile(path)))
+        {
+            STDataModelSerial model(target.getSymbolTable(), nullptr);
+            loaded = fresh.load(&model);
+            if (!loaded)
+                EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+        }
+        if (*c.part == 0)
+        {
+            EXPECT_TRUE(loaded) << fresh.getErrors().toString();
+            continue;
         }
         EXPECT_FALSE(loaded);
         if (fresh.getErrors().kept().empty())
@@ -728,6 +937,47 @@ TEST_F(WideLoaderFixture, WideTablesOfTextComeBackWholeWhateverTheirWidth)
     EXPECT_DOUBLE_EQ(500 + 400 * 17, axis->get(17));
 }
 
+// A 16-bit table of more columns than a matrix holds (36 values a row) is handed back by the table import's
+// two readers, the file's tables and its page lines, whole or not at all with its reason: both used to build
+// a matrix of at most 32 columns and hand back the table's first 32 values as if they were all of it.
+TEST_F(WideLoaderFixture, ATableWiderThanAMatrixIsRefusedWithItsReasonNotHandedBackInPart)
+{
+    const wxString path = work.file("wide.quorcfg");
+    STDataIOQuorCfg writer(&model);
+    ASSERT_TRUE(writer.saveTo("#Version: 1.4.1\n#SerialNumber: v1_77", SymbolArray(), &source.getSymbolMgr(),
+                              path, false));
+    ASSERT_TRUE(loader.parse(oneFile(path))) << loader.getErrors().toString();
+    STDataModelSerial loaded(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&loaded)) << loader.getErrors().toString();
+    // The table's 72 bytes as one row of 36 values.
+    Symbol* w = description.getSymbol("w");
+    ASSERT_NE(nullptr, w);
+    w->m_shape[0] = 36;
+    w->m_shape[1] = 1;
+    const wxString reason = "table 'w' is 36 x 1 values, more than a table of 32 x 32 holds";
+    wxString why;
+    std::unique_ptr<QuorMatrix<double>> table(loader.getUserTable("w", &why));
+    EXPECT_EQ(nullptr, table) << "a part of the table was handed back: " << (table ? table->size() : 0u);
+    EXPECT_EQ(reason, why);
+    EXPECT_EQ(reason, FirmwareConfigLoader::matrixMisfit(*w));
+
+    // The same bytes by place.
+    FirmwareConfigLoader byPlace;
+    MTConfigData target;
+    byPlace.setLoadOptions(options);
+    byPlace.setDestinationFwInfo(&destination);
+    byPlace.setMTConfigData(&target);
+    std::string text = "#Version: 1.4.1\n#SerialNumber: v1_77\npage1[0]=";
+    for (int i = 0; i < 72; ++i)
+        text += wxString::Format("%s%02X", i ? " " : "", (i * 7) & 0xFF).ToStdString();
+    ASSERT_TRUE(byPlace.parse(oneFile(write(text + "\n", "placed.quorcfg"))))
+        << byPlace.getErrors().toString();
+    why.clear();
+    std::unique_ptr<QuorMatrix<double>> placed(byPlace.getPageLineTable(*w, &why));
+    EXPECT_EQ(nullptr, placed) << "a part of the table was handed back: " << (placed ? placed->size() : 0u);
+    EXPECT_EQ(reason, why);
+}
+
 TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWritten)
 {
     const std::string header = "#Version: 1.4.1\n#SerialNumber: v1_77\nrpm_limit=3C\n";
@@ -740,17 +990,18 @@ TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWrit
     };
     const std::vector<Case> cases = {
         {"a row one value short", whole + "w[1]=" + wideRow(counting(17, 7)) + "\n",
-         "row 1 holds 34 bytes, 36"},
+         "cell 35 of table line \"w[1]\" is missing: the line gives 34 of the 36 cells of a row of table w"},
         {"a row one value long", whole + "w[1]=" + wideRow(counting(19, 7)) + "\n",
          "cell 37 \"15\" of table line \"w[1]\" is past the 36 cells of a row of table w"},
         {"a row one byte short", whole + "w[1]=" + wideRow(counting(18, 7)).substr(3) + "\n",
-         "row 1 holds 35 bytes"},
+         "cell 36 of table line \"w[1]\" is missing: the line gives 35 of the 36 cells"},
         {"a missing row", whole, "the file has 1 rows"},
         {"a row between others missing", whole + "w[2]=" + wideRow(counting(18, 7)) + "\n",
          "the file has 3 rows"},
         {"an axis one value short",
          whole + "w[1]=" + wideRow(counting(18, 7)) + "\nw[r]=" + wideRow(counting(17, 7)) + "\n",
-         "table w_r (1 x 18 values of 2 bytes): row 0 holds 34 bytes"},
+         "cell 35 of table line \"w[r]\" is missing: the line gives 34 of the 36 cells of a row of table "
+         "w_r"},
     };
     for (const Case& c : cases)
     {

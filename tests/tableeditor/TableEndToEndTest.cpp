@@ -333,6 +333,8 @@ struct SavedImport
     const char* ecuRuns;
     /// Empty when the import must take the file; else a part of the reason it must give.
     const char* refusal;
+    /// The page line of the saved file given one byte less; none when null.
+    const char* shortLine = nullptr;
 };
 } // namespace
 
@@ -342,6 +344,11 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
     const SavedImport cases[] = {
         {"saved for another firmware", "1.4.0", "1.5.0",
          "page lines are written for firmware 1.4.0, not 1.5.0"},
+        // The judge of every line refuses a page line that stops inside the table, with its line and cell;
+        // the import said only that the file had no such table.
+        {"the table's page line one byte short", "1.4.0", "1.4.0",
+         ":11: out of range: cell 16 of page line \"page1[0]\" is missing: the line ends inside veTable",
+         "page1[0]="},
         {"saved for the ECU's firmware", "1.4.0", "1.4.0", ""},
     };
     for (const char* version : {"1.4.0", "1.5.0"})
@@ -378,6 +385,19 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
         const wxString file = m_dir.file("saved.quorcfg");
         wxString error;
         ASSERT_TRUE(ConfigFileSaver::WriteTo(file, tuneOf, &saved, &error)) << error;
+        if (c.shortLine)
+        {
+            wxArrayString lines = wxSplit(wxString(TempDir::read(file)), '\n', 0);
+            bool cut = false;
+            for (wxString& line : lines)
+                if (!cut && line.StartsWith(c.shortLine))
+                {
+                    line = line.Trim().BeforeLast(' ');
+                    cut = true;
+                }
+            ASSERT_TRUE(cut) << "no line " << c.shortLine;
+            m_dir.write("saved.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+        }
 
         FirmwareInfo ecuInfo;
         ecuInfo.setFirmwareVersion(c.ecuRuns);

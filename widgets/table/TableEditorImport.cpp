@@ -71,9 +71,10 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
         reasons.Trim();
         return fail(error, file + ": " + (reasons.empty() ? wxString("the file cannot be read") : reasons));
     }
-    // A row longer than its table, or a 16- or 32-bit table the file does not hold whole, is named with its
-    // reason, not as a missing one; a fitted map would lose the cells past its row without a word.
-    if (loader.tableRowsFit())
+    // A line with other cells than what it names, or a 16- or 32-bit table the file does not hold whole, is
+    // named with its reason, not as a missing one; a fitted map would lose the cells past its row without a
+    // word.
+    if (loader.linesFit())
         loader.calculateTables();
     if (!loader.getErrors().empty())
     {
@@ -159,6 +160,13 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
     // A table of the description without a configuration-text alias is named by its own name.
     const wxString zName = z.m_alias.empty() ? z.getName() : z.m_alias;
     const wxString xName = x.m_alias.empty() ? x.getName() : x.m_alias;
+    // A table wider or taller than a matrix would come back as its first part: refused with its reason.
+    for (const Symbol* part : {&z, &y, &x})
+    {
+        const wxString misfit = FirmwareConfigLoader::matrixMisfit(*part);
+        if (!misfit.empty())
+            return fail(error, misfit);
+    }
     Matrix cells(loader.getUserTable(zName));
     Matrix rowLabels(loader.getUserTable(&y));
     Matrix colLabels(loader.getUserTable(xName));
