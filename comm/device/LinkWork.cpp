@@ -1,9 +1,16 @@
 #include "comm/device/LinkWork.h"
 
 #include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/Logger.h"
+#include "config/UserLog.h"
+
+std::atomic<int> LinkWork::s_endBoundMs{LinkWork::EndBoundMs};
+
+void LinkWork::setEndBound(int ms)
+{
+    s_endBoundMs = ms > 0 ? ms : EndBoundMs;
+}
 
 LinkWork::LinkWork(QuorDeviceControllerBase* controller)
 {
@@ -81,10 +88,23 @@ void LinkWork::end()
             "ended from the link's own worker: its client runs on until the device controller replaces it");
         return;
     }
-    // A pass is bounded by the port's read time-out, so the wait ends; until it does, the client may still
-    // call its listener, which must not be gone.
-    while (worker && !worker->stopAndAwaitEnd(WorkerWait::BoundMs))
-        LOG_HERE("the link's worker is still in its client's step; waiting for it to let go");
-    LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
+    // A pass is bounded by the port's read time-out, so the wait normally ends well inside its bound. A port
+    // whose read blocks beyond it keeps the worker in that pass: the worker is then cut off from every client
+    // registered so far (this one's among them), so that nothing of them is called when the port lets go,
+    // and the clients stay with the device controller until the worker has let go of them.
+    const int boundMs = s_endBoundMs;
+    if (worker && !worker->stopAndAwaitEnd(boundMs))
+    {
+        while (!worker->cutOffClients(CutOffBoundMs))
+            LOG_HERE("the link's worker is inside its client's own step; waiting for it to return");
+        const wxString told = wxString::Format(
+            "The ECU's port has not answered for %d s: what was running on the link is left behind, and the "
+            "link looks for the ECU again once the port answers. If it stays silent, unplug the adapter.",
+            (boundMs + 999) / 1000);
+        Logger::log(LOG_ERROR, "LinkWork::end(): " + told);
+        UserLog::uLog(UL_ERROR, told);
+    }
+    else
+        LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
     m_controller->resume(0);
 }
