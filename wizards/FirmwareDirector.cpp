@@ -616,7 +616,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT;
     const bool lost = !timedOut;
     // What stopped the transfer goes to the log and to getFailureReason(); the box says it was cancelled.
-    const wxString what = linkStopText(m_operation, event.GetId());
+    wxString what = linkStopText(m_operation, event.GetId());
+    // A verify that gave up says why (its bootloader answered too late, or stopped answering).
+    const wxString reason = timedOut && m_operation != OP_UPLOAD ? event.getReason() : wxString();
+    if (!reason.empty())
+        what = what.BeforeFirst(':') + ": " + reason + ".";
     notify(cancelledText(m_isUpload), "Communication Error", wxOK | wxICON_ERROR);
     m_restartByTimeout = timedOut;
     if (m_operation == OP_UPLOAD)
@@ -627,8 +631,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     }
     else
     {
-        // A verify the link ended compared nothing: its windows must not read it as a different flash.
+        // A verify the link ended compared nothing: its windows must not read it as a different flash. Why a
+        // verify gave up travels in the notice's message, for the windows that tell it.
         FirmwareVerifyEvent notice(FirmwareVerifyEvent::DISCONNECTED);
+        if (!reason.empty())
+            notice.SetMessage(reason);
         fail(lost ? wxString("Device disconnected.") : what, notice);
     }
     m_restartByTimeout = false;
