@@ -12,6 +12,36 @@ void LinkWork::setEndBound(int ms)
     s_endBoundMs = ms > 0 ? ms : EndBoundMs;
 }
 
+void LinkWork::tellLeftBehind(int boundMs)
+{
+    const wxString told = wxString::Format(
+        "The ECU's port has not answered for %d s: what was running on the link is left behind, and the link "
+        "looks for the ECU again once the port answers. If it stays silent, unplug the adapter.",
+        (boundMs + 999) / 1000);
+    Logger::log(LOG_ERROR, "LinkWork::end(): " + told);
+    UserLog::uLog(UL_ERROR, told);
+}
+
+void LinkWork::endReplacedPass()
+{
+    CommunicationController2* worker = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (QuorDeviceControllerBase* controller = liveController())
+            worker = controller->m_commController;
+    }
+    if (!worker || worker->isCalledFromWorker())
+        return;
+    // The client registered since has not stopped the worker: a pass of the replaced one (this one's, as
+    // likely as not) may still run, and calls its listener when it ends.
+    const int boundMs = s_endBoundMs;
+    bool cutOff = false;
+    for (int wait = boundMs; !worker->awaitReplacedPass(wait, CutOffBoundMs, cutOff) && !cutOff; wait = 0)
+        LOG_HERE("the link's worker is inside a replaced client's own step; waiting for it to return");
+    if (cutOff)
+        tellLeftBehind(boundMs);
+}
+
 LinkWork::LinkWork(QuorDeviceControllerBase* controller)
 {
     setController(controller);
@@ -80,7 +110,10 @@ void LinkWork::end()
     }
     // From here on no run() registers a client: the last one is the last there will be.
     if (!holdsLink())
+    {
+        endReplacedPass();
         return;
+    }
     CommunicationController2* worker = m_controller->m_commController;
     if (worker && worker->isCalledFromWorker())
     {
@@ -97,12 +130,7 @@ void LinkWork::end()
     {
         while (!worker->cutOffClients(CutOffBoundMs))
             LOG_HERE("the link's worker is inside its client's own step; waiting for it to return");
-        const wxString told = wxString::Format(
-            "The ECU's port has not answered for %d s: what was running on the link is left behind, and the "
-            "link looks for the ECU again once the port answers. If it stays silent, unplug the adapter.",
-            (boundMs + 999) / 1000);
-        Logger::log(LOG_ERROR, "LinkWork::end(): " + told);
-        UserLog::uLog(UL_ERROR, told);
+        tellLeftBehind(boundMs);
     }
     else
         LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");

@@ -17,8 +17,9 @@ class QuorDeviceControllerBase;
 /// go of it, and the link goes back to the device controller, which finds and connects the device anew
 /// (resume). A worker still in its pass after the bound (a port read that blocks) is cut off from the
 /// owner's clients: it calls none of them again, the device controller keeps them until the worker has let
-/// go, the user is told, and the resume runs once the port lets go. After end(), run() starts nothing: a
-/// report that reaches the owner from the worker meanwhile leads nowhere.
+/// go, the user is told, and the resume runs once the port lets go. When the owner's client was replaced
+/// since, a pass of a replaced client still running is waited for and cut off the same way. After end(),
+/// run() starts nothing: a report that reaches the owner from the worker meanwhile leads nowhere.
 class LinkWork
 {
 public:
@@ -54,6 +55,11 @@ public:
 private:
     /// The controller while it exists, else null (m_lock held).
     QuorDeviceControllerBase* liveController() const;
+    /// end() of work whose last client was replaced since: a pass of a replaced client that still blocks
+    /// in the port after the bound is cut off like the link's own.
+    void endReplacedPass();
+    /// Tells the user log (and the program's) that the port's pass was left behind after `boundMs`.
+    static void tellLeftBehind(int boundMs);
 
     static std::atomic<int> s_endBoundMs;
 

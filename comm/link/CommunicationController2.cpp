@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -172,17 +173,65 @@ bool CommunicationController2::isUsing(const CommunicationControllerClient* clie
     return client && client == m_usedClient;
 }
 
+namespace {
+/// Takes `calling`'s lock within `boundMs`. Tried every millisecond rather than through a timed mutex,
+/// whose waits the thread checkers of the test builds do not all see.
+bool lockClientCall(std::unique_lock<std::mutex>& calling, int boundMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!calling.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+} // namespace
+
 bool CommunicationController2::cutOffClients(int boundMs)
 {
     if (isCalledFromWorker())
         return false;
-    std::unique_lock<std::timed_mutex> calling(m_clientCall, std::defer_lock);
-    if (!calling.try_lock_for(std::chrono::milliseconds(boundMs)))
+    std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+    if (!lockClientCall(calling, boundMs))
         return false;
     const bool running = isRunning();
     std::lock_guard<std::mutex> guard(m_lock);
     m_cutOffUpTo = m_registration;
     m_cutOffThreadRuns = running;
+    return true;
+}
+
+bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff)
+{
+    cutOff = false;
+    const auto inReplacedPass = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_usedClient && m_usedRegistration < m_registration && m_usedRegistration > m_cutOffUpTo;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (inReplacedPass())
+    {
+        if (std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (isCalledFromWorker())
+            return false;
+        std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+        if (!lockClientCall(calling, cutOffBoundMs))
+            return false;
+        const bool running = isRunning();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_cutOffUpTo = std::max(m_cutOffUpTo, m_registration - 1);
+        m_cutOffThreadRuns = running;
+        // The current client's start found the blocked thread there and did nothing.
+        m_startAfterCutOff = running && !m_stoppedFlag;
+        cutOff = true;
+        return false;
+    }
     return true;
 }
 
@@ -207,7 +256,7 @@ bool CommunicationController2::process()
     CommunicationControllerClient* client;
     CommunicationBase* transport;
     long registration;
-    std::unique_lock<std::timed_mutex> calling(m_clientCall);
+    std::unique_lock<std::mutex> calling(m_clientCall);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
@@ -220,6 +269,7 @@ bool CommunicationController2::process()
         if (client && registration <= m_cutOffUpTo)
             return false;
         m_usedClient = client;
+        m_usedRegistration = registration;
     }
     ClientInUse inUse(m_lock, m_usedClient);
     // Around each call into the port, which may block: false when the client was cut off meanwhile, and the
@@ -394,7 +444,7 @@ void CommunicationController2::finished()
     CommunicationBase* transport;
     bool ownEnd;
     bool startAgain = false;
-    std::unique_lock<std::timed_mutex> calling(m_clientCall);
+    std::unique_lock<std::mutex> calling(m_clientCall);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
@@ -425,6 +475,7 @@ void CommunicationController2::finished()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_usedClient = client;
+        m_usedRegistration = m_registration;
     }
     ClientInUse inUse(m_lock, m_usedClient);
     if (m_lastError != ERROR_NONE)

@@ -92,6 +92,12 @@ public:
     /// (the port's calls are made outside them); false when it did not, or when asked from the worker itself:
     /// the client may then still be called.
     bool cutOffClients(int boundMs);
+    /// Waits up to `boundMs` until the worker no longer runs a pass of a client that was replaced since; a
+    /// pass that still blocks in the port then is cut off like cutOffClients, from every client registered
+    /// before the current one (which starts once that pass has ended). False when the cut-off was needed:
+    /// `cutOff` tells whether it was made (not from the worker itself, nor inside a client's call that
+    /// outlasted `cutOffBoundMs`).
+    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff);
     /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
     /// (after its replacement the worker never takes it up again).
     bool isUsing(const CommunicationControllerClient* client) const;
@@ -109,7 +115,7 @@ private:
     CommunicationControllerErrorHandler* m_errorHandler;
     // Held by the worker across each of its calls into a client, let go for each call into the port (which
     // may block): a cut-off is made between two calls and seen before the next. Taken before m_lock.
-    std::timed_mutex m_clientCall;
+    std::mutex m_clientCall;
     // Guards the fields below: the GUI thread sets them while the worker reads them.
     mutable std::mutex m_lock;
     CommunicationControllerClient* m_client = nullptr;
@@ -126,6 +132,7 @@ private:
     // The client the worker's pass or end uses now (null between them); the last registration cut off
     // (-1: none); whether the thread cut off still ran then, and whether a start came while it did.
     CommunicationControllerClient* m_usedClient = nullptr;
+    long m_usedRegistration = -1;
     long m_cutOffUpTo = -1;
     bool m_cutOffThreadRuns = false;
     bool m_startAfterCutOff = false;

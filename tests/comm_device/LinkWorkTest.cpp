@@ -216,51 +216,71 @@ struct ShortEndBound
 
 } // namespace
 
-// A window closed while the link's worker is held in a port read that does not return: the close returns
-// while the read still blocks, the user is told, and when the port lets go nothing of the window is called,
-// its client is deleted only after the worker has let go of it, and the link's resume runs.
+// A window closed while the link's worker is held in a port read that does not return, with its client the
+// link's or replaced since (another window's, the device controller's): the close returns while the read
+// still blocks, the user is told, and when the port lets go nothing of the window is called, its client is
+// deleted only after the worker has let go of it, and the client registered after it runs.
 TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneOwner)
 {
     ShortEndBound bound(300);
-    ToldLog told;
-    UserLog::Scoped log(&told);
-    Witness witness;
-    HoldingLink link;
-    auto* window = new Window(&link, witness);
-    link.port.hold();
-    ASSERT_TRUE(window->link().run(new WindowsClient(window, witness, link.worker())));
-    ASSERT_TRUE(link.port.awaitBlocked()) << "the worker never reached the port's read";
-
-    // A port that never lets go would keep the test here for ever on a close that waits for it; this one
-    // lets go after a minute, so that such a close fails below instead.
-    std::mutex doneLock;
-    std::condition_variable doneChanged;
-    bool closed = false;
-    std::thread lastResort([&] {
-        std::unique_lock<std::mutex> guard(doneLock);
-        if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
-            link.port.letGo();
-    });
-    delete window;
-    const bool stillBlocked = link.port.blocked();
+    struct Case
     {
-        std::lock_guard<std::mutex> guard(doneLock);
-        closed = true;
+        const char* name;
+        bool replaced; ///< the window's client was replaced (and the replacement started) before the close
+    };
+    for (const Case& c : {Case{"the window's client is the link's", false},
+                          Case{"the window's client replaced before the close", true}})
+    {
+        SCOPED_TRACE(c.name);
+        ToldLog told;
+        UserLog::Scoped log(&told);
+        Witness witness;
+        HoldingLink link;
+        auto* window = new Window(&link, witness);
+        link.port.hold();
+        ASSERT_TRUE(window->link().run(new WindowsClient(window, witness, link.worker())));
+        ASSERT_TRUE(link.port.awaitBlocked()) << "the worker never reached the port's read";
+        if (c.replaced)
+        {
+            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses));
+            link.startCommControllerNow();
+        }
+
+        // A port that never lets go would keep the test here for ever on a close that waits for it; this
+        // one lets go after a minute, so that such a close fails below instead.
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(doneLock);
+            if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
+                link.port.letGo();
+        });
+        delete window;
+        const bool stillBlocked = link.port.blocked();
+        {
+            std::lock_guard<std::mutex> guard(doneLock);
+            closed = true;
+        }
+        doneChanged.notify_all();
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        EXPECT_EQ(told.errors.size(), 1u);
+        if (!told.errors.empty())
+            EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+        EXPECT_EQ(link.resumes, c.replaced ? 0 : 1)
+            << "the link goes back to the controller if it was the window's";
+
+        // The replaced client's deletion comes up on the loop; it waits for the worker.
+        runEventLoopFor(200);
+        EXPECT_FALSE(witness.clientDeleted) << "deleted while the worker's pass still held it";
+
+        link.port.letGo();
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return witness.clientDeleted.load() && link.resumedPasses > 0; }, WaitMs))
+            << "client deleted: " << witness.clientDeleted
+            << ", passes of the client after it: " << link.resumedPasses;
+        EXPECT_FALSE(witness.deletedWhileUsed);
+        EXPECT_EQ(witness.callsAfterOwnerGone, 0);
     }
-    doneChanged.notify_all();
-    lastResort.join();
-    EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
-    ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
-    EXPECT_EQ(link.resumes, 1);
-
-    // The replaced client's deletion comes up on the loop; it waits for the worker.
-    runEventLoopFor(200);
-    EXPECT_FALSE(witness.clientDeleted) << "deleted while the worker's pass still held it";
-
-    link.port.letGo();
-    EXPECT_TRUE(runEventLoopUntil([&] { return witness.clientDeleted.load() && link.resumedPasses > 0; }, WaitMs))
-        << "client deleted: " << witness.clientDeleted << ", passes of the resume: " << link.resumedPasses;
-    EXPECT_FALSE(witness.deletedWhileUsed);
-    EXPECT_EQ(witness.callsAfterOwnerGone, 0);
 }
