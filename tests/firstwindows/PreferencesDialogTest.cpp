@@ -792,14 +792,16 @@ TEST(PreferencesDialog, OkKeepsTheKeptProxyPasswordUnlessTheUserChangedTheField)
         bool answeredUnseen = false; ///< the held prompt is answered just before OK, in the same handler, so
                                      ///< that the window has not looked again
     };
-    // The locked keyring last: its unlock is the one prompt an answer may be lost for.
+    // The locked keyring last: its unlock is the one prompt an answer may be lost for. The row that answers
+    // the held prompt inside OK's handler comes before it: ended on that row, a second run of this test in
+    // the same process found the keyring's connection closed.
     const Case cases[] = {
         {"OK untouched once the keyring answered", true, nullptr, "kept-pass"},
         {"a new password typed", true, "new-pass", "new-pass"},
         {"the field cleared", true, "", nullptr},
-        {"OK untouched while the keyring is asked", false, nullptr, "kept-pass"},
         {"OK untouched, the keyring's answer in since the window last looked", false, nullptr, "kept-pass",
          true},
+        {"OK untouched while the keyring is asked", false, nullptr, "kept-pass"},
     };
     for (const Case& c : cases)
     {
