@@ -212,32 +212,38 @@ ProcessBase::~ProcessBase()
 
 void ProcessBase::stopForDestruction()
 {
-    std::shared_ptr<Worker> worker;
     bool running = false;
+    std::array<std::shared_ptr<Worker>, 2> workers;
     {
         std::lock_guard<std::recursive_mutex> guard(m_threadLock);
-        worker = m_worker;
+        // The worker whose finished() started the latest one may still be in its teardown, which calls the
+        // job (its finished(), and reset() after a stop that gave up): it is waited for like the latest.
+        workers = {m_chained, m_worker};
         running = m_thread != nullptr;
     }
-    if (!worker)
-        return;
-    worker->requestEnd();
-    std::unique_lock<std::mutex> guard(worker->lock);
-    worker->job = nullptr;
-    worker->changed.notify_all();
-    // The worker may be in a step or in its teardown (finished() of a job that is destroyed right
-    // after it posted its result); the job must not go away under it. On the worker itself (a job
-    // deleted from its own step or finished()) there is nothing to wait for.
-    if (worker->threadId == std::this_thread::get_id() || !worker->busy)
-        return;
-    if (running)
-        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() thread still running, asked it to end");
-    if (!worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return !worker->busy; }))
+    for (const std::shared_ptr<Worker>& worker : workers)
     {
-        guard.unlock();
-        Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() WAIT TO thread leaving its step");
-        guard.lock();
-        worker->changed.wait(guard, [&] { return !worker->busy; });
+        if (!worker)
+            continue;
+        worker->requestEnd();
+        std::unique_lock<std::mutex> guard(worker->lock);
+        worker->job = nullptr;
+        worker->changed.notify_all();
+        // The worker may be in a step or in its teardown (finished() of a job that is destroyed right
+        // after it posted its result); the job must not go away under it. On the worker itself (a job
+        // deleted from its own step or finished()) there is nothing to wait for.
+        if (worker->threadId == std::this_thread::get_id() || !worker->busy)
+            continue;
+        if (running)
+            Logger::logf(LOG_MESSAGE,
+                         "ProcessBase::stopForDestruction() thread still running, asked it to end");
+        if (!worker->changed.wait_for(guard, StopPolls * PollInterval, [&] { return !worker->busy; }))
+        {
+            guard.unlock();
+            Logger::logf(LOG_MESSAGE, "ProcessBase::stopForDestruction() WAIT TO thread leaving its step");
+            guard.lock();
+            worker->changed.wait(guard, [&] { return !worker->busy; });
+        }
     }
 }
 

@@ -617,7 +617,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     const bool lost = !timedOut;
     // What stopped the operation, and which one it was, goes to the log, to getFailureReason() and to the
     // box: nothing was cancelled, and a patch check is no verify.
-    const wxString what = linkStopText(m_operation, event.GetId());
+    wxString what = linkStopText(m_operation, event.GetId());
+    // A verify that gave up says why (its bootloader answered too late, or stopped answering).
+    const wxString reason = timedOut && m_operation != OP_UPLOAD ? event.getReason() : wxString();
+    if (!reason.empty())
+        what = what.BeforeFirst(':') + ": " + reason + ".";
     notify(what, "Communication Error", wxOK | wxICON_ERROR);
     m_restartByTimeout = timedOut;
     if (m_operation == OP_UPLOAD)
@@ -628,8 +632,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     }
     else
     {
-        // A verify the link ended compared nothing: its windows must not read it as a different flash.
+        // A verify the link ended compared nothing: its windows must not read it as a different flash. Why a
+        // verify gave up travels in the notice's message, for the windows that tell it.
         FirmwareVerifyEvent notice(FirmwareVerifyEvent::DISCONNECTED);
+        if (!reason.empty())
+            notice.SetMessage(reason);
         fail(lost ? wxString("Device disconnected.") : what, notice);
     }
     m_restartByTimeout = false;

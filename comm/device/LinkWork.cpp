@@ -1,9 +1,46 @@
 #include "comm/device/LinkWork.h"
 
 #include "comm/device/QuorDeviceControllerBase.h"
-#include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/Logger.h"
+#include "config/UserLog.h"
+
+std::atomic<int> LinkWork::s_endBoundMs{LinkWork::EndBoundMs};
+
+void LinkWork::setEndBound(int ms)
+{
+    s_endBoundMs = ms > 0 ? ms : EndBoundMs;
+}
+
+void LinkWork::tellLeftBehind(int boundMs)
+{
+    const wxString told = wxString::Format(
+        "The ECU's port has not answered for %d s: what was running on the link is left behind, and the link "
+        "looks for the ECU again once the port answers. If it stays silent, unplug the adapter.",
+        (boundMs + 999) / 1000);
+    Logger::log(LOG_ERROR, "LinkWork::end(): " + told);
+    UserLog::uLog(UL_ERROR, told);
+}
+
+void LinkWork::endReplacedPass()
+{
+    CommunicationController2* worker = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (QuorDeviceControllerBase* controller = liveController())
+            worker = controller->m_commController;
+    }
+    if (!worker || worker->isCalledFromWorker())
+        return;
+    // The client registered since has not stopped the worker: a pass of the replaced one (this one's, as
+    // likely as not) may still run, and calls its listener when it ends.
+    const int boundMs = s_endBoundMs;
+    bool cutOff = false;
+    for (int wait = boundMs; !worker->awaitReplacedPass(wait, CutOffBoundMs, cutOff) && !cutOff; wait = 0)
+        LOG_HERE("the link's worker is inside a replaced client's own step; waiting for it to return");
+    if (cutOff)
+        tellLeftBehind(boundMs);
+}
 
 LinkWork::LinkWork(QuorDeviceControllerBase* controller)
 {
@@ -73,7 +110,10 @@ void LinkWork::end()
     }
     // From here on no run() registers a client: the last one is the last there will be.
     if (!holdsLink())
+    {
+        endReplacedPass();
         return;
+    }
     CommunicationController2* worker = m_controller->m_commController;
     if (worker && worker->isCalledFromWorker())
     {
@@ -81,10 +121,18 @@ void LinkWork::end()
             "ended from the link's own worker: its client runs on until the device controller replaces it");
         return;
     }
-    // A pass is bounded by the port's read time-out, so the wait ends; until it does, the client may still
-    // call its listener, which must not be gone.
-    while (worker && !worker->stopAndAwaitEnd(WorkerWait::BoundMs))
-        LOG_HERE("the link's worker is still in its client's step; waiting for it to let go");
-    LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
+    // A pass is bounded by the port's read time-out, so the wait normally ends well inside its bound. A port
+    // whose read blocks beyond it keeps the worker in that pass: the worker is then cut off from every client
+    // registered so far (this one's among them), so that nothing of them is called when the port lets go,
+    // and the clients stay with the device controller until the worker has let go of them.
+    const int boundMs = s_endBoundMs;
+    if (worker && !worker->stopAndAwaitEnd(boundMs))
+    {
+        while (!worker->cutOffClients(CutOffBoundMs))
+            LOG_HERE("the link's worker is inside its client's own step; waiting for it to return");
+        tellLeftBehind(boundMs);
+    }
+    else
+        LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
     m_controller->resume(0);
 }

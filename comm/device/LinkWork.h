@@ -3,6 +3,7 @@
 // the owner must not go while one of them can still run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,24 @@ class QuorDeviceControllerBase;
 
 /// The owner starts every client whose listener it is through run(), and its destructor calls end() before
 /// anything those clients call is destroyed. end() leaves nothing running that calls into the owner: while
-/// one of its clients is the link's, the worker is stopped and waited for until it has let go of it, and the
-/// link goes back to the device controller, which finds and connects the device anew (resume). After end(),
+/// one of its clients is the link's, the worker is stopped and waited for, up to EndBoundMs, until it has let
+/// go of it, and the link goes back to the device controller, which finds and connects the device anew
+/// (resume). A worker still in its pass after the bound (a port read that blocks) is cut off from the
+/// owner's clients: it calls none of them again, the device controller keeps them until the worker has let
+/// go, the user is told, and the resume runs once the port lets go. When the owner's client was replaced
+/// since, a pass of a replaced client still running is waited for and cut off the same way. After end(),
 /// run() starts nothing: a report that reaches the owner from the worker meanwhile leads nowhere.
 class LinkWork
 {
 public:
+    /// How long end() waits for the worker to end its pass unless set otherwise (a read of the port is far
+    /// shorter).
+    static constexpr int EndBoundMs = 20000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores EndBoundMs.
+    static void setEndBound(int ms);
+    /// How long each look waits for a call into a client under way to return (its own code, never the port).
+    static constexpr int CutOffBoundMs = 1000;
+
     /// `controller` may go before the work does (it is not used after it has gone).
     explicit LinkWork(QuorDeviceControllerBase* controller = nullptr);
     ~LinkWork();
@@ -42,6 +55,13 @@ public:
 private:
     /// The controller while it exists, else null (m_lock held).
     QuorDeviceControllerBase* liveController() const;
+    /// end() of work whose last client was replaced since: a pass of a replaced client that still blocks
+    /// in the port after the bound is cut off like the link's own.
+    void endReplacedPass();
+    /// Tells the user log (and the program's) that the port's pass was left behind after `boundMs`.
+    static void tellLeftBehind(int boundMs);
+
+    static std::atomic<int> s_endBoundMs;
 
     QuorDeviceControllerBase* m_controller;
     std::weak_ptr<const bool> m_controllerLifetime;

@@ -351,10 +351,11 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent& event)
         QueueEvent(again);
         return;
     }
-    // A worker still running the replaced client ends before that client is deleted.
+    // A worker still running the replaced client ends before that client is deleted; one whose pass blocks in
+    // the port beyond the stop's wait keeps it until it has let go.
     if (m_commController->isRunning())
         m_commController->stop();
-    delete m_previousClient;
+    retire(m_previousClient);
     m_previousClient = nullptr;
     deleteRetiredClients();
     Logger::logf(LOG_MESSAGE, "m_isWorking: %d", m_isWorking ? 1 : 0);
@@ -365,7 +366,8 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent& event)
     else
     {
         m_commController->registerClient(nullptr);
-        delete exchangeClient(nullptr);
+        retire(exchangeClient(nullptr));
+        deleteRetiredClients();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "comm/device/QuorDeviceControllerBase.h"
 
 #include "comm/link/CommunicationController2.h"
+#include "common/Logger.h"
 #include "common/ProcessBase.h"
 
 wxDEFINE_EVENT(QDC_DELETE_RETIRED_CLIENTS, wxThreadEvent);
@@ -8,11 +9,16 @@ wxDEFINE_EVENT(QDC_DELETE_RETIRED_CLIENTS, wxThreadEvent);
 QuorDeviceControllerBase::QuorDeviceControllerBase()
 {
     Bind(QDC_DELETE_RETIRED_CLIENTS, &QuorDeviceControllerBase::onDeleteRetired, this);
+    Bind(wxEVT_TIMER, &QuorDeviceControllerBase::onRetiredTimer, this, RetiredTimerId);
 }
 
 QuorDeviceControllerBase::~QuorDeviceControllerBase()
 {
     Unbind(QDC_DELETE_RETIRED_CLIENTS, &QuorDeviceControllerBase::onDeleteRetired, this);
+    Unbind(wxEVT_TIMER, &QuorDeviceControllerBase::onRetiredTimer, this, RetiredTimerId);
+    m_retiredTimer.Stop();
+    // The concrete controller has destroyed its worker (which waits until its thread has left every client).
+    m_commController = nullptr;
     deleteRetiredClients();
 }
 
@@ -64,10 +70,36 @@ void QuorDeviceControllerBase::startCommControllerNow()
 void QuorDeviceControllerBase::deleteRetiredClients()
 {
     std::vector<std::unique_ptr<CommunicationControllerClient>> retired;
+    bool kept = false;
     {
         std::lock_guard<std::mutex> guard(m_retiredLock);
         retired.swap(m_retired);
+        // A replaced client is never taken up by the worker again: once it does not use it, it never will.
+        for (auto& client : retired)
+            if (m_commController && m_commController->isUsing(client.get()))
+            {
+                m_retired.push_back(std::move(client));
+                kept = true;
+            }
     }
+    if (kept && !m_keptTold)
+        Logger::log(LOG_MESSAGE,
+                    "QuorDeviceController - a replaced client is kept until the link's worker has "
+                    "let go of it");
+    m_keptTold = kept;
+    if (kept && !m_retiredTimer.IsRunning())
+        m_retiredTimer.StartOnce(RetiredRetryMs);
+}
+
+size_t QuorDeviceControllerBase::retiredCount()
+{
+    std::lock_guard<std::mutex> guard(m_retiredLock);
+    return m_retired.size();
+}
+
+void QuorDeviceControllerBase::onRetiredTimer(wxTimerEvent&)
+{
+    deleteRetiredClients();
 }
 
 void QuorDeviceControllerBase::retire(CommunicationControllerClient* client)

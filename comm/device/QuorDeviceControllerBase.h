@@ -7,6 +7,7 @@
 #include "comm/link/CommunicationControllerClient.h"
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <memory>
@@ -102,13 +103,22 @@ protected:
     /// that they reach the ECU after the operation that replaced it; nothing here.
     virtual void keepUnsentWrites(CommunicationControllerClient*) {}
 
-    /// Deletes the clients replaced through registerClient (GUI thread).
+    /// Deletes the replaced clients the link's worker no longer uses (GUI thread); one it still uses (a pass
+    /// blocked in the port) is looked at again every RetiredRetryMs until the worker has let go of it. With
+    /// no worker (it is gone), every one.
     void deleteRetiredClients();
     /// Keeps a replaced client until the next deletion on the GUI thread (null is ignored).
     void retire(CommunicationControllerClient* client);
 
+public:
+    static constexpr int RetiredTimerId = 5106;
+    static constexpr int RetiredRetryMs = 50;
+    /// Replaced clients not yet deleted.
+    size_t retiredCount();
+
 private:
     void onDeleteRetired(wxThreadEvent&);
+    void onRetiredTimer(wxTimerEvent&);
 
     std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
     mutable std::mutex m_clientLock;
@@ -116,4 +126,6 @@ private:
     std::uint64_t m_registrations = 0;
     std::mutex m_retiredLock;
     std::vector<std::unique_ptr<CommunicationControllerClient>> m_retired;
+    wxTimer m_retiredTimer{this, RetiredTimerId};
+    bool m_keptTold = false;
 };

@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -166,12 +167,96 @@ wxString failedStep(const char* step, const CommunicationBase& transport,
 }
 } // namespace
 
+bool CommunicationController2::isUsing(const CommunicationControllerClient* client) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return client && client == m_usedClient;
+}
+
+namespace {
+/// Takes `calling`'s lock within `boundMs`. Tried every millisecond rather than through a timed mutex,
+/// whose waits the thread checkers of the test builds do not all see.
+bool lockClientCall(std::unique_lock<std::mutex>& calling, int boundMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!calling.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+} // namespace
+
+bool CommunicationController2::cutOffClients(int boundMs)
+{
+    if (isCalledFromWorker())
+        return false;
+    std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+    if (!lockClientCall(calling, boundMs))
+        return false;
+    const bool running = isRunning();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cutOffUpTo = m_registration;
+    m_cutOffThreadRuns = running;
+    return true;
+}
+
+bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff)
+{
+    cutOff = false;
+    const auto inReplacedPass = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_usedClient && m_usedRegistration < m_registration && m_usedRegistration > m_cutOffUpTo;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (inReplacedPass())
+    {
+        if (std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (isCalledFromWorker())
+            return false;
+        std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+        if (!lockClientCall(calling, cutOffBoundMs))
+            return false;
+        const bool running = isRunning();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_cutOffUpTo = std::max(m_cutOffUpTo, m_registration - 1);
+        m_cutOffThreadRuns = running;
+        // The current client's start found the blocked thread there and did nothing.
+        m_startAfterCutOff = running && !m_stoppedFlag;
+        cutOff = true;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+/// Clears the worker's client in use when its pass or end returns.
+struct ClientInUse
+{
+    ClientInUse(std::mutex& lock, CommunicationControllerClient*& used) : lock(lock), used(used) {}
+    ~ClientInUse()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        used = nullptr;
+    }
+    std::mutex& lock;
+    CommunicationControllerClient*& used;
+};
+} // namespace
+
 bool CommunicationController2::process()
 {
     // One client and one transport for the whole pass, whatever the GUI thread registers meanwhile.
     CommunicationControllerClient* client;
     CommunicationBase* transport;
     long registration;
+    std::unique_lock<std::mutex> calling(m_clientCall);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
@@ -181,7 +266,20 @@ bool CommunicationController2::process()
         // its predecessor's last pass and taken over there): nothing is left to run, nor to report.
         if (client && registration == m_endedRegistration)
             return false;
+        if (client && registration <= m_cutOffUpTo)
+            return false;
+        m_usedClient = client;
+        m_usedRegistration = registration;
     }
+    ClientInUse inUse(m_lock, m_usedClient);
+    // Around each call into the port, which may block: false when the client was cut off meanwhile, and the
+    // pass then ends without calling it again.
+    const auto intoPort = [&] { calling.unlock(); };
+    const auto backFromPort = [&] {
+        calling.lock();
+        std::lock_guard<std::mutex> guard(m_lock);
+        return registration > m_cutOffUpTo;
+    };
     if (!client || !transport)
     {
         Logger::log(LOG_MESSAGE,
@@ -196,7 +294,12 @@ bool CommunicationController2::process()
         client->startProcess();
         step = "opening the port";
         if (!transport->IsOpen())
+        {
+            intoPort();
             transport->open();
+            if (!backFromPort())
+                return false;
+        }
 
         bool clearing = false;
         unsigned pause = 0;
@@ -215,6 +318,7 @@ bool CommunicationController2::process()
         }
         if (clearing)
         {
+            intoPort();
             if (pause != 0)
                 sleepMs(pause);
             step = "clearing the line";
@@ -238,20 +342,28 @@ bool CommunicationController2::process()
         if (length > 0)
         {
             step = "sending the request";
-            transport->SendString(m_sendBuffer, static_cast<unsigned>(length));
             const int delay = client->getInterWriteDelay();
+            intoPort();
+            transport->SendString(m_sendBuffer, static_cast<unsigned>(length));
             if (delay > 0)
                 sleepMs(static_cast<unsigned>(delay));
+            if (!backFromPort())
+                return false;
         }
 
         m_receiveBuffer[0] = 0;
         step = "reading the answer";
+        intoPort();
         const int count = transport->Read(m_receiveBuffer, ReadChunk);
+        const bool stillItsClient = backFromPort();
         if (count < 0)
         {
+            // The port failed: told to the owner at the end of the run, to the client only if not cut off.
             m_lastError = ERROR_READ;
             return false;
         }
+        if (!stillItsClient)
+            return false;
         step = "handing the answer to the client";
         if (count == 0)
             client->read(m_receiveBuffer, 0);
@@ -278,6 +390,7 @@ bool CommunicationController2::process()
         if (due > 0)
         {
             step = "waiting for the rest of the answer";
+            intoPort();
             transport->awaitBytes(static_cast<unsigned>(due), MaxAnswerWaitMs);
         }
         return true;
@@ -304,6 +417,12 @@ bool CommunicationController2::process()
 
 void CommunicationController2::start(int)
 {
+    {
+        // A thread whose clients were cut off may still block in the port, and the start below would then do
+        // nothing: that thread's end starts the worker anew.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_startAfterCutOff = m_cutOffThreadRuns;
+    }
     m_stoppedFlag = false;
     m_lastError = ERROR_NONE;
     ProcessBase::start(50);
@@ -311,6 +430,10 @@ void CommunicationController2::start(int)
 
 void CommunicationController2::stop()
 {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_startAfterCutOff = false;
+    }
     m_stoppedFlag = true;
     ProcessBase::stop();
 }
@@ -320,6 +443,8 @@ void CommunicationController2::finished()
     CommunicationControllerClient* client;
     CommunicationBase* transport;
     bool ownEnd;
+    bool startAgain = false;
+    std::unique_lock<std::mutex> calling(m_clientCall);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
@@ -328,7 +453,31 @@ void CommunicationController2::finished()
         ownEnd = m_registration == m_endedRegistration && m_reportedRegistration != m_registration;
         if (ownEnd && m_lastError == ERROR_NONE && !m_stoppedFlag)
             m_reportedRegistration = m_registration;
+        if (m_registration <= m_cutOffUpTo)
+            client = nullptr;
+        if (m_cutOffThreadRuns)
+        {
+            startAgain = m_startAfterCutOff && client && !m_stoppedFlag && m_lastError == ERROR_NONE;
+            m_cutOffThreadRuns = false;
+            m_startAfterCutOff = false;
+        }
     }
+    if (startAgain)
+    {
+        // The start asked while the cut-off pass blocked in the port, for the client registered since.
+        Logger::log(LOG_MESSAGE,
+                    "CommunicationController2: the port let go of the pass whose clients were cut "
+                    "off; the client registered since starts now");
+        calling.unlock();
+        start(50);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_usedClient = client;
+        m_usedRegistration = m_registration;
+    }
+    ClientInUse inUse(m_lock, m_usedClient);
     if (m_lastError != ERROR_NONE)
     {
         if (client)

@@ -85,6 +85,23 @@ public:
     /// a client registered since has not run, and the start that follows its registration runs it.
     void finished() override;
 
+    /// Cuts the worker off from every client registered so far: it calls none of them again. A pass that is
+    /// blocked in the port returns without handing its client what came, and the end of that run reports
+    /// nothing of them; a start asked for a client registered afterwards while that pass still blocks is
+    /// carried out when it has ended. Waits up to `boundMs` for a call into a client under way to return
+    /// (the port's calls are made outside them); false when it did not, or when asked from the worker itself:
+    /// the client may then still be called.
+    bool cutOffClients(int boundMs);
+    /// Waits up to `boundMs` until the worker no longer runs a pass of a client that was replaced since; a
+    /// pass that still blocks in the port then is cut off like cutOffClients, from every client registered
+    /// before the current one (which starts once that pass has ended). False when the cut-off was needed:
+    /// `cutOff` tells whether it was made (not from the worker itself, nor inside a client's call that
+    /// outlasted `cutOffBoundMs`).
+    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff);
+    /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
+    /// (after its replacement the worker never takes it up again).
+    bool isUsing(const CommunicationControllerClient* client) const;
+
     bool error() const { return m_lastError != ERROR_NONE; }
     int lastError() const { return m_lastError; }
 
@@ -96,6 +113,9 @@ private:
     unsigned char m_sendBuffer[256] = {};
 
     CommunicationControllerErrorHandler* m_errorHandler;
+    // Held by the worker across each of its calls into a client, let go for each call into the port (which
+    // may block): a cut-off is made between two calls and seen before the next. Taken before m_lock.
+    std::mutex m_clientCall;
     // Guards the fields below: the GUI thread sets them while the worker reads them.
     mutable std::mutex m_lock;
     CommunicationControllerClient* m_client = nullptr;
@@ -109,6 +129,13 @@ private:
     long m_registration = 0;
     long m_endedRegistration = -1;
     long m_reportedRegistration = -1;
+    // The client the worker's pass or end uses now (null between them); the last registration cut off
+    // (-1: none); whether the thread cut off still ran then, and whether a start came while it did.
+    CommunicationControllerClient* m_usedClient = nullptr;
+    long m_usedRegistration = -1;
+    long m_cutOffUpTo = -1;
+    bool m_cutOffThreadRuns = false;
+    bool m_startAfterCutOff = false;
 
     std::atomic<int> m_lastError{ERROR_NONE};
     std::atomic<bool> m_stoppedFlag{false};

@@ -287,4 +287,7 @@ class FirmwareVerifierListener
 public:
     virtual ~FirmwareVerifierListener() = default;
     virtual void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) = 0;
+    /// Told, on the link's worker thread, just before the time-out that ends a verify which gave up: why,
+    /// in the user's words (the bootloader's answers came too late, or it stopped answering).
+    virtual void OnFirmwareVerifyGaveUp(const wxString& reason) {}
 };

@@ -156,7 +156,9 @@ void FirmwareTransferDialog::OnVerify(FirmwareVerifyEvent& event)
         break;
     }
     case FirmwareVerifyEvent::DISCONNECTED:
-        end("Firmware verify failed: the link to the ECU was lost.");
+        // A verify that gave up on a link that is there says why; only one without a reason lost its link.
+        end(event.GetMessage().empty() ? wxString("Firmware verify failed: the link to the ECU was lost.")
+                                       : "Firmware verify failed: " + event.GetMessage() + ".");
         break;
     default:
         break;

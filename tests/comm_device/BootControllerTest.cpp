@@ -39,10 +39,14 @@ public:
     {
         Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& e) { verifies.push_back(e.GetId()); });
         Bind(wxEVT_FIRMWARE_UPLOAD, [this](FirmwareUploadEvent& e) { uploads.push_back(e.GetId()); });
-        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { communication.push_back(e.GetId()); });
+        Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+            communication.push_back(e.GetId());
+            reasons.push_back(e.getReason());
+        });
         Bind(wxEVT_INPUT, [this](InputEvent& e) { inputs.push_back(e.GetPacket().getType()); });
     }
     std::vector<int> verifies, uploads, communication, inputs;
+    std::vector<wxString> reasons;
 };
 
 std::unique_ptr<FirmwareData> image(const std::vector<unsigned>& pages)
@@ -85,6 +89,27 @@ TEST(BootController, UploadThenVerifyInBootMode)
               std::vector<int>({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::PAGE_VERIFIED,
                                 FirmwareVerifyEvent::SUCCEEDED}));
     EXPECT_TRUE(sink.communication.empty());
+}
+
+// A bootloader whose every checksum comes later than the link's time-out: the verify ends with the time-out,
+// and its reason says that the answers came late; nothing tells the link lost.
+TEST(BootController, AVerifyWhoseChecksumsComeLaterThanTheTimeOutEndsSayingSo)
+{
+    SimPty pty;
+    SimBootloader boot(pty, {});
+    boot.setChecksumDelayMs(450);
+    PtyDeviceController device = bootDevice(pty);
+    EventSink sink;
+    FirmwareVerifyController controller(&device, &sink);
+    std::unique_ptr<FirmwareData> firmware = image({4});
+    controller.verify(firmware.get());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 60000))
+        << "the verify never ended";
+    EXPECT_EQ(sink.communication, std::vector<int>({CommunicationEvent::TIMEOUT}));
+    EXPECT_TRUE(
+        sink.reasons[0].StartsWith("the bootloader answered later than the link's time-out of 300 ms"))
+        << sink.reasons[0];
+    EXPECT_TRUE(sink.verifies.empty());
 }
 
 TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>
@@ -161,8 +162,9 @@ TEST(BootPatch, VerifierWaitsForALostBootloaderAndResumes)
     boot.setSilent(true);
     BootRecorder recorder;
     FirmwareVerifier verifier(&recorder, &recorder, &image, NTCFinder());
+    // Back once the verifier has told the link lost (a few probes that nothing answered).
     std::thread wake([&] {
-        for (int i = 0; i < 500 && boot.commands().size() < 3; ++i)
+        for (int i = 0; i < 6000 && !recorder.toldVerify(FirmwareVerifyEvent::DISCONNECTED); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         boot.setSilent(false);
     });
@@ -176,6 +178,62 @@ TEST(BootPatch, VerifierWaitsForALostBootloaderAndResumes)
     EXPECT_EQ(commands[1], "S");
     EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
               std::vector<std::string>({"A 0380", "Dll"}));
+}
+
+// A bootloader that answers later than the link's time-out is there: the verifier probes it and tries the
+// page again, a few times, and then ends saying that the answers came late (not that the link was lost, nor
+// asking for ever); one probe answered late is no lost link, and the verify goes on to its result.
+TEST(BootPatch, AVerifierOnALinkSlowerThanItsTimeOutEndsWithinBoundedProbesAndNeverCallsItLost)
+{
+    FirmwareData image(ECUInfo::DEVICE_K7);
+    const std::vector<unsigned char> bytes = filled(0x10);
+    image.setPageData(7, 0, bytes.data(), 256);
+    const auto count = [](const std::vector<std::string>& commands, const std::string& command) {
+        return static_cast<unsigned>(std::count(commands.begin(), commands.end(), command));
+    };
+    // runClient's time-out is 300 ms.
+    {
+        SCOPED_TRACE("every checksum answer late");
+        SimPty pty;
+        SimBootloader boot(pty, {});
+        boot.setPage(7, bytes);
+        boot.setChecksumDelayMs(450);
+        BootRecorder recorder;
+        FirmwareVerifier verifier(&recorder, &recorder, &image, NTCFinder());
+        ASSERT_TRUE(runClient(pty, verifier))
+            << "the verify never ended; probes: " << count(boot.commands(), "S");
+        EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_ANSWERS_LATE);
+        EXPECT_EQ(count(boot.commands(), "S"), FirmwareVerifier::MaxLateTries);
+        EXPECT_EQ(count(boot.commands(), "Dll"), FirmwareVerifier::MaxLateTries);
+        EXPECT_EQ(recorder.verifies, Kinds()) << "no page verified, no link told lost";
+        EXPECT_EQ(recorder.timeouts, 1);
+        ASSERT_EQ(recorder.gaveUp.size(), 1u);
+        EXPECT_EQ(recorder.gaveUp[0],
+                  "the bootloader answered later than the link's time-out of 300 ms: page 1 "
+                  "of 1 was asked 3 times and its checksum never came in time");
+    }
+    {
+        SCOPED_TRACE("one checksum so late that the probe after it is answered late too");
+        SimPty pty;
+        SimBootloader boot(pty, {});
+        boot.setPage(7, bytes);
+        // The probe's answer waits behind the checksum's: it comes after the probe's own time-out.
+        boot.setChecksumDelayMs(1000);
+        BootRecorder recorder;
+        FirmwareVerifier verifier(&recorder, &recorder, &image, NTCFinder());
+        std::thread onTime([&] {
+            for (int i = 0; i < 6000 && count(boot.commands(), "S") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            boot.setChecksumDelayMs(0);
+        });
+        const bool ended = runClient(pty, verifier);
+        onTime.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(recorder.verifies,
+                  Kinds({FirmwareVerifyEvent::PAGE_VERIFIED, FirmwareVerifyEvent::SUCCEEDED}));
+        EXPECT_EQ(verifier.getResult(), FirmwareVerifier::RESULT_SUCCEEDED);
+        EXPECT_EQ(recorder.timeouts, 0);
+    }
 }
 
 TEST(BootPatch, AbortEndsAWaitingVerifierWithATimeOut)

@@ -6,6 +6,7 @@
 #include "common/DeviceEvents.h"
 #include "firmware/id/FirmwareInfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -113,7 +114,18 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         detected.push_back(info);
     }
+    void OnFirmwareVerifyGaveUp(const wxString& reason) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        gaveUp.push_back(reason.ToStdString());
+    }
     void OnTimeout() override { ++timeouts; }
+
+    bool toldVerify(int kind) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::find(verifies.begin(), verifies.end(), kind) != verifies.end();
+    }
 
     int countUploads(int kind) const
     {
@@ -128,6 +140,7 @@ public:
     std::vector<int> uploadIndexes;
     std::vector<int> verifies;
     std::vector<std::string> verifyTexts;
+    std::vector<std::string> gaveUp;
     std::vector<FirmwareInfo> detected;
     std::atomic<int> timeouts{0};
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -191,42 +192,60 @@ TEST(CommunicationWorker, AClientThatEndsItsLinkHasThePortsUnsentOutputDroppedBe
 // An owner that puts in the next client on a result the running one posted from inside its last pass (an
 // EEPROM read's data, which starts the write) does so while that pass still runs: the newcomer is run by the
 // same worker, and the end reported is its own, once, after it ran; the client it replaced reports nothing.
+// The owner's start comes from another thread without knowing how far the worker is, or from the worker
+// itself (a report's handler that registers and starts on the worker's thread): that start finds the
+// worker's thread still there and starts nothing, so only the worker's own taking over runs the newcomer.
 TEST(CommunicationWorker, AClientPutInDuringItsPredecessorsLastPassRunsAndAloneReportsItsEnd)
 {
-    /// Ends after its one pass, which waits inside read() until the test has put the next client in.
+    /// Ends after its one pass, in whose read() the next client is put in (and, on the worker, started).
     class HandingOver : public TestClientRecorder
     {
     public:
-        HandingOver(std::promise<void>& inPass, std::shared_future<void> replaced)
-            : TestClientRecorder(1), m_inPass(inPass), m_replaced(std::move(replaced))
-        {
-        }
+        HandingOver(std::function<void()> inPass) : TestClientRecorder(1), m_inPass(std::move(inPass)) {}
         void read(unsigned char* data, int length) override
         {
             TestClientRecorder::read(data, length);
-            m_inPass.set_value();
-            m_replaced.wait_for(std::chrono::milliseconds(WaitMs));
+            m_inPass();
         }
 
     private:
-        std::promise<void>& m_inPass;
-        std::shared_future<void> m_replaced;
+        std::function<void()> m_inPass;
     };
-    RecordingTransport transport;
-    std::promise<void> inPass;
-    std::promise<void> replaced;
-    HandingOver first(inPass, replaced.get_future().share());
-    TestClientRecorder next(2);
-    CommunicationController2 worker(nullptr, &first, &transport);
-    worker.start(50);
-    ASSERT_EQ(inPass.get_future().wait_for(std::chrono::milliseconds(WaitMs)), std::future_status::ready);
-    worker.registerClient(&next);
-    replaced.set_value();
-    // As an owner starts the client it registered, without knowing how far the worker is.
-    worker.start(50);
-    ASSERT_TRUE(waitUntilIdle(worker));
-    EXPECT_EQ(first.calls(), pass(0)) << "the replaced client is told nothing";
-    EXPECT_EQ(next.calls(), join({pass(0), pass(0), {"F"}}));
+    for (const bool startedOnTheWorker : {false, true})
+    {
+        SCOPED_TRACE(startedOnTheWorker ? "put in and started on the worker, inside the pass"
+                                        : "put in inside the pass, started from the owner's thread");
+        RecordingTransport transport;
+        std::promise<void> inPass;
+        std::promise<void> replaced;
+        std::shared_future<void> replacedDone = replaced.get_future().share();
+        TestClientRecorder next(2);
+        CommunicationController2* owner = nullptr;
+        HandingOver first([&] {
+            if (startedOnTheWorker)
+            {
+                owner->registerClient(&next);
+                owner->start(50);
+                return;
+            }
+            inPass.set_value();
+            replacedDone.wait_for(std::chrono::milliseconds(WaitMs));
+        });
+        CommunicationController2 worker(nullptr, &first, &transport);
+        owner = &worker;
+        worker.start(50);
+        if (!startedOnTheWorker)
+        {
+            ASSERT_EQ(inPass.get_future().wait_for(std::chrono::milliseconds(WaitMs)),
+                      std::future_status::ready);
+            worker.registerClient(&next);
+            replaced.set_value();
+            worker.start(50);
+        }
+        ASSERT_TRUE(waitUntilIdle(worker));
+        EXPECT_EQ(first.calls(), pass(0)) << "the replaced client is told nothing";
+        EXPECT_EQ(next.calls(), join({pass(0), pass(0), {"F"}}));
+    }
 }
 
 TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)

@@ -23,6 +23,9 @@
 #include "tests/support/ToolkitWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -862,7 +865,9 @@ TEST(PreferencesDialog, OkWhileTheKeyringAsksTheUserKeepsTheWindowsAnswering)
 // the field as the window showed it keeps the kept password where it is and the settings pointing to it,
 // whether the keyring answered before (the field then shows the password) or not; only a field the user
 // changed replaces it or, cleared, erases it. The empty field used to count as a cleared password once the
-// keyring had answered, and OK erased the kept one.
+// keyring had answered, and OK erased the kept one. The window looks for the keyring's answer every 100 ms:
+// an OK that comes after the answer and before the window's next look finds the field still empty while the
+// store knows the kept password, and that empty field is no clearing either.
 TEST(PreferencesDialog, OkKeepsTheKeptProxyPasswordUnlessTheUserChangedTheField)
 {
     if (!PrivateKeyring::keyringInstalled())
@@ -885,12 +890,18 @@ TEST(PreferencesDialog, OkKeepsTheKeptProxyPasswordUnlessTheUserChangedTheField)
                             ///< after
         const char* typed;  ///< what the user leaves in the field; null: the field as the window showed it
         const char* kept;   ///< what the keyring keeps after OK; null: nothing
+        bool answeredUnseen = false; ///< the held prompt is answered just before OK, in the same handler, so
+                                     ///< that the window has not looked again
     };
-    // The locked keyring last: its unlock is the one prompt an answer may be lost for.
+    // The locked keyring last: its unlock is the one prompt an answer may be lost for. The row that answers
+    // the held prompt inside OK's handler comes before it: ended on that row, a second run of this test in
+    // the same process found the keyring's connection closed.
     const Case cases[] = {
         {"OK untouched once the keyring answered", true, nullptr, "kept-pass"},
         {"a new password typed", true, "new-pass", "new-pass"},
         {"the field cleared", true, "", nullptr},
+        {"OK untouched, the keyring's answer in since the window last looked", false, nullptr, "kept-pass",
+         true},
         {"OK untouched while the keyring is asked", false, nullptr, "kept-pass"},
     };
     for (const Case& c : cases)
@@ -944,7 +955,19 @@ TEST(PreferencesDialog, OkKeepsTheKeptProxyPasswordUnlessTheUserChangedTheField)
         }
         if (c.typed)
             field->ChangeValue(c.typed);
-        p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+        p.dialog->CallAfter([&] {
+            if (c.answeredUnseen)
+            {
+                prompts->answer();
+                // The store's own thread takes the answer; the window's loop does not run meanwhile.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (QDPreferences::SecretAwaited() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_FALSE(QDPreferences::SecretAwaited()) << keyring.log();
+                EXPECT_EQ(field->GetValue(), "") << "the window has not shown the answer yet";
+            }
+            p.press(QDPreferencesDialog::ID_OK);
+        });
         EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
         if (prompts)
             prompts->answer();

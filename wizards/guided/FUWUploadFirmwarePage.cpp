@@ -35,10 +35,20 @@ public:
         Logger::log(LOG_MESSAGE, "Firmware verify: " + event.ToString());
         post(event);
     }
+    void OnFirmwareVerifyGaveUp(const wxString& reason) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_reason = reason;
+    }
     void OnTimeout() override
     {
         Logger::log(LOG_WARNING, "Firmware upload or verify timed out");
         CommunicationEvent event(CommunicationEvent::TIMEOUT);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            event.setReason(m_reason);
+            m_reason.clear();
+        }
         post(event);
     }
     void detach()
@@ -59,6 +69,8 @@ private:
 
     std::mutex m_lock;
     wxEvtHandler* m_page;
+    /// Why the verify gave up, until its time-out is posted.
+    wxString m_reason;
 };
 
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
@@ -211,10 +223,15 @@ void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
     }
 }
 
-void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent&)
+void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent& event)
 {
     if (m_ended)
         return;
+    if (m_verifying && !event.getReason().empty())
+    {
+        showFailed("The verification stopped: " + event.getReason() + ".");
+        return;
+    }
     showFailed(m_verifying ? "The verification timed out."
                            : "The upload timed out; the ECU stays in boot mode.");
 }

@@ -44,6 +44,23 @@ void FirmwareVerifier::sendEvent(int kind, const wxString& text)
     m_listener->OnFirmwareVerifyEvent(event);
 }
 
+void FirmwareVerifier::giveUp(int result, const wxString& reason)
+{
+    LOG_HERE(reason);
+    m_reason = reason;
+    m_result = result;
+    m_state = FV_FINISHED;
+}
+
+void FirmwareVerifier::answerMissed()
+{
+    // The probe tells a bootloader that answers late from one that is gone; a page is tried again only a few
+    // times, so that a link slower than its time-out ends the verify instead of asking for ever.
+    ++m_lateTries;
+    m_disconnected = false;
+    m_state = FV_SEND_S;
+}
+
 void FirmwareVerifier::write(unsigned char* buffer, int& length)
 {
     switch (m_state)
@@ -87,6 +104,7 @@ void FirmwareVerifier::write(unsigned char* buffer, int& length)
         buffer[0] = 'S';
         length = 1;
         m_banner.reset();
+        m_heardSinceProbe = false;
         m_timer.start(m_timeout);
         m_state = FV_WAIT_S;
         break;
@@ -100,6 +118,7 @@ void FirmwareVerifier::read(unsigned char* data, int length)
     if (length > 0)
     {
         const unsigned char byte = data[0];
+        m_heardSinceProbe = true;
         switch (m_state)
         {
         case FV_WAIT_PAGE_ADDRESS_OK:
@@ -119,6 +138,17 @@ void FirmwareVerifier::read(unsigned char* data, int length)
         case FV_WAIT_S:
             if (m_banner.feed(char(byte)))
             {
+                m_silentProbes = 0;
+                if (m_lateTries >= MaxLateTries)
+                {
+                    giveUp(
+                        RESULT_ANSWERS_LATE,
+                        wxString::Format("the bootloader answered later than the link's time-out of %d ms: "
+                                         "page %d of %d was asked %u times and its checksum never came in "
+                                         "time",
+                                         m_timeout, m_pageIndex + 1, m_pageCount, m_lateTries));
+                    break;
+                }
                 m_timer.start(QuietMs);
                 m_state = FV_WAIT_QUIET;
             }
@@ -134,7 +164,20 @@ void FirmwareVerifier::read(unsigned char* data, int length)
     switch (m_state)
     {
     case FV_WAIT_S:
-        if (!m_disconnected)
+        // Something came since the probe (the late rest of an answer, a banner cut short): the bootloader is
+        // there. Only probes that nothing answered count towards a lost link.
+        if (m_heardSinceProbe)
+            m_silentProbes = 0;
+        else
+            ++m_silentProbes;
+        if (m_silentProbes >= MaxSilentProbes)
+        {
+            giveUp(RESULT_NO_ANSWER,
+                   wxString::Format("the bootloader stopped answering: %u probes in a row got no answer",
+                                    m_silentProbes));
+            break;
+        }
+        if (m_silentProbes >= SilentProbesBeforeLost && !m_disconnected)
         {
             m_disconnected = true;
             sendEvent(FirmwareVerifyEvent::DISCONNECTED, wxString());
@@ -149,8 +192,7 @@ void FirmwareVerifier::read(unsigned char* data, int length)
     case FV_FINISHED:
         break;
     default:
-        m_disconnected = false;
-        m_state = FV_SEND_S;
+        answerMissed();
         break;
     }
 }
@@ -162,6 +204,7 @@ void FirmwareVerifier::compareChecksum()
     wxString name;
     const bool patched = m_image->m_device == ECUInfo::DEVICE_K7 && page >= 1 && page <= 3 &&
                          m_patchMap.isPatched(page, reported, name);
+    m_lateTries = 0;
     if (patched)
         sendEvent(FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED, name);
     else if (m_image->checkPageCheckSum(unsigned(page), reported))
@@ -206,6 +249,11 @@ void FirmwareVerifier::finish()
         sendEvent(FirmwareVerifyEvent::SUCCEEDED, wxString());
     else if (m_result == RESULT_DIFFERENT)
         sendEvent(FirmwareVerifyEvent::FAILED, wxString());
-    else if (m_timeoutListener)
-        m_timeoutListener->OnTimeout();
+    else
+    {
+        if (!m_reason.empty() && m_listener)
+            m_listener->OnFirmwareVerifyGaveUp(m_reason);
+        if (m_timeoutListener)
+            m_timeoutListener->OnTimeout();
+    }
 }

@@ -29,8 +29,20 @@ public:
     {
         RESULT_SUCCEEDED = 0,
         RESULT_DIFFERENT = 1,
-        RESULT_NO_ANSWER = 2
+        /// Aborted, or the bootloader stopped answering; told as a time-out.
+        RESULT_NO_ANSWER = 2,
+        /// The bootloader answered, but later than the link's time-out, every try of a page; told as a
+        /// time-out with its reason.
+        RESULT_ANSWERS_LATE = 3
     };
+
+    /// Tries of one page whose answer missed the time-out while the bootloader answered the probe after it.
+    static constexpr unsigned MaxLateTries = 3;
+    /// Probes in a row that nothing at all answered before the link is told lost (DISCONNECTED): a probe
+    /// answered late is answered.
+    static constexpr unsigned SilentProbesBeforeLost = 3;
+    /// Probes in a row that nothing answered before the verify gives up (the device does not come back).
+    static constexpr unsigned MaxSilentProbes = 30;
 
     /// Loads the patch map of both kinds from the program folder.
     FirmwareVerifier(FirmwareVerifierListener* listener, TimeoutListener* timeoutListener,
@@ -47,10 +59,15 @@ public:
     void Abort() override;
 
     int getResult() const { return m_result; }
+    /// Why the verify gave up, in the user's words; empty unless it did.
+    wxString reason() const { return m_reason; }
 
 private:
     void sendEvent(int kind, const wxString& text);
     void compareChecksum();
+    /// The time-out of an answer while the bootloader may still be there: the probe follows.
+    void answerMissed();
+    void giveUp(int result, const wxString& reason);
 
     FirmwareVerifierListener* m_listener;
     TimeoutListener* m_timeoutListener;
@@ -65,4 +82,10 @@ private:
     NTCFinder m_patchMap;
     StringRecognizer m_banner{"AVR"};
     bool m_disconnected = false;
+    /// Tries of the current page whose answer missed the time-out.
+    unsigned m_lateTries = 0;
+    /// Probes in a row that nothing answered; whether anything came since the last probe went out.
+    unsigned m_silentProbes = 0;
+    bool m_heardSinceProbe = false;
+    wxString m_reason;
 };

@@ -198,10 +198,16 @@ void FirmwareVerifyController::OnFirmwareUploaderEvent(FirmwareUploadEvent& even
         m_handler->AddPendingEvent(event);
 }
 
+void FirmwareVerifyController::OnFirmwareVerifyGaveUp(const wxString& reason)
+{
+    m_failReason = reason;
+}
+
 void FirmwareVerifyController::OnTimeout()
 {
-    LOG_HERE();
-    postTimeout();
+    LOG_HERE(m_failReason);
+    postTimeoutTo(m_handler, this, m_failReason);
+    m_failReason.clear();
 }
 
 void FirmwareVerifyController::postTimeout()

@@ -75,7 +75,10 @@ public:
     void OnDeviceNotFound() override;
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override;
+    /// Keeps the verifier's reason for the time-out that follows on the same thread.
+    void OnFirmwareVerifyGaveUp(const wxString& reason) override;
     void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override;
+    /// Posts the TIMEOUT CommunicationEvent, with the reason of a verify that gave up.
     void OnTimeout() override;
 
 private:
@@ -93,6 +96,8 @@ private:
     int m_operation = OP_VERIFY;
     /// Set by abort() (GUI thread), read by the scan's report (worker).
     std::atomic<bool> m_aborted{false};
+    /// Written and read on the link's worker thread only, between the verify's end and its time-out.
+    wxString m_failReason;
     LinkTakeover m_takeover;
     LinkWork m_link;
 

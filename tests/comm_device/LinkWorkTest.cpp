@@ -1,0 +1,286 @@
+// The end of what a window runs on the link (LinkWork::end) when the link's worker is held in a port read
+// that does not return: the end is bounded and told, nothing of the window is called afterwards, and the
+// window's client is deleted only once the worker has let go of it.
+#include "comm/device/LinkWork.h"
+#include "config/UserLog.h"
+#include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/BareDeviceController.h"
+#include "tests/support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+/// A port whose reads, while it is held, block until the test lets them go; the held read then returns one
+/// byte, as a line that comes back.
+class HoldingTransport : public RecordingTransport
+{
+public:
+    int Read(unsigned char* buffer, unsigned max) override
+    {
+        std::unique_lock<std::mutex> guard(m_holdLock);
+        if (!m_held)
+        {
+            guard.unlock();
+            return RecordingTransport::Read(buffer, max);
+        }
+        m_blocked = true;
+        m_changed.notify_all();
+        m_changed.wait(guard, [this] { return !m_held; });
+        m_blocked = false;
+        buffer[0] = 0x55;
+        return 1;
+    }
+    void hold()
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_held = true;
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    bool awaitBlocked()
+    {
+        std::unique_lock<std::mutex> guard(m_holdLock);
+        return m_changed.wait_for(guard, std::chrono::milliseconds(WaitMs), [this] { return m_blocked; });
+    }
+    bool blocked()
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        return m_blocked;
+    }
+
+private:
+    std::mutex m_holdLock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_blocked = false;
+};
+
+/// What the test sees of the window and its client; it outlives both.
+struct Witness
+{
+    std::atomic<bool> ownerAlive{true};
+    std::atomic<int> callsAfterOwnerGone{0};
+    std::atomic<bool> clientDeleted{false};
+    std::atomic<bool> deletedWhileUsed{false};
+};
+
+/// A device controller whose worker runs over the holding port; its resume runs a client of its own.
+class HoldingLink : public BareDeviceController
+{
+public:
+    /// Sends a byte every pass and never ends; counts its passes.
+    class ResumeClient : public CommunicationControllerClient
+    {
+    public:
+        explicit ResumeClient(std::atomic<int>& passes) : m_passes(passes) {}
+        void write(unsigned char* buffer, int& length) override
+        {
+            ++m_passes;
+            buffer[0] = 'S';
+            length = 1;
+        }
+        void read(unsigned char*, int length) override
+        {
+            if (length == 0)
+                sleepMs(1);
+        }
+        bool isFinished() override { return false; }
+        void finish() override {}
+
+    private:
+        std::atomic<int>& m_passes;
+    };
+
+    HoldingLink()
+    {
+        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, &port);
+        m_commController = m_worker.get();
+        m_commBase = &port;
+    }
+    ~HoldingLink() override
+    {
+        port.letGo();
+        m_worker->stop();
+        m_worker.reset();
+        m_commController = nullptr;
+        m_commBase = nullptr;
+    }
+    void resume(int) override
+    {
+        ++resumes;
+        registerClient(new ResumeClient(resumedPasses));
+        startCommControllerNow();
+    }
+    CommunicationController2& worker() { return *m_worker; }
+
+    HoldingTransport port;
+    std::atomic<int> resumes{0};
+    std::atomic<int> resumedPasses{0};
+
+private:
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+
+class Window;
+
+/// The window's client: everything the worker calls reports to the window through a raw pointer.
+class WindowsClient : public CommunicationControllerClient
+{
+public:
+    WindowsClient(Window* window, Witness& witness, CommunicationController2& worker)
+        : m_window(window), m_witness(witness), m_worker(worker)
+    {
+    }
+    ~WindowsClient() override
+    {
+        m_witness.deletedWhileUsed = m_worker.isUsing(this);
+        m_witness.clientDeleted = true;
+    }
+    void write(unsigned char* buffer, int& length) override
+    {
+        report();
+        buffer[0] = 'r';
+        length = 1;
+    }
+    void read(unsigned char*, int) override { report(); }
+    bool isFinished() override { return false; }
+    void finish() override { report(); }
+    void linkFailed() override { report(); }
+
+private:
+    void report();
+
+    Window* m_window;
+    Witness& m_witness;
+    CommunicationController2& m_worker;
+};
+
+class Window
+{
+public:
+    Window(QuorDeviceControllerBase* controller, Witness& witness) : m_link(controller), m_witness(witness) {}
+    ~Window()
+    {
+        m_link.end();
+        m_witness.ownerAlive = false;
+    }
+    LinkWork& link() { return m_link; }
+    void heard() { ++m_heard; }
+
+private:
+    LinkWork m_link;
+    Witness& m_witness;
+    std::atomic<int> m_heard{0};
+};
+
+void WindowsClient::report()
+{
+    if (!m_witness.ownerAlive)
+    {
+        ++m_witness.callsAfterOwnerGone;
+        return;
+    }
+    m_window->heard();
+}
+
+class ToldLog : public UserLogSinkIF
+{
+public:
+    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
+    {
+        if (type == UL_ERROR)
+            errors.push_back(html);
+    }
+    std::vector<wxString> errors;
+};
+
+struct ShortEndBound
+{
+    explicit ShortEndBound(int ms) { LinkWork::setEndBound(ms); }
+    ~ShortEndBound() { LinkWork::setEndBound(0); }
+};
+
+} // namespace
+
+// A window closed while the link's worker is held in a port read that does not return, with its client the
+// link's or replaced since (another window's, the device controller's): the close returns while the read
+// still blocks, the user is told, and when the port lets go nothing of the window is called, its client is
+// deleted only after the worker has let go of it, and the client registered after it runs.
+TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneOwner)
+{
+    ShortEndBound bound(300);
+    struct Case
+    {
+        const char* name;
+        bool replaced; ///< the window's client was replaced (and the replacement started) before the close
+    };
+    for (const Case& c : {Case{"the window's client is the link's", false},
+                          Case{"the window's client replaced before the close", true}})
+    {
+        SCOPED_TRACE(c.name);
+        ToldLog told;
+        UserLog::Scoped log(&told);
+        Witness witness;
+        HoldingLink link;
+        auto* window = new Window(&link, witness);
+        link.port.hold();
+        ASSERT_TRUE(window->link().run(new WindowsClient(window, witness, link.worker())));
+        ASSERT_TRUE(link.port.awaitBlocked()) << "the worker never reached the port's read";
+        if (c.replaced)
+        {
+            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses));
+            link.startCommControllerNow();
+        }
+
+        // A port that never lets go would keep the test here for ever on a close that waits for it; this
+        // one lets go after a minute, so that such a close fails below instead.
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(doneLock);
+            if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
+                link.port.letGo();
+        });
+        delete window;
+        const bool stillBlocked = link.port.blocked();
+        {
+            std::lock_guard<std::mutex> guard(doneLock);
+            closed = true;
+        }
+        doneChanged.notify_all();
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        EXPECT_EQ(told.errors.size(), 1u);
+        if (!told.errors.empty())
+            EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+        EXPECT_EQ(link.resumes, c.replaced ? 0 : 1)
+            << "the link goes back to the controller if it was the window's";
+
+        // The replaced client's deletion comes up on the loop; it waits for the worker.
+        runEventLoopFor(200);
+        EXPECT_FALSE(witness.clientDeleted) << "deleted while the worker's pass still held it";
+
+        link.port.letGo();
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return witness.clientDeleted.load() && link.resumedPasses > 0; }, WaitMs))
+            << "client deleted: " << witness.clientDeleted
+            << ", passes of the client after it: " << link.resumedPasses;
+        EXPECT_FALSE(witness.deletedWhileUsed);
+        EXPECT_EQ(witness.callsAfterOwnerGone, 0);
+    }
+}
