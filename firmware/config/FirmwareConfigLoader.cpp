@@ -795,6 +795,55 @@ void FirmwareConfigLoader::pageLinesFit()
         if (endOf(cur) > endOf(reach))
             reach = cur;
     }
+    // A byte a named line of the file gives too: the page line would take it over the named value without a
+    // word. The writer gives by place only the bytes no named line holds.
+    std::map<std::pair<int, int>, wxString> named;
+    // A value line gives one byte; a table line its table, every row and column, as the writer covers them.
+    const auto name = [&named](const Symbol* symbol, long count, const wxString& what) {
+        if (symbol == nullptr || symbol->m_offset < 0 || !symbol->m_expr.empty())
+            return;
+        count = std::min<long>(count, 1L << 16);
+        for (long i = 0; i < count; ++i)
+            named.emplace(std::make_pair(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)), what);
+    };
+    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    {
+        const auto it = m_headerSymbols.find(line.name);
+        if (it != m_headerSymbols.end() && it->second != nullptr && it->second->m_order == 0)
+            name(it->second, 1, wxString::Format("value line \"%s\" (line %d)", line.key, line.line));
+    }
+    for (const wxString& table : m_configData->getTableNames())
+    {
+        const Symbol* symbol = m_mtConfigData->getSymbol(table);
+        const TableRowBytes* rows = m_configData->getTableRows(table);
+        if (symbol == nullptr || symbol->m_order == 0 || rows == nullptr || rows->empty())
+            continue;
+        const FirmwareConfigData::RowSource source = m_configData->getTableRowSource(table, 0);
+        const long cells = static_cast<long>(std::max(1, symbol->m_shape[0])) *
+                           std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        name(symbol, cells,
+             source.key.empty() ? "table " + table
+                                : wxString::Format("table line \"%s\" (line %d)", source.key, source.line));
+    }
+    for (size_t n = 0; n < lines.size() && !named.empty(); ++n)
+    {
+        const FirmwareConfigData::PageLine& line = lines[n];
+        if (told.count(n) != 0)
+            continue;
+        for (size_t i = 0; i < line.bytes.size(); ++i)
+        {
+            const auto it = named.find(std::make_pair(line.page, line.offset + static_cast<int>(i)));
+            if (it == named.end())
+                continue;
+            told.insert(n);
+            fault(line,
+                  wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
+                                   "gives too",
+                                   i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                   line.offset + static_cast<int>(i), it->second));
+            break;
+        }
+    }
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const FirmwareConfigData::PageLine& line = lines[n];

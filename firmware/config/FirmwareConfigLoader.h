@@ -78,7 +78,8 @@ public:
     /// 32-bit table's rows are judged as it is converted. The EEPROM area as eepromAreaFits. A
     /// named value is one byte, one cell. Page lines of the destination's firmware give no byte twice, run
     /// on past no value into bytes no value holds, and one shorter than the writer's run of 16 bytes ends and
-    /// begins where a value does or another line goes on. Each line that does not is told in getErrors() by
+    /// begins where a value does or another line goes on; none gives a byte a named line of the file gives.
+    /// Each line that does not is told in getErrors() by
     /// its file, line and first cell missing or past the end, or the row past the end.
     bool linesFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are

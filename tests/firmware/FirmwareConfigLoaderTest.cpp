@@ -600,6 +600,14 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          {"h[2]=" + hexRow(8, 1, 1)},
          3,
          "row 2 of table line \"h[2]\" is no row of table h"},
+        // The page line's bytes were taken over the table's without a word.
+        {"a page line over the bytes of a table line",
+         own,
+         {"t[0]=01 02 03 04", "page1[190]=05 06 07 08"},
+         4,
+         "cell 1 \"05\" of page line \"page1[190]\" gives page 1 byte 190, which table line \"t[0]\" (line "
+         "3) "
+         "gives too"},
         // What the program writes is taken: whole rows, the map by place, a value and a whole area.
         {"whole lines", own, with(map, 0, [](std::string&) {}), 0, ""},
         {"the map by place", own, placed, 0, ""},
