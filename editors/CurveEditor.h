@@ -111,9 +111,12 @@ public:
     void onDropFiles(const wxArrayString& files) override { onDropFilesResult(files); }
     /// True when the drop was one existing file (imported when its extension is "quorcfg" or "txt").
     bool onDropFilesResult(const wxArrayString& files);
-    /// The import with its outcome: a file the loader cannot parse changes nothing and is reported.
+    /// The import with its outcome: a file the loader cannot parse or refuses to load changes nothing and is
+    /// reported with the loader's reasons.
     bool importFile(const wxString& path, wxString* error);
-    void loadStaticViewers(FirmwareConfigLoader& loader);
+    /// Puts the file's values of the curve into its viewers; false, with nothing changed and the reasons in
+    /// the loader's errors, when the loader refuses the file.
+    bool loadStaticViewers(FirmwareConfigLoader& loader);
     void loadModelFromDialog(STDataModelBase& model);
 
     // agg_graph_control::EventHandler

@@ -119,7 +119,19 @@ bool CurveEditor::importFile(const wxString& path, wxString* error)
             *error = text;
         return false;
     }
-    loadStaticViewers(loader);
+    // A line with other cells than what it names, or a value the file gives that its place cannot hold:
+    // nothing of the file is taken, and the curve keeps what it shows.
+    if (!loadStaticViewers(loader))
+    {
+        wxString reasons = loader.getErrors().toString();
+        reasons.Trim();
+        const wxString text = wxFileName(path).GetFullName() + ": " +
+                              (reasons.empty() ? wxString("the file cannot be taken") : reasons);
+        Logger::log(LOG_MESSAGE, "CurveEditor::importFromFile() " + text);
+        if (error)
+            *error = text;
+        return false;
+    }
     if (STDataMgrBase* st = getController())
         st->updateRegisteredViewers();
     return true;
@@ -144,17 +156,19 @@ void CurveEditor::loadModelFromDialog(STDataModelBase& model)
             model.setModelData(*columnSymbol(0), 0, i, st->getDataFromViewerModel(*columnSymbol(0), 0, i));
 }
 
-void CurveEditor::loadStaticViewers(FirmwareConfigLoader& loader)
+bool CurveEditor::loadStaticViewers(FirmwareConfigLoader& loader)
 {
     STDataMgrBase* st = getController();
     if (!st || !m_symbolMgr || m_columnDescs.size() < 2)
-        return;
+        return true;
     STDataModelSerial scratch(m_symbolMgr->m_allSymbols, nullptr);
     loadModelFromDialog(scratch);
-    loader.load(&scratch);
+    if (!loader.load(&scratch))
+        return false;
     for (unsigned i = 0; i < m_pointCount; ++i)
         st->setModelData(*columnSymbol(1), 0, i, scratch.getViewerData(m_yBinName, 0, i));
     if (importsX(m_xBinSymbol) && m_columnDescs[0].editable)
         for (unsigned i = 0; i < m_pointCount; ++i)
             st->setModelData(*columnSymbol(0), 0, i, scratch.getViewerData(*columnSymbol(0), 0, i));
+    return true;
 }

@@ -515,6 +515,9 @@ void FirmwareConfigLoader::tableLinesFit()
     const auto descriptionRow = [](const Symbol& symbol) {
         return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
     };
+    const auto descriptionRows = [](const Symbol& symbol) {
+        return static_cast<size_t>(std::max(symbol.m_shape[1], 1));
+    };
     // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
     // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
     // not. 0 for a map no line named.
@@ -533,12 +536,15 @@ void FirmwareConfigLoader::tableLinesFit()
         return columns;
     };
     // The cells a row of the file's table holds, and what holds that many; 0 where nothing says (a name
-    // the destination has no table of).
-    const auto widthOf = [&](const wxString& name, wxString& what) -> size_t {
+    // the destination has no table of). `rows` is the rows the table has, `whose` what has that many; 0
+    // where nothing says.
+    const auto widthOf = [&](const wxString& name, wxString& what, size_t& rows, wxString& whose) -> size_t {
+        rows = 0;
         const Symbol* symbol = symbolOf(name);
         // Wide tables are taken only as the description has them, whichever firmware wrote the file.
         if (symbol != nullptr && isWide(*symbol))
         {
+            // Its rows are judged whole as it is converted (exactImage).
             what = "a row of table " + name;
             return descriptionRow(*symbol);
         }
@@ -553,6 +559,7 @@ void FirmwareConfigLoader::tableLinesFit()
             {
                 const size_t bins = rowsOf(axis)->front().size();
                 const size_t columns = mapColumns(name, bins);
+                // Its rows are as many as its file's load axis has cells: the axis's line is judged by them.
                 what = columns == bins || columns == 0 ? "the file's axis " + axis + " of table " + name
                                                        : "the other rows of table " + name;
                 return columns == 0 ? bins : columns;
@@ -568,6 +575,8 @@ void FirmwareConfigLoader::tableLinesFit()
                 what = "a row of table " + name;
                 return symbol != nullptr ? descriptionRow(*symbol) : 0;
             }
+            rows = 1;
+            whose = "table " + name;
             const bool bins = name.EndsWith("_r");
             what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
             const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
@@ -579,29 +588,72 @@ void FirmwareConfigLoader::tableLinesFit()
         if (symbol != nullptr && !isAxisOfMap(name) && name != "r" && name != "k")
         {
             what = "a row of table " + name;
+            rows = descriptionRows(*symbol);
+            whose = "table " + name;
             return descriptionRow(*symbol);
         }
+        if (symbol != nullptr && !isWide(*symbol))
+        {
+            rows = 1;
+            whose = "table " + name;
+        }
         return 0;
+    };
+    // A row of "h" (and of "b" from row C on) is a table of its own, the letter and its row ("h1"): one the
+    // description has no table of is no row of that letter's tables the description has. Says which rows
+    // those are; empty when the name is no such row or the description has no table of its letter.
+    const auto familyRows = [&](const wxString& name) -> wxString {
+        long row = 0;
+        if (name.length() < 2 || (name[0] != 'h' && name[0] != 'b') || !name.Mid(1).ToLong(&row, 16) ||
+            symbolOf(name) != nullptr)
+            return wxString();
+        wxString own;
+        for (unsigned i = 0; i < QuorMatrix<unsigned char>::MaxRows; ++i)
+            if (symbolOf(name.Left(1) + wxString::Format("%X", i)) != nullptr)
+                own += wxString::Format(own.empty() ? "%X" : ", %X", i);
+        if (!own.empty())
+            return "is no row of table " + name.Left(1) + ": the description's rows of it are " + own;
+        if (const Symbol* whole = name[0] == 'b' ? symbolOf("b") : nullptr)
+            return wxString::Format("is past the %zu rows of table b", descriptionRows(*whole));
+        return wxString();
     };
     for (const wxString& name : m_configData->getTableNames())
     {
         const TableRowBytes* rows = rowsOf(name);
         if (rows == nullptr || name == "eeprom_area")
             continue;
-        wxString table;
-        const size_t width = widthOf(name, table);
-        if (width == 0)
+        wxString table, whose;
+        size_t rowCount = 0;
+        const size_t width = widthOf(name, table, rowCount, whose);
+        const wxString family = familyRows(name);
+        if (width == 0 && rowCount == 0 && family.empty())
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
         {
             // A row no line named is empty; it is no line of the file.
             const std::vector<unsigned char>& row = (*rows)[r];
-            if (row.empty() || row.size() == width)
+            if (row.empty())
                 continue;
             const FirmwareConfigData::RowSource source =
                 m_configData->getTableRowSource(name, static_cast<unsigned>(r));
             const wxString file = source.file.empty() ? m_configData->getFileName() : source.file;
             const wxString key = source.key.empty() ? name : source.key;
+            // A row past the table's last would be left out without a word.
+            if (!family.empty())
+            {
+                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, source.line,
+                             wxString::Format("row %s of table line \"%s\" ", name.Mid(1), key) + family);
+                continue;
+            }
+            if (rowCount != 0 && r >= rowCount)
+            {
+                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, source.line,
+                             wxString::Format("row %zX of table line \"%s\" is past the %zu row%s of %s", r,
+                                              key, rowCount, rowCount == 1 ? "" : "s", whose));
+                continue;
+            }
+            if (width == 0 || row.size() == width)
+                continue;
             if (row.size() > width)
                 m_errors.add(
                     ConfigReadError::OUT_OF_RANGE, file, source.line,
@@ -742,6 +794,55 @@ void FirmwareConfigLoader::pageLinesFit()
         }
         if (endOf(cur) > endOf(reach))
             reach = cur;
+    }
+    // A byte a named line of the file gives too: the page line would take it over the named value without a
+    // word. The writer gives by place only the bytes no named line holds.
+    std::map<std::pair<int, int>, wxString> named;
+    // A value line gives one byte; a table line its table, every row and column, as the writer covers them.
+    const auto name = [&named](const Symbol* symbol, long count, const wxString& what) {
+        if (symbol == nullptr || symbol->m_offset < 0 || !symbol->m_expr.empty())
+            return;
+        count = std::min<long>(count, 1L << 16);
+        for (long i = 0; i < count; ++i)
+            named.emplace(std::make_pair(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)), what);
+    };
+    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    {
+        const auto it = m_headerSymbols.find(line.name);
+        if (it != m_headerSymbols.end() && it->second != nullptr && it->second->m_order == 0)
+            name(it->second, 1, wxString::Format("value line \"%s\" (line %d)", line.key, line.line));
+    }
+    for (const wxString& table : m_configData->getTableNames())
+    {
+        const Symbol* symbol = m_mtConfigData->getSymbol(table);
+        const TableRowBytes* rows = m_configData->getTableRows(table);
+        if (symbol == nullptr || symbol->m_order == 0 || rows == nullptr || rows->empty())
+            continue;
+        const FirmwareConfigData::RowSource source = m_configData->getTableRowSource(table, 0);
+        const long cells = static_cast<long>(std::max(1, symbol->m_shape[0])) *
+                           std::max(1, symbol->m_shape[1]) * symbol->elementSize();
+        name(symbol, cells,
+             source.key.empty() ? "table " + table
+                                : wxString::Format("table line \"%s\" (line %d)", source.key, source.line));
+    }
+    for (size_t n = 0; n < lines.size() && !named.empty(); ++n)
+    {
+        const FirmwareConfigData::PageLine& line = lines[n];
+        if (told.count(n) != 0)
+            continue;
+        for (size_t i = 0; i < line.bytes.size(); ++i)
+        {
+            const auto it = named.find(std::make_pair(line.page, line.offset + static_cast<int>(i)));
+            if (it == named.end())
+                continue;
+            told.insert(n);
+            fault(line,
+                  wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
+                                   "gives too",
+                                   i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                   line.offset + static_cast<int>(i), it->second));
+            break;
+        }
     }
     for (size_t n = 0; n < lines.size(); ++n)
     {

@@ -73,11 +73,14 @@ public:
     /// file names or none; every road a configuration file takes into the program asks it before anything
     /// of the file is taken. A table row holds exactly the cells of a row of its table: for a map fitted
     /// onto the destination's axes the cells of the file's own axis, and for that axis the columns or rows
-    /// of its map; for every other table of the description its row. The EEPROM area as eepromAreaFits. A
+    /// of its map; for every other table of the description its row. A row past the rows of its table (a
+    /// one-row table's second, an "h" row the description has no table of) is refused as well; a 16- or
+    /// 32-bit table's rows are judged as it is converted. The EEPROM area as eepromAreaFits. A
     /// named value is one byte, one cell. Page lines of the destination's firmware give no byte twice, run
     /// on past no value into bytes no value holds, and one shorter than the writer's run of 16 bytes ends and
-    /// begins where a value does or another line goes on. Each line that does not is told in getErrors() by
-    /// its file, line and first cell missing or past the end.
+    /// begins where a value does or another line goes on; none gives a byte a named line of the file gives.
+    /// Each line that does not is told in getErrors() by
+    /// its file, line and first cell missing or past the end, or the row past the end.
     bool linesFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().

@@ -282,16 +282,21 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
         break;
     case FirmwareConfigManager::FILTER_OK:
         break;
-    default:
-        // An unreadable configuration or filter file: nothing to upload, and no "identical" either.
+    default: {
+        // An unreadable or refused configuration or filter file: nothing to upload, and no "identical"
+        // either. The box names the file, the line and the cell as the unfiltered upload's does.
         if (m_observer)
             m_observer->notify(m_configManager->getApplyFilterHtmlLog());
+        const wxString reason = m_configManager->getRefusalReason();
         m_configManager->RemoveEvtHandler(this);
         m_configManager->reset();
-        prompter.messageBox("The filter could not be applied: the configuration or the filter file cannot be "
-                            "read.",
+        prompter.messageBox(reason.empty()
+                                ? wxString("The filter could not be applied: the configuration or the "
+                                           "filter file cannot be read.")
+                                : "The configuration was not uploaded:\n" + reason,
                             "Filtered Upload Config", FirmwareUiPrompter::BOX_ERROR);
         return;
+    }
     }
     if (refuseWhenRefused("Filtered Upload Config"))
         return;

@@ -1,6 +1,7 @@
 // The curve editor in a real window over a real configuration-data manager: columns and ranges, generated
 // x values, increments, typing, interpolation, batched writes, offline edits, the curve switch and
 // imports.
+#include "common/DirHelper.h"
 #include "tests/editors/CurveRig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -231,21 +232,56 @@ TEST(CurveEditor, ClosingWritesWhatIsQueued)
     EXPECT_EQ(rig.writesAt(22)[0]->value, 17);
 }
 
-TEST(CurveEditor, AnImportTheLoaderCannotReadChangesNothing)
+TEST(CurveEditor, AnImportTheLoaderCannotReadOrRefusesChangesNothingAndIsReportedWithItsReasons)
 {
+    struct Refused
+    {
+        const char* file;
+        std::string text;
+        /// A part of the report besides the file's name.
+        const char* reason;
+    };
+    const Refused cases[] = {
+        {"bad.quorcfg", "this is not a configuration\n\x01\x02", ""},
+        // The table "y" of the firmware's description is the curve's bins at page 1 byte 8. The loader
+        // refused its row one cell long, but the import went on and was told as taken.
+        {"long.quorcfg", "#Version: 1.4.0\n#SerialNumber: v1_77\ny[0]=01 02 03 04 05 06 07 08 09\n",
+         ":3: out of range: cell 9 \"09\" of table line \"y[0]\" is past the 8 cells of a row of table y"},
+    };
     CurveRig rig;
     CurveEditor* e = rig.open("main");
-    std::vector<wxString> reported;
-    auto saved = CurveEditor::ImportErrorReporter();
-    CurveEditor::ImportErrorReporter() = [&](const wxString& m) { reported.push_back(m); };
     TempDir dir;
-    const wxString path = dir.write("bad.quorcfg", "this is not a configuration\n\x01\x02");
-    EXPECT_TRUE(e->onDropFilesResult(wxArrayString(1, &path)));
+    dir.write("quorDesk-k7-1.4.0.ini", "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                       "y = array, U08, 8, [8], \"%\", 0.5, 0, 0, 255, 1\n");
+    // The file names the firmware 1.4.0: the loader reads its header.
+    dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t mode;\n};\n");
+    const int kinds[] = {DH_CONFIG, DH_PROJECTS, DH_FW_DESC};
+    std::vector<wxString> pathsWere;
+    for (int kind : kinds)
+        pathsWere.push_back(DirHelper::GetPath(kind, false));
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    DirHelper::SetPath(DH_PROJECTS, dir.path() + "/projects");
+    DirHelper::SetPath(DH_FW_DESC, dir.path() + "/projects");
+    auto saved = CurveEditor::ImportErrorReporter();
+    for (const Refused& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::vector<wxString> reported;
+        CurveEditor::ImportErrorReporter() = [&](const wxString& m) { reported.push_back(m); };
+        const wxString path = dir.write(c.file, c.text);
+        EXPECT_TRUE(e->onDropFilesResult(wxArrayString(1, &path)));
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_TRUE(reported[0].StartsWith(wxString(c.file) + ": ")) << reported[0];
+        EXPECT_TRUE(reported[0].Contains(c.reason)) << reported[0];
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ(rig.model(*rig.y, i), 10 + 5 * i);
+            EXPECT_FALSE(rig.red(1, unsigned(i)));
+        }
+    }
     CurveEditor::ImportErrorReporter() = saved;
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_TRUE(reported[0].StartsWith("bad.quorcfg: ")) << reported[0];
-    EXPECT_EQ(rig.model(*rig.y, 2), 20);
-    EXPECT_FALSE(rig.red(1, 2));
+    for (size_t i = 0; i < pathsWere.size(); ++i)
+        DirHelper::SetPath(kinds[i], pathsWere[i]);
     const wxString missing = dir.path() + "/missing.quorcfg";
     EXPECT_FALSE(e->onDropFilesResult(wxArrayString(1, &missing)));
 }

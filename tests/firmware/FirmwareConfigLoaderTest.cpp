@@ -574,6 +574,40 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          "cell 1 \"02\" of page line \"page1[180]\" gives page 1 byte 180 again: page line \"page1[180]\" "
          "(line 3) "
          "gives it"},
+        // A row past its table's rows was left out without a word.
+        {"a second row of a one-row table",
+         own,
+         {"f[1]=" + hexRow(12, 1, 1)},
+         3,
+         "row 1 of table line \"f[1]\" is past the 1 row of table f"},
+        {"a fifth row of a table of four",
+         own,
+         {"b[5]=" + hexRow(16, 1, 1)},
+         3,
+         "row 5 of table line \"b[5]\" is past the 4 rows of table b"},
+        {"a row C of a table of four",
+         own,
+         {"b[C]=" + hexRow(16, 1, 1)},
+         3,
+         "row C of table line \"b[C]\" is past the 4 rows of table b"},
+        {"an h row the description has no table of",
+         own,
+         {"h[99]=" + hexRow(8, 1, 1)},
+         3,
+         "row 99 of table line \"h[99]\" is no row of table h: the description's rows of it are 1"},
+        {"an h row the description has no table of, another firmware's",
+         other,
+         {"h[2]=" + hexRow(8, 1, 1)},
+         3,
+         "row 2 of table line \"h[2]\" is no row of table h"},
+        // The page line's bytes were taken over the table's without a word.
+        {"a page line over the bytes of a table line",
+         own,
+         {"t[0]=01 02 03 04", "page1[190]=05 06 07 08"},
+         4,
+         "cell 1 \"05\" of page line \"page1[190]\" gives page 1 byte 190, which table line \"t[0]\" (line "
+         "3) "
+         "gives too"},
         // What the program writes is taken: whole rows, the map by place, a value and a whole area.
         {"whole lines", own, with(map, 0, [](std::string&) {}), 0, ""},
         {"the map by place", own, placed, 0, ""},

@@ -3,6 +3,8 @@
 // stored tables, and a read of all pages framed by its start and stop markers.
 #include "firmware/ui/FirmwareConfigUIManager.h"
 
+#include <algorithm>
+
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/packets/PacketEvents.h"
@@ -355,7 +357,16 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
         std::vector<wxString> boxes;
         std::vector<wxString> userLog;
         size_t headersNotFound;
+        /// A part of the one error box's text; when given, the box is judged by it rather than by `boxes`.
+        std::string boxHas = {};
     };
+    // A map row one cell long: the filtered upload said only that a file cannot be read.
+    std::string longRow = uploadConfigText("v1.1_u482913", {});
+    const size_t rowAt = longRow.find("j[3]=");
+    ASSERT_NE(std::string::npos, rowAt);
+    longRow.insert(longRow.find('\n', rowAt), " AA");
+    const std::string longRowLine =
+        std::to_string(std::count(longRow.begin(), longRow.begin() + rowAt, '\n') + 1);
     const std::vector<Case> cases = {
         {"no device",
          [this] { ecu.connected = false; },
@@ -384,7 +395,19 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
          [this] { frontEnd.uploadConfigFile(work.file("missing.quorcfg"), -1, 2); },
          {},
          {},
-         0},
+         0,
+         "The configuration was not uploaded:"},
+        {"filtered upload of a file with a row one cell long",
+         [] {},
+         [&] {
+             prompter.files = {file(longRow), work.write("filter.txt", "rpm_limit\n")};
+             frontEnd.filteredConfigUpload(-1, 2);
+         },
+         {},
+         {},
+         0,
+         "The configuration was not uploaded:\n" + work.file("upload.quorcfg").ToStdString() + ":" +
+             longRowLine + ": out of range: cell 9 \"AA\" of table line \"j[3]\" is past the 8 cells of "},
     };
     for (const Case& c : cases)
     {
@@ -398,11 +421,11 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
         c.setUp();
         c.run();
         runEventLoopFor(50);
-        if (std::string(c.name) == "unreadable file")
+        if (!c.boxHas.empty())
         {
             ASSERT_EQ(1u, prompter.boxes.size());
             EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, prompter.boxes[0].style);
-            EXPECT_TRUE(prompter.boxes[0].text.StartsWith("The configuration was not uploaded:"));
+            EXPECT_TRUE(prompter.boxes[0].text.Contains(c.boxHas)) << prompter.boxes[0].text;
         }
         else
             EXPECT_EQ(c.boxes, captions());
