@@ -18,6 +18,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "config/UserLog.h"
 
 #include <wx/datetime.h>
 #include <wx/thread.h>
@@ -107,7 +108,16 @@ QuorDeviceController::~QuorDeviceController()
     Unbind(wxEVT_GENERAL, &QuorDeviceController::OnGeneralEvent, this);
     disconnectInput();
     m_startTimer.Stop();
-    m_commController->stop();
+    // A pass is bounded by the client's time-out, so the worker normally ends well inside the bound; a port
+    // whose read blocks beyond it would otherwise hold the window thread (the program's exit) for ever.
+    const int boundMs = s_closeBoundMs;
+    if (!m_commController->stopAndAwaitEnd(boundMs) && !m_commController->isCalledFromWorker())
+    {
+        leaveBlockedWorker(boundMs);
+        m_fsm.reset();
+        m_tfController.reset();
+        return;
+    }
     delete m_commController;
     m_commController = nullptr;
     clearCommBase();
@@ -124,6 +134,39 @@ QuorDeviceController::~QuorDeviceController()
     m_tfController.reset();
     if (m_commLogger)
         m_commLogger->disableLogging();
+}
+
+std::atomic<int> QuorDeviceController::s_closeBoundMs{QuorDeviceController::CloseBoundMs};
+
+void QuorDeviceController::setCloseBound(int ms)
+{
+    s_closeBoundMs = ms > 0 ? ms : CloseBoundMs;
+}
+
+void QuorDeviceController::leaveBlockedWorker(int boundMs)
+{
+    // Nothing of this controller is reached from the worker any more: no client is called (their calls are
+    // made between the port's), and no event is posted to the controller.
+    const bool cutOff = m_commController->cutOffClients(CutOffBoundMs);
+    m_commController->setEventHandler(nullptr);
+    const wxString told = wxString::Format(
+        "The ECU's port has not answered for %d s: the link is closed without waiting for it. If the port "
+        "stays silent, unplug the adapter.",
+        (boundMs + 999) / 1000);
+    Logger::log(LOG_ERROR, "QuorDeviceController: " + told);
+    if (!cutOff)
+        Logger::log(LOG_ERROR, "QuorDeviceController: the link's worker is still inside a client's own step; "
+                               "that client may still be called");
+    UserLog::uLog(UL_ERROR, told);
+    // The blocked pass still holds the worker, the port (and through it the port's logger) and may hold a
+    // client: they are left to it (a link closed on a silent port keeps them until the program ends).
+    m_commController = nullptr;
+    m_commBase = nullptr;
+    m_heldTransports.clear();
+    static_cast<void>(m_commLogger.release());
+    exchangeClient(nullptr);
+    m_previousClient = nullptr;
+    abandonRetiredClients();
 }
 
 std::vector<int> QuorDeviceController::allBaudRates() const

@@ -90,7 +90,15 @@ public:
     static DeviceControllerHooks& hooks();
 
     explicit QuorDeviceController(const CommunicationConfig& config);
+    /// Waits up to the close bound for the link's worker to leave its pass. A worker still blocked in the
+    /// port after it is cut off from every client, the user is told, and what it may still use (the
+    /// worker, the port, the clients, the port's logger) is left to it rather than deleted under it.
     ~QuorDeviceController() override;
+
+    /// How long the destruction waits for the link's worker.
+    static constexpr int CloseBoundMs = 10000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores CloseBoundMs.
+    static void setCloseBound(int ms);
 
     void start(const CommunicationConfig& config, int flags);
     void start(int flags) override;
@@ -226,6 +234,13 @@ private:
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
+
+    /// Cuts the link's worker, still blocked in the port at the destruction, off from this controller, tells
+    /// the user, and lets go of everything it may still use.
+    void leaveBlockedWorker(int boundMs);
+    /// How long that cut-off waits for a call into a client under way to return.
+    static constexpr int CutOffBoundMs = 1000;
+    static std::atomic<int> s_closeBoundMs;
 
     /// How long a port change waits for the link's worker to leave its pass on the old port.
     static constexpr int TransportReleaseMs = 30000;

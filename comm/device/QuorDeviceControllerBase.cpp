@@ -110,6 +110,14 @@ void QuorDeviceControllerBase::retire(CommunicationControllerClient* client)
     m_retired.emplace_back(client);
 }
 
+void QuorDeviceControllerBase::abandonRetiredClients()
+{
+    std::lock_guard<std::mutex> guard(m_retiredLock);
+    for (auto& client : m_retired)
+        static_cast<void>(client.release());
+    m_retired.clear();
+}
+
 void QuorDeviceControllerBase::onDeleteRetired(wxThreadEvent&)
 {
     deleteRetiredClients();

@@ -4,6 +4,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
+#include "config/UserLog.h"
 #include "tests/comm_device/DeviceLinkTestSupport.h"
 
 #include "tests/support/EventLoop.h"
@@ -136,6 +137,7 @@ public:
         int reading = 0;              // reads inside Read() now
         int destroyed = 0;            // ports destroyed
         int destroyedUnderARead = 0;  // ports destroyed while a read was inside them
+        int calls = 0;                // sends and reads begun
         std::set<const void*> inRead; // the ports a read is inside now
     };
     explicit HeldPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
@@ -147,13 +149,19 @@ public:
             ++m_shared.destroyedUnderARead;
         m_shared.changed.notify_all();
     }
-    int SendString(const unsigned char*, unsigned length) override { return static_cast<int>(length); }
+    int SendString(const unsigned char*, unsigned length) override
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        ++m_shared.calls;
+        return static_cast<int>(length);
+    }
     int Read(unsigned char*, unsigned) override
     {
         // Nothing of the port itself is touched after the wait: it may be gone by then.
         Shared& shared = m_shared;
         const void* self = this;
         std::unique_lock<std::mutex> guard(shared.lock);
+        ++shared.calls;
         shared.inRead.insert(self);
         ++shared.reading;
         shared.changed.notify_all();
@@ -224,6 +232,97 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
     }
     QuorDeviceController::setHooks(DeviceControllerHooks());
     EXPECT_EQ(shared.destroyedUnderARead, 0);
+}
+
+namespace {
+class ToldErrors : public UserLogSinkIF
+{
+public:
+    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
+    {
+        if (type == UL_ERROR)
+            errors.push_back(html);
+    }
+    std::vector<wxString> errors;
+};
+} // namespace
+
+// The link closed (the program's exit, a settings change) while its worker is held in a port read that does
+// not return: the close returns after its bound with the read still blocked, the user is told, and when the
+// port lets go the worker calls nothing more (no client, no port, no gone controller) and the port it was in
+// is not destroyed under it.
+TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCallsNothingAfter)
+{
+    HeldPort::Shared shared;
+    DeviceControllerHooks hooks;
+    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
+        return new HeldPort(shared);
+    };
+    QuorDeviceController::setHooks(hooks);
+    QuorDeviceController::setCloseBound(300);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "held";
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.timeout = 100;
+    ToldErrors told;
+    UserLog::Scoped log(&told);
+    auto* controller = new QuorDeviceController(config);
+    wxEvtHandler sink;
+    controller->setEventHandler(&sink);
+    controller->start(config, 0);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            return shared.reading > 0;
+        },
+        60000));
+    CommunicationController2* worker = controller->m_commController;
+    ASSERT_TRUE(worker->isRunning()) << "the read that blocks is not the link's worker's";
+
+    // A close that waits for the port would keep the test here for ever; the port lets go after a minute
+    // without the close, so that such a close fails below instead.
+    bool closed = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (!shared.changed.wait_for(guard, std::chrono::seconds(60), [&] { return closed; }))
+        {
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+    });
+    delete controller;
+    int callsAtTheClose = 0;
+    bool stillBlocked = false;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        closed = true;
+        stillBlocked = shared.reading > 0;
+        callsAtTheClose = shared.calls;
+        shared.changed.notify_all();
+    }
+    lastResort.join();
+    EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+
+    if (stillBlocked)
+    {
+        // The worker was left to the blocked read: it ends once the port lets go, calling nothing on the way.
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        EXPECT_TRUE(runEventLoopUntil([&] { return worker->hasEnded(); }, 60000));
+        runEventLoopFor(200);
+        std::lock_guard<std::mutex> guard(shared.lock);
+        EXPECT_EQ(shared.calls, callsAtTheClose) << "the left worker went on using the port";
+        EXPECT_EQ(shared.destroyedUnderARead, 0);
+    }
+    QuorDeviceController::setCloseBound(0);
+    QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 
 // A stop of the AIM dash's link (its test window closed) while the worker is inside a read, as on a busy
