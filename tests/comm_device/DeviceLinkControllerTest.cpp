@@ -184,6 +184,28 @@ private:
     Shared& m_shared;
     int m_rate = 115200;
 };
+
+/// Runs the event loop until the link's worker is inside a read of a held port.
+bool awaitHeldRead(HeldPort::Shared& shared)
+{
+    return runEventLoopUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            return shared.reading > 0;
+        },
+        30000);
+}
+
+/// A thread that lets the held read go once a port has been destroyed, or after a second if none is.
+std::thread releaseHeldReadOnceAPortIsDestroyed(HeldPort::Shared& shared)
+{
+    return std::thread([&shared] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        shared.changed.wait_for(guard, std::chrono::seconds(1), [&] { return shared.destroyed > 0; });
+        shared.hold = false;
+        shared.changed.notify_all();
+    });
+}
 } // namespace
 
 // A resume (the end of a firmware transfer, a mode switch) replaces the port while the link's worker may
@@ -207,19 +229,8 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
         wxEvtHandler sink;
         controller.setEventHandler(&sink);
         controller.start(config, 0);
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                std::lock_guard<std::mutex> guard(shared.lock);
-                return shared.reading > 0;
-            },
-            30000));
-        // The read is let go once a port has been destroyed, or after a second if none is.
-        std::thread release([&] {
-            std::unique_lock<std::mutex> guard(shared.lock);
-            shared.changed.wait_for(guard, std::chrono::seconds(1), [&] { return shared.destroyed > 0; });
-            shared.hold = false;
-            shared.changed.notify_all();
-        });
+        ASSERT_TRUE(awaitHeldRead(shared));
+        std::thread release = releaseHeldReadOnceAPortIsDestroyed(shared);
         controller.resume(0);
         release.join();
         {
@@ -339,19 +350,8 @@ TEST(AIMDeviceController, AStopLeavesThePortToTheWorkerUntilItsReadReturns)
         controller.setPortMaker(
             [&shared](SerialConfig*) -> CommunicationBase* { return new HeldPort(shared); });
         ASSERT_TRUE(controller.start());
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                std::lock_guard<std::mutex> guard(shared.lock);
-                return shared.reading > 0;
-            },
-            30000));
-        // The read is let go once a port has been destroyed, or after a second if none is.
-        std::thread release([&] {
-            std::unique_lock<std::mutex> guard(shared.lock);
-            shared.changed.wait_for(guard, std::chrono::seconds(1), [&] { return shared.destroyed > 0; });
-            shared.hold = false;
-            shared.changed.notify_all();
-        });
+        ASSERT_TRUE(awaitHeldRead(shared));
+        std::thread release = releaseHeldReadOnceAPortIsDestroyed(shared);
         controller.stop();
         release.join();
         std::lock_guard<std::mutex> guard(shared.lock);

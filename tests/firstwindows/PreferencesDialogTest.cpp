@@ -515,6 +515,36 @@ TEST(PreferencesDialog, OpenDialogRequestsOpenTheDialogOverTheMainWindow)
     main->Destroy();
 }
 
+namespace {
+/// Ends the modal dialog as it goes out of scope, so that a check failing in the dialog's loop still
+/// returns from ShowModal().
+struct EndsTheDialog
+{
+    wxDialog* dialog;
+    ~EndsTheDialog()
+    {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+};
+
+/// Gives `field` the keyboard, types `typed` into it afresh (null: leaves it as it is), then gives the
+/// keyboard to `other` and waits until the field shows `shown`.
+void typeThenLeave(wxSpinCtrl* field, wxWindow* other, const char* typed, const char* shown)
+{
+    field->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return field->HasFocus(); }, 20000));
+    if (typed)
+    {
+        field->SetValue(wxString());
+        wxUIActionSimulator().Text(typed);
+        ASSERT_TRUE(runEventLoopUntil([&] { return field->GetTextValue() == typed; }, 20000));
+    }
+    other->SetFocus();
+    ASSERT_TRUE(runEventLoopUntil([&] { return field->GetTextValue() == shown; }, 20000));
+}
+} // namespace
+
 // A port beyond its field's range, as the settings give it or as the user types it: the field shows the
 // nearest end (once it lets go of the focus), and OK and Apply refuse the number by the setting's name,
 // save nothing and keep the window open; a port in the range is saved.
@@ -546,31 +576,14 @@ TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsRefusedByItsNameAndNo
     int result = wxID_NONE;
     p.dialog->CallAfter([&] {
         // A failed assertion returns from here: the dialog is ended all the same, so the test reports it.
-        struct EndsTheDialog
-        {
-            wxDialog* dialog;
-            ~EndsTheDialog()
-            {
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            }
-        } ends{p.dialog};
+        EndsTheDialog ends{p.dialog};
         for (const Row& row : rows)
         {
             const wxString typed = row.typed ? row.typed : "70000";
             SCOPED_TRACE(typed);
             presenter.errors.clear();
-            port->SetFocus();
-            ASSERT_TRUE(runEventLoopUntil([&] { return port->HasFocus(); }, 20000));
-            if (row.typed)
-            {
-                port->SetValue(wxString());
-                wxUIActionSimulator().Text(row.typed);
-                ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.typed; }, 20000));
-            }
             // The click on a button takes the focus first.
-            host->SetFocus();
-            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.shown; }, 20000));
+            ASSERT_NO_FATAL_FAILURE(typeThenLeave(port, host, row.typed, row.shown));
             p.press(row.button);
             if (!row.refused)
                 return;
@@ -662,25 +675,11 @@ TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsMarkedBesideItsField)
         {"0", "1", "0 is not from 1 to 65535"},
     };
     p.dialog->CallAfter([&] {
-        struct EndsTheDialog
-        {
-            wxDialog* dialog;
-            ~EndsTheDialog()
-            {
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            }
-        } ends{p.dialog};
+        EndsTheDialog ends{p.dialog};
         for (const auto& row : rows)
         {
             SCOPED_TRACE(row.typed);
-            port->SetFocus();
-            ASSERT_TRUE(runEventLoopUntil([&] { return port->HasFocus(); }, 20000));
-            port->SetValue(wxString());
-            wxUIActionSimulator().Text(row.typed);
-            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.typed; }, 20000));
-            host->SetFocus();
-            ASSERT_TRUE(runEventLoopUntil([&] { return port->GetTextValue() == row.shown; }, 20000));
+            ASSERT_NO_FATAL_FAILURE(typeThenLeave(port, host, row.typed, row.shown));
             EXPECT_TRUE(runEventLoopUntil([&] { return markBeside(port) == row.mark; }, 5000))
                 << "the mark says \"" << markBeside(port) << "\"";
         }

@@ -324,6 +324,27 @@ TEST(WebFetch, ProxySeesAbsoluteUrisAndCredentials)
         << "the user agent is sent";
 }
 
+namespace {
+/// Asks for the update list through the proxy the settings name, as the firmware window does.
+HttpResult fetchThroughTheStoredProxy()
+{
+    URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
+    WebProxyHelper::Fill(desc);
+    HttpClient client;
+    client.applySettings();
+    return client.get(desc);
+}
+
+/// The test server, standing in for the proxy, logged no request for the update list.
+void expectTheProxySawNoUpdateRequest(WebTestServer& server)
+{
+    HttpClient reader;
+    const HttpResult log = reader.get(at(server.base() + "/_log"));
+    ASSERT_TRUE(log.complete);
+    EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
+}
+} // namespace
+
 // A proxy port the settings give beyond 0 to 65535 stops the transfer with the port named: the transfer
 // library would go through its own default port instead, without a word. The proxy sees nothing.
 TEST(WebFetch, AProxyPortBeyondSixteenBitsStopsTheTransferWithThePortNamed)
@@ -337,21 +358,14 @@ TEST(WebFetch, AProxyPortBeyondSixteenBitsStopsTheTransferWithThePortNamed)
     {
         SCOPED_TRACE(port);
         QDPreferences::SetValue("/web/proxy_port", port);
-        URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
-        WebProxyHelper::Fill(desc);
-        HttpClient client;
-        client.applySettings();
-        const HttpResult result = client.get(desc);
+        const HttpResult result = fetchThroughTheStoredProxy();
         EXPECT_FALSE(result.complete);
         EXPECT_EQ(result.error,
                   wxString::Format("the proxy port %ld is not a port from 0 to 65535 (Preferences > "
                                    "Network, \"Proxy port\")",
                                    port));
     }
-    HttpClient reader;
-    const HttpResult log = reader.get(at(server.base() + "/_log"));
-    ASSERT_TRUE(log.complete);
-    EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
+    ASSERT_NO_FATAL_FAILURE(expectTheProxySawNoUpdateRequest(server));
 }
 
 // A proxy port setting that reads as no number an int holds stops the transfer with its text named, as a
@@ -378,20 +392,13 @@ TEST(WebFetch, AnUnreadableProxyPortStopsTheTransferWithItsText)
     {
         SCOPED_TRACE(c.stored);
         QDPreferences::SetValue("/web/proxy_port", wxString(c.stored));
-        URLDesc desc = at("http://firmware.invalid/ok/k7update/fwupdate.php?cmd=list");
-        WebProxyHelper::Fill(desc);
-        HttpClient client;
-        client.applySettings();
-        const HttpResult result = client.get(desc);
+        const HttpResult result = fetchThroughTheStoredProxy();
         EXPECT_FALSE(result.complete);
         EXPECT_EQ(result.error.ToStdString(),
                   std::string("the proxy port ") + c.named +
                       " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\")");
     }
-    HttpClient reader;
-    const HttpResult log = reader.get(at(server.base() + "/_log"));
-    ASSERT_TRUE(log.complete);
-    EXPECT_EQ(std::string::npos, log.body.find("fwupdate.php")) << log.body;
+    ASSERT_NO_FATAL_FAILURE(expectTheProxySawNoUpdateRequest(server));
 
     // The same settings read as ports where the text is one.
     const struct
