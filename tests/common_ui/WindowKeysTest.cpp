@@ -14,6 +14,48 @@
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
+namespace {
+/// Waits until `window` is the active window, asking the display's focus back (Raise and SetFocus) while it
+/// is not: tests beside this one may take it for their own windows. True once active or gone.
+bool becomesActive(const wxWeakRef<wxDialog>& window)
+{
+    return runEventLoopUntil(
+        [&] {
+            if (window && !window->IsActive())
+            {
+                window->Raise();
+                window->SetFocus();
+            }
+            return !window || window->IsActive();
+        },
+        20000);
+}
+
+/// Waits for a control of `window` (not the window itself) to hold the keyboard: that control, or null.
+wxWindow* controlHoldingKeyboard(const wxWeakRef<wxDialog>& window)
+{
+    wxWindow* control = nullptr;
+    runEventLoopUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            control =
+                focus && window && focus != window && wxGetTopLevelParent(focus) == window ? focus : nullptr;
+            return control != nullptr;
+        },
+        5000);
+    return control;
+}
+
+/// Escape typed in `control`, as the toolkit hands it on before the control sees it.
+void sendEscape(wxWindow* control)
+{
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(escape);
+}
+} // namespace
+
 TEST(WindowKeys, AWindowOfDrawnControlsOnlyHoldsTheKeyboardOnceActiveAndEscapeClosesIt)
 {
     // Its controls are drawn on the window itself, as the canvas draws them: it has no child window.
@@ -31,31 +73,10 @@ TEST(WindowKeys, AWindowOfDrawnControlsOnlyHoldsTheKeyboardOnceActiveAndEscapeCl
     // has the focus (the window itself does not count: the toolkit hands it no key). Once the window is
     // the active one, one of its controls holds the keyboard, and Escape typed there closes the window.
     // Tests beside this one may take the display's focus for their own windows: it is asked back.
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            if (window && !window->IsActive())
-            {
-                window->Raise();
-                window->SetFocus();
-            }
-            return !window || window->IsActive();
-        },
-        20000))
-        << "the window never became the active one";
-    wxWindow* control = nullptr;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            wxWindow* focus = wxWindow::FindFocus();
-            control =
-                focus && window && focus != window && wxGetTopLevelParent(focus) == window ? focus : nullptr;
-            return control != nullptr;
-        },
-        5000))
-        << "no control of the window holds the keyboard";
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_TRUE(becomesActive(window)) << "the window never became the active one";
+    wxWindow* control = controlHoldingKeyboard(window);
+    ASSERT_NE(control, nullptr) << "no control of the window holds the keyboard";
+    sendEscape(control);
     EXPECT_TRUE(runEventLoopUntil([&] { return !window || !window->IsShown(); }, 5000))
         << "Escape did not close it";
     if (window)
@@ -177,32 +198,12 @@ TEST(WindowKeys, ADrawnWindowListedOnTheBusHoldsTheKeyboardInAControlThatTakesKe
     wxWeakRef<wxDialog> window(dialog);
     WindowKeys::Install(dialog, nullptr);
     dialog->Show();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            if (window && !window->IsActive())
-            {
-                window->Raise();
-                window->SetFocus();
-            }
-            return !window || window->IsActive();
-        },
-        20000))
-        << "the window never became the active one";
-    wxWindow* control = nullptr;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            wxWindow* focus = wxWindow::FindFocus();
-            control = focus && focus != dialog && wxGetTopLevelParent(focus) == dialog ? focus : nullptr;
-            return control != nullptr;
-        },
-        5000))
-        << "no control of the window holds the keyboard";
+    ASSERT_TRUE(becomesActive(window)) << "the window never became the active one";
+    wxWindow* control = controlHoldingKeyboard(window);
+    ASSERT_NE(control, nullptr) << "no control of the window holds the keyboard";
     EXPECT_NE(control, listed) << "the bus's list holds the keyboard";
     EXPECT_EQ(dynamic_cast<wxNativeWindow*>(control), nullptr) << "a widget of the toolkit's own holds it";
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(escape);
+    sendEscape(control);
     EXPECT_EQ(escapes, 1);
     listed->Destroy();
     dialog->Destroy();

@@ -74,6 +74,38 @@ struct QuickBoxes
     std::vector<wxString> shown;
 };
 
+/// A director whose link failures reach it as the main window's dispatcher hands them on: the link handler
+/// (forwarding to the director once it exists), the device on it, the parent and a registered window, the
+/// box recorder and the director, built in that order and destroyed in reverse.
+struct LinkedDirectorRig
+{
+    /// A link handler that hands its communication events to `target` once that is set.
+    struct ForwardingLink : wxEvtHandler
+    {
+        ForwardingLink()
+        {
+            Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+                if (target)
+                    target->onCommunicationEvent(e);
+            });
+        }
+        FirmwareDirector* target = nullptr;
+    };
+
+    LinkedDirectorRig(SimK7Ecu& ecu, bool showDialogs)
+        : device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link), director(&parent, &device)
+    {
+        link.target = &director;
+        director.m_showDialogs = showDialogs;
+        director.AddEvtHandler(&window);
+    }
+    ForwardingLink link;
+    QuickEcuController device;
+    QuickNoticeRecorder parent, window;
+    QuickBoxes boxes;
+    FirmwareDirector director;
+};
+
 /// The items of an upload of the hex file at `path`, chosen as firmware `version`.
 struct QuickItems
 {
@@ -240,19 +272,11 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         SimK7Ecu ecu;
         quickStartEcu(ecu, boot);
         // The link's failures reach the director as the main window's dispatcher hands them on.
-        wxEvtHandler link;
-        FirmwareDirector* target = nullptr;
-        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
-            if (target)
-                target->onCommunicationEvent(e);
-        });
-        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        target = &director;
-        director.m_showDialogs = false;
-        director.AddEvtHandler(&window);
+        LinkedDirectorRig rig(ecu, false);
+        QuickEcuController& device = rig.device;
+        QuickNoticeRecorder &parent = rig.parent, &window = rig.window;
+        QuickBoxes& boxes = rig.boxes;
+        FirmwareDirector& director = rig.director;
         QuickItems items(hex);
 
         director.uploadFirmware(items.items);
@@ -335,19 +359,11 @@ TEST(QuickFirmwareDirector, APatchCheckTheCableIsPulledInSaysWhatEndedIt)
         SimBootloader boot(SimBootloader::Options{});
         SimK7Ecu ecu;
         quickStartEcu(ecu, boot);
-        wxEvtHandler link;
-        FirmwareDirector* target = nullptr;
-        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
-            if (target)
-                target->onCommunicationEvent(e);
-        });
-        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        target = &director;
-        director.m_showDialogs = false;
-        director.AddEvtHandler(&window);
+        LinkedDirectorRig rig(ecu, false);
+        QuickEcuController& device = rig.device;
+        QuickNoticeRecorder& window = rig.window;
+        QuickBoxes& boxes = rig.boxes;
+        FirmwareDirector& director = rig.director;
         boot.setSilentFrom(step);
 
         director.checkFirmwarePatches();
@@ -539,18 +555,11 @@ TEST(QuickFirmwareDirector, AVerifyComparesTheFlashWithTheChosenImageAndSendsNot
         quickStartEcu(ecu, boot);
         // The link's failures reach the director as the main window's dispatcher hands them on, so a line
         // that cannot be opened ends the verify instead of leaving it waiting.
-        wxEvtHandler link;
-        FirmwareDirector* target = nullptr;
-        link.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& e) {
-            if (target)
-                target->onCommunicationEvent(e);
-        });
-        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
-        QuickNoticeRecorder parent, window;
-        QuickBoxes boxes;
-        FirmwareDirector director(&parent, &device);
-        target = &director;
-        director.AddEvtHandler(&window);
+        LinkedDirectorRig rig(ecu, true);
+        QuickEcuController& device = rig.device;
+        QuickNoticeRecorder &parent = rig.parent, &window = rig.window;
+        QuickBoxes& boxes = rig.boxes;
+        FirmwareDirector& director = rig.director;
         QuickItems items(hex);
 
         director.verifyFirmware(items.items);
