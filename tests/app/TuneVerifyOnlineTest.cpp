@@ -121,6 +121,23 @@ protected:
     }
 
     const Firmware& fw() const { return GetParam(); }
+
+    /// File > Open Config file of `file`, answered "Go offline": true once the file is the input and the link
+    /// has stopped.
+    bool openOffline(const wxString& file)
+    {
+        chosen = file;
+        promptAnswer = ConnectedConfigAnswer::GoOffline;
+        menu(MENU_ID_OPEN_QUORCFG);
+        QuorDeviceController* device = controller->getDeviceController();
+        return runEventLoopUntil(
+            [&] {
+                return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
+                       (!device || !device->isConnected());
+            },
+            60000);
+    }
+    wxString stateText() const { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); }
     int cellOffset() const { return fw().veOffset + CellIndex; }
     int veRam() const { return ecu.pageRam(fw().veEcuPage)[size_t(cellOffset())]; }
 
@@ -687,18 +704,8 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     }
 
     // File > Open Config file offline: the saved file shown, then each changed file refused over it.
-    chosen = saved;
-    promptAnswer = ConnectedConfigAnswer::GoOffline;
-    menu(MENU_ID_OPEN_QUORCFG);
-    QuorDeviceController* device = controller->getDeviceController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
-                   (!device || !device->isConnected());
-        },
-        60000))
-        << "the saved file is not shown offline";
-    const auto state = [this] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    ASSERT_TRUE(openOffline(saved)) << "the saved file is not shown offline";
+    const auto state = [this] { return stateText(); };
     const auto shown = [this] {
         STDataModelBase* model = controller->getSTDataMgr()->m_model;
         std::vector<std::vector<unsigned char>> image(size_t(model->getPageCount()));
@@ -917,18 +924,8 @@ TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
     ASSERT_TRUE(startOnTheEcu());
     const wxString file = temp.file("work/shown.quorcfg");
     ASSERT_FALSE(saveConfig(file).empty());
-    chosen = file;
-    promptAnswer = ConnectedConfigAnswer::GoOffline;
-    menu(MENU_ID_OPEN_QUORCFG);
-    QuorDeviceController* device = controller->getDeviceController();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return controller->getInputKind() == QuorDeskController::INPUT_KIND_CONFIG &&
-                   (!device || !device->isConnected());
-        },
-        60000))
-        << "the file is not the input offline";
-    const auto state = [this] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    ASSERT_TRUE(openOffline(file)) << "the file is not the input offline";
+    const auto state = [this] { return stateText(); };
     EXPECT_TRUE(runEventLoopUntil([&] { return state().Contains("shown"); }, 30000)) << state();
     // What the link's stop hands on afterwards does not take the name away.
     runEventLoopFor(1000);

@@ -64,6 +64,33 @@ struct LoaderFixture : public ::testing::Test
         return work.write(name, text);
     }
 
+    // Reads the header and the lines as one file with a loader of its own, set up as the fixture's, and
+    // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
+    // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
+    bool readAndLoad(const std::string& header, const std::vector<std::string>& lines, const wxString& name,
+                     wxString& path, ConfigReadErrors& errors)
+    {
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        std::string text = header;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        path = write(text, name);
+        bool loaded = false;
+        if (fresh.parse(oneFile(path)))
+        {
+            STDataModelSerial model(target.getSymbolTable(), nullptr);
+            loaded = fresh.load(&model);
+            if (!loaded)
+                EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+        }
+        errors = fresh.getErrors();
+        return loaded;
+    }
+
     TempDir work;
     ScopedFolder config, projects, descriptions;
     MTConfigLoadOptions options;
@@ -78,6 +105,21 @@ bool hasError(const ConfigReadErrors& errors, ConfigReadError::Kind kind, const 
         if (error.m_kind == kind && error.m_text.Contains(part))
             return true;
     return false;
+}
+
+// The first error told is the refusal of one line: out of range, with the file, the line and its words.
+void expectLineRefused(const ConfigReadErrors& errors, const wxString& path, int line, const char* part)
+{
+    if (errors.kept().empty())
+    {
+        ADD_FAILURE() << "nothing told";
+        return;
+    }
+    const ConfigReadError& error = errors.kept().front();
+    EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
+    EXPECT_EQ(path, error.m_file);
+    EXPECT_EQ(line, error.m_line) << error.toString();
+    EXPECT_TRUE(error.m_text.Contains(part)) << error.toString();
 }
 } // namespace
 
@@ -401,34 +443,11 @@ TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAnd
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
-        MTConfigData target;
-        fresh.setMTConfigData(&target);
-        std::string text = c.header;
-        for (const std::string& line : c.lines)
-            text += line + "\n";
-        const wxString path = write(text, "long.quorcfg");
         // Refused as it is read or as it is loaded; either way nothing of it is written.
-        bool loaded = false;
-        if (fresh.parse(oneFile(path)))
-        {
-            STDataModelSerial model(target.getSymbolTable(), nullptr);
-            loaded = fresh.load(&model);
-            EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
-        }
-        EXPECT_FALSE(loaded);
-        if (fresh.getErrors().kept().empty())
-        {
-            ADD_FAILURE() << "nothing told";
-            continue;
-        }
-        const ConfigReadError& error = fresh.getErrors().kept().front();
-        EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
-        EXPECT_EQ(path, error.m_file);
-        EXPECT_EQ(c.line, error.m_line) << error.toString();
-        EXPECT_TRUE(error.m_text.Contains(c.part)) << error.toString();
+        wxString path;
+        ConfigReadErrors errors;
+        EXPECT_FALSE(readAndLoad(c.header, c.lines, "long.quorcfg", path, errors));
+        expectLineRefused(errors, path, c.line, c.part);
     }
 }
 
@@ -622,39 +641,16 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
-        MTConfigData target;
-        fresh.setMTConfigData(&target);
-        std::string text = c.header;
-        for (const std::string& line : c.lines)
-            text += line + "\n";
-        const wxString path = write(text, "shape.quorcfg");
-        bool loaded = false;
-        if (fresh.parse(oneFile(path)))
-        {
-            STDataModelSerial model(target.getSymbolTable(), nullptr);
-            loaded = fresh.load(&model);
-            if (!loaded)
-                EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
-        }
+        wxString path;
+        ConfigReadErrors errors;
+        const bool loaded = readAndLoad(c.header, c.lines, "shape.quorcfg", path, errors);
         if (*c.part == 0)
         {
-            EXPECT_TRUE(loaded) << fresh.getErrors().toString();
+            EXPECT_TRUE(loaded) << errors.toString();
             continue;
         }
         EXPECT_FALSE(loaded);
-        if (fresh.getErrors().kept().empty())
-        {
-            ADD_FAILURE() << "nothing told";
-            continue;
-        }
-        const ConfigReadError& error = fresh.getErrors().kept().front();
-        EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
-        EXPECT_EQ(path, error.m_file);
-        EXPECT_EQ(c.line, error.m_line) << error.toString();
-        EXPECT_TRUE(error.m_text.Contains(c.part)) << error.toString();
+        expectLineRefused(errors, path, c.line, c.part);
     }
 }
 
