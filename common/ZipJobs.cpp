@@ -250,7 +250,7 @@ bool ZipArchiveWriter::Close()
 
 bool IsSafeZipEntryName(const wxString& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || !TextChars::allCharacters(name))
         return false;
     // The system reads a path only up to a NUL: "..\0x" would be checked as one name and used as "..".
     if (name.find(wxUniChar(0)) != wxString::npos)

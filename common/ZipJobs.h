@@ -110,7 +110,9 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
 /// empty when it may be read. The stream is put back where it was.
 wxString ZipArchiveRefusal(wxInputStream& archive);
 
-/// Whether an entry name would stay inside the folder it is unpacked into.
+/// Whether an entry name would stay inside the folder it is unpacked into and can name a file there: a name
+/// holding a code that is no character (the toolkit's UTF-8 decoder passes codes beyond U+10FFFF) has no
+/// file name on any system.
 bool IsSafeZipEntryName(const wxString& name);
 
 /// Writes an archive from a list of entries, one entry per step, on its worker, and reports its progress

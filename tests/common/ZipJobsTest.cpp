@@ -346,6 +346,10 @@ TEST(ZipJobs, HostileNamesNeverLeaveTheTarget)
     zip.add("sub/../../escape2.txt", "bad");
     zip.add("..\\escape3.txt", "bad");
     zip.add("folder/", "");
+    // The toolkit decodes these to a code beyond U+10FFFF and a lone surrogate, which no file name holds:
+    // naming a file with them raised an assertion.
+    zip.add("ok/beyond\xF4\x90\x80\x80.txt", "bad");
+    zip.add("ok/half\xED\xA0\x80.txt", "bad");
     zip.add("ok/inside.txt", "good");
     const std::string bytes = zip.bytes();
     wxMemoryInputStream in(bytes.data(), bytes.size());
@@ -353,7 +357,7 @@ TEST(ZipJobs, HostileNamesNeverLeaveTheTarget)
     EXPECT_EQ(ExtractZipStream(in, target + "/", [&](const ZipExtractedFile& f) { files.push_back(f); }), 1);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].target, target + "/ok/inside.txt");
-    EXPECT_EQ(files[0].index, 7);
+    EXPECT_EQ(files[0].index, 9);
     EXPECT_EQ(files[0].percent, 100);
     EXPECT_FALSE(wxFileName::FileExists("/tmp/quor-absolute.txt"));
     std::map<wxString, wxString> everything = treeDigests(outer.path());
@@ -362,6 +366,7 @@ TEST(ZipJobs, HostileNamesNeverLeaveTheTarget)
 
     for (const char* name : {"a/../b", "../a", "/a", "\\a", "c:x", "..", ""})
         EXPECT_FALSE(IsSafeZipEntryName(name)) << name;
+    EXPECT_FALSE(IsSafeZipEntryName(wxString("a") + wxUniChar(0x110000)));
     for (const char* name : {"a", "a/b.txt", "a..b", "..a/b", "a/.../b"})
         EXPECT_TRUE(IsSafeZipEntryName(name)) << name;
     // A NUL ends the name the system sees: these would be checked as one name and used as another.
