@@ -274,6 +274,49 @@ wxString ZipArchiveRefusal(wxInputStream& archive)
     return refusal;
 }
 
+namespace {
+/// The name a file entry is unpacked under, or empty when its name would leave the target or name no file.
+/// `rawNames` are the central directory's own spellings, `index` the entry's 1-based position.
+wxString unpackName(const wxZipEntry& entry, const std::vector<wxString>& rawNames, int index)
+{
+    if (!IsSafeZipEntryName(entry.GetInternalName()))
+        return wxString();
+    const size_t at = static_cast<size_t>(index - 1);
+    if (at < rawNames.size() && !IsSafeZipEntryName(rawNames[at]) &&
+        rawNames[at].EndsWith(entry.GetInternalName()))
+        return wxString();
+    const wxString name = entry.GetName(wxPATH_NATIVE);
+    return IsSafeZipEntryName(name) ? name : wxString();
+}
+} // namespace
+
+std::vector<wxString> ZipEntriesNotUnpacked(wxInputStream& archive)
+{
+    QuietWxLog quiet;
+    std::vector<wxString> refused;
+    const wxFileOffset start = archive.TellI();
+    const std::vector<wxString> rawNames = readCentralNames(archive);
+    {
+        wxZipInputStream zip(archive, entryNameConv());
+        int index = 0;
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        {
+            ++index;
+            if (entry->IsDir() || !unpackName(*entry, rawNames, index).empty())
+                continue;
+            const size_t at = static_cast<size_t>(index - 1);
+            refused.push_back(at < rawNames.size() ? rawNames[at]
+                                                   : TextChars::charactersOnly(entry->GetInternalName()));
+        }
+    }
+    if (start != wxInvalidOffset && archive.IsSeekable())
+    {
+        archive.Reset();
+        archive.SeekI(start);
+    }
+    return refused;
+}
+
 int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
                      const std::function<void(const ZipExtractedFile&)>& onFile, wxString* error)
 {
@@ -295,14 +338,10 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
     {
         ++index;
-        if (entry->IsDir() || !IsSafeZipEntryName(entry->GetInternalName()))
+        if (entry->IsDir())
             continue;
-        const size_t at = static_cast<size_t>(index - 1);
-        if (at < rawNames.size() && !IsSafeZipEntryName(rawNames[at]) &&
-            rawNames[at].EndsWith(entry->GetInternalName()))
-            continue;
-        const wxString name = entry->GetName(wxPATH_NATIVE);
-        if (!IsSafeZipEntryName(name))
+        const wxString name = unpackName(*entry, rawNames, index);
+        if (name.empty())
             continue;
         const wxString target = targetFolder + name;
         DirHelper::CheckDir(wxFileName(target).GetPath());

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxFFileOutputStream;
 class wxZipOutputStream;
@@ -109,6 +110,10 @@ int ExtractZipStream(wxInputStream& archive, const wxString& targetFolder,
 /// Why a seekable archive must not be read at all (entries listed in a central directory of size 0);
 /// empty when it may be read. The stream is put back where it was.
 wxString ZipArchiveRefusal(wxInputStream& archive);
+
+/// The names of the file entries ExtractZipStream would skip for their names (leaving the target, naming
+/// no file), as the archive spells them. The stream is put back where it was.
+std::vector<wxString> ZipEntriesNotUnpacked(wxInputStream& archive);
 
 /// Whether an entry name would stay inside the folder it is unpacked into and can name a file there: a name
 /// holding a code that is no character (the toolkit's UTF-8 decoder passes codes beyond U+10FFFF) has no

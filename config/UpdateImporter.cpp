@@ -342,6 +342,11 @@ bool UpdateImporter::readBackup(const wxString& path, int* fileCount, wxString* 
     const wxString refusal = ZipArchiveRefusal(file);
     if (!refusal.empty())
         return failed("The backup " + path + " is not a readable zip archive: " + refusal);
+    // The restore unpacks all or nothing: a file it would skip for its name fails it, so it is refused now.
+    const std::vector<wxString> unnamed = ZipEntriesNotUnpacked(file);
+    if (!unnamed.empty())
+        return failed("The backup " + path +
+                      " holds a file that cannot be unpacked under its name: " + unnamed.front());
     wxZipInputStream zip(file);
     std::vector<char> buffer(64 * 1024);
     int files = 0;

@@ -371,6 +371,15 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
     flipped[flipped.find("gui.cfg") + 7 + 20] ^= 0x55; // inside the second member's data
     const wxString empty = temp.file("empty.zip");
     ASSERT_TRUE(writeZip(empty, {}));
+    // Files the restore would skip for their names, which made it restore nothing at the exit although the
+    // check had said yes: one above the folder, one whose name the decoder gives as no character.
+    const wxString above = temp.file("above.zip");
+    ASSERT_TRUE(writeZip(above, {{"v7azu.cfg", "settings"}, {"../escape.txt", "escaped"}}));
+    const wxString beyond = temp.file("beyond.zip");
+    ASSERT_TRUE(writeZip(beyond, {{"v7azu.cfg", "settings"}, {"guiQQQQ.cfg", "gui"}}));
+    std::string beyondBytes = TempDir::read(beyond);
+    for (size_t at = beyondBytes.find("QQQQ"); at != std::string::npos; at = beyondBytes.find("QQQQ"))
+        beyondBytes.replace(at, 4, "\xF4\x90\x80\x80");
     // The end record (the last 22 bytes, no comment) claims a directory of 0 bytes.
     std::string emptyDirectory = bytes;
     for (size_t i = 0; i < 4; ++i)
@@ -386,6 +395,8 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
         {"a changed byte", flipped, "damaged at gui.cfg"},
         {"no files", TempDir::read(empty), "holds no files"},
         {"an empty directory", emptyDirectory, "central directory is empty"},
+        {"a name above the folder", TempDir::read(above), "cannot be unpacked under its name: ../escape.txt"},
+        {"a name beyond Unicode", beyondBytes, "cannot be unpacked under its name: gui"},
     };
     temp.write("current/config/v7azu.cfg", "current settings");
     temp.write("current/config/gui.cfg", "current gui");
