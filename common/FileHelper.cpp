@@ -8,6 +8,7 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/regex.h>
 
 #include <openssl/evp.h>
@@ -74,6 +75,64 @@ size_t FileHelper::GetAllFiles(const wxString& folder, wxArrayString* files, con
         for (const wxString& name : ListNames(folder, spec, wxDIR_FILES | (flags & wxDIR_HIDDEN)))
             files->Add(base + name);
     return files->GetCount() - before;
+}
+
+namespace {
+// The walk below one folder; false once the sink asked to stop.
+bool traverseBelow(const wxString& folder, wxDirTraverser& sink, const wxString& spec, int flags,
+                   size_t& files)
+{
+    const wxString base = folder.EndsWith(wxFILE_SEP_PATH) ? folder : folder + wxFILE_SEP_PATH;
+    if (flags & wxDIR_DIRS)
+        for (const wxString& name :
+             FileHelper::ListNames(folder, wxEmptyString, wxDIR_DIRS | (flags & wxDIR_HIDDEN)))
+        {
+            const wxString sub = base + name;
+            switch (sink.OnDir(sub))
+            {
+            case wxDIR_STOP:
+                return false;
+            case wxDIR_IGNORE:
+                continue;
+            default:
+                break;
+            }
+            bool opened = false;
+            {
+                wxLogNull quiet;
+                opened = wxDir(sub).IsOpened();
+            }
+            // Trying again is the sink's other answer; the walk does not loop on a folder that stays shut.
+            if (!opened)
+            {
+                if (sink.OnOpenError(sub) == wxDIR_STOP)
+                    return false;
+                continue;
+            }
+            if (!traverseBelow(sub, sink, spec, flags, files))
+                return false;
+        }
+    if (flags & wxDIR_FILES)
+        for (const wxString& name : FileHelper::ListNames(folder, spec, wxDIR_FILES | (flags & wxDIR_HIDDEN)))
+        {
+            ++files;
+            if (sink.OnFile(base + name) == wxDIR_STOP)
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+size_t FileHelper::Traverse(const wxString& folder, wxDirTraverser& sink, const wxString& spec, int flags)
+{
+    {
+        wxLogNull quiet;
+        if (folder.empty() || !TextChars::allCharacters(folder) || !wxDir(folder).IsOpened())
+            return static_cast<size_t>(-1);
+    }
+    size_t files = 0;
+    traverseBelow(folder, sink, spec, flags, files);
+    return files;
 }
 
 bool FileHelper::GetFilesExp(const wxString& folder, wxArrayString& paths, const wxString& regex,

@@ -29,6 +29,10 @@ public:
     /// the system decodes to a code that is no character is left out: it names no file that can be opened
     /// again, and the toolkit's own listing raised an assertion on it.
     static wxArrayString ListNames(const wxString& folder, const wxString& spec, int flags);
+    /// wxDir::Traverse's walk over `folder` (each folder told to `sink` before what lies in it, then the
+    /// files matching `spec`; the sink's answers continue, skip or stop it), names as ListNames leaves them.
+    /// Gives the number of files told, or (size_t)-1 when `folder` cannot be opened.
+    static size_t Traverse(const wxString& folder, wxDirTraverser& sink, const wxString& spec, int flags);
     /// Appends the full paths of the files in `folder` whose names match `spec` (empty: all), those of its
     /// subfolders too when `flags` holds wxDIR_DIRS, and gives their number; names as ListNames leaves them.
     static size_t GetAllFiles(const wxString& folder, wxArrayString* files, const wxString& spec, int flags);

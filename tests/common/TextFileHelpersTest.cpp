@@ -1,4 +1,5 @@
 // Text, file and XML helpers: splitting, shortening, durations, sizes, files, digests, XML lookups.
+#include "common/DT.h"
 #include "common/DirHelper.h"
 #include "common/FileHelper.h"
 #include "common/StringHelper.h"
@@ -393,6 +394,14 @@ TEST(FileHelper, FilesAndNamesThatDecodeToNoCharacterReachNoConversion)
              return joined(files);
          },
          list + "/good.bin|" + list + "/sub/deep.bin|"},
+        {"Traverse",
+         [&] {
+             wxArrayString folders;
+             DT collector(folders, true);
+             EXPECT_EQ(FileHelper::Traverse(list, collector, "*.bin", wxDIR_FILES | wxDIR_DIRS), 2u);
+             return joined(folders);
+         },
+         list + "/sub|"},
         {"GetFilesExp",
          [&] {
              wxArrayString paths;
