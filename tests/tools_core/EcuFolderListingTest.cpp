@@ -27,6 +27,7 @@ TEST(EcuFolderListing, NamesThatDecodeToNoCharacterAreNoEcusFolder)
         root.write("base/b-7/x", "");
         root.writeNamedBytes("base/" + c.entry, "");
         const wxArrayString found = ecufolders::FindFolders(root.file("base"));
-        EXPECT_EQ(std::vector<wxString>(found.begin(), found.end()), (std::vector<wxString>{"b-7", "my-car-A123"}));
+        EXPECT_EQ(std::vector<wxString>(found.begin(), found.end()),
+                  (std::vector<wxString>{"b-7", "my-car-A123"}));
     }
 }
