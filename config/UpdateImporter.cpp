@@ -2,8 +2,10 @@
 
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "common/ZipJobs.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -59,7 +61,7 @@ wxArrayString databasesIn(const wxString& folder)
         return names;
     QuietWxLog quiet;
     wxArrayString paths;
-    wxDir::GetAllFiles(folder, &paths, "*.db", wxDIR_FILES);
+    FileHelper::GetAllFiles(folder, &paths, "*.db", wxDIR_FILES);
     for (const wxString& path : paths)
         names.Add(wxFileName(path).GetFullName());
     return names;
@@ -342,17 +344,24 @@ bool UpdateImporter::readBackup(const wxString& path, int* fileCount, wxString* 
     const wxString refusal = ZipArchiveRefusal(file);
     if (!refusal.empty())
         return failed("The backup " + path + " is not a readable zip archive: " + refusal);
-    wxZipInputStream zip(file);
+    // Names decoded as the unpacking decodes them: an entry it would pass over is refused here, before
+    // anything is restored, and named (codes that are no character as U+FFFD).
+    wxZipInputStream zip(file, wxConvUTF8);
     std::vector<char> buffer(64 * 1024);
     int files = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
     {
         if (entry->IsDir())
             continue;
+        const wxString name = entry->GetName(wxPATH_UNIX);
+        if (!IsSafeZipEntryName(name))
+            return failed("The backup " + path +
+                          " holds an entry that cannot be unpacked into the settings: " +
+                          TextChars::charactersOnly(name));
         while (zip.Read(buffer.data(), buffer.size()).LastRead() > 0)
             ;
         if (zip.GetLastError() == wxSTREAM_READ_ERROR)
-            return failed("The backup " + path + " is damaged at " + entry->GetName(wxPATH_UNIX));
+            return failed("The backup " + path + " is damaged at " + name);
         ++files;
     }
     if (zip.GetLastError() == wxSTREAM_READ_ERROR)

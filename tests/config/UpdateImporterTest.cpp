@@ -375,12 +375,24 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
     std::string emptyDirectory = bytes;
     for (size_t i = 0; i < 4; ++i)
         emptyDirectory[emptyDirectory.size() - 22 + 12 + i] = 0;
+    // Names the toolkit decodes to a code beyond U+10FFFF and to a lone surrogate, which the unpacking passes
+    // over: the backup was taken as whole and then restored nothing.
+    const auto renamed = [&](const std::string& bytesOfName) {
+        const wxString named = temp.file("named.zip");
+        EXPECT_TRUE(writeZip(named, {{"v7azu.cfg", "settings"}, {"guiXXXX.cfg", "gui"}}));
+        std::string zip = TempDir::read(named);
+        for (size_t at = zip.find("guiXXXX"); at != std::string::npos; at = zip.find("guiXXXX", at))
+            zip.replace(at + 3, 4, bytesOfName);
+        return zip;
+    };
     const struct
     {
         const char* name;
         std::string bytes;
         const char* reason;
     } cases[] = {
+        {"a name beyond the last character", renamed("\xF4\x90\x80\x80"), "cannot be unpacked"},
+        {"a name with a lone surrogate", renamed("\xED\xA0\x80_"), "cannot be unpacked"},
         {"not a zip", "plain text, not an archive", "not a readable zip archive"},
         {"cut in half", bytes.substr(0, bytes.size() / 2), ""},
         {"a changed byte", flipped, "damaged at gui.cfg"},
