@@ -1,6 +1,7 @@
 // The main window's commands that open, save and upload logs, configurations and firmware.
 
 #include "app/MainFrame.h"
+#include "common/FileHelper.h"
 #include "loghistory/FilePlayCommander.h"
 
 #include "app/BoxAnswer.h"
@@ -135,15 +136,12 @@ wxString recentFolder(bool logs)
     return DirHelper::IsShippedFolder(last.GetPath()) ? wxString() : last.GetPathWithSep();
 }
 
-/// The files of the folder (no sub-folders, no hidden files) that match the pattern, in listing order.
+/// The files of the folder (no sub-folders, no hidden files) that match the pattern, in listing order; a
+/// name that decodes to a code that is no character (it opens no file again) is left out.
 wxArrayString listFiles(const wxString& folder, const wxString& pattern)
 {
     wxArrayString files;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return files;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
+    for (const wxString& name : FileHelper::ListNames(folder, pattern, wxDIR_FILES))
         files.Add(wxFileName(folder, name).GetFullPath());
     return files;
 }

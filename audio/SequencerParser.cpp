@@ -1,5 +1,7 @@
 #include "audio/SequencerParser.h"
 
+#include "common/TextChars.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/textfile.h>
@@ -23,7 +25,7 @@ bool SequencerParser::parse(const wxString& fileName)
         return false;
     for (size_t i = 0; i < file.GetLineCount(); ++i)
     {
-        const wxString step = stepOf(file[i]);
+        const wxString step = stepOf(TextChars::charactersOnly(file[i]));
         if (!step.empty())
             m_config->m_elements.emplace_back(step);
     }

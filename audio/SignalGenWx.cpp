@@ -1,6 +1,7 @@
 #include "audio/SignalGenWx.h"
 
 #include "common/Logger.h"
+#include "common/TextChars.h"
 #include "triggerlog/WavFormat.h"
 
 #include <wx/filefn.h>
@@ -209,7 +210,7 @@ int SignalGenWx::parseIniFile(const wxString& path, wxArrayString& arguments)
         return 1;
     for (size_t i = 0; i < file.GetLineCount(); ++i)
     {
-        for (const wxString& word : splitPieces(file[i], " \t"))
+        for (const wxString& word : splitPieces(TextChars::charactersOnly(file[i]), " \t"))
             if (!word.empty())
                 arguments.Add(word);
     }

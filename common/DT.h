@@ -1,5 +1,5 @@
-// DT: a folder walker that collects the full paths of the folders below the starting one (each before its
-// own sub-folders); with `recursive` false it stays one level deep.
+// DT: a folder walker (for FileHelper::Traverse) that collects the full paths of the folders below the
+// starting one (each before its own sub-folders); with `recursive` false it stays one level deep.
 #pragma once
 #include <wx/arrstr.h>
 #include <wx/dir.h>

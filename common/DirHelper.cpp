@@ -1,6 +1,7 @@
 // The folder registry and its helpers for making folders and new file names.
 #include "common/DirHelper.h"
 #include "common/AtomicFile.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 
 #include <wx/dir.h>
@@ -148,12 +149,9 @@ std::map<wxString, wxString> DirHelper::ListFiles(const wxString& folder, const 
     {
         if (place.empty() || !wxDir::Exists(place))
             continue;
-        wxDir dir(place);
         const wxString base = place.EndsWith(m_OSPathSeparator) ? place : place + m_OSPathSeparator;
-        wxString name;
-        for (bool more =
-                 dir.IsOpened() && dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-             more; more = dir.GetNext(&name))
+        for (const wxString& name :
+             FileHelper::ListNames(place, pattern, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN))
             files[name] = base + name;
     }
     return files;

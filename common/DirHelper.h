@@ -72,6 +72,7 @@ public:
 
     /// The entries directly in `folder` whose names match `pattern` (wildcards; empty: all), together with
     /// those of its overlay folder: file name to full path, the overlay's entry winning on the same name.
+    /// Names that decode to a code that is no character are left out (see FileHelper::ListNames).
     static std::map<wxString, wxString> ListFiles(const wxString& folder, const wxString& pattern);
 
     /// Makes every missing level of `folder` below its first piece (the root).

@@ -1,11 +1,14 @@
 #include "common/FileHelper.h"
 
 #include "common/AtomicFile.h"
+#include "common/TextChars.h"
 
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/file.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/regex.h>
 
 #include <openssl/evp.h>
@@ -21,7 +24,7 @@ wxString FileHelper::GetFileContents(const wxString& path, wxMBConv& conv)
     wxString text;
     if (!file.ReadAll(&text, conv))
         return wxString();
-    return text;
+    return TextChars::charactersOnly(text);
 }
 
 bool FileHelper::PutFileContents(const wxString& path, const wxString& text, wxMBConv& conv)
@@ -32,13 +35,113 @@ bool FileHelper::PutFileContents(const wxString& path, const wxString& text, wxM
     return AtomicFile::write(path, std::string(bytes.data(), bytes.length()));
 }
 
+wxArrayString FileHelper::ListNames(const wxString& folder, const wxString& spec, int flags)
+{
+    wxArrayString names;
+    if (folder.empty() || !TextChars::allCharacters(folder) || !wxDir::Exists(folder))
+        return names;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return names;
+    const wxString base = folder.EndsWith(wxFILE_SEP_PATH) ? folder : folder + wxFILE_SEP_PATH;
+    // Asked for files and folders alike the toolkit names every entry without converting it back; the kind is
+    // looked up here, once the name is known to convert.
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | (flags & wxDIR_HIDDEN));
+         more; more = dir.GetNext(&name))
+    {
+        if (!TextChars::allCharacters(name))
+            continue;
+        const bool isFolder = wxDir::Exists(base + name);
+        if (!(flags & (isFolder ? wxDIR_DIRS : wxDIR_FILES)))
+            continue;
+        if (spec.empty() || wxMatchWild(spec, name, false))
+            names.Add(name);
+    }
+    return names;
+}
+
+size_t FileHelper::GetAllFiles(const wxString& folder, wxArrayString* files, const wxString& spec, int flags)
+{
+    if (files == nullptr)
+        return 0;
+    const size_t before = files->GetCount();
+    const wxString base = folder.EndsWith(wxFILE_SEP_PATH) ? folder : folder + wxFILE_SEP_PATH;
+    // Subfolders first, then the folder's own files, as the toolkit's listing gives them.
+    if (flags & wxDIR_DIRS)
+        for (const wxString& sub : ListNames(folder, wxEmptyString, wxDIR_DIRS | (flags & wxDIR_HIDDEN)))
+            GetAllFiles(base + sub, files, spec, flags);
+    if (flags & wxDIR_FILES)
+        for (const wxString& name : ListNames(folder, spec, wxDIR_FILES | (flags & wxDIR_HIDDEN)))
+            files->Add(base + name);
+    return files->GetCount() - before;
+}
+
+namespace {
+// The walk below one folder; false once the sink asked to stop.
+bool traverseBelow(const wxString& folder, wxDirTraverser& sink, const wxString& spec, int flags,
+                   size_t& files)
+{
+    const wxString base = folder.EndsWith(wxFILE_SEP_PATH) ? folder : folder + wxFILE_SEP_PATH;
+    if (flags & wxDIR_DIRS)
+        for (const wxString& name :
+             FileHelper::ListNames(folder, wxEmptyString, wxDIR_DIRS | (flags & wxDIR_HIDDEN)))
+        {
+            const wxString sub = base + name;
+            switch (sink.OnDir(sub))
+            {
+            case wxDIR_STOP:
+                return false;
+            case wxDIR_IGNORE:
+                continue;
+            default:
+                break;
+            }
+            bool opened = false;
+            {
+                wxLogNull quiet;
+                opened = wxDir(sub).IsOpened();
+            }
+            // Trying again is the sink's other answer; the walk does not loop on a folder that stays shut.
+            if (!opened)
+            {
+                if (sink.OnOpenError(sub) == wxDIR_STOP)
+                    return false;
+                continue;
+            }
+            if (!traverseBelow(sub, sink, spec, flags, files))
+                return false;
+        }
+    if (flags & wxDIR_FILES)
+        for (const wxString& name : FileHelper::ListNames(folder, spec, wxDIR_FILES | (flags & wxDIR_HIDDEN)))
+        {
+            ++files;
+            if (sink.OnFile(base + name) == wxDIR_STOP)
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+size_t FileHelper::Traverse(const wxString& folder, wxDirTraverser& sink, const wxString& spec, int flags)
+{
+    {
+        wxLogNull quiet;
+        if (folder.empty() || !TextChars::allCharacters(folder) || !wxDir(folder).IsOpened())
+            return static_cast<size_t>(-1);
+    }
+    size_t files = 0;
+    traverseBelow(folder, sink, spec, flags, files);
+    return files;
+}
+
 bool FileHelper::GetFilesExp(const wxString& folder, wxArrayString& paths, const wxString& regex,
                              unsigned int maxCount, int order)
 {
     wxArrayString files;
     if (!wxDir::Exists(folder))
         return false;
-    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
+    GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
     if (files.IsEmpty())
         return false;
     wxRegEx re;
@@ -132,7 +235,7 @@ wxString FileHelper::GetMD5Dir(const wxString& folder)
 {
     wxArrayString files;
     if (wxDir::Exists(folder))
-        wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     wxString lines;
     for (const wxString& path : files)
         lines << path << '\t' << GetMD5File(path) << '\n';

@@ -1,5 +1,6 @@
 // Drop routing and the folder loader.
 #include "config/FileDrop.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 
 #include <algorithm>
@@ -65,11 +66,10 @@ int DirLoader::sortByModifycationTime(wxFileName** a, wxFileName** b)
 wxString DirLoader::NewestFile(const wxString& folder, const wxString& pattern)
 {
     std::vector<wxFileName*> files;
-    wxDir dir(folder);
-    if (wxDir::Exists(folder) && dir.IsOpened())
+    if (wxDir::Exists(folder))
     {
         DirLoader loader(files);
-        dir.Traverse(loader, pattern, wxDIR_FILES);
+        FileHelper::Traverse(folder, loader, pattern, wxDIR_FILES);
     }
     std::vector<std::unique_ptr<wxFileName>> owned(files.begin(), files.end());
     std::stable_sort(files.begin(), files.end(),

@@ -2,6 +2,7 @@
 // the family keeps rotating past 2038 and beyond ten digits.
 #include "config/FileListHistory.h"
 
+#include "common/FileHelper.h"
 #include "common/QuietWxLog.h"
 
 #include <wx/dir.h>
@@ -85,15 +86,12 @@ wxString FileListHistoryManager::GetNewFilename() const
 size_t FileListHistoryManager::GetFileHistory(wxArrayString& list) const
 {
     std::vector<Entry> found;
-    wxDir dir(m_folder);
-    if (m_folder.empty() || !wxDir::Exists(m_folder) || !dir.IsOpened())
+    if (m_folder.empty() || !wxDir::Exists(m_folder))
         return 0;
     // Prefix and extension are literal text, never pattern syntax.
     wxRegEx pattern("^" + escapeRegex(m_prefix) + "([0-9]{10,})\\." + escapeRegex(m_extension) + "$",
                     wxRE_EXTENDED);
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const wxString& name : FileHelper::ListNames(m_folder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
     {
         if (pattern.Matches(name))
         {

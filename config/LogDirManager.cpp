@@ -2,6 +2,7 @@
 // parameters; errors reach the user through the error presenter.
 #include "config/LogDirManager.h"
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "config/PathNames.h"
@@ -369,18 +370,11 @@ wxArrayString LogDirManager::searchForDirectories(unsigned serial, const wxStrin
     const wxString base = DirHelper::GetPath(DH_WORKDIR_BASE, false);
     if (base.empty() || !wxDir::Exists(base))
         return names;
-    wxDir dir(base);
-    if (!dir.IsOpened())
-        return names;
     // The serial text is digits with an optional capital, so it needs no escaping in the pattern.
     wxRegEx pattern("^([[:alnum:]_.-]+)-" + SNToString(serial, prefix) + "$", wxRE_EXTENDED);
-    wxString entry;
-    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&entry))
-    {
+    for (const wxString& entry : FileHelper::ListNames(base, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN))
         if (pattern.Matches(entry))
             names.Add(entry.BeforeLast('-'));
-    }
     std::sort(names.begin(), names.end(),
               [](const wxString& a, const wxString& b) { return a.compare(b) < 0; });
     return names;

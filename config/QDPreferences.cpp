@@ -5,6 +5,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
@@ -26,14 +27,17 @@ const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
 
 namespace {
-// A byte-order mark chooses the file's Unicode encoding (UTF-8, UTF-16 or UTF-32).
-bool hasByteOrderMark(const std::string& bytes)
+bool startsWith(const std::string& bytes, const char* mark, size_t n)
 {
-    auto starts = [&](const char* mark, size_t n) {
-        return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
-    };
-    return starts("\xEF\xBB\xBF", 3) || starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) ||
-           starts("\x00\x00\xFE\xFF", 4);
+    return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
+}
+
+// The length of a byte-order mark of UTF-16 or UTF-32 in front of the bytes; 0 when they have none.
+size_t wideByteOrderMark(const std::string& bytes)
+{
+    if (startsWith(bytes, "\xFF\xFE\x00\x00", 4) || startsWith(bytes, "\x00\x00\xFE\xFF", 4))
+        return 4;
+    return startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2) ? 2 : 0;
 }
 } // namespace
 
@@ -231,9 +235,30 @@ public:
             bytes.clear();
             Logger::log(0, "QDPreferences: " + error);
         }
+        // The file is saved in UTF-8 without a mark; a mark some editor put in front is left out, and the
+        // rest is judged as any other file is.
+        if (startsWith(bytes, "\xEF\xBB\xBF", 3))
+            bytes.erase(0, 3);
+        if (const size_t mark = wideByteOrderMark(bytes))
+        {
+            // UTF-16 or UTF-32 as the mark says, codes that are no character as U+FFFD. A file the decoder
+            // gives nothing for (UTF-16 with half a surrogate pair) would read as no entries at all, and a
+            // save would write that over it: it is left as it is.
+            const wxString text = wxString(bytes.data(), wxConvAuto(), bytes.size());
+            if (text.empty() && bytes.size() > mark)
+            {
+                m_unreadable = true;
+                Logger::log(
+                    0, "QDPreferences: " + m_filename +
+                           " is not text in the encoding its byte order mark names; it is left as it is");
+                bytes.clear();
+            }
+            else
+                bytes = TextChars::utf8(text);
+        }
         wxMemoryInputStream stream(bytes.data(), bytes.size());
-        if (hasByteOrderMark(bytes) || SettingsText::isUtf8(bytes))
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvAuto());
+        if (SettingsText::isUtf8(bytes))
+            m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
         else
         {
             // Bytes that are no UTF-8 could lose their line at the next save: read as ISO-8859-1, every

@@ -2,8 +2,10 @@
 
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
+#include "common/TextChars.h"
 #include "common/ZipJobs.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
@@ -59,7 +61,7 @@ wxArrayString databasesIn(const wxString& folder)
         return names;
     QuietWxLog quiet;
     wxArrayString paths;
-    wxDir::GetAllFiles(folder, &paths, "*.db", wxDIR_FILES);
+    FileHelper::GetAllFiles(folder, &paths, "*.db", wxDIR_FILES);
     for (const wxString& path : paths)
         names.Add(wxFileName(path).GetFullName());
     return names;
@@ -347,17 +349,18 @@ bool UpdateImporter::readBackup(const wxString& path, int* fileCount, wxString* 
     if (!unnamed.empty())
         return failed("The backup " + path +
                       " holds a file that cannot be unpacked under its name: " + unnamed.front());
-    wxZipInputStream zip(file);
+    wxZipInputStream zip(file, wxConvUTF8);
     std::vector<char> buffer(64 * 1024);
     int files = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
     {
         if (entry->IsDir())
             continue;
+        const wxString name = TextChars::charactersOnly(entry->GetName(wxPATH_UNIX));
         while (zip.Read(buffer.data(), buffer.size()).LastRead() > 0)
             ;
         if (zip.GetLastError() == wxSTREAM_READ_ERROR)
-            return failed("The backup " + path + " is damaged at " + entry->GetName(wxPATH_UNIX));
+            return failed("The backup " + path + " is damaged at " + name);
         ++files;
     }
     if (zip.GetLastError() == wxSTREAM_READ_ERROR)

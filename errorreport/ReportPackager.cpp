@@ -37,7 +37,7 @@ wxString ReportPackager::ConfigChecksum(const wxString& configFolder,
 {
     wxArrayString found;
     if (wxDir::Exists(configFolder))
-        wxDir::GetAllFiles(configFolder, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        FileHelper::GetAllFiles(configFolder, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     wxArrayString files;
     for (const wxString& path : found)
         if (wxFileName(path).GetFullName().Lower() != "password.txt")
@@ -118,12 +118,7 @@ bool ReportPackager::IsPackageName(const wxString& name)
 wxArrayString ReportPackager::EarlierPackages(const wxString& folder)
 {
     wxArrayString packages;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return packages;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const wxString& name : FileHelper::ListNames(folder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
         if (IsPackageName(name))
             packages.Add(wxFileName(folder, name).GetFullPath());
     std::sort(packages.begin(), packages.end(), [](const wxString& a, const wxString& b) { return a > b; });

@@ -1,6 +1,7 @@
 #include "filebrowser/FileOpenSQL.h"
 
 #include "comm/packets/QuorLogReader.h"
+#include "common/FileHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/wxSqliteHelper.h"
@@ -183,13 +184,10 @@ bool typeMatches(int type, const wxString& text)
 wxArrayString candidateFiles(const wxString& folder)
 {
     wxArrayString result;
-    wxDir dir;
-    if (folder.empty() || !wxDir::Exists(folder) || !dir.Open(folder))
+    if (folder.empty() || !wxDir::Exists(folder))
         return result;
     wxArrayString logs, triggers, configs;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const wxString& name : FileHelper::ListNames(folder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
     {
         const wxString extension = wxFileName(name).GetExt().Lower();
         const wxString full = folder + wxFileName::GetPathSeparator() + name;

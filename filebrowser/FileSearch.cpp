@@ -2,6 +2,7 @@
 
 #include "common/DT.h"
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/SortFunctions.h"
 #include "config/wxSqliteHelper.h"
@@ -63,11 +64,12 @@ FileInfoA filesearch::Search(const SDHash& criteria, const wxString& base)
 {
     FileInfoA result;
     wxArrayString folders;
-    wxDir dir;
-    if (base.empty() || !wxDir::Exists(base) || !dir.Open(base))
+    if (base.empty() || !wxDir::Exists(base))
         return result;
     DT walker(folders, true);
-    dir.Traverse(walker, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    if (FileHelper::Traverse(base, walker, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN) ==
+        static_cast<size_t>(-1))
+        return result;
     const wxString sql = Statement(criteria);
     Logger::logf(LOG_MESSAGE, "Query=%s", sql);
     for (const wxString& folder : folders)

@@ -1,6 +1,7 @@
 #include "firstwindows/FileDialog.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/ui/ProgramIcon.h"
 #include "config/ErrorPresenter.h"
 
@@ -117,12 +118,11 @@ void FileDialog::FillList()
         return;
     // The listing never names the parent entry, which the user needs to climb up.
     AddLine("..", NT_FOLDER);
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const wxString& name :
+         FileHelper::ListNames(m_currentFolder, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN))
         AddLine(name, NT_FOLDER);
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
+    for (const wxString& name :
+         FileHelper::ListNames(m_currentFolder, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
         AddLine(name, NT_FILE);
 }
 

@@ -3,6 +3,7 @@
 #include "comm/packets/QuorLogReader.h"
 #include "comm/packets/VEZAFileLogger.h"
 #include "comm/packets/VEZAPacketHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 
 #include <wx/datetime.h>
@@ -468,7 +469,7 @@ unsigned SessionArchive::removeStaleSpillFiles(const wxString& folder)
     if (folder.empty() || !wxDirExists(folder))
         return 0;
     wxArrayString files;
-    wxDir::GetAllFiles(folder, &files, wxString(SpillPrefix) + "*", wxDIR_FILES | wxDIR_HIDDEN);
+    FileHelper::GetAllFiles(folder, &files, wxString(SpillPrefix) + "*", wxDIR_FILES | wxDIR_HIDDEN);
     unsigned removed = 0;
     const time_t now = std::time(nullptr);
     for (const wxString& file : files)

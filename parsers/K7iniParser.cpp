@@ -1,6 +1,7 @@
 #include "parsers/K7iniParser.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "parsers/MTConfigData.h"
@@ -186,15 +187,10 @@ wxString K7iniParser::findIncludeFile(const wxString& name) const
     // Without an include folder there is nothing to search (a directory object on an empty name asserts).
     if (m_priv->m_includeDir.empty() || !wxDir::Exists(m_priv->m_includeDir))
         return wxString();
-    wxDir dir(m_priv->m_includeDir);
-    if (dir.IsOpened())
-    {
-        wxString found;
-        for (bool more = dir.GetFirst(&found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&found))
-            if (found.CmpNoCase(name) == 0)
-                return m_priv->m_includeDir + found;
-    }
+    for (const wxString& found :
+         FileHelper::ListNames(m_priv->m_includeDir, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
+        if (found.CmpNoCase(name) == 0)
+            return m_priv->m_includeDir + found;
     return wxString();
 }
 

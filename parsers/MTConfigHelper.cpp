@@ -1,5 +1,6 @@
 #include "parsers/MTConfigHelper.h"
 
+#include "common/FileHelper.h"
 #include "config/ProjectConfigHelper.h"
 
 #include "common/DirHelper.h"
@@ -93,10 +94,7 @@ wxString MTConfigHelper::findFileNoCase(const wxString& folder, const wxString& 
         return base + name;
     if (base.empty() || !wxDir::Exists(base))
         return wxString();
-    wxDir dir(base);
-    wxString found;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&found))
+    for (const wxString& found : FileHelper::ListNames(base, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
         if (found.CmpNoCase(name) == 0)
             return base + found;
     return wxString();
@@ -142,10 +140,7 @@ wxString MTConfigHelper::findHeaderNoCase(const FirmwareInfo& info)
         const wxString root = DirHelper::GetPath(kind, true);
         if (root.empty() || !wxDir::Exists(root))
             continue;
-        wxDir dir(root);
-        wxString found;
-        for (bool more = dir.IsOpened() && dir.GetFirst(&found, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN);
-             more; more = dir.GetNext(&found))
+        for (const wxString& found : FileHelper::ListNames(root, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN))
         {
             if (found.CmpNoCase(folderName) != 0)
                 continue;

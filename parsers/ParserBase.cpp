@@ -1,5 +1,6 @@
 #include "parsers/ParserBase.h"
 
+#include "common/FileHelper.h"
 #include "common/QuietWxLog.h"
 #include "common/TextChars.h"
 
@@ -222,7 +223,7 @@ int ParserBase::parseDir(const wxString& dir, const wxString& fileSpec)
 {
     m_fileList.Clear();
     if (wxDir::Exists(dir))
-        wxDir::GetAllFiles(dir, &m_fileList, fileSpec, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        FileHelper::GetAllFiles(dir, &m_fileList, fileSpec, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     for (size_t i = 0; i < m_fileList.GetCount(); ++i)
         parse(m_fileList[i], true);
     return int(m_fileList.GetCount());
@@ -234,7 +235,7 @@ int ParserBase::parseDir(const wxString& dir, const wxArrayString& files, const 
     m_fileList = files;
     wxArrayString found;
     if (wxDir::Exists(dir))
-        wxDir::GetAllFiles(dir, &found, fileSpec, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        FileHelper::GetAllFiles(dir, &found, fileSpec, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     found.Sort();
     for (const wxString& file : found)
         if (m_fileList.Index(file, true) == wxNOT_FOUND && excluded.Index(file, true) == wxNOT_FOUND)

@@ -1,6 +1,7 @@
 #include "projects/ConfigBackup.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/TextChars.h"
 #include "config/QDPreferences.h"
@@ -102,7 +103,7 @@ void ConfigBackup::Prune(const wxString& folder, const wxString& set, long keep)
     Logger::log(LOG_MESSAGE, wxString::Format("%ld", keep));
     wxArrayString files;
     if (wxFileName::DirExists(folder))
-        wxDir::GetAllFiles(folder, &files, "*.quorcfg", wxDIR_FILES);
+        FileHelper::GetAllFiles(folder, &files, "*.quorcfg", wxDIR_FILES);
     Logger::log(LOG_MESSAGE, wxString::Format("count=%d", int(files.size())));
     struct Entry
     {

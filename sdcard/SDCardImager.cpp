@@ -1,6 +1,8 @@
 #include "sdcard/SDCardImager.h"
 
 #include "comm/device/sdcard/SDCardFile.h"
+#include "common/FileHelper.h"
+#include "common/TextChars.h"
 
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -21,7 +23,8 @@ wxString readLine(const wxString& path)
     wxString text;
     if (file.IsOpened())
         file.ReadAll(&text);
-    return text.Trim().Trim(false);
+    // A device names its own model: the bytes are whatever it sends.
+    return TextChars::charactersOnly(text).Trim().Trim(false);
 }
 
 wxString openError(const wxString& device, int error)
@@ -50,13 +53,8 @@ std::vector<SDRemovableDisk> SDCardImager::listRemovableDisks(const wxString& sy
     if (table.IsOpened() && table.ReadAll(&text))
         for (const wxString& line : wxStringTokenize(text, "\n"))
             mounted.Add(line.BeforeFirst(' '));
-    wxDir dir(sysBlock);
-    if (!dir.IsOpened())
-        return disks;
-    wxArrayString names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name); more; more = dir.GetNext(&name))
-        names.Add(name);
+    wxArrayString names =
+        FileHelper::ListNames(sysBlock, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     names.Sort();
     for (const wxString& disk : names)
     {

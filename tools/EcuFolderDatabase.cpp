@@ -1,6 +1,7 @@
 #include "tools/EcuFolderDatabase.h"
 
 #include "common/DT.h"
+#include "common/FileHelper.h"
 #include "config/LogDirManager.h"
 
 #include <wx/dir.h>
@@ -24,12 +25,11 @@ bool ParseFolderName(const wxString& folder, wxString* name, wxString* serial)
 wxArrayString FindFolders(const wxString& base)
 {
     wxArrayString found;
-    wxDir dir(base);
-    if (!dir.IsOpened())
-        return found;
     wxArrayString paths;
     DT collector(paths, false);
-    dir.Traverse(collector, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    if (FileHelper::Traverse(base, collector, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN) ==
+        static_cast<size_t>(-1))
+        return found;
     for (const wxString& path : paths)
     {
         const wxString last = wxFileName(path).GetFullName();

@@ -1,6 +1,7 @@
 #include "dialogs/core/ConfigletPanel.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "data/symbols/SymbolMgr.h"
@@ -65,16 +66,10 @@ void ConfigletPanel::init(const wxString& folder)
 
     wxArrayString choices;
     choices.Add("default");
-    wxDir dir;
-    if (wxDir::Exists(folder) && dir.Open(folder))
-    {
+    if (wxDir::Exists(folder))
         for (const char* pattern : {"*.quorcfg", "*.txt"})
-        {
-            wxString file;
-            for (bool more = dir.GetFirst(&file, pattern, wxDIR_FILES); more; more = dir.GetNext(&file))
+            for (const wxString& file : FileHelper::ListNames(folder, pattern, wxDIR_FILES))
                 add(file, choices);
-        }
-    }
     m_combo = new wxComboBox(box, idConfigletComboBox, "default", wxDefaultPosition, wxDefaultSize, choices,
                              wxCB_READONLY);
     sizer->Add(m_combo, 1, wxALL | wxEXPAND, 5);

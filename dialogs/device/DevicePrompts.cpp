@@ -1,6 +1,7 @@
 #include "dialogs/device/DevicePrompts.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/QuorMessage.h"
 #include "firmware/id/ECUInfo.h"
 
@@ -383,7 +384,7 @@ wxString CfgUploadDlg::latestConfigFile(const wxString& folder)
     wxArrayString files;
     if (!wxDir::Exists(folder))
         return wxString();
-    wxDir::GetAllFiles(folder, &files, "*.quorcfg", wxDIR_FILES);
+    FileHelper::GetAllFiles(folder, &files, "*.quorcfg", wxDIR_FILES);
     wxString latest;
     wxDateTime newest;
     for (const wxString& file : files)

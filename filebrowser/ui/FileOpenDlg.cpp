@@ -3,6 +3,7 @@
 #include "canvas/bcProgressDialog.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/GeneralEvent.h"
 #include "controls/InfoWindow.h"
 #include "controls/ProgressBar.h"
@@ -460,12 +461,9 @@ void FileOpenDlg::fillListWithFiles(unsigned char column, bool ascending)
     const FileInfoA records = store.getFiles(m_fileTypes, sortKeyOf(id), ascending);
 
     Freeze();
-    wxDir dir;
-    wxString name;
-    if (wxDir::Exists(m_path.GetFullPath()) && dir.Open(m_path.GetFullPath()))
-        for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&name))
-            AddDir(name);
+    for (const wxString& name :
+         FileHelper::ListNames(m_path.GetFullPath(), wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN))
+        AddDir(name);
     for (const auto& record : records)
         AddLine(*record);
     Thaw();

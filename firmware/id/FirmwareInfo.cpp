@@ -1,6 +1,7 @@
 #include "firmware/id/FirmwareInfo.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/Math.h"
 #include "common/TxData.h"
@@ -370,8 +371,9 @@ wxArrayString FirmwareInfo::getAvailableIniFiles(int device)
     const wxString folder = DirHelper::GetPath(DH_CONFIG, false);
     if (folder.empty() || !wxDir::Exists(folder))
         return files;
-    wxDir::GetAllFiles(folder, &files, getIniFilePlatformPrefix() + getIniFileDevicePrefix(device) + "*.ini",
-                       wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    FileHelper::GetAllFiles(folder, &files,
+                            getIniFilePlatformPrefix() + getIniFileDevicePrefix(device) + "*.ini",
+                            wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     return files;
 }
 
@@ -461,10 +463,7 @@ FirmwareVersion FirmwareInfoHelper::getFirstLessExistHeader(const wxString& fold
         return FirmwareVersion();
     }
     const wxString prefix = device == ECUInfo::DEVICE_ZELTA ? "zelta" : "firmware";
-    wxArrayString names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, prefix + "_*", wxDIR_DIRS); more; more = dir.GetNext(&name))
-        names.Add(name);
+    wxArrayString names = FileHelper::ListNames(folder, prefix + "_*", wxDIR_DIRS);
     // Text order on purpose: firmware folders are compared as names, as they always have been.
     std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a > b; });
 

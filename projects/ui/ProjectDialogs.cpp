@@ -1,6 +1,7 @@
 #include "projects/ui/ProjectDialogs.h"
 
 #include "common/DirHelper.h"
+#include "common/FileHelper.h"
 #include "common/Logger.h"
 #include "common/ui/ProgramIcon.h"
 #include "firstwindows/ConfigEditors.h"
@@ -133,7 +134,7 @@ void ProjectChooserFrame::LoadRecents()
     const wxString folder = DirHelper::GetPath(DH_PROJECTS, false);
     wxArrayString files;
     if (!folder.empty() && wxDirExists(folder))
-        wxDir::GetAllFiles(folder, &files, "*.quorprj", wxDIR_FILES);
+        FileHelper::GetAllFiles(folder, &files, "*.quorprj", wxDIR_FILES);
     files.Sort();
     for (const wxString& file : files)
     {

@@ -408,8 +408,9 @@ wxString RTLiveAnalyzerHelpPanel::pageText(const wxString& path)
     if (!wxFileName::FileExists(path) || !file.Open(path))
         return "<html><body><font size='+3' color='red'>Error opening help file</font></body></html>";
     wxString text;
+    // The page is laid out through conversions that take no code beyond the characters.
     for (wxString line = file.GetFirstLine(); !file.Eof(); line = file.GetNextLine())
-        text += line;
+        text += TextChars::charactersOnly(line);
     text += file.GetLastLine() == text.Right(file.GetLastLine().size()) ? wxString() : wxString();
     // Images named from the help root load from the help folder.
     wxString folder = DirHelper::GetPath(DH_HTMLS, true);

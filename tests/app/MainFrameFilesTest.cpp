@@ -592,6 +592,8 @@ TEST_F(FilesFrame, ConversionOffersTheNewestLogOrEveryLogWithoutItsCsv)
     temp.write("work/a.csv", "done");
     const wxString b = temp.write("work/b.quorlog", "y");
     temp.write("work/sub/c.quorlog", "z");
+    // A log whose name the system decodes to a code beyond U+10FFFF opens no file again: it is passed over.
+    temp.writeNamedBytes("work/d\xF4\x90\x80\x80.quorlog", "w");
     const wxDateTime hourAgo = wxDateTime::Now() - wxTimeSpan::Hours(1);
     wxFileName(b).SetTimes(nullptr, &hourAgo, nullptr);
     command(idMenuConvertAllLog);

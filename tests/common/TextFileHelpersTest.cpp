@@ -1,6 +1,9 @@
 // Text, file and XML helpers: splitting, shortening, durations, sizes, files, digests, XML lookups.
+#include "common/DT.h"
+#include "common/DirHelper.h"
 #include "common/FileHelper.h"
 #include "common/StringHelper.h"
+#include "common/TextChars.h"
 #include "common/wxXmlHelper.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -343,4 +347,84 @@ TEST(wxXmlHelper, LookupsAndAttributes)
     EXPECT_FALSE(first->HasAttribute("name"));
     EXPECT_FALSE(wxXmlHelper::SetPropVal(first, "name", "n", true));
     EXPECT_EQ(first->GetAttribute("name"), "n");
+}
+
+// The toolkit decodes F4 90.. to a code beyond U+10FFFF and ED A0.. to a lone surrogate; neither converts
+// back, so a reader that handed such a text or name on raised an assertion and left an empty text or file
+// name.
+TEST(FileHelper, FilesAndNamesThatDecodeToNoCharacterReachNoConversion)
+{
+    TempDir dir;
+    dir.writeNamedBytes("list/beyond\xF4\x90\x80\x80.bin", "x");
+    dir.writeNamedBytes("list/half\xED\xA0\x80.bin", "x");
+    dir.writeNamedBytes("list/sub/deep\xF4\x90\x80\x80.bin", "x");
+    dir.writeNamedBytes("list/sub\xF4\x90\x80\x80/lost.bin", "x");
+    dir.write("list/good.bin", "x");
+    dir.write("list/sub/deep.bin", "x");
+    dir.write("list/.hidden.bin", "x");
+    const wxString list = dir.file("list");
+    const wxString text = dir.write("text.txt", "a\xF4\x90\x80\x80z\xED\xA0\x80!");
+    const wxString replaced = wxString("a") + wxUniChar(0xFFFD) + "z" + wxUniChar(0xFFFD) + "!";
+
+    const auto joined = [](wxArrayString items) {
+        items.Sort();
+        wxString all;
+        for (const wxString& item : items)
+            all << item << '|';
+        return all;
+    };
+    struct Case
+    {
+        const char* reader;
+        std::function<wxString()> read;
+        wxString expected;
+    };
+    const std::vector<Case> cases = {
+        {"GetFileContents", [&] { return FileHelper::GetFileContents(text, wxConvUTF8); }, replaced},
+        {"ListNames of files", [&] { return joined(FileHelper::ListNames(list, "*.bin", wxDIR_FILES)); },
+         "good.bin|"},
+        {"ListNames of folders", [&] { return joined(FileHelper::ListNames(list, "", wxDIR_DIRS)); }, "sub|"},
+        {"ListNames with hidden files",
+         [&] { return joined(FileHelper::ListNames(list, "", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN)); },
+         ".hidden.bin|good.bin|sub|"},
+        {"GetAllFiles",
+         [&] {
+             wxArrayString files;
+             FileHelper::GetAllFiles(list, &files, "*.bin", wxDIR_FILES | wxDIR_DIRS);
+             return joined(files);
+         },
+         list + "/good.bin|" + list + "/sub/deep.bin|"},
+        {"Traverse",
+         [&] {
+             wxArrayString folders;
+             DT collector(folders, true);
+             EXPECT_EQ(FileHelper::Traverse(list, collector, "*.bin", wxDIR_FILES | wxDIR_DIRS), 2u);
+             return joined(folders);
+         },
+         list + "/sub|"},
+        {"GetFilesExp",
+         [&] {
+             wxArrayString paths;
+             FileHelper::GetFilesExp(list, paths, "bin", 0, FSO_ASCENDING);
+             return joined(paths);
+         },
+         list + "/good.bin|"},
+        {"GetMD5Dir", [&] { return wxString(FileHelper::GetMD5Dir(list)).BeforeFirst('\t'); },
+         list + "/sub/deep.bin"},
+        {"DirHelper::ListFiles",
+         [&] {
+             wxString all;
+             for (const auto& entry : DirHelper::ListFiles(list, "*"))
+                 all << entry.first << '|';
+             return all;
+         },
+         ".hidden.bin|good.bin|sub|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reader);
+        const wxString got = c.read();
+        EXPECT_TRUE(TextChars::allCharacters(got));
+        EXPECT_EQ(got, c.expected);
+    }
 }

@@ -73,6 +73,22 @@ TEST(DirLoader, NewestCsvFirst)
     EXPECT_EQ(DirLoader::NewestFile(dir.file("missing"), "*.csv"), "");
 }
 
+// A name the system decodes to a code beyond U+10FFFF (F4 90 80 80) opens no file again: the newest file is
+// looked for among the others, where walking a folder that held one raised an assertion.
+TEST(DirLoader, NewestFilePassesOverNamesThatDecodeToNoCharacter)
+{
+    for (const char* name : {"newest\xF4\x90\x80\x80.csv", "sub\xF4\x90\x80\x80/newest.csv"})
+    {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        wxFileName file(dir.write("old.csv", "x"));
+        const wxDateTime when = wxDateTime::Now() - wxTimeSpan::Seconds(3000);
+        file.SetTimes(&when, &when, nullptr);
+        dir.writeNamedBytes(name, "x");
+        EXPECT_EQ(DirLoader::NewestFile(dir.path(), "*.csv"), dir.file("old.csv"));
+    }
+}
+
 TEST(DialogFactoryManager, ReplaceOnlyWhenAsked)
 {
     QuorContext context;

@@ -1,10 +1,14 @@
 #include "config/LogDirManager.h"
+#include "config/FileListHistory.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EnvScope.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 // HOME and the XDG folders inside a temp folder, restored afterwards.
@@ -227,6 +231,46 @@ TEST(LogDirManager, SearchForDirectories)
     EXPECT_EQ(found[2], "my-car");
     EXPECT_EQ(LogDirManager::SNToString(1234, "abc"), "A1234");
     EXPECT_EQ(LogDirManager::SNToString(1234, ""), "1234");
+}
+
+// A name the toolkit decodes to a code beyond U+10FFFF (F4 90 80 80) names no folder or file that can be
+// opened again; listing a folder that holds one raised an assertion inside the toolkit.
+TEST(LogDirManager, FolderListingsLeaveOutNamesThatDecodeToNoCharacter)
+{
+    WorkDirFixture f;
+    const TempDir& temp = f.folders.temp();
+    for (const char* name : {"base/car-1234/x", "base/car\xF4\x90\x80\x80-1234/x", "base/\xF4\x90\x80\x80/x"})
+        temp.writeNamedBytes(name, "");
+    for (const char* name :
+         {"history/filelog-1700000000.log", "history/filelog-1700000001\xF4\x90\x80\x80.log",
+          "history/\xF4\x90\x80\x80", "history/filelog-1700000002.log"})
+        temp.writeNamedBytes(name, "x");
+    DirHelper::SetPath(DH_WORKDIR_BASE, temp.file("base"));
+    const wxString history = temp.file("history/");
+    struct Case
+    {
+        const char* listing;
+        std::function<wxArrayString()> list;
+        std::vector<wxString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"ECU folders of a serial number",
+         [] { return LogDirManager::searchForDirectories(1234, ""); },
+         {"car"}},
+        {"file history",
+         [&] {
+             wxArrayString found;
+             FileListHistoryManager(history, "filelog-", "log", 10).GetFileHistory(found);
+             return found;
+         },
+         {history + "filelog-1700000000.log", history + "filelog-1700000002.log"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.listing);
+        const wxArrayString found = c.list();
+        EXPECT_EQ(std::vector<wxString>(found.begin(), found.end()), c.expected);
+    }
 }
 
 TEST(LogDirManager, RecentEcuTableIsBounded)

@@ -169,6 +169,72 @@ TEST(QDPreferences, BytesThatAreNoUtf8LoseNoEntryThroughASave)
     }
 }
 
+namespace {
+std::string wide(const std::string& text, size_t width, bool bigEndian)
+{
+    std::string out;
+    for (unsigned char c : text)
+        for (size_t i = 0; i < width; ++i)
+            out += static_cast<char>((bigEndian ? i == width - 1 : i == 0) ? c : 0);
+    return out;
+}
+} // namespace
+
+// A byte order mark in front of "qdsettings.ini": the text behind it is read as the mark says and judged as
+// any other file, codes that are no character as U+FFFD, so that every entry survives a save; a file the
+// decoder gives nothing for is left as it is (read as no entries, a save would have written that over it).
+TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
+{
+    const std::string head = "[general]\nmaxbackuped=7\nnote=";
+    const std::string tail = "\n[web]\nproxy_port=8080\n";
+    const std::string u16 = wide(head + "a", 2, false);
+    const std::string u16be = wide(head + "a", 2, true);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool kept; // false: left as it is, nothing saved over it
+        wxString note;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF" + head + "caf\xC3\xA9" + tail, true, wxString::FromUTF8("caf\xC3\xA9")},
+        {"UTF-8 mark, a code beyond U+10FFFF", "\xEF\xBB\xBF" + head + "a\xF4\x90\x80\x80z" + tail, true,
+         wxString("a\xF4\x90\x80\x80z", wxConvISO8859_1)},
+        {"UTF-8 mark, a lone surrogate", "\xEF\xBB\xBF" + head + "a\xED\xA0\x80z" + tail, true,
+         wxString("a\xED\xA0\x80z", wxConvISO8859_1)},
+        {"UTF-8 mark, a byte that is no UTF-8", "\xEF\xBB\xBF" + head + "caf\xE9" + tail, true,
+         wxString("caf\xE9", wxConvISO8859_1)},
+        {"UTF-16LE", "\xFF\xFE" + u16 + wide("z" + tail, 2, false), true, "az"},
+        {"UTF-16BE", "\xFE\xFF" + u16be + wide("z" + tail, 2, true), true, "az"},
+        {"UTF-16LE, a lone surrogate",
+         "\xFF\xFE" + u16 + std::string("\x00\xD8", 2) + wide("z" + tail, 2, false), false, wxString()},
+        {"UTF-32LE, a code beyond U+10FFFF",
+         std::string("\xFF\xFE\x00\x00", 4) + wide(head + "a", 4, false) +
+             std::string("\x00\x00\x11\x00", 4) + wide("z" + tail, 4, false),
+         true, wxString("a") + wxUniChar(0xFFFD) + "z"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PreferencesFixture f;
+        f.folders.temp().write("config/qdsettings.ini", c.bytes);
+        const wxString note = QDPreferences::GetValue("/general/note");
+        QDPreferences::SetValue("/general/maxbackuped", 9L);
+        if (!c.kept)
+        {
+            EXPECT_FALSE(QDPreferences::Save());
+            EXPECT_EQ(f.ini(), c.bytes);
+            continue;
+        }
+        EXPECT_EQ(note, c.note);
+        ASSERT_TRUE(QDPreferences::Save());
+        QDPreferences::Scope fresh(
+            std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+        EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 0L), 9);
+        EXPECT_EQ(QDPreferences::GetValue("/general/note"), c.note);
+        EXPECT_EQ(QDPreferences::GetValueLong("/web/proxy_port", 0L), 8080);
+    }
+}
+
 TEST(QDPreferences, FailedSaveKeepsOldFile)
 {
     PreferencesFixture f;

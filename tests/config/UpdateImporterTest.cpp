@@ -371,32 +371,38 @@ TEST_F(UpdateImporterTest, ADamagedBackupIsRefusedWithItsReasonAndRestoresNothin
     flipped[flipped.find("gui.cfg") + 7 + 20] ^= 0x55; // inside the second member's data
     const wxString empty = temp.file("empty.zip");
     ASSERT_TRUE(writeZip(empty, {}));
-    // Files the restore would skip for their names, which made it restore nothing at the exit although the
-    // check had said yes: one above the folder, one whose name the decoder gives as no character.
+    // A file the restore would skip for its name made it restore nothing at the exit although the check
+    // had said yes.
     const wxString above = temp.file("above.zip");
     ASSERT_TRUE(writeZip(above, {{"v7azu.cfg", "settings"}, {"../escape.txt", "escaped"}}));
-    const wxString beyond = temp.file("beyond.zip");
-    ASSERT_TRUE(writeZip(beyond, {{"v7azu.cfg", "settings"}, {"guiQQQQ.cfg", "gui"}}));
-    std::string beyondBytes = TempDir::read(beyond);
-    for (size_t at = beyondBytes.find("QQQQ"); at != std::string::npos; at = beyondBytes.find("QQQQ"))
-        beyondBytes.replace(at, 4, "\xF4\x90\x80\x80");
     // The end record (the last 22 bytes, no comment) claims a directory of 0 bytes.
     std::string emptyDirectory = bytes;
     for (size_t i = 0; i < 4; ++i)
         emptyDirectory[emptyDirectory.size() - 22 + 12 + i] = 0;
+    // Names the toolkit decodes to a code beyond U+10FFFF and to a lone surrogate, which the unpacking passes
+    // over: the backup was taken as whole and then restored nothing.
+    const auto renamed = [&](const std::string& bytesOfName) {
+        const wxString named = temp.file("named.zip");
+        EXPECT_TRUE(writeZip(named, {{"v7azu.cfg", "settings"}, {"guiXXXX.cfg", "gui"}}));
+        std::string zip = TempDir::read(named);
+        for (size_t at = zip.find("guiXXXX"); at != std::string::npos; at = zip.find("guiXXXX", at))
+            zip.replace(at + 3, 4, bytesOfName);
+        return zip;
+    };
     const struct
     {
         const char* name;
         std::string bytes;
         const char* reason;
     } cases[] = {
+        {"a name beyond the last character", renamed("\xF4\x90\x80\x80"), "cannot be unpacked"},
+        {"a name with a lone surrogate", renamed("\xED\xA0\x80_"), "cannot be unpacked"},
         {"not a zip", "plain text, not an archive", "not a readable zip archive"},
         {"cut in half", bytes.substr(0, bytes.size() / 2), ""},
         {"a changed byte", flipped, "damaged at gui.cfg"},
         {"no files", TempDir::read(empty), "holds no files"},
         {"an empty directory", emptyDirectory, "central directory is empty"},
         {"a name above the folder", TempDir::read(above), "cannot be unpacked under its name: ../escape.txt"},
-        {"a name beyond Unicode", beyondBytes, "cannot be unpacked under its name: gui"},
     };
     temp.write("current/config/v7azu.cfg", "current settings");
     temp.write("current/config/gui.cfg", "current gui");

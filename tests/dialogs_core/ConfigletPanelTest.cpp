@@ -12,7 +12,8 @@ using namespace dlgtest;
 namespace {
 struct Presets
 {
-    explicit Presets(ViewerRig& rig)
+    /// `strayName`: the bytes of one more file's name in the folder.
+    explicit Presets(ViewerRig& rig, const std::string& strayName = std::string())
     {
         header.m_cfgTable["cfgBoost"] = new Symbol(*rig.boost); // offset 0, device 100
         header.m_cfgTable["cfgFlags"] = new Symbol(*rig.mode);  // offset 4, device 0xF0
@@ -21,6 +22,8 @@ struct Presets
         dir.write("fast.quorcfg", "# fast\ncfgBoost=C8\ncfgFlags=08:0C\nunknownName=01\n");
         dir.write("wide.txt", "cfgFuel=10\ncfgBoost=1FF\n");
         dir.write("broken.quorcfg", "cfgBoost=ZZ\n");
+        if (!strayName.empty())
+            dir.writeNamedBytes(strayName, "cfgBoost=01\n");
         panel = new ConfigletPanel(rig.host, dir.path() + "/", &header);
         panel->SetDataMgr(&rig.mgr);
         rig.mgr.RegisterViewer(panel);
@@ -75,6 +78,21 @@ TEST(ConfigletPanel, PresetsApplyUndoAndRefuse)
     EXPECT_EQ(raw(rig, 1), 150u);
     EXPECT_EQ(p.panel->getChangeCount(), 0u);
     EXPECT_TRUE(rig.mgr.m_writingQueue.empty());
+}
+
+// A preset whose name the system decodes to a code beyond U+10FFFF (F4 90 80 80) can be neither shown nor
+// opened again: it is not offered, where listing the folder raised an assertion.
+TEST(ConfigletPanel, PresetsNamedWithCodesThatAreNoCharacterAreNotOffered)
+{
+    for (const char* name : {"odd\xF4\x90\x80\x80.quorcfg", "odd\xF4\x90\x80\x80.txt"})
+    {
+        SCOPED_TRACE(name);
+        ViewerRig rig;
+        Presets p(rig, name);
+        wxArrayString offered = p.panel->getComboBox()->GetStrings();
+        offered.Sort();
+        EXPECT_EQ(wxJoin(offered, ','), "broken,default,fast,wide");
+    }
 }
 
 TEST(ConfigletPanel, WithoutTheFirmwareHeaderNothingCanBeChosen)

@@ -6,6 +6,10 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
+#include <utime.h>
+
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -274,6 +278,13 @@ TEST(DevicePrompts, TheUploadChooserProposesTheNewestConfigurationOfTheFolder)
     wxFileName(older).SetTimes(nullptr, &hourAgo, nullptr);
     wxFileName(newer).SetTimes(nullptr, &now, nullptr);
     EXPECT_EQ(CfgUploadDlg::latestConfigFile(dir.file("")), newer) << "sub-folders are not searched";
+    // A newer file whose name the system decodes to a code beyond U+10FFFF names no file that can be opened
+    // again, nor can it be shown: it is passed over.
+    dir.writeNamedBytes("e\xF4\x90\x80\x80.quorcfg", "v");
+    const time_t later = std::time(nullptr) + 3600;
+    const struct utimbuf times = {later, later};
+    ASSERT_EQ(::utime((dir.path().utf8_string() + "/e\xF4\x90\x80\x80.quorcfg").c_str(), &times), 0);
+    EXPECT_EQ(CfgUploadDlg::latestConfigFile(dir.file("")), newer);
 
     wxString proposed = newer;
     CfgUploadDlg dialog(nullptr, proposed);

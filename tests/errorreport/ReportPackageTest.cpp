@@ -7,6 +7,7 @@
 #include "common/DirHelper.h"
 #include "config/FileListHistory.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebTestServer.h"
 #include "tests/support/WebTestSettings.h"
 #include "tests/support/ZipListing.h"
@@ -19,8 +20,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 using ziplisting::membersOf;
@@ -225,4 +228,41 @@ TEST(ReportPackage, HistoriesNobodyRegisteredAddNothing)
         delete member;
     }
     EXPECT_EQ(names, (std::set<std::string>{"systeminfo.ini", "v7azu.cfg"}));
+}
+
+// Names the system decodes to a code beyond U+10FFFF (F4 90 80 80) open no file again: the configuration's
+// checksums and the earlier packages pass over them, where listing a folder that held one raised an
+// assertion.
+TEST(ReportPackage, ListingsPassOverNamesThatDecodeToNoCharacter)
+{
+    TempDir dir;
+    dir.write("config/a.cfg", "a");
+    dir.writeNamedBytes("config/b\xF4\x90\x80\x80.cfg", "b");
+    dir.writeNamedBytes("config/sub\xF4\x90\x80\x80/c.cfg", "c");
+    dir.write("reports/Report-2014.03.07-18.05.09.zip", "x");
+    dir.writeNamedBytes("reports/Report-2014.03.07-18.05.1\xF4\x90\x80\x80.zip", "x");
+    struct Case
+    {
+        const char* listing;
+        std::function<wxString()> list;
+        wxString expected;
+    };
+    const std::vector<Case> cases = {
+        {"configuration checksums",
+         [&] { return ReportPackager::ConfigChecksum(dir.file("config")).BeforeFirst('\t'); },
+         dir.file("config/a.cfg")},
+        {"earlier packages",
+         [&] {
+             wxString all;
+             for (const wxString& path : ReportPackager::EarlierPackages(dir.file("reports")))
+                 all << wxFileName(path).GetFullName() << '|';
+             return all;
+         },
+         "Report-2014.03.07-18.05.09.zip|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(c.list(), c.expected);
+    }
 }

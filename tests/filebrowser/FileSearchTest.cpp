@@ -2,6 +2,7 @@
 // and a real walk over device folders that finds files by range, gives full paths, leaves out vanished
 // files, foreign names and damaged databases.
 #include "filebrowser/FileSearch.h"
+#include "filebrowser/FileOpenSQL.h"
 
 #include "tests/support/TempDir.h"
 
@@ -9,6 +10,10 @@
 
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 std::string header()
@@ -99,4 +104,52 @@ TEST(FileSearchTest, TheWalkFindsFilesInEveryFolderBelowTheBaseWithFullPaths)
     const FileInfoA gps = filesearch::Search({{"hasGPS", {1, 1}}}, base.path());
     ASSERT_EQ(gps.size(), 1u);
     EXPECT_EQ(gps[0]->fileName, base.file("k7-1/a.quorlog"));
+}
+
+// A name the toolkit decodes to a code beyond U+10FFFF (F4 90 80 80) names no file or folder that can be
+// opened again: both listings leave it out, where listing a folder that held one raised an assertion.
+TEST(FileSearchTest, ListingsLeaveOutNamesThatDecodeToNoCharacter)
+{
+    TempDir base;
+    base.write("k7-1/a.quorlog", header());
+    base.writeNamedBytes("k7-1/b\xF4\x90\x80\x80.quorlog", header());
+    base.writeNamedBytes("k7-\xF4\x90\x80\x80/c.quorlog", header());
+    FileOpenSQL(base.file("k7-1"), nullptr);
+    {
+        wxSQLite3Database db;
+        db.Open(base.file("k7-1/quordetails.db"));
+        db.ExecuteUpdate("UPDATE files SET rpmmax = 6500");
+    }
+    const auto paths = [](const FileInfoA& files) {
+        std::vector<wxString> all;
+        for (const auto& f : files)
+            all.push_back(f->fileName);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Case
+    {
+        const char* listing;
+        std::function<FileInfoA()> list;
+        std::vector<wxString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a folder's files",
+         [&] {
+             FileOpenSQL store(nullptr);
+             store.setPath(base.file("k7-1/"));
+             return store.getFiles(7, FO_BY_NAME, true);
+         },
+         {"a.quorlog"}},
+        {"the search over every folder",
+         [&] {
+             return filesearch::Search({{"rpmmax", {6000, 7000}}}, base.path());
+         },
+         {base.file("k7-1/a.quorlog")}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(paths(c.list()), c.expected);
+    }
 }

@@ -160,6 +160,21 @@ TEST(FileOpenDlgTest, ANewStoreShowsNineColumnsSortedByNameWithFoldersFirst)
     EXPECT_EQ(column(dialog.list(), 0), (std::vector<wxString>{"zz-folder", "b.quorlog", "a.quorlog"}));
 }
 
+// A name the toolkit decodes to a code beyond U+10FFFF (F4 90 80 80) names no file or folder that can be
+// opened again: the dialog lists what it can, where listing a folder that held one raised an assertion.
+TEST(FileOpenDlgTest, NamesThatDecodeToNoCharacterAreNotListed)
+{
+    for (const char* name : {"d\xF4\x90\x80\x80-folder/x", "d\xF4\x90\x80\x80.quorlog"})
+    {
+        SCOPED_TRACE(name);
+        Folders folders;
+        folders.logs.writeNamedBytes(name, header("1.2.9"));
+        FileOpenDlg dialog(nullptr, "Open QUOR related files", folders.folder(), 7);
+        EXPECT_EQ(column(dialog.list(), 0),
+                  (std::vector<wxString>{"zz-folder", "a.quorlog", "b.quorlog", "c.quorcfg"}));
+    }
+}
+
 TEST(FileOpenDlgTest, TheButtonsEndWithTheirCodesAndSizeSortAndWidthsAreKept)
 {
     Folders folders;

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -189,4 +192,47 @@ TEST_F(FirmwareFiles, UpdatedDescriptionsInTheDataFileOverlayWin)
     root.write("datafiles/defaultfirmwareconfigs/config_1.2.21.quorcfg", "x");
     EXPECT_EQ(k7("1.2.23").geDefaultConfigFile(),
               root.file("datafiles/defaultfirmwareconfigs/config_1.2.21.quorcfg"));
+}
+
+// Names the system decodes to a code beyond U+10FFFF (F4 90 80 80) open no file or folder again: the
+// description and header searches pass over them, where listing a folder that held one raised an assertion.
+TEST_F(FirmwareFiles, SearchesPassOverNamesThatDecodeToNoCharacter)
+{
+    touchAll(DH_CONFIG, {"quorDesk-k7-1.2.23.ini"});
+    m_dir.writeNamedBytes(
+        std::string("kind") + std::to_string(DH_CONFIG) + "/quorDesk-k7-1.2.2\xF4\x90\x80\x80.ini", "x");
+    m_dir.writeNamedBytes(
+        std::string("kind") + std::to_string(DH_CONFIG) + "/sub\xF4\x90\x80\x80/quorDesk-k7-1.ini", "x");
+    TempDir headers;
+    headers.write("firmware_1.2.100/global.h", "x");
+    headers.writeNamedBytes("firmware_1.2.2\xF4\x90\x80\x80/global.h", "x");
+    struct Case
+    {
+        const char* search;
+        std::function<wxString()> find;
+        wxString expected;
+    };
+    const std::vector<Case> cases = {
+        {"the descriptions of a device",
+         [] {
+             wxString all;
+             for (const wxString& file : FirmwareInfo::getAvailableIniFiles(ECUInfo::DEVICE_K7))
+                 all << wxFileName(file).GetFullName() << '|';
+             return all;
+         },
+         "quorDesk-k7-1.2.23.ini|"},
+        {"the nearest earlier header",
+         [&] {
+             wxString path;
+             FirmwareInfoHelper::getFirstLessExistHeader(headers.path(), FirmwareVersion(1, 2, 23),
+                                                         ECUInfo::DEVICE_K7, path);
+             return path;
+         },
+         headers.path() + "/firmware_1.2.100/global.h"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(c.find(), c.expected);
+    }
 }

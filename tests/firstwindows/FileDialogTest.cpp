@@ -104,6 +104,25 @@ TEST(FileDialog, FoldersFirstThenFilesWithDateAndSize)
     EXPECT_EQ(d.cell("sub", 2), "");
 }
 
+// A name the system decodes to a code beyond U+10FFFF (F4 90 80 80) can be neither shown nor opened again:
+// the dialog lists the rest of the folder without it.
+TEST(FileDialog, NamesThatDecodeToNoCharacterAreNotListed)
+{
+    for (const char* name : {"folder\xF4\x90\x80\x80/x", "file\xF4\x90\x80\x80.bin"})
+    {
+        SCOPED_TRACE(name);
+        Tree tree;
+        tree.tmp.writeNamedBytes(name, "x");
+        Dialog d;
+        d.dialog->SetCurrentFolder(tree.tmp.path());
+        d.dialog->FillList();
+        std::set<wxString> names;
+        for (long r = 0; r < d.dialog->GetList()->GetItemCount(); ++r)
+            names.insert(d.dialog->GetList()->GetItemText(r, 0));
+        EXPECT_EQ(names, (std::set<wxString>{"..", "sub", "data.bin", ".hidden", "empty.txt"}));
+    }
+}
+
 TEST(FileDialog, ASelectedFileIsTakenAfterTheTimerAndEnablesOpen)
 {
     Tree tree;

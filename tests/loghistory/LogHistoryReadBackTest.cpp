@@ -4,6 +4,8 @@
 #include "tests/support/LogWorld.h"
 
 #include "loghistory/LogHistoryMultigraph.h"
+#include "loghistory/SessionArchive.h"
+#include "tests/support/TempDir.h"
 
 #include "comm/packets/VEZAFileLogger.h"
 #include "config/UserLog.h"
@@ -548,6 +550,37 @@ TEST(LogHistoryReadBackTest, AFilterPassOnlineTakesTheWholeSessionAsAPassOverEve
     EXPECT_FALSE(abort.load());
     EXPECT_TRUE(stopped.seen.empty());
     copy.unregisterLogFilter(&stopped);
+}
+
+// A name the toolkit decodes to a code beyond U+10FFFF (F4 90 80 80) names no file it can open; listing the
+// folder raised an assertion inside the toolkit, and such a file is left where it is.
+TEST(LogHistoryReadBackTest, StaleSpillFilesGoBesideNamesThatDecodeToNoCharacter)
+{
+    TempDir dir;
+    const std::string prefix = SessionArchive::SpillPrefix;
+    const struct
+    {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {prefix + "ended", false},
+        {prefix + "ended\xF4\x90\x80\x80", true},
+        {"other\xF4\x90\x80\x80", true},
+        {prefix + "ended-too", false},
+    };
+    const time_t old = std::time(nullptr) - 600;
+    const struct utimbuf times = {old, old};
+    for (const auto& c : cases)
+    {
+        dir.writeNamedBytes(c.name, "old");
+        ASSERT_EQ(::utime((dir.path().utf8_string() + "/" + c.name).c_str(), &times), 0);
+    }
+    EXPECT_EQ(SessionArchive::removeStaleSpillFiles(dir.path()), 2u);
+    for (const auto& c : cases)
+    {
+        struct stat info;
+        EXPECT_EQ(::stat((dir.path().utf8_string() + "/" + c.name).c_str(), &info) == 0, c.stays) << c.name;
+    }
 }
 
 TEST(LogHistoryReadBackTest, ASpillFileLeftByAnEndedSessionGoesAndOneInUseOrJustMadeStays)

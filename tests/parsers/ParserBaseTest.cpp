@@ -1,8 +1,14 @@
 #include "parsers/ParserBase.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "parsers/ParserUtil.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 class Recorder : public ParserBase
@@ -138,6 +144,63 @@ TEST(ParserBase, DirectoryListsGivenFilesFirst)
     ASSERT_EQ(parser.seen.size(), 2u);
     EXPECT_EQ(parser.seen[0].second, "b");
     EXPECT_EQ(parser.seen[1].second, "a");
+}
+
+// Folders of descriptions holding a name the system decodes to a code beyond U+10FFFF (F4 90 80 80): such a
+// name opens no file again and is passed over, where listing the folder raised an assertion.
+TEST(ParserBase, FolderListingsPassOverNamesThatDecodeToNoCharacter)
+{
+    TempDir dir;
+    dir.write("a.h", "a\n");
+    dir.write("sub/b.h", "b\n");
+    dir.write("INC.ini", "inner = scalar, U08, 1, \"\", 1\n");
+    dir.writeNamedBytes("c\xF4\x90\x80\x80.h", "c\n");
+    dir.writeNamedBytes("sub\xF4\x90\x80\x80/d.h", "d\n");
+    dir.writeNamedBytes("inc\xF4\x90\x80\x80.ini", "x\n");
+    struct Case
+    {
+        const char* reader;
+        std::function<wxString()> read;
+        wxString expected;
+    };
+    const std::vector<Case> cases = {
+        {"every file of a folder tree",
+         [&] {
+             Recorder parser;
+             parser.parseDir(dir.path(), "*.h");
+             wxString lines;
+             for (const auto& seen : parser.seen)
+                 lines << seen.second << '|';
+             return lines;
+         },
+         "b|a|"},
+        {"the files of a tree after the given ones",
+         [&] {
+             Recorder parser;
+             parser.parseDir(dir.path(), wxArrayString(), "*.h", wxArrayString());
+             wxString lines;
+             for (const auto& seen : parser.seen)
+                 lines << seen.second << '|';
+             return lines;
+         },
+         "a|b|"},
+        {"a file named without regard to case",
+         [&] { return MTConfigHelper::findFileNoCase(dir.path(), "inc.ini"); }, dir.file("INC.ini")},
+        {"an include named without regard to case",
+         [&] {
+             MTConfigData data;
+             K7iniParser parser(&data, nullptr);
+             parser.setIncludeDir(dir.path());
+             parser.parse(dir.write("main.ini", "[Constants]\n#include \"inc.ini\"\n"), true);
+             return wxString(data.getSymbol("inner") ? "included" : "missing");
+         },
+         "included"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reader);
+        EXPECT_EQ(c.read(), c.expected);
+    }
 }
 
 TEST(ParserUtil, SplitsCLikeLines)

@@ -21,6 +21,7 @@
 #include <wx/filename.h>
 
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -244,6 +245,34 @@ TEST(ConfigBackup, PruningKeepsTheNewestBurnCopiesOfTheActiveSet)
             const bool gone = std::find(c.removed.begin(), c.removed.end(), name) != c.removed.end();
             EXPECT_EQ(wxFileName::FileExists(temp.file(name)), !gone) << name;
         }
+    }
+}
+
+// A name the system decodes to a code beyond U+10FFFF (F4 90 80 80) opens no file again: pruning passes over
+// it and keeps the newest copies of the set, where listing the folder raised an assertion.
+TEST(ConfigBackup, PruningPassesOverNamesThatDecodeToNoCharacter)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a copy of the set whose serial is beyond the last character",
+         "SER\xF4\x90\x80\x80-A-2026.01.02-10.00.00.quorcfg"},
+        {"another file", "\xF4\x90\x80\x80.quorcfg"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        for (int m = 0; m < 3; ++m)
+            temp.write(copyName("", "-A", m), "x");
+        temp.writeNamedBytes(c.name, "x");
+        ConfigBackup::Prune(temp.path(), "-A", 1);
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(wxFileName::FileExists(temp.file(copyName("", "-A", m))), m == 2) << m;
+        struct stat info;
+        EXPECT_EQ(::stat((temp.path().utf8_string() + "/" + c.name).c_str(), &info), 0);
     }
 }
 

@@ -110,6 +110,18 @@ TEST_F(Chooser, OpensOnTheFirstProjectAndActivationChoosesIt)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A saved project whose file name the system decodes to a code beyond U+10FFFF (F4 90 80 80) can be neither
+// shown nor opened again: the chooser offers the others.
+TEST_F(Chooser, SavedProjectsNamedWithACodeThatIsNoCharacterAreNotOffered)
+{
+    TempDir saved;
+    DirHelper::Scope folders;
+    DirHelper::SetPath(DH_PROJECTS, saved.path());
+    saved.writeNamedBytes("Gamma\xF4\x90\x80\x80.quorprj", TempDir::read(temp.file("Alpha.quorprj")));
+    ProjectChooserFrame chooser(&manager, nullptr);
+    EXPECT_EQ(chooser.list()->GetItemCount(), 2);
+}
+
 TEST_F(Chooser, LoadOfTheSecondRowChoosesIt)
 {
     ProjectChooserFrame chooser(&manager, nullptr);

@@ -218,6 +218,36 @@ TEST(RTLiveAnalyzer, TheHelpPageShowsTheFileOrTheErrorPage)
               wxString::npos);
 }
 
+TEST(RTLiveAnalyzer, TheHelpPageHoldsOnlyCharactersWhateverTheFileHolds)
+{
+    // The toolkit decodes F4 90 80 80 to a code beyond U+10FFFF and ED A0 80 to a lone surrogate.
+    const wxString mark(wxUniChar(0xFFFD));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        wxString shown;
+    } cases[] = {
+        {"a code beyond the last character",
+         "<p>a\xF4\x90\x80\x80"
+         "b</p>\n<p>c</p>\n",
+         "a" + mark + "b"},
+        {"a lone surrogate",
+         "<p>a\xED\xA0\x80"
+         "b</p>\n<p>c</p>\n",
+         "a" + mark + "b"},
+        {"plain text", "<p>ab</p>\n<p>c</p>\n", "ab"},
+    };
+    TempDir dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString page = RTLiveAnalyzerHelpPanel::pageText(dir.write("help.html", c.bytes));
+        EXPECT_EQ(wxString::FromUTF8(page.utf8_str()), page);
+        EXPECT_NE(page.find("<p>" + c.shown + "</p>"), wxString::npos) << page;
+    }
+}
+
 TEST(TablePanel, CellsUnderPixelsMarkerPositionsAndRightClicks)
 {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "t");

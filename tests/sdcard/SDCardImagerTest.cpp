@@ -50,6 +50,47 @@ TEST(SDCardImager, ListsRemovableDisksThatAreNotMounted)
     EXPECT_TRUE(SDCardImager::listRemovableDisks(dir.file("none"), dir.file("none")).empty());
 }
 
+TEST(SDCardImager, DisksListedWithNamesAndModelsThatDecodeToNoCharacter)
+{
+    // The toolkit decodes F4 90 80 80 to a code beyond U+10FFFF and ED A0 80 to a lone surrogate: a model a
+    // device reports with them is shown with U+FFFD, a disk whose name holds them (no device can be opened
+    // under it) is left out.
+    const wxString mark(wxUniChar(0xFFFD));
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string model;
+        wxString label; // empty: not listed
+    } cases[] = {
+        {"a model beyond the last character", "sdb", "SD\xF4\x90\x80\x80Reader",
+         "/dev/sdb (SD" + mark + "Reader, 0.5 GB)"},
+        {"a model with a lone surrogate", "sdb", "SD\xED\xA0\x80Reader",
+         "/dev/sdb (SD" + mark + "Reader, 0.5 GB)"},
+        {"a disk name beyond the last character", "sd\xF4\x90\x80\x80", "Reader", wxString()},
+        {"a plain disk", "sdb", "Reader", "/dev/sdb (Reader, 0.5 GB)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.writeNamedBytes("block/" + c.name + "/removable", "1\n");
+        dir.writeNamedBytes("block/" + c.name + "/size", "1000000\n");
+        dir.writeNamedBytes("block/" + c.name + "/device/model", c.model + "\n");
+        dir.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
+        const std::vector<SDRemovableDisk> disks =
+            SDCardImager::listRemovableDisks(dir.file("block"), dir.file("mounts"));
+        if (c.label.empty())
+        {
+            EXPECT_TRUE(disks.empty());
+            continue;
+        }
+        ASSERT_EQ(disks.size(), 1u);
+        EXPECT_EQ(disks[0].m_label, c.label);
+        EXPECT_EQ(wxString::FromUTF8(disks[0].m_label.utf8_str()), c.label);
+    }
+}
+
 TEST(SDCardImager, CopiesACardGivenAsADeviceUpToItsEmptyEnd)
 {
     TempDir dir;

@@ -58,7 +58,9 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+    // By bytes: a test may leave names the toolkit cannot name back.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path.utf8_string(), ignored);
 }
 
 wxString TempDir::file(const wxString& name) const
@@ -73,6 +75,15 @@ wxString TempDir::write(const wxString& name, const std::string& bytes) const
     std::ofstream out(p.utf8_string(), std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return p;
+}
+
+void TempDir::writeNamedBytes(const std::string& nameBytes, const std::string& bytes) const
+{
+    const std::filesystem::path p = std::filesystem::path(m_path.utf8_string()) / nameBytes;
+    std::error_code ignored;
+    std::filesystem::create_directories(p.parent_path(), ignored);
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string TempDir::read(const wxString& path)
