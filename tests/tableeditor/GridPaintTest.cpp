@@ -283,6 +283,8 @@ void paintSeriesMatchesFullRedraws(bool trail)
                 f->grid->SetCellValue(r, c, 12.5 * (r + c) + 0.5 * c);
         f->grid->AcceptAllModifiedCells();
         f->grid->SetTrail(trail, 12, 0, 2, wxColour(0, 0, 255));
+        // The cursor steps are moves from outside, which a grid holding the keyboard does not take.
+        ASSERT_TRUE(f->keyboardElsewhere());
         f->paintedImage();
     }
     enum Kind
@@ -321,6 +323,7 @@ void paintSeriesMatchesFullRedraws(bool trail)
                 f->grid->RunKeyFunction(0);
                 break;
             case Cursor:
+                ASSERT_FALSE(f->grid->HasFocus()) << "step " << index << ": the grid took the keyboard back";
                 f->grid->MoveCursorToPosition(wxPoint(int(step.a), int(step.b)));
                 break;
             case Select:
@@ -375,6 +378,8 @@ TEST(GridPaint, AKeyPaintsWhatItChangedBeforeItsHandlerReturns)
                 f->grid->SetCellValue(r, c, 12.5 * (r + c) + 0.5 * c);
         f->grid->AcceptAllModifiedCells();
         f->grid->SetTrail(true, 12, 0, 2, wxColour(0, 0, 255));
+        // The cursor is put from outside, which a grid holding the keyboard does not take.
+        ASSERT_TRUE(f->keyboardElsewhere());
         f->grid->MoveCursorToPosition(wxPoint(3, 4));
         f->paintedImage();
         for (const double load : {30.0, 45.0, 60.0})

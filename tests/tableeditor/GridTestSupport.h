@@ -4,6 +4,7 @@
 
 #include "common/EditorEvents.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WaitBounds.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/app.h>
@@ -100,6 +101,21 @@ struct GridFixture
         grid->AcceptAllModifiedCells();
     }
 
+    /// Gives the keyboard to a button of the window beside the grid and waits until the grid no longer
+    /// holds it. A grid that holds the keyboard takes no cursor move from outside (a linked view's), and
+    /// the window system hands a shown window the keyboard whenever it likes: a window mapped under the
+    /// resting pointer while no window holds the focus (one that held it has gone) gets it, and GTK gives
+    /// it to the window's focus widget, from now on the button.
+    bool keyboardElsewhere()
+    {
+        if (!elsewhere)
+            // Below the grid, outside the window's client area: it covers no pixel of the grid.
+            elsewhere = new wxButton(parent, wxID_ANY, "elsewhere", wxPoint(0, grid->GetSize().y));
+        elsewhere->SetFocus();
+        return runEventLoopUntil([&] { return !grid->HasFocus() && wxWindow::FindFocus() == elsewhere; },
+                                 waitbounds::generousMs(20000));
+    }
+
     /// Waits for a paint that follows the current state, then returns the picture the window shows.
     wxImage paintedImage(bool full = true)
     {
@@ -117,6 +133,7 @@ struct GridFixture
     wxFrame* frame;
     RecordingParent* parent;
     QUORTableEditor* grid;
+    wxButton* elsewhere = nullptr;
 };
 
 /// Answers the next value dialog: checks run on its text box, `typed` is typed after what it holds,
