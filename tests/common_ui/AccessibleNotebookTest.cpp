@@ -66,18 +66,18 @@ TEST(AccessibleNotebook, APageReadAsItLeavesItsClosingWindowAsksTheToolkitNothin
     }
     struct Reader
     {
-        decltype(nameOf) name;
-        decltype(states) states;
-        decltype(unref) unref;
+        decltype(nameOf) readName;
+        decltype(states) readStates;
+        decltype(unref) release;
         int read = 0;
     } reader{nameOf, states, unref};
     connect(
         pages, "children-changed::remove",
         [](void*, unsigned, void* page, void* data) {
             auto* r = static_cast<Reader*>(data);
-            r->name(page);
-            if (void* set = r->states(page))
-                r->unref(set);
+            r->readName(page);
+            if (void* set = r->readStates(page))
+                r->release(set);
             ++r->read;
         },
         &reader, nullptr, 0);
