@@ -100,7 +100,8 @@ check: deps asan-compiler build-asan/build.ninja
 # ThreadSanitizer: the modules with worker threads, ptys and sockets, the log reader's reading threads
 # (comm_packets), the spark tester's capture ring, signal input and consumer threads (audio, data), the
 # whole-log pass's formula workers (loghistory), and every feature module that runs a worker: the GPS,
-# Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window tests; and the notifications'
+# Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window tests;
+# the statistics window's log pass (rtdatastat_ui); and the notifications'
 # controls, whose placement test on the smallest screen is an entry of its own; the preferences' store and
 # the desktop keyring's keeper thread (config), the preferences window over it (firstwindows), the ECU link's
 # windows (dialogs_device) and the started program against the simulated ECU (app: the write answers, the
@@ -113,7 +114,7 @@ check: deps asan-compiler build-asan/build.ninja
 TSAN_TESTS ?= test_common test_controls test_comm_link test_comm_device test_comm_packets test_data test_audio test_audio_ui test_loghistory \
 	test_gps_core test_gps_ui test_modbus test_modbus_ui test_sdcard test_sdcard_ui test_triggerlog \
 	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui \
-	test_config test_firstwindows test_dialogs_device test_app
+	test_config test_firstwindows test_dialogs_device test_rtdatastat_ui test_app
 TSAN_FILTER ?= .
 build-tsan/build.ninja: | deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON

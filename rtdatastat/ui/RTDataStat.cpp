@@ -137,11 +137,7 @@ RTDataStat::RTDataStat(wxWindow* parent, const wxString& title, LogHistoryBase* 
 
 RTDataStat::~RTDataStat()
 {
-    if (m_filterThread)
-    {
-        detach(m_filterThread->m_observers, this);
-        m_filterThread.reset();
-    }
+    endFilterThread();
     if (m_observable && m_observing)
         detach(m_observable->m_observers, this);
     if (m_mgr)
@@ -481,11 +477,7 @@ void RTDataStat::load()
         m_mgr->getRequiredSymbols();
     m_expressionCombo->SetValue(m_model.m_expression);
     m_logHistory->registerLogFilter(&m_model);
-    if (m_filterThread)
-    {
-        detach(m_filterThread->m_observers, this);
-        m_filterThread.reset();
-    }
+    endFilterThread();
     m_collecting = true;
     m_filterThread = std::make_unique<LogHistoryProcessFilterThread>(m_logHistory.get(), 0, records - 1);
     m_filterThread->setWithOlderRecords(live != nullptr);
@@ -502,11 +494,18 @@ void RTDataStat::load()
     m_filterThread->start();
 }
 
+void RTDataStat::endFilterThread()
+{
+    m_filterThread.reset();
+    ++m_run;
+}
+
 void RTDataStat::notify(int percent)
 {
     GeneralEvent event(0);
     wxVariantHash values;
     values["type"] = 0L;
+    values["run"] = m_run.load();
     values["value"] = static_cast<long>(percent);
     event.SetValues(values);
     AddPendingEvent(event);
@@ -521,6 +520,7 @@ void RTDataStat::notify(const wxString&)
     GeneralEvent event(0);
     wxVariantHash values;
     values["type"] = 1L;
+    values["run"] = m_run.load();
     values["value"] = 100L;
     event.SetValues(values);
     AddPendingEvent(event);
@@ -529,6 +529,8 @@ void RTDataStat::notify(const wxString&)
 void RTDataStat::OnNotifyEvtHandler(GeneralEvent& event)
 {
     wxVariantHash values = event.GetValues();
+    if (values.count("run") && values["run"].GetLong() != m_run.load())
+        return;
     const long type = values.count("type") ? values["type"].GetLong() : -1;
     if (type == 0)
     {
@@ -582,11 +584,7 @@ void RTDataStat::closeForNewDescription()
         return;
     m_released = true;
     // The worker reads the log with the description's symbols: it ends before they go.
-    if (m_filterThread)
-    {
-        detach(m_filterThread->m_observers, this);
-        m_filterThread.reset();
-    }
+    endFilterThread();
     m_collecting = false;
     if (m_progress)
     {

@@ -13,6 +13,7 @@
 
 #include <wx/frame.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -184,6 +185,13 @@ private:
     wxString m_statSymbol = "lambda";
     Int2StringHash m_menuSymbols;
     std::unique_ptr<LogHistoryProcessFilterThread> m_filterThread;
+    /// The run the worker's reports belong to. A report of an earlier worker, posted while it was being
+    /// ended, finds another number here and is dropped.
+    std::atomic<long> m_run{0};
+    /// Ends the worker of the current run, if any, and starts a new run number. Destroying the worker waits
+    /// until it has left its code; its list of observers goes with it, so nothing here changes that list
+    /// while the worker may still be reading it.
+    void endFilterThread();
     std::unique_ptr<AccSetMatrix> m_ratioStats;
     wxProgressDialog* m_progress = nullptr;
     StringHashSet m_requiredSymbols;
