@@ -1709,7 +1709,7 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         bool closesLater = false;
         /// What grows while the window works its way to the step: with it the step is awaited as long as
         /// the count moves, a minute at the most without, instead of a minute from the open.
-        std::function<size_t()> progress;
+        std::function<size_t()> progress = {};
     };
     const auto openWindow = [frame](const char* window) {
         return [window, frame]() { EXPECT_TRUE(WindowRegistry::OpenWindow(window, frame, wxVariantHash())); };
