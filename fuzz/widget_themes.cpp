@@ -15,6 +15,7 @@ class FuzzThemeAble : public ThemeAble
 {
 public:
     FuzzThemeAble() { m_themes = &ThemesHelper::m_widgetThemes; }
+    using ThemeAble::SetNewTheme;
     void SetNewTheme(WidgetThemeTable* theme) override { m_theme = theme; }
     void SaveNewTheme(const wxString&) override {}
 };
