@@ -1,5 +1,7 @@
 #include "projects/ui/EepromConfigCommands.h"
 
+#include "canvas/bcLabel.h"
+#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
 #include "common/DirHelper.h"
@@ -157,8 +159,18 @@ void QuorCfg2UploadProgressDlg::OnButton(wxCommandEvent& event)
     // The window stays until the upload has ended: the stop comes once the step under way is whole, and
     // the ECU is switched back first.
     DisableAbortButton();
-    if (m_stop && m_stop())
-        UpdateMessage("Stopping: nothing has been written to the ECU.");
+    if (!m_stop || !m_stop())
+        return;
+    UpdateMessage(StoppingText());
+    // The window is as wide as its bar: it grows to show the longer message whole.
+    GetMessageLabel()->W()->InvalidateBestSize();
+    if (wxSizer* sizer = GetSizer())
+        sizer->SetSizeHints(this);
+}
+
+wxString QuorCfg2UploadProgressDlg::StoppingText()
+{
+    return "Stopping: nothing has been written\nto the ECU.";
 }
 
 void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)

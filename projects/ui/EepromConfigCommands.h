@@ -25,6 +25,8 @@ public:
 
     /// The message of a write that timed out.
     static wxString TimedOutText();
+    /// The message while a stopped upload switches the ECU back.
+    static wxString StoppingText();
     /// What Abort calls: true when the upload will stop before it writes anything.
     void SetStopper(std::function<bool()> stop) { m_stop = std::move(stop); }
     void OnButton(wxCommandEvent& event) override;

@@ -6,6 +6,8 @@
 
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcButton.h"
+#include "canvas/bcLabel.h"
+#include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -229,6 +231,15 @@ TEST_F(EepromCommands, AnUploadStopsWhileItHasWrittenNothingAndRunsToItsEndOnceI
             EXPECT_TRUE(dialog->GetAbortButton()->IsEnabled()) << "nothing is written yet: Abort is offered";
             dialog->Close();
             EXPECT_FALSE(dialog->GetAbortButton()->IsEnabled()) << "a stop is asked once";
+            EXPECT_EQ(dialog->GetMessageLabel()->GetLabel(0), QuorCfg2UploadProgressDlg::StoppingText());
+            wxWindow* message = dialog->GetMessageLabel()->W();
+            message->InvalidateBestSize();
+            EXPECT_GE(message->GetSize().x, message->GetBestSize().x) << "the message is cut";
+            const wxRect inside(dialog->GetClientAreaOrigin() + dialog->GetScreenPosition(),
+                                dialog->GetClientSize());
+            EXPECT_TRUE(inside.Contains(message->GetScreenRect()))
+                << "the message runs out of the window: " << message->GetScreenRect().GetRight() << " of "
+                << inside.GetRight();
             EXPECT_TRUE(dialog->IsShown()) << "the window stays until the ECU is switched back";
             ecu.faults().frozen = false;
         }
