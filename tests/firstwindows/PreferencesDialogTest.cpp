@@ -613,7 +613,12 @@ wxString markBeside(wxWindow* field)
             if (sibling->IsShown() &&
                 std::abs((mark.y + mark.height / 2) - (at.y + at.height / 2)) < at.height &&
                 mark.x >= at.GetRight())
-                return static_cast<wxStaticText*>(sibling)->GetLabel();
+            {
+                // Its words, on however many lines the room beside the field gave them.
+                wxString words = static_cast<wxStaticText*>(sibling)->GetLabel();
+                words.Replace("\n", " ");
+                return words;
+            }
         }
     return wxString();
 }
