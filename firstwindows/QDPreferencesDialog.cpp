@@ -884,7 +884,32 @@ void QDPreferencesDialog::markRefused(const RangedField& field)
     while (holder && !holder->GetSizer() && !holder->IsTopLevel())
         holder = holder->GetParent();
     if (holder)
+    {
         holder->Layout();
+        fitMark(field.mark, holder);
+    }
+}
+
+void QDPreferencesDialog::fitMark(wxStaticText* mark, wxWindow* holder)
+{
+    // A mark shown after its page was laid out (a number typed) gets the room the page has, which on a small
+    // screen is narrower than its line: it wraps there rather than running out of the page.
+    wxWindow* page = holder;
+    while (page && !wxDynamicCast(page, wxScrolledWindow))
+        page = page->GetParent();
+    if (!page || !page->GetSizer() || !mark->IsShown() || !page->IsShownOnScreen())
+        return;
+    const wxString text = mark->GetLabel();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const int over = page->GetSizer()->GetMinSize().x - page->GetClientSize().x;
+        const int width = mark->GetBestSize().x - over;
+        if (over <= 0 || width < mark->GetCharWidth() * 8)
+            return;
+        mark->SetLabel(text);
+        mark->Wrap(width);
+        holder->Layout();
+    }
 }
 
 wxString QDPreferencesDialog::OutOfRange() const

@@ -142,6 +142,8 @@ private:
     };
     /// Shows or hides the field's mark as its refused text stands.
     static void markRefused(const RangedField& field);
+    /// Wraps a shown mark whose one line runs past its page's right to the room the page has.
+    static void fitMark(wxStaticText* mark, wxWindow* holder);
     std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;

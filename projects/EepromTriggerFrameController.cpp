@@ -17,6 +17,11 @@ const char* const EepromTriggerFrameController::UploadTimeoutText =
     "Operation timed out. May be the ECU has been disconnected\nor this function is not supported by the "
     "firmware";
 
+const char* const EepromTriggerFrameController::StoppedText =
+    "The upload was stopped before anything was written: the ECU keeps its configuration.";
+
+const char* const EepromTriggerFrameController::WritingMark = "writing";
+
 int EepromTriggerFrameController::Id()
 {
     static const int id = wxNewId();
@@ -68,6 +73,8 @@ void EepromTriggerFrameController::start(Operation operation)
     m_operation = operation;
     m_finished = false;
     m_switchingBack = false;
+    m_writing = false;
+    m_stopAsked = false;
     m_startMode = m_device ? m_device->getDeviceMode() : ECUInfo::MODE_UNKNOWN;
     if (m_startMode == ECUInfo::MODE_TRIGGER_FRAME)
         runTransfer();
@@ -81,6 +88,21 @@ void EepromTriggerFrameController::runTransfer()
         readEeprom();
     else
         writeEeprom();
+}
+
+bool EepromTriggerFrameController::stop()
+{
+    if (m_operation != OP_UPLOAD || m_finished || m_switchingBack || m_writing)
+        return false;
+    m_stopAsked = true;
+    return true;
+}
+
+void EepromTriggerFrameController::endStopped()
+{
+    Logger::log(LOG_MESSAGE, "EepromTriggerFrameController: the upload was stopped before its write");
+    post(StoppedText, 100);
+    switchModeBack();
 }
 
 void EepromTriggerFrameController::OnDeviceModeSelected(ECUInfo::EcuMode)
@@ -103,6 +125,11 @@ void EepromTriggerFrameController::modeSelected()
         m_finished = true;
         if (m_device)
             m_device->start(0);
+        return;
+    }
+    if (m_stopAsked)
+    {
+        endStopped();
         return;
     }
     runTransfer();
@@ -174,6 +201,11 @@ void EepromTriggerFrameController::onEepromDownloaded(EepromRawDataEvent& event)
         switchModeBack();
         return;
     }
+    if (m_stopAsked)
+    {
+        endStopped();
+        return;
+    }
     const SharedBytes& data = event.GetSharedData();
     auto image = std::make_shared<std::vector<unsigned char>>();
     if (data)
@@ -199,6 +231,19 @@ void EepromTriggerFrameController::onEepromDownloaded(EepromRawDataEvent& event)
 
 void EepromTriggerFrameController::writeEeprom()
 {
+    if (!m_writing)
+    {
+        // From here the upload runs to its end: the window no longer offers to stop it.
+        m_writing = true;
+        if (m_handler)
+        {
+            GeneralEvent event;
+            event.SetInt(Id());
+            event.SetDouble(m_overlay ? ReadShare : 0.0);
+            event.SetVariant(wxString(WritingMark));
+            m_handler->AddPendingEvent(event);
+        }
+    }
     // Every attempt writes the whole image from its start.
     auto copy = std::make_shared<const std::vector<unsigned char>>(*m_image);
     auto* writer = new TriggerFrameWriterClient(copy, unsigned(copy->size()), 0,

@@ -38,6 +38,10 @@ public:
     static int Id();
     /// The text of a mode switch that failed during an upload.
     static const char* const UploadTimeoutText;
+    /// The text of an upload stopped before its write.
+    static const char* const StoppedText;
+    /// The value of the upload event that tells its write has begun (its variant).
+    static const char* const WritingMark;
 
     /// Lays the configuration over the EEPROM as read; false, with the reason, stops the upload before
     /// anything is written.
@@ -54,6 +58,12 @@ public:
     void uploadEeprom(Overlay overlay);
     /// Writes this image as it stands from address 0.
     void uploadEeprom(std::shared_ptr<const std::vector<unsigned char>> image);
+
+    /// Stops an upload that has written nothing yet: once the step it is in (the mode switch, the read) is
+    /// whole, it writes nothing, reports StoppedText and switches the ECU back. False once the write has
+    /// begun, which runs to its end (a configuration cut between its frames would leave the ECU partly
+    /// written), and after the end.
+    bool stop();
 
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnTimeout() override;
@@ -72,6 +82,8 @@ private:
     void modeSelected();
     void modeTimedOut();
     void finishWith(const wxString& failure);
+    /// Ends a stopped upload before anything is written.
+    void endStopped();
     void post(const wxString& text, double value);
     void onGeneralEvent(GeneralEvent& event);
     void onEepromDownloaded(EepromRawDataEvent& event);
@@ -87,6 +99,8 @@ private:
     bool m_reading = false;
     bool m_finished = false;
     bool m_written = false;
+    bool m_writing = false;
+    bool m_stopAsked = false;
     int m_failedWrites = 0;
     Overlay m_overlay;
     std::shared_ptr<const std::vector<unsigned char>> m_image;

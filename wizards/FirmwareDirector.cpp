@@ -5,6 +5,7 @@
 #include "comm/device/boot/FirmwareImageCheck.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/device/boot/IHexParser.h"
+#include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
@@ -608,16 +609,31 @@ bool FirmwareDirector::isDeviceConnected() const
     return m_controller && m_controller->isConnected();
 }
 
+bool FirmwareDirector::isPortGone() const
+{
+    CommunicationBase* port = m_controller ? m_controller->getCommunicationBase() : nullptr;
+    if (!port)
+        return false;
+    // A network peer or a port of another kind has no device file to ask.
+    const wxString name = port->getPortName();
+    return name.StartsWith("/") && !wxFileName::Exists(name, wxFILE_EXISTS_ANY);
+}
+
 void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
 {
     event.Skip();
     if (m_operation == OP_NONE)
         return;
-    const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT;
+    // The client's time-out can come before the port's error that a pulled cable makes: a time-out whose
+    // port has gone meanwhile lost its device.
+    const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT && !isPortGone();
     const bool lost = !timedOut;
+    const int stop = event.GetId() == CommunicationEvent::TIMEOUT && lost
+                         ? int(CommunicationEvent::REMOVE_USB)
+                         : event.GetId();
     // What stopped the operation, and which one it was, goes to the log, to getFailureReason() and to the
     // box: nothing was cancelled, and a patch check is no verify.
-    wxString what = linkStopText(m_operation, event.GetId());
+    wxString what = linkStopText(m_operation, stop);
     // A verify that gave up says why (its bootloader answered too late, or stopped answering).
     const wxString reason = timedOut && m_operation != OP_UPLOAD ? event.getReason() : wxString();
     if (!reason.empty())

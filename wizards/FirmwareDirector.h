@@ -79,6 +79,9 @@ public:
     static wxString linkStopText(Operation operation, int communicationEventId);
     /// Whether the device controller holds a connected device now (not detecting, not mid-reconnection).
     bool isDeviceConnected() const;
+    /// Whether the device's port has gone from the system (a pulled USB adapter takes its device file with
+    /// it): a time-out that comes then is a lost device, not a silent one.
+    bool isPortGone() const;
     /// Why the last operation failed; empty after a success.
     const wxString& getFailureReason() const { return m_failureReason; }
     /// Whether the last failed operation left the device in its bootloader.

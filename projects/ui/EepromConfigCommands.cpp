@@ -1,5 +1,7 @@
 #include "projects/ui/EepromConfigCommands.h"
 
+#include "canvas/bcLabel.h"
+#include "canvas/bcWrapper.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
 #include "common/DirHelper.h"
@@ -80,6 +82,9 @@ struct Running
     bool busy() const { return (saver && !saver->isFinished()) || (upload && !upload->isFinished()); }
     void release()
     {
+        // A click still on its way to the window must not reach the upload once it is gone.
+        if (dialog)
+            dialog->SetStopper(nullptr);
         saver.reset();
         upload.reset();
         if (dialog)
@@ -144,12 +149,52 @@ wxString QuorCfg2UploadProgressDlg::TimedOutText()
            "kind of config upload";
 }
 
+void QuorCfg2UploadProgressDlg::OnButton(wxCommandEvent& event)
+{
+    if (event.GetId() != ID_ABORT)
+    {
+        bcProgressDialog::OnButton(event);
+        return;
+    }
+    // The window stays until the upload has ended: the stop comes once the step under way is whole, and
+    // the ECU is switched back first.
+    DisableAbortButton();
+    if (!m_stop || !m_stop())
+        return;
+    UpdateMessage(StoppingText());
+    // The window is as wide as its bar: it grows to show the longer message whole.
+    GetMessageLabel()->W()->InvalidateBestSize();
+    if (wxSizer* sizer = GetSizer())
+        sizer->SetSizeHints(this);
+}
+
+wxString QuorCfg2UploadProgressDlg::StoppingText()
+{
+    return "Stopping: nothing has been written\nto the ECU.";
+}
+
 void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetInt() != EepromTriggerFrameController::Id())
+    {
         event.Skip();
+        return;
+    }
     const wxString text = event.GetString();
-    if (text == "Timed out")
+    if (event.GetVariant().IsType("string") &&
+        event.GetVariant().GetString() == EepromTriggerFrameController::WritingMark)
+    {
+        // A configuration cut between its writes would leave the ECU partly written: no more stopping.
+        DisableAbortButton();
+        Update(int(event.GetDouble()), wxString());
+    }
+    else if (text == EepromTriggerFrameController::StoppedText)
+    {
+        Update(100, wxString());
+        ErrorPresenter::get().userLog(UL_WARNING, "QuorCfg2 upload stopped: nothing was written");
+        ErrorPresenter::get().showInfo("QuorCfg2 upload", text);
+    }
+    else if (text == "Timed out")
     {
         Update(100, wxString());
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: the ECU did not answer");
@@ -255,8 +300,8 @@ bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceController
     auto* dialog = new QuorCfg2UploadProgressDlg();
     wxSafeYield(dialog);
     dialog->Show();
-    dialog->DisableAbortButton();
     auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog);
+    dialog->SetStopper([controller = upload.get()] { return controller->stop(); });
     // Only the bytes the file names change; the rest stays what the ECU holds.
     upload->uploadEeprom([loader](std::vector<unsigned char>& image, wxString& why) {
         if (image.size() != EepromImage::Bytes)

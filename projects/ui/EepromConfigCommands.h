@@ -16,7 +16,8 @@ class QuorDeviceControllerBase;
 class wxWindow;
 
 /// The upload's progress window: the transfer controller's events (those with its id) move the bar; a
-/// failure text ends it with a message.
+/// failure text ends it with a message. Its Abort (and so its close box and Escape) stops the upload while
+/// nothing is written; it greys once the write begins, which runs to its end.
 class QuorCfg2UploadProgressDlg : public bcProgressDialog
 {
 public:
@@ -24,9 +25,16 @@ public:
 
     /// The message of a write that timed out.
     static wxString TimedOutText();
+    /// The message while a stopped upload switches the ECU back.
+    static wxString StoppingText();
+    /// What Abort calls: true when the upload will stop before it writes anything.
+    void SetStopper(std::function<bool()> stop) { m_stop = std::move(stop); }
+    void OnButton(wxCommandEvent& event) override;
 
 private:
     void OnGeneralEvent(GeneralEvent& event);
+
+    std::function<bool()> m_stop;
 };
 
 class EepromConfigCommands

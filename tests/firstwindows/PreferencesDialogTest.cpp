@@ -613,7 +613,12 @@ wxString markBeside(wxWindow* field)
             if (sibling->IsShown() &&
                 std::abs((mark.y + mark.height / 2) - (at.y + at.height / 2)) < at.height &&
                 mark.x >= at.GetRight())
-                return static_cast<wxStaticText*>(sibling)->GetLabel();
+            {
+                // Its words, on however many lines the room beside the field gave them.
+                wxString words = static_cast<wxStaticText*>(sibling)->GetLabel();
+                words.Replace("\n", " ");
+                return words;
+            }
         }
     return wxString();
 }
@@ -651,6 +656,103 @@ TEST(PreferencesDialog, AStoredNumberBeyondItsRangeIsMarkedBesideItsField)
         EXPECT_EQ(field->GetTextValue(), row.shown);
         EXPECT_EQ(markBeside(field), row.mark);
         p.dialog->Hide();
+    }
+}
+
+/// The mark beside `field` (shown or not).
+wxStaticText* markOf(wxWindow* field)
+{
+    for (wxWindow* sibling : field->GetParent()->GetChildren())
+        if (sibling->GetName() == "refusedNumber")
+        {
+            const wxRect at = field->GetRect();
+            const wxRect mark = sibling->GetRect();
+            if (std::abs((mark.y + mark.height / 2) - (at.y + at.height / 2)) < at.height &&
+                mark.x >= at.GetRight())
+                return static_cast<wxStaticText*>(sibling);
+        }
+    return nullptr;
+}
+
+/// Whether the mark beside `field` shows `words` whole inside the page that holds it ("" if so, else what is
+/// cut): each line of its text fits the mark, and the mark lies inside the page's shown area.
+std::string markCut(wxWindow* field, const wxString& words)
+{
+    wxStaticText* mark = markOf(field);
+    if (!mark || !mark->IsShown())
+        return "no mark is shown";
+    wxString said = mark->GetLabel();
+    said.Replace("\n", " ");
+    if (said != words)
+        return "the mark says " + said.utf8_string();
+    wxWindow* page = field->GetParent();
+    while (page && !wxDynamicCast(page, wxScrolledWindow))
+        page = page->GetParent();
+    if (!page)
+        return "no page";
+    int widest = 0, height = 0;
+    for (const wxString& line : wxSplit(mark->GetLabel(), '\n'))
+    {
+        const wxSize extent = mark->GetTextExtent(line);
+        widest = std::max(widest, extent.x);
+        height += extent.y;
+    }
+    const wxRect drawn(page->ScreenToClient(mark->GetScreenPosition()), mark->GetSize());
+    std::string cut;
+    if (drawn.width < widest || drawn.height < height)
+        cut += wxString::Format("the mark is %dx%d for its text's %dx%d; ", drawn.width, drawn.height, widest,
+                                height)
+                   .utf8_string();
+    if (drawn.GetRight() >= page->GetClientSize().x)
+        cut += wxString::Format("the mark ends at %d of the page's %d; ", drawn.GetRight(),
+                                page->GetClientSize().x)
+                   .utf8_string();
+    return cut + quor_test::controlsCutAtTheRight(page, page);
+}
+
+// The mark shows its whole text inside its page, whether the settings gave the number or the user typed it
+// after the page was laid out: it wraps where the room right of its field is too narrow for one line (the
+// smallest screen, on a display of its own: firstwindows_range_mark_1024x768).
+TEST(PreferencesDialog, PointerARangeMarkShowsItsWholeTextInsideItsPage)
+{
+    struct Row
+    {
+        const char* panel;
+        const char* key;
+        const char* stored;
+        const char* typed;
+        const char* shown;
+        const char* mark;
+    } rows[] = {
+        {"Network", "/web/multicast_port", "70000", nullptr, "65535", "70000 is not from 1 to 65535"},
+        {"General", "/general/maxbackuped", "5000", nullptr, "1000", "5000 is not from 1 to 1000"},
+        {"Network", "/web/multicast_port", nullptr, "70000", "65535", "70000 is not from 1 to 65535"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.key) + (row.stored ? " stored " : " typed ") +
+                     (row.stored ? row.stored : row.typed));
+        Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+        if (row.stored)
+            QDPreferences::SetValue(row.key, wxString(row.stored));
+        p.build(row.panel);
+        ASSERT_TRUE(p.built);
+        auto* field = dynamic_cast<wxSpinCtrl*>(p.dialog->FindItem(row.key));
+        ASSERT_NE(field, nullptr);
+        wxWindow* other = nullptr;
+        for (wxWindow* sibling : field->GetParent()->GetChildren())
+            if (sibling != field && sibling->AcceptsFocus() && !wxDynamicCast(sibling, wxStaticText))
+                other = other ? other : sibling;
+        ASSERT_NE(other, nullptr);
+        p.dialog->CallAfter([&] {
+            EndsTheDialog ends{p.dialog};
+            ASSERT_TRUE(runEventLoopUntil([&] { return field->IsShownOnScreen(); }, 20000));
+            if (row.typed)
+                ASSERT_NO_FATAL_FAILURE(typeThenLeave(field, other, row.typed, row.shown));
+            EXPECT_TRUE(runEventLoopUntil([&] { return markCut(field, row.mark).empty(); }, 5000))
+                << markCut(field, row.mark);
+        });
+        p.dialog->ShowModal();
     }
 }
 

@@ -5,10 +5,14 @@
 #include "projects/ui/EepromConfigCommands.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
+#include "canvas/bcButton.h"
+#include "canvas/bcLabel.h"
+#include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "projects/EepromConfigFiles.h"
+#include "projects/EepromTriggerFrameController.h"
 #include "projects/QuorCfg2Loader.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyDeviceController.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <regex>
 
@@ -189,4 +194,75 @@ TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
         << presenter.boxes[0];
     EXPECT_TRUE(files("*.quorcfg2").empty());
     EXPECT_EQ(link->resumes, 1);
+}
+
+namespace {
+QuorCfg2UploadProgressDlg* shownUploadWindow()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<QuorCfg2UploadProgressDlg*>(top); dialog && dialog->IsShown())
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+// The upload offers Abort (and its close box and Escape with it) while it has written nothing: stopped then,
+// it writes nothing, switches the ECU back and says so. Once its write has begun Abort is greyed, a close
+// says that the work goes on, and the upload runs to its end: a configuration cut between its writes would
+// leave the ECU partly written.
+TEST_F(EepromCommands, AnUploadStopsWhileItHasWrittenNothingAndRunsToItsEndOnceItWrites)
+{
+    const wxString file = temp.write("a.quorcfg2", "# ConfigVersion: 2.0\n\nconfig@version=07\n");
+    const wxString stopped = EepromTriggerFrameController::StoppedText;
+    for (const bool beforeTheWrite : {true, false})
+    {
+        SCOPED_TRACE(beforeTheWrite ? "closed before the write" : "closed in the write");
+        presenter.boxes.clear();
+        presenter.infos.clear();
+        ecu.setEeprom(pattern());
+        const size_t starts = link->starts.size();
+        // Nothing leaves the ECU until the close is in: the upload cannot have read, nor written, before.
+        ecu.faults().frozen = beforeTheWrite;
+        ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file));
+        wxWeakRef<QuorCfg2UploadProgressDlg> dialog(shownUploadWindow());
+        ASSERT_TRUE(dialog);
+        if (beforeTheWrite)
+        {
+            EXPECT_TRUE(dialog->GetAbortButton()->IsEnabled()) << "nothing is written yet: Abort is offered";
+            dialog->Close();
+            EXPECT_FALSE(dialog->GetAbortButton()->IsEnabled()) << "a stop is asked once";
+            EXPECT_EQ(dialog->GetMessageLabel()->GetLabel(0), QuorCfg2UploadProgressDlg::StoppingText());
+            wxWindow* message = dialog->GetMessageLabel()->W();
+            message->InvalidateBestSize();
+            EXPECT_GE(message->GetSize().x, message->GetBestSize().x) << "the message is cut";
+            const wxRect inside(dialog->GetClientAreaOrigin() + dialog->GetScreenPosition(),
+                                dialog->GetClientSize());
+            EXPECT_TRUE(inside.Contains(message->GetScreenRect()))
+                << "the message runs out of the window: " << message->GetScreenRect().GetRight() << " of "
+                << inside.GetRight();
+            EXPECT_TRUE(dialog->IsShown()) << "the window stays until the ECU is switched back";
+            ecu.faults().frozen = false;
+        }
+        else
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] { return !dialog->GetAbortButton()->IsEnabled() || !EepromConfigCommands::Busy(); },
+                60000));
+            ASSERT_TRUE(EepromConfigCommands::Busy()) << "the upload ended before its window greyed Abort";
+            dialog->Close();
+            EXPECT_EQ(dialog->GetCloseRefusedNote(), bcProgressDialog::CloseRefusedText());
+            EXPECT_TRUE(dialog->IsShown());
+        }
+        ASSERT_TRUE(done());
+        EXPECT_TRUE(presenter.boxes.empty()) << presenter.boxes.front();
+        EXPECT_FALSE(dialog && dialog->IsShown());
+        std::vector<unsigned char> expected = pattern();
+        if (!beforeTheWrite)
+            expected[0] = 0x07;
+        EXPECT_EQ(ecu.eeprom(), expected);
+        EXPECT_EQ(presenter.infos, beforeTheWrite ? std::vector<wxString>{"QuorCfg2 upload: " + stopped}
+                                                  : std::vector<wxString>{});
+        EXPECT_EQ(ecu.mode(), SimK7Ecu::MEGATUNE);
+        EXPECT_EQ(link->starts.size(), starts + 1) << "the device controller starts anew after the upload";
+    }
 }

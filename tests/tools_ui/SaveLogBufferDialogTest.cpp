@@ -15,6 +15,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <atomic>
@@ -26,6 +27,29 @@
 using namespace lhtest;
 
 namespace {
+
+/// Each box's words, with the windows still shown when it came: a box is modal, and a window left over it
+/// would read as a job still going on.
+struct BoxPresenter : RecordingPresenter
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        RecordingPresenter::showError(caption, text);
+        noteShown();
+    }
+    void showInfo(const wxString& caption, const wxString& text) override
+    {
+        RecordingPresenter::showInfo(caption, text);
+        noteShown();
+    }
+    void noteShown()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->IsShown())
+                shownAtBox.push_back(top->GetLabel());
+    }
+    std::vector<wxString> shownAtBox;
+};
 
 struct SaveWindow : ::testing::Test
 {
@@ -44,7 +68,7 @@ struct SaveWindow : ::testing::Test
     ToolsRoot root;
     LogWorld world;
     LogHistoryMgr history{&world.rt, &world.st, &world.registry};
-    RecordingPresenter presenter;
+    BoxPresenter presenter;
     ErrorPresenter::Scoped scoped{presenter};
 };
 
@@ -72,6 +96,9 @@ TEST_F(SaveWindow, SavesTheWholeHistoryThenClosesItselfAndRefusesTheCloseBoxMean
     ASSERT_EQ(presenter.lines.size(), 1u);
     EXPECT_EQ(presenter.lines[0], "0|Log buffer saved to " + logs[0]);
     EXPECT_TRUE(presenter.errors.empty());
+    ASSERT_EQ(presenter.infos.size(), 1u);
+    EXPECT_EQ(presenter.infos[0], "Saving Log Buffer|The log buffer is saved to\n" + logs[0]);
+    EXPECT_TRUE(presenter.shownAtBox.empty()) << "shown over the box: " << presenter.shownAtBox[0];
 }
 
 TEST_F(SaveWindow, SaysWhenThereIsNothingToSaveOrTheFileCannotBeWritten)
@@ -95,6 +122,7 @@ TEST_F(SaveWindow, SaysWhenThereIsNothingToSaveOrTheFileCannotBeWritten)
         ASSERT_EQ(presenter.errors.size(), 1u) << c.said;
         EXPECT_TRUE(presenter.errors[0].StartsWith("Saving Log Buffer|")) << presenter.errors[0];
         EXPECT_TRUE(presenter.errors[0].Contains(c.said)) << presenter.errors[0];
+        EXPECT_TRUE(presenter.shownAtBox.empty()) << "shown over the box: " << presenter.shownAtBox[0];
     }
     EXPECT_TRUE(savedLogs().empty());
     EXPECT_FALSE(wxFileName::Exists(plain + "/saved.quorlog"));

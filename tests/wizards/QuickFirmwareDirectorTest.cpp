@@ -25,6 +25,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 
@@ -92,8 +94,9 @@ struct LinkedDirectorRig
         FirmwareDirector* target = nullptr;
     };
 
-    LinkedDirectorRig(SimK7Ecu& ecu, bool showDialogs)
-        : device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link), director(&parent, &device)
+    LinkedDirectorRig(SimK7Ecu& ecu, bool showDialogs, const std::string& port = std::string())
+        : device(port.empty() ? ecu.slavePath() : port, ECUInfo::MODE_MEGATUNE, &link),
+          director(&parent, &device)
     {
         link.target = &director;
         director.m_showDialogs = showDialogs;
@@ -383,6 +386,45 @@ TEST(QuickFirmwareDirector, APatchCheckTheCableIsPulledInSaysWhatEndedIt)
                   wxJoin(wxArrayString(boxes.shown.size(), boxes.shown.data()), '|'));
         device.idle();
     }
+}
+
+// A pulled USB adapter takes its device file with it, and the client's time-out can reach the director
+// before the port's error does: a time-out that comes once the port has gone ends the check as a lost
+// device, and only a port still there makes it an ECU that did not answer in time.
+TEST(QuickFirmwareDirector, ATimeOutAfterThePortHasGoneEndsTheCheckAsALostDevice)
+{
+    SimBootloader boot(SimBootloader::Options{});
+    SimK7Ecu ecu;
+    quickStartEcu(ecu, boot);
+    // The program reaches the port through a link of its own, as through a USB adapter's device file.
+    TempDir dir;
+    const wxString port = dir.file("ttyUSB-k7");
+    ASSERT_EQ(symlink(ecu.slavePath().c_str(), port.utf8_str()), 0);
+    LinkedDirectorRig rig(ecu, false, port.ToStdString());
+    boot.setSilentFrom("A");
+    rig.director.checkFirmwarePatches();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const std::string& command : boot.commands())
+                if (command.rfind("A", 0) == 0)
+                    return true;
+            return rig.window.ended();
+        },
+        60000));
+    ASSERT_FALSE(rig.window.ended());
+    EXPECT_FALSE(rig.director.isPortGone());
+    // The port's own error is held back: the time-out comes first.
+    rig.link.target = nullptr;
+    ASSERT_EQ(unlink(port.utf8_str()), 0);
+    EXPECT_TRUE(rig.director.isPortGone());
+    CommunicationEvent timedOut(CommunicationEvent::TIMEOUT);
+    rig.director.onCommunicationEvent(timedOut);
+    ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 20000));
+    EXPECT_EQ(rig.window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
+    EXPECT_EQ(wxJoin(wxArrayString(rig.boxes.shown.size(), rig.boxes.shown.data()), '|'),
+              "Communication Error: Firmware patch check stopped: the connection to the ECU was lost.");
+    EXPECT_EQ(rig.director.getFailureReason(), "Device disconnected.");
+    rig.device.idle();
 }
 
 TEST(QuickFirmwareDirector, TheMarkerWordEraseImageGoesFirstWhereTheBootloaderNeedsIt)

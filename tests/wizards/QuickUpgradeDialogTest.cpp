@@ -9,6 +9,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
+#include "common/LinkEvents.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -241,6 +242,71 @@ TEST_F(QuickUpgradeDialog, TheConfigurationUploadCountsOnlyAConnectWhileItWaitsA
     wizard->Destroy();
     wxTheApp->ProcessIdle();
     EXPECT_TRUE(runEventLoopUntil([&] { return events.count() == 0; }, 20000));
+}
+
+// The patch check's step says what ended it: an ECU that answers nothing did not answer in time, and one
+// whose cable is pulled while its bootloader holds an answer is gone.
+TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOrWasLost)
+{
+    const struct
+    {
+        const char* name;
+        bool silent;
+        const char* said;
+    } rows[] = {
+        {"an ECU that answers nothing", true,
+         "Firmware patch check stopped: the ECU did not answer in time. Could not obtain patches."},
+        {"the cable pulled in the check", false, "Device disconnected. Could not obtain patches."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SimBootloader boot(SimBootloader::Options{});
+        SimK7Ecu ecu;
+        ecu.setBaudRate(115200);
+        ecu.setMode(SimK7Ecu::MEGATUNE);
+        ecu.setBootloader(&boot);
+        ASSERT_TRUE(ecu.startPty());
+        // The link's failures reach the director as the main window hands them on.
+        FirmwareDirector* target = nullptr;
+        wxEvtHandler link;
+        link.Bind(wxEVT_COMMUNICATION, [&target](CommunicationEvent& event) {
+            if (target)
+                target->onCommunicationEvent(event);
+        });
+        QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &link);
+        FirmwareDirector director(frame, &device);
+        target = &director;
+        auto* wizard = new bcStateWizardDialog(frame, "Quick firmware upgrade");
+        auto* page = new QFU_PatchFilesCheck(wizard, &director);
+        page->setLinkBound(300);
+        wizard->AddPage(page);
+        if (row.silent)
+            ecu.faults().silent = true;
+        else
+            boot.setSilentFrom("A");
+        wizard->Start();
+        if (!row.silent)
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    for (const std::string& command : boot.commands())
+                        if (command.rfind("A", 0) == 0)
+                            return true;
+                    return wizard->IsFinished();
+                },
+                60000));
+            ecu.pullCable();
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return wizard->IsFinished(); }, 120000));
+        EXPECT_EQ(page->GetStatusText()->GetLabel(), row.said);
+        const wxString summary = wizard->GetSummary(0).m_message;
+        EXPECT_TRUE(summary.StartsWith("patches unknown\n" + wxString(row.said))) << summary;
+        target = nullptr;
+        wizard->Destroy();
+        wxTheApp->ProcessIdle();
+        device.idle();
+    }
 }
 
 TEST(QuickUpgradeTexts, PatchLinesAndTheNewestPackage)

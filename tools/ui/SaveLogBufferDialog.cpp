@@ -128,10 +128,11 @@ void SaveLogBufferDialog::OnFinish(wxThreadEvent& event)
 {
     m_ended = true;
     const auto result = event.GetPayload<logbuffer::SaveResult>();
+    // The box that tells the end is modal: a bar left above it would read as a save still going on.
+    Hide();
     switch (result.state)
     {
     case logbuffer::SaveResult::Saved:
-        m_progress->notify(1000, 1000);
         ErrorPresenter::get().userLog(0, "Log buffer saved to " + result.fileName);
         if (!result.lacking.empty())
             ErrorPresenter::get().userLog(1, result.lacking);

@@ -278,9 +278,12 @@ void QFU_FirmwareVerify::onNotice(wxEvent& event)
     case FirmwareVerifyEvent::FAILED:
         failWizard("Firmware verify failed: the firmware in the ECU differs from the uploaded one.");
         break;
-    case FirmwareVerifyEvent::DISCONNECTED:
-        failWizard("Device disconnected.");
+    case FirmwareVerifyEvent::DISCONNECTED: {
+        // A lost device, or one that did not answer in time: the director's reason says which.
+        const wxString why = m_firmwareDirector->getFailureReason();
+        failWizard(why.empty() ? wxString("Device disconnected.") : why);
         break;
+    }
     default:
         break;
     }

@@ -145,9 +145,13 @@ void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
     case FirmwareVerifyEvent::FAILED:
         giveUp("Timeout. Could not obtain patches.");
         break;
-    case FirmwareVerifyEvent::DISCONNECTED:
-        giveUp("Device disconnected. Could not obtain patches.");
+    case FirmwareVerifyEvent::DISCONNECTED: {
+        // The director ends the check with this notice whatever the link did: a lost device, or one that
+        // did not answer in time. Its reason says which.
+        const wxString why = m_firmwareDirector->getFailureReason();
+        giveUp((why.empty() ? wxString("Device disconnected.") : why) + " Could not obtain patches.");
         break;
+    }
     case FirmwareVerifyEvent::SUCCEEDED: {
         DisconnectEvents();
         m_done = true;
