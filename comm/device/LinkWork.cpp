@@ -14,15 +14,7 @@ void LinkWork::setEndBound(int ms)
 
 void LinkWork::tellLeftBehind(int waitedMs, bool clean, const char* who, const wxString& after)
 {
-    const wxString told =
-        wxString::Format("The ECU's port has not answered for %d s: ", (waitedMs + 999) / 1000) + after +
-        " If it stays silent, unplug the adapter.";
-    Logger::log(LOG_ERROR, wxString(who) + ": " + told);
-    if (!clean)
-        Logger::log(LOG_ERROR, wxString(who) +
-                                   ": the link's worker is still inside a client's own code; it "
-                                   "stops at that client's next call into the port or its return");
-    UserLog::uLog(UL_ERROR, told);
+    CommunicationController2::tellLeftBehind("ECU's", waitedMs, clean, who, after);
 }
 
 wxString LinkWork::linkLooksAgain()

@@ -33,7 +33,7 @@ public:
     static void setEndBound(int ms);
     /// How long a cut-off waits for a call into a client under way to return (its own code, never the
     /// port): the device controller's close cuts its worker off the same way.
-    static constexpr int CutOffBoundMs = 1000;
+    static constexpr int CutOffBoundMs = 1000; // the worker's own CutOffBoundMs
     /// Cuts `worker`, whose pass outlasted a wait of `waitedMs`, off from every client registered so far,
     /// and tells the user and the log so; `after` says what becomes of the link, `who` prefixes the log
     /// lines. The one cut-off of a window's end and of the device controller's close. Whether no call into a

@@ -6,6 +6,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorException.h"
+#include "config/UserLog.h"
 
 #include <cxxabi.h>
 
@@ -188,6 +189,38 @@ bool lockClientCall(std::unique_lock<std::mutex>& calling, int boundMs)
     return true;
 }
 } // namespace
+
+std::atomic<int> CommunicationController2::s_ownerEndBoundMs{CommunicationController2::OwnerEndBoundMs};
+
+void CommunicationController2::setOwnerEndBound(int ms)
+{
+    s_ownerEndBoundMs = ms > 0 ? ms : OwnerEndBoundMs;
+}
+
+void CommunicationController2::tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean,
+                                              const char* who, const wxString& after)
+{
+    const wxString told = "The " + whosePort +
+                          wxString::Format(" port has not answered for %d s: ", (waitedMs + 999) / 1000) +
+                          after + " If it stays silent, unplug the adapter.";
+    Logger::log(LOG_ERROR, wxString(who) + ": " + told);
+    if (!clean)
+        Logger::log(LOG_ERROR, wxString(who) +
+                                   ": the link's worker is still inside a client's own code; it "
+                                   "stops at that client's next call into the port or its return");
+    UserLog::uLog(UL_ERROR, told);
+}
+
+bool CommunicationController2::endForOwner(const wxString& whosePort, const char* who)
+{
+    const int boundMs = s_ownerEndBoundMs;
+    if (stopAndAwaitEnd(boundMs) || isCalledFromWorker())
+        return true;
+    setEventHandler(nullptr);
+    const bool clean = cutOffClients(CutOffBoundMs);
+    tellLeftBehind(whosePort, boundMs, clean, who, "its link is closed without waiting for it.");
+    return false;
+}
 
 bool CommunicationController2::cutOffClients(int boundMs)
 {

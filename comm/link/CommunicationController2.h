@@ -14,6 +14,7 @@
 class CommunicationBase;
 class CommunicationControllerClient;
 class CommunicationController2;
+class wxString;
 
 /// Posted by a worker's owner to itself after registering a client; its handler calls start(50).
 /// Thread events, as the headless core has no command events (they belong to the window library).
@@ -102,6 +103,25 @@ public:
     /// still under way `cutOffBoundMs` after it.
     bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean);
 
+    /// How long an owner's end (a scan, a GPS, Modbus or AIM link closed) waits for the worker's pass unless
+    /// set otherwise: a pass is bounded by its port's time-out, far shorter.
+    static constexpr int OwnerEndBoundMs = 10000;
+    /// How long a cut-off waits for a call into a client under way (its own code, never the port).
+    static constexpr int CutOffBoundMs = 1000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores OwnerEndBoundMs.
+    static void setOwnerEndBound(int ms);
+    /// Ends the worker for its owner, which is about to let go of it, its port and its clients: true when
+    /// the worker has ended within the owner's bound (or this is the worker itself), and all of it may go.
+    /// False when a pass still blocks in the port: the worker is then cut off from its clients and its owner
+    /// (it calls and posts nothing more), the user is told that `whosePort` port has not answered, and the
+    /// owner leaves the worker, the port and the clients to that pass (they are not freed under it).
+    bool endForOwner(const wxString& whosePort, const char* who);
+    /// Tells the log and the user that `whosePort` port did not answer for `waitedMs` and what was on it is
+    /// left behind; `after` says what becomes of the link, `clean` whether the cut-off found no call into a
+    /// client under way.
+    static void tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean, const char* who,
+                               const wxString& after);
+
     /// What unwinds a client's step whose pass was cut off while the step was in the port: the worker
     /// catches it, and nothing more of that client (nor of what it reports to) is called.
     struct PassCutOff
@@ -164,6 +184,8 @@ private:
     long m_cutOffUpTo = -1;
     bool m_cutOffThreadRuns = false;
     bool m_startAfterCutOff = false;
+
+    static std::atomic<int> s_ownerEndBoundMs;
 
     std::atomic<int> m_lastError{ERROR_NONE};
     std::atomic<bool> m_stoppedFlag{false};

@@ -2,6 +2,9 @@
 // AIM dash clients.
 #include "comm/device/AIMDetector.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/SerialPortScanner.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "config/UserLog.h"
@@ -11,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -477,4 +482,119 @@ TEST(AIMDeviceController, AStopLeavesThePortToTheWorkerUntilItsReadReturns)
         EXPECT_EQ(shared.destroyedUnderARead, 0);
     }
     EXPECT_EQ(shared.destroyedUnderARead, 0);
+}
+
+namespace {
+/// The owner of a scan or a dash link: what it is told after the link was closed is a call of a gone owner.
+class ClosedOwner : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        note();
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent&) override { note(); }
+    std::atomic<bool> closed{false};
+    std::atomic<int> toldAfterTheClose{0};
+
+private:
+    void note()
+    {
+        if (closed)
+            ++toldAfterTheClose;
+    }
+};
+} // namespace
+
+// A port scan or an AIM dash link closed (its window, the program's exit) while its worker is held in a port
+// read that does not return: the close returns after its bound with the read still blocked, the user is told,
+// and when the port lets go nothing more is read or sent, nothing reaches the closed owner, and the port is
+// not destroyed under the read.
+TEST(PortOwners, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
+{
+    enum Owner
+    {
+        SERIAL_SCAN,
+        AIM_DASH
+    };
+    struct Case
+    {
+        const char* name;
+        Owner owner;
+    };
+    for (const Case& c : {Case{"the serial port scan", SERIAL_SCAN}, Case{"the AIM dash link", AIM_DASH}})
+    {
+        SCOPED_TRACE(c.name);
+        HeldPort::Shared shared;
+        SerialPortHandlerFactory::MakerScope ports(
+            [&shared](SerialConfig*) -> CommunicationBase* { return new HeldPort(shared); });
+        CommunicationController2::setOwnerEndBound(300);
+        ToldErrors told;
+        UserLog::Scoped log(&told);
+        ClosedOwner owner;
+        std::function<void()> close;
+        if (c.owner == SERIAL_SCAN)
+        {
+            wxArrayString names;
+            names.Add("held");
+            auto* scanner = new SerialPortScanner(&owner, names, {19200}, 50, 0);
+            close = [scanner] { delete scanner; };
+        }
+        else
+        {
+            AIMLinkConfig config;
+            config.portName = "held";
+            auto* dash = new AIMDeviceController(config, &owner);
+            ASSERT_TRUE(dash->start());
+            close = [dash] { delete dash; };
+        }
+        ASSERT_TRUE(awaitHeldRead(shared));
+
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            if (!shared.changed.wait_for(guard, std::chrono::seconds(60), [&] { return closed; }))
+            {
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+        });
+        close();
+        owner.closed = true;
+        int callsAtTheClose = 0;
+        bool stillBlocked = false;
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            closed = true;
+            stillBlocked = shared.reading > 0;
+            callsAtTheClose = shared.calls;
+            shared.changed.notify_all();
+        }
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        ASSERT_EQ(told.errors.size(), 1u);
+        EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.reading == 0;
+            },
+            60000));
+        runEventLoopFor(300);
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            if (stillBlocked)
+                EXPECT_EQ(shared.calls, callsAtTheClose) << "the left worker went on using the port";
+            EXPECT_EQ(shared.destroyedUnderARead, 0);
+        }
+        EXPECT_EQ(owner.toldAfterTheClose, 0);
+        CommunicationController2::setOwnerEndBound(0);
+    }
 }
