@@ -63,8 +63,16 @@ void GPSCommunicationController::end()
 {
     if (m_client)
         m_client->requestStop();
-    if (m_worker)
-        m_worker->stop();
+    if (m_worker && !m_worker->endForOwner("GPS receiver's", "GPSCommunicationController"))
+    {
+        // The pass still blocked in the port keeps the worker, the port and its clients: none is freed under
+        // it, and the next start makes its own.
+        static_cast<void>(m_worker.release());
+        static_cast<void>(m_client.release());
+        static_cast<void>(m_detector.release());
+        static_cast<void>(m_transport.release());
+        return;
+    }
     m_worker.reset();
     m_client.reset();
     m_detector.reset();

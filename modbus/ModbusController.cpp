@@ -43,8 +43,15 @@ ModbusController::~ModbusController()
 
 void ModbusController::endWorker()
 {
-    if (m_controller && m_controller->isRunning())
-        m_controller->stop();
+    if (m_controller && !m_controller->endForOwner("Modbus device's", "ModbusController"))
+    {
+        // The pass still blocked in the port keeps the worker, the port and the client: none is freed under
+        // it, and the next start makes its own.
+        static_cast<void>(m_controller.release());
+        static_cast<void>(m_port.release());
+        static_cast<void>(m_client.release());
+        return;
+    }
     m_controller.reset();
 }
 

@@ -90,8 +90,16 @@ AIMDeviceController::~AIMDeviceController()
 
 void AIMDeviceController::endWorker()
 {
-    if (m_worker)
-        m_worker->stop();
+    if (m_worker && !m_worker->endForOwner("AIM dash's", "AIMDeviceController"))
+    {
+        // The pass still blocked in the port keeps the worker, the port and the detector: none is freed under
+        // it, and the next start makes its own.
+        static_cast<void>(m_worker.release());
+        static_cast<void>(m_detector.release());
+        m_client = nullptr;
+        m_port = nullptr;
+        return;
+    }
     m_worker.reset();
 }
 

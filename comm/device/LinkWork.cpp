@@ -12,14 +12,23 @@ void LinkWork::setEndBound(int ms)
     s_endBoundMs = ms > 0 ? ms : EndBoundMs;
 }
 
-void LinkWork::tellLeftBehind(int boundMs)
+void LinkWork::tellLeftBehind(int waitedMs, bool clean, const char* who, const wxString& after)
 {
-    const wxString told = wxString::Format(
-        "The ECU's port has not answered for %d s: what was running on the link is left behind, and the link "
-        "looks for the ECU again once the port answers. If it stays silent, unplug the adapter.",
-        (boundMs + 999) / 1000);
-    Logger::log(LOG_ERROR, "LinkWork::end(): " + told);
-    UserLog::uLog(UL_ERROR, told);
+    CommunicationController2::tellLeftBehind("ECU's", waitedMs, clean, who, after);
+}
+
+wxString LinkWork::linkLooksAgain()
+{
+    return "what was running on the link is left behind, and the link looks for the ECU again once the port "
+           "answers.";
+}
+
+bool LinkWork::leaveBehind(CommunicationController2& worker, int waitedMs, const char* who,
+                           const wxString& after)
+{
+    const bool clean = worker.cutOffClients(CutOffBoundMs);
+    tellLeftBehind(waitedMs, clean, who, after);
+    return clean;
 }
 
 void LinkWork::endReplacedPass()
@@ -36,10 +45,9 @@ void LinkWork::endReplacedPass()
     // likely as not) may still run, and calls its listener when it ends.
     const int boundMs = s_endBoundMs;
     bool cutOff = false;
-    for (int wait = boundMs; !worker->awaitReplacedPass(wait, CutOffBoundMs, cutOff) && !cutOff; wait = 0)
-        LOG_HERE("the link's worker is inside a replaced client's own step; waiting for it to return");
-    if (cutOff)
-        tellLeftBehind(boundMs);
+    bool clean = false;
+    if (!worker->awaitReplacedPass(boundMs, CutOffBoundMs, cutOff, clean) && cutOff)
+        tellLeftBehind(boundMs, clean, "LinkWork::end()", linkLooksAgain());
 }
 
 LinkWork::LinkWork(QuorDeviceControllerBase* controller)
@@ -122,16 +130,13 @@ void LinkWork::end()
         return;
     }
     // A pass is bounded by the port's read time-out, so the wait normally ends well inside its bound. A port
-    // whose read blocks beyond it keeps the worker in that pass: the worker is then cut off from every client
-    // registered so far (this one's among them), so that nothing of them is called when the port lets go,
-    // and the clients stay with the device controller until the worker has let go of them.
+    // call that blocks beyond it (the worker's read, or a client's own rate change or send) keeps the worker
+    // in that pass: the worker is then cut off from every client registered so far (this one's among them),
+    // so that nothing of them is called when the port lets go, and the clients stay with the device
+    // controller until the worker has let go of them.
     const int boundMs = s_endBoundMs;
     if (worker && !worker->stopAndAwaitEnd(boundMs))
-    {
-        while (!worker->cutOffClients(CutOffBoundMs))
-            LOG_HERE("the link's worker is inside its client's own step; waiting for it to return");
-        tellLeftBehind(boundMs);
-    }
+        leaveBehind(*worker, boundMs, "LinkWork::end()", linkLooksAgain());
     else
         LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
     m_controller->resume(0);

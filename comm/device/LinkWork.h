@@ -9,17 +9,20 @@
 #include <mutex>
 
 class CommunicationControllerClient;
+class CommunicationController2;
+class wxString;
 class QuorDeviceControllerBase;
 
 /// The owner starts every client whose listener it is through run(), and its destructor calls end() before
 /// anything those clients call is destroyed. end() leaves nothing running that calls into the owner: while
 /// one of its clients is the link's, the worker is stopped and waited for, up to EndBoundMs, until it has let
 /// go of it, and the link goes back to the device controller, which finds and connects the device anew
-/// (resume). A worker still in its pass after the bound (a port read that blocks) is cut off from the
-/// owner's clients: it calls none of them again, the device controller keeps them until the worker has let
-/// go, the user is told, and the resume runs once the port lets go. When the owner's client was replaced
-/// since, a pass of a replaced client still running is waited for and cut off the same way. After end(),
-/// run() starts nothing: a report that reaches the owner from the worker meanwhile leads nowhere.
+/// (resume). A worker still in its pass after the bound (a port call that blocks, the worker's own or a
+/// client's) is cut off from the owner's clients at once: it calls none of them again, the device controller
+/// keeps them until the worker has let go, the user is told, and the resume runs once the port lets go. When
+/// the owner's client was replaced since, a pass of a replaced client still running is waited for and cut off
+/// the same way. After end(), run() starts nothing: a report that reaches the owner from the worker meanwhile
+/// leads nowhere.
 class LinkWork
 {
 public:
@@ -28,8 +31,16 @@ public:
     static constexpr int EndBoundMs = 20000;
     /// Sets that wait for the whole process (tests shorten it); 0 or less restores EndBoundMs.
     static void setEndBound(int ms);
-    /// How long each look waits for a call into a client under way to return (its own code, never the port).
-    static constexpr int CutOffBoundMs = 1000;
+    /// How long a cut-off waits for a call into a client under way to return (its own code, never the
+    /// port): the device controller's close cuts its worker off the same way.
+    static constexpr int CutOffBoundMs = 1000; // the worker's own CutOffBoundMs
+    /// Cuts `worker`, whose pass outlasted a wait of `waitedMs`, off from every client registered so far,
+    /// and tells the user and the log so; `after` says what becomes of the link, `who` prefixes the log
+    /// lines. The one cut-off of a window's end and of the device controller's close. Whether no call into a
+    /// client was still under way after CutOffBoundMs (else that client's own code runs on until it returns
+    /// or calls the port, and is not called after).
+    static bool leaveBehind(CommunicationController2& worker, int waitedMs, const char* who,
+                            const wxString& after);
 
     /// `controller` may go before the work does (it is not used after it has gone).
     explicit LinkWork(QuorDeviceControllerBase* controller = nullptr);
@@ -58,8 +69,10 @@ private:
     /// end() of work whose last client was replaced since: a pass of a replaced client that still blocks
     /// in the port after the bound is cut off like the link's own.
     void endReplacedPass();
-    /// Tells the user log (and the program's) that the port's pass was left behind after `boundMs`.
-    static void tellLeftBehind(int boundMs);
+    /// Tells the user log (and the program's) that the port's pass was left behind after `waitedMs`.
+    static void tellLeftBehind(int waitedMs, bool clean, const char* who, const wxString& after);
+    /// What end() tells of the link after a cut-off.
+    static wxString linkLooksAgain();
 
     static std::atomic<int> s_endBoundMs;
 

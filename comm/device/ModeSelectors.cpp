@@ -2,6 +2,7 @@
 
 #include "comm/device/DeviceLinkConstants.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/Logger.h"
 
@@ -310,7 +311,9 @@ void BaudRateSelector::read(unsigned char* data, int length)
         return;
     if (length > 0 && m_okRecognizer->feed(static_cast<char>(data[0])))
     {
-        m_port->setBaudRate(static_cast<int>(m_newBaudRate));
+        CommunicationBase* port = m_port;
+        const int rate = static_cast<int>(m_newBaudRate);
+        CommunicationController2::callPort([port, rate] { port->setBaudRate(rate); });
         m_reachedBaudRate = m_newBaudRate;
         if (m_startMode == ECUInfo::MODE_MAN)
         {

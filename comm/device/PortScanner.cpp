@@ -1,6 +1,7 @@
 #include "comm/device/PortScanner.h"
 
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
 #include "common/Logger.h"
 
 PortScanner::PortScanner(PortScannerListener* listener, CommunicationBase* port,
@@ -43,14 +44,20 @@ bool PortScanner::startProcess()
         m_state = STATE_NOT_FOUND;
         return true;
     }
-    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && m_port &&
-        m_port->getPortKind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
-        m_port->close();
+    // The port's calls may block (a pulled adapter): made outside the link's client lock, so that the
+    // scan's owner can leave it without waiting for them.
+    CommunicationBase* port = m_port;
+    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && port &&
+        port->getPortKind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
+        CommunicationController2::callPort([port] { port->close(); });
     ++m_tryCount;
-    if (m_port)
+    if (port)
     {
-        m_port->setBaudRate(m_rates[m_rateIndex]);
-        m_port->clear();
+        const int rate = m_rates[m_rateIndex];
+        CommunicationController2::callPort([port, rate] {
+            port->setBaudRate(rate);
+            port->clear();
+        });
     }
     registerDeviceDetector();
     m_state = STATE_DETECTING;

@@ -4,6 +4,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/DeviceDescription.h"
 #include "comm/device/FirmwareFetchers.h"
+#include "comm/device/LinkWork.h"
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameMemoryHandler.h"
@@ -114,8 +115,6 @@ QuorDeviceController::~QuorDeviceController()
     if (!m_commController->stopAndAwaitEnd(boundMs) && !m_commController->isCalledFromWorker())
     {
         leaveBlockedWorker(boundMs);
-        m_fsm.reset();
-        m_tfController.reset();
         return;
     }
     delete m_commController;
@@ -145,19 +144,12 @@ void QuorDeviceController::setCloseBound(int ms)
 
 void QuorDeviceController::leaveBlockedWorker(int boundMs)
 {
-    // Nothing of this controller is reached from the worker any more: no client is called (their calls are
-    // made between the port's), and no event is posted to the controller.
-    const bool cutOff = m_commController->cutOffClients(CutOffBoundMs);
+    // Nothing of this controller is reached from the worker any more: no client is called (their calls into
+    // the port are made outside the client lock, and a pass back from the port finds itself cut off), and no
+    // event is posted to the controller.
     m_commController->setEventHandler(nullptr);
-    const wxString told = wxString::Format(
-        "The ECU's port has not answered for %d s: the link is closed without waiting for it. If the port "
-        "stays silent, unplug the adapter.",
-        (boundMs + 999) / 1000);
-    Logger::log(LOG_ERROR, "QuorDeviceController: " + told);
-    if (!cutOff)
-        Logger::log(LOG_ERROR, "QuorDeviceController: the link's worker is still inside a client's own step; "
-                               "that client may still be called");
-    UserLog::uLog(UL_ERROR, told);
+    const bool clean = LinkWork::leaveBehind(*m_commController, boundMs, "QuorDeviceController",
+                                             "the link is closed without waiting for it.");
     // The blocked pass still holds the worker, the port (and through it the port's logger) and may hold a
     // client: they are left to it (a link closed on a silent port keeps them until the program ends).
     m_commController = nullptr;
@@ -167,6 +159,27 @@ void QuorDeviceController::leaveBlockedWorker(int boundMs)
     exchangeClient(nullptr);
     m_previousClient = nullptr;
     abandonRetiredClients();
+    if (clean)
+    {
+        // No call into a client is under way, and none comes: the state machine and the trigger-frame link
+        // the clients report to are used by no one.
+        m_fsm.reset();
+        m_tfController.reset();
+        return;
+    }
+    // A client's own code still runs on the worker and may report into them before it returns: they stay,
+    // but tell nothing to this controller any more.
+    if (m_fsm)
+    {
+        m_fsm->SetEvtHandlerEnabled(false);
+        m_fsm->DeletePendingEvents();
+        static_cast<void>(m_fsm.release());
+    }
+    if (m_tfController)
+    {
+        m_tfController->detachOwner();
+        static_cast<void>(m_tfController.release());
+    }
 }
 
 std::vector<int> QuorDeviceController::allBaudRates() const

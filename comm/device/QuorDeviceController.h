@@ -50,6 +50,9 @@ public:
     /// Tells at once of the writes the ECU answered that no event told yet (the link is about to be
     /// reported gone, which must not overtake them).
     virtual void deliverWriteAnswers() {}
+    /// The device controller goes while its worker may still report into this link: nothing reaches the
+    /// controller from here any more.
+    virtual void detachOwner() {}
 };
 
 /// Hooks through which other modules supply what this one cannot build: the trigger-frame link, the
@@ -238,8 +241,6 @@ private:
     /// Cuts the link's worker, still blocked in the port at the destruction, off from this controller, tells
     /// the user, and lets go of everything it may still use.
     void leaveBlockedWorker(int boundMs);
-    /// How long that cut-off waits for a call into a client under way to return.
-    static constexpr int CutOffBoundMs = 1000;
     static std::atomic<int> s_closeBoundMs;
 
     /// How long a port change waits for the link's worker to leave its pass on the old port.

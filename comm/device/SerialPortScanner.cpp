@@ -23,7 +23,20 @@ SerialPortScanner::~SerialPortScanner()
 {
     Unbind(COMMUNICATION_CONTROLLER_START, &SerialPortScanner::onStartEvent, this);
     Unbind(wxEVT_COMMUNICATION, &SerialPortScanner::OnCommunicationEvent, this);
-    m_worker->stop();
+    if (!m_worker->endForOwner("ECU's", "SerialPortScanner"))
+    {
+        // The pass still blocked in a port keeps the worker, its detectors and its ports: none is freed
+        // under it.
+        static_cast<void>(m_worker.release());
+        static_cast<void>(m_detector.release());
+        static_cast<void>(m_port.release());
+        std::lock_guard<std::mutex> guard(m_retiredLock);
+        for (auto& detector : m_retiredDetectors)
+            static_cast<void>(detector.release());
+        for (auto& port : m_retiredPorts)
+            static_cast<void>(port.release());
+        return;
+    }
     m_worker.reset();
     m_detector.reset();
     m_port.reset();
@@ -84,7 +97,9 @@ void SerialPortScanner::onStartEvent(wxThreadEvent&)
     // The previous try's thread ends before its detector and port go.
     if (m_worker->isRunning())
         m_worker->stop();
-    deleteRetired();
+    // A try whose pass outlasted the stop still uses its port and detector: they go at a later start.
+    if (m_worker->hasEnded())
+        deleteRetired();
     m_worker->start(50);
 }
 

@@ -6,6 +6,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorException.h"
+#include "config/UserLog.h"
 
 #include <cxxabi.h>
 
@@ -189,23 +190,59 @@ bool lockClientCall(std::unique_lock<std::mutex>& calling, int boundMs)
 }
 } // namespace
 
+std::atomic<int> CommunicationController2::s_ownerEndBoundMs{CommunicationController2::OwnerEndBoundMs};
+
+void CommunicationController2::setOwnerEndBound(int ms)
+{
+    s_ownerEndBoundMs = ms > 0 ? ms : OwnerEndBoundMs;
+}
+
+void CommunicationController2::tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean,
+                                              const char* who, const wxString& after)
+{
+    const wxString told = "The " + whosePort +
+                          wxString::Format(" port has not answered for %d s: ", (waitedMs + 999) / 1000) +
+                          after + " If it stays silent, unplug the adapter.";
+    Logger::log(LOG_ERROR, wxString(who) + ": " + told);
+    if (!clean)
+        Logger::log(LOG_ERROR, wxString(who) +
+                                   ": the link's worker is still inside a client's own code; it "
+                                   "stops at that client's next call into the port or its return");
+    UserLog::uLog(UL_ERROR, told);
+}
+
+bool CommunicationController2::endForOwner(const wxString& whosePort, const char* who)
+{
+    const int boundMs = s_ownerEndBoundMs;
+    if (stopAndAwaitEnd(boundMs) || isCalledFromWorker())
+        return true;
+    setEventHandler(nullptr);
+    const bool clean = cutOffClients(CutOffBoundMs);
+    tellLeftBehind(whosePort, boundMs, clean, who, "its link is closed without waiting for it.");
+    return false;
+}
+
 bool CommunicationController2::cutOffClients(int boundMs)
 {
     if (isCalledFromWorker())
         return false;
-    std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
-    if (!lockClientCall(calling, boundMs))
-        return false;
     const bool running = isRunning();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_cutOffUpTo = m_registration;
-    m_cutOffThreadRuns = running;
-    return true;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_cutOffUpTo = m_registration;
+        m_cutOffThreadRuns = running;
+    }
+    // The worker sees the cut-off before its next call into a client, and on its way back from the port; a
+    // call into a client under way (its own code) ends within the bound unless something other than the
+    // port holds it.
+    std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+    return lockClientCall(calling, boundMs);
 }
 
-bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff)
+bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean)
 {
     cutOff = false;
+    clean = false;
     const auto inReplacedPass = [this] {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_usedClient && m_usedRegistration < m_registration && m_usedRegistration > m_cutOffUpTo;
@@ -220,19 +257,72 @@ bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs,
         }
         if (isCalledFromWorker())
             return false;
-        std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
-        if (!lockClientCall(calling, cutOffBoundMs))
-            return false;
         const bool running = isRunning();
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_cutOffUpTo = std::max(m_cutOffUpTo, m_registration - 1);
-        m_cutOffThreadRuns = running;
-        // The current client's start found the blocked thread there and did nothing.
-        m_startAfterCutOff = running && !m_stoppedFlag;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_cutOffUpTo = std::max(m_cutOffUpTo, m_registration - 1);
+            m_cutOffThreadRuns = running;
+            // The current client's start found the blocked thread there and did nothing.
+            m_startAfterCutOff = running && !m_stoppedFlag;
+        }
         cutOff = true;
+        std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
+        clean = lockClientCall(calling, cutOffBoundMs);
         return false;
     }
     return true;
+}
+
+// The pass or end the worker runs on this thread now, for its clients' calls into the port.
+struct CommunicationController2::PassScope
+{
+    PassScope(CommunicationController2& worker, std::unique_lock<std::mutex>& calling, long registration)
+        : worker(worker), calling(calling), registration(registration), outer(s_current)
+    {
+        s_current = this;
+    }
+    ~PassScope() { s_current = outer; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+    CommunicationController2& worker;
+    std::unique_lock<std::mutex>& calling;
+    long registration;
+    PassScope* outer;
+    static thread_local PassScope* s_current;
+};
+
+thread_local CommunicationController2::PassScope* CommunicationController2::PassScope::s_current = nullptr;
+
+bool CommunicationController2::isCutOff(long registration) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return registration <= m_cutOffUpTo;
+}
+
+bool CommunicationController2::enterPortCall()
+{
+    PassScope* pass = PassScope::s_current;
+    if (!pass || !pass->calling.owns_lock())
+        return false;
+    pass->calling.unlock();
+    return true;
+}
+
+void CommunicationController2::leavePortCall(bool entered)
+{
+    if (!entered)
+        return;
+    PassScope* pass = PassScope::s_current;
+    pass->calling.lock();
+    if (pass->worker.isCutOff(pass->registration))
+        throw PassCutOff();
+}
+
+bool CommunicationController2::isPassCutOff()
+{
+    const PassScope* pass = PassScope::s_current;
+    return pass && pass->worker.isCutOff(pass->registration);
 }
 
 namespace {
@@ -272,14 +362,16 @@ bool CommunicationController2::process()
         m_usedRegistration = registration;
     }
     ClientInUse inUse(m_lock, m_usedClient);
+    PassScope pass(*this, calling, registration);
     // Around each call into the port, which may block: false when the client was cut off meanwhile, and the
     // pass then ends without calling it again.
     const auto intoPort = [&] { calling.unlock(); };
     const auto backFromPort = [&] {
         calling.lock();
-        std::lock_guard<std::mutex> guard(m_lock);
-        return registration > m_cutOffUpTo;
+        return !isCutOff(registration);
     };
+    // Between two calls into the client: a cut-off made while one ran (in its own code) is seen here.
+    const auto cutOffMeanwhile = [&] { return isCutOff(registration); };
     if (!client || !transport)
     {
         Logger::log(LOG_MESSAGE,
@@ -292,6 +384,8 @@ bool CommunicationController2::process()
     {
         int length = 0;
         client->startProcess();
+        if (cutOffMeanwhile())
+            return false;
         step = "opening the port";
         if (!transport->IsOpen())
         {
@@ -330,6 +424,8 @@ bool CommunicationController2::process()
         step = "asking the client for its request";
         client->setLine(transport->getBaudRate(), transport->bitsPerByte());
         client->write(m_sendBuffer, length);
+        if (cutOffMeanwhile())
+            return false;
         if (length > CommunicationControllerClient::MaxWriteLength || length < 0)
         {
             // The request did not fit; sending part of it would put a broken command on the wire.
@@ -368,7 +464,13 @@ bool CommunicationController2::process()
         if (count == 0)
             client->read(m_receiveBuffer, 0);
         for (int i = 0; i < count; ++i)
+        {
+            if (cutOffMeanwhile())
+                return false;
             client->read(m_receiveBuffer + i, 1);
+        }
+        if (cutOffMeanwhile())
+            return false;
         if (client->isFinished())
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -394,6 +496,12 @@ bool CommunicationController2::process()
             transport->awaitBytes(static_cast<unsigned>(due), MaxAnswerWaitMs);
         }
         return true;
+    }
+    catch (const PassCutOff&)
+    {
+        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) +
+                                     "cut off while the client was in the port; it is not called again");
+        return false;
     }
     catch (const SerialException& e)
     {
@@ -444,11 +552,13 @@ void CommunicationController2::finished()
     CommunicationBase* transport;
     bool ownEnd;
     bool startAgain = false;
+    long registration;
     std::unique_lock<std::mutex> calling(m_clientCall);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         client = m_client;
         transport = m_transport;
+        registration = m_registration;
         // Once: a start that raced the end of the run ends at once and comes here too.
         ownEnd = m_registration == m_endedRegistration && m_reportedRegistration != m_registration;
         if (ownEnd && m_lastError == ERROR_NONE && !m_stoppedFlag)
@@ -475,24 +585,36 @@ void CommunicationController2::finished()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_usedClient = client;
-        m_usedRegistration = m_registration;
+        m_usedRegistration = registration;
     }
     ClientInUse inUse(m_lock, m_usedClient);
-    if (m_lastError != ERROR_NONE)
+    PassScope pass(*this, calling, registration);
+    try
     {
-        if (client)
-            client->linkFailed();
-        m_errorHandler->handleError();
-        return;
+        if (m_lastError != ERROR_NONE)
+        {
+            if (client)
+                client->linkFailed();
+            // No client is called after: the port's drop and close (which a pulled adapter may hold) are
+            // made outside the client lock, as a cut-off does not wait for them.
+            calling.unlock();
+            m_errorHandler->handleError();
+            return;
+        }
+        if (m_stoppedFlag || !ownEnd)
+            return;
+        if (client && transport)
+        {
+            // The last pass has written all this worker writes for the link, and the port is kept for the
+            // next detection: what a device that stopped reading left in the driver goes no further.
+            if (client->endsLink() && transport->IsOpen())
+                callPort([transport] { transport->dropOutput(); });
+            client->finish();
+        }
     }
-    if (m_stoppedFlag || !ownEnd)
-        return;
-    if (client && transport)
+    catch (const PassCutOff&)
     {
-        // The last pass has written all this worker writes for the link, and the port is kept for the next
-        // detection: what a device that stopped reading left in the driver goes no further.
-        if (client->endsLink() && transport->IsOpen())
-            transport->dropOutput();
-        client->finish();
+        Logger::log(LOG_MESSAGE, "CommunicationController2: the client's end was cut off while it was in the "
+                                 "port; it is not called again");
     }
 }

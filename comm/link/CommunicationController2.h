@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 class CommunicationBase;
 class CommunicationControllerClient;
 class CommunicationController2;
+class wxString;
 
 /// Posted by a worker's owner to itself after registering a client; its handler calls start(50).
 /// Thread events, as the headless core has no command events (they belong to the window library).
@@ -85,19 +87,55 @@ public:
     /// a client registered since has not run, and the start that follows its registration runs it.
     void finished() override;
 
-    /// Cuts the worker off from every client registered so far: it calls none of them again. A pass that is
-    /// blocked in the port returns without handing its client what came, and the end of that run reports
-    /// nothing of them; a start asked for a client registered afterwards while that pass still blocks is
-    /// carried out when it has ended. Waits up to `boundMs` for a call into a client under way to return
-    /// (the port's calls are made outside them); false when it did not, or when asked from the worker itself:
-    /// the client may then still be called.
+    /// Cuts the worker off from every client registered so far: it calls none of them again. The cut-off is
+    /// made at once, whatever the worker is in: a pass blocked in the port (its own call or a client's, see
+    /// callPort) returns without going back into its client, and the end of that run reports nothing of
+    /// them; a start asked for a client registered afterwards while that pass still blocks is carried out
+    /// when it has ended. Then waits up to `boundMs` for a call into a client under way (its own code, never
+    /// the port) to return: false when it did not (that client's code runs on until its next call into the
+    /// port or its return, and nothing of it is called after), or when asked from the worker itself, which
+    /// cuts nothing off.
     bool cutOffClients(int boundMs);
     /// Waits up to `boundMs` until the worker no longer runs a pass of a client that was replaced since; a
-    /// pass that still blocks in the port then is cut off like cutOffClients, from every client registered
-    /// before the current one (which starts once that pass has ended). False when the cut-off was needed:
-    /// `cutOff` tells whether it was made (not from the worker itself, nor inside a client's call that
-    /// outlasted `cutOffBoundMs`).
-    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff);
+    /// pass that still runs then is cut off like cutOffClients, from every client registered before the
+    /// current one (which starts once that pass has ended). False when the cut-off was needed: `cutOff`
+    /// tells whether it was made (not from the worker itself); `clean` whether no call into a client was
+    /// still under way `cutOffBoundMs` after it.
+    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean);
+
+    /// How long an owner's end (a scan, a GPS, Modbus or AIM link closed) waits for the worker's pass unless
+    /// set otherwise: a pass is bounded by its port's time-out, far shorter.
+    static constexpr int OwnerEndBoundMs = 10000;
+    /// How long a cut-off waits for a call into a client under way (its own code, never the port).
+    static constexpr int CutOffBoundMs = 1000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores OwnerEndBoundMs.
+    static void setOwnerEndBound(int ms);
+    /// Ends the worker for its owner, which is about to let go of it, its port and its clients: true when
+    /// the worker has ended within the owner's bound (or this is the worker itself), and all of it may go.
+    /// False when a pass still blocks in the port: the worker is then cut off from its clients and its owner
+    /// (it calls and posts nothing more), the user is told that `whosePort` port has not answered, and the
+    /// owner leaves the worker, the port and the clients to that pass (they are not freed under it).
+    bool endForOwner(const wxString& whosePort, const char* who);
+    /// Tells the log and the user that `whosePort` port did not answer for `waitedMs` and what was on it is
+    /// left behind; `after` says what becomes of the link, `clean` whether the cut-off found no call into a
+    /// client under way.
+    static void tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean, const char* who,
+                               const wxString& after);
+
+    /// What unwinds a client's step whose pass was cut off while the step was in the port: the worker
+    /// catches it, and nothing more of that client (nor of what it reports to) is called.
+    struct PassCutOff
+    {
+    };
+    /// The way a client's step calls its port, which may block for good: on the link's worker the call is
+    /// made with the client lock let go, so that a cut-off never waits for the port, and a step whose pass
+    /// was cut off meanwhile does not go on (PassCutOff unwinds it). Anywhere else (a client driven by hand,
+    /// the window thread) it is the plain call.
+    template <class Call> static auto callPort(Call&& call) -> decltype(call());
+    /// Whether the pass running on this thread has been cut off (false off the link's worker). What a
+    /// client's step lets go of on its way out (held reports) is dropped then instead of sent on.
+    static bool isPassCutOff();
+
     /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
     /// (after its replacement the worker never takes it up again).
     bool isUsing(const CommunicationControllerClient* client) const;
@@ -109,12 +147,22 @@ public:
     wxEvtHandler* getEventHandler() const;
 
 private:
+    struct PassScope;
+    /// Lets go of the client lock for a client's call into the port: false when this thread runs no pass
+    /// holding it (nothing to let go of).
+    static bool enterPortCall();
+    /// Takes the lock back after such a call; throws PassCutOff when the pass was cut off meanwhile.
+    static void leavePortCall(bool entered);
+    bool isCutOff(long registration) const;
+
     unsigned char m_receiveBuffer[32] = {};
     unsigned char m_sendBuffer[256] = {};
 
     CommunicationControllerErrorHandler* m_errorHandler;
     // Held by the worker across each of its calls into a client, let go for each call into the port (which
-    // may block): a cut-off is made between two calls and seen before the next. Taken before m_lock.
+    // may block), its own and its clients' (callPort): a cut-off is seen on the way back from the port and
+    // between two calls into a client, and a call under way is waited for a bounded time. Taken before
+    // m_lock.
     std::mutex m_clientCall;
     // Guards the fields below: the GUI thread sets them while the worker reads them.
     mutable std::mutex m_lock;
@@ -137,6 +185,37 @@ private:
     bool m_cutOffThreadRuns = false;
     bool m_startAfterCutOff = false;
 
+    static std::atomic<int> s_ownerEndBoundMs;
+
     std::atomic<int> m_lastError{ERROR_NONE};
     std::atomic<bool> m_stoppedFlag{false};
 };
+
+template <class Call> auto CommunicationController2::callPort(Call&& call) -> decltype(call())
+{
+    const bool entered = enterPortCall();
+    try
+    {
+        if constexpr (std::is_void_v<decltype(call())>)
+        {
+            call();
+            leavePortCall(entered);
+        }
+        else
+        {
+            auto result = call();
+            leavePortCall(entered);
+            return result;
+        }
+    }
+    catch (const PassCutOff&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        // A port that failed: its failure reaches the step only if the pass was not cut off meanwhile.
+        leavePortCall(entered);
+        throw;
+    }
+}

@@ -11,8 +11,29 @@
 
 #include <memory>
 
+namespace {
+// Set on the window thread by a test's scope before any link starts.
+SerialPortHandlerFactory::SerialMaker& serialMaker()
+{
+    static SerialPortHandlerFactory::SerialMaker maker;
+    return maker;
+}
+} // namespace
+
+SerialPortHandlerFactory::MakerScope::MakerScope(SerialMaker maker) : m_previous(serialMaker())
+{
+    serialMaker() = std::move(maker);
+}
+
+SerialPortHandlerFactory::MakerScope::~MakerScope()
+{
+    serialMaker() = std::move(m_previous);
+}
+
 CommunicationBase* SerialPortHandlerFactory::create(SerialConfig* config)
 {
+    if (const SerialMaker& maker = serialMaker())
+        return maker(config);
     return new SerialPortHandlerSFile(config);
 }
 

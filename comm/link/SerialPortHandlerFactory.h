@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class CommunicationBase;
 class SerialConfig;
 class SerialPortHandler;
@@ -15,6 +17,19 @@ public:
 
     /// A new serial transport for the configuration's port and rate; the caller owns it.
     static CommunicationBase* create(SerialConfig* config);
+    using SerialMaker = std::function<CommunicationBase*(SerialConfig*)>;
+    /// Makes the serial transports of create() for its lifetime instead (for tests: a port that blocks).
+    class MakerScope
+    {
+    public:
+        explicit MakerScope(SerialMaker maker);
+        ~MakerScope();
+        MakerScope(const MakerScope&) = delete;
+        MakerScope& operator=(const MakerScope&) = delete;
+
+    private:
+        SerialMaker m_previous;
+    };
     /// A new TCP transport: with port control (RFC 2217) when `portControl` is true, else a plain client.
     static CommunicationBase* create(const wxString& host, unsigned short port, bool portControl);
 };

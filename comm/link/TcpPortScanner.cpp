@@ -34,7 +34,9 @@ TcpPortScanner::TcpPortScanner(wxEvtHandler* owner, const wxString& host, long p
 TcpPortScanner::~TcpPortScanner()
 {
     Unbind(COMMUNICATION_CONTROLLER_START, &TcpPortScanner::onStartEvent, this);
-    m_worker->stop();
+    // A pass still blocked in the connection keeps the worker, its detector and its transport.
+    if (!m_worker->endForOwner("ECU's", "TcpPortScanner"))
+        return;
     delete m_worker;
     delete m_detector;
     delete m_transport;

@@ -2,6 +2,9 @@
 // AIM dash clients.
 #include "comm/device/AIMDetector.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/SerialPortScanner.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "config/UserLog.h"
@@ -11,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -124,17 +129,28 @@ TEST(AIMDeviceController, RefusesALinkWithoutASerialPort)
 }
 
 namespace {
-/// A port whose reads block while `hold` is set, and which notes whether it was destroyed while one of
-/// its reads was still running on the link's worker.
+/// A port whose reads (or, when `heldCall` says so, its rate changes, clears or closes made off the window
+/// thread) block while `hold` is set, and which notes whether it was destroyed while one of its reads was
+/// still running on the link's worker.
 class HeldPort : public CommunicationBase
 {
 public:
+    enum Call
+    {
+        CALL_READ,
+        CALL_SET_BAUD_RATE,
+        CALL_CLEAR,
+        CALL_CLOSE
+    };
     struct Shared
     {
         std::mutex lock;
         std::condition_variable changed;
         bool hold = true;
+        Call heldCall = CALL_READ;
+        std::thread::id windowThread = std::this_thread::get_id();
         int reading = 0;              // reads inside Read() now
+        int inHeldCall = 0;           // calls of `heldCall` other than a read that block now
         int destroyed = 0;            // ports destroyed
         int destroyedUnderARead = 0;  // ports destroyed while a read was inside them
         int calls = 0;                // sends and reads begun
@@ -162,6 +178,8 @@ public:
         const void* self = this;
         std::unique_lock<std::mutex> guard(shared.lock);
         ++shared.calls;
+        if (shared.heldCall != CALL_READ)
+            return 0;
         shared.inRead.insert(self);
         ++shared.reading;
         shared.changed.notify_all();
@@ -171,16 +189,36 @@ public:
         return 0;
     }
     int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int rate) override { m_rate = rate; }
+    void setBaudRate(int rate) override
+    {
+        holdIf(CALL_SET_BAUD_RATE);
+        m_rate = rate;
+    }
     int getBaudRate() override { return m_rate; }
     void setPortName(const wxString&) override {}
     wxString getPortName() const override { return "held"; }
     int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
+    void close() override { holdIf(CALL_CLOSE); }
+    int clear() override
+    {
+        holdIf(CALL_CLEAR);
+        return 0;
+    }
     bool IsOpen() override { return true; }
 
 private:
+    void holdIf(Call call)
+    {
+        Shared& shared = m_shared;
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (shared.heldCall != call || std::this_thread::get_id() == shared.windowThread)
+            return;
+        ++shared.inHeldCall;
+        shared.changed.notify_all();
+        shared.changed.wait(guard, [&] { return !shared.hold; });
+        --shared.inHeldCall;
+    }
+
     Shared& m_shared;
     int m_rate = 115200;
 };
@@ -336,6 +374,91 @@ TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCal
     QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 
+// The link closed while its worker is held inside a client's own call into the port (the port scan's rate
+// change or clear at the start of a try, a pulled adapter): the close returns after its bound with the call
+// still blocked, the user is told, and when the port lets go the scan goes no further (no send, no read, no
+// report into the gone controller's state machine).
+TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterABoundToldAndCallsNothingAfter)
+{
+    struct Case
+    {
+        const char* name;
+        HeldPort::Call held;
+    };
+    for (const Case& c : {Case{"the scan's rate change", HeldPort::CALL_SET_BAUD_RATE},
+                          Case{"the scan's clear", HeldPort::CALL_CLEAR}})
+    {
+        SCOPED_TRACE(c.name);
+        HeldPort::Shared shared;
+        shared.heldCall = c.held;
+        DeviceControllerHooks hooks;
+        hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
+            return new HeldPort(shared);
+        };
+        QuorDeviceController::setHooks(hooks);
+        QuorDeviceController::setCloseBound(300);
+        CommunicationConfig config;
+        config.mode = "SERIAL";
+        config.port = "held";
+        config.serialBaudrate = 115200;
+        config.preferredBaudrate = 115200;
+        config.timeout = 100;
+        ToldErrors told;
+        UserLog::Scoped log(&told);
+        auto* controller = new QuorDeviceController(config);
+        wxEvtHandler sink;
+        controller->setEventHandler(&sink);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.inHeldCall > 0;
+            },
+            60000))
+            << "the scan never reached the port's call";
+        CommunicationController2* worker = controller->m_commController;
+
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            if (!shared.changed.wait_for(guard, std::chrono::seconds(60), [&] { return closed; }))
+            {
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+        });
+        delete controller;
+        int callsAtTheClose = 0;
+        bool stillBlocked = false;
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            closed = true;
+            stillBlocked = shared.inHeldCall > 0;
+            callsAtTheClose = shared.calls;
+            shared.changed.notify_all();
+        }
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        ASSERT_EQ(told.errors.size(), 1u);
+        EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+
+        if (stillBlocked)
+        {
+            {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+            EXPECT_TRUE(runEventLoopUntil([&] { return worker->hasEnded(); }, 60000));
+            runEventLoopFor(200);
+            std::lock_guard<std::mutex> guard(shared.lock);
+            EXPECT_EQ(shared.calls, callsAtTheClose) << "the left scan went on using the port";
+        }
+        QuorDeviceController::setCloseBound(0);
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+    }
+}
+
 // A stop of the AIM dash's link (its test window closed) while the worker is inside a read, as on a busy
 // machine: the stop gives up waiting for the step after a tenth of a second, and the port went with the read
 // still in it. It goes only once the read has returned.
@@ -359,4 +482,119 @@ TEST(AIMDeviceController, AStopLeavesThePortToTheWorkerUntilItsReadReturns)
         EXPECT_EQ(shared.destroyedUnderARead, 0);
     }
     EXPECT_EQ(shared.destroyedUnderARead, 0);
+}
+
+namespace {
+/// The owner of a scan or a dash link: what it is told after the link was closed is a call of a gone owner.
+class ClosedOwner : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        note();
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent&) override { note(); }
+    std::atomic<bool> closed{false};
+    std::atomic<int> toldAfterTheClose{0};
+
+private:
+    void note()
+    {
+        if (closed)
+            ++toldAfterTheClose;
+    }
+};
+} // namespace
+
+// A port scan or an AIM dash link closed (its window, the program's exit) while its worker is held in a port
+// read that does not return: the close returns after its bound with the read still blocked, the user is told,
+// and when the port lets go nothing more is read or sent, nothing reaches the closed owner, and the port is
+// not destroyed under the read.
+TEST(PortOwners, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
+{
+    enum Owner
+    {
+        SERIAL_SCAN,
+        AIM_DASH
+    };
+    struct Case
+    {
+        const char* name;
+        Owner owner;
+    };
+    for (const Case& c : {Case{"the serial port scan", SERIAL_SCAN}, Case{"the AIM dash link", AIM_DASH}})
+    {
+        SCOPED_TRACE(c.name);
+        HeldPort::Shared shared;
+        SerialPortHandlerFactory::MakerScope ports(
+            [&shared](SerialConfig*) -> CommunicationBase* { return new HeldPort(shared); });
+        CommunicationController2::setOwnerEndBound(300);
+        ToldErrors told;
+        UserLog::Scoped log(&told);
+        ClosedOwner owner;
+        std::function<void()> close;
+        if (c.owner == SERIAL_SCAN)
+        {
+            wxArrayString names;
+            names.Add("held");
+            auto* scanner = new SerialPortScanner(&owner, names, {19200}, 50, 0);
+            close = [scanner] { delete scanner; };
+        }
+        else
+        {
+            AIMLinkConfig config;
+            config.portName = "held";
+            auto* dash = new AIMDeviceController(config, &owner);
+            ASSERT_TRUE(dash->start());
+            close = [dash] { delete dash; };
+        }
+        ASSERT_TRUE(awaitHeldRead(shared));
+
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            if (!shared.changed.wait_for(guard, std::chrono::seconds(60), [&] { return closed; }))
+            {
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+        });
+        close();
+        owner.closed = true;
+        int callsAtTheClose = 0;
+        bool stillBlocked = false;
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            closed = true;
+            stillBlocked = shared.reading > 0;
+            callsAtTheClose = shared.calls;
+            shared.changed.notify_all();
+        }
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        ASSERT_EQ(told.errors.size(), 1u);
+        EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.reading == 0;
+            },
+            60000));
+        runEventLoopFor(300);
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            if (stillBlocked)
+                EXPECT_EQ(shared.calls, callsAtTheClose) << "the left worker went on using the port";
+            EXPECT_EQ(shared.destroyedUnderARead, 0);
+        }
+        EXPECT_EQ(owner.toldAfterTheClose, 0);
+        CommunicationController2::setOwnerEndBound(0);
+    }
 }

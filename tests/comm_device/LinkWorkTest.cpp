@@ -1,11 +1,18 @@
-// The end of what a window runs on the link (LinkWork::end) when the link's worker is held in a port read
-// that does not return: the end is bounded and told, nothing of the window is called afterwards, and the
-// window's client is deleted only once the worker has let go of it.
+// The end of what a window runs on the link (LinkWork::end) when the link's worker is held in a port call
+// that does not return (the worker's own read, or a client's own rate change, send or close): the end is
+// bounded and told, nothing of the window is called afterwards, and the window's client is deleted only
+// once the worker has let go of it.
 #include "comm/device/LinkWork.h"
+#include "comm/device/ModeSelectors.h"
+#include "comm/device/PortScanner.h"
+#include "comm/device/tframe/TriggerFrameCommunicationClient.h"
+#include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "config/UserLog.h"
+#include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/comm_link/LinkTestSupport.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SimTriggerFrameEcu.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +27,48 @@ namespace {
 
 constexpr int WaitMs = 60000;
 
-/// A port whose reads, while it is held, block until the test lets them go; the held read then returns one
-/// byte, as a line that comes back.
+/// A port whose reads (or another of its calls, as asked), while it is held, block until the test lets them
+/// go; a held read then returns one byte, as a line that comes back, a held other call does what it does.
 class HoldingTransport : public RecordingTransport
 {
 public:
+    enum Call
+    {
+        CALL_READ,
+        CALL_SET_BAUD_RATE,
+        CALL_SEND,
+        CALL_CLOSE
+    };
+
     int Read(unsigned char* buffer, unsigned max) override
     {
-        std::unique_lock<std::mutex> guard(m_holdLock);
-        if (!m_held)
-        {
-            guard.unlock();
+        if (!holdIf(CALL_READ))
             return RecordingTransport::Read(buffer, max);
-        }
-        m_blocked = true;
-        m_changed.notify_all();
-        m_changed.wait(guard, [this] { return !m_held; });
-        m_blocked = false;
         buffer[0] = 0x55;
         return 1;
     }
-    void hold()
+    void setBaudRate(int rate) override
+    {
+        holdIf(CALL_SET_BAUD_RATE);
+        RecordingTransport::setBaudRate(rate);
+    }
+    int SendString(const unsigned char* data, unsigned length) override
+    {
+        holdIf(CALL_SEND);
+        return RecordingTransport::SendString(data, length);
+    }
+    void close() override
+    {
+        holdIf(CALL_CLOSE);
+        RecordingTransport::close();
+    }
+    /// Holds `call` from its call after the first `passing` ones.
+    void hold(Call call = CALL_READ, int passing = 0)
     {
         std::lock_guard<std::mutex> guard(m_holdLock);
         m_held = true;
+        m_heldCall = call;
+        m_passing = passing;
     }
     void letGo()
     {
@@ -63,9 +88,29 @@ public:
     }
 
 private:
+    /// Blocks while `call` is held; whether it was.
+    bool holdIf(Call call)
+    {
+        std::unique_lock<std::mutex> guard(m_holdLock);
+        if (!m_held || call != m_heldCall)
+            return false;
+        if (m_passing > 0)
+        {
+            --m_passing;
+            return false;
+        }
+        m_blocked = true;
+        m_changed.notify_all();
+        m_changed.wait(guard, [this] { return !m_held; });
+        m_blocked = false;
+        return true;
+    }
+
     std::mutex m_holdLock;
     std::condition_variable m_changed;
     bool m_held = false;
+    Call m_heldCall = CALL_READ;
+    int m_passing = 0;
     bool m_blocked = false;
 };
 
@@ -272,6 +317,189 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
             << "the link goes back to the controller if it was the window's";
 
         // The replaced client's deletion comes up on the loop; it waits for the worker.
+        runEventLoopFor(200);
+        EXPECT_FALSE(witness.clientDeleted) << "deleted while the worker's pass still held it";
+
+        link.port.letGo();
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return witness.clientDeleted.load() && link.resumedPasses > 0; }, WaitMs))
+            << "client deleted: " << witness.clientDeleted
+            << ", passes of the client after it: " << link.resumedPasses;
+        EXPECT_FALSE(witness.deletedWhileUsed);
+        EXPECT_EQ(witness.callsAfterOwnerGone, 0);
+    }
+}
+
+namespace {
+/// A window that runs one of the link's own clients, which reports to it through its listener interfaces
+/// (and a trigger-frame queue's reports through `queueOwner`).
+class ListeningWindow : public PortScannerListener, public BaudRateSelectorListener, public TimeoutListener
+{
+public:
+    ListeningWindow(QuorDeviceControllerBase* controller, Witness& witness)
+        : m_link(controller), m_witness(witness)
+    {
+    }
+    ~ListeningWindow() override
+    {
+        m_link.end();
+        m_witness.ownerAlive = false;
+    }
+    LinkWork& link() { return m_link; }
+
+    void OnDeviceFound(PortScannerEvent&) override { report(); }
+    void OnDeviceNotFound() override { report(); }
+    void OnBaudrateChanged(unsigned) override { report(); }
+    void OnTimeout() override { report(); }
+
+private:
+    void report()
+    {
+        if (!m_witness.ownerAlive)
+            ++m_witness.callsAfterOwnerGone;
+    }
+
+    LinkWork m_link;
+    Witness& m_witness;
+};
+
+/// What a trigger-frame queue posts reaches the window through this; a post after the window went is a call
+/// of the gone owner.
+class WindowsQueueOwner : public wxEvtHandler
+{
+public:
+    explicit WindowsQueueOwner(Witness& witness) : m_witness(witness) {}
+    void QueueEvent(wxEvent* event) override
+    {
+        note();
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent&) override { note(); }
+
+private:
+    void note()
+    {
+        if (!m_witness.ownerAlive)
+            ++m_witness.callsAfterOwnerGone;
+    }
+    Witness& m_witness;
+};
+
+/// A link client that notes its deletion, and whether the worker still used it then.
+template <class Client> class Watched : public Client
+{
+public:
+    template <class... Args>
+    Watched(Witness& witness, CommunicationController2& worker, Args&&... args)
+        : Client(std::forward<Args>(args)...), m_witness(witness), m_worker(worker)
+    {
+    }
+    ~Watched() override
+    {
+        m_witness.deletedWhileUsed = m_worker.isUsing(this);
+        m_witness.clientDeleted = true;
+    }
+
+private:
+    Witness& m_witness;
+    CommunicationController2& m_worker;
+};
+} // namespace
+
+// A window closed while the link's worker is held inside its client's own call into the port (the rate
+// change once the ECU said OK, a scan's reopening of the port or its rate for a try, the next trigger-frame
+// request sent as an answer came in): the close returns while the call still blocks, the user is told, and
+// when the port lets go the client's step goes no further: nothing of the window is called, its client is
+// deleted only after the worker has let go of it, and the link's resume runs.
+TEST(LinkWork, AnEndWhileAClientBlocksInItsOwnPortCallIsBoundedToldAndCallsNothingOfTheGoneOwner)
+{
+    ShortEndBound bound(300);
+    enum Client
+    {
+        RATE_CHANGE,
+        SCAN,
+        TRIGGER_FRAMES
+    };
+    struct Case
+    {
+        const char* name;
+        Client client;
+        HoldingTransport::Call held;
+        int passing; ///< calls of that kind that go through before the one that blocks
+    };
+    for (const Case& c :
+         {Case{"the rate selector's rate change", RATE_CHANGE, HoldingTransport::CALL_SET_BAUD_RATE, 0},
+          Case{"the scan's reopening of the port", SCAN, HoldingTransport::CALL_CLOSE, 0},
+          Case{"the scan's rate for its try", SCAN, HoldingTransport::CALL_SET_BAUD_RATE, 0},
+          Case{"the trigger-frame client's next request", TRIGGER_FRAMES, HoldingTransport::CALL_SEND, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        ToldLog told;
+        UserLog::Scoped log(&told);
+        Witness witness;
+        WindowsQueueOwner queueOwner(witness);
+        TriggerFrameCommunicationController queue(&queueOwner);
+        HoldingLink link;
+        auto* window = new ListeningWindow(&link, witness);
+        CommunicationControllerClient* client = nullptr;
+        switch (c.client)
+        {
+        case RATE_CHANGE: {
+            // The ECU's OK to the rate command is on the line as the command leaves.
+            for (char byte : std::string("OK\r\n"))
+                link.port.incoming.push_back(static_cast<unsigned char>(byte));
+            client =
+                new Watched<BaudRateSelector>(witness, link.worker(), window, window, &link.port,
+                                              std::vector<int>{115200}, ECUInfo::MODE_MAN, 19200u, 115200u);
+            break;
+        }
+        case SCAN: {
+            auto* scanner = new Watched<PortScanner>(witness, link.worker(), window, &link.port,
+                                                     std::vector<int>{115200}, nullptr, 0u);
+            scanner->reopenPortFirst();
+            client = scanner;
+            break;
+        }
+        case TRIGGER_FRAMES: {
+            // Two requests queued: the answer to the first is on the line, and the second leaves from the
+            // client's own step before the answer is handed on.
+            queue.request(TriggerFrameRequest(frameOf({0xA0})));
+            queue.request(TriggerFrameRequest(frameOf({0x03, 0xF2})));
+            for (uint8_t byte : SimTriggerFrameEcu::wire({0x11, 0x22, 0x20}))
+                link.port.incoming.push_back(byte);
+            auto* pump =
+                new Watched<TriggerFrameCommunicationClient>(witness, link.worker(), &queue, &link.port);
+            pump->setSleepTime(0);
+            client = pump;
+            break;
+        }
+        }
+        link.port.hold(c.held, c.passing);
+        ASSERT_TRUE(window->link().run(client));
+        ASSERT_TRUE(link.port.awaitBlocked()) << "the client never reached the port's call";
+
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(doneLock);
+            if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
+                link.port.letGo();
+        });
+        delete window;
+        const bool stillBlocked = link.port.blocked();
+        {
+            std::lock_guard<std::mutex> guard(doneLock);
+            closed = true;
+        }
+        doneChanged.notify_all();
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+        EXPECT_EQ(told.errors.size(), 1u);
+        if (!told.errors.empty())
+            EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+        EXPECT_EQ(link.resumes, 1) << "the link goes back to the controller";
+
         runEventLoopFor(200);
         EXPECT_FALSE(witness.clientDeleted) << "deleted while the worker's pass still held it";
 

@@ -2,11 +2,14 @@
 // it asks of the controller, in order, and the state it leaves current.
 #include "comm/device/QuorDeviceControllerFSM.h"
 #include "comm/packets/PacketEvents.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -724,4 +727,47 @@ TEST(StateMachine, StoresFirmwareFactsAndReadAllEndsOnlyAtTheLastPage)
     fsm.OnVEZAInput(page);
     EXPECT_EQ(steps.calls, (std::vector<std::string>{"reconnect", "event:QDC_EVENT_DEVICE_RECONNECTED"}));
     EXPECT_TRUE(fsm.isConnected());
+}
+
+// A client's report from the link's worker crosses to the window thread; a reset, resume or lend made before
+// it arrives has moved the machine on, and the report of the client from before must not act on the new
+// state. Without one in between, the same report acts.
+TEST(StateMachine, AWorkersReportQueuedBeforeAResetResumeOrLendIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QuorDeviceControllerFSM&)> between; ///< on the window thread, before the loop runs
+        bool acts;
+    };
+    const Case cases[] = {
+        {"nothing in between", [](QuorDeviceControllerFSM&) {}, true},
+        {"a reset", [](QuorDeviceControllerFSM& f) { f.reset(); }, false},
+        {"a resume", [](QuorDeviceControllerFSM& f) { f.resume(false); }, false},
+        {"a lend", [](QuorDeviceControllerFSM& f) { static_cast<void>(f.lend()); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingSteps steps;
+        QuorDeviceControllerFSM fsm(&steps);
+        std::atomic<bool> arrived{false};
+        // The scan's end and a time-out, as the worker reports them, then a marker behind them.
+        std::thread worker([&] {
+            auto e = found(K7, ECUInfo::MODE_MAN, 57600);
+            fsm.OnDeviceFound(e);
+            fsm.OnTimeout();
+            fsm.CallAfter([&] { arrived = true; });
+        });
+        worker.join();
+        EXPECT_TRUE(steps.calls.empty()) << "acted on the worker";
+        c.between(fsm);
+        const std::vector<std::string> before = steps.calls;
+        ASSERT_TRUE(runEventLoopUntil([&] { return arrived.load(); }, 60000));
+        if (c.acts)
+            EXPECT_NE(steps.calls, before);
+        else
+            EXPECT_EQ(steps.calls, before) << "the report of the client from before acted";
+        EXPECT_EQ(steps.info.getDeviceMode() == ECUInfo::MODE_MAN, c.acts);
+    }
 }

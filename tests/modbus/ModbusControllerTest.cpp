@@ -1,14 +1,17 @@
 // The slave link as one unit over the real termios port: a scripted master on the other side of a
 // pseudo-terminal sends frames written out by hand at 19200 baud, the owner answers through response().
 #include "modbus/ModbusController.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "common/GeneralEvent.h"
+#include "config/UserLog.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusMaster.h"
 #include "tests/support/SimPty.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -246,4 +249,152 @@ TEST_F(ModbusSlaveLink, AStopOrStartAfterTheLineWentWaitsUntilTheEndedWorkerHasL
         linkOwner.controller = nullptr;
         link.reset();
     }
+}
+
+namespace {
+/// A port whose reads block until the test lets them go (a line whose driver never returns); it notes the
+/// reads and sends begun, and whether it was destroyed while a read was inside it.
+class SilentPort : public CommunicationBase
+{
+public:
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool hold = true;
+        int reading = 0;
+        int calls = 0;
+        bool destroyedUnderARead = false;
+    };
+    explicit SilentPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
+    ~SilentPort() override
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (m_shared.reading > 0)
+            m_shared.destroyedUnderARead = true;
+    }
+    int SendString(const unsigned char*, unsigned length) override
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        ++m_shared.calls;
+        return static_cast<int>(length);
+    }
+    int Read(unsigned char*, unsigned) override
+    {
+        Shared& shared = m_shared;
+        std::unique_lock<std::mutex> guard(shared.lock);
+        ++shared.calls;
+        ++shared.reading;
+        shared.changed.notify_all();
+        shared.changed.wait(guard, [&] { return !shared.hold; });
+        --shared.reading;
+        return 0;
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
+    void setBaudRate(int) override {}
+    int getBaudRate() override { return SlaveLinkBaud; }
+    void setPortName(const wxString&) override {}
+    wxString getPortName() const override { return "silent"; }
+    int open() override { return 0; }
+    void close() override {}
+    int clear() override { return 0; }
+    bool IsOpen() override { return true; }
+
+private:
+    Shared& m_shared;
+};
+
+class ToldErrors : public UserLogSinkIF
+{
+public:
+    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
+    {
+        if (type == UL_ERROR)
+            errors.push_back(html);
+    }
+    std::vector<wxString> errors;
+};
+
+/// The link's owner; what reaches it after the close is a call of a gone owner.
+struct ClosedOwner : wxEvtHandler
+{
+    void QueueEvent(wxEvent* event) override
+    {
+        note();
+        delete event;
+    }
+    void AddPendingEvent(const wxEvent&) override { note(); }
+    void note()
+    {
+        if (closed)
+            ++toldAfterTheClose;
+    }
+    std::atomic<bool> closed{false};
+    std::atomic<int> toldAfterTheClose{0};
+};
+} // namespace
+
+// The link closed (its window, the program's exit) while its worker is held in a port read that does not
+// return: the close returns after its bound with the read still blocked, the user is told, and when the port
+// lets go nothing more is read or sent, nothing reaches the closed owner, and the port is not destroyed under
+// the read.
+TEST(ModbusController, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
+{
+    SilentPort::Shared shared;
+    CommunicationController2::setOwnerEndBound(300);
+    ToldErrors told;
+    UserLog::Scoped log(&told);
+    ClosedOwner owner;
+    SerialProperties properties;
+    properties.port = "silent";
+    properties.baudRate = SlaveLinkBaud;
+    auto* link = new ModbusController(&owner, properties, ModbusClient::CLIENT);
+    link->setPortMaker([&shared](SerialConfig*) { return new SilentPort(shared); });
+    link->start();
+    const auto reading = [&] {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        return shared.reading > 0;
+    };
+    ASSERT_TRUE(runEventLoopUntil(reading, 60000)) << "the worker never read the port";
+
+    bool closed = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (!shared.changed.wait_for(guard, std::chrono::seconds(60), [&] { return closed; }))
+        {
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+    });
+    delete link;
+    owner.closed = true;
+    bool stillBlocked = false;
+    int callsAtTheClose = 0;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        closed = true;
+        stillBlocked = shared.reading > 0;
+        callsAtTheClose = shared.calls;
+        shared.changed.notify_all();
+    }
+    lastResort.join();
+    EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.hold = false;
+        shared.changed.notify_all();
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return !reading(); }, 60000));
+    runEventLoopFor(300);
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        if (stillBlocked)
+            EXPECT_EQ(shared.calls, callsAtTheClose) << "the left worker went on using the port";
+        EXPECT_FALSE(shared.destroyedUnderARead);
+    }
+    EXPECT_EQ(owner.toldAfterTheClose, 0);
+    CommunicationController2::setOwnerEndBound(0);
 }

@@ -3,6 +3,7 @@
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
 #include "common/Logger.h"
 
 #include <wx/thread.h>
@@ -18,7 +19,12 @@ class HeldEvents
 {
 public:
     explicit HeldEvents(TriggerFrameCommunicationController& queue) : m_queue(queue) { m_queue.holdEvents(); }
-    ~HeldEvents() { m_queue.releaseEvents(); }
+    // A pass cut off in the port leaves its owner's queue untouched: that owner may be gone.
+    ~HeldEvents()
+    {
+        if (!CommunicationController2::isPassCutOff())
+            m_queue.releaseEvents();
+    }
     HeldEvents(const HeldEvents&) = delete;
     HeldEvents& operator=(const HeldEvents&) = delete;
 
@@ -123,7 +129,10 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         // its length after every answer, as the next request goes out only when this one is whole.
         const unsigned sleep = m_sleepTime;
         if (sleep && m_port)
-            m_port->waitForInput(sleep);
+        {
+            CommunicationBase* port = m_port;
+            CommunicationController2::callPort([port, sleep] { port->waitForInput(sleep); });
+        }
         else if (sleep)
             wxMilliSleep(sleep);
         if (tl)
@@ -195,8 +204,8 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
     {
         if (++m_noFrameByteCount > NoFrameByteLimit)
         {
-            if (m_port)
-                m_port->setBaudRate(19200);
+            if (CommunicationBase* port = m_port)
+                CommunicationController2::callPort([port] { port->setBaudRate(19200); });
             m_controller->onBaudRateReset();
             m_noFrameByteCount = 0;
         }
@@ -216,10 +225,13 @@ void TriggerFrameCommunicationClient::sendNextRequest()
     write(buffer, length);
     if (length <= 0)
         return;
-    m_port->SendString(buffer, static_cast<unsigned>(length));
     const int delay = getInterWriteDelay();
-    if (delay > 0)
-        sleepMs(static_cast<unsigned>(delay));
+    CommunicationBase* port = m_port;
+    CommunicationController2::callPort([port, &buffer, length, delay] {
+        port->SendString(buffer, static_cast<unsigned>(length));
+        if (delay > 0)
+            sleepMs(static_cast<unsigned>(delay));
+    });
 }
 
 bool TriggerFrameCommunicationClient::handleText(unsigned char byte)

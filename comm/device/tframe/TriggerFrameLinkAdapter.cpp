@@ -102,6 +102,13 @@ bool TriggerFrameLinkAdapter::ProcessEvent(wxEvent& event)
     return m_owner->ProcessEvent(event);
 }
 
+void TriggerFrameLinkAdapter::detachOwner()
+{
+    m_owner = nullptr;
+    m_config = nullptr;
+    DeletePendingEvents();
+}
+
 size_t TriggerFrameLinkAdapter::dropOperationRequests()
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;

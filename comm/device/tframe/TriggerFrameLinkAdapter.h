@@ -33,6 +33,7 @@ public:
     void identityMatched() override;
     size_t anotherEcu() override;
     void deliverWriteAnswers() override;
+    void detachOwner() override;
 
     TriggerFrameController& controller() { return *m_controller; }
 
