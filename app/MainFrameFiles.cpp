@@ -781,6 +781,12 @@ void MainFrame::openQuorCfg(const wxString& requested)
                              share.given, share.values, info.getFirmwareVersionText());
         userLog(UL_WARNING, "Config " + path + " opened, but " + part);
         text += ", but " + part;
+        if (!share.partTables.empty())
+        {
+            text += "\nTables given in part:";
+            for (const wxString& table : share.partTables)
+                text += "\n    " + table;
+        }
     }
     if (!leftOut.empty())
     {

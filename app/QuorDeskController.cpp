@@ -43,6 +43,8 @@
 #include <wx/wxsqlite3.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace {
 const char* const kRegistryFirmwareInfo = "FirmwareInfo";
@@ -998,11 +1000,18 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
         {
             // Every byte the load writes is marked as set by the file, whether or not it changed.
             *share = ConfigShare();
+            std::set<std::pair<int, int>> written;
             for (const auto& byte : FirmwareConfigLoader::valueBytes(*m_mtConfigData, *model))
             {
                 ++share->values;
-                share->given += model->isDataDirty(byte.first, byte.second) ? 1 : 0;
+                if (model->isDataDirty(byte.first, byte.second))
+                    written.insert(byte);
             }
+            share->given = written.size();
+            for (const auto& value : FirmwareConfigLoader::givenCells(*m_mtConfigData, *model, written))
+                if (value.symbol->m_order != 0 && value.given > 0 && value.given < value.cells)
+                    share->partTables.Add(wxString::Format("%s: %ld of %ld cells", value.symbol->getName(),
+                                                           value.given, value.cells));
         }
     }
     leftOut = loader.getLeftOut();

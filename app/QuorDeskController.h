@@ -181,6 +181,8 @@ public:
     {
         size_t given = 0;  ///< the bytes of those the file gave
         size_t values = 0; ///< the bytes the values of the file's firmware take in the ECU's pages
+        /// "veTable: 208 of 224 cells", one per table or array of which the file gives some cells only.
+        wxArrayString partTables;
     };
     /// A configuration file becomes the input, offline: the tables show what the file gives and 0 for
     /// every byte it does not give, never what was shown before. False, with the input, the description and

@@ -130,6 +130,15 @@ bool allGiven(const Symbol& symbol, const std::map<int, std::set<int>>& given)
             return false;
     return true;
 }
+
+bool anyGiven(const Symbol& symbol, const std::map<int, std::set<int>>& given)
+{
+    auto page = given.find(symbol.m_pageNo);
+    if (page == given.end() || symbol.m_offset < 0)
+        return false;
+    auto first = page->second.lower_bound(symbol.m_offset);
+    return first != page->second.end() && *first < symbol.m_offset + symbol.pageBytes();
+}
 } // namespace
 
 bool FirmwareConfigData::heldByPageLines(const Symbol& symbol) const
@@ -198,11 +207,13 @@ void FirmwareConfigData::searchExtraScalars(const SymbolTable& symbols,
 void FirmwareConfigData::searchMissingTables(const SymbolTable& symbols,
                                              FirmwareConfigDifferences* differences) const
 {
+    // A table the file gives in part is no missing one: the upload's summary counts its cells instead, and
+    // a default table over it would undo the cells the file does give.
     const std::map<int, std::set<int>> given = givenBytes(symbols);
     for (const auto& entry : symbols)
         if (entry.second != nullptr && entry.second->isConst() && entry.second->m_order != 0 &&
             entry.second->m_expr.empty() && getTable(entry.first) == nullptr &&
-            !allGiven(*entry.second, given))
+            !anyGiven(*entry.second, given))
             differences->m_missingTables.Add(entry.first);
 }
 

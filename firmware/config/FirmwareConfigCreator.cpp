@@ -282,14 +282,18 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
         m_findings.Add("Default config refused: " + parser.getErrors().toString());
         return;
     }
-    m_defaultConfigLoaded = true;
     Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() defaultConfigFile found: " + path);
     userLog("Default config file: " + path);
+    // Only a value the defaults give makes the configuration one with defaults in it: a default file
+    // without any of the missing names leaves the configuration the file's alone.
     for (const wxString& key : keys)
     {
         int value = 0;
         if (defaults.getScalar(key, value))
+        {
             m_config->addScalar(key, value, -1);
+            m_defaultsWritten.Add(key);
+        }
     }
     bool hasB = false;
     for (const wxString& name : tables)
@@ -297,8 +301,11 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
         hasB = hasB || name == "b";
         QuorMatrix<unsigned char>* table = defaults.getTable(name);
         const wxString report = (table ? "Loaded default table: " : "NOT FOUND default table: ") + name;
-        if (table)
+        if (table && m_config->getTable(name) == nullptr)
+        {
             m_config->addTable(name, table);
+            m_defaultsWritten.Add(name);
+        }
         Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() " + report);
         userLog(report);
     }
@@ -306,8 +313,12 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
     if (!hasB && b != nullptr)
     {
         Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() Extend b table!");
+        const QuorMatrix<unsigned char>* own = m_config->getTable("b");
+        if (own && own->size() < b->size())
+            m_defaultsWritten.Add("b");
         m_config->extendTable("b", *b);
     }
+    m_defaultConfigLoaded = !m_defaultsWritten.empty();
 }
 
 void FirmwareConfigCreator::filter(const wxString& path, std::map<wxString, int>* removed)
@@ -486,6 +497,7 @@ void FirmwareConfigCreator::clear()
     m_tableLines.Clear();
     m_resultHtml.clear();
     m_defaultConfigLoaded = false;
+    m_defaultsWritten.Clear();
     m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
     m_keptCalibrations.clear();
     m_refusals.Clear();

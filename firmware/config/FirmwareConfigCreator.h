@@ -83,7 +83,10 @@ public:
     STDataModelSerial m_model;
     FirmwareInfo* m_fwInfo;
     FirmwareConfigLoader* m_loader;
+    /// A value of the default configuration was written into the configuration: m_defaultsWritten names it.
     bool m_defaultConfigLoaded = false;
+    /// The scalars and tables the default configuration gave, in the order they were written.
+    wxArrayString m_defaultsWritten;
 
     /// What became of the file's calibration values, which only the ECU they were measured on may take.
     enum CalibrationGuard

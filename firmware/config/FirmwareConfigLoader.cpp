@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -968,6 +969,45 @@ std::set<std::pair<int, int>> FirmwareConfigLoader::valueBytes(MTConfigData& des
                 bytes.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
     }
     return bytes;
+}
+
+std::vector<FirmwareConfigLoader::ValueGiven>
+FirmwareConfigLoader::givenCells(MTConfigData& description, const STDataModelBase& model,
+                                 const std::set<std::pair<int, int>>& bytes)
+{
+    std::vector<const Symbol*> symbols;
+    for (const auto& entry : description.getSymbolTable())
+        if (const Symbol* symbol = entry.second;
+            symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0)
+            symbols.push_back(symbol);
+    std::sort(symbols.begin(), symbols.end(), [](const Symbol* a, const Symbol* b) {
+        return std::make_tuple(a->m_pageNo, a->m_offset, a->getName()) <
+               std::make_tuple(b->m_pageNo, b->m_offset, b->getName());
+    });
+    const VEZADescriptor* layout = pageLayout(description);
+    std::vector<ValueGiven> values;
+    std::set<std::tuple<int, int, long>> seen;
+    for (const Symbol* symbol : symbols)
+    {
+        // The bytes the ECU has of the value: a page that ends inside it holds only its first cells.
+        const int size = ecuPageSize(layout, model, symbol->m_pageNo);
+        const long length = std::min<long>(symbol->pageBytes(), std::max(0, size - symbol->m_offset));
+        if (length <= 0 || !seen.emplace(symbol->m_pageNo, symbol->m_offset, length).second)
+            continue;
+        const long step = symbol->m_bitLo >= 0 ? 1 : std::max(1, symbol->elementSize());
+        ValueGiven value;
+        value.symbol = symbol;
+        for (long cell = 0; cell + step <= length; cell += step)
+        {
+            ++value.cells;
+            bool whole = true;
+            for (long i = cell; i < cell + step && whole; ++i)
+                whole = bytes.count({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)}) != 0;
+            value.given += whole ? 1 : 0;
+        }
+        values.push_back(value);
+    }
+    return values;
 }
 
 bool FirmwareConfigLoader::hasRpmKpaHeader(const wxString& name)

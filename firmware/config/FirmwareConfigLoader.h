@@ -16,6 +16,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 class STDataModelBase;
 class VEZADescriptor;
@@ -97,6 +98,20 @@ public:
     /// The page and offset of every byte the description's values take in the ECU's pages; the gaps
     /// between them hold nothing a file could give.
     static std::set<std::pair<int, int>> valueBytes(MTConfigData& description, const STDataModelBase& model);
+    /// How much of one value of the description a set of bytes gives.
+    struct ValueGiven
+    {
+        const Symbol* symbol = nullptr;
+        /// Its cells in the ECU's pages: one per element, a bit field's byte one.
+        long cells = 0;
+        /// Those of them of which every byte is given.
+        long given = 0;
+    };
+    /// Every value valueBytes lays out, by page and offset, with how many of its cells `bytes` (the page
+    /// and offset of each byte a load wrote, say) gives; aliases over the same bytes count once, under the
+    /// first name.
+    static std::vector<ValueGiven> givenCells(MTConfigData& description, const STDataModelBase& model,
+                                              const std::set<std::pair<int, int>>& bytes);
 
     // Fitting the file's tables onto the destination's.
     void calculateTables();

@@ -997,7 +997,7 @@ wxString FirmwareConfigManager::ecuTableSize() const
               : wxString("none (the ECU's description has no VE table)");
 }
 
-wxString FirmwareConfigManager::fileTableSize() const
+wxString FirmwareConfigManager::fileTableSize(const Coverage& covered) const
 {
     const FirmwareConfigData& config = *m_creator->m_config;
     const Symbol* ve = ecuVeTable();
@@ -1009,7 +1009,49 @@ wxString FirmwareConfigManager::fileTableSize() const
         m_creator->getCfgFwInfo().getFirmwareVersionText() ==
             m_deviceInfo.m_firmwareInfo.getFirmwareVersionText())
         return ecuTableSize() + " (the ECU's pages by place)";
+    // Page lines over part of the table: the ECU keeps its own cells in the rest.
+    if (covered.veGiven > 0)
+        return ecuTableSize() +
+               wxString::Format(" given in part: %ld of its %ld cells", covered.veGiven, covered.veCells);
     return "none (the file has no VE table)";
+}
+
+FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
+{
+    Coverage covered;
+    MTConfigData* description = namingDescription();
+    if (!description || !m_deviceModel)
+        return covered;
+    std::set<std::pair<int, int>> carried;
+    for (const ConfigDataPos& pos : m_definedData)
+        carried.emplace(pos.pageNo, pos.pageOffset);
+    const std::set<std::pair<int, int>> values = ecuValueBytes();
+    covered.total = values.size();
+    for (const auto& byte : values)
+        covered.given += carried.count(byte);
+    const Symbol* ve = ecuVeTable();
+    for (const FirmwareConfigLoader::ValueGiven& value :
+         FirmwareConfigLoader::givenCells(*description, *m_deviceModel, carried))
+    {
+        const Symbol& symbol = *value.symbol;
+        // The VE table may be counted under an alias of it over the same bytes.
+        if (ve && symbol.m_pageNo == ve->m_pageNo && symbol.m_offset == ve->m_offset &&
+            symbol.pageBytes() == ve->pageBytes())
+        {
+            covered.veGiven = value.given;
+            covered.veCells = value.cells;
+        }
+        if (value.given == value.cells)
+            continue;
+        if (symbol.m_order == 0)
+            covered.absentValues += value.given == 0 ? 1 : 0;
+        else if (value.given == 0)
+            covered.absentTables.Add(symbol.getName());
+        else
+            covered.partTables.Add(
+                wxString::Format("%s: %ld of %ld cells", symbol.getName(), value.given, value.cells));
+    }
+    return covered;
 }
 
 namespace {
@@ -1054,26 +1096,38 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
                           "Nothing of the file will be written.\n\n"
                         : "The config and the ECU serial number are the same.\n"
                           "Calibration data will be written.\n\n";
-    // A file is whole when it has the lines of a whole configuration, or gives every byte of the ECU's
-    // pages by name or by place, as the program's own save does.
-    const std::set<std::pair<int, int>> values = ecuValueBytes();
-    size_t given = 0;
-    for (const ConfigDataPos& pos : m_definedData)
-        given += values.count({pos.pageNo, pos.pageOffset});
-    // A file of another firmware is never whole for this ECU, however many lines it has.
+    // A file is whole when it gives every byte of the ECU's values by name or by place, as the program's
+    // own save does, however many lines it has. Only where the description lays out no value, or the file
+    // is refused and gives nothing, do its lines tell: those of a whole configuration of the ECU's firmware
+    // (a file of another firmware is never whole for this ECU).
+    const Coverage covered = coverage();
     const bool sameFirmware =
         m_creator->getCfgFwInfo().getFirmwareVersionText() == ecu.getFirmwareVersionText();
-    const bool whole =
-        (sameFirmware && !m_creator->m_config->isPartialCfg()) || (!values.empty() && given == values.size());
+    const bool whole = covered.total > 0 && !refused
+                           ? covered.whole()
+                           : (sameFirmware && !m_creator->m_config->isPartialCfg()) ||
+                                 (covered.total > 0 && covered.whole());
     text += whole ? "Config type:  FULL" : "Config type:  PARTIAL";
     // What a refused file gives is not taken, so no count of its bytes is told.
-    if (!values.empty() && !refused)
-        text += wxString::Format(" (the file gives %zu of the %zu bytes of the ECU's values)", given,
-                                 values.size());
+    if (covered.total > 0 && !refused)
+        text += wxString::Format(m_creator->m_defaultConfigLoaded
+                                     ? " (the file and the default config give %zu of the %zu bytes of the "
+                                       "ECU's values)"
+                                     : " (the file gives %zu of the %zu bytes of the ECU's values)",
+                                 covered.given, covered.total);
     text += "\n\n";
+    if (!refused && !covered.partTables.empty())
+    {
+        text += "Tables given in part (the ECU keeps its own other cells):\n";
+        for (const wxString& line : covered.partTables)
+            text += "    " + line + "\n";
+        text += "\n";
+    }
+    text += m_creator->m_defaultConfigLoaded
+                ? "Default config loaded: YES (" + wxJoin(m_creator->m_defaultsWritten, ',', 0) + ")\n\n"
+                : wxString("Default config loaded: NO\n\n");
     text +=
-        m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
-    text += "Config table size:" + fileTableSize() + "\n" + "ECU table size:" + ecuTableSize() + "\n\n";
+        "Config table size:" + fileTableSize(covered) + "\n" + "ECU table size:" + ecuTableSize() + "\n\n";
     if (!m_creator->m_symbolDifferences.isEmpty())
         text += m_creator->m_symbolDifferences.summary("\n") + "\n";
     const wxArrayString& leftOut = m_creator->getLoader()->getLeftOut();
@@ -1096,8 +1150,9 @@ wxString FirmwareConfigManager::getCreateConfigResultZelta()
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
     wxString text = "Config creation summary:\n\n";
     text += serialLines(m_deviceInfo.m_firmwareInfo, cfg);
-    text +=
-        m_creator->m_defaultConfigLoaded ? "Default config loaded: YES\n\n" : "Default config loaded: NO\n\n";
+    text += m_creator->m_defaultConfigLoaded
+                ? "Default config loaded: YES (" + wxJoin(m_creator->m_defaultsWritten, ',', 0) + ")\n\n"
+                : wxString("Default config loaded: NO\n\n");
     const wxString summary = m_creator->m_symbolDifferences.summary("\n");
     if (!m_creator->m_symbolDifferences.isEmpty())
         text += summary + "\n";
@@ -1154,9 +1209,13 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
 {
     if (m_mode == MODE_UPLOAD)
     {
-        wxString text = m_verifyResult ? "Verify config was successful!\n" : "Verify config failed!\n";
         if (!m_failureReason.empty())
-            return text + m_failureReason + "\n";
+            return (m_verifyResult ? "Verify config was successful!\n" : "Verify config failed!\n") +
+                   m_failureReason + "\n";
+        const Coverage covered = coverage();
+        wxString text = !m_verifyResult   ? "Verify config failed!\n"
+                        : covered.whole() ? "Verify config was successful!\n"
+                                          : "Verify config was successful for the part the file gives!\n";
         const wxArrayString leftOut = getLeftOutItems();
         const wxArrayString calibrations = keptCalibrationLines();
         // "Already held" is said only where the bytes were compared: every byte the file gives, with
@@ -1233,10 +1292,13 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
                         "The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
                         static_cast<unsigned>(notInFile.size())) +
                     listed(notInFile, 10);
-        return text;
+        return text + notComparedText(covered, false);
     }
+    const Coverage covered = coverage();
     if (m_verifyResult)
-        return "Verify config was successful!\n";
+        return covered.whole() ? wxString("Verify config was successful!\n")
+                               : "Verify config was successful for the part the file gives!\n" +
+                                     notComparedText(covered, true);
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
@@ -1277,13 +1339,46 @@ wxString FirmwareConfigManager::getConfigVerifyResultString() const
             values.Add(line);
         text += listed(values);
     }
+    // A refused file was compared nowhere; its refusal says why.
+    if (!isConfigRefused())
+        text += notComparedText(covered, true);
     return text + "\n More details can be found in debug tab.";
+}
+
+wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool tables) const
+{
+    if (covered.whole())
+        return wxString();
+    wxString text = wxString::Format("Not compared: the file gives %zu of the %zu bytes of the ECU's values; "
+                                     "the ECU keeps its own in the others.\n",
+                                     covered.given, covered.total);
+    if (!covered.partTables.empty())
+        text += wxString::Format("%u table(s) given in part:\n",
+                                 static_cast<unsigned>(covered.partTables.size())) +
+                listed(covered.partTables);
+    if (tables && !covered.absentTables.empty())
+        text += wxString::Format("The file gives no values for %u table(s) of the ECU:\n",
+                                 static_cast<unsigned>(covered.absentTables.size())) +
+                listed(covered.absentTables, 10);
+    if (covered.absentValues > 0)
+        text += wxString::Format("The file gives none of %zu single value(s) of the ECU.\n",
+                                 covered.absentValues);
+    return text;
 }
 
 wxString FirmwareConfigManager::getConfigVerifyResultHtml() const
 {
     if (m_verifyResult)
-        return "Verify config was successful!<br>";
+    {
+        const Coverage covered = coverage();
+        if (covered.whole())
+            return "Verify config was successful!<br>";
+        wxString html = "Verify config was successful for the part the file gives!<br>";
+        for (const wxString& line : wxSplit(notComparedText(covered, true), '\n', 0))
+            if (!line.empty())
+                html += line + "<br>";
+        return html;
+    }
     wxString html = "Verify config summary<br>";
     if (!m_failureReason.empty())
         html += m_failureReason + "<br>";

@@ -154,9 +154,10 @@ public:
     /// True only when the ECU holds every value the file gives: after an upload, every byte the
     /// configuration defines read back equal and no item of the file was left out.
     bool getConfigVerifyResult() const { return m_verifyResult; }
-    /// The outcome in words: "Verify config was successful!" or "Verify config failed!", then what was
-    /// written and, on failure, the values that differ (named, with both bytes) and the items of the file
-    /// the upload could not carry.
+    /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
+    /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify
+    /// config failed!", then what was written and, on failure, the values that differ (named, with both
+    /// bytes) and the items of the file the upload could not carry.
     wxString getConfigVerifyResultString() const;
     wxString getConfigVerifyResultHtml() const;
     wxString getApplyFilterHtmlLog() const { return m_applyFilterHtmlLog; }
@@ -259,12 +260,35 @@ private:
     const Symbol* ecuVeTable() const;
     /// The VE table's columns x rows, in the ECU and in the file, for the summary.
     wxString ecuTableSize() const;
-    wxString fileTableSize() const;
+    struct Coverage;
+    wxString fileTableSize(const Coverage& covered) const;
     /// The ECU's page layout by its description; null when the description declares no pages.
     const VEZADescriptor* ecuLayout() const;
     /// One line per calibration value of the file that another ECU's serial number kept from the upload
     /// and that differs from the ECU's own.
     wxArrayString keptCalibrationLines() const;
+    /// What the bytes the upload carries (m_definedData) give of the ECU's values.
+    struct Coverage
+    {
+        /// Bytes of the ECU's values given, and all of them.
+        size_t given = 0;
+        size_t total = 0;
+        /// "veTable: 208 of 224 cells", one per table or array given in part.
+        wxArrayString partTables;
+        /// Tables and arrays of which no cell is given.
+        wxArrayString absentTables;
+        /// Single values of which nothing is given.
+        size_t absentValues = 0;
+        /// The VE table's cells given and all of them; 0 of 0 without a VE table.
+        long veGiven = 0;
+        long veCells = 0;
+        /// Every byte of the ECU's values is given (also when the description lays out none).
+        bool whole() const { return given == total; }
+    };
+    Coverage coverage() const;
+    /// The lines that name what a verify did not compare: nothing when the file gives every value.
+    /// `tables`: the tables of which nothing is given are named too.
+    wxString notComparedText(const Coverage& covered, bool tables) const;
 
     FirmwareConfigCreator* m_creator;
     DeviceInfo m_deviceInfo;

@@ -984,6 +984,18 @@ TEST_F(FilesFrame, AConfigurationThatEndsEarlyIsToldAndShowsNothingOfTheFileBefo
                 "firmware 1.2.23's values: every byte it does not give is shown as 0, none as it was before.",
                 given, values.size())))
                 << told;
+            // A cut inside the VE table's page lines names the table with the cells the file still gives.
+            const Symbol* ve = description->getSymbol("veTable");
+            ASSERT_TRUE(ve != nullptr);
+            long veGiven = 0;
+            for (long i = 0; i < ve->pageBytes(); ++i)
+                veGiven += now[size_t(ve->m_pageNo)][size_t(ve->m_offset + i)] != 0 ? 1 : 0;
+            const wxString part =
+                wxString::Format("\n    veTable: %ld of %ld cells", veGiven, ve->pageBytes());
+            if (veGiven > 0 && veGiven < ve->pageBytes())
+                EXPECT_TRUE(told.Contains("\nTables given in part:") && told.Contains(part)) << told;
+            else
+                EXPECT_FALSE(told.Contains("veTable:")) << told;
             EXPECT_TRUE(boxes.styles[0] & wxICON_WARNING);
         }
         else

@@ -357,7 +357,12 @@ TEST_P(SharedPageHeld, AByteChangedIsWrittenOnceThenHeldSavedAndVerifiedAsTheEep
         const wxString text = "<?xml version=\"1.0\"?><msq><page><constant name=\"custom_curve5\">" +
                               wxString::FromCDouble(item->rawToValue(value)) + "</constant></page></msq>\n";
         const wxString box = verify(temp.write("work/changed.msq", text.ToStdString()), true);
-        EXPECT_TRUE(box.StartsWith("Verify config was successful!\n1 value byte(s) written.\n")) << box;
+        // A file of one constant: what it gives is verified, and the rest is said not compared.
+        EXPECT_TRUE(
+            box.StartsWith("Verify config was successful for the part the file gives!\n1 value byte(s) "
+                           "written.\n"))
+            << box;
+        EXPECT_TRUE(box.Contains("\nNot compared: the file gives 1 of the ")) << box;
         break;
     }
     }

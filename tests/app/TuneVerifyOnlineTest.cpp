@@ -771,6 +771,95 @@ TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
     EXPECT_FALSE(verified.Contains("which keeps its own:") && kept.Contains("  veTable\n")) << verified;
 }
 
+// The program's own file, whole, then with one page line of 16 VE cells left out, then a file of the ECU's
+// firmware of as many lines as a whole one that gives no byte of the ECU's values: on Config Verify and on
+// Config upload each road says how much of the ECU's values it gives. The whole file is FULL and verifies
+// successful; the one short of 16 cells names the VE table with the cells it gives, never a missing table
+// or "successful" of the whole (it used to: "Verify config was successful!" with 16 cells not compared,
+// "Config table size:none ... Found 1 missing tables(s)!", or "Config type: FULL" and "Default config
+// loaded: YES" with nothing of the defaults written); the file that gives nothing is PARTIAL (it was FULL).
+TEST_P(TuneVerifyOnline, AFileGivingPartOfTheEcusValuesIsToldAsPartialOnVerifyAndUpload)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    const long cells = long(ve->m_shape[0]) * ve->m_shape[1];
+    const wxString partCells = wxString::Format("veTable: %ld of %ld cells", cells - 16, cells);
+
+    // The whole file: successful, with nothing said not compared.
+    const wxString whole = verify(saved);
+    EXPECT_TRUE(whole.StartsWith("Verify config was successful!\n")) << whole;
+    for (const char* part : {"in part", "Not compared"})
+        EXPECT_FALSE(whole.Contains(part)) << whole;
+
+    // The page line of VE cells 80 to 95 left out.
+    wxArrayString lines = wxSplit(wxString::FromUTF8(TempDir::read(saved)), '\n', 0);
+    const wxString leftOut = wxString::Format("page%d[%X]=", fw().vePage, fw().veOffset + 0x50);
+    const size_t count = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].StartsWith(leftOut))
+        {
+            lines.RemoveAt(i);
+            break;
+        }
+    ASSERT_EQ(count - 1, lines.size()) << "no page line " << leftOut;
+    const wxString part = temp.write("work/part.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+    struct Road
+    {
+        const char* what;
+        bool upload;
+    };
+    for (const Road road : {Road{"Config Verify", false}, Road{"Config upload", true}})
+    {
+        SCOPED_TRACE(road.what);
+        size_t before = firmware.texts.size();
+        wxString said;
+        if (road.upload)
+        {
+            // A VE cell the file gives changed in the ECU, so that the upload writes a byte.
+            ASSERT_TRUE(sendCell(held + 5));
+            chosen = part;
+            promptAnswer = ConnectedConfigAnswer::Upload;
+            said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+            EXPECT_TRUE(said.Contains("\n1 value byte(s) written.")) << said;
+            EXPECT_EQ(held, veRam()) << "the file's byte did not land";
+            const wxString summary = firmware.box("Upload config", before);
+            EXPECT_TRUE(summary.Contains("\nConfig type:  PARTIAL (the file gives ")) << summary;
+            EXPECT_TRUE(summary.Contains("\n    " + partCells + "\n")) << summary;
+            EXPECT_TRUE(summary.Contains(wxString("\nConfig table size:") + fw().veSize + " given in part: " +
+                                         wxString::Format("%ld of its %ld cells\n", cells - 16, cells)))
+                << summary;
+            EXPECT_TRUE(summary.Contains("\nDefault config loaded: NO\n")) << summary;
+            for (const char* untrue : {"missing", "none (the file has no VE table)", "FULL"})
+                EXPECT_FALSE(summary.Contains(untrue)) << summary;
+        }
+        else
+            said = verify(part);
+        EXPECT_FALSE(said.StartsWith("Verify config was successful!")) << said;
+        EXPECT_TRUE(said.StartsWith("Verify config was successful for the part the file gives!\n")) << said;
+        EXPECT_TRUE(said.Contains("\nNot compared: the file gives ")) << said;
+        EXPECT_TRUE(said.Contains("  " + partCells + "\n")) << said;
+    }
+
+    // As many named lines as a whole file has, of names the firmware has no value of: no byte given. The
+    // description without a firmware header refuses named lines before any summary.
+    if (fw().kind == Kind::UserPlaced)
+        return;
+    std::string nothing;
+    for (const wxString& line : wxSplit(wxString::FromUTF8(TempDir::read(saved)), '\n', 0))
+        if (line.StartsWith("#"))
+            nothing += line.ToStdString() + "\n";
+    for (int i = 0; i < 240; ++i)
+        nothing += wxString::Format("no_such_value_%d=01\n", i).ToStdString();
+    const size_t before = firmware.texts.size();
+    chosen = temp.write("work/nothing.quorcfg", nothing);
+    const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    const wxString summary = firmware.box("Upload config", before);
+    EXPECT_TRUE(summary.Contains("\nConfig type:  PARTIAL (the file gives 0 of the ")) << summary;
+    EXPECT_FALSE(said.Contains("successful")) << said;
+}
+
 /// An MSQ file of firmware 1.2.23 that gives `constants` (its "constant" elements).
 std::string msqOf(const wxString& constants)
 {

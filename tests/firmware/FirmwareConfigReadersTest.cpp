@@ -138,16 +138,19 @@ TEST(FirmwareConfigParser, PageLinesKeepTheirBytesByPageAndOffset)
     int value = 0;
     EXPECT_FALSE(data.getScalar("page2", value));
 
-    // An item whose every byte a page line gives is in the file; one with a byte short is missing.
+    // An item whose every byte a page line gives is in the file; one with a byte short is given in part,
+    // which the upload's summary counts, and not missing; one of which no byte is given is missing.
     std::unique_ptr<Symbol> held(Symbol::createArray("veTable", 3, 1, 2, 0));
     std::unique_ptr<Symbol> short1(Symbol::createArray("rpmBinsVE", 3, 1, 2, 0xE0));
+    std::unique_ptr<Symbol> absent(Symbol::createArray("mapBinsVE", 3, 1, 2, 0xF0));
     std::unique_ptr<Symbol> scalar(Symbol::createScalar("flags", 31, 3, -1));
     SymbolTable symbols;
     symbols["veTable"] = held.get();
     symbols["rpmBinsVE"] = short1.get();
+    symbols["mapBinsVE"] = absent.get();
     symbols["flags"] = scalar.get();
     std::unique_ptr<FirmwareConfigDifferences> found(data.compare(symbols));
-    EXPECT_EQ(found->m_missingTables, wxArrayString(1, "rpmBinsVE"));
+    EXPECT_EQ(found->m_missingTables, wxArrayString(1, "mapBinsVE"));
     EXPECT_TRUE(found->m_missingScalars.empty()) << found->m_missingScalars[0];
 }
 

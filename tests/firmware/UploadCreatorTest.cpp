@@ -63,6 +63,8 @@ TEST_F(CreatorFixture, FullFileOfAnotherEcuIsCompletedFilteredAndStamped)
     ASSERT_NE(nullptr, creator.m_config->getTable("j"));
     EXPECT_EQ(0x47, creator.m_config->getTable("j")->get(7, 7));
     EXPECT_TRUE(creator.m_defaultConfigLoaded);
+    EXPECT_TRUE(creator.m_defaultsWritten.Index("ign_out[3]") != wxNOT_FOUND);
+    EXPECT_TRUE(creator.m_defaultsWritten.Index("j") != wxNOT_FOUND);
     EXPECT_EQ(-1, scalar("spark_lock")) << "named in the fixed filter";
     EXPECT_EQ(1u, creator.m_config->getFilteredNames().count("spark_lock"));
     for (const char* calibration : {"cal_000", "cal_003"})
@@ -80,6 +82,31 @@ TEST_F(CreatorFixture, FullFileOfAnotherEcuIsCompletedFilteredAndStamped)
     EXPECT_FALSE(creator.m_model.isDataDirty(UploadScalarPage, uploadScalarOffset("spark_lock")));
     EXPECT_EQ(0x47, creator.m_model.getRawData(UploadMapPage, 63));
     EXPECT_FALSE(creator.m_model.isPageDirty(0));
+}
+
+// A whole file without a value and a table the default configuration does not hold either: the defaults are
+// read, but nothing of them is written, so the configuration is not one with defaults in it (the summary said
+// "Default config loaded: YES" of it).
+TEST_F(CreatorFixture, DefaultsThatGiveNoneOfTheMissingValuesAreNotToldAsLoaded)
+{
+    const wxString fixture = firmwareTestData("upload/defaultfirmwareconfigs");
+    TempDir defaults;
+    for (const char* name : {"k7_configfilter.quorcfg", "calibrations.quorcfg"})
+        defaults.write(name, TempDir::read(fixture + "/" + name));
+    std::string text;
+    for (const wxString& line : wxSplit(wxString(TempDir::read(fixture + "/config_1.1.90.quorcfg")), '\n', 0))
+        if (!line.StartsWith("ign_out[3]=") && !line.StartsWith("j["))
+            text += line.ToStdString() + "\n";
+    defaults.write("config_1.1.90.quorcfg", text);
+    ScopedFolder folder(DH_DEFAULT_FW_CONFIGS, defaults.path());
+    create(uploadConfigText("v1.1_u111111", {{"ign_out[3]", -1}, {"prohibit_config", 0}}, true, false));
+    EXPECT_FALSE(creator.isRefused());
+    EXPECT_FALSE(creator.m_config->isPartialCfg());
+    EXPECT_TRUE(creator.m_symbolDifferences.m_missingScalars.Index("ign_out[3]") != wxNOT_FOUND);
+    EXPECT_EQ(-1, scalar("ign_out[3]"));
+    EXPECT_EQ(nullptr, creator.m_config->getTable("j"));
+    EXPECT_FALSE(creator.m_defaultConfigLoaded);
+    EXPECT_TRUE(creator.m_defaultsWritten.empty()) << creator.m_defaultsWritten[0];
 }
 
 TEST_F(CreatorFixture, SameEcuKeepsCalibrationsAndIButtonModeKeepsItsBytes)
