@@ -202,7 +202,7 @@ public:
     bool writeFile()
     {
         wxMemoryOutputStream out;
-        if (!config().Save(out, wxConvUTF8))
+        if (!config().Save(out, SettingsText::conversion()))
         {
             Logger::log(0, "QDPreferences::Save() cannot serialise " + m_filename);
             return false;
@@ -256,26 +256,28 @@ public:
             else
                 bytes = TextChars::utf8(text);
         }
+        // A run of bytes that is no UTF-8 (an 8-bit editor's, a cut character) keeps its bytes and is shown
+        // as U+FFFD; the entries around it are read as they are, and a save writes every byte back.
+        if (!SettingsText::isUtf8(bytes))
+            Logger::log(0, "QDPreferences: " + m_filename +
+                               " holds bytes that are no UTF-8 text; they are shown as U+FFFD "
+                               "and saved back as they are");
         wxMemoryInputStream stream(bytes.data(), bytes.size());
-        if (SettingsText::isUtf8(bytes))
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
-        else
-        {
-            // Bytes that are no UTF-8 could lose their line at the next save: read as ISO-8859-1, every
-            // entry is kept and saved back in UTF-8.
-            Logger::log(0, "QDPreferences: " + m_filename + " is not UTF-8 text; read as ISO-8859-1");
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
-        }
+        m_config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
         // Values are the user's text; a "$" in a path or password must stay as typed.
         m_config->SetExpandEnvVars(false);
         return *m_config;
     }
 
+    /// The stored text as it is used: bytes that are no UTF-8 as U+FFFD.
     bool stored(const wxString& key, wxString& text)
     {
         if (isSecret(key))
             return storedSecret(text);
-        return config().Read(key, &text);
+        if (!config().Read(key, &text))
+            return false;
+        text = SettingsText::shown(text);
+        return true;
     }
 
     // Group and entry names match without regard to case in the file, so the secret must too.
@@ -318,7 +320,7 @@ public:
             else
             {
                 // Written by an older release in the clear; protected at the next Save.
-                m_secret = fileText;
+                m_secret = SettingsText::shown(fileText);
                 m_secretDirty = !fileText.empty();
             }
             m_secretKnown = true;
@@ -506,7 +508,11 @@ void QDPreferences::SetValue(const wxString& key, const wxVariant& value)
         ++s_store->m_secretVersion;
         return;
     }
-    s_store->config().Write(key, textOf(value));
+    wxFileConfig& config = s_store->config();
+    wxString before;
+    const wxString text = textOf(value);
+    // A value handed back as it was shown keeps the bytes it was read from.
+    config.Write(key, config.Read(key, &before) ? SettingsText::keptUnlessChanged(before, text) : text);
 }
 
 bool QDPreferences::Save()
