@@ -128,20 +128,29 @@ private:
 
     static void createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey);
 
-    /// A field for a number within a range, by the label the user reads beside it.
+    /// A field for a number within a range, or a check box (a number, 0 or not), by the label the user reads
+    /// beside it.
     struct RangedField
     {
         wxString label;
         long low = 0;
         long high = 0;
-        /// The text the user typed last that is no number in the range; empty when the last one was.
+        /// A check box: it takes any whole number, and shows whether it is 0.
+        bool box = false;
+        /// The text the user typed last, or the settings hold, that is no number in the range (no whole
+        /// number for a check box); empty when the last one was.
         wxString refused;
-        /// Beside the field: the refused number, which the field itself cannot show (it shows the nearest
-        /// end of its range in its place). Hidden while the field holds what it shows.
+        /// Beside the field: the refused text, which the field itself cannot show (it shows the nearest end
+        /// of its range, or the number the text begins with, in its place). Hidden while the field holds
+        /// what it shows.
         wxStaticText* mark = nullptr;
     };
+    /// What is wrong with `text` in the field ("70000 is not from 1 to 65535"); empty when nothing is.
+    static wxString refusal(const RangedField& field, const wxString& text);
     /// Shows or hides the field's mark as its refused text stands.
     static void markRefused(const RangedField& field);
+    /// Puts the field's mark right of it in the grid.
+    void placeMark(Grid& grid, wxWindow* control, wxStaticText* mark, bool expand);
     std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;
