@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
@@ -64,6 +65,8 @@ public:
     StringHash m_defaultValues;
     bool m_defaultsParsed = false;
     bool m_unreadable = false;
+    /// The keys whose stored text was found to be no number, told once each.
+    std::set<wxString> m_toldNoNumber;
     std::unique_ptr<SecretProtector> m_protector;
     /// The secret as readers see it, once known; saved through the protector.
     bool m_secretKnown = false;
@@ -269,6 +272,16 @@ public:
         return *m_config;
     }
 
+    /// Tells once per key that its stored text is no number and stands for the default ("12x" was read as
+    /// 12 by the dialog and as the default by the program).
+    void tellNoNumber(const wxString& key, const wxString& text, const char* what)
+    {
+        if (m_toldNoNumber.insert(key.Lower()).second)
+            Logger::log(0, wxString::Format("QDPreferences: %s=%s in %s is not %s; the default is used",
+                                            key.AfterLast('/'), text, wxFileName(m_filename).GetFullName(),
+                                            what));
+    }
+
     /// The stored text as it is used: bytes that are no UTF-8 as U+FFFD.
     bool stored(const wxString& key, wxString& text)
     {
@@ -440,9 +453,13 @@ long QDPreferences::GetValueLong(const wxString& key, const wxVariant& fallback)
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     wxString text;
     long value = 0;
-    if (s_store->stored(key, text) && text.Strip(wxString::both).ToLong(&value) && value >= INT_MIN &&
-        value <= INT_MAX)
-        return value;
+    if (s_store->stored(key, text))
+    {
+        if (text.Strip(wxString::both).ToLong(&value) && value >= INT_MIN && value <= INT_MAX)
+            return value;
+        if (!Store::isSecret(key))
+            s_store->tellNoNumber(key, text, "a whole number");
+    }
     if (!fallback.IsNull())
     {
         long converted = 0;
@@ -476,8 +493,13 @@ double QDPreferences::GetValueDouble(const wxString& key, const wxVariant& fallb
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     wxString text;
     double value = 0;
-    if (s_store->stored(key, text) && text.Strip(wxString::both).ToCDouble(&value))
-        return value;
+    if (s_store->stored(key, text))
+    {
+        if (text.Strip(wxString::both).ToCDouble(&value))
+            return value;
+        if (!Store::isSecret(key))
+            s_store->tellNoNumber(key, text, "a number");
+    }
     if (!fallback.IsNull())
     {
         double converted = 0;

@@ -3,6 +3,7 @@
 #include "config/QDPreferences.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -81,6 +82,35 @@ TEST(QDPreferences, StoredTextsParseStrictly)
     EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_zoom", 9.0), 9.0);
     EXPECT_EQ(QDPreferences::GetValue("/web/multicast_host"), "$HOST");
     EXPECT_EQ(QDPreferences::GetValue("/GENERAL/MAXBACKUPED"), "12 ");
+}
+
+// A stored number that is no whole number ("12x", which the dialog showed as 12) stands for the default, and
+// the log tells so once per setting; the dialog marks it beside its field.
+TEST(QDPreferences, AStoredTextThatIsNoNumberIsToldOnceAndStandsForTheDefault)
+{
+    PreferencesFixture f;
+    f.useFixtureDescriptor();
+    f.folders.temp().write(
+        "config/qdsettings.ini",
+        "[general]\nmaxbackuped=12x\n[gauges]\nmaps_latitude=47.25N\n[web]\nproxy_port=8080\n");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 20L), 20);
+        EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude", 1.5), 1.5);
+        EXPECT_EQ(QDPreferences::GetValueLong("/web/proxy_port", 0L), 8080);
+    }
+    EXPECT_EQ(
+        log.count("QDPreferences: maxbackuped=12x in qdsettings.ini is not a whole number; the default is "
+                  "used"),
+        1)
+        << log.text();
+    EXPECT_EQ(
+        log.count("QDPreferences: maps_latitude=47.25N in qdsettings.ini is not a number; the default is "
+                  "used"),
+        1)
+        << log.text();
+    EXPECT_EQ(log.count("proxy_port"), 0) << log.text();
 }
 
 // A port line reads as its number with blanks around it, as every other number of the settings does: a
