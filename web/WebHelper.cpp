@@ -224,8 +224,9 @@ wxString WebUpdates::GetResponseStatusText(int state, const wxString& detail)
     case STATE_FAILED:
         return "The answer broke off or could not be saved.";
     case STATE_SETTING_REFUSED:
-        return "Nothing was sent: " + (detail.empty() ? wxString("a setting stopped the transfer") : detail) +
-               ".";
+        if (detail.empty())
+            return "A setting stopped the transfer: nothing was sent.";
+        return detail.Left(1).Upper() + detail.Mid(1) + ": nothing was sent.";
     case STATE_NOT_SECURE:
         return "The server's address is plain http, which is refused here: an answer sent over http can be "
                "changed on its way. Give the server an https address.";

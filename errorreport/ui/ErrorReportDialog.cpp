@@ -796,8 +796,9 @@ void ErrorReportDialog::onUploadEvent(ProgressEvent& event)
         event.GetValue(ProgressEvent::KEY_STOPPED_BY, wxVariant(wxString())).GetString();
     if (!stoppedBy.empty())
     {
-        ErrorReportPrompter::get().box(this, "Nothing was sent: " + stoppedBy + ".", bcLinkInfo(), "Message",
-                                       wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+        ErrorReportPrompter::get().box(
+            this, stoppedBy.Left(1).Upper() + stoppedBy.Mid(1) + ": nothing was sent.", bcLinkInfo(),
+            "Message", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
         return;
     }
     const wxString text = event.GetValue(ProgressEvent::KEY_RESULT_TEXT, wxVariant(wxString())).GetString();

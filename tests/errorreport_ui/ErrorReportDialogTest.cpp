@@ -303,8 +303,9 @@ TEST(ErrorReportDialog, AProxyPortThatIsNoPortIsToldAsTheSetting)
     open.dialog.Click(ErrorReportDialog::ID_CREATE_SEND);
     ASSERT_TRUE(
         runEventLoopUntil([&] { return prompter.messages.size() == 1 && !open.dialog.IsBusy(); }, 30000));
-    EXPECT_EQ(prompter.messages[0], "Nothing was sent: the proxy port 8080x is not a port from 0 to 65535 "
-                                    "(Preferences > Network, \"Proxy port\").");
+    EXPECT_EQ(prompter.messages[0],
+              "The proxy port 8080x is not a port from 0 to 65535 (Preferences > Network, "
+              "\"Proxy port\"): nothing was sent.");
     EXPECT_FALSE(wxFileName::FileExists(world.server.workFile("received.zip")));
     EXPECT_FALSE(open.dialog.CurrentPackage().empty());
 }

@@ -296,9 +296,10 @@ TEST(WebServiceJobs, AProxyPortThatIsNoPortIsToldAsTheSettingNotTheServer)
         boot.Request(wxVariantHash());
         ASSERT_TRUE(recorder.waitForOne());
         EXPECT_EQ(recorder.results[0].state, WebUpdates::STATE_SETTING_REFUSED);
-        EXPECT_EQ(WebUpdates::GetResponseStatusText(recorder.results[0].state, recorder.results[0].text),
-                  wxString("Nothing was sent: the proxy port ") + port +
-                      " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\").");
+        EXPECT_EQ(
+            WebUpdates::GetResponseStatusText(recorder.results[0].state, recorder.results[0].text),
+            wxString("The proxy port ") + port +
+                " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\"): nothing was sent.");
         EXPECT_EQ(0u, fileCount(settings.folder()));
     }
 }
