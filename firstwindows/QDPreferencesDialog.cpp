@@ -552,6 +552,7 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
                                       "refusedNumber");
         field.mark->SetForegroundColour(wxColour(192, 0, 0));
         markRefused(field);
+        field.spin = spin;
         m_ranged[spin] = field;
         // The field puts the nearest end of its range in place of a number beyond it as it loses the
         // focus, which reads as one more text: that one is the field's, not the user's.
@@ -653,23 +654,28 @@ void QDPreferencesDialog::parseCheckBoxNode(wxXmlNode* node, wxWindow* page, Gri
     }
     box->SetValue(stored != 0);
     place(grid, box, column, 1, wxALL, 3, wxDefaultSize);
-    if (!field.refused.empty())
-    {
-        field.mark = new wxStaticText(box->GetParent(), wxID_ANY, wxString(), wxDefaultPosition,
-                                      wxDefaultSize, 0, "refusedNumber");
-        field.mark->SetForegroundColour(wxColour(192, 0, 0));
-        placeMark(grid, box, field.mark, false);
-        markRefused(field);
-        m_ranged[box] = field;
-        box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
-            RangedField& ranged = m_ranged[box];
-            ranged.refused.clear();
-            markRefused(ranged);
-            event.Skip();
-        });
-    }
+    markUntilSet(grid, box, field, wxEVT_CHECKBOX);
     ++grid.row;
     AddGUIItem(node, box);
+}
+
+void QDPreferencesDialog::markUntilSet(Grid& grid, wxWindow* control, RangedField field,
+                                       const wxEventTypeTag<wxCommandEvent>& event)
+{
+    if (field.refused.empty())
+        return;
+    field.mark = new wxStaticText(control->GetParent(), wxID_ANY, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, 0, "refusedNumber");
+    field.mark->SetForegroundColour(wxColour(192, 0, 0));
+    placeMark(grid, control, field.mark, false);
+    markRefused(field);
+    m_ranged[control] = field;
+    control->Bind(event, [this, control](wxCommandEvent& set) {
+        RangedField& ranged = m_ranged[control];
+        ranged.refused.clear();
+        markRefused(ranged);
+        set.Skip();
+    });
 }
 
 void QDPreferencesDialog::parseRadioNode(wxXmlNode* node, wxWindow* page, Grid& grid)
@@ -741,12 +747,27 @@ void QDPreferencesDialog::parseSliderNode(wxXmlNode* node, wxWindow* page, Grid&
     const int low = toInt(Desc::AttrLong(node, "min", "0"));
     const int high = toInt(Desc::AttrLong(node, "max", "100"));
     const int width = toInt(Desc::AttrLong(node, "width", "0"));
-    const int value = toInt(leadingLong(GetValue(node, Desc::Attr(node, "default", "1"))));
+    const wxString text = GetValue(node, Desc::Attr(node, "default", "1")).Strip(wxString::both);
+    const int value = toInt(leadingLong(text));
     auto* slider =
         new wxSlider(page, wxID_ANY, std::min(std::max(value, std::min(low, high)), std::max(low, high)),
                      std::min(low, high), std::max(low, high), wxDefaultPosition,
                      wxSize(width > 0 ? width : -1, -1), wxSL_HORIZONTAL | wxSL_LABELS);
     place(grid, slider, column, 1, wxEXPAND | wxALL, 3, wxDefaultSize);
+    // A stored text the slider cannot show (no whole number, or beyond its ends) is marked beside it until
+    // the user moves it: OK would save the position in its place.
+    RangedField field;
+    field.label = Desc::Attr(node, "title", Desc::Attr(node, "name"));
+    for (wxXmlNode* sibling : elementChildren(node->GetParent(), "text"))
+    {
+        field.label = Desc::Attr(sibling, "name", field.label);
+        break;
+    }
+    field.low = std::min(low, high);
+    field.high = std::max(low, high);
+    if (!text.empty() && !refusal(field, text).empty())
+        field.refused = text;
+    markUntilSet(grid, slider, field, wxEVT_SLIDER);
     ++grid.row;
     AddGUIItem(node, slider);
 }
@@ -955,10 +976,9 @@ wxString QDPreferencesDialog::OutOfRange() const
         // The text still in the field counts too: Return or a key of the window's reaches OK before the
         // field has given up the focus.
         wxString text = field.refused;
-        if (!field.box)
+        if (field.spin)
         {
-            const wxString typed =
-                static_cast<wxSpinCtrl*>(item.m_window)->GetTextValue().Strip(wxString::both);
+            const wxString typed = field.spin->GetTextValue().Strip(wxString::both);
             if (!refusal(field, typed).empty())
                 text = typed;
         }

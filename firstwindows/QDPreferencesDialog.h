@@ -14,6 +14,7 @@
 #include <vector>
 
 class bcLabel;
+class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxGridBagSizer;
@@ -128,8 +129,8 @@ private:
 
     static void createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey);
 
-    /// A field for a number within a range, or a check box (a number, 0 or not), by the label the user reads
-    /// beside it.
+    /// A field for a number within a range (a number field or a slider), or a check box (a number, 0 or
+    /// not), by the label the user reads beside it.
     struct RangedField
     {
         wxString label;
@@ -137,6 +138,8 @@ private:
         long high = 0;
         /// A check box: it takes any whole number, and shows whether it is 0.
         bool box = false;
+        /// The field whose text counts as typed (a number field); a check box or a slider shows no text.
+        wxSpinCtrl* spin = nullptr;
         /// The text the user typed last, or the settings hold, that is no number in the range (no whole
         /// number for a check box); empty when the last one was.
         wxString refused;
@@ -151,6 +154,9 @@ private:
     static void markRefused(const RangedField& field);
     /// Puts the field's mark right of it in the grid.
     void placeMark(Grid& grid, wxWindow* control, wxStaticText* mark, bool expand);
+    /// Marks a check box or a slider whose stored text it cannot show until the user sets it (`event`).
+    void markUntilSet(Grid& grid, wxWindow* control, RangedField field,
+                      const wxEventTypeTag<wxCommandEvent>& event);
     std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;

@@ -735,6 +735,55 @@ TEST(PreferencesDialog, AStoredNumberThatIsNoWholeNumberIsMarkedAndRefusedUntilS
     }
 }
 
+// A slider cannot show a stored text that is no whole number or lies beyond its ends: the mark beside it
+// names the text and OK refuses it, until the user moves the slider. OK saved the position the text began
+// with ("7 steps" as 7) or the nearest end, without a word.
+TEST(PreferencesDialog, AStoredSliderTextItCannotShowIsMarkedAndRefusedUntilMoved)
+{
+    const struct
+    {
+        const char* stored;
+        const char* refused;
+    } rows[] = {
+        {"7 steps", "7 steps is not a whole number from 0 to 10"},
+        {"12", "12 is not from 0 to 10"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.stored);
+        Prefs p(fixture());
+        QDPreferences::SetValue("/general/volume", wxString(row.stored));
+        p.build("general");
+        ASSERT_TRUE(p.built);
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        auto* slider = dynamic_cast<wxSlider*>(p.dialog->FindItem("/general/volume"));
+        ASSERT_NE(slider, nullptr);
+        p.dialog->CallAfter([&] {
+            EndsTheDialog ends{p.dialog};
+            ASSERT_TRUE(runEventLoopUntil([&] { return slider->IsShownOnScreen(); }, 20000));
+            p.dialog->Layout();
+            EXPECT_EQ(markBeside(slider), row.refused);
+            p.press(QDPreferencesDialog::ID_OK);
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            EXPECT_EQ(presenter.errors[0],
+                      wxString("Preferences|volume: ") + row.refused + ".\n\nNothing has been saved.");
+            EXPECT_EQ(QDPreferences::GetValue("/general/volume"), row.stored);
+            slider->SetValue(3);
+            wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+            moved.SetEventObject(slider);
+            moved.SetInt(3);
+            slider->GetEventHandler()->ProcessEvent(moved);
+            EXPECT_TRUE(runEventLoopUntil([&] { return markBeside(slider).empty(); }, 5000));
+            presenter.errors.clear();
+            p.press(QDPreferencesDialog::ID_OK);
+        });
+        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        EXPECT_TRUE(presenter.errors.empty());
+        EXPECT_NE(p.ini().find("volume=3"), std::string::npos) << p.ini();
+    }
+}
+
 // A number typed beyond the range is refused as the field lets go of the focus, and the field shows the
 // nearest end of its range: the mark beside it names what was typed until a number in range is.
 TEST(PreferencesDialog, PointerANumberTypedBeyondItsRangeIsMarkedBesideItsField)
