@@ -298,6 +298,32 @@ TEST(ConfigFile, AValidEntryBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
     }
 }
 
+// A long file read and saved back whole: a character wherever it falls (across any buffer's end the reader
+// may read in) reads as itself beside a byte that is no UTF-8, and every byte comes back.
+TEST(ConfigFile, ALongFileBesideBytesThatAreNoUtf8IsReadWholeAndSavedBackByteForByte)
+{
+    for (size_t pad : {1000u, 1017u, 1018u, 1019u, 1020u, 4090u, 4091u, 4092u, 70000u})
+    {
+        SCOPED_TRACE(pad);
+        TempDir dir;
+        const std::string body = "pad=" + std::string(pad, 'x') +
+                                 "\nviewer=/home/j\xC3\xBCrgen/v\xE2\x82\xAC\xF0\x9F\x98\x80" +
+                                 std::string(pad % 7, 'y') + "\nb=a\xFFz\nport=COM3\n";
+        const wxString path = dir.write("v7azu.cfg", body);
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read("viewer", wxString()),
+                      wxString::FromUTF8("/home/j\xC3\xBCrgen/v\xE2\x82\xAC\xF0\x9F\x98\x80") +
+                          wxString('y', pad % 7));
+            cfg.write("port", wxString("COM4"));
+            ASSERT_TRUE(cfg.save());
+        }
+        std::string expected = body;
+        expected.replace(expected.find("port=COM3"), 9, "port=COM4");
+        EXPECT_EQ(TempDir::read(path), expected);
+    }
+}
+
 // A file that holds no settings at all (random bytes, or a first line the reader cannot take) is moved
 // aside whole and the first start's text takes its place; a file with some damaged lines is not.
 namespace {

@@ -666,7 +666,7 @@ TEST(PreferencesDialog, AStoredNumberBeyondItsRangeIsMarkedBesideItsField)
 // shows what it can and the mark beside it names the text; OK refuses it by the setting's name and saves
 // nothing, until the user set the field. OK rewrote "8080x" as "8080" without a word, and a check box's
 // "1x" as "1" where the program itself read the default.
-TEST(PreferencesDialog, AStoredNumberThatIsNoWholeNumberIsMarkedAndRefusedUntilSet)
+TEST(PreferencesDialog, PointerAStoredNumberThatIsNoWholeNumberIsMarkedAndRefusedUntilSet)
 {
     struct Row
     {
