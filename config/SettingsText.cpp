@@ -2,6 +2,9 @@
 
 #include "common/TextChars.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace {
 constexpr wxUint32 KeptByteBase = 0xDC00;
 
