@@ -80,7 +80,9 @@ public:
         KEY_FINISHED = 1,
         KEY_DONE = 2,
         KEY_RESULT_TEXT = 3,
-        KEY_RESULT_CODE = 4
+        KEY_RESULT_CODE = 4,
+        /// What stopped the transfer before anything was sent (a setting of the user's, named)
+        KEY_STOPPED_BY = 5
     };
 
     explicit ProgressEvent(int id = -1);

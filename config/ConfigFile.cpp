@@ -72,7 +72,7 @@ private:
 int firstLostLine(const std::string& bytes, wxFileConfig& config, std::string* savedText = nullptr)
 {
     wxMemoryOutputStream out;
-    if (!config.Save(out, wxConvUTF8))
+    if (!config.Save(out, SettingsText::conversion()))
         return 1;
     std::string saved(out.GetLength(), '\0');
     if (!saved.empty())
@@ -95,10 +95,9 @@ int firstLostLine(const std::string& bytes, wxFileConfig& config, std::string* s
         }
         return all;
     };
-    const wxString read = SettingsText::isUtf8(bytes) ? TextChars::fromUtf8(bytes.data(), bytes.size())
-                                                      : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    const wxString read = SettingsText::decode(bytes);
     std::multiset<wxString> kept;
-    for (const auto& line : lines(TextChars::fromUtf8(saved.data(), saved.size())))
+    for (const auto& line : lines(SettingsText::decode(saved)))
         kept.insert(line.second);
     for (const auto& line : lines(read))
     {
@@ -441,11 +440,7 @@ bool ConfigFile::load()
     if (!m_unreadable)
     {
         int mended = 0;
-        const int merged =
-            mergeRepeatedGroups(bytes,
-                                SettingsText::isUtf8(bytes) ? static_cast<const wxMBConv&>(wxConvUTF8)
-                                                            : static_cast<const wxMBConv&>(wxConvISO8859_1),
-                                mended);
+        const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended);
         if (merged > 0 || mended > 0)
             Logger::log(0,
                         wxString::Format("ConfigFile::load() %s names %d group(s) again (their entries are "
@@ -461,8 +456,7 @@ bool ConfigFile::load()
     {
         ParseProblems quiet;
         wxMemoryInputStream probe(bytes.data(), bytes.size());
-        wxFileConfig read(probe, SettingsText::isUtf8(bytes) ? static_cast<const wxMBConv&>(wxConvUTF8)
-                                                             : static_cast<const wxMBConv&>(wxConvISO8859_1));
+        wxFileConfig read(probe, SettingsText::conversion());
         std::string kept;
         const int lost = firstLostLine(bytes, read, &kept);
         // What a save writes is what the reader kept: when that is no settings text, the next start would
@@ -478,16 +472,14 @@ bool ConfigFile::load()
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     {
         ParseProblems problems;
-        if (SettingsText::isUtf8(bytes))
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
-        else
-        {
-            // Not UTF-8 (edited by hand or written in an 8-bit code page): decoded as UTF-8 it would read as
-            // empty, or lose the line, and the next save would write that loss over the file. Every byte is
-            // a character in ISO-8859-1, so all entries are kept; the file is saved back in UTF-8.
-            Logger::log(0, "ConfigFile::load() " + m_path + " is not UTF-8 text; read as ISO-8859-1");
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
-        }
+        // A run of bytes that is no UTF-8 (edited by hand or in an 8-bit code page, a cut character) keeps
+        // its bytes and is shown as U+FFFD: the entries around it are read as they are, and a save writes
+        // every byte back.
+        if (!SettingsText::isUtf8(bytes))
+            Logger::log(0, "ConfigFile::load() " + m_path +
+                               " holds bytes that are no UTF-8 text; they are shown as U+FFFD and saved back "
+                               "as they are");
+        m_config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
         const int lost = m_unreadable || bytes.empty() ? 0 : firstLostLine(bytes, *m_config);
         if (!m_unreadable && (lost != 0 || !problems.first.empty()))
         {
@@ -568,7 +560,7 @@ bool ConfigFile::save()
         return false;
     }
     wxMemoryOutputStream out;
-    if (!m_config->Save(out, wxConvUTF8))
+    if (!m_config->Save(out, SettingsText::conversion()))
     {
         Logger::log(0, "ConfigFile::save() cannot serialise " + m_path);
         return false;
@@ -618,17 +610,22 @@ const wxString& ConfigFile::getPath()
 
 bool ConfigFile::read(const wxString& key, wxString* value)
 {
-    return m_config->Read(key, value);
+    if (!m_config->Read(key, value))
+        return false;
+    *value = SettingsText::shown(*value);
+    return true;
 }
 
 bool ConfigFile::read(const wxString& key, wxString* value, const wxString& def)
 {
-    return m_config->Read(key, value, def);
+    const bool found = m_config->Read(key, value, def);
+    *value = SettingsText::shown(*value);
+    return found;
 }
 
 wxString ConfigFile::read(const wxString& key, const wxString& def)
 {
-    return m_config->Read(key, def);
+    return SettingsText::shown(m_config->Read(key, def));
 }
 
 bool ConfigFile::read(const wxString& key, long* value)
@@ -703,7 +700,7 @@ wxString ConfigFile::getValue(const wxString& group, const wxString& key, const 
 {
     const wxString previous = m_config->GetPath();
     m_config->SetPath(group.empty() ? wxString("/") : group);
-    wxString value = m_config->Read(key, def);
+    wxString value = SettingsText::shown(m_config->Read(key, def));
     m_config->SetPath(previous.empty() ? wxString("/") : previous);
     return value;
 }
@@ -712,7 +709,7 @@ bool ConfigFile::saveValue(const wxString& group, const wxString& key, const wxS
 {
     const wxString previous = m_config->GetPath();
     m_config->SetPath(group.empty() ? wxString("/") : group);
-    bool written = m_config->Write(key, value);
+    bool written = write(key, value);
     flush();
     bool saved = save();
     m_config->SetPath(previous.empty() ? wxString("/") : previous);
@@ -721,7 +718,10 @@ bool ConfigFile::saveValue(const wxString& group, const wxString& key, const wxS
 
 bool ConfigFile::write(const wxString& key, const wxString& value)
 {
-    return m_config->Write(key, value);
+    // A value handed back as it was shown keeps the bytes it was read from.
+    wxString before;
+    return m_config->Write(key, m_config->Read(key, &before) ? SettingsText::keptUnlessChanged(before, value)
+                                                             : value);
 }
 
 bool ConfigFile::write(const wxString& key, int value)

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
@@ -64,6 +65,8 @@ public:
     StringHash m_defaultValues;
     bool m_defaultsParsed = false;
     bool m_unreadable = false;
+    /// The keys whose stored text was found to be no number, told once each.
+    std::set<wxString> m_toldNoNumber;
     std::unique_ptr<SecretProtector> m_protector;
     /// The secret as readers see it, once known; saved through the protector.
     bool m_secretKnown = false;
@@ -202,7 +205,7 @@ public:
     bool writeFile()
     {
         wxMemoryOutputStream out;
-        if (!config().Save(out, wxConvUTF8))
+        if (!config().Save(out, SettingsText::conversion()))
         {
             Logger::log(0, "QDPreferences::Save() cannot serialise " + m_filename);
             return false;
@@ -256,26 +259,38 @@ public:
             else
                 bytes = TextChars::utf8(text);
         }
+        // A run of bytes that is no UTF-8 (an 8-bit editor's, a cut character) keeps its bytes and is shown
+        // as U+FFFD; the entries around it are read as they are, and a save writes every byte back.
+        if (!SettingsText::isUtf8(bytes))
+            Logger::log(0, "QDPreferences: " + m_filename +
+                               " holds bytes that are no UTF-8 text; they are shown as U+FFFD "
+                               "and saved back as they are");
         wxMemoryInputStream stream(bytes.data(), bytes.size());
-        if (SettingsText::isUtf8(bytes))
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
-        else
-        {
-            // Bytes that are no UTF-8 could lose their line at the next save: read as ISO-8859-1, every
-            // entry is kept and saved back in UTF-8.
-            Logger::log(0, "QDPreferences: " + m_filename + " is not UTF-8 text; read as ISO-8859-1");
-            m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
-        }
+        m_config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
         // Values are the user's text; a "$" in a path or password must stay as typed.
         m_config->SetExpandEnvVars(false);
         return *m_config;
     }
 
+    /// Tells once per key that its stored text is no number and stands for the default ("12x" was read as
+    /// 12 by the dialog and as the default by the program).
+    void tellNoNumber(const wxString& key, const wxString& text, const char* what)
+    {
+        if (m_toldNoNumber.insert(key.Lower()).second)
+            Logger::log(0, wxString::Format("QDPreferences: %s=%s in %s is not %s; the default is used",
+                                            key.AfterLast('/'), text, wxFileName(m_filename).GetFullName(),
+                                            what));
+    }
+
+    /// The stored text as it is used: bytes that are no UTF-8 as U+FFFD.
     bool stored(const wxString& key, wxString& text)
     {
         if (isSecret(key))
             return storedSecret(text);
-        return config().Read(key, &text);
+        if (!config().Read(key, &text))
+            return false;
+        text = SettingsText::shown(text);
+        return true;
     }
 
     // Group and entry names match without regard to case in the file, so the secret must too.
@@ -318,7 +333,7 @@ public:
             else
             {
                 // Written by an older release in the clear; protected at the next Save.
-                m_secret = fileText;
+                m_secret = SettingsText::shown(fileText);
                 m_secretDirty = !fileText.empty();
             }
             m_secretKnown = true;
@@ -438,9 +453,13 @@ long QDPreferences::GetValueLong(const wxString& key, const wxVariant& fallback)
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     wxString text;
     long value = 0;
-    if (s_store->stored(key, text) && text.Strip(wxString::both).ToLong(&value) && value >= INT_MIN &&
-        value <= INT_MAX)
-        return value;
+    if (s_store->stored(key, text))
+    {
+        if (text.Strip(wxString::both).ToLong(&value) && value >= INT_MIN && value <= INT_MAX)
+            return value;
+        if (!Store::isSecret(key))
+            s_store->tellNoNumber(key, text, "a whole number");
+    }
     if (!fallback.IsNull())
     {
         long converted = 0;
@@ -474,8 +493,13 @@ double QDPreferences::GetValueDouble(const wxString& key, const wxVariant& fallb
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     wxString text;
     double value = 0;
-    if (s_store->stored(key, text) && text.Strip(wxString::both).ToCDouble(&value))
-        return value;
+    if (s_store->stored(key, text))
+    {
+        if (text.Strip(wxString::both).ToCDouble(&value))
+            return value;
+        if (!Store::isSecret(key))
+            s_store->tellNoNumber(key, text, "a number");
+    }
     if (!fallback.IsNull())
     {
         double converted = 0;
@@ -506,7 +530,11 @@ void QDPreferences::SetValue(const wxString& key, const wxVariant& value)
         ++s_store->m_secretVersion;
         return;
     }
-    s_store->config().Write(key, textOf(value));
+    wxFileConfig& config = s_store->config();
+    wxString before;
+    const wxString text = textOf(value);
+    // A value handed back as it was shown keeps the bytes it was read from.
+    config.Write(key, config.Read(key, &before) ? SettingsText::keptUnlessChanged(before, text) : text);
 }
 
 bool QDPreferences::Save()

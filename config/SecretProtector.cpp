@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/TextChars.h"
 #include "config/KeyringSecretProtector.h"
+#include "config/SettingsText.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -49,9 +50,14 @@ bool readEntries(const wxString& file, std::map<wxString, wxString>& entries)
 {
     if (!wxFileName::FileExists(file))
         return true;
-    wxString content;
-    if (!TextChars::readUtf8File(file, content, 65536))
+    // A byte that is no UTF-8 (a hand edit) changes only its own line: the other secrets stay readable, and
+    // a store writes that line back as it was.
+    std::string bytes;
+    if (!AtomicFile::readAll(file, bytes, 65536))
         return false;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    const wxString content = SettingsText::decode(bytes);
     for (const wxString& line : wxStringTokenize(content, "\n", wxTOKEN_STRTOK))
     {
         wxString key = line.BeforeFirst('=');
@@ -66,7 +72,7 @@ bool writeEntries(const wxString& file, const std::map<wxString, wxString>& entr
 {
     std::string bytes;
     for (const auto& entry : entries)
-        bytes += std::string(entry.first.utf8_str()) + "=" + toHex(entry.second) + "\n";
+        bytes += SettingsText::encode(entry.first) + "=" + toHex(entry.second) + "\n";
     wxString error;
     if (!AtomicFile::write(file, bytes, &error, 0600, true))
     {

@@ -1,41 +1,180 @@
 #include "config/SettingsText.h"
 
+#include "common/TextChars.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+constexpr wxUint32 KeptByteBase = 0xDC00;
+
+bool isKept(wxUint32 code)
+{
+    return code >= KeptByteBase + 0x80 && code <= KeptByteBase + 0xFF;
+}
+
+/// The length of the UTF-8 character that starts at `p`, 0 when the byte there starts none.
+size_t characterLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char c = *p;
+    size_t more = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        more = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        more = 2;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        more = 3;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (size_t(end - p) <= more)
+        return 0; // cut inside a character
+    for (size_t i = 1; i <= more; ++i)
+    {
+        const unsigned char b = p[i];
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return more + 1;
+}
+
+wxUint32 codeOf(const unsigned char* p, size_t length)
+{
+    if (length == 1)
+        return *p;
+    wxUint32 code = *p & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i)
+        code = (code << 6) | (p[i] & 0x3F);
+    return code;
+}
+
+class KeptBytesConversion : public wxMBConv
+{
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = strlen(src) + 1;
+        const auto* p = reinterpret_cast<const unsigned char*>(src);
+        const auto* end = p + srcLen;
+        size_t written = 0;
+        while (p < end)
+        {
+            const size_t length = characterLength(p, end);
+            const wxUint32 code = length ? codeOf(p, length) : KeptByteBase + *p;
+            p += length ? length : 1;
+            if (dst)
+            {
+                if (written >= dstLen)
+                    return wxCONV_FAILED;
+                dst[written] = static_cast<wchar_t>(code);
+            }
+            ++written;
+        }
+        return written;
+    }
+
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = wcslen(src) + 1;
+        size_t written = 0;
+        const auto put = [&](unsigned char byte) {
+            if (dst)
+            {
+                if (written >= dstLen)
+                    return false;
+                dst[written] = static_cast<char>(byte);
+            }
+            ++written;
+            return true;
+        };
+        for (size_t i = 0; i < srcLen; ++i)
+        {
+            wxUint32 code = static_cast<wxUint32>(src[i]);
+            bool fits = true;
+            if (isKept(code))
+                fits = put(static_cast<unsigned char>(code - KeptByteBase));
+            else
+            {
+                if (!TextChars::isCharacter(code))
+                    code = 0xFFFD;
+                if (code < 0x80)
+                    fits = put(static_cast<unsigned char>(code));
+                else if (code < 0x800)
+                    fits = put(0xC0 | (code >> 6)) && put(0x80 | (code & 0x3F));
+                else if (code < 0x10000)
+                    fits = put(0xE0 | (code >> 12)) && put(0x80 | ((code >> 6) & 0x3F)) &&
+                           put(0x80 | (code & 0x3F));
+                else
+                    fits = put(0xF0 | (code >> 18)) && put(0x80 | ((code >> 12) & 0x3F)) &&
+                           put(0x80 | ((code >> 6) & 0x3F)) && put(0x80 | (code & 0x3F));
+            }
+            if (!fits)
+                return wxCONV_FAILED;
+        }
+        return written;
+    }
+
+    wxMBConv* Clone() const override { return new KeptBytesConversion; }
+};
+} // namespace
+
 bool SettingsText::isUtf8(const std::string& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end)
     {
-        const unsigned char c = *p;
-        int more = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
+        const size_t length = characterLength(p, end);
+        if (!length)
             return false;
-        if (end - p <= more)
-            return false; // cut inside a character
-        for (int i = 1; i <= more; ++i)
-        {
-            const unsigned char b = p[i];
-            if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
-                return false;
-        }
-        p += more + 1;
+        p += length;
     }
     return true;
+}
+
+const wxMBConv& SettingsText::conversion()
+{
+    static const KeptBytesConversion kept;
+    return kept;
+}
+
+wxString SettingsText::decode(const std::string& bytes)
+{
+    return bytes.empty() ? wxString() : wxString(bytes.data(), conversion(), bytes.size());
+}
+
+std::string SettingsText::encode(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.mb_str(conversion());
+    return std::string(bytes.data(), bytes.length());
+}
+
+bool SettingsText::holdsKeptBytes(const wxString& text)
+{
+    for (wxUniChar c : text)
+        if (isKept(c.GetValue()))
+            return true;
+    return false;
+}
+
+wxString SettingsText::shown(const wxString& text)
+{
+    return TextChars::charactersOnly(text);
+}
+
+wxString SettingsText::keptUnlessChanged(const wxString& stored, const wxString& typed)
+{
+    return holdsKeptBytes(stored) && typed == shown(stored) ? stored : typed;
 }

@@ -1,11 +1,31 @@
 // The text encoding of the settings files the program reads back and rewrites whole.
 #pragma once
 
+#include <wx/strconv.h>
+#include <wx/string.h>
+
 #include <string>
 
 namespace SettingsText {
 /// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no character cut at the end
-/// (exactly what the UTF-8 writer can encode again). A file that fails this is read as ISO-8859-1, where
-/// every byte is a character, so that a rewrite keeps all of its entries.
+/// (exactly what the UTF-8 writer can encode again).
 bool isUtf8(const std::string& bytes);
+
+/// The conversion the settings files are read and saved with. UTF-8 as it is; every byte that starts no
+/// UTF-8 character (a stray byte of an 8-bit editor, a cut or overlong sequence, a surrogate, a code beyond
+/// U+10FFFF) reads as a code of its own, U+DC80 to U+DCFF, which no UTF-8 text decodes to, and is written
+/// back as that byte. So a damaged run changes nothing around it: every sound entry is read as it is and
+/// saved back byte for byte, and the damaged one too as long as nobody changes it.
+const wxMBConv& conversion();
+/// The bytes as text, each byte that starts no character as its kept code.
+wxString decode(const std::string& bytes);
+/// The text as bytes, each kept code as the byte it stands for.
+std::string encode(const wxString& text);
+/// Whether the text holds a kept code.
+bool holdsKeptBytes(const wxString& text);
+/// The text as it is shown and used: each kept code as U+FFFD.
+wxString shown(const wxString& text);
+/// What to store when `typed` is handed back for the stored text: the stored text itself when `typed` is
+/// only how it was shown, so that an entry the user did not change keeps its bytes.
+wxString keptUnlessChanged(const wxString& stored, const wxString& typed);
 } // namespace SettingsText

@@ -98,6 +98,8 @@ bool ReportUploader::process()
                  wxVariant(result.complete ? TextChars::fromUtf8(result.body.c_str(), result.body.size())
                                            : wxString()));
     end.SetValue(ProgressEvent::KEY_RESULT_CODE, wxVariant(result.status));
+    if (result.settingRefused)
+        end.SetValue(ProgressEvent::KEY_STOPPED_BY, wxVariant(result.error));
     m_handler->AddPendingEvent(end);
     return false;
 }

@@ -62,6 +62,12 @@ long leadingLong(const wxString& text)
     return std::strtol(text.utf8_str(), nullptr, 10);
 }
 
+/// The stored text as a whole number, blanks around it allowed: as the preferences' readers take it.
+bool wholeNumber(const wxString& text, long& value)
+{
+    return text.Strip(wxString::both).ToLong(&value);
+}
+
 std::vector<wxXmlNode*> elementChildren(wxXmlNode* node, const wxString& name = wxEmptyString)
 {
     std::vector<wxXmlNode*> out;
@@ -535,13 +541,18 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
         field.high = std::max(low, high);
         // A stored number beyond the range shows as its nearest end: OK would save that in its place. The
         // field cannot hold the number, so the mark beside it tells it.
+        // A text that is no whole number ("8080x") shows as the number it begins with: the mark names the
+        // text, which the readers of the settings do not take, and OK refuses it as it refuses a number
+        // beyond the range.
         long stored = 0;
-        if (value.Strip(wxString::both).ToLong(&stored) && (stored < field.low || stored > field.high))
-            field.refused = value.Strip(wxString::both);
+        const wxString trimmed = value.Strip(wxString::both);
+        if (!trimmed.empty() && (!wholeNumber(trimmed, stored) || stored < field.low || stored > field.high))
+            field.refused = trimmed;
         field.mark = new wxStaticText(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                       "refusedNumber");
         field.mark->SetForegroundColour(wxColour(192, 0, 0));
         markRefused(field);
+        field.spin = spin;
         m_ranged[spin] = field;
         // The field puts the nearest end of its range in place of a number beyond it as it loses the
         // focus, which reads as one more text: that one is the field's, not the user's.
@@ -550,9 +561,13 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
             const wxString text = event.GetString().Strip(wxString::both);
             long typed = 0;
             const bool inRange = text.ToLong(&typed) && typed >= ranged.low && typed <= ranged.high;
+            // What the field itself puts in place of the refused text: the nearest end of the range, or the
+            // number a text that is no number begins with.
             long refused = 0;
-            const bool clamped = inRange && ranged.refused.ToLong(&refused) &&
-                                 typed == (refused > ranged.high ? ranged.high : ranged.low);
+            if (!ranged.refused.ToLong(&refused))
+                refused = leadingLong(ranged.refused);
+            const bool clamped = inRange && !ranged.refused.empty() &&
+                                 typed == std::min(std::max(refused, ranged.low), ranged.high);
             if (!inRange)
                 ranged.refused = text;
             else if (!clamped)
@@ -579,23 +594,7 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
     }
     place(grid, control, column, 1, width == -2 ? (wxEXPAND | wxALL) : wxALL, 3, wxDefaultSize);
     if (const auto ranged = m_ranged.find(control); ranged != m_ranged.end())
-    {
-        // The mark stands right of its field; where that cell is taken, the field and the mark share the
-        // field's cell.
-        const wxGBPosition at = grid.sizer->GetItemPosition(control);
-        const wxGBPosition beside(at.GetRow(), at.GetCol() + 1);
-        wxStaticText* mark = ranged->second.mark;
-        if (!grid.sizer->CheckForIntersection(beside, wxGBSpan(1, 1)))
-            grid.sizer->Add(mark, beside, wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        else
-        {
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
-            grid.sizer->Detach(control);
-            row->Add(control, width == -2 ? 1 : 0, wxALIGN_CENTER_VERTICAL);
-            row->Add(mark, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-            grid.sizer->Add(row, at, wxGBSpan(1, 1), width == -2 ? (wxEXPAND | wxALL) : wxALL, 3);
-        }
-    }
+        placeMark(grid, control, ranged->second.mark, width == -2);
     const wxString key = "/" + m_currentPanel + "/" + Desc::Attr(node, "name");
     if (type == "password" && key.IsSameAs(QDPreferences::PROXY_PASS_KEY, false))
     {
@@ -619,13 +618,64 @@ void QDPreferencesDialog::parseInputNode(wxXmlNode* node, wxWindow* page, Grid& 
     AddGUIItem(node, control);
 }
 
+void QDPreferencesDialog::placeMark(Grid& grid, wxWindow* control, wxStaticText* mark, bool expand)
+{
+    // The mark stands right of its field; where that cell is taken, the field and the mark share the
+    // field's cell.
+    const wxGBPosition at = grid.sizer->GetItemPosition(control);
+    const wxGBPosition beside(at.GetRow(), at.GetCol() + 1);
+    if (!grid.sizer->CheckForIntersection(beside, wxGBSpan(1, 1)))
+        grid.sizer->Add(mark, beside, wxGBSpan(1, 1), wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    else
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        grid.sizer->Detach(control);
+        row->Add(control, expand ? 1 : 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(mark, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+        grid.sizer->Add(row, at, wxGBSpan(1, 1), expand ? (wxEXPAND | wxALL) : wxALL, 3);
+    }
+}
+
 void QDPreferencesDialog::parseCheckBoxNode(wxXmlNode* node, wxWindow* page, Grid& grid, int column)
 {
     auto* box = new wxCheckBox(page, wxID_ANY, Desc::Attr(node, "title"));
-    box->SetValue(leadingLong(GetValue(node, Desc::Attr(node, "default", "0"))) != 0);
+    const wxString fallback = Desc::Attr(node, "default", "0");
+    const wxString value = GetValue(node, fallback).Strip(wxString::both);
+    // The box shows what the program takes: a text that is no whole number stands for the default, and
+    // the mark beside the box names it until the user sets the box.
+    long stored = 0;
+    RangedField field;
+    field.box = true;
+    field.label = Desc::Attr(node, "title", Desc::Attr(node, "name"));
+    if (!wholeNumber(value, stored))
+    {
+        field.refused = value;
+        stored = leadingLong(fallback);
+    }
+    box->SetValue(stored != 0);
     place(grid, box, column, 1, wxALL, 3, wxDefaultSize);
+    markUntilSet(grid, box, field, wxEVT_CHECKBOX);
     ++grid.row;
     AddGUIItem(node, box);
+}
+
+void QDPreferencesDialog::markUntilSet(Grid& grid, wxWindow* control, RangedField field,
+                                       const wxEventTypeTag<wxCommandEvent>& event)
+{
+    if (field.refused.empty())
+        return;
+    field.mark = new wxStaticText(control->GetParent(), wxID_ANY, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, 0, "refusedNumber");
+    field.mark->SetForegroundColour(wxColour(192, 0, 0));
+    placeMark(grid, control, field.mark, false);
+    markRefused(field);
+    m_ranged[control] = field;
+    control->Bind(event, [this, control](wxCommandEvent& set) {
+        RangedField& ranged = m_ranged[control];
+        ranged.refused.clear();
+        markRefused(ranged);
+        set.Skip();
+    });
 }
 
 void QDPreferencesDialog::parseRadioNode(wxXmlNode* node, wxWindow* page, Grid& grid)
@@ -697,12 +747,27 @@ void QDPreferencesDialog::parseSliderNode(wxXmlNode* node, wxWindow* page, Grid&
     const int low = toInt(Desc::AttrLong(node, "min", "0"));
     const int high = toInt(Desc::AttrLong(node, "max", "100"));
     const int width = toInt(Desc::AttrLong(node, "width", "0"));
-    const int value = toInt(leadingLong(GetValue(node, Desc::Attr(node, "default", "1"))));
+    const wxString text = GetValue(node, Desc::Attr(node, "default", "1")).Strip(wxString::both);
+    const int value = toInt(leadingLong(text));
     auto* slider =
         new wxSlider(page, wxID_ANY, std::min(std::max(value, std::min(low, high)), std::max(low, high)),
                      std::min(low, high), std::max(low, high), wxDefaultPosition,
                      wxSize(width > 0 ? width : -1, -1), wxSL_HORIZONTAL | wxSL_LABELS);
     place(grid, slider, column, 1, wxEXPAND | wxALL, 3, wxDefaultSize);
+    // A stored text the slider cannot show (no whole number, or beyond its ends) is marked beside it until
+    // the user moves it: OK would save the position in its place.
+    RangedField field;
+    field.label = Desc::Attr(node, "title", Desc::Attr(node, "name"));
+    for (wxXmlNode* sibling : elementChildren(node->GetParent(), "text"))
+    {
+        field.label = Desc::Attr(sibling, "name", field.label);
+        break;
+    }
+    field.low = std::min(low, high);
+    field.high = std::max(low, high);
+    if (!text.empty() && !refusal(field, text).empty())
+        field.refused = text;
+    markUntilSet(grid, slider, field, wxEVT_SLIDER);
     ++grid.row;
     AddGUIItem(node, slider);
 }
@@ -872,9 +937,7 @@ void QDPreferencesDialog::markRefused(const RangedField& field)
 {
     if (!field.mark)
         return;
-    const wxString told = field.refused.empty() ? wxString()
-                                                : wxString::Format("%s is not from %ld to %ld", field.refused,
-                                                                   field.low, field.high);
+    const wxString told = refusal(field, field.refused);
     if (field.mark->GetLabel() == told && field.mark->IsShown() == !told.empty())
         return;
     field.mark->SetLabel(told);
@@ -912,6 +975,20 @@ void QDPreferencesDialog::fitMark(wxStaticText* mark, wxWindow* holder)
     }
 }
 
+wxString QDPreferencesDialog::refusal(const RangedField& field, const wxString& text)
+{
+    long number = 0;
+    if (text.empty())
+        return wxString();
+    if (field.box)
+        return wholeNumber(text, number) ? wxString() : wxString::Format("%s is not a whole number", text);
+    if (!wholeNumber(text, number))
+        return wxString::Format("%s is not a whole number from %ld to %ld", text, field.low, field.high);
+    if (number < field.low || number > field.high)
+        return wxString::Format("%s is not from %ld to %ld", text, field.low, field.high);
+    return wxString();
+}
+
 wxString QDPreferencesDialog::OutOfRange() const
 {
     wxString lines;
@@ -923,13 +1000,15 @@ wxString QDPreferencesDialog::OutOfRange() const
         const RangedField& field = ranged->second;
         // The text still in the field counts too: Return or a key of the window's reaches OK before the
         // field has given up the focus.
-        wxString text = static_cast<wxSpinCtrl*>(item.m_window)->GetTextValue().Strip(wxString::both);
-        long typed = 0;
-        if (text.ToLong(&typed) && typed >= field.low && typed <= field.high)
-            text = field.refused;
-        if (!text.empty())
-            lines += wxString::Format("%s: %s is not from %ld to %ld.\n", field.label, text, field.low,
-                                      field.high);
+        wxString text = field.refused;
+        if (field.spin)
+        {
+            const wxString typed = field.spin->GetTextValue().Strip(wxString::both);
+            if (!refusal(field, typed).empty())
+                text = typed;
+        }
+        if (const wxString wrong = refusal(field, text); !wrong.empty())
+            lines += field.label + ": " + wrong + ".\n";
     }
     return lines;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class bcLabel;
+class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxGridBagSizer;
@@ -128,22 +129,36 @@ private:
 
     static void createBitmaps(const wxImage& icon, wxImage& colour, wxImage& grey);
 
-    /// A field for a number within a range, by the label the user reads beside it.
+    /// A field for a number within a range (a number field or a slider), or a check box (a number, 0 or
+    /// not), by the label the user reads beside it.
     struct RangedField
     {
         wxString label;
         long low = 0;
         long high = 0;
-        /// The text the user typed last that is no number in the range; empty when the last one was.
+        /// A check box: it takes any whole number, and shows whether it is 0.
+        bool box = false;
+        /// The field whose text counts as typed (a number field); a check box or a slider shows no text.
+        wxSpinCtrl* spin = nullptr;
+        /// The text the user typed last, or the settings hold, that is no number in the range (no whole
+        /// number for a check box); empty when the last one was.
         wxString refused;
-        /// Beside the field: the refused number, which the field itself cannot show (it shows the nearest
-        /// end of its range in its place). Hidden while the field holds what it shows.
+        /// Beside the field: the refused text, which the field itself cannot show (it shows the nearest end
+        /// of its range, or the number the text begins with, in its place). Hidden while the field holds
+        /// what it shows.
         wxStaticText* mark = nullptr;
     };
+    /// What is wrong with `text` in the field ("70000 is not from 1 to 65535"); empty when nothing is.
+    static wxString refusal(const RangedField& field, const wxString& text);
     /// Shows or hides the field's mark as its refused text stands.
     static void markRefused(const RangedField& field);
     /// Wraps a shown mark whose one line runs past its page's right to the room the page has.
     static void fitMark(wxStaticText* mark, wxWindow* holder);
+    /// Puts the field's mark right of it in the grid.
+    void placeMark(Grid& grid, wxWindow* control, wxStaticText* mark, bool expand);
+    /// Marks a check box or a slider whose stored text it cannot show until the user sets it (`event`).
+    void markUntilSet(Grid& grid, wxWindow* control, RangedField field,
+                      const wxEventTypeTag<wxCommandEvent>& event);
     std::map<wxWindow*, RangedField> m_ranged;
 
     PreferencesDescription m_description;

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wxString text;
     bool cancelled = true;
     const int state = WebUpdates::Fetch(client, desc, toFolder, folder, text, cancelled);
-    if (state < WebUpdates::STATE_OK || state > WebUpdates::STATE_NOT_SECURE || cancelled)
+    if (state < WebUpdates::STATE_OK || state > WebUpdates::STATE_SETTING_REFUSED || cancelled)
         abort();
     if (toFolder && state == WebUpdates::STATE_OK)
     {

@@ -147,7 +147,7 @@ void Project::Set()
                 set = node;
         if (!set)
         {
-            UserLog::uLog(UL_ERROR, "Wrong project file: it holds no project settings.");
+            UserLog::uLog(UL_ERROR, "Wrong project file " + m_path + ": it holds no project settings.");
             return;
         }
     }

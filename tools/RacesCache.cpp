@@ -4,14 +4,13 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
-#include "common/TextChars.h"
 #include "config/SettingsText.h"
 
 #include <wx/arrstr.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
+#include <wx/mstream.h>
 
 #include <map>
 #include <utility>
@@ -41,10 +40,9 @@ void RacesCache::initConfig()
     std::vector<std::pair<wxString, wxString>> groups(1); // (name, lines); the first holds what precedes any
     std::map<wxString, size_t> known;
     size_t current = 0;
-    // Bytes the UTF-8 writer could not encode again (a code point above U+10FFFF) would trip the library's
-    // assertion when the text is handed on: such a cache is read as ISO-8859-1, as the settings files are.
-    wxString whole = SettingsText::isUtf8(bytes) ? TextChars::fromUtf8(bytes.data(), bytes.size())
-                                                 : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    // Bytes that are no UTF-8 keep their bytes, as in the settings files: the entries around them are read
+    // as they are and saved back byte for byte.
+    wxString whole = SettingsText::decode(bytes);
     // The library ends a line at a carriage return too.
     whole.Replace("\r\n", "\n");
     whole.Replace("\r", "\n");
@@ -101,19 +99,27 @@ void RacesCache::initConfig()
     for (size_t i = 1; i < groups.size(); ++i)
         text << "[" << groups[i].first << "]\n" << groups[i].second;
     QuietWxLog quiet;
-    wxStringInputStream in(text);
-    m_config = std::make_unique<wxFileConfig>(in);
+    const std::string merged = SettingsText::encode(text);
+    wxMemoryInputStream in(merged.data(), merged.size());
+    m_config = std::make_unique<wxFileConfig>(in, SettingsText::conversion());
 }
 
 bool RacesCache::save(wxString* error)
 {
     if (!m_config)
         return true;
-    wxStringOutputStream out;
-    m_config->Save(out);
-    const wxScopedCharBuffer utf8 = out.GetString().utf8_str();
+    wxMemoryOutputStream out;
     wxString reason;
-    if (AtomicFile::write(getConfigFilePath(), std::string(utf8.data(), utf8.length()), &reason))
+    std::string bytes;
+    if (!m_config->Save(out, SettingsText::conversion()))
+        reason = "the races could not be written out";
+    else
+    {
+        bytes.resize(out.GetLength());
+        if (!bytes.empty())
+            out.CopyTo(&bytes[0], bytes.size());
+    }
+    if (reason.empty() && AtomicFile::write(getConfigFilePath(), bytes, &reason))
         return true;
     Logger::log(LOG_ERROR, "RacesCache::save() " + reason);
     if (error)

@@ -257,6 +257,7 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
     {
         result.error = "the proxy port " + desc.m_proxyPortUnread +
                        " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\")";
+        result.settingRefused = true;
         return result;
     }
     if (desc.m_useProxy && (desc.m_proxyPort < -1 || desc.m_proxyPort > 65535))
@@ -265,6 +266,7 @@ HttpResult HttpClient::transfer(const URLDesc& desc, FILE* file, const std::vect
             wxString::Format("the proxy port %d is not a port from 0 to 65535 (Preferences > Network, "
                              "\"Proxy port\")",
                              desc.m_proxyPort);
+        result.settingRefused = true;
         return result;
     }
     CURL* curl = curl_easy_init();

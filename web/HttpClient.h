@@ -72,6 +72,9 @@ struct HttpResult
     /// The server's certificate was not trusted (unknown issuer, self-signed, another name, expired):
     /// nothing was sent or received. `error` then names the host.
     bool certificateRefused = false;
+    /// A setting of the user's stopped the transfer before anything was sent (a proxy port that is no
+    /// port): `error` names the setting and where it is set.
+    bool settingRefused = false;
     /// libcurl's reason when the transfer did not complete.
     wxString error;
 };

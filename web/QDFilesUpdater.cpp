@@ -211,7 +211,7 @@ bool QDFilesUpdater::processList()
         return false;
     if (result.complete && result.status >= 200 && result.status <= 299)
         post(UPD_LIST_RECEIVED, TextChars::fromUtf8(result.body.data(), result.body.size()));
-    else if (result.certificateRefused)
+    else if (result.certificateRefused || result.settingRefused)
         post(UPD_LIST_REFUSED, result.error);
     else
         post(UPD_LIST_FAILED, failureText(result.status, result.complete ? wxString() : result.error));
@@ -312,7 +312,8 @@ void QDFilesUpdater::onEvent(GeneralEvent& event)
         if (!m_checkTimer.IsRunning())
             return;
         m_checkTimer.Stop();
-        // Trying again meets the same certificate: what to check is the server or the trusted CAs.
+        // Trying again meets the same certificate (or setting): what to check is the server or the trusted
+        // CAs, or the setting named.
         Logger::log(LOG_ERROR, "File updater: " + text);
         m_ui->Notify(CAPTION, "The file list was not downloaded: " + text + ".", FLAGS_ERROR, 10000);
         m_isRunning = false;

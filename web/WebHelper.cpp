@@ -223,6 +223,10 @@ wxString WebUpdates::GetResponseStatusText(int state, const wxString& detail)
         return "Bad response header";
     case STATE_FAILED:
         return "The answer broke off or could not be saved.";
+    case STATE_SETTING_REFUSED:
+        if (detail.empty())
+            return "A setting stopped the transfer: nothing was sent.";
+        return detail.Left(1).Upper() + detail.Mid(1) + ": nothing was sent.";
     case STATE_NOT_SECURE:
         return "The server's address is plain http, which is refused here: an answer sent over http can be "
                "changed on its way. Give the server an https address.";
@@ -272,6 +276,12 @@ int WebUpdates::Fetch(HttpClient& client, const URLDesc& desc, bool saveToFolder
     {
         text = result.error;
         return STATE_CERTIFICATE_REFUSED;
+    }
+    // Neither the server nor the network is to blame: the user has to mend the setting.
+    if (result.settingRefused)
+    {
+        text = result.error;
+        return STATE_SETTING_REFUSED;
     }
     if (result.status == 0)
         return STATE_NO_RESPONSE;

@@ -74,7 +74,9 @@ public:
         /// The address is plain http where only https is taken; nothing was asked of the server.
         STATE_NOT_SECURE = 6,
         /// The server's certificate was not trusted; Fetch's text names the host and the reason.
-        STATE_CERTIFICATE_REFUSED = 7
+        STATE_CERTIFICATE_REFUSED = 7,
+        /// A setting of the user's stopped the transfer before anything was sent; Fetch's text names it.
+        STATE_SETTING_REFUSED = 8
     };
 
     /// The state told to the user; `detail` is the text Fetch gave with it (a refused certificate's host

@@ -1,7 +1,8 @@
 #include "comm/link/CommunicationLogger.h"
 
+#include "common/AtomicFile.h"
 #include "common/Logger.h"
-#include "common/TextChars.h"
+#include "config/SettingsText.h"
 
 #include <wx/filefn.h>
 
@@ -9,9 +10,13 @@ const int idLogTimer = wxNewId();
 
 bool CharactersTextFile::OnRead(const wxMBConv&)
 {
-    wxString text;
-    if (!TextChars::readUtf8File(GetName(), text))
+    // A byte that is no UTF-8 changes only itself: the earlier records are written back byte for byte.
+    std::string bytes;
+    if (!AtomicFile::readAll(GetName(), bytes, 64 << 20))
         return false;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    const wxString text = SettingsText::decode(bytes);
     size_t start = 0;
     while (start < text.length())
     {
@@ -46,7 +51,7 @@ CommunicationLogger::~CommunicationLogger()
     delete m_inner;
     Logger::log(LOG_MESSAGE, "CommunicationLogger DTOR");
     if (m_fileReady)
-        m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
+        m_textFile.Write(wxTextFileType_Dos, SettingsText::conversion());
 }
 
 wxString CommunicationLogger::render(const unsigned char* data, unsigned length)
@@ -96,12 +101,12 @@ void CommunicationLogger::close()
 {
     m_textFile.AddLine("[CLOSED]");
     if (m_fileReady)
-        m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
+        m_textFile.Write(wxTextFileType_Dos, SettingsText::conversion());
     m_inner->close();
 }
 
 void CommunicationLogger::OnTimer(wxTimerEvent&)
 {
     if (m_fileReady)
-        m_textFile.Write(wxTextFileType_Dos, wxConvUTF8);
+        m_textFile.Write(wxTextFileType_Dos, SettingsText::conversion());
 }

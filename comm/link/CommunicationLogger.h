@@ -11,8 +11,8 @@
 /// The timer id of the decorator's periodic write (taken at start-up).
 extern const int idLogTimer;
 
-/// A text file whose lines are read as UTF-8 with every code that is no character as U+FFFD: an earlier
-/// record holding such bytes is still appended to, not left unread.
+/// A text file whose lines are read as the settings files are (see SettingsText): an earlier record holding
+/// bytes that are no UTF-8 is still appended to, not left unread, and written back byte for byte.
 class CharactersTextFile : public wxTextFile
 {
 protected:

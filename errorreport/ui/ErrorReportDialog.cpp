@@ -791,6 +791,16 @@ void ErrorReportDialog::onUploadEvent(ProgressEvent& event)
     setProgress(0);
     m_currentJob = nullptr;
     updateJobButtons();
+    // A setting that stopped the upload is told as that, not as a server that does not answer.
+    const wxString stoppedBy =
+        event.GetValue(ProgressEvent::KEY_STOPPED_BY, wxVariant(wxString())).GetString();
+    if (!stoppedBy.empty())
+    {
+        ErrorReportPrompter::get().box(
+            this, stoppedBy.Left(1).Upper() + stoppedBy.Mid(1) + ": nothing was sent.", bcLinkInfo(),
+            "Message", wxOK | wxICON_ERROR, MsgDlgExtraButtonsObjArray());
+        return;
+    }
     const wxString text = event.GetValue(ProgressEvent::KEY_RESULT_TEXT, wxVariant(wxString())).GetString();
     const std::string answer(text.utf8_str());
     const ReportUploadResult result = ReportUploadResult::Handle(answer, m_store, wxDateTime::Now());

@@ -140,7 +140,8 @@ void SessionPage::OnWebUpdater(GeneralEvent& event)
         return;
     }
     downloadFailed();
-    if (state == WebUpdates::STATE_NO_RESPONSE || state == WebUpdates::STATE_CERTIFICATE_REFUSED)
+    if (state == WebUpdates::STATE_NO_RESPONSE || state == WebUpdates::STATE_CERTIFICATE_REFUSED ||
+        state == WebUpdates::STATE_SETTING_REFUSED)
     {
         m_manualStatus->SetLabel(WebUpdates::GetResponseStatusText(state, event.GetString()));
         m_urlLine->SetLabel(m_updater->GetLink().m_host);

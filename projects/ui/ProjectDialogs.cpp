@@ -177,10 +177,14 @@ void ProjectChooserFrame::SelectProject()
     }
     const wxString path = m_list->GetItemText(row, 1);
     m_project = m_manager && !path.empty() ? m_manager->GetProjectByPath(path) : nullptr;
-    if (!m_project && m_manager && wxFileName::FileExists(path))
+    // Why the row is no project, with the file it names: the user has to find the file to mend it.
+    wxString why;
+    if (!m_project && m_manager && !path.empty())
     {
+        if (!wxFileName::FileExists(path))
+            why = path + ": there is no such file";
         // A project of the projects folder not loaded yet.
-        if (std::unique_ptr<Project> loaded = Project::Load(path))
+        else if (std::unique_ptr<Project> loaded = Project::Load(path, &why))
         {
             m_manager->InsertProject(std::move(loaded), static_cast<int>(m_manager->projects().size()));
             m_project = m_manager->GetProjectByPath(path);
@@ -189,7 +193,8 @@ void ProjectChooserFrame::SelectProject()
     if (m_project)
         EndModal(wxID_OK);
     else
-        ProjectMessage("Wrong project file", "Project error", wxOK | wxCENTRE, this);
+        ProjectMessage(why.empty() ? wxString("Wrong project file") : "Wrong project file " + why,
+                       "Project error", wxOK | wxCENTRE, this);
 }
 
 void ProjectChooserFrame::OnButton(wxCommandEvent& event)

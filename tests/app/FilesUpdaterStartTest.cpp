@@ -114,3 +114,35 @@ TEST_F(MainFrameStart, AnUntrustedCertificateOfTheUpdateServerIsToldWithItsHost)
         30000));
     EXPECT_FALSE(wxFileName::FileExists(DirHelper::GetPath(DH_CONFIG, true) + "filesupdate.cfg"));
 }
+
+// Update ini files from web with a proxy port setting that is no port: the setting is told, not a server that
+// does not answer ("Downloading the file list from the server is failed").
+TEST_F(MainFrameStart, AProxyPortThatIsNoPortIsToldAsTheSettingByTheFilesUpdate)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    server.writeWorkFile("files/list.txt", (server.secureBase() + "/files/|T1\n").ToStdString());
+    MainFrame* frame = startWith("comm_enabled=0\nport=" + temp.file("none") +
+                                     "\n[webservice]\nbaseserver=" + server.secureBase() +
+                                     "/files\ninihandler=list.txt\nca_file=" + server.caFile() + "\n",
+                                 {"-triggerlog"});
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(runEventLoopUntil([] { return !QDFilesUpdater::m_isRunning; }, 30000));
+    QDPreferences::Scope preferences;
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+    QDPreferences::SetValue("/web/proxy_port", wxString("8080x"));
+    wxCommandEvent menu(wxEVT_MENU, idQDFilesUpdateManually);
+    frame->ProcessWindowEvent(menu);
+    const wxString told =
+        "The file list was not downloaded: the proxy port 8080x is not a port from 0 to 65535 "
+        "(Preferences > Network, \"Proxy port\").";
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const wxString& message : InfoWindow::ActiveMessages())
+                if (message == told)
+                    return true;
+            return false;
+        },
+        30000));
+}

@@ -183,3 +183,27 @@ TEST(CommunicationLogger, RecordsReadsAndWrites)
     EXPECT_EQ(lines[2], "[W] - A<01>");
     EXPECT_EQ(lines[4], "[CLOSED]");
 }
+
+// An earlier traffic log holding bytes that are no UTF-8 is appended to, and its records are written back
+// byte for byte with the correct "café" among them: a stray byte left the whole log unopened (nothing more
+// was recorded), and a code beyond U+10FFFF was written back as U+FFFD.
+TEST(CommunicationLogger, AnEarlierLogWithBytesThatAreNoUtf8IsAppendedToAndKeptByteForByte)
+{
+    for (const std::string bad : {"\xFF", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC3"})
+    {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        TempDir dir;
+        const std::string before = "[R] - caf\xC3\xA9\r\n\r\n[W] - a" + bad + "z\r\n\r\n[CLOSED]\r\n";
+        const wxString path = dir.write("decorator.log", before);
+        auto* inner = new RecordingTransport;
+        {
+            CommunicationLogger logger(inner, path);
+            const Bytes request = {'B'};
+            EXPECT_EQ(logger.SendString(request.data(), 1), 1);
+            logger.close();
+        }
+        const std::string after = TempDir::read(path);
+        EXPECT_EQ(after.substr(0, before.size()), before);
+        EXPECT_EQ(after.substr(std::min(before.size(), after.size())), "[W] - B\r\n\r\n[CLOSED]\r\n");
+    }
+}

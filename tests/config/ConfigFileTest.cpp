@@ -1,5 +1,6 @@
 #include "config/ConfigFile.h"
 #include "common/AtomicFile.h"
+#include "common/TextChars.h"
 #include "config/ConfigHashHelper.h"
 #include "tests/config/ConfigTestSupport.h"
 
@@ -240,10 +241,11 @@ TEST(ConfigFile, BytesThatAreNoUtf8LoseNoEntryThroughASave)
         const char* value;    // bytes of the value of "b"
         const char* expected; // what "b" reads as, in UTF-8
     } cases[] = {
-        {"Latin-1 letter", "caf\xE9", "caf\xC3\xA9"},
-        {"byte 0xFF", "\xFF", "\xC3\xBF"},
-        {"four bytes above U+10FFFF", "\xF4\xA4\x9C\x90x", "\xC3\xB4\xC2\xA4\xC2\x9C\xC2\x90x"},
-        {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"Latin-1 letter", "caf\xE9", "caf\xEF\xBF\xBD"},
+        {"byte 0xFF", "\xFF", "\xEF\xBF\xBD"},
+        {"four bytes above U+10FFFF", "\xF4\xA4\x9C\x90x",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
+        {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"UTF-8 as it should be", "caf\xC3\xA9", "caf\xC3\xA9"},
     };
     for (const Case& c : cases)
@@ -262,6 +264,63 @@ TEST(ConfigFile, BytesThatAreNoUtf8LoseNoEntryThroughASave)
         EXPECT_EQ(again.read("port", wxString()), "COM4");
         EXPECT_EQ(again.read("b", wxString()), wxString::FromUTF8(c.expected));
         EXPECT_EQ(again.read("/communication/serial/baudrate", 0L), 38400);
+    }
+}
+
+// A run of bytes that is no UTF-8 in one entry of a settings file changes only itself: the file read and
+// saved back with every value handed back as it was read keeps every byte, the run too, and a correct
+// "/home/j\u00fcrgen" beside it is read as it is (read as ISO-8859-1, it was saved back as
+// "j\u00c3\u00bcrgen").
+TEST(ConfigFile, AValidEntryBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
+{
+    for (const std::string bad : {"\xFF", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xE9", "\xC3", "\xC0\xAF"})
+    {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        TempDir dir;
+        const std::string body = "port=COM3\nviewer=/home/j\xC3\xBCrgen/viewer\nb=a" + bad +
+                                 "z\n; m\xC3\xBCnchen\n[communication/serial]\nbaudrate=38400\n";
+        const wxString path = dir.write("v7azu.cfg", body);
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read("viewer", wxString()), wxString::FromUTF8("/home/j\xC3\xBCrgen/viewer"));
+            const std::string b = "a" + bad + "z";
+            EXPECT_EQ(cfg.read("b", wxString()), TextChars::fromUtf8Replacing(b.data(), b.size()));
+            for (const char* key : {"viewer", "b"})
+                cfg.write(key, cfg.read(key, wxString()));
+            EXPECT_TRUE(cfg.saveValue("/communication/serial", "baudrate",
+                                      cfg.getValue("/communication/serial", "baudrate", wxString())));
+            cfg.write("port", wxString("COM4"));
+            ASSERT_TRUE(cfg.save());
+        }
+        std::string expected = body;
+        expected.replace(0, 9, "port=COM4");
+        EXPECT_EQ(TempDir::read(path), expected);
+    }
+}
+
+// A long file read and saved back whole: a character wherever it falls (across any buffer's end the reader
+// may read in) reads as itself beside a byte that is no UTF-8, and every byte comes back.
+TEST(ConfigFile, ALongFileBesideBytesThatAreNoUtf8IsReadWholeAndSavedBackByteForByte)
+{
+    for (size_t pad : {1000u, 1017u, 1018u, 1019u, 1020u, 4090u, 4091u, 4092u, 70000u})
+    {
+        SCOPED_TRACE(pad);
+        TempDir dir;
+        const std::string body = "pad=" + std::string(pad, 'x') +
+                                 "\nviewer=/home/j\xC3\xBCrgen/v\xE2\x82\xAC\xF0\x9F\x98\x80" +
+                                 std::string(pad % 7, 'y') + "\nb=a\xFFz\nport=COM3\n";
+        const wxString path = dir.write("v7azu.cfg", body);
+        {
+            ConfigFile cfg(path);
+            EXPECT_EQ(cfg.read("viewer", wxString()),
+                      wxString::FromUTF8("/home/j\xC3\xBCrgen/v\xE2\x82\xAC\xF0\x9F\x98\x80") +
+                          wxString('y', pad % 7));
+            cfg.write("port", wxString("COM4"));
+            ASSERT_TRUE(cfg.save());
+        }
+        std::string expected = body;
+        expected.replace(expected.find("port=COM3"), 9, "port=COM4");
+        EXPECT_EQ(TempDir::read(path), expected);
     }
 }
 

@@ -1,11 +1,14 @@
 #include "common/AtomicFile.h"
+#include "common/TextChars.h"
 #include "config/QDPreferences.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <thread>
 
@@ -79,6 +82,35 @@ TEST(QDPreferences, StoredTextsParseStrictly)
     EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_zoom", 9.0), 9.0);
     EXPECT_EQ(QDPreferences::GetValue("/web/multicast_host"), "$HOST");
     EXPECT_EQ(QDPreferences::GetValue("/GENERAL/MAXBACKUPED"), "12 ");
+}
+
+// A stored number that is no whole number ("12x", which the dialog showed as 12) stands for the default, and
+// the log tells so once per setting; the dialog marks it beside its field.
+TEST(QDPreferences, AStoredTextThatIsNoNumberIsToldOnceAndStandsForTheDefault)
+{
+    PreferencesFixture f;
+    f.useFixtureDescriptor();
+    f.folders.temp().write(
+        "config/qdsettings.ini",
+        "[general]\nmaxbackuped=12x\n[gauges]\nmaps_latitude=47.25N\n[web]\nproxy_port=8080\n");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 20L), 20);
+        EXPECT_DOUBLE_EQ(QDPreferences::GetValueDouble("/gauges/maps_latitude", 1.5), 1.5);
+        EXPECT_EQ(QDPreferences::GetValueLong("/web/proxy_port", 0L), 8080);
+    }
+    EXPECT_EQ(
+        log.count("QDPreferences: maxbackuped=12x in qdsettings.ini is not a whole number; the default is "
+                  "used"),
+        1)
+        << log.text();
+    EXPECT_EQ(
+        log.count("QDPreferences: maps_latitude=47.25N in qdsettings.ini is not a number; the default is "
+                  "used"),
+        1)
+        << log.text();
+    EXPECT_EQ(log.count("proxy_port"), 0) << log.text();
 }
 
 // A port line reads as its number with blanks around it, as every other number of the settings does: a
@@ -157,7 +189,7 @@ TEST(QDPreferences, BytesThatAreNoUtf8LoseNoEntryThroughASave)
         f.folders.temp().write("config/qdsettings.ini", std::string("[general]\nmaxbackuped=7\nnote=") +
                                                             value + "\n[web]\nproxy_port=8080\n");
         const wxString read = QDPreferences::GetValue("/general/note");
-        EXPECT_EQ(read, wxString(value, wxConvISO8859_1));
+        EXPECT_EQ(read, TextChars::fromUtf8Replacing(value, strlen(value)));
         QDPreferences::SetValue("/general/maxbackuped", 9L);
         ASSERT_TRUE(QDPreferences::Save());
 
@@ -166,6 +198,63 @@ TEST(QDPreferences, BytesThatAreNoUtf8LoseNoEntryThroughASave)
         EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 0L), 9);
         EXPECT_EQ(QDPreferences::GetValue("/general/note"), read);
         EXPECT_EQ(QDPreferences::GetValueLong("/web/proxy_port", 0L), 8080);
+    }
+}
+
+// A run of bytes that is no UTF-8 in one entry of "qdsettings.ini" changes only itself: every other entry
+// (a correct "/home/j\u00fcrgen" among them) reads as it is, and the preferences handed back untouched, as
+// the dialog's OK does, save every byte back as it was, the damaged run too; a mark in front is left out as
+// before. Read as ISO-8859-1 the whole file, "j\u00fcrgen" came back as "j\u00c3\u00bcrgen" in every later
+// save.
+TEST(QDPreferences, AValidEntryBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
+{
+    const std::string viewer = "/home/j\xC3\xBCrgen/viewer";
+    const struct
+    {
+        const char* what;
+        std::string bad; ///< the damaged run in "note"
+        bool mark;       ///< a UTF-8 byte order mark in front
+    } cases[] = {
+        {"byte FF", "\xFF", false},
+        {"a code beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a lone surrogate", "\xED\xA0\x80", false},
+        {"a Latin-1 letter", "\xE9", false},
+        {"a character cut at the end of the line", "\xC3", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"byte FF behind a byte order mark", "\xFF", true},
+        {"a lone surrogate behind a byte order mark", "\xED\xA0\x80", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PreferencesFixture f;
+        const std::string body =
+            "; j\xC3\xBCrgen's\n[general]\nextlogviewer=" + viewer + "\nnote=a" + c.bad +
+            "z\nmaxbackuped=7\n[web]\nproxy_host=m\xC3\xBCnchen.proxy\nproxy_port=8080\n";
+        f.folders.temp().write("config/qdsettings.ini", (c.mark ? "\xEF\xBB\xBF" : "") + body);
+        EXPECT_EQ(QDPreferences::GetValue("/general/extlogviewer"), wxString::FromUTF8(viewer));
+        EXPECT_EQ(QDPreferences::GetValue("/web/proxy_host"), wxString::FromUTF8("m\xC3\xBCnchen.proxy"));
+        const std::string note = "a" + c.bad + "z";
+        EXPECT_EQ(QDPreferences::GetValue("/general/note"),
+                  TextChars::fromUtf8Replacing(note.data(), note.size()));
+        // Every entry handed back as it was shown, one changed.
+        for (const char* key :
+             {"/general/extlogviewer", "/general/note", "/web/proxy_host", "/web/proxy_port"})
+            QDPreferences::SetValue(key, QDPreferences::GetValue(key));
+        QDPreferences::SetValue("/general/maxbackuped", 9L);
+        ASSERT_TRUE(QDPreferences::Save());
+        std::string expected = body;
+        expected.replace(expected.find("maxbackuped=7"), 13, "maxbackuped=9");
+        EXPECT_EQ(f.ini(), expected);
+
+        // A damaged entry the user types anew is saved as typed; the others keep their bytes.
+        QDPreferences::Scope fresh(
+            std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
+        EXPECT_EQ(QDPreferences::GetValue("/general/extlogviewer"), wxString::FromUTF8(viewer));
+        QDPreferences::SetValue("/general/note", wxString::FromUTF8("caf\xC3\xA9"));
+        ASSERT_TRUE(QDPreferences::Save());
+        expected.replace(expected.find("note=a"), note.size() + 5, "note=caf\xC3\xA9");
+        EXPECT_EQ(f.ini(), expected);
     }
 }
 
@@ -198,11 +287,11 @@ TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
     } cases[] = {
         {"UTF-8", "\xEF\xBB\xBF" + head + "caf\xC3\xA9" + tail, true, wxString::FromUTF8("caf\xC3\xA9")},
         {"UTF-8 mark, a code beyond U+10FFFF", "\xEF\xBB\xBF" + head + "a\xF4\x90\x80\x80z" + tail, true,
-         wxString("a\xF4\x90\x80\x80z", wxConvISO8859_1)},
+         TextChars::fromUtf8Replacing("a\xF4\x90\x80\x80z", 6)},
         {"UTF-8 mark, a lone surrogate", "\xEF\xBB\xBF" + head + "a\xED\xA0\x80z" + tail, true,
-         wxString("a\xED\xA0\x80z", wxConvISO8859_1)},
+         TextChars::fromUtf8Replacing("a\xED\xA0\x80z", 5)},
         {"UTF-8 mark, a byte that is no UTF-8", "\xEF\xBB\xBF" + head + "caf\xE9" + tail, true,
-         wxString("caf\xE9", wxConvISO8859_1)},
+         TextChars::fromUtf8Replacing("caf\xE9", 4)},
         {"UTF-16LE", "\xFF\xFE" + u16 + wide("z" + tail, 2, false), true, "az"},
         {"UTF-16BE", "\xFE\xFF" + u16be + wide("z" + tail, 2, true), true, "az"},
         {"UTF-16LE, a lone surrogate",

@@ -413,3 +413,25 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoGuiReadWhileItWaits)
     EXPECT_NE(f.ini().find(QDPreferences::PROTECTED_MARKER), std::string::npos) << f.ini();
     QDPreferences::SetSecretListener(nullptr);
 }
+
+// A secrets file holding a byte that is no UTF-8 (a hand edit) changes only its own line: the other secrets
+// are read, and a store writes every line back byte for byte. The whole file was unreadable: the proxy
+// password could be neither read nor stored.
+TEST(FileSecrets, ALineWithBytesThatAreNoUtf8ChangesOnlyItself)
+{
+    for (const std::string bad : {"\xFF", "\xF4\x90\x80\x80", "\xED\xA0\x80"})
+    {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        TempDir dir;
+        // "p\u00e4ss" in hex, as the store writes it.
+        const std::string before = "/web/proxy_pass=70c3a47373\nother" + bad + "=41\n";
+        dir.write("QuorDesk/secrets", before);
+        FileSecretProtector secrets(dir.file("QuorDesk"));
+        wxString secret;
+        ASSERT_TRUE(secrets.load("/web/proxy_pass", secret));
+        EXPECT_EQ(secret, wxString::FromUTF8("p\xC3\xA4ss"));
+        ASSERT_TRUE(secrets.store("/web/x", "y"));
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
+                  "/web/proxy_pass=70c3a47373\n/web/x=79\nother" + bad + "=41\n");
+    }
+}

@@ -6,6 +6,7 @@
 #include "canvas/bcCheckBox.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcParentPanel.h"
+#include "config/QDPreferences.h"
 #include "tests/errorreport_ui/ErrorReportUiSupport.h"
 #include "tests/support/EventLoop.h"
 
@@ -286,6 +287,27 @@ TEST(ErrorReportDialog, AnswersThatAreNoAcceptanceShowTheirMessageAndStoreNothin
         // The package stays, so it can be sent again.
         EXPECT_FALSE(open.dialog.CurrentPackage().empty());
     }
+}
+
+// A proxy port setting that is no port stops the upload before anything is sent: the box names the setting,
+// not a server that does not answer ("The server is not responding.").
+TEST(ErrorReportDialog, AProxyPortThatIsNoPortIsToldAsTheSetting)
+{
+    ReportWorld world;
+    ScriptedPrompter prompter;
+    QDPreferences::SetValue("/web/proxy_enabled", 1L);
+    QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+    QDPreferences::SetValue("/web/proxy_port", wxString("8080x"));
+    OpenDialog open(1, &world.store);
+    open.build();
+    open.dialog.Click(ErrorReportDialog::ID_CREATE_SEND);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return prompter.messages.size() == 1 && !open.dialog.IsBusy(); }, 30000));
+    EXPECT_EQ(prompter.messages[0],
+              "The proxy port 8080x is not a port from 0 to 65535 (Preferences > Network, "
+              "\"Proxy port\"): nothing was sent.");
+    EXPECT_FALSE(wxFileName::FileExists(world.server.workFile("received.zip")));
+    EXPECT_FALSE(open.dialog.CurrentPackage().empty());
 }
 
 TEST(ErrorReportDialog, AnEarlierPackageIsSentAgainAndAMissingOneIsNot)

@@ -275,6 +275,35 @@ TEST(WebServiceJobs, FailuresOfTransportAndStorage)
     }
 }
 
+// A proxy port setting that is no port stops the job before anything is sent, and what the user reads names
+// the setting and where it is set: it was told as "No response from the server. Maybe you are not connected
+// to the internet", which sent the user after the network.
+TEST(WebServiceJobs, AProxyPortThatIsNoPortIsToldAsTheSettingNotTheServer)
+{
+    WebTestServer server;
+    ASSERT_TRUE(server.ok());
+    for (const char* port : {"8080x", "70000", "eighty"})
+    {
+        SCOPED_TRACE(port);
+        WebTestSettings settings;
+        settings.writeConfigFile("k7update.ini",
+                                 "bootloader=" + std::string(server.secureBase().utf8_str()) + "/hex\n");
+        QDPreferences::SetValue("/web/proxy_enabled", 1L);
+        QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+        QDPreferences::SetValue("/web/proxy_port", wxString(port));
+        ResultRecorder recorder;
+        BootloaderWebUpdater boot(&recorder, settings.folder(), 3);
+        boot.Request(wxVariantHash());
+        ASSERT_TRUE(recorder.waitForOne());
+        EXPECT_EQ(recorder.results[0].state, WebUpdates::STATE_SETTING_REFUSED);
+        EXPECT_EQ(
+            WebUpdates::GetResponseStatusText(recorder.results[0].state, recorder.results[0].text),
+            wxString("The proxy port ") + port +
+                " is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\"): nothing was sent.");
+        EXPECT_EQ(0u, fileCount(settings.folder()));
+    }
+}
+
 TEST(WebServiceJobs, ThroughTheProxyOfThePreferences)
 {
     WebTestServer server;
@@ -394,6 +423,7 @@ TEST(ReleaseCheck, AgainstTheService)
         bool posted;
         int state;
         const char* address;
+        const char* proxyPort = nullptr; ///< the proxy's port setting; null: no proxy
     } cases[] = {
         {base + "/release/new", false, true, 0, "https://example.org/s.zip"},
         {base + "/release/old", true, true, 0, ""},
@@ -404,12 +434,22 @@ TEST(ReleaseCheck, AgainstTheService)
         // The answer names the program to download: never fetched over plain http, nor redirected there.
         {plain + "/release/new", true, true, WebUpdates::STATE_NOT_SECURE, ""},
         {base + "/redirecthttp/release/new", true, true, 5, ""},
+        // A proxy port that is no port is told as the setting, not as a server that does not answer.
+        {base + "/release/new", true, true, WebUpdates::STATE_SETTING_REFUSED,
+         "the proxy port 8080x is not a port from 0 to 65535 (Preferences > Network, \"Proxy port\")",
+         "8080x"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.service + (c.report ? " from the menu" : " at start-up"));
         WebTestSettings settings(server.caFile());
         settings.setting("releaseserver", c.service);
+        if (c.proxyPort)
+        {
+            QDPreferences::SetValue("/web/proxy_enabled", 1L);
+            QDPreferences::SetValue("/web/proxy_host", "127.0.0.1");
+            QDPreferences::SetValue("/web/proxy_port", wxString(c.proxyPort));
+        }
         ResultRecorder recorder;
         ReleaseChecker checker(&recorder, 77, c.report);
         checker.Set(&recorder, 77, c.report);

@@ -640,6 +640,14 @@ TEST(PreferencesDialog, AStoredNumberBeyondItsRangeIsMarkedBesideItsField)
         {"General", "/general/maxbackuped", "5000", "1000", "5000 is not from 1 to 1000"},
         {"General", "/general/maxbackuped", "0", "1", "0 is not from 1 to 1000"},
         {"Network", "/web/multicast_port", "45454", "45454", ""},
+        // A text that is no whole number: the field shows the number it begins with, which no reader of
+        // the settings takes.
+        {"Network", "/web/proxy_port", "8080x", "8080", "8080x is not a whole number from 0 to 65535"},
+        {"Network", "/web/multicast_port", "45454 relay", "45454",
+         "45454 relay is not a whole number from 1 to 65535"},
+        {"General", "/general/maxbackuped", "12 backups", "12",
+         "12 backups is not a whole number from 1 to 1000"},
+        {"General", "/general/maxbackuped", " 12 ", "12", ""},
     };
     for (const Row& row : rows)
     {
@@ -656,6 +664,128 @@ TEST(PreferencesDialog, AStoredNumberBeyondItsRangeIsMarkedBesideItsField)
         EXPECT_EQ(field->GetTextValue(), row.shown);
         EXPECT_EQ(markBeside(field), row.mark);
         p.dialog->Hide();
+    }
+}
+
+// A number setting whose stored text is no whole number ("proxy_port=8080x", a check box's "1x"): the field
+// shows what it can and the mark beside it names the text; OK refuses it by the setting's name and saves
+// nothing, until the user set the field. OK rewrote "8080x" as "8080" without a word, and a check box's
+// "1x" as "1" where the program itself read the default.
+TEST(PreferencesDialog, PointerAStoredNumberThatIsNoWholeNumberIsMarkedAndRefusedUntilSet)
+{
+    struct Row
+    {
+        const char* panel;
+        const char* key;
+        const char* stored;
+        const char* refused; ///< OK's words after the field's label
+        const char* label;
+        const char* other; ///< a field of the same page the keyboard goes to
+    } rows[] = {
+        {"Network", "/web/proxy_port", "8080x", "8080x is not a whole number from 0 to 65535", "Proxy port",
+         "/web/proxy_host"},
+        {"Network", "/web/multicast_port", "0x1F90", "0x1F90 is not a whole number from 1 to 65535",
+         "Relay port", "/web/multicast_host"},
+        {"General", "/general/maxbackuped", "12abc", "12abc is not a whole number from 1 to 1000",
+         "Backups kept", "/general/backuponburn"},
+        {"General", "/general/exitquestion", "1x", "1x is not a whole number", "Ask before exiting QuorDesk",
+         "/general/backuponburn"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.stored);
+        Prefs p(TempDir::read(QUOR_SOURCE_DIR "/resources/config/preferences.xml"));
+        QDPreferences::SetValue(row.key, wxString(row.stored));
+        p.build(row.panel);
+        ASSERT_TRUE(p.built);
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        wxWindow* field = p.dialog->FindItem(row.key);
+        ASSERT_NE(field, nullptr);
+        p.dialog->CallAfter([&] {
+            EndsTheDialog ends{p.dialog};
+            ASSERT_TRUE(runEventLoopUntil([&] { return field->IsShownOnScreen(); }, 20000));
+            p.dialog->Layout();
+            EXPECT_EQ(markBeside(field), row.refused);
+            p.press(QDPreferencesDialog::ID_OK);
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            EXPECT_EQ(presenter.errors[0], wxString("Preferences|") + row.label + ": " + row.refused +
+                                               ".\n\nNothing has been saved.");
+            EXPECT_TRUE(p.dialog->IsShown());
+            EXPECT_EQ(QDPreferences::GetValue(row.key), row.stored);
+            EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
+            // Set by the user, the field is taken.
+            if (auto* box = dynamic_cast<wxCheckBox*>(field))
+            {
+                box->SetValue(true);
+                wxCommandEvent clicked(wxEVT_CHECKBOX, box->GetId());
+                clicked.SetEventObject(box);
+                clicked.SetInt(1);
+                box->GetEventHandler()->ProcessEvent(clicked);
+            }
+            else
+                ASSERT_NO_FATAL_FAILURE(typeThenLeave(static_cast<wxSpinCtrl*>(field),
+                                                      p.dialog->FindItem(row.other), "12", "12"));
+            EXPECT_TRUE(runEventLoopUntil([&] { return markBeside(field).empty(); }, 5000))
+                << "the mark says \"" << markBeside(field) << "\"";
+            presenter.errors.clear();
+            p.press(QDPreferencesDialog::ID_OK);
+        });
+        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        EXPECT_TRUE(presenter.errors.empty());
+        const std::string key = wxString(row.key).AfterLast('/').ToStdString();
+        EXPECT_NE(p.ini().find(key + "=" + (dynamic_cast<wxCheckBox*>(field) ? "1" : "12")),
+                  std::string::npos)
+            << p.ini();
+    }
+}
+
+// A slider cannot show a stored text that is no whole number or lies beyond its ends: the mark beside it
+// names the text and OK refuses it, until the user moves the slider. OK saved the position the text began
+// with ("7 steps" as 7) or the nearest end, without a word.
+TEST(PreferencesDialog, AStoredSliderTextItCannotShowIsMarkedAndRefusedUntilMoved)
+{
+    const struct
+    {
+        const char* stored;
+        const char* refused;
+    } rows[] = {
+        {"7 steps", "7 steps is not a whole number from 0 to 10"},
+        {"12", "12 is not from 0 to 10"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.stored);
+        Prefs p(fixture());
+        QDPreferences::SetValue("/general/volume", wxString(row.stored));
+        p.build("general");
+        ASSERT_TRUE(p.built);
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        auto* slider = dynamic_cast<wxSlider*>(p.dialog->FindItem("/general/volume"));
+        ASSERT_NE(slider, nullptr);
+        p.dialog->CallAfter([&] {
+            EndsTheDialog ends{p.dialog};
+            ASSERT_TRUE(runEventLoopUntil([&] { return slider->IsShownOnScreen(); }, 20000));
+            p.dialog->Layout();
+            EXPECT_EQ(markBeside(slider), row.refused);
+            p.press(QDPreferencesDialog::ID_OK);
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            EXPECT_EQ(presenter.errors[0],
+                      wxString("Preferences|volume: ") + row.refused + ".\n\nNothing has been saved.");
+            EXPECT_EQ(QDPreferences::GetValue("/general/volume"), row.stored);
+            slider->SetValue(3);
+            wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+            moved.SetEventObject(slider);
+            moved.SetInt(3);
+            slider->GetEventHandler()->ProcessEvent(moved);
+            EXPECT_TRUE(runEventLoopUntil([&] { return markBeside(slider).empty(); }, 5000));
+            presenter.errors.clear();
+            p.press(QDPreferencesDialog::ID_OK);
+        });
+        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        EXPECT_TRUE(presenter.errors.empty());
+        EXPECT_NE(p.ini().find("volume=3"), std::string::npos) << p.ini();
     }
 }
 

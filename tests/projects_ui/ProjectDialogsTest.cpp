@@ -16,7 +16,9 @@
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 const int kStuck = -99;
@@ -171,9 +173,60 @@ TEST_F(Chooser, ARowOfNoLoadedProjectIsToldAndTheChooserStaysOpen)
         // With no row at all there is nothing to load, and the box says so.
         EXPECT_EQ(messages.shown,
                   std::vector<wxString>{which == &manager
-                                            ? "Wrong project file|Project error"
+                                            ? "Wrong project file " + temp.file("gone.quorprj") +
+                                                  ": there is no such file|Project error"
                                             : "There is no project to load: make one with Tools > "
                                               "Projects > New project...|Choose project"});
+    }
+}
+
+// A project file of the projects folder that cannot be opened, its name holding bytes that are no UTF-8, is
+// refused by its name and the reason, with the line where the reader stopped; the file is left byte for
+// byte. "Wrong project file" alone named neither.
+TEST_F(Chooser, AProjectFileThatCannotBeOpenedIsRefusedByItsNameAndWhy)
+{
+    const std::string project = TempDir::read(temp.file("Alpha.quorprj"));
+    const struct
+    {
+        const char* what;
+        std::string name;  ///< the file name's bytes
+        std::string bytes; ///< what it holds
+        const char* why;   ///< the end of the box's text
+    } rows[] = {
+        {"a byte that is no UTF-8 in a value beside a correct one", "Gamma\xFF.quorprj",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuorDeskProjectFile>\n <ProjectSettings>\n"
+         "  <set name=\"M\xC3\xBCnchen\" comment=\"a\xFFz\" firmwareversion=\"1.2.3\"/>\n"
+         " </ProjectSettings>\n</QuorDeskProjectFile>\n",
+         "line 4"},
+        {"no XML", "Eps\xC3.quorprj", "not a project\n", "line 1"},
+        {"another root", "Zeta\xE9.quorprj", "<?xml version=\"1.0\"?>\n<Other/>\n",
+         "not \"QuorDeskProjectFile\""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TempDir saved;
+        DirHelper::Scope folders;
+        DirHelper::SetPath(DH_PROJECTS, saved.path());
+        saved.writeNamedBytes(row.name, row.bytes);
+        messages.shown.clear();
+        ProjectChooserFrame chooser(&manager, nullptr);
+        ASSERT_EQ(chooser.list()->GetItemCount(), 3);
+        const wxString path = chooser.list()->GetItemText(2, 1);
+        const int result = runModal(chooser, [&] {
+            chooser.SelectLine(0, false);
+            chooser.SelectLine(2, true);
+            click(&chooser, ProjectChooserFrame::idLoad);
+            click(&chooser, ProjectChooserFrame::idCancel);
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const wxString shown = messages.shown[0];
+        EXPECT_TRUE(shown.StartsWith("Wrong project file " + path + ":")) << shown;
+        EXPECT_NE(shown.Find(row.why), wxNOT_FOUND) << shown;
+        EXPECT_TRUE(shown.EndsWith("|Project error")) << shown;
+        std::ifstream in(std::string(saved.path().utf8_str()) + "/" + row.name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes);
     }
 }
 

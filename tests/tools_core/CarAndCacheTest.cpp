@@ -160,7 +160,7 @@ TEST(RacesCache, ADamagedFileReadsAsGearOneAndIsRewrittenOnSave)
 TEST(RacesCache, BytesTheTextWriterCannotEncodeAgainAreReadWithoutAnAssertion)
 {
     // Four bytes of a code point above U+10FFFF: read as UTF-8 they tripped the library's assertion when the
-    // text was handed on. Read as ISO-8859-1, every entry of the cache is kept.
+    // text was handed on. Kept as bytes, every entry of the cache is kept.
     SettingsRoot root("");
     root.temp.write("racesCache.cfg", "[a.csv]\n1=4\nc=\xf4\xa4\x90\x8bher\n2=3\n");
     RacesCache cache;
@@ -171,4 +171,25 @@ TEST(RacesCache, BytesTheTextWriterCannotEncodeAgainAreReadWithoutAnAssertion)
     RacesCache again;
     again.initConfig();
     EXPECT_EQ(again.getGearNumber("a.csv", 2), 3);
+}
+
+// A log named with a byte that is no UTF-8 changes only its own group: the gears of a log named in correct
+// UTF-8 beside it are found, and a save writes every byte of the cache back (read as ISO-8859-1, the whole
+// cache was, and "m\u00fcnchen.csv" came back as "m\u00c3\u00bcnchen.csv", its gears lost to its log).
+TEST(RacesCache, AValidGroupBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
+{
+    for (const std::string bad : {"\xFF", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xE9"})
+    {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        SettingsRoot root("");
+        const std::string body = "[m\xC3\xBCnchen.csv]\n1=4\n[alt" + bad + ".csv]\n2=3\n";
+        root.temp.write("racesCache.cfg", body);
+        RacesCache cache;
+        cache.initConfig();
+        EXPECT_EQ(cache.getGearNumber(wxString::FromUTF8("/logs/m\xC3\xBCnchen.csv"), 1), 4);
+        cache.setGearNumber(wxString::FromUTF8("/logs/m\xC3\xBCnchen.csv"), 1, 5);
+        ASSERT_TRUE(cache.save());
+        EXPECT_EQ(TempDir::read(RacesCache::getConfigFilePath()),
+                  "[m\xC3\xBCnchen.csv]\n1=5\n[alt" + bad + ".csv]\n2=3\n");
+    }
 }

@@ -87,7 +87,8 @@ TEST(WebHelper, StatusTextsAndProxyPreferences)
     EXPECT_TRUE(WebUpdates::GetResponseStatusText(7).Contains("certificate was refused"));
     EXPECT_EQ("The certificate of h:1 was refused (why).",
               WebUpdates::GetResponseStatusText(7, "the certificate of h:1 was refused (why)"));
-    EXPECT_TRUE(WebUpdates::GetResponseStatusText(8).empty());
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(8).EndsWith(": nothing was sent."));
+    EXPECT_TRUE(WebUpdates::GetResponseStatusText(9).empty());
 
     WebTestSettings settings;
     QDPreferences::SetValue("/web/proxy_host", "proxy.local");

@@ -185,6 +185,12 @@ bool ReleaseChecker::process()
         decision.state = WebUpdates::STATE_CERTIFICATE_REFUSED;
         decision.address = result.error;
     }
+    else if (result.settingRefused)
+    {
+        // The setting that stopped it, not the server or the network, is the reason to tell.
+        decision.state = WebUpdates::STATE_SETTING_REFUSED;
+        decision.address = result.error;
+    }
     else if (result.status == 0)
         decision.state = 1;
     else if (!result.complete)
