@@ -618,8 +618,6 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
         for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
         {
             const std::pair<int, int>& byte = giver.bytes[cell];
-            if (byte.first < 0)
-                continue;
             const auto placed = map.byByte.emplace(byte, &giver);
             const Giver& before = *placed.first->second;
             if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
@@ -1173,8 +1171,17 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         else if (given < static_cast<size_t>(std::max(symbol->m_shape[1], 1)))
             why = wxString::Format("the file gives %zu of the %d rows of table %s, which is not taken", given,
                                    std::max(symbol->m_shape[1], 1), name);
+        else if (!hasRpmKpaHeader(name) || getXAxis(*m_configData, name) == nullptr ||
+                 (getYAxis(*m_configData, name) == nullptr && name != "b" && name != "z" &&
+                  symbol->m_shape[1] > 1))
+            why = "table " + name + " is not taken: the file gives no axis of it to fit it by";
         else
-            why = "table " + name + " is not taken: the file gives no axes it can be fitted onto";
+        {
+            const QuorMatrix<unsigned char>* cells = m_configData->getTable(name);
+            why = wxString::Format("table %s is not taken: the file gives %u of its cells, and it is fitted "
+                                   "only when given its %u",
+                                   name, cells ? cells->size() : 0u, symbolSize(*symbol));
+        }
         m_leftOut.Add(line + why);
     }
 }

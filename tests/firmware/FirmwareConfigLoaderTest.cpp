@@ -564,6 +564,15 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          0,
          "",
          "b[0] (line 3): the file gives 1 of the 4 rows of table b, which is not taken"},
+        {"a map of four rows on an axis of other bins than its own",
+         own,
+         {"b[0]=" + hexRow(12, 1, 1), "b[1]=" + hexRow(12, 1, 1), "b[2]=" + hexRow(12, 1, 1),
+          "b[3]=" + hexRow(12, 1, 1), "b[r]=" + hexRow(12, 10, 10)},
+         0,
+         "",
+         "b[0] (line 3): table b is not taken: the file gives 48 of its cells, and it is fitted only when "
+         "given "
+         "its 64"},
         {"an axis without its map",
          own,
          {"j[k]=" + hexRow(16, 20, 10)},
@@ -577,7 +586,7 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
           "l[6]=" + hexRow(8, 1, 1), "l[7]=" + hexRow(8, 1, 1), "l[r]=" + hexRow(8, 10, 10)},
          0,
          "",
-         "l[0] (line 3): table l is not taken: the file gives no axes it can be fitted onto"},
+         "l[0] (line 3): table l is not taken: the file gives no axis of it to fit it by"},
         // A page the description has no byte of, without pages declared, is left to the image's bounds.
         {"a page the firmware lacks",
          own,
