@@ -528,7 +528,11 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
 // stays shown. Each of these lines used to be taken: a row one cell short was dropped whole under
 // "successful", a page line one byte short was written in part and the table said to keep its own, one a byte
 // long lost its last byte to the next line, a one-byte value given two cells kept the first, and another
-// firmware's or a headerless file's row of other cells was left out without a word.
+// firmware's or a headerless file's row of other cells was left out without a word. So are a line given
+// twice (of each kind; the later one was written and burnt under "successful"), a page line over a byte a
+// named value gives, and a page line on a page the ECU has not or past its page's bytes. A table letter the
+// firmware has no table of is told on the roads that take the file (its bytes reached nothing without a
+// word), and tabs between cells read as the spaces they stand for (they refused table lines only).
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
 {
     ASSERT_TRUE(startOnTheEcu());
