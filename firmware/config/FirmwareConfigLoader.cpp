@@ -602,12 +602,12 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
             continue;
         const Giver& before = *first.first->second;
         if (!giver.cells.empty() && !giver.bytes.empty())
-            fault(giver,
-                  wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
-                                   giver.bytes[0].first, giver.bytes[0].second, LineBytes::name(before)));
+            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
+                                          giver.bytes[0].first, giver.bytes[0].second,
+                                          LineBytes::name(before, giver.file)));
         else
             fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
-                                          giver.identity, LineBytes::name(before)));
+                                          giver.identity, LineBytes::name(before, giver.file)));
     }
     // A byte two lines give under other names: a value the header names inside a table line's row, two
     // names of one byte.
@@ -623,7 +623,7 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
             if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
                 continue;
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
-                                          byte.first, byte.second, LineBytes::name(before)));
+                                          byte.first, byte.second, LineBytes::name(before, giver.file)));
             break;
         }
     }
@@ -998,7 +998,8 @@ bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineByt
                                      "gives too",
                                      i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
                                      line.offset + static_cast<int>(i),
-                                     FirmwareConfigLoader::LineBytes::name(*named)));
+                                     FirmwareConfigLoader::LineBytes::name(
+                                         *named, line.file.empty() ? named->file : line.file)));
         return true;
     }
     return false;

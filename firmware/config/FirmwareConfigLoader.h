@@ -171,9 +171,11 @@ public:
             const auto it = byByte.find(std::make_pair(page, byte));
             return it == byByte.end() ? nullptr : it->second;
         }
-        static wxString name(const Giver& giver)
+        /// The line as a refusal of a line of `from` names it: by its file too when it is of another.
+        static wxString name(const Giver& giver, const wxString& from = wxString())
         {
-            return wxString::Format("%s \"%s\" (line %d)", giver.kind, giver.key, giver.line);
+            return wxString::Format("%s \"%s\" (line %d%s)", giver.kind, giver.key, giver.line,
+                                    from.empty() || from == giver.file ? wxString() : " of " + giver.file);
         }
     };
 

@@ -780,6 +780,27 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
     }
 }
 
+// Files read together are one configuration: a value the second gives again is refused on its line, and the
+// line before it is named with its own file. The second file's value was taken over the first's.
+TEST_F(LoaderFixture, AValueTwoFilesGiveIsRefusedNamingTheOtherFile)
+{
+    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    wxArrayString files;
+    files.Add(write(header + "rpm_limit=3C\n", "first.quorcfg"));
+    files.Add(write(header + "kpa_conf=22\nrpm_limit=3D\n", "second.quorcfg"));
+    ASSERT_TRUE(loader.parse(files)) << loader.getErrors().toString();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    EXPECT_FALSE(loader.load(&model));
+    EXPECT_EQ(0, model.getDirtyCount());
+    ASSERT_FALSE(loader.getErrors().kept().empty());
+    const ConfigReadError& error = loader.getErrors().kept().front();
+    EXPECT_EQ(files[1], error.m_file);
+    EXPECT_EQ(4, error.m_line);
+    EXPECT_TRUE(error.m_text.EndsWith("gives page 5 byte 0 again: value line \"rpm_limit\" (line 3 of " +
+                                      files[0] + ") gives it"))
+        << error.toString();
+}
+
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\nj[0]=01 02\nr[0]=0A 14\nk[0]=1E 28\n";
