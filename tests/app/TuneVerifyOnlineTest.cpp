@@ -733,7 +733,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         }
     };
     const auto ram = pages(false), flash = pages(true);
-    const size_t operations = ecu.memoryOps().size();
+    size_t operations = ecu.memoryOps().size();
     const auto noBoxSaysAWrite = [this](size_t from) {
         for (size_t i = from; i < firmware.texts.size(); ++i)
             for (const char* untrue : {"successful", "will be written", "written."})
@@ -758,6 +758,24 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                 EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
             }
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+            if (v.shape->outcome == Told)
+            {
+                // Config upload names it among what it does not upload, and writes none of the ECU's bytes
+                // other than they were.
+                before = firmware.texts.size();
+                chosen = v.path;
+                promptAnswer = ConnectedConfigAnswer::Upload;
+                const wxString uploaded = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+                EXPECT_FALSE(uploaded.Contains("successful")) << uploaded;
+                const wxString summary = firmware.box("Upload config", before);
+                EXPECT_TRUE(summary.Contains("Not uploaded:\n    " + v.shape->told +
+                                             wxString::Format("%d): ", v.line)))
+                    << summary;
+                EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+                EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
+                EXPECT_TRUE(pages(true) == flash) << "the ECU's flash changed";
+                operations = ecu.memoryOps().size();
+            }
             continue;
         }
         EXPECT_TRUE(verified.StartsWith("The configuration was not verified:\n" + told)) << verified;
