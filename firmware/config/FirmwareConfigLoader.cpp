@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -343,6 +344,7 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
     // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
     if (m_errors.total() > before)
         return false;
+    tellTablesNotTaken();
     if (!loadScalars(model))
         return false;
     loadTables(model);
@@ -371,7 +373,9 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
     for (const auto& page : pages)
         for (const auto& byte : page.second)
         {
-            if (byte.first >= model->getPageSize(page.first))
+            // The image holds no page past its last: a byte there would land on nothing.
+            if (page.first < 0 || page.first >= model->getPageCount() ||
+                byte.first >= model->getPageSize(page.first))
             {
                 m_leftOut.Add(wxString::Format("page %d byte %d: outside the page", page.first, byte.first));
                 continue;
@@ -502,27 +506,193 @@ bool FirmwareConfigLoader::linesFit()
     tableLinesFit();
     eepromAreaFits();
     valueLinesFit();
-    pageLinesFit();
+    LineBytes map;
+    mapLineBytes(map);
+    pageLinesFit(map);
     return m_errors.total() == before;
 }
 
-void FirmwareConfigLoader::tableLinesFit()
+namespace {
+using Giver = FirmwareConfigLoader::LineBytes::Giver;
+
+Giver giverOf(const wxString& kind, const wxString& key, const wxString& file, int line)
 {
-    const auto rowsOf = [this](const wxString& name) { return m_configData->getTableRows(name); };
-    const auto symbolOf = [this](const wxString& name) -> const Symbol* {
-        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
+    Giver giver;
+    giver.kind = kind;
+    giver.key = key;
+    giver.file = file;
+    giver.line = line;
+    return giver;
+}
+
+/// The rank of each file in the order its lines were first met; the files are read in that order.
+size_t fileRank(std::vector<wxString>& files, const wxString& file)
+{
+    const auto it = std::find(files.begin(), files.end(), file);
+    if (it != files.end())
+        return static_cast<size_t>(it - files.begin());
+    files.push_back(file);
+    return files.size() - 1;
+}
+
+/// A value line gives the one byte of the value its name places; a name the header has not places
+/// nothing (it is told as such when it is loaded), yet is given once all the same.
+void valueLineBytes(const SymbolTable& header, Giver& giver, const wxString& name)
+{
+    giver.identity = name;
+    const auto it = header.find(name);
+    const Symbol* symbol = it == header.end() ? nullptr : it->second;
+    if (symbol == nullptr || symbol->m_order != 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
+        return;
+    giver.bytes.emplace_back(symbol->m_pageNo, symbol->m_offset);
+    // Bit fields of one byte are each their own value.
+    if (symbol->m_bitLo != -1)
+        giver.group = wxString::Format("bits %d %d", symbol->m_pageNo, symbol->m_offset);
+}
+
+/// The bytes `count` cells from `begin` of `symbol`, none past its own.
+void symbolBytes(const Symbol& symbol, long begin, long count, Giver& giver)
+{
+    const long size = symbol.pageBytes();
+    for (long i = begin; i < begin + count && i < size && i < (1L << 20); ++i)
+        giver.bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
+}
+} // namespace
+
+void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
+{
+    std::vector<wxString> files;
+    const auto fileOf = [this](const wxString& file) {
+        return file.empty() ? m_configData->getFileName() : file;
+    };
+    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    {
+        Giver giver = giverOf("value line", line.key, fileOf(line.file), line.line);
+        giver.cells = line.cells;
+        valueLineBytes(m_headerSymbols, giver, line.name);
+        giver.order = {fileRank(files, giver.file), line.line};
+        map.lines.push_back(giver);
+    }
+    for (const FirmwareConfigData::TableLine& line : m_configData->getTableLines())
+    {
+        const wxString key = line.source.key.empty() ? line.name : line.source.key;
+        Giver giver = giverOf("table line", key, fileOf(line.source.file), line.source.line);
+        giver.identity = wxString::Format("row %X of table %s", line.row, line.name);
+        tableLineBytes(line, giver);
+        giver.order = {fileRank(files, giver.file), line.source.line};
+        map.lines.push_back(giver);
+    }
+    std::stable_sort(map.lines.begin(), map.lines.end(),
+                     [](const Giver& a, const Giver& b) { return a.order < b.order; });
+    const auto fault = [this](const Giver& giver, const wxString& text) {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, giver.file, giver.line, text);
+    };
+    // "cell 2 "AA" of table line "h[2]""; a line fitted as a whole is named whole.
+    const auto where = [](const Giver& giver, size_t cell) {
+        const wxString line = wxString::Format("%s \"%s\"", giver.kind, giver.key);
+        if (cell >= giver.cells.size())
+            return line;
+        return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cells[cell].Left(8)) + line;
+    };
+    // A value or a row given again: the later line would take it without a word over the earlier one.
+    std::map<wxString, const Giver*> named;
+    for (const Giver& giver : map.lines)
+    {
+        const auto first = named.emplace(giver.kind + ": " + giver.identity, &giver);
+        if (first.second)
+            continue;
+        const Giver& before = *first.first->second;
+        if (!giver.cells.empty() && !giver.bytes.empty())
+            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
+                                          giver.bytes[0].first, giver.bytes[0].second,
+                                          LineBytes::name(before, giver.file)));
+        else
+            fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
+                                          giver.identity, LineBytes::name(before, giver.file)));
+    }
+    // A byte two lines give under other names: a value the header names inside a table line's row, two
+    // names of one byte.
+    for (const Giver& giver : map.lines)
+    {
+        if (named.at(giver.kind + ": " + giver.identity) != &giver)
+            continue;
+        for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
+        {
+            const std::pair<int, int>& byte = giver.bytes[cell];
+            const auto placed = map.byByte.emplace(byte, &giver);
+            const Giver& before = *placed.first->second;
+            if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
+                continue;
+            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
+                                          byte.first, byte.second, LineBytes::name(before, giver.file)));
+            break;
+        }
+    }
+    pageLinesLand();
+}
+
+void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& line, Giver& giver)
+{
+    const TableRowBytes* rows = m_configData->getTableRows(line.name);
+    if (rows != nullptr && line.row < rows->size())
+        for (unsigned char byte : (*rows)[line.row])
+            giver.cells.Add(wxString::Format("%02X", static_cast<unsigned>(byte)));
+    const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(line.name) : nullptr;
+    if (symbol == nullptr || symbol->m_order == 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
+        return;
+    const long cells = static_cast<long>(line.cells);
+    if (line.name == "eeprom_area")
+    {
+        // The area's rows follow each other: a row begins where the rows before it end.
+        long at = 0;
+        for (unsigned r = 0; rows != nullptr && r < line.row && r < rows->size(); ++r)
+            at += static_cast<long>((*rows)[r].size());
+        symbolBytes(*symbol, at, cells, giver);
+        return;
+    }
+    // A map fitted onto the destination's axes by its own gives its whole map, whichever row, and its axis
+    // line the whole axis; each row is given once all the same.
+    const wxString map = isAxisOfMap(line.name) ? line.name.BeforeLast('_') : line.name;
+    const Symbol* mapSymbol = m_mtConfigData->getSymbol(map);
+    if (hasRpmKpaHeader(map) && !(mapSymbol != nullptr && isWide(*mapSymbol)))
+    {
+        giver.group = "table " + line.name;
+        symbolBytes(*symbol, 0, symbol->pageBytes(), giver);
+        giver.cells.Clear();
+        return;
+    }
+    // Every other table is laid out as the description has it: a row gives its own bytes.
+    const long rowBytes = static_cast<long>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+    if (static_cast<long>(line.row) < std::max(symbol->m_shape[1], 1))
+        symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), giver);
+}
+
+namespace {
+/// What the description and the file's other lines say a table line's row holds.
+struct TableShapes
+{
+    const FirmwareConfigData& data;
+    MTConfigData* description;
+
+    const TableRowBytes* rowsOf(const wxString& name) const { return data.getTableRows(name); }
+    const Symbol* symbolOf(const wxString& name) const
+    {
+        const Symbol* symbol = description ? description->getSymbol(name) : nullptr;
         return symbol != nullptr && symbol->m_order != 0 ? symbol : nullptr;
-    };
-    const auto descriptionRow = [](const Symbol& symbol) {
+    }
+    static size_t descriptionRow(const Symbol& symbol)
+    {
         return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
-    };
-    const auto descriptionRows = [](const Symbol& symbol) {
+    }
+    static size_t descriptionRows(const Symbol& symbol)
+    {
         return static_cast<size_t>(std::max(symbol.m_shape[1], 1));
-    };
+    }
     // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
     // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
     // not. 0 for a map no line named.
-    const auto mapColumns = [&](const wxString& map, size_t axis) -> size_t {
+    size_t mapColumns(const wxString& map, size_t axis) const
+    {
         std::map<size_t, size_t> lengths;
         for (const std::vector<unsigned char>& row : *rowsOf(map))
             if (!row.empty())
@@ -535,11 +705,12 @@ void FirmwareConfigLoader::tableLinesFit()
                 most = length.second;
             }
         return columns;
-    };
+    }
     // The cells a row of the file's table holds, and what holds that many; 0 where nothing says (a name
     // the destination has no table of). `rows` is the rows the table has, `whose` what has that many; 0
     // where nothing says.
-    const auto widthOf = [&](const wxString& name, wxString& what, size_t& rows, wxString& whose) -> size_t {
+    size_t widthOf(const wxString& name, wxString& what, size_t& rows, wxString& whose) const
+    {
         rows = 0;
         const Symbol* symbol = symbolOf(name);
         // Wide tables are taken only as the description has them, whichever firmware wrote the file.
@@ -552,10 +723,10 @@ void FirmwareConfigLoader::tableLinesFit()
         // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
         // another firmware's sizes): its rows are as wide as each other and as the file's axis, and the map
         // says how many bins its axes have.
-        if (hasRpmKpaHeader(name))
+        if (FirmwareConfigLoader::hasRpmKpaHeader(name))
         {
             const wxString axis =
-                firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
+                firstAxisName(name, true, [this](const wxString& n) { return rowsOf(n) != nullptr; });
             if (!axis.empty() && !rowsOf(axis)->empty())
             {
                 const size_t bins = rowsOf(axis)->front().size();
@@ -567,7 +738,7 @@ void FirmwareConfigLoader::tableLinesFit()
             }
         }
         const wxString map = name.BeforeLast('_');
-        if (isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
+        if (FirmwareConfigLoader::isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
         {
             // A wide map is taken only as the description has it: its axes too.
             const Symbol* mapSymbol = symbolOf(map);
@@ -586,7 +757,7 @@ void FirmwareConfigLoader::tableLinesFit()
         // Every other table is taken only as the description lays it out, whichever firmware the file
         // names or none: a row of other cells would be left out, or cut, without a word. The common axes
         // go with the maps' layout as their own do.
-        if (symbol != nullptr && !isAxisOfMap(name) && name != "r" && name != "k")
+        if (symbol != nullptr && !FirmwareConfigLoader::isAxisOfMap(name) && name != "r" && name != "k")
         {
             what = "a row of table " + name;
             rows = descriptionRows(*symbol);
@@ -599,11 +770,12 @@ void FirmwareConfigLoader::tableLinesFit()
             whose = "table " + name;
         }
         return 0;
-    };
+    }
     // A row of "h" (and of "b" from row C on) is a table of its own, the letter and its row ("h1"): one the
     // description has no table of is no row of that letter's tables the description has. Says which rows
     // those are; empty when the name is no such row or the description has no table of its letter.
-    const auto familyRows = [&](const wxString& name) -> wxString {
+    wxString familyRows(const wxString& name) const
+    {
         long row = 0;
         if (name.length() < 2 || (name[0] != 'h' && name[0] != 'b') || !name.Mid(1).ToLong(&row, 16) ||
             symbolOf(name) != nullptr)
@@ -617,16 +789,22 @@ void FirmwareConfigLoader::tableLinesFit()
         if (const Symbol* whole = name[0] == 'b' ? symbolOf("b") : nullptr)
             return wxString::Format("is past the %zu rows of table b", descriptionRows(*whole));
         return wxString();
-    };
+    }
+};
+} // namespace
+
+void FirmwareConfigLoader::tableLinesFit()
+{
+    const TableShapes shapes{*m_configData, m_mtConfigData};
     for (const wxString& name : m_configData->getTableNames())
     {
-        const TableRowBytes* rows = rowsOf(name);
+        const TableRowBytes* rows = shapes.rowsOf(name);
         if (rows == nullptr || name == "eeprom_area")
             continue;
         wxString table, whose;
         size_t rowCount = 0;
-        const size_t width = widthOf(name, table, rowCount, whose);
-        const wxString family = familyRows(name);
+        const size_t width = shapes.widthOf(name, table, rowCount, whose);
+        const wxString family = shapes.familyRows(name);
         if (width == 0 && rowCount == 0 && family.empty())
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
@@ -688,6 +866,9 @@ void FirmwareConfigLoader::valueLinesFit()
 }
 
 namespace {
+using PageLine = FirmwareConfigData::PageLine;
+using PageFault = std::function<void(const PageLine&, const wxString&)>;
+
 /// The bytes one value of the description takes in its page, as the writer gives them by place.
 struct ValueSpan
 {
@@ -695,59 +876,63 @@ struct ValueSpan
     int begin;
     int end; // one past the last byte
 };
-} // namespace
 
-void FirmwareConfigLoader::pageLinesFit()
+/// Every value the writer gives by place, page by page, and the bytes the file gives by any line.
+struct PageValues
 {
-    const std::vector<FirmwareConfigData::PageLine>& lines = m_configData->getPageLines();
-    if (lines.empty() || m_mtConfigData == nullptr)
-        return;
-    // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
-    // bytes of a layout this description is not, left out whole and told so.
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
-    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    if (from.empty() || from != to)
-        return;
-    // Every value the writer gives by place: the description's constants, their bytes uncut.
     std::map<int, std::vector<ValueSpan>> spans;
-    for (auto& entry : m_mtConfigData->getSymbolMgr().getTheSymbolOrder())
+    std::map<int, std::set<int>> given;
+
+    PageValues(MTConfigData& description, const FirmwareConfigData& data, const SymbolTable& header)
+        : given(data.givenBytes(header))
     {
-        if (!entry.second)
-            continue;
-        for (const Symbol* symbol : *entry.second)
-            if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
-                symbol->pageBytes() > 0)
-                spans[symbol->m_pageNo].push_back(ValueSpan{
-                    symbol, symbol->m_offset,
-                    static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
+        // The description's constants, their bytes uncut.
+        for (auto& entry : description.getSymbolMgr().getTheSymbolOrder())
+        {
+            if (!entry.second)
+                continue;
+            for (const Symbol* symbol : *entry.second)
+                if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
+                    symbol->pageBytes() > 0)
+                    spans[symbol->m_pageNo].push_back(ValueSpan{
+                        symbol, symbol->m_offset,
+                        static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
+        }
     }
-    const std::map<int, std::set<int>> given = m_configData->givenBytes(m_headerSymbols);
-    const auto isGiven = [&given](int page, int byte) {
+    bool isGiven(int page, int byte) const
+    {
         const auto it = given.find(page);
         return it != given.end() && it->second.count(byte) != 0;
-    };
-    // The widest value holding both bytes; null when none does.
-    const auto across = [&spans](int page, int a, int b) -> const Symbol* {
+    }
+    /// The widest value holding both bytes; null when none does.
+    const Symbol* across(int page, int a, int b) const
+    {
+        const auto it = spans.find(page);
+        if (it == spans.end())
+            return nullptr;
         const ValueSpan* widest = nullptr;
-        for (const ValueSpan& span : spans[page])
+        for (const ValueSpan& span : it->second)
             if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
                 (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
                 widest = &span;
         return widest ? widest->symbol : nullptr;
-    };
-    const auto edge = [&spans](int page, int byte, bool first) {
-        for (const ValueSpan& span : spans[page])
-            if ((first ? span.begin : span.end - 1) == byte)
-                return true;
+    }
+    /// A value begins (or ends) at the byte.
+    bool edge(int page, int byte, bool first) const
+    {
+        const auto it = spans.find(page);
+        if (it != spans.end())
+            for (const ValueSpan& span : it->second)
+                if ((first ? span.begin : span.end - 1) == byte)
+                    return true;
         return false;
-    };
-    const SymbolTable& symbols = m_mtConfigData->getSymbolTable();
-    const auto fault = [this](const FirmwareConfigData::PageLine& line, const wxString& text) {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                     line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
-    };
-    // Two lines over one byte: the later would take it without a word, so the cell that runs into the other
-    // line is past the bytes its line gives.
+    }
+};
+
+/// The rule of page lines over each other: the later would take a byte without a word, so the cell that
+/// runs into the other line is past the bytes its line gives. Gives the lines told.
+std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault)
+{
     std::vector<size_t> order(lines.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -769,8 +954,8 @@ void FirmwareConfigLoader::pageLinesFit()
             reach = cur;
             continue;
         }
-        const FirmwareConfigData::PageLine& now = lines[cur];
-        const FirmwareConfigData::PageLine& over = lines[reach];
+        const PageLine& now = lines[cur];
+        const PageLine& over = lines[reach];
         if (endOf(reach) > now.offset && !now.bytes.empty())
         {
             if (over.offset < now.offset)
@@ -796,109 +981,210 @@ void FirmwareConfigLoader::pageLinesFit()
         if (endOf(cur) > endOf(reach))
             reach = cur;
     }
-    // A byte a named line of the file gives too: the page line would take it over the named value without a
-    // word. The writer gives by place only the bytes no named line holds.
-    std::map<std::pair<int, int>, wxString> named;
-    // A value line gives one byte; a table line its table, every row and column, as the writer covers them.
-    const auto name = [&named](const Symbol* symbol, long count, const wxString& what) {
-        if (symbol == nullptr || symbol->m_offset < 0 || !symbol->m_expr.empty())
-            return;
-        count = std::min<long>(count, 1L << 16);
-        for (long i = 0; i < count; ++i)
-            named.emplace(std::make_pair(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)), what);
-    };
-    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    return told;
+}
+
+/// The rule of a page line over a byte a named line of the file gives: it would take it over the named
+/// value without a word. The writer gives by place only the bytes no named line holds.
+bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineBytes& map,
+                       const PageFault& fault)
+{
+    for (size_t i = 0; i < line.bytes.size(); ++i)
     {
-        const auto it = m_headerSymbols.find(line.name);
-        if (it != m_headerSymbols.end() && it->second != nullptr && it->second->m_order == 0)
-            name(it->second, 1, wxString::Format("value line \"%s\" (line %d)", line.key, line.line));
-    }
-    for (const wxString& table : m_configData->getTableNames())
-    {
-        const Symbol* symbol = m_mtConfigData->getSymbol(table);
-        const TableRowBytes* rows = m_configData->getTableRows(table);
-        if (symbol == nullptr || symbol->m_order == 0 || rows == nullptr || rows->empty())
+        const FirmwareConfigLoader::LineBytes::Giver* named =
+            map.at(line.page, line.offset + static_cast<int>(i));
+        if (named == nullptr)
             continue;
-        const FirmwareConfigData::RowSource source = m_configData->getTableRowSource(table, 0);
-        const long cells = static_cast<long>(std::max(1, symbol->m_shape[0])) *
-                           std::max(1, symbol->m_shape[1]) * symbol->elementSize();
-        name(symbol, cells,
-             source.key.empty() ? "table " + table
-                                : wxString::Format("table line \"%s\" (line %d)", source.key, source.line));
+        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
+                                     "gives too",
+                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                     line.offset + static_cast<int>(i),
+                                     FirmwareConfigLoader::LineBytes::name(
+                                         *named, line.file.empty() ? named->file : line.file)));
+        return true;
     }
-    for (size_t n = 0; n < lines.size() && !named.empty(); ++n)
+    return false;
+}
+
+/// The rule of a line that runs on past the end of a value into bytes no value holds: it gives a byte that
+/// is no value's. (A line all of whose bytes are no value's is taken as before: the description it is read
+/// with may lay out less than the one it was written with.)
+bool pageLineRunsOut(const PageLine& line, const PageValues& values, const wxString& version,
+                     const PageFault& fault)
+{
+    for (size_t i = 1; i < line.bytes.size(); ++i)
     {
-        const FirmwareConfigData::PageLine& line = lines[n];
-        if (told.count(n) != 0)
+        const int byte = line.offset + static_cast<int>(i);
+        if (values.across(line.page, byte, byte) != nullptr ||
+            values.across(line.page, byte - 1, byte - 1) == nullptr)
             continue;
+        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the values it gives: "
+                                     "page %d byte %X holds no value of firmware %s",
+                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page, byte,
+                                     version));
+        return true;
+    }
+    return false;
+}
+
+/// The rule of a page line's run: PageLineBytes value bytes as the writer cuts them, or fewer where the
+/// value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a value,
+/// where no other line goes on, gives that value in part. (A file may leave whole lines out, as one that
+/// ends early does: it is taken as a file that gives fewer bytes.)
+void pageLineRun(const PageLine& line, const PageValues& values, const SymbolTable& symbols,
+                 const PageFault& fault)
+{
+    const int count = static_cast<int>(line.bytes.size());
+    const int run = STDataIOQuorCfg::PageLineBytes;
+    if (count > run)
+    {
+        fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
+                                     "gives",
+                                     run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
+        return;
+    }
+    if (count == run)
+        return;
+    const int first = line.offset;
+    const int last = line.offset + count - 1;
+    if (const Symbol* value = values.across(line.page, last, last + 1);
+        value != nullptr && !values.isGiven(line.page, last + 1) && !values.edge(line.page, last, false))
+        fault(line,
+              wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
+                               "line of the file gives its next byte, page %d byte %X (%s)",
+                               count + 1, line.key, value->getName(), line.page, last + 1,
+                               configPositionName(symbols, line.page, last + 1)));
+    if (const Symbol* value = first > 0 ? values.across(line.page, first - 1, first) : nullptr;
+        value != nullptr && !values.isGiven(line.page, first - 1) && !values.edge(line.page, first, true))
+        fault(line, wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
+                                     "inside %s, and no line of the file gives page %d byte %X (%s)",
+                                     line.key, value->getName(), line.page, first - 1,
+                                     configPositionName(symbols, line.page, first - 1)));
+}
+} // namespace
+
+void FirmwareConfigLoader::pageLinesLand()
+{
+    const VEZADescriptor* layout = m_mtConfigData ? pageLayout(*m_mtConfigData) : nullptr;
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    // Another firmware's page lines are left out whole (loadPageBytes); a description without pages leaves
+    // the image's bounds to the load.
+    if (layout == nullptr || from.empty() || from != to)
+        return;
+    // A byte of a page the ECU has is taken even where no value of the description lies (the description
+    // may lay out less than the firmware has); one past the ECU's pages would land on nothing.
+    for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
+    {
+        const int size = layout->isPageExist(line.page) ? layout->getPageSize(line.page) : 0;
         for (size_t i = 0; i < line.bytes.size(); ++i)
         {
-            const auto it = named.find(std::make_pair(line.page, line.offset + static_cast<int>(i)));
-            if (it == named.end())
+            const int byte = line.offset + static_cast<int>(i);
+            if (byte < size)
                 continue;
-            told.insert(n);
-            fault(line,
-                  wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
-                                   "gives too",
-                                   i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
-                                   line.offset + static_cast<int>(i), it->second));
+            m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                         line.file.empty() ? m_configData->getFileName() : line.file, line.line,
+                         wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, ",
+                                          i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                          byte) +
+                             (size == 0 ? wxString::Format("and firmware %s has no page %d", to, line.page)
+                                        : wxString::Format("past the %d bytes of page %d of firmware %s",
+                                                           size, line.page, to)));
             break;
         }
     }
+}
+
+void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
+{
+    const std::vector<PageLine>& lines = m_configData->getPageLines();
+    if (lines.empty() || m_mtConfigData == nullptr)
+        return;
+    // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
+    // bytes of a layout this description is not, left out whole and told so.
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (from.empty() || from != to)
+        return;
+    const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols);
+    const PageFault fault = [this](const PageLine& line, const wxString& text) {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                     line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
+    };
+    // Each line is told once, by the first rule it breaks.
+    const std::set<size_t> told = pageLinesOverlap(lines, fault);
     for (size_t n = 0; n < lines.size(); ++n)
     {
-        const FirmwareConfigData::PageLine& line = lines[n];
-        const int count = static_cast<int>(line.bytes.size());
-        if (count == 0 || told.count(n) != 0)
+        const PageLine& line = lines[n];
+        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, fault) ||
+            pageLineRunsOut(line, values, to, fault))
             continue;
-        // A line that runs on past the end of a value into bytes no value holds gives a byte that is no
-        // value's. (A line all of whose bytes are no value's is taken as before: the description it is read
-        // with may lay out less than the one it was written with.)
-        bool runsOut = false;
-        for (int i = 1; i < count && !runsOut; ++i)
+        pageLineRun(line, values, m_mtConfigData->getSymbolTable(), fault);
+    }
+}
+
+void FirmwareConfigLoader::tellTablesNotTaken()
+{
+    // The file's tables the fitting took: each converted one, and the file's axes of a converted map,
+    // the common ones where its own axis was made of them.
+    const auto fileHas = [this](const wxString& n) { return m_configData->getTable(n) != nullptr; };
+    std::set<wxString> taken{"eeprom_area"};
+    for (const auto& entry : m_configData->m_convertedTables)
+    {
+        const wxString name = entry.first;
+        taken.insert(name);
+        if (name.Contains("_"))
+            continue;
+        for (const bool x : {true, false})
         {
-            const int byte = line.offset + i;
-            if (across(line.page, byte, byte) != nullptr || across(line.page, byte - 1, byte - 1) == nullptr)
-                continue;
-            fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the values it gives: "
-                                         "page %d byte %X holds no value of firmware %s",
-                                         i + 1, static_cast<unsigned>(line.bytes[size_t(i)]), line.key,
-                                         line.page, byte, to));
-            runsOut = true;
+            const wxString axis = firstAxisName(name, x, fileHas);
+            taken.insert(axis);
+            if (m_configData->getTableRows(axis) == nullptr)
+                taken.insert(axis.AfterLast('_'));
         }
-        if (runsOut)
+    }
+    const wxString version = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    for (const wxString& name : m_configData->getTableNames())
+    {
+        const TableRowBytes* rows = m_configData->getTableRows(name);
+        if (rows == nullptr || taken.count(name) != 0)
             continue;
-        // A page line is a run of value bytes as the writer cuts them: PageLineBytes of them, or fewer where
-        // the value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a
-        // value, where no other line goes on, gives that value in part. (A file may leave whole lines out, as
-        // one that ends early does: it is taken as a file that gives fewer bytes.)
-        const int run = STDataIOQuorCfg::PageLineBytes;
-        if (count > run)
+        size_t given = 0, first = rows->size();
+        for (size_t r = 0; r < rows->size(); ++r)
+            if (!(*rows)[r].empty())
+            {
+                ++given;
+                first = std::min(first, r);
+            }
+        if (given == 0)
+            continue;
+        const FirmwareConfigData::RowSource source =
+            m_configData->getTableRowSource(name, static_cast<unsigned>(first));
+        const wxString line =
+            wxString::Format("%s (line %d): ", source.key.empty() ? name : source.key, source.line);
+        const Symbol* symbol = m_mtConfigData->getSymbol(name);
+        const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
+        wxString why;
+        if (axis)
+            why = isAxisOfMap(name) ? "an axis of table " + name.BeforeLast('_') + ", which is not taken"
+                                    : "an axis no table of the file is taken on";
+        else if (symbol == nullptr || symbol->m_order == 0)
+            why = wxString::Format("firmware %s has no table of that name", version);
+        else if (given < static_cast<size_t>(std::max(symbol->m_shape[1], 1)))
+            why = wxString::Format("the file gives %zu of the %d rows of table %s, which is not taken", given,
+                                   std::max(symbol->m_shape[1], 1), name);
+        else if (!hasRpmKpaHeader(name) || getXAxis(*m_configData, name) == nullptr ||
+                 (getYAxis(*m_configData, name) == nullptr && name != "b" && name != "z" &&
+                  symbol->m_shape[1] > 1))
+            why = "table " + name + " is not taken: the file gives no axis of it to fit it by";
+        else
         {
-            fault(line,
-                  wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
-                                   "gives",
-                                   run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
-            continue;
+            const QuorMatrix<unsigned char>* cells = m_configData->getTable(name);
+            why = wxString::Format("table %s is not taken: the file gives %u of its cells, and it is fitted "
+                                   "only when given its %u",
+                                   name, cells ? cells->size() : 0u, symbolSize(*symbol));
         }
-        if (count == run)
-            continue;
-        const int first = line.offset;
-        const int last = line.offset + count - 1;
-        if (const Symbol* value = across(line.page, last, last + 1);
-            value != nullptr && !isGiven(line.page, last + 1) && !edge(line.page, last, false))
-            fault(line,
-                  wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
-                                   "line of the file gives its next byte, page %d byte %X (%s)",
-                                   count + 1, line.key, value->getName(), line.page, last + 1,
-                                   configPositionName(symbols, line.page, last + 1)));
-        if (const Symbol* value = first > 0 ? across(line.page, first - 1, first) : nullptr;
-            value != nullptr && !isGiven(line.page, first - 1) && !edge(line.page, first, true))
-            fault(line,
-                  wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
-                                   "inside %s, and no line of the file gives page %d byte %X (%s)",
-                                   line.key, value->getName(), line.page, first - 1,
-                                   configPositionName(symbols, line.page, first - 1)));
+        m_leftOut.Add(line + why);
     }
 }
 
