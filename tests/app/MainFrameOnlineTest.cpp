@@ -64,6 +64,7 @@
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
 #include "wizards/FirmwareDirector.h"
+#include "wizards/quick/QFU_Steps.h"
 #include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
@@ -1917,43 +1918,67 @@ TEST_F(FirmwareOnlineFrame, TheQuickUpgradeClosedAsItsPatchCheckFailsAsksToTermi
         const int closeAfterMs = row * 150;
         SCOPED_TRACE(wxString::Format("closed %d ms after the cable went", closeAfterMs).ToStdString());
         release(4, 40);
-        asked.clear();
-        shown.clear();
-        stepQuestions.clear();
-        const size_t commandsBefore = boot.commands().size();
-        boot.setSilentFrom("DCC");
-        const auto held = [&] {
-            const std::vector<std::string> commands = boot.commands();
-            for (size_t i = commandsBefore; i < commands.size(); ++i)
-                if (commands[i].rfind("DCC", 0) == 0)
-                    return true;
-            return false;
-        };
-        // The cable goes once the check waits for its answer; the close comes after the chosen time.
         bool pulled = false;
         bool closeSent = false;
-        wxStopWatch sincePull;
-        wxTimer poll;
-        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (!wizard)
-                return;
-            if (!pulled)
-            {
-                if (!held())
+        // A check that ends before the bootloader holds its answer (its own time-out on this loaded machine)
+        // is no close in its failure: the wizard goes and the row is tried again, three times at most.
+        for (int attempt = 0; attempt < 3 && !pulled; ++attempt)
+        {
+            asked.clear();
+            shown.clear();
+            stepQuestions.clear();
+            const size_t commandsBefore = boot.commands().size();
+            boot.setSilentFrom("DCC");
+            const auto held = [&] {
+                const std::vector<std::string> commands = boot.commands();
+                for (size_t i = commandsBefore; i < commands.size(); ++i)
+                    if (commands[i].rfind("DCC", 0) == 0)
+                        return true;
+                return false;
+            };
+            const auto checkEnded = [&] {
+                auto* check = wizard ? dynamic_cast<QFU_PatchFilesCheck*>(wizard->GetPage(0u)) : nullptr;
+                return !check || !check->GetStatusText()->GetLabel().empty();
+            };
+            // The cable goes once the check waits for its answer; the close comes after the chosen time.
+            bool endedFirst = false;
+            wxStopWatch sincePull;
+            wxTimer poll;
+            poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (!wizard)
                     return;
-                ecu.pullCable();
-                sincePull.Start();
-                pulled = true;
-            }
-            if (sincePull.Time() < closeAfterMs)
-                return;
+                if (!pulled)
+                {
+                    if (!held())
+                    {
+                        if (checkEnded())
+                        {
+                            poll.Stop();
+                            endedFirst = true;
+                            wizard->Destroy();
+                        }
+                        return;
+                    }
+                    ecu.pullCable();
+                    sincePull.Start();
+                    pulled = true;
+                }
+                if (sincePull.Time() < closeAfterMs)
+                    return;
+                poll.Stop();
+                closeSent = closeByTitleBar(wizard);
+            });
+            poll.Start(10);
+            wxCommandEvent command(wxEVT_MENU, idMenuFirmwareUploadWizard);
+            frame->GetEventHandler()->ProcessEvent(command);
             poll.Stop();
-            closeSent = closeByTitleBar(wizard);
-        });
-        poll.Start(10);
-        wxCommandEvent command(wxEVT_MENU, idMenuFirmwareUploadWizard);
-        frame->GetEventHandler()->ProcessEvent(command);
-        poll.Stop();
+            if (endedFirst)
+            {
+                boot.setSilent(false);
+                ASSERT_TRUE(runEventLoopUntil(
+                    [&] { return !wizard && controller->isK7Online() && device->isConnected(); }, 60000));
+            }
+        }
         EXPECT_TRUE(pulled) << "the patch check was not reached";
         EXPECT_TRUE(closeSent) << "no close was sent";
         EXPECT_FALSE(wizard) << "the wizard stayed";

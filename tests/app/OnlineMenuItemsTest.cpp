@@ -6,6 +6,7 @@
 // status bar.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcMessageDialog.h"
@@ -1027,11 +1028,22 @@ TEST_F(OnlineMenuItems, ConfigDownloadGivesTheLinkBackWhenItsBoxIsClosedAtOnceEa
             120000))
             << "the download's end was not told";
         ASSERT_NE(box.closedAt, 0) << box.texts.back();
-        // Back within its usual seconds after the OK: the ECU's link, the window's state and the live data.
+        // Back within its usual seconds after the OK: the ECU's link, the window's state, the ECU's tools
+        // and the live data.
         wxStatusBar* bar = frame->GetStatusBar();
+        TbTbECUState* ecuTool = nullptr;
+        TbTbDevices* devicesTool = nullptr;
+        for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+        {
+            ecuTool = ecuTool ? ecuTool : dynamic_cast<TbTbECUState*>(entry.second);
+            devicesTool = devicesTool ? devicesTool : dynamic_cast<TbTbDevices*>(entry.second);
+        }
         const auto online = [&] {
             return controller->isK7Online() &&
-                   bar->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Online: ");
+                   bar->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Online: ") &&
+                   (!ecuTool || ecuTool->GetCurrentIcon() == TbTbECUState::ICON_RT) &&
+                   (!devicesTool ||
+                    devicesTool->m_toolBar->GetToolShortHelp(devicesTool->m_winId) == "Device: K7");
         };
         EXPECT_TRUE(runEventLoopUntil(online, 20000))
             << "state field: \"" << bar->GetStatusText(MainFrame::SB_FIELD_STATE) << "\", connected "
