@@ -638,7 +638,8 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     const wxString reason = timedOut && m_operation != OP_UPLOAD ? event.getReason() : wxString();
     if (!reason.empty())
         what = what.BeforeFirst(':') + ": " + reason + ".";
-    notify(what, "Communication Error", wxOK | wxICON_ERROR);
+    if (m_showLinkStopBox)
+        notify(what, "Communication Error", wxOK | wxICON_ERROR);
     m_restartByTimeout = timedOut;
     if (m_operation == OP_UPLOAD)
     {

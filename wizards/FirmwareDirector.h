@@ -102,8 +102,12 @@ public:
     /// The progress window while one is open (dialogs on, pages travelling), else null.
     bcProgressDialog* progressDialog() const { return m_progressDlg; }
 
-    /// Shows the own result boxes ("Firmware verify"); the error boxes are always shown.
+    /// Shows the own result boxes ("Firmware verify"); the error boxes are always shown, but for:
     bool m_showDialogs = true;
+    /// Shows the box that tells why the link stopped the operation. A wizard step that tells it on its own
+    /// page switches it off while it runs: that box, modal, would take the close the user gave the wizard
+    /// while the failure was on its way, and the wizard would go on to its next step instead of asking.
+    bool m_showLinkStopBox = true;
     /// Set: a verified upload posts no FirmwareUploadedEvent, until the caller clears it again.
     bool m_suppressUploadedEvent = false;
 

@@ -532,6 +532,7 @@ void QuorDeviceController::deviceResumed()
         // in.
         m_tfController->identityMatched();
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        m_resumePageReads = 0;
         m_resumeReadsPages = true;
         CallAfter(&QuorDeviceController::readPagesOfResume);
         return;
@@ -1096,8 +1097,26 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                                    (notUnderstood.empty() ? wxString() : ": " + notUnderstood));
         if (m_fsm->isConnected())
         {
-            // The window keeps its own copies of what it could not read again.
-            endPagesOfResume();
+            if (m_resumeReadsPages)
+            {
+                // The resume is not told with a page missing: the window would go on with its own copy of
+                // that page as the ECU's, compare the user's changes with it and offer them against it,
+                // while what stopped the link (a cut upload) may have changed the ECU's. The pages are
+                // read again; when they still do not come the link is taken as lost, and the ECU is found
+                // and read anew.
+                if (++m_resumePageReads < ResumePageReads)
+                {
+                    Logger::logf(LOG_MESSAGE, "the pages of the resume are read again (read %d of %d)",
+                                 m_resumePageReads + 1, ResumePageReads);
+                    CallAfter(&QuorDeviceController::readPagesOfResume);
+                    return;
+                }
+                m_resumeReadsPages = false;
+                Logger::log(LOG_ERROR,
+                            "the resume could not read every page of the ECU: the link is taken as "
+                            "lost and the ECU is looked for again");
+                m_fsm->OnTimeout();
+            }
             return;
         }
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step

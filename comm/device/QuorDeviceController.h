@@ -258,6 +258,10 @@ private:
     /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
     /// lend or another resume ends the wait.
     std::atomic<bool> m_resumeReadsPages{false};
+    /// The reads of the pages that resume made so far (GUI thread); a read that loses a page is made again
+    /// up to ResumePageReads in all before the resume gives up.
+    int m_resumePageReads = 0;
+    static constexpr int ResumePageReads = 3;
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
     std::unique_ptr<BufferedCommFileLogger> m_commLogger;

@@ -5,6 +5,7 @@
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "firmware/id/ECUInfo.h"
 
@@ -33,8 +34,11 @@ void DeviceControllerProgressBarManager::createProgressDialog(const wxString& ti
     destroyProgressDialog();
     m_title = title;
     m_message = message;
-    m_progressDialog =
-        new bcProgressDialog(title, message, 5, m_parent, wxPD_APP_MODAL | wxPD_AUTO_HIDE, 200);
+    // Over a modal window (a firmware wizard waiting for the link) the window only shows the connection:
+    // disabling that one as well would drop the close the user gives it meanwhile, and the modal window
+    // keeps the others disabled as it is.
+    const long modality = ModalQueue::IsBusy() ? 0 : wxPD_APP_MODAL;
+    m_progressDialog = new bcProgressDialog(title, message, 5, m_parent, modality | wxPD_AUTO_HIDE, 200);
     m_progressDialog->SetSize(300, 150);
     m_progressDialog->SetFocus();
     m_progressDialog->Centre(wxBOTH);

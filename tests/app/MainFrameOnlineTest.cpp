@@ -64,6 +64,7 @@
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 #include "widgets/table/StaticViewersController.h"
 #include "wizards/FirmwareDirector.h"
+#include "wizards/quick/QFU_Steps.h"
 #include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
@@ -82,6 +83,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1821,6 +1823,181 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts());
     }
     SetQuickUpgradeRunner(nullptr);
+    bcStateWizardDialog::SetCloseConfirmer(nullptr);
+}
+
+namespace {
+
+/// Asks the toolkit to close `window` as the window manager's close button does: the request waits in the
+/// toolkit's event queue like the desktop's, and is dropped as it is there while another window holds a
+/// modal grab. False when the toolkit's functions or the window's are not to be had.
+bool closeByTitleBar(wxWindow* window)
+{
+    using WindowOf = void* (*)(void*);
+    using NewEvent = void* (*)(int);
+    using PutEvent = void (*)(void*);
+    using FreeEvent = void (*)(void*);
+    using Ref = void* (*)(void*);
+    static const auto windowOf = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto newEvent = reinterpret_cast<NewEvent>(::dlsym(RTLD_DEFAULT, "gdk_event_new"));
+    static const auto putEvent = reinterpret_cast<PutEvent>(::dlsym(RTLD_DEFAULT, "gdk_event_put"));
+    static const auto freeEvent = reinterpret_cast<FreeEvent>(::dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    static const auto ref = reinterpret_cast<Ref>(::dlsym(RTLD_DEFAULT, "g_object_ref"));
+    if (!window || !windowOf || !newEvent || !putEvent || !freeEvent || !ref)
+        return false;
+    void* surface = windowOf(window->GetHandle());
+    if (!surface)
+        return false;
+    // GdkEventAny, the head every GdkEvent starts with; GDK_DELETE is 0.
+    struct EventAny
+    {
+        int type;
+        void* window;
+        signed char sendEvent;
+    };
+    void* event = newEvent(0);
+    auto* any = static_cast<EventAny*>(event);
+    any->window = ref(surface);
+    any->sendEvent = 1;
+    putEvent(event);
+    freeEvent(event);
+    return true;
+}
+
+} // namespace
+
+// The quick upgrade closed by its title bar while the failure of its patch check is on its way (the ECU
+// holds the check's answer and the cable goes), ten times at ten moments from the failure's start to when
+// it has long been told: each close ends in the question whether to terminate the wizard, and Yes closes
+// it. The failure is told on the wizard's page: no box of its own, which would take the close and let the
+// wizard go on to its next step.
+TEST_F(FirmwareOnlineFrame, TheQuickUpgradeClosedAsItsPatchCheckFailsAsksToTerminateEveryTime)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    std::vector<wxString> asked;
+    bcStateWizardDialog::SetCloseConfirmer([&](const wxString& text, const wxString&, long) {
+        asked.push_back(text);
+        return wxYES;
+    });
+    // A box of the director is shown as the user meets it, modal, and read for a second.
+    FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long style) {
+        shown.push_back(caption + ": " + text);
+        wxTimer read;
+        read.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* box = dynamic_cast<bcMessageDialog*>(top); box && box->IsModal())
+                    box->EndModal(wxOK);
+        });
+        read.StartOnce(1000);
+        bcMessageBox(text, caption, style, MsgDlgExtraButtonsObjArray(), nullptr);
+    });
+    // The steps after the check ask nothing in this test's time: a question is the close's failure.
+    std::vector<wxString> stepQuestions;
+    QuickFirmwareUpgradeDialog::Asker previousAsker =
+        QuickFirmwareUpgradeDialog::SetAsker([&](const wxString& text, const wxString&, long) {
+            stepQuestions.push_back(text);
+            return static_cast<int>(wxNO);
+        });
+    wxWeakRef<QuickFirmwareUpgradeDialog> wizard;
+    SetQuickUpgradeRunner([&](QuickFirmwareUpgradeDialog& dialog, QFU_Desc&) {
+        wizard = &dialog;
+        // Modal, as the program shows it; a wizard the close did not reach goes after a minute.
+        wxTimer bound;
+        bound.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (wizard)
+                wizard->Destroy();
+        });
+        bound.StartOnce(60000);
+        dialog.ShowModal();
+    });
+    for (int row = 0; row < 10; ++row)
+    {
+        const int closeAfterMs = row * 150;
+        SCOPED_TRACE(wxString::Format("closed %d ms after the cable went", closeAfterMs).ToStdString());
+        release(4, 40);
+        bool pulled = false;
+        bool closeSent = false;
+        // A check that ends before the bootloader holds its answer (its own time-out on this loaded machine)
+        // is no close in its failure: the wizard goes and the row is tried again, three times at most.
+        for (int attempt = 0; attempt < 3 && !pulled; ++attempt)
+        {
+            asked.clear();
+            shown.clear();
+            stepQuestions.clear();
+            const size_t commandsBefore = boot.commands().size();
+            boot.setSilentFrom("DCC");
+            const auto held = [&] {
+                const std::vector<std::string> commands = boot.commands();
+                for (size_t i = commandsBefore; i < commands.size(); ++i)
+                    if (commands[i].rfind("DCC", 0) == 0)
+                        return true;
+                return false;
+            };
+            const auto checkEnded = [&] {
+                auto* check = wizard ? dynamic_cast<QFU_PatchFilesCheck*>(wizard->GetPage(0u)) : nullptr;
+                return !check || !check->GetStatusText()->GetLabel().empty();
+            };
+            // The cable goes once the check waits for its answer; the close comes after the chosen time.
+            bool endedFirst = false;
+            wxStopWatch sincePull;
+            wxTimer poll;
+            poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (!wizard)
+                    return;
+                if (!pulled)
+                {
+                    if (!held())
+                    {
+                        if (checkEnded())
+                        {
+                            poll.Stop();
+                            endedFirst = true;
+                            wizard->Destroy();
+                        }
+                        return;
+                    }
+                    ecu.pullCable();
+                    sincePull.Start();
+                    pulled = true;
+                }
+                if (sincePull.Time() < closeAfterMs)
+                    return;
+                poll.Stop();
+                closeSent = closeByTitleBar(wizard);
+            });
+            poll.Start(10);
+            wxCommandEvent command(wxEVT_MENU, idMenuFirmwareUploadWizard);
+            frame->GetEventHandler()->ProcessEvent(command);
+            poll.Stop();
+            if (endedFirst)
+            {
+                boot.setSilent(false);
+                ASSERT_TRUE(runEventLoopUntil(
+                    [&] { return !wizard && controller->isK7Online() && device->isConnected(); }, 60000));
+            }
+        }
+        EXPECT_TRUE(pulled) << "the patch check was not reached";
+        EXPECT_TRUE(closeSent) << "no close was sent";
+        EXPECT_FALSE(wizard) << "the wizard stayed";
+        EXPECT_EQ(asked, std::vector<wxString>{"Do you really want to terminate the wizard?"});
+        EXPECT_TRUE(shown.empty()) << "a box took the screen in the wizard: " << shown.front();
+        EXPECT_TRUE(stepQuestions.empty())
+            << "the wizard went on to its next step: " << stepQuestions.front();
+        if (wizard)
+            wizard->Destroy();
+        runEventLoopUntil([&] { return !wizard; }, 20000);
+        boot.setSilent(false);
+        ASSERT_TRUE(ecu.plugCable());
+        link();
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
+            << "boot mode asked " << bootAsked << " time(s)";
+    }
+    SetQuickUpgradeRunner(nullptr);
+    QuickFirmwareUpgradeDialog::SetAsker(previousAsker);
     bcStateWizardDialog::SetCloseConfirmer(nullptr);
 }
 

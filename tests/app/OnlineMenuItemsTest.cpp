@@ -6,11 +6,15 @@
 // status bar.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcProgressDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
+#include "comm/device/QuorDeviceController.h"
+#include "common/GeneralEvent.h"
 #include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
@@ -924,4 +928,226 @@ TEST_F(OnlineMenuItems, PointerAQuorlogStartOrMarkerPickedOverAToolIsToldInTheSt
             << "after the toolbar the status bar says \"" << bar->GetStatusText(0) << "\"";
     }
     frame->GetController()->setECULog(false, false);
+}
+
+namespace {
+
+/// The box that tells a Config Download's end, shown as the program shows it (modal, the main window's
+/// events going on under it) and closed with its OK once `ok` holds; every other box is answered OK at once.
+class DownloadEndBox
+{
+public:
+    explicit DownloadEndBox(std::function<bool()> ok)
+        : m_ok(std::move(ok)),
+          m_previous(MyApp::SetMessageBox([this](const wxString& text, const wxString& caption, long style,
+                                                 const MsgDlgExtraButtonsObjArray& buttons) {
+              texts.push_back(text);
+              if (!text.StartsWith("Config download completed successfully!"))
+                  return static_cast<int>(wxOK);
+              wxTimer poll;
+              poll.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                  bcMessageDialog* box = nullptr;
+                  for (wxWindow* top : wxTopLevelWindows)
+                      if (auto* dialog = dynamic_cast<bcMessageDialog*>(top); dialog && dialog->IsModal())
+                          box = dialog;
+                  if (!box || !m_ok())
+                      return;
+                  closedAt = wxGetUTCTimeMillis().GetValue();
+                  box->EndModal(wxOK);
+              });
+              poll.Start(20);
+              shownAt = wxGetUTCTimeMillis().GetValue();
+              const int answer = bcMessageBox(text, caption, style, buttons, nullptr);
+              poll.Stop();
+              return answer;
+          }))
+    {
+    }
+    ~DownloadEndBox() { MyApp::SetMessageBox(m_previous); }
+
+    std::vector<wxString> texts;
+    long long shownAt = 0;
+    long long closedAt = 0;
+
+private:
+    std::function<bool()> m_ok;
+    MyApp::MessageBoxFn m_previous;
+};
+
+} // namespace
+
+// Tools > Firmware > Config Download gives the link back whenever the user closes the box that tells its
+// end: at once, while the link resumes, or long after it resumed. Within the resume's usual seconds after
+// the OK the ECU is online again: the status bar says so, the ECU tools show it, the live data flows, and a
+// configuration file opened then asks what to do with the connected ECU.
+TEST_F(OnlineMenuItems, ConfigDownloadGivesTheLinkBackWhenItsBoxIsClosedAtOnceEarlyOrLate)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+    // With the program's own notices.
+    DeviceEventServices services = DeviceEventServices::get();
+    services.notify = nullptr;
+    DeviceEventServices::Scope notices(services);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+
+    long long shown = 0;
+    const auto since = [&shown] { return wxGetUTCTimeMillis().GetValue() - shown; };
+    struct Case
+    {
+        const char* when;
+        std::function<bool()> ok;
+    };
+    const Case cases[] = {
+        {"at once", [] { return true; }},
+        {"while the link resumes", [&] { return !device->isConnected() && since() >= 300; }},
+        {"a second after it", [&] { return since() >= 1000; }},
+        {"long after the link resumed",
+         [&] { return (controller->isK7Online() && since() >= 3000) || since() >= 30000; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        DownloadEndBox box(c.ok);
+        frame->CallAfter([frame] {
+            wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
+            frame->ProcessWindowEvent(command);
+        });
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                shown = box.shownAt;
+                return box.closedAt != 0 ||
+                       !box.texts.empty() && !box.texts.back().StartsWith("Config download c");
+            },
+            120000))
+            << "the download's end was not told";
+        ASSERT_NE(box.closedAt, 0) << box.texts.back();
+        // Back within its usual seconds after the OK: the ECU's link, the window's state, the ECU's tools
+        // and the live data.
+        wxStatusBar* bar = frame->GetStatusBar();
+        TbTbECUState* ecuTool = nullptr;
+        TbTbDevices* devicesTool = nullptr;
+        for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+        {
+            ecuTool = ecuTool ? ecuTool : dynamic_cast<TbTbECUState*>(entry.second);
+            devicesTool = devicesTool ? devicesTool : dynamic_cast<TbTbDevices*>(entry.second);
+        }
+        const auto online = [&] {
+            return controller->isK7Online() &&
+                   bar->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Online: ") &&
+                   (!ecuTool || ecuTool->GetCurrentIcon() == TbTbECUState::ICON_RT) &&
+                   (!devicesTool ||
+                    devicesTool->m_toolBar->GetToolShortHelp(devicesTool->m_winId) == "Device: K7");
+        };
+        EXPECT_TRUE(runEventLoopUntil(online, 20000))
+            << "state field: \"" << bar->GetStatusText(MainFrame::SB_FIELD_STATE) << "\", connected "
+            << device->isConnected();
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
+        runEventLoopFor(1500);
+        EXPECT_TRUE(online()) << "the link went again: \"" << bar->GetStatusText(MainFrame::SB_FIELD_STATE)
+                              << "\"";
+
+        // A configuration opened now meets the connected ECU.
+        std::vector<int> asked;
+        FileCommandServices services;
+        services.connectedConfigPrompt = [&](wxWindow*, int flags) {
+            asked.push_back(flags);
+            return ConnectedConfigAnswer::Cancel;
+        };
+        const wxString downloaded = frame->GetDownloadedConfigFileName();
+        services.chooseFile = [&](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                  const wxString&, bool, wxString& path) {
+            path = downloaded;
+            return true;
+        };
+        FileCommandServices::Scope scope(services);
+        wxCommandEvent open(wxEVT_MENU, MENU_ID_OPEN_QUORCFG);
+        frame->ProcessWindowEvent(open);
+        EXPECT_EQ(asked.size(), 1u) << "the file was opened as offline";
+        EXPECT_TRUE(controller->isK7Online());
+    }
+}
+
+// A resume after Config Download whose read of the ECU's pages loses one (the ECU's answer for the shared
+// page, which lies in its EEPROM, names another block) is not told with the program's own copy of that page
+// as the ECU's: the page is read again, and when the window hears that the ECU is on line again every page
+// it holds was read for it, the shared one with what a cut upload left in the ECU.
+TEST_F(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    constexpr int SharedPage = 30;
+    const auto programByte = [controller] {
+        STDataMgrFacade* st = controller->getSTDataMgr();
+        return st && st->m_deviceModel ? st->m_deviceModel->getRawData(SharedPage, 0) : -1;
+    };
+    ASSERT_EQ(programByte(), 0x4A);
+    // The pages a whole read brings.
+    const size_t whole = device->getMegatuneConfig().pages.size();
+    ASSERT_GT(whole, 0u);
+    // What a cut upload left in the ECU, behind the program's copy.
+    std::vector<unsigned char> eeprom = ecu.eeprom();
+    eeprom[K7SharedEepromBase1223] = 0x11;
+    ecu.setEeprom(eeprom);
+
+    // Each time the window hears the ECU is on line again: the pages read for it, and its shared byte.
+    struct Told
+    {
+        int id;
+        size_t pages;
+        int shared;
+    };
+    std::vector<Told> told;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        const int id = event.GetId();
+        if (id == QDC_EVENT_RESUMED || id == QDC_EVENT_DEVICE_RECONNECTED || id == QDC_EVENT_DEVICE_CONNECTED)
+            told.push_back({id, device->getMegatuneConfig().pages.size(), programByte()});
+    });
+    // From the download's end the ECU's EEPROM answers name the block after the one asked for, until a read
+    // of the pages has lost the shared one.
+    int lost = 0;
+    device->Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != "PagesLost")
+            return;
+        ++lost;
+        ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
+    });
+    boxes.texts.clear();
+    wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
+    frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (!anyStartsWith(boxes.texts, "Config download"))
+                return false;
+            ecu.setEepromAnswer(SimEepromAnswer::OTHER_BLOCK);
+            return true;
+        },
+        120000));
+    ASSERT_TRUE(anyStartsWith(boxes.texts, "Config download completed successfully!")) << boxes.texts.back();
+    EXPECT_TRUE(runEventLoopUntil([&] { return !told.empty() && controller->isK7Online(); }, 90000))
+        << "told " << told.size() << " time(s)";
+    ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
+    EXPECT_GE(lost, 1) << "no read lost the page";
+    for (const Told& t : told)
+    {
+        EXPECT_EQ(t.pages, whole) << "told (" << t.id << ") with " << whole - t.pages << " page(s) not read";
+        EXPECT_EQ(t.shared, 0x11) << "told (" << t.id << ") with the program's own copy of page "
+                                  << SharedPage;
+    }
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
 }

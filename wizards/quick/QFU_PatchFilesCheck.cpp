@@ -23,8 +23,20 @@ QFU_PatchFilesCheck::~QFU_PatchFilesCheck()
     if (m_connected)
     {
         DisconnectEvents();
-        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+        restoreBoxes();
     }
+}
+
+void QFU_PatchFilesCheck::restoreBoxes()
+{
+    m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+    m_firmwareDirector->m_showLinkStopBox = m_savedShowLinkStopBox;
+}
+
+wxString QFU_PatchFilesCheck::withStopReason(const wxString& text) const
+{
+    const wxString reason = m_firmwareDirector ? m_firmwareDirector->getFailureReason() : wxString();
+    return reason.empty() ? text : reason + "\n" + text;
 }
 
 void QFU_PatchFilesCheck::createGUI()
@@ -55,7 +67,10 @@ StateWizardStepResult QFU_PatchFilesCheck::OnStepEnter(const StateWizardStepResu
         return StateWizardStepResult(4, "patches unknown");
     }
     m_savedShowDialogs = m_firmwareDirector->m_showDialogs;
+    m_savedShowLinkStopBox = m_firmwareDirector->m_showLinkStopBox;
     m_firmwareDirector->m_showDialogs = false;
+    // The page tells why the check stopped; the user can close the wizard meanwhile and is asked.
+    m_firmwareDirector->m_showLinkStopBox = false;
     ConnectEvents();
     m_firmwareDirector->checkFirmwarePatches();
     return StateWizardStepResult(2);
@@ -95,7 +110,7 @@ void QFU_PatchFilesCheck::giveUp(const wxString& text)
     if (m_connected)
         DisconnectEvents();
     if (m_firmwareDirector)
-        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+        restoreBoxes();
     m_statusText->SetLabel(text);
     Layout();
     if (m_wizard)
@@ -143,7 +158,7 @@ void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
             m_gauge->SetValue(int(unsigned(event.GetPageIndex()) * 100u / total));
         break;
     case FirmwareVerifyEvent::FAILED:
-        giveUp("Timeout. Could not obtain patches.");
+        giveUp(withStopReason("Timeout. Could not obtain patches."));
         break;
     case FirmwareVerifyEvent::DISCONNECTED: {
         // The director ends the check with this notice whatever the link did: a lost device, or one that
@@ -180,7 +195,7 @@ void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
         m_statusText->SetLabel(message);
         Layout();
         GetSizer()->SetSizeHints(this);
-        m_firmwareDirector->m_showDialogs = m_savedShowDialogs;
+        restoreBoxes();
         endWhenLinked(StateWizardStepResult(3, message, false, values));
         break;
     }

@@ -75,8 +75,14 @@ private:
     /// Ends the step with `result` once the device controller holds the ECU again (Warning after the bound).
     void endWhenLinked(const StateWizardStepResult& result);
 
+    /// Gives the director back the boxes it had before the step.
+    void restoreBoxes();
+    /// `text` after the reason the director gave for the link's stop, when it gave one.
+    wxString withStopReason(const wxString& text) const;
+
     FirmwareDirector* m_firmwareDirector = nullptr;
     bool m_savedShowDialogs = true;
+    bool m_savedShowLinkStopBox = true;
     bool m_connected = false;
     bool m_done = false;
     std::set<wxString> m_patchNames;
