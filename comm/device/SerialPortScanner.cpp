@@ -94,9 +94,10 @@ void SerialPortScanner::startCommunicationController()
 
 void SerialPortScanner::onStartEvent(wxThreadEvent&)
 {
-    // The previous try's thread ends before its detector and port go.
-    if (m_worker->isRunning())
-        m_worker->stop();
+    // The previous try's thread ends before its detector and port go. A thread that ended its run on its
+    // own is no longer running but may still be in its teardown, holding the port open (a serial port is
+    // opened for one user at a time): the stop waits for that too.
+    m_worker->stop();
     // A try whose pass outlasted the stop still uses its port and detector: they go at a later start.
     if (m_worker->hasEnded())
         deleteRetired();
