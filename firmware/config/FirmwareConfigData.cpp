@@ -102,6 +102,7 @@ void FirmwareConfigData::clear()
     releaseTables(m_convertedTables);
     m_tableRows.clear();
     m_tableRowSources.clear();
+    m_tableLines.clear();
     m_tableValues.clear();
     for (auto& entry : m_convertedSymbols)
         delete entry.second;
@@ -243,6 +244,10 @@ void FirmwareConfigData::setTableRowSource(const wxString& name, unsigned row, c
                                            const wxString& key)
 {
     m_tableRowSources[name][row] = RowSource{file, line, key};
+    const auto rows = m_tableRows.find(name);
+    const size_t cells =
+        rows != m_tableRows.end() && row < rows->second.size() ? rows->second[row].size() : 0;
+    m_tableLines.push_back(TableLine{name, row, RowSource{file, line, key}, cells});
 }
 
 FirmwareConfigData::RowSource FirmwareConfigData::getTableRowSource(const wxString& name, unsigned row) const

@@ -109,6 +109,18 @@ public:
                            const wxString& key);
     /// The source set for the row; an empty one when none was.
     RowSource getTableRowSource(const wxString& name, unsigned row) const;
+    /// One table line as the file wrote it: the row it names and how many cells it gave. A row given again
+    /// keeps only the later line's bytes, so the earlier line is known only from here.
+    struct TableLine
+    {
+        /// The table the row is kept under ("h2" for "h[2]").
+        wxString name;
+        unsigned row = 0;
+        RowSource source;
+        size_t cells = 0;
+    };
+    /// Every table line setTableRowSource was told of, in the order the files gave them.
+    const std::vector<TableLine>& getTableLines() const { return m_tableLines; }
     /// Sets one row from decimal tokens, creating the table; a cell keeps the low 8 bits of its number.
     /// The row count only ever grows. False when a token holds no number (its cell is 0). The numbers
     /// themselves, fractions included, are kept by getTableValues().
@@ -149,7 +161,8 @@ public:
     void addPageLine(const PageLine& line) { m_pageLines.push_back(line); }
     /// The page lines in the order the files gave them.
     const std::vector<PageLine>& getPageLines() const { return m_pageLines; }
-    /// A named value line that gave more than its one cell ("inj_size[1]=7E AA"); the value keeps the first.
+    /// A named value line as the file wrote it, one or more cells ("inj_size[1]=7E AA" keeps the first);
+    /// a name given again keeps the later line's value, so the earlier line is known only from here.
     struct ValueLine
     {
         /// The name the value is kept under.
@@ -243,6 +256,7 @@ private:
     std::map<wxString, TableRowValues> m_tableValues;
     std::vector<PageLine> m_pageLines;
     std::vector<ValueLine> m_valueLines;
+    std::vector<TableLine> m_tableLines;
 
     /// Creates the table of a first row line and raises the row count to hold `row`.
     QuorMatrix<unsigned char>* tableForLine(const wxString& name, unsigned row, size_t tokenCount);

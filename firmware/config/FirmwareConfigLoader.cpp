@@ -342,6 +342,7 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
     // A table the file does not hold whole, or a value its element cannot hold: nothing is written.
     if (m_errors.total() > before)
         return false;
+    tellTablesNotTaken();
     if (!loadScalars(model))
         return false;
     loadTables(model);
@@ -370,7 +371,9 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
     for (const auto& page : pages)
         for (const auto& byte : page.second)
         {
-            if (byte.first >= model->getPageSize(page.first))
+            // The image holds no page past its last: a byte there would land on nothing.
+            if (page.first < 0 || page.first >= model->getPageCount() ||
+                byte.first >= model->getPageSize(page.first))
             {
                 m_leftOut.Add(wxString::Format("page %d byte %d: outside the page", page.first, byte.first));
                 continue;
@@ -501,8 +504,167 @@ bool FirmwareConfigLoader::linesFit()
     tableLinesFit();
     eepromAreaFits();
     valueLinesFit();
-    pageLinesFit();
+    LineBytes map;
+    mapLineBytes(map);
+    pageLinesFit(map);
     return m_errors.total() == before;
+}
+
+namespace {
+using Giver = FirmwareConfigLoader::LineBytes::Giver;
+
+Giver giverOf(const wxString& kind, const wxString& key, const wxString& file, int line)
+{
+    Giver giver;
+    giver.kind = kind;
+    giver.key = key;
+    giver.file = file;
+    giver.line = line;
+    return giver;
+}
+
+/// The rank of each file in the order its lines were first met; the files are read in that order.
+size_t fileRank(std::vector<wxString>& files, const wxString& file)
+{
+    const auto it = std::find(files.begin(), files.end(), file);
+    if (it != files.end())
+        return static_cast<size_t>(it - files.begin());
+    files.push_back(file);
+    return files.size() - 1;
+}
+
+/// A value line gives the one byte of the value its name places; a name the header has not places
+/// nothing (it is told as such when it is loaded), yet is given once all the same.
+void valueLineBytes(const SymbolTable& header, Giver& giver, const wxString& name)
+{
+    giver.identity = name;
+    const auto it = header.find(name);
+    const Symbol* symbol = it == header.end() ? nullptr : it->second;
+    if (symbol == nullptr || symbol->m_order != 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
+        return;
+    giver.bytes.emplace_back(symbol->m_pageNo, symbol->m_offset);
+    // Bit fields of one byte are each their own value.
+    if (symbol->m_bitLo != -1)
+        giver.group = wxString::Format("bits %d %d", symbol->m_pageNo, symbol->m_offset);
+}
+
+/// The bytes `count` cells from `begin` of `symbol`, none past its own.
+void symbolBytes(const Symbol& symbol, long begin, long count, Giver& giver)
+{
+    const long size = symbol.pageBytes();
+    for (long i = begin; i < begin + count && i < size && i < (1L << 20); ++i)
+        giver.bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
+}
+} // namespace
+
+void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
+{
+    std::vector<wxString> files;
+    const auto fileOf = [this](const wxString& file) {
+        return file.empty() ? m_configData->getFileName() : file;
+    };
+    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    {
+        Giver giver = giverOf("value line", line.key, fileOf(line.file), line.line);
+        giver.cells = line.cells;
+        valueLineBytes(m_headerSymbols, giver, line.name);
+        giver.order = {fileRank(files, giver.file), line.line};
+        map.lines.push_back(giver);
+    }
+    for (const FirmwareConfigData::TableLine& line : m_configData->getTableLines())
+    {
+        const wxString key = line.source.key.empty() ? line.name : line.source.key;
+        Giver giver = giverOf("table line", key, fileOf(line.source.file), line.source.line);
+        giver.identity = wxString::Format("row %X of table %s", line.row, line.name);
+        tableLineBytes(line, giver);
+        giver.order = {fileRank(files, giver.file), line.source.line};
+        map.lines.push_back(giver);
+    }
+    std::stable_sort(map.lines.begin(), map.lines.end(),
+                     [](const Giver& a, const Giver& b) { return a.order < b.order; });
+    const auto fault = [this](const Giver& giver, const wxString& text) {
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, giver.file, giver.line, text);
+    };
+    // "cell 2 "AA" of table line "h[2]""; a line fitted as a whole is named whole.
+    const auto where = [](const Giver& giver, size_t cell) {
+        const wxString line = wxString::Format("%s \"%s\"", giver.kind, giver.key);
+        if (cell >= giver.cells.size())
+            return line;
+        return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cells[cell].Left(8)) + line;
+    };
+    // A value or a row given again: the later line would take it without a word over the earlier one.
+    std::map<wxString, const Giver*> named;
+    for (const Giver& giver : map.lines)
+    {
+        const auto first = named.emplace(giver.kind + ": " + giver.identity, &giver);
+        if (first.second)
+            continue;
+        const Giver& before = *first.first->second;
+        if (!giver.cells.empty() && !giver.bytes.empty())
+            fault(giver,
+                  wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
+                                   giver.bytes[0].first, giver.bytes[0].second, LineBytes::name(before)));
+        else
+            fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
+                                          giver.identity, LineBytes::name(before)));
+    }
+    // A byte two lines give under other names: a value the header names inside a table line's row, two
+    // names of one byte.
+    for (const Giver& giver : map.lines)
+    {
+        if (named.at(giver.kind + ": " + giver.identity) != &giver)
+            continue;
+        for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
+        {
+            const std::pair<int, int>& byte = giver.bytes[cell];
+            if (byte.first < 0)
+                continue;
+            const auto placed = map.byByte.emplace(byte, &giver);
+            const Giver& before = *placed.first->second;
+            if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
+                continue;
+            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
+                                          byte.first, byte.second, LineBytes::name(before)));
+            break;
+        }
+    }
+    pageLinesLand();
+}
+
+void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& line, Giver& giver)
+{
+    const TableRowBytes* rows = m_configData->getTableRows(line.name);
+    if (rows != nullptr && line.row < rows->size())
+        for (unsigned char byte : (*rows)[line.row])
+            giver.cells.Add(wxString::Format("%02X", static_cast<unsigned>(byte)));
+    const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(line.name) : nullptr;
+    if (symbol == nullptr || symbol->m_order == 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
+        return;
+    const long cells = static_cast<long>(line.cells);
+    if (line.name == "eeprom_area")
+    {
+        // The area's rows follow each other: a row begins where the rows before it end.
+        long at = 0;
+        for (unsigned r = 0; rows != nullptr && r < line.row && r < rows->size(); ++r)
+            at += static_cast<long>((*rows)[r].size());
+        symbolBytes(*symbol, at, cells, giver);
+        return;
+    }
+    // A map fitted onto the destination's axes by its own gives its whole map, whichever row, and its axis
+    // line the whole axis; each row is given once all the same.
+    const wxString map = isAxisOfMap(line.name) ? line.name.BeforeLast('_') : line.name;
+    const Symbol* mapSymbol = m_mtConfigData->getSymbol(map);
+    if (hasRpmKpaHeader(map) && !(mapSymbol != nullptr && isWide(*mapSymbol)))
+    {
+        giver.group = "table " + line.name;
+        symbolBytes(*symbol, 0, symbol->pageBytes(), giver);
+        giver.cells.Clear();
+        return;
+    }
+    // Every other table is laid out as the description has it: a row gives its own bytes.
+    const long rowBytes = static_cast<long>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
+    if (static_cast<long>(line.row) < std::max(symbol->m_shape[1], 1))
+        symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), giver);
 }
 
 void FirmwareConfigLoader::tableLinesFit()
@@ -696,7 +858,39 @@ struct ValueSpan
 };
 } // namespace
 
-void FirmwareConfigLoader::pageLinesFit()
+void FirmwareConfigLoader::pageLinesLand()
+{
+    const VEZADescriptor* layout = m_mtConfigData ? pageLayout(*m_mtConfigData) : nullptr;
+    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    // Another firmware's page lines are left out whole (loadPageBytes); a description without pages leaves
+    // the image's bounds to the load.
+    if (layout == nullptr || from.empty() || from != to)
+        return;
+    // A byte of a page the ECU has is taken even where no value of the description lies (the description
+    // may lay out less than the firmware has); one past the ECU's pages would land on nothing.
+    for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
+    {
+        const int size = layout->isPageExist(line.page) ? layout->getPageSize(line.page) : 0;
+        for (size_t i = 0; i < line.bytes.size(); ++i)
+        {
+            const int byte = line.offset + static_cast<int>(i);
+            if (byte < size)
+                continue;
+            m_errors.add(ConfigReadError::OUT_OF_RANGE,
+                         line.file.empty() ? m_configData->getFileName() : line.file, line.line,
+                         wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, ",
+                                          i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                          byte) +
+                             (size == 0 ? wxString::Format("and firmware %s has no page %d", to, line.page)
+                                        : wxString::Format("past the %d bytes of page %d of firmware %s",
+                                                           size, line.page, to)));
+            break;
+        }
+    }
+}
+
+void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
 {
     const std::vector<FirmwareConfigData::PageLine>& lines = m_configData->getPageLines();
     if (lines.empty() || m_mtConfigData == nullptr)
@@ -797,50 +991,22 @@ void FirmwareConfigLoader::pageLinesFit()
     }
     // A byte a named line of the file gives too: the page line would take it over the named value without a
     // word. The writer gives by place only the bytes no named line holds.
-    std::map<std::pair<int, int>, wxString> named;
-    // A value line gives one byte; a table line its table, every row and column, as the writer covers them.
-    const auto name = [&named](const Symbol* symbol, long count, const wxString& what) {
-        if (symbol == nullptr || symbol->m_offset < 0 || !symbol->m_expr.empty())
-            return;
-        count = std::min<long>(count, 1L << 16);
-        for (long i = 0; i < count; ++i)
-            named.emplace(std::make_pair(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)), what);
-    };
-    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
-    {
-        const auto it = m_headerSymbols.find(line.name);
-        if (it != m_headerSymbols.end() && it->second != nullptr && it->second->m_order == 0)
-            name(it->second, 1, wxString::Format("value line \"%s\" (line %d)", line.key, line.line));
-    }
-    for (const wxString& table : m_configData->getTableNames())
-    {
-        const Symbol* symbol = m_mtConfigData->getSymbol(table);
-        const TableRowBytes* rows = m_configData->getTableRows(table);
-        if (symbol == nullptr || symbol->m_order == 0 || rows == nullptr || rows->empty())
-            continue;
-        const FirmwareConfigData::RowSource source = m_configData->getTableRowSource(table, 0);
-        const long cells = static_cast<long>(std::max(1, symbol->m_shape[0])) *
-                           std::max(1, symbol->m_shape[1]) * symbol->elementSize();
-        name(symbol, cells,
-             source.key.empty() ? "table " + table
-                                : wxString::Format("table line \"%s\" (line %d)", source.key, source.line));
-    }
-    for (size_t n = 0; n < lines.size() && !named.empty(); ++n)
+    for (size_t n = 0; n < lines.size() && !map.byByte.empty(); ++n)
     {
         const FirmwareConfigData::PageLine& line = lines[n];
         if (told.count(n) != 0)
             continue;
         for (size_t i = 0; i < line.bytes.size(); ++i)
         {
-            const auto it = named.find(std::make_pair(line.page, line.offset + static_cast<int>(i)));
-            if (it == named.end())
+            const LineBytes::Giver* named = map.at(line.page, line.offset + static_cast<int>(i));
+            if (named == nullptr)
                 continue;
             told.insert(n);
             fault(line,
                   wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
                                    "gives too",
                                    i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
-                                   line.offset + static_cast<int>(i), it->second));
+                                   line.offset + static_cast<int>(i), LineBytes::name(*named)));
             break;
         }
     }
@@ -898,6 +1064,62 @@ void FirmwareConfigLoader::pageLinesFit()
                                    "inside %s, and no line of the file gives page %d byte %X (%s)",
                                    line.key, value->getName(), line.page, first - 1,
                                    configPositionName(symbols, line.page, first - 1)));
+    }
+}
+
+void FirmwareConfigLoader::tellTablesNotTaken()
+{
+    // The file's tables the fitting took: each converted one, and the file's axes of a converted map,
+    // the common ones where its own axis was made of them.
+    const auto fileHas = [this](const wxString& n) { return m_configData->getTable(n) != nullptr; };
+    std::set<wxString> taken{"eeprom_area"};
+    for (const auto& entry : m_configData->m_convertedTables)
+    {
+        const wxString name = entry.first;
+        taken.insert(name);
+        if (name.Contains("_"))
+            continue;
+        for (const bool x : {true, false})
+        {
+            const wxString axis = firstAxisName(name, x, fileHas);
+            taken.insert(axis);
+            if (m_configData->getTableRows(axis) == nullptr)
+                taken.insert(axis.AfterLast('_'));
+        }
+    }
+    const wxString version = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    for (const wxString& name : m_configData->getTableNames())
+    {
+        const TableRowBytes* rows = m_configData->getTableRows(name);
+        if (rows == nullptr || taken.count(name) != 0)
+            continue;
+        size_t given = 0, first = rows->size();
+        for (size_t r = 0; r < rows->size(); ++r)
+            if (!(*rows)[r].empty())
+            {
+                ++given;
+                first = std::min(first, r);
+            }
+        if (given == 0)
+            continue;
+        const FirmwareConfigData::RowSource source =
+            m_configData->getTableRowSource(name, static_cast<unsigned>(first));
+        const wxString line =
+            wxString::Format("%s (line %d): ", source.key.empty() ? name : source.key, source.line);
+        const Symbol* symbol = m_mtConfigData->getSymbol(name);
+        const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
+        wxString why;
+        if (axis)
+            why = isAxisOfMap(name) ? "an axis of table " + name.BeforeLast('_') + ", which is not taken"
+                                    : "an axis no table of the file is taken on";
+        else if (symbol == nullptr || symbol->m_order == 0)
+            why = wxString::Format("firmware %s has no table of that name", version);
+        else if (given < static_cast<size_t>(std::max(symbol->m_shape[1], 1)))
+            why = wxString::Format("the file gives %zu of the %d rows of table %s, which is not taken", given,
+                                   std::max(symbol->m_shape[1], 1), name);
+        else
+            why = "table " + name + " is not taken: the file gives no axes it can be fitted onto";
+        m_leftOut.Add(line + why);
     }
 }
 

@@ -14,8 +14,10 @@
 
 #include <wx/arrstr.h>
 
+#include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 class STDataModelBase;
 class VEZADescriptor;
@@ -80,7 +82,10 @@ public:
     /// on past no value into bytes no value holds, and one shorter than the writer's run of 16 bytes ends and
     /// begins where a value does or another line goes on; none gives a byte a named line of the file gives.
     /// Each line that does not is told in getErrors() by
-    /// its file, line and first cell missing or past the end, or the row past the end.
+    /// its file, line and first cell missing or past the end, or the row past the end. And every line is
+    /// judged by the bytes it gives, in one map of the destination's bytes (mapLineBytes): a byte two lines
+    /// give, of any two kinds or one name given twice, and a page line's byte on no page of the
+    /// description, are told with the file and both lines.
     bool linesFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
@@ -129,6 +134,48 @@ public:
     /// holds); empty when they can.
     static wxString matrixMisfit(const Symbol& symbol);
 
+    /// The one map of the destination's bytes linesFit judges by: which line of the file gives each byte.
+    struct LineBytes
+    {
+        /// One line of the file as the judge names it.
+        struct Giver
+        {
+            /// "value line", "table line" or "page line".
+            wxString kind;
+            /// The line's name as the file writes it.
+            wxString key;
+            wxString file;
+            /// 1-based.
+            int line = 0;
+            /// Lines of one group give their bytes together: the rows of a map fitted onto the destination's
+            /// axes give the whole map, and bit fields share their byte. Empty for a line of its own bytes.
+            wxString group;
+            /// What it is named by besides its bytes: a value's name or a table's row, given once.
+            wxString identity;
+            /// The page and offset of each byte it gives, cell by cell; (-1, -1) for a cell that is placed by
+            /// no byte of its own.
+            std::vector<std::pair<int, int>> bytes;
+            /// The cells as the file writes them, for the words of a refusal.
+            wxArrayString cells;
+            /// Its place in the files: the later of two lines is the one told.
+            std::pair<size_t, int> order;
+        };
+        /// The named lines, in the order of the files.
+        std::vector<Giver> lines;
+        /// The destination's bytes: the named line that gives each.
+        std::map<std::pair<int, int>, const Giver*> byByte;
+
+        const Giver* at(int page, int byte) const
+        {
+            const auto it = byByte.find(std::make_pair(page, byte));
+            return it == byByte.end() ? nullptr : it->second;
+        }
+        static wxString name(const Giver& giver)
+        {
+            return wxString::Format("%s \"%s\" (line %d)", giver.kind, giver.key, giver.line);
+        }
+    };
+
     /// Why parse or load failed.
     const ConfigReadErrors& getErrors() const { return m_errors; }
     FirmwareConfigData* getConfigData() { return m_configData; }
@@ -162,10 +209,24 @@ private:
     /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
     void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
 
-    /// The parts of linesFit: table rows, value lines and page lines.
+    /// Every line of the file, whatever its kind, through the description to the bytes it gives; a byte a
+    /// second line gives again, and a page line's byte the description has no page byte for, is told in
+    /// m_errors with the file and both lines. Page lines over each other are left to pageLinesFit, which
+    /// tells them by the run they overlap.
+    void mapLineBytes(LineBytes& map);
+    /// The rule of a table line: its row's bytes as the description lays the table out, the whole map for a
+    /// map fitted by its own axes.
+    void tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes::Giver& giver);
+    /// The rule of a page line of the destination's firmware: every byte on a page the ECU has, within it.
+    void pageLinesLand();
+    /// The parts of linesFit by the shapes of the lines: table rows, value lines and page lines.
     void tableLinesFit();
     void valueLinesFit();
-    void pageLinesFit();
+    void pageLinesFit(const LineBytes& map);
+    /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
+    /// destination has not, one given in fewer rows than it has or on axes it cannot be fitted onto, an
+    /// axis whose map is not taken.
+    void tellTablesNotTaken();
 
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);

@@ -9,6 +9,10 @@
 #include <wx/regex.h>
 
 namespace {
+// What parts the cells of every kind of line: an editor may put tabs where the writer puts spaces, and a
+// file of Windows line ends keeps a CR after the last cell.
+const char* const Blanks = " \t\r";
+
 // A hexadecimal value as the format writes it: one to eight digits.
 bool readHex(const wxString& text, long& value)
 {
@@ -166,14 +170,10 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
     wxString cellText = m_line.AfterFirst('=');
     cellText.Trim(true).Trim(false);
     wxArrayString cells;
-    Utils::tokenizeToArray(cellText, " \t", cells);
-    if (cells.size() > 1)
-    {
-        wxString written = key;
-        written.Trim(true).Trim(false);
-        m_data->addValueLine(
-            FirmwareConfigData::ValueLine{name, m_fileName, m_lineNumber + 1, written, cells});
-    }
+    Utils::tokenizeToArray(cellText, Blanks, cells);
+    wxString written = key;
+    written.Trim(true).Trim(false);
+    m_data->addValueLine(FirmwareConfigData::ValueLine{name, m_fileName, m_lineNumber + 1, written, cells});
     m_data->addScalar(name, static_cast<int>(static_cast<unsigned long>(parsed)), m_lineNumber);
     ++m_data->m_configLineCount;
 }
@@ -192,7 +192,7 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     wxArrayString tokens;
     wxString text = value;
     text.Trim(true).Trim(false);
-    Utils::tokenizeToArray(text, " ", tokens);
+    Utils::tokenizeToArray(text, Blanks, tokens);
     if (tokens.empty() || tokens.size() > FirmwareConfigData::MaxRowBytes)
     {
         report(ConfigReadError::OUT_OF_RANGE,
@@ -226,7 +226,7 @@ void FirmwareConfigParser::parseTableLine()
     if (pieces.size() != 2)
         return;
     wxArrayString tokens;
-    Utils::tokenizeToArray(pieces[1], " ", tokens);
+    Utils::tokenizeToArray(pieces[1], Blanks, tokens);
     wxString name;
     wxString index;
     ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);

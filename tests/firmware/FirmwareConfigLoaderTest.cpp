@@ -68,7 +68,7 @@ struct LoaderFixture : public ::testing::Test
     // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
     // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
     bool readAndLoad(const std::string& header, const std::vector<std::string>& lines, const wxString& name,
-                     wxString& path, ConfigReadErrors& errors)
+                     wxString& path, ConfigReadErrors& errors, wxArrayString* leftOut = nullptr)
     {
         FirmwareConfigLoader fresh;
         fresh.setLoadOptions(options);
@@ -88,6 +88,8 @@ struct LoaderFixture : public ::testing::Test
                 EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
         }
         errors = fresh.getErrors();
+        if (leftOut)
+            *leftOut = fresh.getLeftOut();
         return loaded;
     }
 
@@ -485,8 +487,112 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
         std::vector<std::string> lines;
         int line;         // of the file, 1-based
         const char* part; // empty: the file is taken
+        /// Of a file taken: what getLeftOut() tells of the line that lands on nothing; empty when it
+        /// tells nothing.
+        const char* told = "";
     };
+    const auto twice = [](std::vector<std::string> lines, size_t at, const std::string& again) {
+        lines.insert(lines.begin() + long(at), again);
+        return lines;
+    };
+    const std::string h1 = "h[1]=" + hexRow(8, 1, 1);
+    const std::string area = "eeprom_area[0]=" + hexRow(16, 1, 1);
     const std::vector<Case> cases = {
+        // A line given twice, of every kind: the later one took the bytes without a word.
+        {"a value given twice",
+         own,
+         {"rpm_limit=3C", "rpm_limit=3D"},
+         4,
+         "cell 1 \"3D\" of value line \"rpm_limit\" gives page 5 byte 0 again: value line \"rpm_limit\" "
+         "(line 3) gives it"},
+        {"a cell of a value given twice",
+         own,
+         {"ign_out[1]=7E", "rpm_limit=3C", "ign_out[1]=7F"},
+         5,
+         "cell 1 \"7F\" of value line \"ign_out[1]\" gives page"},
+        {"an h row given twice",
+         own,
+         {h1, "rpm_limit=3C", "h[1]=" + hexRow(8, 2, 1)},
+         5,
+         "cell 1 \"02\" of table line \"h[1]\" gives page 1 byte 1E4 again: table line \"h[1]\" (line 3) "
+         "gives it"},
+        {"a one-row table given twice",
+         own,
+         {"t[0]=01 02 03 04", "t[0]=01 02 03 05"},
+         4,
+         "cell 1 \"01\" of table line \"t[0]\" gives page 1 byte 190 again: table line \"t[0]\" (line 3) "
+         "gives it"},
+        {"a row of the map given twice", own, twice(map, 6, map[5]), 9,
+         "table line \"j[5]\" gives row 5 of table j again: table line \"j[5]\" (line 8) gives it"},
+        {"the map's axis given twice", own, twice(map, 17, map[16]), 20,
+         "table line \"j[r]\" gives row 0 of table j_r again: table line \"j[r]\" (line 19) gives it"},
+        {"the EEPROM area given twice",
+         own,
+         {area, area},
+         4,
+         "cell 1 \"01\" of table line \"eeprom_area[0]\" gives page 2 byte 0 again: table line "
+         "\"eeprom_area[0]\" (line 3) gives it"},
+        {"a name the header has not given twice",
+         own,
+         {"no_such=01", "no_such=02"},
+         4,
+         "value line \"no_such\" gives no_such again: value line \"no_such\" (line 3) gives it"},
+        // A page line over a byte a named value gives: the page line's byte was taken over the value's.
+        {"a page line over a named value",
+         own,
+         {"rpm_limit=3C", "page5[0]=40"},
+         4,
+         "cell 1 \"40\" of page line \"page5[0]\" gives page 5 byte 0, which value line \"rpm_limit\" "
+         "(line 3) gives too"},
+        {"a page line over a named value before it",
+         own,
+         {"page5[0]=40", "rpm_limit=3C"},
+         3,
+         "cell 1 \"40\" of page line \"page5[0]\" gives page 5 byte 0, which value line \"rpm_limit\" "
+         "(line 4) gives too"},
+        // Lines that land on no table of the description, and tables given in part, were dropped whole
+        // while the load said it took everything.
+        {"a table letter the firmware has no table of",
+         own,
+         {"q[0]=01 02 03 04"},
+         0,
+         "",
+         "q[0] (line 3): firmware 1.4.0 has no table of that name"},
+        {"a map given in fewer rows than it has",
+         own,
+         {"b[0]=" + hexRow(16, 1, 1), "b[r]=" + hexRow(16, 1, 1)},
+         0,
+         "",
+         "b[0] (line 3): the file gives 1 of the 4 rows of table b, which is not taken"},
+        {"an axis without its map",
+         own,
+         {"j[k]=" + hexRow(16, 20, 10)},
+         0,
+         "",
+         "j[k] (line 3): an axis of table j, which is not taken"},
+        {"a map without its load axis",
+         own,
+         {"l[0]=" + hexRow(8, 1, 1), "l[1]=" + hexRow(8, 1, 1), "l[2]=" + hexRow(8, 1, 1),
+          "l[3]=" + hexRow(8, 1, 1), "l[4]=" + hexRow(8, 1, 1), "l[5]=" + hexRow(8, 1, 1),
+          "l[6]=" + hexRow(8, 1, 1), "l[7]=" + hexRow(8, 1, 1), "l[r]=" + hexRow(8, 10, 10)},
+         0,
+         "",
+         "l[0] (line 3): table l is not taken: the file gives no axes it can be fitted onto"},
+        // A page the description has no byte of, without pages declared, is left to the image's bounds.
+        {"a page the firmware lacks",
+         own,
+         {"page40[0]=" + hexRow(16, 0x80, 1)},
+         0,
+         "",
+         "page 40 byte 0: outside the page"},
+        // Blanks of any kind around and between cells read alike on every kind of line.
+        {"tabs after the cells of every kind of line",
+         own,
+         {"rpm_limit=3C\t", "ign_out[1]=7E\t", "h[1]=01\t02\t03\t04\t05\t06\t07\t08\t",
+          "t[0]=01 \t02\t 03\t04 \r", "eeprom_area[0]=" + hexRow(16, 1, 1) + "\t",
+          "page1[180]=\t01\t02 03\t04"},
+         0,
+         ""},
         {"an h row one cell short",
          own,
          {"h[1]=01 02 03 04 05 06 07"},
@@ -643,10 +749,21 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
         SCOPED_TRACE(c.what);
         wxString path;
         ConfigReadErrors errors;
-        const bool loaded = readAndLoad(c.header, c.lines, "shape.quorcfg", path, errors);
+        wxArrayString leftOut;
+        const bool loaded = readAndLoad(c.header, c.lines, "shape.quorcfg", path, errors, &leftOut);
         if (*c.part == 0)
         {
             EXPECT_TRUE(loaded) << errors.toString();
+            // A file of the ECU's own firmware that is taken whole tells nothing.
+            if (*c.told == 0)
+            {
+                if (c.header == own)
+                    EXPECT_TRUE(leftOut.empty()) << wxJoin(leftOut, '\n');
+                continue;
+            }
+            EXPECT_FALSE(leftOut.empty()) << "nothing told";
+            if (!leftOut.empty())
+                EXPECT_TRUE(leftOut[0].StartsWith(c.told)) << leftOut[0];
             continue;
         }
         EXPECT_FALSE(loaded);
