@@ -378,6 +378,18 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
     std::vector<Landing> landings;
     for (const FileLine& line : lines)
         landings.push_back(landing(line, loader, description, model, pagesTaken));
+    // A table the load leaves out is told once, by one of its lines, for all of them.
+    std::vector<bool> isTold;
+    std::set<std::string> toldTables;
+    for (const FileLine& line : lines)
+    {
+        isTold.push_back(told(loader.getLeftOut(), line));
+        if (isTold.back() && line.kind == FileLine::TABLE)
+            toldTables.insert(line.name);
+    }
+    for (size_t n = 0; n < lines.size(); ++n)
+        if (lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
+            isTold[n] = true;
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
@@ -386,7 +398,7 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
         const Landing& where = landings[n];
         if (where.bytes.empty())
         {
-            if (!told(loader.getLeftOut(), lines[n]))
+            if (!isTold[n])
                 fault(lines[n], "lands on no byte of the description, taken without a word");
             continue;
         }
@@ -413,7 +425,7 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const Landing& where = landings[n];
-        if (where.bytes.empty() || told(loader.getLeftOut(), lines[n]))
+        if (where.bytes.empty() || isTold[n])
             continue;
         for (const Byte& byte : where.bytes)
             if (!model.isDataDirty(byte.first, byte.second))
