@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -667,23 +668,32 @@ void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& l
         symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), giver);
 }
 
-void FirmwareConfigLoader::tableLinesFit()
+namespace {
+/// What the description and the file's other lines say a table line's row holds.
+struct TableShapes
 {
-    const auto rowsOf = [this](const wxString& name) { return m_configData->getTableRows(name); };
-    const auto symbolOf = [this](const wxString& name) -> const Symbol* {
-        const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(name) : nullptr;
+    const FirmwareConfigData& data;
+    MTConfigData* description;
+
+    const TableRowBytes* rowsOf(const wxString& name) const { return data.getTableRows(name); }
+    const Symbol* symbolOf(const wxString& name) const
+    {
+        const Symbol* symbol = description ? description->getSymbol(name) : nullptr;
         return symbol != nullptr && symbol->m_order != 0 ? symbol : nullptr;
-    };
-    const auto descriptionRow = [](const Symbol& symbol) {
+    }
+    static size_t descriptionRow(const Symbol& symbol)
+    {
         return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
-    };
-    const auto descriptionRows = [](const Symbol& symbol) {
+    }
+    static size_t descriptionRows(const Symbol& symbol)
+    {
         return static_cast<size_t>(std::max(symbol.m_shape[1], 1));
-    };
+    }
     // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
     // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
     // not. 0 for a map no line named.
-    const auto mapColumns = [&](const wxString& map, size_t axis) -> size_t {
+    size_t mapColumns(const wxString& map, size_t axis) const
+    {
         std::map<size_t, size_t> lengths;
         for (const std::vector<unsigned char>& row : *rowsOf(map))
             if (!row.empty())
@@ -696,11 +706,12 @@ void FirmwareConfigLoader::tableLinesFit()
                 most = length.second;
             }
         return columns;
-    };
+    }
     // The cells a row of the file's table holds, and what holds that many; 0 where nothing says (a name
     // the destination has no table of). `rows` is the rows the table has, `whose` what has that many; 0
     // where nothing says.
-    const auto widthOf = [&](const wxString& name, wxString& what, size_t& rows, wxString& whose) -> size_t {
+    size_t widthOf(const wxString& name, wxString& what, size_t& rows, wxString& whose) const
+    {
         rows = 0;
         const Symbol* symbol = symbolOf(name);
         // Wide tables are taken only as the description has them, whichever firmware wrote the file.
@@ -713,10 +724,10 @@ void FirmwareConfigLoader::tableLinesFit()
         // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
         // another firmware's sizes): its rows are as wide as each other and as the file's axis, and the map
         // says how many bins its axes have.
-        if (hasRpmKpaHeader(name))
+        if (FirmwareConfigLoader::hasRpmKpaHeader(name))
         {
             const wxString axis =
-                firstAxisName(name, true, [&](const wxString& n) { return rowsOf(n) != nullptr; });
+                firstAxisName(name, true, [this](const wxString& n) { return rowsOf(n) != nullptr; });
             if (!axis.empty() && !rowsOf(axis)->empty())
             {
                 const size_t bins = rowsOf(axis)->front().size();
@@ -728,7 +739,7 @@ void FirmwareConfigLoader::tableLinesFit()
             }
         }
         const wxString map = name.BeforeLast('_');
-        if (isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
+        if (FirmwareConfigLoader::isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
         {
             // A wide map is taken only as the description has it: its axes too.
             const Symbol* mapSymbol = symbolOf(map);
@@ -747,7 +758,7 @@ void FirmwareConfigLoader::tableLinesFit()
         // Every other table is taken only as the description lays it out, whichever firmware the file
         // names or none: a row of other cells would be left out, or cut, without a word. The common axes
         // go with the maps' layout as their own do.
-        if (symbol != nullptr && !isAxisOfMap(name) && name != "r" && name != "k")
+        if (symbol != nullptr && !FirmwareConfigLoader::isAxisOfMap(name) && name != "r" && name != "k")
         {
             what = "a row of table " + name;
             rows = descriptionRows(*symbol);
@@ -760,11 +771,12 @@ void FirmwareConfigLoader::tableLinesFit()
             whose = "table " + name;
         }
         return 0;
-    };
+    }
     // A row of "h" (and of "b" from row C on) is a table of its own, the letter and its row ("h1"): one the
     // description has no table of is no row of that letter's tables the description has. Says which rows
     // those are; empty when the name is no such row or the description has no table of its letter.
-    const auto familyRows = [&](const wxString& name) -> wxString {
+    wxString familyRows(const wxString& name) const
+    {
         long row = 0;
         if (name.length() < 2 || (name[0] != 'h' && name[0] != 'b') || !name.Mid(1).ToLong(&row, 16) ||
             symbolOf(name) != nullptr)
@@ -778,16 +790,22 @@ void FirmwareConfigLoader::tableLinesFit()
         if (const Symbol* whole = name[0] == 'b' ? symbolOf("b") : nullptr)
             return wxString::Format("is past the %zu rows of table b", descriptionRows(*whole));
         return wxString();
-    };
+    }
+};
+} // namespace
+
+void FirmwareConfigLoader::tableLinesFit()
+{
+    const TableShapes shapes{*m_configData, m_mtConfigData};
     for (const wxString& name : m_configData->getTableNames())
     {
-        const TableRowBytes* rows = rowsOf(name);
+        const TableRowBytes* rows = shapes.rowsOf(name);
         if (rows == nullptr || name == "eeprom_area")
             continue;
         wxString table, whose;
         size_t rowCount = 0;
-        const size_t width = widthOf(name, table, rowCount, whose);
-        const wxString family = familyRows(name);
+        const size_t width = shapes.widthOf(name, table, rowCount, whose);
+        const wxString family = shapes.familyRows(name);
         if (width == 0 && rowCount == 0 && family.empty())
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
@@ -849,6 +867,9 @@ void FirmwareConfigLoader::valueLinesFit()
 }
 
 namespace {
+using PageLine = FirmwareConfigData::PageLine;
+using PageFault = std::function<void(const PageLine&, const wxString&)>;
+
 /// The bytes one value of the description takes in its page, as the writer gives them by place.
 struct ValueSpan
 {
@@ -856,6 +877,190 @@ struct ValueSpan
     int begin;
     int end; // one past the last byte
 };
+
+/// Every value the writer gives by place, page by page, and the bytes the file gives by any line.
+struct PageValues
+{
+    std::map<int, std::vector<ValueSpan>> spans;
+    std::map<int, std::set<int>> given;
+
+    PageValues(MTConfigData& description, const FirmwareConfigData& data, const SymbolTable& header)
+        : given(data.givenBytes(header))
+    {
+        // The description's constants, their bytes uncut.
+        for (auto& entry : description.getSymbolMgr().getTheSymbolOrder())
+        {
+            if (!entry.second)
+                continue;
+            for (const Symbol* symbol : *entry.second)
+                if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
+                    symbol->pageBytes() > 0)
+                    spans[symbol->m_pageNo].push_back(ValueSpan{
+                        symbol, symbol->m_offset,
+                        static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
+        }
+    }
+    bool isGiven(int page, int byte) const
+    {
+        const auto it = given.find(page);
+        return it != given.end() && it->second.count(byte) != 0;
+    }
+    /// The widest value holding both bytes; null when none does.
+    const Symbol* across(int page, int a, int b) const
+    {
+        const auto it = spans.find(page);
+        if (it == spans.end())
+            return nullptr;
+        const ValueSpan* widest = nullptr;
+        for (const ValueSpan& span : it->second)
+            if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
+                (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
+                widest = &span;
+        return widest ? widest->symbol : nullptr;
+    }
+    /// A value begins (or ends) at the byte.
+    bool edge(int page, int byte, bool first) const
+    {
+        const auto it = spans.find(page);
+        if (it != spans.end())
+            for (const ValueSpan& span : it->second)
+                if ((first ? span.begin : span.end - 1) == byte)
+                    return true;
+        return false;
+    }
+};
+
+/// The rule of page lines over each other: the later would take a byte without a word, so the cell that
+/// runs into the other line is past the bytes its line gives. Gives the lines told.
+std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault)
+{
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&lines](size_t a, size_t b) {
+        if (lines[a].page != lines[b].page)
+            return lines[a].page < lines[b].page;
+        return lines[a].offset != lines[b].offset ? lines[a].offset < lines[b].offset : a < b;
+    });
+    const auto endOf = [&lines](size_t i) {
+        return lines[i].offset + static_cast<int>(lines[i].bytes.size());
+    };
+    std::set<size_t> told;
+    size_t reach = order.empty() ? 0 : order[0];
+    for (size_t k = 1; k < order.size(); ++k)
+    {
+        const size_t cur = order[k];
+        if (lines[cur].page != lines[reach].page)
+        {
+            reach = cur;
+            continue;
+        }
+        const PageLine& now = lines[cur];
+        const PageLine& over = lines[reach];
+        if (endOf(reach) > now.offset && !now.bytes.empty())
+        {
+            if (over.offset < now.offset)
+            {
+                const size_t cell = size_t(now.offset - over.offset);
+                told.insert(reach);
+                fault(over,
+                      wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the bytes it gives: "
+                                       "page %d byte %X is given by page line \"%s\" (line %d) too",
+                                       cell + 1, static_cast<unsigned>(over.bytes[cell]), over.key, now.page,
+                                       now.offset, now.key, now.line));
+            }
+            else
+            {
+                told.insert(cur);
+                fault(now,
+                      wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
+                                       "page line \"%s\" (line %d) gives it",
+                                       static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
+                                       over.key, over.line));
+            }
+        }
+        if (endOf(cur) > endOf(reach))
+            reach = cur;
+    }
+    return told;
+}
+
+/// The rule of a page line over a byte a named line of the file gives: it would take it over the named
+/// value without a word. The writer gives by place only the bytes no named line holds.
+bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineBytes& map,
+                       const PageFault& fault)
+{
+    for (size_t i = 0; i < line.bytes.size(); ++i)
+    {
+        const FirmwareConfigLoader::LineBytes::Giver* named =
+            map.at(line.page, line.offset + static_cast<int>(i));
+        if (named == nullptr)
+            continue;
+        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
+                                     "gives too",
+                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
+                                     line.offset + static_cast<int>(i),
+                                     FirmwareConfigLoader::LineBytes::name(*named)));
+        return true;
+    }
+    return false;
+}
+
+/// The rule of a line that runs on past the end of a value into bytes no value holds: it gives a byte that
+/// is no value's. (A line all of whose bytes are no value's is taken as before: the description it is read
+/// with may lay out less than the one it was written with.)
+bool pageLineRunsOut(const PageLine& line, const PageValues& values, const wxString& version,
+                     const PageFault& fault)
+{
+    for (size_t i = 1; i < line.bytes.size(); ++i)
+    {
+        const int byte = line.offset + static_cast<int>(i);
+        if (values.across(line.page, byte, byte) != nullptr ||
+            values.across(line.page, byte - 1, byte - 1) == nullptr)
+            continue;
+        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the values it gives: "
+                                     "page %d byte %X holds no value of firmware %s",
+                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page, byte,
+                                     version));
+        return true;
+    }
+    return false;
+}
+
+/// The rule of a page line's run: PageLineBytes value bytes as the writer cuts them, or fewer where the
+/// value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a value,
+/// where no other line goes on, gives that value in part. (A file may leave whole lines out, as one that
+/// ends early does: it is taken as a file that gives fewer bytes.)
+void pageLineRun(const PageLine& line, const PageValues& values, const SymbolTable& symbols,
+                 const PageFault& fault)
+{
+    const int count = static_cast<int>(line.bytes.size());
+    const int run = STDataIOQuorCfg::PageLineBytes;
+    if (count > run)
+    {
+        fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
+                                     "gives",
+                                     run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
+        return;
+    }
+    if (count == run)
+        return;
+    const int first = line.offset;
+    const int last = line.offset + count - 1;
+    if (const Symbol* value = values.across(line.page, last, last + 1);
+        value != nullptr && !values.isGiven(line.page, last + 1) && !values.edge(line.page, last, false))
+        fault(line,
+              wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
+                               "line of the file gives its next byte, page %d byte %X (%s)",
+                               count + 1, line.key, value->getName(), line.page, last + 1,
+                               configPositionName(symbols, line.page, last + 1)));
+    if (const Symbol* value = first > 0 ? values.across(line.page, first - 1, first) : nullptr;
+        value != nullptr && !values.isGiven(line.page, first - 1) && !values.edge(line.page, first, true))
+        fault(line, wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
+                                     "inside %s, and no line of the file gives page %d byte %X (%s)",
+                                     line.key, value->getName(), line.page, first - 1,
+                                     configPositionName(symbols, line.page, first - 1)));
+}
 } // namespace
 
 void FirmwareConfigLoader::pageLinesLand()
@@ -892,7 +1097,7 @@ void FirmwareConfigLoader::pageLinesLand()
 
 void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
 {
-    const std::vector<FirmwareConfigData::PageLine>& lines = m_configData->getPageLines();
+    const std::vector<PageLine>& lines = m_configData->getPageLines();
     if (lines.empty() || m_mtConfigData == nullptr)
         return;
     // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
@@ -901,169 +1106,20 @@ void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
     if (from.empty() || from != to)
         return;
-    // Every value the writer gives by place: the description's constants, their bytes uncut.
-    std::map<int, std::vector<ValueSpan>> spans;
-    for (auto& entry : m_mtConfigData->getSymbolMgr().getTheSymbolOrder())
-    {
-        if (!entry.second)
-            continue;
-        for (const Symbol* symbol : *entry.second)
-            if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
-                symbol->pageBytes() > 0)
-                spans[symbol->m_pageNo].push_back(ValueSpan{
-                    symbol, symbol->m_offset,
-                    static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
-    }
-    const std::map<int, std::set<int>> given = m_configData->givenBytes(m_headerSymbols);
-    const auto isGiven = [&given](int page, int byte) {
-        const auto it = given.find(page);
-        return it != given.end() && it->second.count(byte) != 0;
-    };
-    // The widest value holding both bytes; null when none does.
-    const auto across = [&spans](int page, int a, int b) -> const Symbol* {
-        const ValueSpan* widest = nullptr;
-        for (const ValueSpan& span : spans[page])
-            if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
-                (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
-                widest = &span;
-        return widest ? widest->symbol : nullptr;
-    };
-    const auto edge = [&spans](int page, int byte, bool first) {
-        for (const ValueSpan& span : spans[page])
-            if ((first ? span.begin : span.end - 1) == byte)
-                return true;
-        return false;
-    };
-    const SymbolTable& symbols = m_mtConfigData->getSymbolTable();
-    const auto fault = [this](const FirmwareConfigData::PageLine& line, const wxString& text) {
+    const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols);
+    const PageFault fault = [this](const PageLine& line, const wxString& text) {
         m_errors.add(ConfigReadError::OUT_OF_RANGE,
                      line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
     };
-    // Two lines over one byte: the later would take it without a word, so the cell that runs into the other
-    // line is past the bytes its line gives.
-    std::vector<size_t> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&lines](size_t a, size_t b) {
-        if (lines[a].page != lines[b].page)
-            return lines[a].page < lines[b].page;
-        return lines[a].offset != lines[b].offset ? lines[a].offset < lines[b].offset : a < b;
-    });
-    const auto endOf = [&lines](size_t i) {
-        return lines[i].offset + static_cast<int>(lines[i].bytes.size());
-    };
-    std::set<size_t> told;
-    size_t reach = order.empty() ? 0 : order[0];
-    for (size_t k = 1; k < order.size(); ++k)
-    {
-        const size_t cur = order[k];
-        if (lines[cur].page != lines[reach].page)
-        {
-            reach = cur;
-            continue;
-        }
-        const FirmwareConfigData::PageLine& now = lines[cur];
-        const FirmwareConfigData::PageLine& over = lines[reach];
-        if (endOf(reach) > now.offset && !now.bytes.empty())
-        {
-            if (over.offset < now.offset)
-            {
-                const size_t cell = size_t(now.offset - over.offset);
-                told.insert(reach);
-                fault(over,
-                      wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the bytes it gives: "
-                                       "page %d byte %X is given by page line \"%s\" (line %d) too",
-                                       cell + 1, static_cast<unsigned>(over.bytes[cell]), over.key, now.page,
-                                       now.offset, now.key, now.line));
-            }
-            else
-            {
-                told.insert(cur);
-                fault(now,
-                      wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
-                                       "page line \"%s\" (line %d) gives it",
-                                       static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
-                                       over.key, over.line));
-            }
-        }
-        if (endOf(cur) > endOf(reach))
-            reach = cur;
-    }
-    // A byte a named line of the file gives too: the page line would take it over the named value without a
-    // word. The writer gives by place only the bytes no named line holds.
-    for (size_t n = 0; n < lines.size() && !map.byByte.empty(); ++n)
-    {
-        const FirmwareConfigData::PageLine& line = lines[n];
-        if (told.count(n) != 0)
-            continue;
-        for (size_t i = 0; i < line.bytes.size(); ++i)
-        {
-            const LineBytes::Giver* named = map.at(line.page, line.offset + static_cast<int>(i));
-            if (named == nullptr)
-                continue;
-            told.insert(n);
-            fault(line,
-                  wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
-                                   "gives too",
-                                   i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
-                                   line.offset + static_cast<int>(i), LineBytes::name(*named)));
-            break;
-        }
-    }
+    // Each line is told once, by the first rule it breaks.
+    const std::set<size_t> told = pageLinesOverlap(lines, fault);
     for (size_t n = 0; n < lines.size(); ++n)
     {
-        const FirmwareConfigData::PageLine& line = lines[n];
-        const int count = static_cast<int>(line.bytes.size());
-        if (count == 0 || told.count(n) != 0)
+        const PageLine& line = lines[n];
+        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, fault) ||
+            pageLineRunsOut(line, values, to, fault))
             continue;
-        // A line that runs on past the end of a value into bytes no value holds gives a byte that is no
-        // value's. (A line all of whose bytes are no value's is taken as before: the description it is read
-        // with may lay out less than the one it was written with.)
-        bool runsOut = false;
-        for (int i = 1; i < count && !runsOut; ++i)
-        {
-            const int byte = line.offset + i;
-            if (across(line.page, byte, byte) != nullptr || across(line.page, byte - 1, byte - 1) == nullptr)
-                continue;
-            fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the values it gives: "
-                                         "page %d byte %X holds no value of firmware %s",
-                                         i + 1, static_cast<unsigned>(line.bytes[size_t(i)]), line.key,
-                                         line.page, byte, to));
-            runsOut = true;
-        }
-        if (runsOut)
-            continue;
-        // A page line is a run of value bytes as the writer cuts them: PageLineBytes of them, or fewer where
-        // the value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a
-        // value, where no other line goes on, gives that value in part. (A file may leave whole lines out, as
-        // one that ends early does: it is taken as a file that gives fewer bytes.)
-        const int run = STDataIOQuorCfg::PageLineBytes;
-        if (count > run)
-        {
-            fault(line,
-                  wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
-                                   "gives",
-                                   run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
-            continue;
-        }
-        if (count == run)
-            continue;
-        const int first = line.offset;
-        const int last = line.offset + count - 1;
-        if (const Symbol* value = across(line.page, last, last + 1);
-            value != nullptr && !isGiven(line.page, last + 1) && !edge(line.page, last, false))
-            fault(line,
-                  wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
-                                   "line of the file gives its next byte, page %d byte %X (%s)",
-                                   count + 1, line.key, value->getName(), line.page, last + 1,
-                                   configPositionName(symbols, line.page, last + 1)));
-        if (const Symbol* value = first > 0 ? across(line.page, first - 1, first) : nullptr;
-            value != nullptr && !isGiven(line.page, first - 1) && !edge(line.page, first, true))
-            fault(line,
-                  wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
-                                   "inside %s, and no line of the file gives page %d byte %X (%s)",
-                                   line.key, value->getName(), line.page, first - 1,
-                                   configPositionName(symbols, line.page, first - 1)));
+        pageLineRun(line, values, m_mtConfigData->getSymbolTable(), fault);
     }
 }
 

@@ -788,8 +788,12 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
             items.Add(line);
     for (const wxString& name : unknown)
         items.Add(name + ": the ECU has no value of that name");
+    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name.
+    const wxArrayString& told = m_creator->getLoader()->getLeftOut();
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
-        items.Add(name + ": the ECU has no table of that name");
+        if (std::none_of(told.begin(), told.end(),
+                         [&name](const wxString& line) { return line.StartsWith(name + "["); }))
+            items.Add(name + ": the ECU has no table of that name");
     return items;
 }
 

@@ -559,7 +559,24 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     enum Change
     {
         Short,
-        Long
+        Long,
+        /// The line kept, `extra` given right after it.
+        Twice,
+        /// `extra` given after the file's last line.
+        Append,
+        /// Every blank between cells of the file a tab, and one after the last cell.
+        Tabs
+    };
+    /// What every road does with the file.
+    enum Outcome
+    {
+        /// Refused, nothing taken.
+        Refused,
+        /// Taken, and the line that lands on nothing is told: offline in the box of what reached no value,
+        /// on Config Verify as what was not compared.
+        Told,
+        /// Taken whole, as the file it was made from.
+        Taken
     };
     enum File
     {
@@ -573,7 +590,9 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         size_t at; ///< the line changed
         Change change;
         File file;
-        wxString told; ///< what the refusal says of the line, after its file and line number
+        wxString told;               ///< what the refusal says of the line, after its file and line number
+        wxString extra = wxString(); ///< the line Twice or Append gives
+        Outcome outcome = Refused;
     };
     const auto key = [&lines](size_t at) { return lines[at].BeforeFirst('='); };
     std::vector<Shape> shapes = {
@@ -612,6 +631,41 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
              "cell 9 \"AA\" of table line \"h[2]\" is past the 8 cells of a row of table h2"},
         };
         shapes.insert(shapes.end(), named.begin(), named.end());
+        const size_t prime = find("primePulse");
+        ASSERT_LT(prime, lines.size());
+        const wxString eepromLine = wxString(lines[eeprom]).Trim();
+        // A line given twice, of each kind, and a page line over a named value: the later line's bytes were
+        // written and burnt under "successful".
+        const std::vector<Shape> again = {
+            {"a value given twice", prime, Twice, Own,
+             "cell 1 \"28\" of value line \"primePulse\" gives page 5 byte 0 again: value line "
+             "\"primePulse\" "
+             "(line ",
+             "primePulse=28"},
+            {"a byte of a two-byte value given twice", stim, Twice, Own,
+             "of value line \"stimperiod_min[0]\" gives page ", "stimperiod_min[0]=01"},
+            {"an h row given twice", h2, Twice, Own, "cell 1 \"01\" of table line \"h[2]\" gives page ",
+             "h[2]=01 02 03 04 05 06 07 08"},
+            {"the EEPROM area given twice", eeprom, Twice, Own,
+             "of table line \"eeprom_area[0]\" gives page ", eepromLine},
+            {"a page line over a named value", lines.size(), Append, Own,
+             "cell 1 \"40\" of page line \"page5[0]\" gives page 5 byte 0, which value line \"primePulse\" "
+             "(line ",
+             "page5[0]=40"},
+            // Lines that land on no byte of the description were dropped without a word.
+            {"a page the firmware lacks", lines.size(), Append, Own,
+             "cell 1 \"80\" of page line \"page40[0]\" gives page 40 byte 0, and firmware 1.2.23 has no page "
+             "40",
+             "page40[0]=80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"},
+            {"a page line past its page's last value", lines.size(), Append, Own,
+             "cell 16 \"8F\" of page line \"page9[F0]\" gives page 9 byte FF, past the 255 bytes of page 9",
+             "page9[F0]=80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F"},
+            {"a table letter the firmware has no table of", lines.size(), Append, Own, "q[0] (line ",
+             "q[0]=01 02 03 04", Told},
+            // A tab was refused on table lines only.
+            {"tabs between and after the cells of every line", lines.size(), Tabs, Own, "", "", Taken},
+        };
+        shapes.insert(shapes.end(), again.begin(), again.end());
     }
     struct Variant
     {
@@ -632,7 +686,13 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                 continue;
             if (shape.file == OtherFirmware && out.StartsWith("# Version:"))
                 out.Replace(fw().version, "1.1.90");
-            if (i == shape.at)
+            if (shape.change == Tabs && out.Contains("="))
+            {
+                out.Trim();
+                out.Replace(" ", "\t");
+                out += "\t";
+            }
+            if (i == shape.at && (shape.change == Short || shape.change == Long))
             {
                 out.Trim();
                 if (shape.change == Long)
@@ -641,8 +701,18 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                     out = out.BeforeLast(' ');
                 line = written + 1;
             }
-            text += out.ToStdString() + (i + 1 < lines.size() ? "\n" : "");
+            if (i == shape.at && shape.change == Twice)
+            {
+                out += "\n" + shape.extra;
+                line = ++written + 1;
+            }
+            text += out.ToStdString() + (i + 1 < lines.size() || shape.change == Append ? "\n" : "");
             ++written;
+        }
+        if (shape.change == Append)
+        {
+            text += shape.extra.ToStdString() + "\n";
+            line = ++written;
         }
         variants.push_back({&shape, temp.write(wxString::Format("work/shape%zu.quorcfg", n), text), line});
     }
@@ -673,6 +743,19 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         // Config Verify.
         size_t before = firmware.texts.size();
         const wxString verified = verify(v.path);
+        if (v.shape->outcome != Refused)
+        {
+            // The ECU holds every byte the file gives; what lands on nothing is no byte it compared.
+            if (v.shape->outcome == Taken)
+                EXPECT_TRUE(verified.Contains("successful")) << verified;
+            else
+            {
+                EXPECT_FALSE(verified.Contains("successful")) << verified;
+                EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
+            }
+            EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+            continue;
+        }
         EXPECT_TRUE(verified.StartsWith("The configuration was not verified:\n" + told)) << verified;
         EXPECT_TRUE(verified.Contains(v.shape->told)) << verified;
         noBoxSaysAWrite(before);
@@ -726,6 +809,23 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         Boxes boxes(wxOK);
         chosen = v.path;
         menu(MENU_ID_OPEN_QUORCFG);
+        if (v.shape->outcome == Taken)
+        {
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+            EXPECT_TRUE(shown() == shownImage)
+                << "what the file gives differs from the file it was made from";
+            ASSERT_TRUE(openOffline(saved));
+            continue;
+        }
+        if (v.shape->outcome == Told)
+        {
+            ASSERT_EQ(1u, boxes.texts.size());
+            EXPECT_TRUE(boxes.texts[0].Contains("reached no value:\n" + v.shape->told +
+                                                wxString::Format("%d): ", v.line)))
+                << boxes.texts[0];
+            ASSERT_TRUE(openOffline(saved));
+            continue;
+        }
         ASSERT_EQ(1u, boxes.texts.size());
         EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file \"" + wxFileName(v.path).GetFullName() +
                                               "\" cannot be opened:\n" + v.path +
