@@ -224,7 +224,14 @@ void FirmwareConfigParser::parseTableLine()
     wxArrayString pieces;
     Utils::tokenizeToArray(line, "=", pieces);
     if (pieces.size() != 2)
+    {
+        // Passed over, a row with a second "=" would leave the table as it was unsaid.
+        wxString text = m_line;
+        text.Trim().Trim(false);
+        report(ConfigReadError::BAD_LINE,
+               "\"" + text.Left(60) + "\" is no table line: one \"=\" parts a row's name from its cells");
         return;
+    }
     wxArrayString tokens;
     Utils::tokenizeToArray(pieces[1], Blanks, tokens);
     wxString name;
