@@ -281,7 +281,36 @@ struct Landing
     /// The bytes the line gives, in order, where the target can tell them; empty where the loader fits
     /// them first.
     std::vector<Byte> exact;
+    /// For a common axis ("r", "k"): the bins of the maps whose fitting takes it, where it is written
+    /// instead of (or besides) its own table.
+    std::vector<std::vector<Byte>> elsewhere;
 };
+
+/// The destination's bins the fitting writes from the file's common axis `axis` ("r" or "k"): those of
+/// each map of the file fitted on it, directly or through the copy the loader makes of it under the
+/// map's own axis name.
+std::vector<std::vector<Byte>> binsFrom(const wxString& axis, FirmwareConfigLoader& loader,
+                                        MTConfigData& description)
+{
+    std::vector<std::vector<Byte>> bins;
+    FirmwareConfigData& file = *loader.getConfigData();
+    const SymbolTable& tables = description.getSymbolMgr().getConfigTableSymbols();
+    const bool x = axis == "r";
+    for (const wxString& map : file.getTableNames())
+    {
+        if (!FirmwareConfigLoader::hasRpmKpaHeader(map))
+            continue;
+        const QuorMatrix<unsigned char>* used = x ? loader.getXAxis(file, map) : loader.getYAxis(file, map);
+        const wxString own = map + (x ? "_r" : "_k");
+        if (used == nullptr || (used != file.getTable(axis) &&
+                                (used != file.getTable(own) || file.getTableRows(own) != nullptr)))
+            continue;
+        const Symbol bin = x ? loader.getXBinSymbol(tables, map) : loader.getYBinSymbol(tables, map);
+        if (const Symbol* symbol = bin.m_loaded ? description.getSymbol(bin.getName()) : nullptr)
+            bins.push_back(bytesOf(*symbol));
+    }
+    return bins;
+}
 
 Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData& description,
                 const STDataModelSerial& model, bool pagesTaken)
@@ -335,6 +364,8 @@ Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData
     where.symbol = symbol;
     where.row = static_cast<int>(line.row);
     where.bytes = bytesOf(*symbol);
+    if (name == "r" || name == "k")
+        where.elsewhere = binsFrom(name, loader, description);
     if (!fitted && name != "eeprom_area" && symbol->getName() == name && symbol->elementSize() == 1 &&
         line.cells.size() == columns)
         for (unsigned i = 0; i < columns; ++i)
@@ -427,9 +458,23 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
         const Landing& where = landings[n];
         if (where.bytes.empty() || isTold[n])
             continue;
-        for (const Byte& byte : where.bytes)
-            if (!model.isDataDirty(byte.first, byte.second))
-                fault(lines[n], "neither written nor told under a load that succeeded");
+        const auto written = [&model](const std::vector<Byte>& bytes) {
+            for (const Byte& byte : bytes)
+                if (!model.isDataDirty(byte.first, byte.second))
+                    return false;
+            return true;
+        };
+        bool somewhere = written(where.bytes);
+        for (const std::vector<Byte>& bin : where.elsewhere)
+            somewhere = somewhere || written(bin);
+        if (!somewhere)
+            fault(lines[n], "neither written nor told under a load that succeeded");
+        // A table is written whole only from rows that follow each other from its first: a row no line
+        // gives below one that is given would be written as a row of zeros.
+        if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
+            for (unsigned row = 0; row < lines[n].row; ++row)
+                if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
+                    fault(lines[n], "written with a table whose earlier row no line gives");
         if (!valuesChecked)
             continue;
         for (size_t i = 0; i < where.exact.size(); ++i)
