@@ -237,6 +237,17 @@ void FirmwareConfigParser::parseTableLine()
     wxString name;
     wxString index;
     ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
+    wxString key = pieces[0];
+    key.Trim(true).Trim(false);
+    // A name that goes on past its row ("b[0]l_r") is no row of the table it begins with: read as that
+    // row, it would give the row without a word.
+    if (!name.empty() && key != name + "[" + index + "]")
+    {
+        report(ConfigReadError::BAD_LINE, "table line \"" + key.Left(60) +
+                                              "\" names no row: a row is named as \"" + name + "[" + index +
+                                              "]\"");
+        return;
+    }
     if (index == "r" || index == "k")
     {
         name += "_" + index;
@@ -269,8 +280,6 @@ void FirmwareConfigParser::parseTableLine()
     }
     // A cell is one byte as the writer gives it ("%02X"), one digit read as the page lines read it; a
     // third digit or any other character is refused, never cut to a byte it did not say.
-    wxString key = pieces[0];
-    key.Trim(true).Trim(false);
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         long byte = 0;

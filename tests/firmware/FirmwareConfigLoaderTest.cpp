@@ -1276,6 +1276,11 @@ TEST_F(LoaderFixture, LinesTheLoadWouldNotWriteAreRefusedOrTold)
          {"t[0]=01 02=03 04"},
          "\"t[0]=01 02=03 04\" is no table line: one \"=\" parts a row's name from its cells",
          ""},
+        {"a table line whose name goes on past its row",
+         "1.4.0",
+         {"t[0]x=01 02 03 04"},
+         "table line \"t[0]x\" names no row: a row is named as \"t[0]\"",
+         ""},
         // A one-character key without an index is row 0 of the table without a name, which the firmware
         // has not; it was taken for the missing axis of a table the file gives.
         {"a table line without its row",
