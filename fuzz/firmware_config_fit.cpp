@@ -469,14 +469,15 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
             somewhere = somewhere || written(bin);
         if (!somewhere)
             fault(lines[n], "neither written nor told under a load that succeeded");
+        if (!valuesChecked)
+            continue;
         // A table is written whole only from rows that follow each other from its first: a row no line
-        // gives below one that is given would be written as a row of zeros.
+        // gives below one that is given would be written as a row of zeros. (Only where every line is
+        // judged: a row may come from a line the target does not judge.)
         if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
             for (unsigned row = 0; row < lines[n].row; ++row)
                 if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
                     fault(lines[n], "written with a table whose earlier row no line gives");
-        if (!valuesChecked)
-            continue;
         for (size_t i = 0; i < where.exact.size(); ++i)
             if (model.getRawData(where.exact[i].first, where.exact[i].second) != lines[n].cells[i])
                 fault(lines[n], "written with another value than it gives");
