@@ -611,12 +611,12 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
             continue;
         const Giver& before = *first.first->second;
         if (!giver.cells.empty() && !giver.bytes.empty())
-            fault(giver,
-                  wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
-                                   giver.bytes[0].first, giver.bytes[0].second, LineBytes::name(before)));
+            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
+                                          giver.bytes[0].first, giver.bytes[0].second,
+                                          LineBytes::name(before, giver.file)));
         else
             fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
-                                          giver.identity, LineBytes::name(before)));
+                                          giver.identity, LineBytes::name(before, giver.file)));
     }
     // A byte two lines give under other names: a value the header names inside a table line's row, two
     // names of one byte.
@@ -627,14 +627,12 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
         for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
         {
             const std::pair<int, int>& byte = giver.bytes[cell];
-            if (byte.first < 0)
-                continue;
             const auto placed = map.byByte.emplace(byte, &giver);
             const Giver& before = *placed.first->second;
             if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
                 continue;
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
-                                          byte.first, byte.second, LineBytes::name(before)));
+                                          byte.first, byte.second, LineBytes::name(before, giver.file)));
             break;
         }
     }
@@ -1009,7 +1007,8 @@ bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineByt
                                      "gives too",
                                      i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
                                      line.offset + static_cast<int>(i),
-                                     FirmwareConfigLoader::LineBytes::name(*named)));
+                                     FirmwareConfigLoader::LineBytes::name(
+                                         *named, line.file.empty() ? named->file : line.file)));
         return true;
     }
     return false;
@@ -1197,8 +1196,17 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         else if (given < static_cast<size_t>(std::max(symbol->m_shape[1], 1)))
             why = wxString::Format("the file gives %zu of the %d rows of table %s, which is not taken", given,
                                    std::max(symbol->m_shape[1], 1), name);
+        else if (!hasRpmKpaHeader(name) || getXAxis(*m_configData, name) == nullptr ||
+                 (getYAxis(*m_configData, name) == nullptr && name != "b" && name != "z" &&
+                  symbol->m_shape[1] > 1))
+            why = "table " + name + " is not taken: the file gives no axis of it to fit it by";
         else
-            why = "table " + name + " is not taken: the file gives no axes it can be fitted onto";
+        {
+            const QuorMatrix<unsigned char>* cells = m_configData->getTable(name);
+            why = wxString::Format("table %s is not taken: the file gives %u of its cells, and it is fitted "
+                                   "only when given its %u",
+                                   name, cells ? cells->size() : 0u, symbolSize(*symbol));
+        }
         m_leftOut.Add(line + why);
     }
 }

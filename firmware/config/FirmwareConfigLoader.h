@@ -63,6 +63,8 @@ public:
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
     /// in getErrors(), when a line of the file does not give what it names (linesFit), a scalar does not fit
     /// its byte, or a 16- or 32-bit table of the file is not whole or holds a value its element cannot hold.
+    /// What it takes nothing of is told in getLeftOut() by its line (tellTablesNotTaken, loadScalars,
+    /// loadPageBytes).
     bool load(STDataModelBase* model);
     /// Writes the header scalars the file names; false, with nothing written, when one does not fit a byte.
     bool loadScalars(STDataModelBase* model);
@@ -84,8 +86,8 @@ public:
     /// Each line that does not is told in getErrors() by
     /// its file, line and first cell missing or past the end, or the row past the end. And every line is
     /// judged by the bytes it gives, in one map of the destination's bytes (mapLineBytes): a byte two lines
-    /// give, of any two kinds or one name given twice, and a page line's byte on no page of the
-    /// description, are told with the file and both lines.
+    /// give (of any two kinds, or one name or row given twice) is told with the file and both lines, and a
+    /// page line's byte past the pages the ECU has with the file, the line and the cell.
     bool linesFit();
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
@@ -152,8 +154,7 @@ public:
             wxString group;
             /// What it is named by besides its bytes: a value's name or a table's row, given once.
             wxString identity;
-            /// The page and offset of each byte it gives, cell by cell; (-1, -1) for a cell that is placed by
-            /// no byte of its own.
+            /// The page and offset of each byte it gives, cell by cell (a fitted map's, byte by byte).
             std::vector<std::pair<int, int>> bytes;
             /// The cells as the file writes them, for the words of a refusal.
             wxArrayString cells;
@@ -170,9 +171,11 @@ public:
             const auto it = byByte.find(std::make_pair(page, byte));
             return it == byByte.end() ? nullptr : it->second;
         }
-        static wxString name(const Giver& giver)
+        /// The line as a refusal of a line of `from` names it: by its file too when it is of another.
+        static wxString name(const Giver& giver, const wxString& from = wxString())
         {
-            return wxString::Format("%s \"%s\" (line %d)", giver.kind, giver.key, giver.line);
+            return wxString::Format("%s \"%s\" (line %d%s)", giver.kind, giver.key, giver.line,
+                                    from.empty() || from == giver.file ? wxString() : " of " + giver.file);
         }
     };
 

@@ -528,7 +528,11 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
 // stays shown. Each of these lines used to be taken: a row one cell short was dropped whole under
 // "successful", a page line one byte short was written in part and the table said to keep its own, one a byte
 // long lost its last byte to the next line, a one-byte value given two cells kept the first, and another
-// firmware's or a headerless file's row of other cells was left out without a word.
+// firmware's or a headerless file's row of other cells was left out without a word. So are a line given
+// twice (of each kind; the later one was written and burnt under "successful"), a page line over a byte a
+// named value gives, and a page line on a page the ECU has not or past its page's bytes. A table letter the
+// firmware has no table of is told on the roads that take the file (its bytes reached nothing without a
+// word), and tabs between cells read as the spaces they stand for (they refused table lines only).
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
 {
     ASSERT_TRUE(startOnTheEcu());
@@ -729,7 +733,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         }
     };
     const auto ram = pages(false), flash = pages(true);
-    const size_t operations = ecu.memoryOps().size();
+    size_t operations = ecu.memoryOps().size();
     const auto noBoxSaysAWrite = [this](size_t from) {
         for (size_t i = from; i < firmware.texts.size(); ++i)
             for (const char* untrue : {"successful", "will be written", "written."})
@@ -754,6 +758,24 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                 EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
             }
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+            if (v.shape->outcome == Told)
+            {
+                // Config upload names it among what it does not upload, and writes none of the ECU's bytes
+                // other than they were.
+                before = firmware.texts.size();
+                chosen = v.path;
+                promptAnswer = ConnectedConfigAnswer::Upload;
+                const wxString uploaded = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+                EXPECT_FALSE(uploaded.Contains("successful")) << uploaded;
+                const wxString summary = firmware.box("Upload config", before);
+                EXPECT_TRUE(summary.Contains("Not uploaded:\n    " + v.shape->told +
+                                             wxString::Format("%d): ", v.line)))
+                    << summary;
+                EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+                EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
+                EXPECT_TRUE(pages(true) == flash) << "the ECU's flash changed";
+                operations = ecu.memoryOps().size();
+            }
             continue;
         }
         EXPECT_TRUE(verified.StartsWith("The configuration was not verified:\n" + told)) << verified;

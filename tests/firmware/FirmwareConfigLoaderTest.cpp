@@ -564,6 +564,15 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          0,
          "",
          "b[0] (line 3): the file gives 1 of the 4 rows of table b, which is not taken"},
+        {"a map of four rows on an axis of other bins than its own",
+         own,
+         {"b[0]=" + hexRow(12, 1, 1), "b[1]=" + hexRow(12, 1, 1), "b[2]=" + hexRow(12, 1, 1),
+          "b[3]=" + hexRow(12, 1, 1), "b[r]=" + hexRow(12, 10, 10)},
+         0,
+         "",
+         "b[0] (line 3): table b is not taken: the file gives 48 of its cells, and it is fitted only when "
+         "given "
+         "its 64"},
         {"an axis without its map",
          own,
          {"j[k]=" + hexRow(16, 20, 10)},
@@ -577,7 +586,7 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
           "l[6]=" + hexRow(8, 1, 1), "l[7]=" + hexRow(8, 1, 1), "l[r]=" + hexRow(8, 10, 10)},
          0,
          "",
-         "l[0] (line 3): table l is not taken: the file gives no axes it can be fitted onto"},
+         "l[0] (line 3): table l is not taken: the file gives no axis of it to fit it by"},
         // A page the description has no byte of, without pages declared, is left to the image's bounds.
         {"a page the firmware lacks",
          own,
@@ -769,6 +778,27 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
         EXPECT_FALSE(loaded);
         expectLineRefused(errors, path, c.line, c.part);
     }
+}
+
+// Files read together are one configuration: a value the second gives again is refused on its line, and the
+// line before it is named with its own file. The second file's value was taken over the first's.
+TEST_F(LoaderFixture, AValueTwoFilesGiveIsRefusedNamingTheOtherFile)
+{
+    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    wxArrayString files;
+    files.Add(write(header + "rpm_limit=3C\n", "first.quorcfg"));
+    files.Add(write(header + "kpa_conf=22\nrpm_limit=3D\n", "second.quorcfg"));
+    ASSERT_TRUE(loader.parse(files)) << loader.getErrors().toString();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    EXPECT_FALSE(loader.load(&model));
+    EXPECT_EQ(0, model.getDirtyCount());
+    ASSERT_FALSE(loader.getErrors().kept().empty());
+    const ConfigReadError& error = loader.getErrors().kept().front();
+    EXPECT_EQ(files[1], error.m_file);
+    EXPECT_EQ(4, error.m_line);
+    EXPECT_TRUE(error.m_text.EndsWith("gives page 5 byte 0 again: value line \"rpm_limit\" (line 3 of " +
+                                      files[0] + ") gives it"))
+        << error.toString();
 }
 
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
