@@ -390,6 +390,32 @@ bool told(const wxArrayString& leftOut, const FileLine& line)
     return false;
 }
 
+/// The table the loader keeps the row of a table line's key under ("h2" for "h[2]", "j_r" for "j[r]");
+/// empty for a key that is no table line's.
+std::string tableOfKey(const std::string& key)
+{
+    const size_t open = key.find('[');
+    const std::string name = key.substr(0, open);
+    if (name.size() != 1 && name != "eeprom_area")
+        return std::string();
+    const size_t close = open == std::string::npos ? std::string::npos : key.find(']', open);
+    if (close == std::string::npos)
+        return std::string();
+    const std::string index = key.substr(open + 1, close - open - 1);
+    if (index == "r" || index == "k")
+        return name + "_" + index;
+    if (!isHex(index, 2))
+        return std::string();
+    const unsigned row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
+    if (name == "h" || (name == "b" && row > 11))
+    {
+        char suffix[8];
+        snprintf(suffix, sizeof suffix, "%X", row);
+        return name + suffix;
+    }
+    return name;
+}
+
 /// Stops the run on a line the load took against the property, saying which and why: the input alone
 /// would leave the reader to find the line again among the fitting's many.
 [[noreturn]] void fault(const FileLine& line, const char* what, const FileLine* other = nullptr)
@@ -418,6 +444,11 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
         if (isTold.back() && line.kind == FileLine::TABLE)
             toldTables.insert(line.name);
     }
+    // Also by a line the target does not judge: the entry begins with that line's key.
+    for (const wxString& entry : loader.getLeftOut())
+        if (const int at = entry.Find(" (line "); at > 0)
+            if (const std::string table = tableOfKey(entry.Left(size_t(at)).ToStdString()); !table.empty())
+                toldTables.insert(table);
     for (size_t n = 0; n < lines.size(); ++n)
         if (lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
             isTold[n] = true;
