@@ -7,9 +7,10 @@
 // nothing; a load that succeeds wrote every line of a configuration text or told it (getLeftOut()), took
 // no byte from two lines, and wrote only bytes of the description's values and the header's, or bytes the
 // file's page lines give inside a page the ECU has (the loader keeps those where no value holds them, as a
-// saved file carries the whole page). Besides: every map it fitted has its destination's cells, every
-// scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape, and
-// only a file that names the destination ECU's unit number is taken for the ECU's own.
+// saved file carries the whole page); a line that gives its bytes by place holds its values there, and a
+// table is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
+// every scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape,
+// and only a file that names the destination ECU's unit number is taken for the ECU's own.
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
