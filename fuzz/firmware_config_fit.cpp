@@ -3,9 +3,14 @@
 // Input: byte 0 picks the variant (bit 0: an MSQ file, bit 1: the rest holds two files cut at a line
 // "=====", bit 2: the ECU's serial number is the one the seeds name), the rest is the file or files.
 //
-// What must hold: a load that fails writes nothing; a load that succeeds writes only bytes of the
-// description's symbols and the header's scalars, every map it fitted has its destination's cells, every
-// scalar it wrote holds the file's value, and a table in engineering units has the fitted table's shape.
+// What must hold, judged by the bytes each line gives rather than by its shape: a load that fails writes
+// nothing; a load that succeeds wrote every line of a configuration text or told it (getLeftOut()), took
+// no byte from two lines, and wrote only bytes of the description's values and the header's, or bytes the
+// file's page lines give inside a page the ECU has (the loader keeps those where no value holds them, as a
+// saved file carries the whole page); a line that gives its bytes by place holds its values there, and a
+// table is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
+// every scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape,
+// and only a file that names the destination ECU's unit number is taken for the ECU's own.
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
@@ -14,15 +19,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
-// A small description of firmware 1.4.0: maps with their own axes, maps that borrow the common rpm and
-// load axes ("r", "k") or the "n" map's ("n_r", "n_k"), small curves, a big one-row table, a lambda map and
-// the EEPROM area.
+// A small description of firmware 1.4.0 whose pages the ECU declares, each with bytes no value holds:
+// maps with their own axes, maps that borrow the common rpm and load axes ("r", "k") or the "n" map's
+// ("n_r", "n_k"), multi-row tables fitted only whole ("b", "z"), small curves, a lambda map, the EEPROM
+// area, a table kept as rows of its own ("h0" .. "h2"), and page 30, which the ECU has and no value
+// holds. The header's values lie at the start of page 5.
 const char* const kDescription = R"(
 [MegaTune]
 signature = "QK7 1.4.0"
@@ -52,6 +63,23 @@ n_k = array, U08, 64, [8], "kPa", 1, 0, 0, 255, 0
 z = array, U08, 72, [16x2], "", 1, 0, 0, 255, 0
 r = array, U08, 104, [16], "rpm", 100, 0, 0, 25500, 0
 k = array, U08, 120, [16], "kPa", 1, 0, 0, 255, 0
+page = 5
+h0 = array, U08, 16, [8], "", 1, 0, 0, 255, 0
+h1 = array, U08, 24, [8], "", 1, 0, 0, 255, 0
+h2 = array, U08, 40, [8], "", 1, 0, 0, 255, 0
+
+[VEZA]
+burnCommand = "B"
+veza_table = VEZA_TABLE_VE, 0, 512, "t1"
+page = 1, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
+veza_table = VEZA_TABLE_EGOC, 0, 32, "t2"
+page = 2, "0xE1", "0xD1", VEZA_GET_TABLEDATA, VEZA_TABLE_EGOC
+veza_table = VEZA_TABLE_IGN, 0, 160, "t3"
+page = 3, "0xE2", "0xD2", VEZA_GET_TABLEDATA, VEZA_TABLE_IGN
+veza_table = VEZA_TABLE_CONFIG1, 0, 64, "c1"
+page = 5, "0xE3", "0xD3", VEZA_GET_TABLEDATA, VEZA_TABLE_CONFIG1
+veza_table = VEZA_TABLE_CONFIG_EEPROM, 0, 32, "e"
+page = 30, "0xE4", "0xD4", VEZA_GET_TABLEDATA, VEZA_TABLE_CONFIG_EEPROM
 )";
 
 const char* const kHeader = R"(// Configuration structs of firmware 1.4.0.
@@ -59,47 +87,480 @@ struct config_t {
     uint8_t rpm_limit;
     uint8_t kpa_conf;
     uint16_t ign_out;
+    uint8_t inj_size[4];
 };
 )";
 
 wxString g_folder;
+
+using Byte = std::pair<int, int>;
 
 unsigned cellsOf(const Symbol& symbol)
 {
     return static_cast<unsigned>(symbol.m_shape[0]) * static_cast<unsigned>(symbol.m_shape[1]);
 }
 
-void addArea(std::set<std::pair<int, int>>& area, const Symbol& symbol, unsigned count)
+void addArea(std::set<Byte>& area, const Symbol& symbol, unsigned count)
 {
     for (unsigned i = 0; i < count && i < unsigned(STDataModelSerial::PAGE_SIZE); ++i)
         area.insert({symbol.m_pageNo, symbol.m_offset + static_cast<int>(i)});
 }
 
-void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination)
+std::vector<Byte> bytesOf(const Symbol& symbol)
+{
+    std::vector<Byte> bytes;
+    const long count = std::min<long>(std::max(symbol.pageBytes(), 1L), STDataModelSerial::PAGE_SIZE);
+    for (long i = 0; i < count; ++i)
+        bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
+    return bytes;
+}
+
+bool isHex(const std::string& text, size_t most)
+{
+    if (text.empty() || text.size() > most)
+        return false;
+    for (char c : text)
+        if (!isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool isName(const std::string& text)
+{
+    if (text.empty() || !(isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+        return false;
+    for (char c : text)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+/// One line of a configuration text in a shape whose meaning the target is sure of: `key=cells`, the
+/// cells hexadecimal and one blank apart. Other lines (blanks around the "=", tabs, bit masks) are read by
+/// the loader all the same; the target only does not judge them.
+struct FileLine
+{
+    enum Kind
+    {
+        VALUE,
+        TABLE,
+        PAGE
+    } kind = VALUE;
+    size_t file = 0;
+    /// 1-based, as the loader counts a file's lines.
+    int number = 0;
+    std::string key;
+    /// A value's name, or the table the loader keeps the row under ("h2" for "h[2]", "j_r" for "j[r]").
+    std::string name;
+    unsigned row = 0;
+    int page = 0;
+    int offset = 0;
+    std::vector<unsigned long> cells;
+};
+
+/// The lines of one file as the loader cuts them (at LF, CR or CRLF); `unjudged` counts the lines the
+/// target does not judge. False for a file the loader decodes as UTF-16 or 32 or that begins with a byte
+/// order mark: its lines are not judged at all.
+bool readLines(const std::string& text, size_t file, std::vector<FileLine>& lines, size_t& unjudged)
+{
+    if (text.find('\0') != std::string::npos || text.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
+        text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
+        return false;
+    std::vector<std::string> raw;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i < text.size() && text[i] != '\n' && text[i] != '\r')
+            continue;
+        if (i < text.size() || i > start)
+            raw.push_back(text.substr(start, i - start));
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    for (size_t n = 0; n < raw.size(); ++n)
+    {
+        const std::string& line = raw[n];
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[0] == '#')
+            continue;
+        FileLine parsed;
+        parsed.file = file;
+        parsed.number = static_cast<int>(n) + 1;
+        if (![&] {
+                const size_t equals = line.find('=');
+                if (equals == std::string::npos || equals == 0 || equals + 1 >= line.size())
+                    return false;
+                parsed.key = line.substr(0, equals);
+                std::vector<std::string> cells;
+                for (size_t at = equals + 1;;)
+                {
+                    const size_t blank = line.find(' ', at);
+                    cells.push_back(
+                        line.substr(at, blank == std::string::npos ? std::string::npos : blank - at));
+                    if (blank == std::string::npos)
+                        break;
+                    at = blank + 1;
+                }
+                if (cells.size() > FirmwareConfigData::MaxRowBytes)
+                    return false;
+                const size_t open = parsed.key.find('[');
+                std::string name = parsed.key.substr(0, open);
+                std::string index;
+                if (open != std::string::npos)
+                {
+                    if (parsed.key.back() != ']' || parsed.key.size() < open + 3)
+                        return false;
+                    index = parsed.key.substr(open + 1, parsed.key.size() - open - 2);
+                }
+                if (!isName(name) || (open != std::string::npos && !isName("_" + index)))
+                    return false;
+                const bool pageLine = name.size() > 4 && name.size() <= 7 &&
+                                      name.compare(0, 4, "page") == 0 &&
+                                      name.find_first_not_of("0123456789", 4) == std::string::npos;
+                const bool tableLine = !pageLine && (name.size() == 1 || name == "eeprom_area");
+                const size_t digits = pageLine || tableLine ? 2 : 8;
+                for (const std::string& cell : cells)
+                {
+                    if (!isHex(cell, digits))
+                        return false;
+                    parsed.cells.push_back(std::stoul(cell, nullptr, 16));
+                }
+                if (pageLine)
+                {
+                    if (!isHex(index, 4))
+                        return false;
+                    parsed.kind = FileLine::PAGE;
+                    parsed.page = std::stoi(name.substr(4));
+                    parsed.offset = static_cast<int>(std::stoul(index, nullptr, 16));
+                    return true;
+                }
+                if (tableLine)
+                {
+                    parsed.kind = FileLine::TABLE;
+                    parsed.name = name;
+                    // Without a row the reader keeps the cells under no table at all.
+                    if (open == std::string::npos)
+                        parsed.name.clear();
+                    else if (index == "r" || index == "k")
+                        parsed.name += "_" + index;
+                    else if (isHex(index, 2))
+                        parsed.row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
+                    else
+                        return false;
+                    if (name == "h" || (name == "b" && parsed.row > 11))
+                    {
+                        char row[8];
+                        snprintf(row, sizeof row, "%X", parsed.row);
+                        parsed.name += row;
+                        parsed.row = 0;
+                    }
+                    return parsed.row < QuorMatrix<unsigned char>::MaxRows;
+                }
+                if (open != std::string::npos && !isHex(index, 8))
+                    return false;
+                parsed.kind = FileLine::VALUE;
+                parsed.name = parsed.key;
+                return true;
+            }())
+        {
+            ++unjudged;
+            continue;
+        }
+        lines.push_back(parsed);
+    }
+    return true;
+}
+
+/// Where a line lands in the description: the value or table it gives, or for a page line its bytes.
+struct Landing
+{
+    const Symbol* symbol = nullptr;
+    /// The table's row the line gives; -1 for a named value, which gives the value's bytes.
+    int row = -1;
+    std::vector<Byte> bytes;
+    /// The bytes the line gives, in order, where the target can tell them; empty where the loader fits
+    /// them first.
+    std::vector<Byte> exact;
+    /// For a common axis ("r", "k"): the bins of the maps whose fitting takes it, where it is written
+    /// instead of (or besides) its own table.
+    std::vector<std::vector<Byte>> elsewhere;
+};
+
+/// The destination's bins the fitting writes from the file's common axis `axis` ("r" or "k"): those of
+/// each map of the file fitted on it, directly or through the copy the loader makes of it under the
+/// map's own axis name.
+std::vector<std::vector<Byte>> binsFrom(const wxString& axis, FirmwareConfigLoader& loader,
+                                        MTConfigData& description)
+{
+    std::vector<std::vector<Byte>> bins;
+    FirmwareConfigData& file = *loader.getConfigData();
+    const SymbolTable& tables = description.getSymbolMgr().getConfigTableSymbols();
+    const bool x = axis == "r";
+    for (const wxString& map : file.getTableNames())
+    {
+        if (!FirmwareConfigLoader::hasRpmKpaHeader(map))
+            continue;
+        const QuorMatrix<unsigned char>* used = x ? loader.getXAxis(file, map) : loader.getYAxis(file, map);
+        const wxString own = map + (x ? "_r" : "_k");
+        if (used == nullptr || (used != file.getTable(axis) &&
+                                (used != file.getTable(own) || file.getTableRows(own) != nullptr)))
+            continue;
+        const Symbol bin = x ? loader.getXBinSymbol(tables, map) : loader.getYBinSymbol(tables, map);
+        if (const Symbol* symbol = bin.m_loaded ? description.getSymbol(bin.getName()) : nullptr)
+            bins.push_back(bytesOf(*symbol));
+    }
+    return bins;
+}
+
+Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData& description,
+                const STDataModelSerial& model, bool pagesTaken)
+{
+    Landing where;
+    const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
+    if (line.kind == FileLine::PAGE)
+    {
+        if (!pagesTaken)
+            return where;
+        const int size = FirmwareConfigLoader::ecuPageSize(layout, model, line.page);
+        for (size_t i = 0; i < line.cells.size(); ++i)
+            if (line.offset + static_cast<int>(i) >= size)
+                return where;
+        for (size_t i = 0; i < line.cells.size(); ++i)
+            where.bytes.emplace_back(line.page, line.offset + static_cast<int>(i));
+        where.exact = where.bytes;
+        return where;
+    }
+    if (line.kind == FileLine::VALUE)
+    {
+        const auto it = loader.m_headerSymbols.find(line.name);
+        if (it == loader.m_headerSymbols.end() || it->second == nullptr)
+            return where;
+        where.symbol = it->second;
+        where.bytes = bytesOf(*where.symbol);
+        if (where.symbol->m_order == 0 && where.symbol->m_expr.empty() && where.symbol->m_bitLo == -1)
+            where.exact = {where.bytes.front()};
+        return where;
+    }
+    const wxString name(line.name);
+    const Symbol* symbol = description.getSymbol(name);
+    const wxString map = name.BeforeLast('_');
+    if ((symbol == nullptr || symbol->m_order == 0) && name.Contains("_") &&
+        FirmwareConfigLoader::hasRpmKpaHeader(map))
+    {
+        // A map's own axis the description does not have lands where the map's fitting writes the axis.
+        const SymbolTable& tables = description.getSymbolMgr().getConfigTableSymbols();
+        const Symbol bin =
+            name.EndsWith("_r") ? loader.getXBinSymbol(tables, map) : loader.getYBinSymbol(tables, map);
+        symbol = bin.m_loaded ? description.getSymbol(bin.getName()) : nullptr;
+    }
+    if (symbol == nullptr || symbol->m_order == 0)
+        return where;
+    const bool fitted = FirmwareConfigLoader::hasRpmKpaHeader(name) || name.Contains("_");
+    const unsigned rows = static_cast<unsigned>(std::max(symbol->m_shape[1], 1));
+    const unsigned columns = static_cast<unsigned>(std::max(symbol->m_shape[0], 1));
+    // The EEPROM area's rows run on into each other; a map's rows are as many as its file's axis says.
+    if (!fitted && name != "eeprom_area" && line.row >= rows)
+        return where;
+    where.symbol = symbol;
+    where.row = static_cast<int>(line.row);
+    where.bytes = bytesOf(*symbol);
+    if (name == "r" || name == "k")
+        where.elsewhere = binsFrom(name, loader, description);
+    if (!fitted && name != "eeprom_area" && symbol->getName() == name && symbol->elementSize() == 1 &&
+        line.cells.size() == columns)
+        for (unsigned i = 0; i < columns; ++i)
+            where.exact.emplace_back(symbol->m_pageNo, symbol->m_offset + int(line.row * columns + i));
+    return where;
+}
+
+/// The loader named the line among what it left out: by its name as written, or by its line.
+bool told(const wxArrayString& leftOut, const FileLine& line)
+{
+    for (const wxString& entry : leftOut)
+    {
+        if (entry.Contains(wxString(line.key)))
+            return true;
+        for (const char* end : {")", ":", ",", " "})
+            if (entry.Contains(wxString::Format("line %d%s", line.number, end)))
+                return true;
+        if (line.kind == FileLine::PAGE && (entry.Contains("bytes of page lines") ||
+                                            entry.StartsWith(wxString::Format("page %d byte ", line.page))))
+            return true;
+    }
+    return false;
+}
+
+/// The table the loader keeps the row of a table line's key under ("h2" for "h[2]", "j_r" for "j[r]");
+/// empty for a key that is no table line's.
+std::string tableOfKey(const std::string& key)
+{
+    const size_t open = key.find('[');
+    const std::string name = key.substr(0, open);
+    if (name.size() != 1 && name != "eeprom_area")
+        return std::string();
+    const size_t close = open == std::string::npos ? std::string::npos : key.find(']', open);
+    if (close == std::string::npos)
+        return std::string();
+    const std::string index = key.substr(open + 1, close - open - 1);
+    if (index == "r" || index == "k")
+        return name + "_" + index;
+    if (!isHex(index, 2))
+        return std::string();
+    const unsigned row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
+    if (name == "h" || (name == "b" && row > 11))
+    {
+        char suffix[8];
+        snprintf(suffix, sizeof suffix, "%X", row);
+        return name + suffix;
+    }
+    return name;
+}
+
+/// Stops the run on a line the load took against the property, saying which and why: the input alone
+/// would leave the reader to find the line again among the fitting's many.
+[[noreturn]] void fault(const FileLine& line, const char* what, const FileLine* other = nullptr)
+{
+    fprintf(stderr, "firmware_config_fit: file %zu line %d \"%s\": %s", line.file + 1, line.number,
+            line.key.c_str(), what);
+    if (other)
+        fprintf(stderr, " (file %zu line %d \"%s\")", other->file + 1, other->number, other->key.c_str());
+    fprintf(stderr, "\n");
+    abort();
+}
+
+/// Every line of the configuration text: written or told, no byte given twice, each exact byte the line's.
+void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, FirmwareConfigLoader& loader,
+                MTConfigData& description, const STDataModelSerial& model, bool pagesTaken)
+{
+    std::vector<Landing> landings;
+    for (const FileLine& line : lines)
+        landings.push_back(landing(line, loader, description, model, pagesTaken));
+    // A table the load leaves out is told once, by one of its lines, for all of them.
+    std::vector<bool> isTold;
+    std::set<std::string> toldTables;
+    for (const FileLine& line : lines)
+    {
+        isTold.push_back(told(loader.getLeftOut(), line));
+        if (isTold.back() && line.kind == FileLine::TABLE)
+            toldTables.insert(line.name);
+    }
+    // Also by a line the target does not judge: the entry begins with that line's key.
+    for (const wxString& entry : loader.getLeftOut())
+        if (const int at = entry.Find(" (line "); at > 0)
+            if (const std::string table = tableOfKey(entry.Left(size_t(at)).ToStdString()); !table.empty())
+                toldTables.insert(table);
+    for (size_t n = 0; n < lines.size(); ++n)
+        if (lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
+            isTold[n] = true;
+    std::map<Byte, size_t> byteOwners;
+    std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
+    std::map<Byte, size_t> tableBytes;
+    for (size_t n = 0; n < lines.size(); ++n)
+    {
+        const Landing& where = landings[n];
+        if (where.bytes.empty())
+        {
+            if (!isTold[n])
+                fault(lines[n], "lands on no byte of the description, taken without a word");
+            continue;
+        }
+        if (where.row >= 0)
+        {
+            const auto row = rowOwners.emplace(std::make_pair(where.symbol, where.row), n);
+            if (!row.second)
+                fault(lines[n], "gives a table row another line gives, taken", &lines[row.first->second]);
+            for (const Byte& byte : where.bytes)
+                tableBytes.emplace(byte, n);
+        }
+        else
+            for (const Byte& byte : where.bytes)
+            {
+                const auto owner = byteOwners.emplace(byte, n);
+                if (!owner.second)
+                    fault(lines[n], "gives a byte another line gives, taken", &lines[owner.first->second]);
+            }
+    }
+    for (const auto& owner : byteOwners)
+        if (const auto table = tableBytes.find(owner.first); table != tableBytes.end())
+            fault(lines[owner.second], "gives a byte of a table a table line gives, taken",
+                  &lines[table->second]);
+    for (size_t n = 0; n < lines.size(); ++n)
+    {
+        const Landing& where = landings[n];
+        if (where.bytes.empty() || isTold[n])
+            continue;
+        const auto written = [&model](const std::vector<Byte>& bytes) {
+            for (const Byte& byte : bytes)
+                if (!model.isDataDirty(byte.first, byte.second))
+                    return false;
+            return true;
+        };
+        bool somewhere = written(where.bytes);
+        for (const std::vector<Byte>& bin : where.elsewhere)
+            somewhere = somewhere || written(bin);
+        if (!somewhere)
+            fault(lines[n], "neither written nor told under a load that succeeded");
+        if (!valuesChecked)
+            continue;
+        // A table is written whole only from rows that follow each other from its first: a row no line
+        // gives below one that is given would be written as a row of zeros. (Only where every line is
+        // judged: a row may come from a line the target does not judge.)
+        if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
+            for (unsigned row = 0; row < lines[n].row; ++row)
+                if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
+                    fault(lines[n], "written with a table whose earlier row no line gives");
+        for (size_t i = 0; i < where.exact.size(); ++i)
+            if (model.getRawData(where.exact[i].first, where.exact[i].second) != lines[n].cells[i])
+                fault(lines[n], "written with another value than it gives");
+    }
+}
+
+void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination,
+           const std::vector<FileLine>* lines, bool valuesChecked)
 {
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     const bool loaded = loader.load(&model);
     if (!loaded && loader.getErrors().empty())
         abort();
 
-    std::set<std::pair<int, int>> area;
+    FirmwareConfigData& file = *loader.getConfigData();
+    // Page lines are taken only from a file of the destination's firmware (the loader's decision on who
+    // wrote the file), and then inside the pages the ECU has.
+    const bool pagesTaken = !file.m_header.empty() && loader.m_cfgFwInfo.getFirmwareVersionText() ==
+                                                          destination.getFirmwareVersionText();
+    std::set<Byte> area;
     for (const auto& entry : description.getSymbolTable())
         if (entry.second)
             addArea(area, *entry.second, cellsOf(*entry.second));
     for (const auto& entry : loader.m_headerSymbols)
         if (entry.second)
             addArea(area, *entry.second, 1);
+    if (pagesTaken)
+    {
+        const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
+        for (const auto& page : file.getPageBytes())
+            for (const auto& byte : page.second)
+                if (byte.first < FirmwareConfigLoader::ecuPageSize(layout, model, page.first))
+                    area.insert({page.first, byte.first});
+    }
     for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
         for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
         {
             const bool touched = model.getRawData(page, offset) != 0 || model.isDataDirty(page, offset);
             if (touched && (!loaded || area.count({page, offset}) == 0))
+            {
+                fprintf(
+                    stderr, "firmware_config_fit: page %d byte %X written by a load that %s\n", page, offset,
+                    loaded ? "succeeded, and no value or page line of the ECU's pages holds it" : "failed");
                 abort();
+            }
         }
     if (!loaded)
         return;
+    if (lines)
+        checkLines(*lines, valuesChecked, loader, description, model, pagesTaken);
 
-    FirmwareConfigData& file = *loader.getConfigData();
     for (const auto& entry : description.getSymbolTable())
     {
         const Symbol* symbol = entry.second;
@@ -147,14 +608,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t variant = data[0];
+    const bool msq = (variant & 1) != 0;
     const std::vector<std::string> parts = fuzzfiles::split(data + 1, size - 1, (variant & 2) ? 2 : 1);
-    const wxString ext = (variant & 1) ? "msq" : "quorcfg";
+    const wxString ext = msq ? "msq" : "quorcfg";
     wxArrayString files;
+    std::vector<FileLine> lines;
+    size_t unjudged = 0;
+    bool judged = !msq;
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const wxString path = g_folder + wxString::Format("/files/%zu.", i) + ext;
         fuzzfiles::put(path, parts[i]);
         files.Add(path);
+        if (judged)
+            judged = readLines(parts[i], i, lines, unjudged);
     }
 
     FirmwareInfo destination;
@@ -173,6 +640,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    check(loader, description, destination);
+    // A line the target does not judge may give the bytes a judged one gives: then only that each is
+    // written or told holds, not which value won.
+    check(loader, description, destination, judged ? &lines : nullptr, unjudged == 0);
     return 0;
 }

@@ -2,9 +2,13 @@
 // file's page lines, as the table editor's import of a saved configuration does
 // (FirmwareConfigLoader::getPageLineTable).
 //
+// The import first asks the judge of every line (linesFit) and fits the file's tables; a file it refuses
+// offers no table.
+//
 // What must hold: a table comes only for a table whose every byte the page lines give, from a file
 // written for the destination's firmware; it has the table's rows and columns and holds numbers only; a
-// table refused for its firmware says why.
+// table refused for its firmware says why; a table the page lines give whole from a file of the
+// destination's firmware comes, or its reason is said.
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "fuzz/FuzzFiles.h"
@@ -68,10 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loader.setLoadOptions(options);
     loader.setDestinationFwInfo(&destination);
     loader.setMTConfigData(&description);
-    // The editor imports from a file the loader read; one it refused is never offered.
+    // The editor imports from a file the loader read and its judge took; one they refused is never offered.
     if (!loader.parse(files))
         return 0;
+    if (loader.linesFit())
+        loader.calculateTables();
+    if (!loader.getErrors().empty())
+        return 0;
     const FirmwareConfigData& file = *loader.getConfigData();
+    const bool ownFirmware = !file.m_header.empty() && loader.m_cfgFwInfo.getFirmwareVersionText() ==
+                                                           destination.getFirmwareVersionText();
     for (const auto& entry : description.getSymbolTable())
     {
         const Symbol* symbol = entry.second;
@@ -80,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxString why;
         const std::unique_ptr<QuorMatrix<double>> table(loader.getPageLineTable(*symbol, &why));
         if (!table)
+        {
+            if (ownFirmware && symbol->m_order != 0 && symbol->m_offset >= 0 &&
+                file.heldByPageLines(*symbol) && why.empty())
+                abort();
             continue;
+        }
         if (symbol->m_order == 0 || !file.heldByPageLines(*symbol) || !why.empty())
             abort();
         const unsigned rows = static_cast<unsigned>(std::max(symbol->m_shape[1], 1));

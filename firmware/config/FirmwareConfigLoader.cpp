@@ -415,9 +415,18 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
     {
         const wxString version = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
         for (const wxString& name : m_configData->getScalarNames())
-            if (m_headerSymbols.find(name) == m_headerSymbols.end())
+        {
+            const auto it = m_headerSymbols.find(name);
+            if (it == m_headerSymbols.end())
                 m_leftOut.Add(wxString::Format("%s (line %d): firmware %s has no value of that name", name,
                                                m_configData->getScalarLine(name), version));
+            // The description's tables are kept among the header's names for the fitting; a value line
+            // of one gives no table's bytes, its table lines do.
+            else if (it->second != nullptr && it->second->m_order != 0)
+                m_leftOut.Add(wxString::Format("%s (line %d): a table of firmware %s, given by table lines, "
+                                               "not by one value",
+                                               name, m_configData->getScalarLine(name), version));
+        }
     }
     if (!fits)
         return false;
@@ -1128,7 +1137,11 @@ void FirmwareConfigLoader::tellTablesNotTaken()
     // The file's tables the fitting took: each converted one, and the file's axes of a converted map,
     // the common ones where its own axis was made of them.
     const auto fileHas = [this](const wxString& n) { return m_configData->getTable(n) != nullptr; };
+    const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     std::set<wxString> taken{"eeprom_area"};
+    // The file's axes of a map taken on the ECU's own bins (a curve of the bins' size taken as it is, or
+    // one resampled onto them): the fitting writes none of them.
+    std::map<wxString, wxString> unwritten;
     for (const auto& entry : m_configData->m_convertedTables)
     {
         const wxString name = entry.first;
@@ -1138,6 +1151,14 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         for (const bool x : {true, false})
         {
             const wxString axis = firstAxisName(name, x, fileHas);
+            if (axis.empty())
+                continue;
+            const Symbol bin = x ? getXBinSymbol(symbols, name) : getYBinSymbol(symbols, name);
+            if (!bin.m_loaded || m_configData->getConvertedTable(bin.getName()) == nullptr)
+            {
+                unwritten.emplace(axis, name);
+                continue;
+            }
             taken.insert(axis);
             if (m_configData->getTableRows(axis) == nullptr)
                 taken.insert(axis.AfterLast('_'));
@@ -1165,7 +1186,10 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
-        if (axis)
+        if (const auto map = unwritten.find(name); map != unwritten.end() && taken.count(name) == 0)
+            why = "an axis of table " + map->second +
+                  ", which is taken on the ECU's own bins: the file's bins are not written";
+        else if (axis)
             why = isAxisOfMap(name) ? "an axis of table " + name.BeforeLast('_') + ", which is not taken"
                                     : "an axis no table of the file is taken on";
         else if (symbol == nullptr || symbol->m_order == 0)
@@ -1428,6 +1452,15 @@ void FirmwareConfigLoader::calculateTables()
             Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing table: " + m);
             continue;
         }
+        // A row no line gave, below one a line gave, would be written as a row of zeros the file never
+        // said: such a table is given in part (told so), not taken.
+        if (const TableRowBytes* rows = m_configData->getTableRows(m);
+            rows != nullptr && std::any_of(rows->begin(), rows->end(),
+                                           [](const std::vector<unsigned char>& row) { return row.empty(); }))
+        {
+            Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() rows missing: " + m);
+            continue;
+        }
         QuorMatrix<unsigned char> table(*fileTable);
         const wxString place = wxString::Format(" p=%i,o=%i", symbol->m_pageNo, symbol->m_offset);
         QuorMatrix<unsigned char>* xAxis = getXAxis(*m_configData, m);
@@ -1440,7 +1473,9 @@ void FirmwareConfigLoader::calculateTables()
                             "FirmwareConfigLoader::calculateTables() upload small table: " + m + place);
                 m_configData->setConvertedTable(*symbol, table);
             }
-            else if (hasRpmKpaHeader(m))
+            // Only a curve is resampled onto its bins: a map of more rows would come out as its first row,
+            // the others left as they were (told as a table given in part).
+            else if (hasRpmKpaHeader(m) && std::max(symbol->m_shape[1], 1) == 1)
             {
                 const Symbol xBin = getXBinSymbol(symbols, m);
                 if (xAxis == nullptr)

@@ -224,12 +224,30 @@ void FirmwareConfigParser::parseTableLine()
     wxArrayString pieces;
     Utils::tokenizeToArray(line, "=", pieces);
     if (pieces.size() != 2)
+    {
+        // Passed over, a row with a second "=" would leave the table as it was unsaid.
+        wxString text = m_line;
+        text.Trim().Trim(false);
+        report(ConfigReadError::BAD_LINE,
+               "\"" + text.Left(60) + "\" is no table line: one \"=\" parts a row's name from its cells");
         return;
+    }
     wxArrayString tokens;
     Utils::tokenizeToArray(pieces[1], Blanks, tokens);
     wxString name;
     wxString index;
     ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
+    wxString key = pieces[0];
+    key.Trim(true).Trim(false);
+    // A name that goes on past its row ("b[0]l_r") is no row of the table it begins with: read as that
+    // row, it would give the row without a word.
+    if (!name.empty() && key != name + "[" + index + "]")
+    {
+        report(ConfigReadError::BAD_LINE, "table line \"" + key.Left(60) +
+                                              "\" names no row: a row is named as \"" + name + "[" + index +
+                                              "]\"");
+        return;
+    }
     if (index == "r" || index == "k")
     {
         name += "_" + index;
@@ -262,8 +280,6 @@ void FirmwareConfigParser::parseTableLine()
     }
     // A cell is one byte as the writer gives it ("%02X"), one digit read as the page lines read it; a
     // third digit or any other character is refused, never cut to a byte it did not say.
-    wxString key = pieces[0];
-    key.Trim(true).Trim(false);
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         long byte = 0;

@@ -1283,3 +1283,88 @@ TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWrit
         EXPECT_DOUBLE_EQ(6553.5, image.getViewerData(*target.getSymbol("veTable"), 0, 1));
     }
 }
+
+TEST_F(LoaderFixture, LinesTheLoadWouldNotWriteAreRefusedOrTold)
+{
+    // Each of these lines was passed over, or its table written in part, while the load said it took
+    // everything the file holds: the reader refuses a table line it cannot read as a row, and the load
+    // tells what it does not write.
+    struct Case
+    {
+        const char* what;
+        const char* version;
+        std::vector<std::string> lines;
+        /// A part of the reader's refusal; empty when the file is read.
+        const char* refused;
+        /// The start of what getLeftOut() tells of the file read.
+        const char* told;
+    };
+    const std::string b = "b[r]=" + hexRow(16, 6, 1);
+    const std::vector<Case> cases = {
+        {"a table line with a second \"=\"",
+         "1.4.0",
+         {"t[0]=01 02=03 04"},
+         "\"t[0]=01 02=03 04\" is no table line: one \"=\" parts a row's name from its cells",
+         ""},
+        {"a table line whose name goes on past its row",
+         "1.4.0",
+         {"t[0]x=01 02 03 04"},
+         "table line \"t[0]x\" names no row: a row is named as \"t[0]\"",
+         ""},
+        // A one-character key without an index is row 0 of the table without a name, which the firmware
+        // has not; it was taken for the missing axis of a table the file gives.
+        {"a table line without its row",
+         "1.4.0",
+         {"h[1]=" + hexRow(8, 1, 1), "t=01 02 03 04"},
+         "",
+         "t (line 4): firmware 1.4.0 has no table of that name"},
+        {"the EEPROM area without its row",
+         "1.4.0",
+         {"t[0]=01 02 03 04", "eeprom_area=" + hexRow(16, 1, 1)},
+         "",
+         "eeprom_area (line 4): firmware 1.4.0 has no table of that name"},
+        {"a value line naming a table",
+         "1.4.0",
+         {"h1=05"},
+         "",
+         "h1 (line 3): a table of firmware 1.4.0, given by table lines, not by one value"},
+        {"a curve's own axis, the curve taken on the ECU's bins",
+         "1.4.0",
+         {"n[0]=" + hexRow(8, 1, 1), "n[r]=" + hexRow(8, 7, 1)},
+         "",
+         "n[r] (line 4): an axis of table n, which is taken on the ECU's own bins: the file's bins are not "
+         "written"},
+        {"a map given with a row left out between its rows",
+         "1.4.0",
+         {"b[0]=" + hexRow(16, 1, 1), "b[2]=" + hexRow(16, 2, 1), "b[3]=" + hexRow(16, 3, 1), b},
+         "",
+         "b[0] (line 3): the file gives 3 of the 4 rows of table b, which is not taken"},
+        {"a two-row map given one row, on its axis",
+         "1.4.2",
+         {"z[0]=" + hexRow(16, 1, 1), "r[0]=" + hexRow(12, 5, 5)},
+         "",
+         "z[0] (line 3): the file gives 1 of the 2 rows of table z, which is not taken"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        destination = k7(c.version, "v1_77");
+        const std::string header = std::string("#Version: ") + c.version + "\n#SerialNumber: v1_77\n";
+        wxString path;
+        ConfigReadErrors errors;
+        wxArrayString leftOut;
+        const bool loaded = readAndLoad(header, c.lines, "lines.quorcfg", path, errors, &leftOut);
+        if (*c.refused)
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(hasError(errors, ConfigReadError::BAD_LINE, c.refused)) << errors.toString();
+            EXPECT_TRUE(errors.toString().Contains("lines.quorcfg:3:")) << errors.toString();
+            continue;
+        }
+        EXPECT_TRUE(loaded) << errors.toString();
+        bool said = false;
+        for (const wxString& entry : leftOut)
+            said = said || entry.StartsWith(c.told);
+        EXPECT_TRUE(said) << wxJoin(leftOut, '\n');
+    }
+}
