@@ -16,6 +16,8 @@ const char* ConfigReadError::kindName(Kind kind)
         return "bad line";
     case OTHER_DEVICE:
         return "other device";
+    case GIVEN_TWICE:
+        return "given twice";
     }
     return "unknown";
 }

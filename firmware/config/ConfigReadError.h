@@ -15,7 +15,8 @@ struct ConfigReadError
         OUT_OF_RANGE,     // a number the target cannot hold
         MISSING_PART,     // a part the file must have is absent (header, description, axis)
         BAD_LINE,         // a line of none of the format's forms
-        OTHER_DEVICE      // the file belongs to another kind of device
+        OTHER_DEVICE,     // the file belongs to another kind of device
+        GIVEN_TWICE       // a byte or a row two lines of the file give
     };
 
     ConfigReadError(Kind kind, const wxString& file, int line, const wxString& text)

@@ -594,7 +594,7 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
     std::stable_sort(map.lines.begin(), map.lines.end(),
                      [](const Giver& a, const Giver& b) { return a.order < b.order; });
     const auto fault = [this](const Giver& giver, const wxString& text) {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE, giver.file, giver.line, text);
+        m_errors.add(ConfigReadError::GIVEN_TWICE, giver.file, giver.line, text);
     };
     // "cell 2 "AA" of table line "h[2]""; a line fitted as a whole is named whole.
     const auto where = [](const Giver& giver, size_t cell) {
@@ -939,8 +939,10 @@ struct PageValues
 };
 
 /// The rule of page lines over each other: the later would take a byte without a word, so the cell that
-/// runs into the other line is past the bytes its line gives. Gives the lines told.
-std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault)
+/// runs into the other line is past the bytes its line gives (`fault`), and a line that begins on a byte
+/// another gives gives it twice (`twice`). Gives the lines told.
+std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault,
+                                  const PageFault& twice)
 {
     std::vector<size_t> order(lines.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -980,7 +982,7 @@ std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const Page
             else
             {
                 told.insert(cur);
-                fault(now,
+                twice(now,
                       wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
                                        "page line \"%s\" (line %d) gives it",
                                        static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
@@ -1116,16 +1118,19 @@ void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
     if (from.empty() || from != to)
         return;
     const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols);
-    const PageFault fault = [this](const PageLine& line, const wxString& text) {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                     line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
+    const auto faultOf = [this](ConfigReadError::Kind kind) -> PageFault {
+        return [this, kind](const PageLine& line, const wxString& text) {
+            m_errors.add(kind, line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
+        };
     };
+    const PageFault fault = faultOf(ConfigReadError::OUT_OF_RANGE);
+    const PageFault twice = faultOf(ConfigReadError::GIVEN_TWICE);
     // Each line is told once, by the first rule it breaks.
-    const std::set<size_t> told = pageLinesOverlap(lines, fault);
+    const std::set<size_t> told = pageLinesOverlap(lines, fault, twice);
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const PageLine& line = lines[n];
-        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, fault) ||
+        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, twice) ||
             pageLineRunsOut(line, values, to, fault))
             continue;
         pageLineRun(line, values, m_mtConfigData->getSymbolTable(), fault);

@@ -598,6 +598,11 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         wxString extra = wxString(); ///< the line Twice or Append gives
         Outcome outcome = Refused;
     };
+    // A byte two lines give is refused as given twice, any other line as out of range.
+    const auto refusalKind = [](const Shape& shape) {
+        const bool twice = shape.what.Contains("given twice") || shape.what.Contains("over a named value");
+        return wxString(twice ? ": given twice: " : ": out of range: ");
+    };
     const auto key = [&lines](size_t at) { return lines[at].BeforeFirst('='); };
     std::vector<Shape> shapes = {
         {"the page line of a VE cell one byte short", cellLine, Short, Own,
@@ -743,7 +748,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     for (const Variant& v : variants)
     {
         SCOPED_TRACE(v.shape->what);
-        const wxString told = v.path + wxString::Format(":%d: out of range: ", v.line);
+        const wxString told = v.path + wxString::Format(":%d", v.line) + refusalKind(*v.shape);
         // Config Verify.
         size_t before = firmware.texts.size();
         const wxString verified = verify(v.path);
@@ -851,7 +856,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         ASSERT_EQ(1u, boxes.texts.size());
         EXPECT_TRUE(boxes.texts[0].StartsWith("The configuration file \"" + wxFileName(v.path).GetFullName() +
                                               "\" cannot be opened:\n" + v.path +
-                                              wxString::Format(":%d: out of range: ", v.line)))
+                                              wxString::Format(":%d", v.line) + refusalKind(*v.shape)))
             << boxes.texts[0];
         EXPECT_TRUE(boxes.texts[0].Contains(v.shape->told)) << boxes.texts[0];
         EXPECT_TRUE(boxes.texts[0].EndsWith("\nNothing of it was taken; what was shown before stays."))

@@ -109,7 +109,8 @@ bool hasError(const ConfigReadErrors& errors, ConfigReadError::Kind kind, const 
     return false;
 }
 
-// The first error told is the refusal of one line: out of range, with the file, the line and its words.
+// The first error told is the refusal of one line, with the file, the line and its words: given twice where
+// another line gives the same byte or row, else out of range.
 void expectLineRefused(const ConfigReadErrors& errors, const wxString& path, int line, const char* part)
 {
     if (errors.kept().empty())
@@ -118,7 +119,10 @@ void expectLineRefused(const ConfigReadErrors& errors, const wxString& path, int
         return;
     }
     const ConfigReadError& error = errors.kept().front();
-    EXPECT_EQ(ConfigReadError::OUT_OF_RANGE, error.m_kind) << error.toString();
+    const wxString words(part);
+    const bool twice = words.Contains(" again") || words.Contains(", which ");
+    EXPECT_EQ(twice ? ConfigReadError::GIVEN_TWICE : ConfigReadError::OUT_OF_RANGE, error.m_kind)
+        << error.toString();
     EXPECT_EQ(path, error.m_file);
     EXPECT_EQ(line, error.m_line) << error.toString();
     EXPECT_TRUE(error.m_text.Contains(part)) << error.toString();
@@ -509,7 +513,7 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          own,
          {"ign_out[1]=7E", "rpm_limit=3C", "ign_out[1]=7F"},
          5,
-         "cell 1 \"7F\" of value line \"ign_out[1]\" gives page"},
+         "cell 1 \"7F\" of value line \"ign_out[1]\" gives page 5 byte 3 again"},
         {"an h row given twice",
          own,
          {h1, "rpm_limit=3C", "h[1]=" + hexRow(8, 2, 1)},
@@ -891,7 +895,9 @@ TEST_F(LoaderFixture, AFirmwareWithoutDescriptionIsRefused)
 
 TEST_F(LoaderFixture, ValuesOverAByteAreRefusedAndNothingIsWritten)
 {
-    ASSERT_TRUE(loader.parse(oneFile(write(twelveByTwelve("v1_77", "kpa_conf=1FF\n")))));
+    std::string text = twelveByTwelve("v1_77");
+    text.replace(text.find("kpa_conf=22"), 11, "kpa_conf=1FF");
+    ASSERT_TRUE(loader.parse(oneFile(write(text))));
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     EXPECT_FALSE(loader.load(&model));
     EXPECT_TRUE(hasError(loader.getErrors(), ConfigReadError::OUT_OF_RANGE, "kpa_conf"));
