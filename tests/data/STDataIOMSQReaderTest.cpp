@@ -334,6 +334,8 @@ TEST(MsqReaderAliases, ATableOneOfWhoseValuesAnAliasRefusesIsLeftOutWhole)
     registry.addSymbol(Symbol::createScalar("ref0", 0, 0, -1))->setFormat(1, 0, 0, 255, 0);
     registry.addSymbol(Symbol::createScalar("ref3", 0, 3, -1))->setFormat(1, 0, 0, 255, 0);
     registry.addSymbol(Symbol::createScalar("other", 0, 4, -1))->setFormat(1, 0, 0, 255, 0);
+    // A description may place a constant past the pages a configuration holds.
+    registry.addSymbol(Symbol::createScalar("far", 40, 0, -1))->setFormat(1, 0, 0, 255, 0);
     constexpr unsigned char Held = 9;
     struct Case
     {
@@ -372,6 +374,50 @@ TEST(MsqReaderAliases, ATableOneOfWhoseValuesAnAliasRefusesIsLeftOutWhole)
           "ref0: 11 not taken: ref (4 values) of the same file, refused, gives page 0 byte 0 too, and the "
           "byte "
           "keeps what it held"}},
+        // One name given twice is one byte given twice, whatever the values: the later would be written
+        // over the earlier without a word, so neither is, and each names the other.
+        {"a constant given twice with one value",
+         "<constant name=\"ref\">11 12 13 14</constant>\n<constant name=\"other\">20</constant>\n"
+         "<constant name=\"other\">20</constant>",
+         {11, 12, 13, 14, Held},
+         {"ref"},
+         {"other: 20 (line 3) not taken: constant other (line 4) of the same file gives it again, so none of "
+          "them is taken and its bytes keep what they held",
+          "other: 20 (line 4) not taken: constant other (line 3) of the same file gives it again, so none of "
+          "them is taken and its bytes keep what they held"}},
+        {"a constant given twice, once with the value held",
+         "<constant name=\"other\">9</constant>\n<constant name=\"other\">20</constant>\n"
+         "<constant name=\"other\">21</constant>",
+         {Held, Held, Held, Held, Held},
+         {},
+         {"other: 9 (line 2) not taken: constant other (line 3) and constant other (line 4) of the same file "
+          "give it again, so none of them is taken and its bytes keep what they held",
+          "other: 20 (line 3) not taken: constant other (line 2) and constant other (line 4) of the same "
+          "file "
+          "give it again, so none of them is taken and its bytes keep what they held",
+          "other: 21 (line 4) not taken: constant other (line 2) and constant other (line 3) of the same "
+          "file "
+          "give it again, so none of them is taken and its bytes keep what they held"}},
+        {"a table given twice, and an alias of it that agrees",
+         "<constant name=\"ref\">11 12 13 14</constant>\n<constant name=\"ref\">11 12 13 14</constant>\n"
+         "<constant name=\"ref3\">14</constant><constant name=\"other\">20</constant>",
+         {Held, Held, Held, Held, 20},
+         {"other"},
+         {"ref: (4 values) (line 2) not taken: constant ref (line 3) of the same file gives it again, so "
+          "none "
+          "of them is taken and its bytes keep what they held",
+          "ref: (4 values) (line 3) not taken: constant ref (line 2) of the same file gives it again, so "
+          "none "
+          "of them is taken and its bytes keep what they held",
+          "ref3: 14 not taken: ref (4 values) and ref (4 values) of the same file, refused, gives page 0 "
+          "byte 3 "
+          "too, and the byte keeps what it held"}},
+        {"a constant past the pages a configuration holds",
+         "<constant name=\"far\">5</constant><constant name=\"other\">20</constant>",
+         {Held, Held, Held, Held, 20},
+         {"other"},
+         {"far: page 40 byte 0 is no byte of the configuration (32 pages of 512 bytes), so the constant is "
+          "not taken"}},
     };
     TempDir dir;
     for (const Case& c : cases)
