@@ -256,6 +256,15 @@ std::unique_ptr<QuorMatrix<double>> STDataIOMSQReader::valuesFor(const Symbol& s
     const MsqConstant* constant = find(symbol.getName());
     if (!constant)
         return refuse("the file has no constant '" + symbol.getName() + "'");
+    // A constant given again gives its bytes again: the first would be handed back over the others without a
+    // word, as applying the file takes none of them.
+    std::vector<wxString> lines;
+    for (const MsqConstant& other : m_constants)
+        if (other.name == constant->name)
+            lines.push_back(wxString::Format("%d", other.line));
+    if (lines.size() > 1)
+        return refuse(wxString::Format("constant '%s' is given %zu times in the file: lines %s",
+                                       symbol.getName(), lines.size(), namedList(lines)));
     const wxString misfit = countMisfit(*constant, symbol);
     if (!misfit.empty())
         return refuse(misfit);

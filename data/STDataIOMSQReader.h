@@ -49,8 +49,8 @@ public:
     const MsqConstant* find(const wxString& name) const;
 
     /// The numbers of the constant named as `symbol` is, laid out as the symbol's rows (its second
-    /// dimension) and columns; null with the reason in `why` when the file has no such constant, it holds
-    /// another number of values or more rows or columns than a table holds.
+    /// dimension) and columns; null with the reason in `why` when the file has no such constant or gives it
+    /// more than once, it holds another number of values or more rows or columns than a table holds.
     std::unique_ptr<QuorMatrix<double>> valuesFor(const Symbol& symbol, wxString* why = nullptr) const;
 
     /// What applying the file to a configuration did.

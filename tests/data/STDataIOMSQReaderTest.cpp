@@ -321,6 +321,36 @@ TEST(MsqReaderValues, AConstantIsHandedBackWholeOrRefusedWithItsReason)
     registry.clear();
 }
 
+// A constant the file gives twice is handed back under neither, whichever values they hold: a table
+// editor's import took the first without a word.
+TEST(MsqReaderValues, AConstantTheFileGivesTwiceIsHandedBackUnderNeither)
+{
+    SymbolMgr registry;
+    registry.addSymbol(Symbol::createArray("ref", 2, 1, 0, 0))->setFormat(1, 0, 0, 255, 0);
+    registry.addSymbol(Symbol::createArray("other", 2, 1, 0, 2))->setFormat(1, 0, 0, 255, 0);
+    TempDir dir;
+    for (const char* second : {"1 2", "3 4"})
+    {
+        SCOPED_TRACE(second);
+        const wxString path = dir.write("twice.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page>\n"
+                                                                 "<constant name=\"ref\">1 2</constant>\n"
+                                                                 "<constant name=\"other\">5 6</constant>\n"
+                                                                 "<constant name=\"ref\">") +
+                                                         second + "</constant>\n</page></msq>\n");
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        wxString why;
+        EXPECT_FALSE(reader.valuesFor(*registry.getSymbol("ref"), &why));
+        EXPECT_EQ(why.ToStdString(), "constant 'ref' is given 2 times in the file: lines 3 and 5");
+        why.clear();
+        const std::unique_ptr<QuorMatrix<double>> other =
+            reader.valuesFor(*registry.getSymbol("other"), &why);
+        ASSERT_TRUE(other) << why;
+        EXPECT_EQ(other->get(1u), 6);
+    }
+    registry.clear();
+}
+
 // A table one of whose values an alias of its byte gives another value is left out whole, as one with a
 // value it cannot hold is: none of its values is written, and an alias of another of its bytes is judged
 // as beside a refused value. What the counts call applied is what the bytes hold, on both roads (the
