@@ -31,6 +31,7 @@ void collect(wxXmlNode* node, std::vector<MsqConstant>& out)
         MsqConstant constant;
         constant.name = child->GetAttribute("name");
         constant.text = child->GetNodeContent();
+        constant.line = child->GetLineNumber();
         wxStringTokenizer tokens(constant.text, " \t\r\n", wxTOKEN_STRTOK);
         while (tokens.HasMoreTokens())
         {
@@ -139,6 +140,43 @@ wxString namedList(const std::vector<wxString>& items)
     return text;
 }
 
+/// "constant crank (line 4)": one of the file's constants among others of its name.
+wxString constantAt(const MsqConstant& constant)
+{
+    if (constant.line > 0)
+        return wxString::Format("constant %s (line %d)", constant.name, constant.line);
+    return "constant " + constant.name;
+}
+
+/// Why a constant the file gives more than once is taken under none of them: one would be written over the
+/// other without a word, and which of them the tuner meant is not the file's to say. Each names the others.
+wxString givenAgain(const MsqConstant& constant, const std::vector<const MsqConstant*>& all)
+{
+    std::vector<wxString> others;
+    for (const MsqConstant* other : all)
+        if (other != &constant)
+            others.push_back(constantAt(*other));
+    return shownValue(constant) +
+           (constant.line > 0 ? wxString::Format(" (line %d)", constant.line) : wxString()) +
+           " not taken: " + namedList(others) + " of the same file give" + (others.size() == 1 ? "s" : "") +
+           " it again, so none of them is taken and its bytes keep what they held";
+}
+
+/// Why the constant lands on no byte a configuration holds (its page or its offset past the pages of
+/// `model`), empty when every byte of it is one: a byte past them would be dropped without a word.
+wxString pastThePages(const std::vector<ByteBits>& bits, const STDataModelBase& model)
+{
+    for (const ByteBits& b : bits)
+        if (b.page < 0 || b.page >= model.getPageCount() || b.offset < 0 ||
+            b.offset >= model.getPageSize(b.page))
+            return wxString::Format("page %d byte %d is no byte of the configuration (%d pages of %d bytes), "
+                                    "so the constant is not taken",
+                                    b.page, b.offset, model.getPageCount(),
+                                    b.page >= 0 && b.page < model.getPageCount() ? model.getPageSize(b.page)
+                                                                                 : model.getPageSize(0));
+    return wxString();
+}
+
 /// The sets of overlapping members: `parent` of a union-find over indices.
 size_t root(std::vector<size_t>& parent, size_t i)
 {
@@ -218,6 +256,15 @@ std::unique_ptr<QuorMatrix<double>> STDataIOMSQReader::valuesFor(const Symbol& s
     const MsqConstant* constant = find(symbol.getName());
     if (!constant)
         return refuse("the file has no constant '" + symbol.getName() + "'");
+    // A constant given again gives its bytes again: the first would be handed back over the others without a
+    // word, as applying the file takes none of them.
+    std::vector<wxString> lines;
+    for (const MsqConstant& other : m_constants)
+        if (other.name == constant->name)
+            lines.push_back(wxString::Format("%d", other.line));
+    if (lines.size() > 1)
+        return refuse(wxString::Format("constant '%s' is given %zu times in the file: lines %s",
+                                       symbol.getName(), lines.size(), namedList(lines)));
     const wxString misfit = countMisfit(*constant, symbol);
     if (!misfit.empty())
         return refuse(misfit);
@@ -303,6 +350,10 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
     const auto heldByte = [held](int page, int offset) {
         return held ? held->getRawData(page, offset) : static_cast<unsigned char>(0);
     };
+    // The constants of one name, each time the file gives it.
+    std::map<wxString, std::vector<const MsqConstant*>> byName;
+    for (const MsqConstant& constant : m_constants)
+        byName[constant.name].push_back(&constant);
     for (size_t k = 0; k < m_constants.size(); ++k)
     {
         const MsqConstant& constant = m_constants[k];
@@ -316,11 +367,19 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
             continue;
         }
         entry.symbol = symbol;
-        entry.why = countMisfit(constant, *symbol);
+        const std::vector<ByteBits> bits = footprint(*symbol);
+        // A small rule each, the first that refuses is told: given twice, on no byte, of no fitting count,
+        // of a value the constant cannot hold.
+        const std::vector<const MsqConstant*>& sameName = byName[constant.name];
+        if (sameName.size() > 1)
+            entry.why = givenAgain(constant, sameName);
+        if (entry.why.empty())
+            entry.why = pastThePages(bits, scratch);
+        if (entry.why.empty())
+            entry.why = countMisfit(constant, *symbol);
         if (entry.why.empty())
             entry.why = misfit(*symbol, constant.numbers, &entry.raws);
         entry.refused = !entry.why.empty();
-        const std::vector<ByteBits> bits = footprint(*symbol);
         if (!entry.refused)
         {
             // The constant alone over what is held, stored as the copy will store it.
@@ -340,7 +399,7 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
             for (size_t i = first; i < std::min(bits.size(), first + perUnit); ++i)
             {
                 const ByteBits& b = bits[i];
-                const unsigned char byte = scratch.getRawData(b.page, b.offset);
+                const unsigned char byte = entry.refused ? 0 : scratch.getRawData(b.page, b.offset);
                 unit.bits.push_back(b);
                 unit.bytes.push_back(byte);
                 unit.changed =

@@ -26,6 +26,8 @@ struct MsqConstant
     std::vector<double> numbers;
     wxString text;
     bool numeric = true;
+    /// The line of the file its element starts on (0 when not known), to name it among others.
+    int line = 0;
 };
 
 class STDataIOMSQReader
@@ -47,8 +49,8 @@ public:
     const MsqConstant* find(const wxString& name) const;
 
     /// The numbers of the constant named as `symbol` is, laid out as the symbol's rows (its second
-    /// dimension) and columns; null with the reason in `why` when the file has no such constant, it holds
-    /// another number of values or more rows or columns than a table holds.
+    /// dimension) and columns; null with the reason in `why` when the file has no such constant or gives it
+    /// more than once, it holds another number of values or more rows or columns than a table holds.
     std::unique_ptr<QuorMatrix<double>> valuesFor(const Symbol& symbol, wxString* why = nullptr) const;
 
     /// What applying the file to a configuration did.
@@ -57,8 +59,9 @@ public:
         /// The constants written whole into the edited copy, in file order.
         std::vector<const Symbol*> symbols;
         /// One line per constant left out, "name: why": the file's constants this description has not or
-        /// cannot take (of a table, the first value not taken: a table is applied whole or not at all), then
-        /// the description's constants the file does not hold.
+        /// cannot take (of a table, the first value not taken: a table is applied whole or not at all; a
+        /// constant the file gives twice, each time, naming the other; one whose bytes lie past the pages a
+        /// configuration holds), then the description's constants the file does not hold.
         wxArrayString leftOut;
         /// The file's constants among them that were not applied (the first lines of leftOut); the rest
         /// are the description's constants the file does not hold.

@@ -115,8 +115,9 @@ public:
     /// reported with the loader's reasons.
     bool importFile(const wxString& path, wxString* error);
     /// Puts the file's values of the curve into its viewers; false, with nothing changed and the reasons in
-    /// the loader's errors, when the loader refuses the file.
-    bool loadStaticViewers(FirmwareConfigLoader& loader);
+    /// the loader's errors, when the loader refuses the file, or in `why` (the lines it left out, each with
+    /// its line and reason) when the load took nothing of the file for the curve.
+    bool loadStaticViewers(FirmwareConfigLoader& loader, wxString* why = nullptr);
     void loadModelFromDialog(STDataModelBase& model);
 
     // agg_graph_control::EventHandler

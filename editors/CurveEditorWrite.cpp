@@ -121,9 +121,10 @@ bool CurveEditor::importFile(const wxString& path, wxString* error)
     }
     // A line with other cells than what it names, or a value the file gives that its place cannot hold:
     // nothing of the file is taken, and the curve keeps what it shows.
-    if (!loadStaticViewers(loader))
+    wxString leftOut;
+    if (!loadStaticViewers(loader, &leftOut))
     {
-        wxString reasons = loader.getErrors().toString();
+        wxString reasons = leftOut.empty() ? loader.getErrors().toString() : leftOut;
         reasons.Trim();
         const wxString text = wxFileName(path).GetFullName() + ": " +
                               (reasons.empty() ? wxString("the file cannot be taken") : reasons);
@@ -156,15 +157,37 @@ void CurveEditor::loadModelFromDialog(STDataModelBase& model)
             model.setModelData(*columnSymbol(0), 0, i, st->getDataFromViewerModel(*columnSymbol(0), 0, i));
 }
 
-bool CurveEditor::loadStaticViewers(FirmwareConfigLoader& loader)
+bool CurveEditor::loadStaticViewers(FirmwareConfigLoader& loader, wxString* why)
 {
     STDataMgrBase* st = getController();
     if (!st || !m_symbolMgr || m_columnDescs.size() < 2)
         return true;
     STDataModelSerial scratch(m_symbolMgr->m_allSymbols, nullptr);
     loadModelFromDialog(scratch);
+    const auto shown = [&] {
+        std::vector<double> values;
+        for (unsigned i = 0; i < m_pointCount; ++i)
+            values.push_back(scratch.getViewerData(*columnSymbol(1), 0, i));
+        if (importsX(m_xBinSymbol) && m_columnDescs[0].editable)
+            for (unsigned i = 0; i < m_pointCount; ++i)
+                values.push_back(scratch.getViewerData(*columnSymbol(0), 0, i));
+        return values;
+    };
+    const std::vector<double> before = shown();
     if (!loader.load(&scratch))
         return false;
+    // A file whose lines the load took nothing of for the curve (a table the firmware has not, an axis
+    // without its map) is told by its lines and why, not taken as an import that changed nothing.
+    if (!loader.getLeftOut().empty() && shown() == before)
+    {
+        if (why)
+        {
+            why->clear();
+            for (const wxString& entry : loader.getLeftOut())
+                *why += (why->empty() ? "" : "; ") + entry;
+        }
+        return false;
+    }
     for (unsigned i = 0; i < m_pointCount; ++i)
         st->setModelData(*columnSymbol(1), 0, i, scratch.getViewerData(m_yBinName, 0, i));
     if (importsX(m_xBinSymbol) && m_columnDescs[0].editable)

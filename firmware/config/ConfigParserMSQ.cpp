@@ -150,13 +150,35 @@ void ConfigParserMSQ::startConstant()
         return;
     }
     m_inConstant = true;
+    // A part given again gives its bytes again: taking the first would drop the later without a word, and
+    // which of them the tuner meant is not the file's to say.
+    const int earlier = name == MAP_NAME         ? m_mapLine
+                        : name == RPM_AXIS_NAME  ? m_rpmAxisLine
+                        : name == LOAD_AXIS_NAME ? m_loadAxisLine
+                                                 : 0;
+    if (earlier > 0)
+    {
+        report(ConfigReadError::BAD_LINE,
+               wxString::Format("constant %s given again: line %d gives it", name, earlier));
+        m_state = LOOKING;
+        return;
+    }
     // Each part is recognised by its name: other constants between them are no axes.
-    if (name == MAP_NAME && !m_haveMap)
+    if (name == MAP_NAME)
+    {
         m_state = IN_MAP;
-    else if (name == RPM_AXIS_NAME && !m_haveRpmAxis)
+        m_mapLine = m_lineNumber + 1;
+    }
+    else if (name == RPM_AXIS_NAME)
+    {
         m_state = IN_RPM_AXIS;
-    else if (name == LOAD_AXIS_NAME && !m_haveLoadAxis)
+        m_rpmAxisLine = m_lineNumber + 1;
+    }
+    else if (name == LOAD_AXIS_NAME)
+    {
         m_state = IN_LOAD_AXIS;
+        m_loadAxisLine = m_lineNumber + 1;
+    }
     else
         m_state = LOOKING;
 }
@@ -193,8 +215,13 @@ void ConfigParserMSQ::endConstant()
 void ConfigParserMSQ::parseLine()
 {
     m_line.Trim(true).Trim(false);
+    // Past the map and its axes only the starts of constants are read: one of them given again is told.
     if (m_state == DONE)
+    {
+        if (!m_inConstant && isStartOfConstant())
+            startConstant();
         return;
+    }
     Logger::log(LOG_MESSAGE,
                 wxString::Format("ConfigParserMSQ::parseLine() %i line: ", m_inConstant ? 1 : 0) + m_line);
     if (!m_inConstant)

@@ -26,7 +26,8 @@ public:
     ~ConfigParserMSQ() override = default;
 
     /// Reads the file: 0, -1 for an empty name, -2 when it cannot be read, ERROR_BAD_MAP when a value is
-    /// malformed or an axis value out of range, or the map or one of its axes is missing or cut short.
+    /// malformed or an axis value out of range, or the map or one of its axes is missing, cut short or
+    /// given twice (the later one named with the line of the earlier).
     int parse(const wxString& path, bool parseAll) override;
     void parseLine() override;
 
@@ -68,5 +69,9 @@ private:
     bool m_haveMap = false;
     bool m_haveRpmAxis = false;
     bool m_haveLoadAxis = false;
+    /// The line each part of the map starts on, to name it when the file gives the part again.
+    int m_mapLine = 0;
+    int m_rpmAxisLine = 0;
+    int m_loadAxisLine = 0;
     ConfigReadErrors m_errors;
 };

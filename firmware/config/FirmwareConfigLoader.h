@@ -94,6 +94,10 @@ public:
     void loadPageBytes(STDataModelBase* model);
     /// What load() did not write, one line each; empty when it wrote everything the file holds.
     const wxArrayString& getLeftOut() const { return m_leftOut; }
+    /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
+    /// destination has not, one given in fewer rows than it has or on axes it cannot be fitted onto, an
+    /// axis whose map is not taken. load() tells them; an import that takes one table calls it itself.
+    void tellTablesNotTaken();
 
     // The bytes a whole configuration of a firmware gives.
     /// The ECU's page layout by its description; null when the description declares no pages.
@@ -240,10 +244,6 @@ private:
     void tableLinesFit();
     void valueLinesFit();
     void pageLinesFit(const LineBytes& map);
-    /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
-    /// destination has not, one given in fewer rows than it has or on axes it cannot be fitted onto, an
-    /// axis whose map is not taken.
-    void tellTablesNotTaken();
 
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);

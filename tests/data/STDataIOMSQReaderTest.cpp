@@ -321,6 +321,36 @@ TEST(MsqReaderValues, AConstantIsHandedBackWholeOrRefusedWithItsReason)
     registry.clear();
 }
 
+// A constant the file gives twice is handed back under neither, whichever values they hold: a table
+// editor's import took the first without a word.
+TEST(MsqReaderValues, AConstantTheFileGivesTwiceIsHandedBackUnderNeither)
+{
+    SymbolMgr registry;
+    registry.addSymbol(Symbol::createArray("ref", 2, 1, 0, 0))->setFormat(1, 0, 0, 255, 0);
+    registry.addSymbol(Symbol::createArray("other", 2, 1, 0, 2))->setFormat(1, 0, 0, 255, 0);
+    TempDir dir;
+    for (const char* second : {"1 2", "3 4"})
+    {
+        SCOPED_TRACE(second);
+        const wxString path = dir.write("twice.msq", std::string("<?xml version=\"1.0\"?>\n<msq><page>\n"
+                                                                 "<constant name=\"ref\">1 2</constant>\n"
+                                                                 "<constant name=\"other\">5 6</constant>\n"
+                                                                 "<constant name=\"ref\">") +
+                                                         second + "</constant>\n</page></msq>\n");
+        STDataIOMSQReader reader;
+        ASSERT_TRUE(reader.read(path)) << reader.getError();
+        wxString why;
+        EXPECT_FALSE(reader.valuesFor(*registry.getSymbol("ref"), &why));
+        EXPECT_EQ(why.ToStdString(), "constant 'ref' is given 2 times in the file: lines 3 and 5");
+        why.clear();
+        const std::unique_ptr<QuorMatrix<double>> other =
+            reader.valuesFor(*registry.getSymbol("other"), &why);
+        ASSERT_TRUE(other) << why;
+        EXPECT_EQ(other->get(1u), 6);
+    }
+    registry.clear();
+}
+
 // A table one of whose values an alias of its byte gives another value is left out whole, as one with a
 // value it cannot hold is: none of its values is written, and an alias of another of its bytes is judged
 // as beside a refused value. What the counts call applied is what the bytes hold, on both roads (the
@@ -334,6 +364,8 @@ TEST(MsqReaderAliases, ATableOneOfWhoseValuesAnAliasRefusesIsLeftOutWhole)
     registry.addSymbol(Symbol::createScalar("ref0", 0, 0, -1))->setFormat(1, 0, 0, 255, 0);
     registry.addSymbol(Symbol::createScalar("ref3", 0, 3, -1))->setFormat(1, 0, 0, 255, 0);
     registry.addSymbol(Symbol::createScalar("other", 0, 4, -1))->setFormat(1, 0, 0, 255, 0);
+    // A description may place a constant past the pages a configuration holds.
+    registry.addSymbol(Symbol::createScalar("far", 40, 0, -1))->setFormat(1, 0, 0, 255, 0);
     constexpr unsigned char Held = 9;
     struct Case
     {
@@ -372,6 +404,50 @@ TEST(MsqReaderAliases, ATableOneOfWhoseValuesAnAliasRefusesIsLeftOutWhole)
           "ref0: 11 not taken: ref (4 values) of the same file, refused, gives page 0 byte 0 too, and the "
           "byte "
           "keeps what it held"}},
+        // One name given twice is one byte given twice, whatever the values: the later would be written
+        // over the earlier without a word, so neither is, and each names the other.
+        {"a constant given twice with one value",
+         "<constant name=\"ref\">11 12 13 14</constant>\n<constant name=\"other\">20</constant>\n"
+         "<constant name=\"other\">20</constant>",
+         {11, 12, 13, 14, Held},
+         {"ref"},
+         {"other: 20 (line 3) not taken: constant other (line 4) of the same file gives it again, so none of "
+          "them is taken and its bytes keep what they held",
+          "other: 20 (line 4) not taken: constant other (line 3) of the same file gives it again, so none of "
+          "them is taken and its bytes keep what they held"}},
+        {"a constant given twice, once with the value held",
+         "<constant name=\"other\">9</constant>\n<constant name=\"other\">20</constant>\n"
+         "<constant name=\"other\">21</constant>",
+         {Held, Held, Held, Held, Held},
+         {},
+         {"other: 9 (line 2) not taken: constant other (line 3) and constant other (line 4) of the same file "
+          "give it again, so none of them is taken and its bytes keep what they held",
+          "other: 20 (line 3) not taken: constant other (line 2) and constant other (line 4) of the same "
+          "file "
+          "give it again, so none of them is taken and its bytes keep what they held",
+          "other: 21 (line 4) not taken: constant other (line 2) and constant other (line 3) of the same "
+          "file "
+          "give it again, so none of them is taken and its bytes keep what they held"}},
+        {"a table given twice, and an alias of it that agrees",
+         "<constant name=\"ref\">11 12 13 14</constant>\n<constant name=\"ref\">11 12 13 14</constant>\n"
+         "<constant name=\"ref3\">14</constant><constant name=\"other\">20</constant>",
+         {Held, Held, Held, Held, 20},
+         {"other"},
+         {"ref: (4 values) (line 2) not taken: constant ref (line 3) of the same file gives it again, so "
+          "none "
+          "of them is taken and its bytes keep what they held",
+          "ref: (4 values) (line 3) not taken: constant ref (line 2) of the same file gives it again, so "
+          "none "
+          "of them is taken and its bytes keep what they held",
+          "ref3: 14 not taken: ref (4 values) and ref (4 values) of the same file, refused, gives page 0 "
+          "byte 3 "
+          "too, and the byte keeps what it held"}},
+        {"a constant past the pages a configuration holds",
+         "<constant name=\"far\">5</constant><constant name=\"other\">20</constant>",
+         {Held, Held, Held, Held, 20},
+         {"other"},
+         {"far: page 40 byte 0 is no byte of the configuration (32 pages of 512 bytes), so the constant is "
+          "not taken"}},
     };
     TempDir dir;
     for (const Case& c : cases)

@@ -247,6 +247,10 @@ TEST(CurveEditor, AnImportTheLoaderCannotReadOrRefusesChangesNothingAndIsReporte
         // refused its row one cell long, but the import went on and was told as taken.
         {"long.quorcfg", "#Version: 1.4.0\n#SerialNumber: v1_77\ny[0]=01 02 03 04 05 06 07 08 09\n",
          ":3: out of range: cell 9 \"09\" of table line \"y[0]\" is past the 8 cells of a row of table y"},
+        // A table letter the firmware has no table of: the load takes nothing of it, and the import said
+        // nothing while the curve stayed as it was.
+        {"other.quorcfg", "#Version: 1.4.0\n#SerialNumber: v1_77\nq[0]=01 02 03 04 05 06 07 08\n",
+         "q[0] (line 3): firmware 1.4.0 has no table of that name"},
     };
     CurveRig rig;
     CurveEditor* e = rig.open("main");

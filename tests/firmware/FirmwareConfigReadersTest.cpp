@@ -341,6 +341,8 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         const char* what;
         std::string text;
         ConfigReadError::Kind kind;
+        /// What the first error says, where the case asks it.
+        std::string says = "";
     };
     const Case cases[] = {
         {"rpm beyond a byte", msq({standardMap(), constant("rpmBinsVE", {"25600"}), loadAxis()}),
@@ -358,6 +360,12 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         {"cut inside the map", "<constant name=\"veTable\">\n1 2 3\n", ConfigReadError::MISSING_PART},
         {"a map without values", msq({constant("veTable", {}), rpmAxis(), loadAxis()}),
          ConfigReadError::MISSING_PART},
+        // A part given twice gives its bytes twice: neither the first nor the last is taken silently.
+        {"the map given again after its axes",
+         msq({standardMap(), rpmAxis(), loadAxis(), constant("veTable", {"1 2"})}), ConfigReadError::BAD_LINE,
+         "constant veTable given again: line 4 gives it"},
+        {"an axis given twice before the map", msq({rpmAxis(), rpmAxis(), standardMap(), loadAxis()}),
+         ConfigReadError::BAD_LINE, "constant rpmBinsVE given again: line 4 gives it"},
     };
     for (const Case& c : cases)
     {
@@ -369,6 +377,8 @@ TEST(ConfigParserMSQ, RefusesWhatCannotBeTheMap)
         ASSERT_FALSE(reader.getErrors().empty()) << c.what;
         EXPECT_EQ(c.kind, reader.getErrors().kept()[0].m_kind)
             << c.what << ": " << reader.getErrors().toString();
+        if (!c.says.empty())
+            EXPECT_EQ(c.says, reader.getErrors().kept()[0].m_text.ToStdString()) << c.what;
     }
 }
 

@@ -308,6 +308,54 @@ TEST_F(TableEndToEnd, ImportOfAMapRowLongerThanItsAxisChangesNothingAndNamesTheL
     EXPECT_EQ(ecu.writesApplied(), writesBefore);
 }
 
+// A table of the file the fitting takes nothing of is told with its line and why, as opening the whole
+// file tells it, and the grid and the ECU keep what they had: it was told as a table the file has not.
+TEST_F(TableEndToEnd, ImportOfATableTheFittingTakesNothingOfNamesItsLineAndWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(giveFirmware140("    uint8_t rpm_limit;\n"));
+    std::vector<int> bins;
+    for (int i = 0; i < 8; ++i)
+        bins.push_back(10 + 10 * i);
+    const std::string axes = "j[r]=" + hexBytes(bins) + "\nj[k]=" + hexBytes(bins) + "\n";
+    std::string fewRows;
+    for (int R = 0; R < 4; ++R)
+        fewRows += wxString::Format("j[%X]=", R).ToStdString() + hexBytes(std::vector<int>(8, 99)) + "\n";
+    const struct
+    {
+        const char* what;
+        std::string lines;
+        const char* error;
+    } cases[] = {
+        {"the map in fewer rows than it has", fewRows,
+         "j[0] (line 3): the file gives 4 of the 8 rows of table j, which is not taken"},
+        {"the map in fewer rows than it has, on its rpm axis", fewRows + "j[r]=" + hexBytes(bins) + "\n",
+         "j[0] (line 3): the file gives 4 of the 8 rows of table j, which is not taken; j[r] (line 7): an "
+         "axis "
+         "of table j, which is not taken"},
+        {"the axes without their map", axes,
+         "j[r] (line 3): an axis of table j, which is not taken; j[k] (line 4): an axis of table j, which is "
+         "not taken"},
+    };
+    connectAndOpen("fuel");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString file =
+            m_dir.write("part.quorcfg", "#Version: 1.4.0\n#SerialNumber: v1_77\n" + c.lines);
+        const int writesBefore = ecu.writesApplied();
+        wxString error;
+        EXPECT_FALSE(editor->importFile(file, &error));
+        EXPECT_EQ(error.ToStdString(), std::string("part.quorcfg: ") + c.error);
+        deliverPendingEvents();
+        for (int r = 0; r < 8; ++r)
+            for (int col = 0; col < 8; ++col)
+                EXPECT_EQ(mgr.getDataFromViewerModel(*symbols.table["fuel8"], r, col),
+                          testPageBytes(1)[r * 8 + col]);
+        EXPECT_TRUE(mgr.m_writingQueue.empty());
+        EXPECT_EQ(ecu.writesApplied(), writesBefore);
+    }
+}
+
 TEST_F(TableEndToEnd, ImportOfAnotherDevicesFileChangesNothingAndNamesTheFile)
 {
     const wxString file = m_dir.write("alien.quorcfg", "j[0]=01 02\n");

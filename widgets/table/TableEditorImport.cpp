@@ -14,6 +14,7 @@
 
 #include <wx/filename.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -37,6 +38,25 @@ wxString outsideLimits(const QuorMatrix<double>& m, double lo, double hi, const 
             return wxString::Format("%s value %g is outside %g..%g", what, v, lo, hi);
     }
     return wxString();
+}
+
+/// The entries of `leftOut` whose line is of one of the tables shown (by its configuration-text name or
+/// the description's), joined: "j[0] (line 3): the file gives 4 of the 8 rows of table j, which is not
+/// taken".
+wxString leftOutOf(const wxArrayString& leftOut, std::initializer_list<const Symbol*> shown)
+{
+    wxString text;
+    for (const wxString& entry : leftOut)
+    {
+        const wxString table = entry.BeforeFirst(' ').BeforeFirst('[');
+        for (const Symbol* symbol : shown)
+            if (symbol && !table.empty() && (table == symbol->m_alias || table == symbol->getName()))
+            {
+                text += (text.empty() ? "" : "; ") + entry;
+                break;
+            }
+    }
+    return text;
 }
 
 /// The same values laid out as one row (axis tables come in either shape).
@@ -82,8 +102,17 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
         reasons.Trim();
         return fail(error, file + ": " + reasons);
     }
+    // A table of the file the fitting took nothing of (given in fewer rows than it has, an axis without
+    // its map) is told by its line and why, not as a table the file has not.
+    loader.tellTablesNotTaken();
     if (!loadTable(loader, &cause))
-        return fail(error, file + ": " + cause);
+    {
+        const wxString told =
+            leftOutOf(loader.getLeftOut(), {m_cellViewer ? &m_cellViewer->m_symbol : nullptr,
+                                            m_rowViewer ? &m_rowViewer->m_symbol : nullptr,
+                                            m_colViewer ? &m_colViewer->m_symbol : nullptr});
+        return fail(error, file + ": " + (told.empty() ? cause : told));
+    }
     refreshViewers();
     return true;
 }
