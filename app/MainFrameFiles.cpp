@@ -1125,6 +1125,7 @@ void MainFrame::OnLinkSettledAfterDownload(QuorDeviceControllerEvent& event)
     {
     case QDC_EVENT_RESUMED:
     case QDC_EVENT_DEVICE_CONNECTED:
+    case QDC_EVENT_DEVICE_RECONNECTED:
     case QDC_EVENT_STOPPED:
     case QDC_EVENT_DEVICE_NOT_FOUND:
     case QDC_EVENT_CANNOT_OPEN_PORT:

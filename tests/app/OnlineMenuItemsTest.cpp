@@ -2,8 +2,8 @@
 // as `make sim-ecu` serves it (firmware 1.2.23 with its configuration dump and its SD card): each ends in a
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
 // opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
-// Download shows its progress window until it ends, and a marker added while a quorlog records is told in the
-// status bar.
+// Download shows its progress window until it ends, a command given while the link resumes after it runs
+// once the link is back, and a marker added while a quorlog records is told in the status bar.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/LinkToolBarTools.h"
@@ -1072,6 +1072,90 @@ TEST_F(OnlineMenuItems, ConfigDownloadGivesTheLinkBackWhenItsBoxIsClosedAtOnceEa
         EXPECT_EQ(asked.size(), 1u) << "the file was opened as offline";
         EXPECT_TRUE(controller->isK7Online());
     }
+}
+
+// A command given while the link resumes after Config Download (here a second Config Download) runs once
+// the link is back, also when the resume ends by the link being found again: the ECU falls silent as the
+// resume starts, for longer than the resume waits, and answers again once the link was lost. The held
+// download runs then, well before the bound that frees a resume that never reported.
+TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAgain)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+
+    const auto now = [] { return wxGetUTCTimeMillis().GetValue(); };
+    // The link's events the window hears, when the ECU was found again, and when each Config Download is
+    // chosen, by the user or by the window holding it; kept for the handlers past the test's end, as the
+    // window goes after it.
+    struct Seen
+    {
+        std::vector<wxString> heard;
+        long long reconnectedAt = 0;
+        std::vector<long long> chosen;
+    };
+    auto seen = std::make_shared<Seen>();
+    SimK7Ecu::Faults& faults = ecu.faults();
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, now, &faults](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        seen->heard.push_back(event.toString());
+        // The link was given up: the ECU answers the detection.
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            faults.silent = false;
+        if (event.GetId() == QDC_EVENT_DEVICE_RECONNECTED && !seen->reconnectedAt)
+            seen->reconnectedAt = now();
+    });
+    frame->Bind(
+        wxEVT_MENU,
+        [seen, now](wxCommandEvent& event) {
+            event.Skip();
+            seen->chosen.push_back(now());
+        },
+        idMenuConfigDownload);
+    const auto heard = [seen] {
+        wxString all;
+        for (const wxString& name : seen->heard)
+            all << ' ' << name;
+        return all;
+    };
+    std::vector<wxString> texts;
+    long long endedAt = 0;
+    BoxWatch watch([&](const wxString& text) {
+        texts.push_back(text);
+        if (!endedAt && text.StartsWith("Config download"))
+        {
+            // The resume started before the end was told: the ECU answers it nothing.
+            faults.silent = true;
+            endedAt = now();
+        }
+    });
+    const auto chooseDownload = [frame] {
+        wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
+        frame->ProcessWindowEvent(command);
+    };
+    frame->CallAfter(chooseDownload);
+    ASSERT_TRUE(runEventLoopUntil([&] { return endedAt != 0; }, 120000)) << "the download's end was not told";
+    ASSERT_TRUE(texts.back().StartsWith("Config download completed successfully!")) << texts.back();
+    // The second download, chosen while the link resumes.
+    frame->CallAfter(chooseDownload);
+    const auto downloads = [&] {
+        return std::count_if(texts.begin(), texts.end(),
+                             [](const wxString& text) { return text.StartsWith("Config download"); });
+    };
+    EXPECT_TRUE(runEventLoopUntil([&] { return downloads() >= 2; }, 120000))
+        << "the held download never ran; heard" << heard();
+    faults.silent = false;
+    EXPECT_NE(seen->reconnectedAt, 0) << "the link was not found again; heard" << heard();
+    ASSERT_EQ(seen->chosen.size(), 3u) << "the held download ran " << seen->chosen.size() - 2 << " time(s)";
+    EXPECT_GE(seen->chosen[2], seen->reconnectedAt) << "run before the link was found again";
+    EXPECT_LT(seen->chosen[2] - endedAt, 50000) << "run only once the resume's bound was past";
+    EXPECT_TRUE(texts.back().StartsWith("Config download completed successfully!")) << texts.back();
 }
 
 // A resume after Config Download whose read of the ECU's pages loses one (the ECU's answer for the shared
