@@ -11,6 +11,7 @@
 #include "config/ConfigHelper2.h"
 #include "config/UserLog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/TempDir.h"
 
@@ -210,89 +211,9 @@ TEST(GpsDetect, CollectedTextIsJudgedByItsFirstWholeSentence)
     }
 }
 
-namespace {
-/// A receiver's port whose reads block until the test lets them go (a driver that never returns); it notes
-/// the reads and sends begun, and whether it was destroyed while a read was inside it.
-class SilentPort : public CommunicationBase
-{
-public:
-    struct Shared
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool hold = true;
-        int reading = 0;
-        int calls = 0;
-        bool destroyedUnderARead = false;
-    };
-    explicit SilentPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
-    ~SilentPort() override
-    {
-        std::lock_guard<std::mutex> guard(m_shared.lock);
-        if (m_shared.reading > 0)
-            m_shared.destroyedUnderARead = true;
-    }
-    int SendString(const unsigned char*, unsigned length) override
-    {
-        std::lock_guard<std::mutex> guard(m_shared.lock);
-        ++m_shared.calls;
-        return static_cast<int>(length);
-    }
-    int Read(unsigned char*, unsigned) override
-    {
-        Shared& shared = m_shared;
-        std::unique_lock<std::mutex> guard(shared.lock);
-        ++shared.calls;
-        ++shared.reading;
-        shared.changed.notify_all();
-        shared.changed.wait(guard, [&] { return !shared.hold; });
-        --shared.reading;
-        return 0;
-    }
-    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int rate) override { m_rate = rate; }
-    int getBaudRate() override { return m_rate; }
-    void setPortName(const wxString&) override {}
-    wxString getPortName() const override { return "silent"; }
-    int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
-    bool IsOpen() override { return true; }
-
-private:
-    Shared& m_shared;
-    int m_rate = 9600;
-};
-
-class ToldErrors : public UserLogSinkIF
-{
-public:
-    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
-    {
-        if (type == UL_ERROR)
-            errors.push_back(html);
-    }
-    std::vector<wxString> errors;
-};
-
-/// The search's owner; what reaches it after the close is a call of a gone owner.
-struct ClosedOwner : wxEvtHandler
-{
-    void QueueEvent(wxEvent* event) override
-    {
-        note();
-        delete event;
-    }
-    void AddPendingEvent(const wxEvent&) override { note(); }
-    void note()
-    {
-        if (closed)
-            ++toldAfterTheClose;
-    }
-    std::atomic<bool> closed{false};
-    std::atomic<int> toldAfterTheClose{0};
-};
-} // namespace
+using quor_test::ClosedOwner;
+using quor_test::ToldErrors;
+using SilentPort = quor_test::HeldReadPort;
 
 // The receiver's link closed (its window, the program's exit) while a port test's read does not return: the
 // close returns after its bound with the read still blocked, the user is told, and when the port lets go
@@ -303,7 +224,7 @@ TEST(GpsDetect, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
     Settings settings;
     SilentPort::Shared shared;
     SerialPortHandlerFactory::MakerScope ports(
-        [&shared](SerialConfig*) -> CommunicationBase* { return new SilentPort(shared); });
+        [&shared](SerialConfig*) -> CommunicationBase* { return new SilentPort(shared, 9600); });
     CommunicationController2::setOwnerEndBound(300);
     ToldErrors told;
     UserLog::Scoped log(&told);

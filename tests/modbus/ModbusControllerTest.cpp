@@ -6,6 +6,7 @@
 #include "common/GeneralEvent.h"
 #include "config/UserLog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/SimModbusMaster.h"
 #include "tests/support/SimPty.h"
 
@@ -251,88 +252,9 @@ TEST_F(ModbusSlaveLink, AStopOrStartAfterTheLineWentWaitsUntilTheEndedWorkerHasL
     }
 }
 
-namespace {
-/// A port whose reads block until the test lets them go (a line whose driver never returns); it notes the
-/// reads and sends begun, and whether it was destroyed while a read was inside it.
-class SilentPort : public CommunicationBase
-{
-public:
-    struct Shared
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool hold = true;
-        int reading = 0;
-        int calls = 0;
-        bool destroyedUnderARead = false;
-    };
-    explicit SilentPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
-    ~SilentPort() override
-    {
-        std::lock_guard<std::mutex> guard(m_shared.lock);
-        if (m_shared.reading > 0)
-            m_shared.destroyedUnderARead = true;
-    }
-    int SendString(const unsigned char*, unsigned length) override
-    {
-        std::lock_guard<std::mutex> guard(m_shared.lock);
-        ++m_shared.calls;
-        return static_cast<int>(length);
-    }
-    int Read(unsigned char*, unsigned) override
-    {
-        Shared& shared = m_shared;
-        std::unique_lock<std::mutex> guard(shared.lock);
-        ++shared.calls;
-        ++shared.reading;
-        shared.changed.notify_all();
-        shared.changed.wait(guard, [&] { return !shared.hold; });
-        --shared.reading;
-        return 0;
-    }
-    int ReadString(unsigned char* buffer, unsigned length) override { return Read(buffer, length); }
-    void setBaudRate(int) override {}
-    int getBaudRate() override { return SlaveLinkBaud; }
-    void setPortName(const wxString&) override {}
-    wxString getPortName() const override { return "silent"; }
-    int open() override { return 0; }
-    void close() override {}
-    int clear() override { return 0; }
-    bool IsOpen() override { return true; }
-
-private:
-    Shared& m_shared;
-};
-
-class ToldErrors : public UserLogSinkIF
-{
-public:
-    void PutLog(UserLogType type, const wxString& html, UserLogLineSize, ShowPolicy) override
-    {
-        if (type == UL_ERROR)
-            errors.push_back(html);
-    }
-    std::vector<wxString> errors;
-};
-
-/// The link's owner; what reaches it after the close is a call of a gone owner.
-struct ClosedOwner : wxEvtHandler
-{
-    void QueueEvent(wxEvent* event) override
-    {
-        note();
-        delete event;
-    }
-    void AddPendingEvent(const wxEvent&) override { note(); }
-    void note()
-    {
-        if (closed)
-            ++toldAfterTheClose;
-    }
-    std::atomic<bool> closed{false};
-    std::atomic<int> toldAfterTheClose{0};
-};
-} // namespace
+using quor_test::ClosedOwner;
+using quor_test::ToldErrors;
+using SilentPort = quor_test::HeldReadPort;
 
 // The link closed (its window, the program's exit) while its worker is held in a port read that does not
 // return: the close returns after its bound with the read still blocked, the user is told, and when the port
@@ -349,7 +271,7 @@ TEST(ModbusController, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingA
     properties.port = "silent";
     properties.baudRate = SlaveLinkBaud;
     auto* link = new ModbusController(&owner, properties, ModbusClient::CLIENT);
-    link->setPortMaker([&shared](SerialConfig*) { return new SilentPort(shared); });
+    link->setPortMaker([&shared](SerialConfig*) { return new SilentPort(shared, SlaveLinkBaud); });
     link->start();
     const auto reading = [&] {
         std::lock_guard<std::mutex> guard(shared.lock);
