@@ -17,7 +17,12 @@
 
 namespace {
 
-constexpr int OpenAttempts = 4;
+// A port another open locks is most often one that open lets go of within moments: the previous worker of
+// the link closing it, or another program probing a device that just appeared under that name. The tries
+// span about 1.3 s, so that a machine busy enough to delay such a close does not turn it into a port that
+// cannot be opened, while a port another program keeps is told soon enough.
+constexpr int OpenAttempts = 12;
+constexpr unsigned OpenPauseStepMs = 20;
 
 } // namespace
 
@@ -98,11 +103,10 @@ int SerialPortTransport::open()
                 trafficText("[INFO] Port open");
                 return 0;
             }
-            // A port another open still locks is often one being closed right now (the link handed
-            // from one worker to another): give it a moment before the next try.
+            // A port another open still locks: give it a moment before the next try.
             const int error = m_file.lastError();
             if ((error == EWOULDBLOCK || error == EBUSY) && attempt + 1 < OpenAttempts)
-                CommunicationClock::sleepMs(20u * static_cast<unsigned>(attempt + 1));
+                CommunicationClock::sleepMs(OpenPauseStepMs * static_cast<unsigned>(attempt + 1));
         }
         Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s", m_flavour.name, name,
                                                 std::strerror(m_file.lastError())));
