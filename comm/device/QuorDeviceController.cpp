@@ -156,6 +156,7 @@ void QuorDeviceController::leaveBlockedWorker(int boundMs)
     m_commBase = nullptr;
     m_heldTransports.clear();
     static_cast<void>(m_commLogger.release());
+    m_commLoggerPort = nullptr;
     exchangeClient(nullptr);
     m_previousClient = nullptr;
     abandonRetiredClients();
@@ -1385,19 +1386,36 @@ void QuorDeviceController::disableFileLogging()
 
 void QuorDeviceController::startLogging()
 {
-    if (!m_fileLoggingEnabled || m_fileLoggingActive)
+    // A port that goes tells its loggers so (its successor may be made at the same address).
+    const bool portGone =
+        m_commLogger && (m_commLogger->isCommControllerDestroyed() || m_commLoggerPort != m_commBase);
+    if (!m_fileLoggingEnabled || (m_fileLoggingActive && !portGone))
         return;
     if (!m_commBase)
     {
         Logger::log(LOG_MESSAGE, "CommunicationBase is NULL. Can not register logger.");
         return;
     }
-    if (!m_commLogger || m_commLogger->isCommControllerDestroyed())
+    // The link opens a port of its own at every resume and start: a logger left on the port before would
+    // record nothing of the link from then on (a Config Download's return, a verify's), while the user takes
+    // the log for the whole link. The log goes on in the same file on the new port.
+    bool sameFile = false;
+    if (portGone)
     {
-        m_commLogFile =
-            DirHelper::GetPath(DH_LOGS, true) + "comm-" + wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
+        // A port kept for a worker that has not let go of it still holds the logger.
+        if (!m_commLogger->isCommControllerDestroyed() && m_commLoggerPort)
+            m_commLoggerPort->unregisterCommLogger(m_commLogger.get());
+        m_commLogger.reset();
+        sameFile = m_fileLoggingActive;
+    }
+    if (!m_commLogger)
+    {
+        if (!sameFile)
+            m_commLogFile = DirHelper::GetPath(DH_LOGS, true) + "comm-" +
+                            wxDateTime::Now().Format("%Y%m%d_%H%M%S") + ".log";
         m_commLogger = std::make_unique<BufferedCommFileLogger>(m_commLogFile, false);
         m_commBase->registerCommLogger(m_commLogger.get());
+        m_commLoggerPort = m_commBase;
     }
     else
         m_commLogger->enableLogging();

@@ -265,6 +265,8 @@ private:
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
     std::unique_ptr<BufferedCommFileLogger> m_commLogger;
+    /// The port m_commLogger is registered on (it may have gone since: the logger then says so).
+    CommunicationBase* m_commLoggerPort = nullptr;
     wxString m_commLogFile;
     bool m_fileLoggingEnabled = false;
     bool m_fileLoggingActive = false;

@@ -515,6 +515,38 @@ TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumedAndReadsThePagesAgain)
     EXPECT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > 0; }, 20000));
 }
 
+// The traffic log the user turned on records the link after an operation gave it back (a Config Download,
+// a verify), as before it: the resume opens a port of its own, and the log goes on there in the same file.
+TEST_F(EndToEnd, TheTrafficLogGoesOnAfterTheLinkIsLentAndGivenBack)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    DirHelper::SetPath(DH_LOGS, m_dir.path());
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_app);
+    m_app.listenTo(*m_controller);
+    m_controller->enableFileLogging();
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    const wxString file = m_controller->getTrafficLogFile();
+    m_controller->lendLink();
+    m_controller->resume(0);
+    ASSERT_TRUE(waitFor(QDC_EVENT_RESUMED, 20000));
+    const int realtime = m_app.count(READ_SENSORS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > realtime + 3; }, 20000));
+    EXPECT_EQ(m_controller->getTrafficLogFile(), file);
+    m_controller->disableFileLogging();
+    const std::string text = TempDir::read(file);
+    // The port before the resume went with the words "Logging disabled"; the requests of the resumed link
+    // follow them.
+    const size_t portGone = text.find("Logging disabled");
+    ASSERT_NE(portGone, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    EXPECT_NE(text.find("[ W ]", portGone), std::string::npos)
+        << "nothing was logged after the resume: " << text.substr(portGone, 400);
+}
+
 TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
 {
     m_config.port = m_dir.file("no-such-port");
