@@ -7,17 +7,22 @@
 #include "common/QuorException.h"
 #include "config/SerialConfig.h"
 #include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimNmeaGps.h"
 #include "tests/support/SimPty.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -289,6 +294,58 @@ TEST(SerialPort, VanishedDeviceIsReportedNotHidden)
     EXPECT_EQ(port.getOutgoingBytes(), 0);
     EXPECT_NE(std::find(logger.lines.begin(), logger.lines.end(), "[ERR] Write failed"), logger.lines.end());
     port.unregisterCommLogger(&logger);
+}
+
+// The tests run side by side, each with its own pseudo-terminals. A line pulled from under the program
+// leaves its name with the program, which tries it again until the cable is back: the name must not open
+// the next test's device meanwhile, as another pty handed the freed number would.
+TEST(SerialPort, APulledLinesNameOpensNoOtherDeviceWhileItsSimulatorLives)
+{
+    SimPty pty;
+    SimK7Ecu ecu;
+    ASSERT_TRUE(ecu.startPty());
+    SimNmeaGps gps;
+    ASSERT_TRUE(gps.start());
+    const struct
+    {
+        const char* device;
+        std::string path;
+        std::function<void()> pull;
+    } rows[] = {
+        {"a plain line", pty.slavePath(), [&] { pty.closeMaster(); }},
+        {"the ECU", ecu.slavePath(), [&] { ecu.pullCable(); }},
+        {"the GPS receiver", gps.slavePath(), [&] { gps.pullCable(); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.device);
+        row.pull();
+        // The ECU's serving thread closes its end on its next pass.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::access(row.path.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_NE(::access(row.path.c_str(), F_OK), 0) << "the pulled line is still there";
+        // The devices the next tests make.
+        std::vector<int> made;
+        for (int i = 0; i < 8; ++i)
+        {
+            int master = -1, slave = -1;
+            char name[128] = {};
+            ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+            made.push_back(master);
+            made.push_back(slave);
+            EXPECT_NE(name, row.path);
+        }
+        SerialConfig config;
+        config.setPortName(row.path);
+        config.setBaudRate(19200);
+        SerialPortHandlerSFile port(&config);
+        EXPECT_EQ(openCode(port), SP_CANNOT_OPEN);
+        for (int end : made)
+            ::close(end);
+    }
+    ecu.stop();
+    gps.stop();
 }
 
 // The link ends while a request waits for the driver (the device side took no more), as the worker ends it

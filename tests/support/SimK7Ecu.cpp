@@ -1273,6 +1273,8 @@ void SimK7Ecu::pullCableLocked()
     // number cannot be reused under it by the next plug. The thread object itself is not asked: a cable
     // pulled from the serving thread's first steps would read it while the start is still assigning it.
     int& end = m_tcp ? m_peer : m_master;
+    if (end >= 0 && !m_tcp)
+        m_pulledNumbers.hold(m_slavePath);
     if (end >= 0)
     {
         if (m_running)
@@ -1363,6 +1365,7 @@ void SimK7Ecu::stop()
     if (m_listener >= 0)
         ::close(m_listener);
     m_master = m_peer = m_listener = -1;
+    m_pulledNumbers.release();
 }
 
 void SimK7Ecu::streamPulseTrain(unsigned char sequence, const std::vector<unsigned char>& records)

@@ -9,6 +9,7 @@
 // real serial line carries (see setPaced).
 #pragma once
 
+#include "tests/support/PtyNumberHold.h"
 #include "tests/support/SimEepromAnswer.h"
 
 #include <atomic>
@@ -570,6 +571,8 @@ private:
     int m_peer = -1;
     // Ends of a pulled cable, closed by the serving thread once it no longer holds them.
     std::vector<int> m_retired;
+    // The numbers of the lines pulled, taken until the ECU stops (under m_lock).
+    PtyNumberHold m_pulledNumbers;
     // The cable out with the port kept, and what the host's driver holds for the line meanwhile: the bytes
     // it sent since, less what it dropped (under m_lock).
     std::atomic<bool> m_lineHeld{false};

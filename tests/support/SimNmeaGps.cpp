@@ -113,7 +113,10 @@ void SimNmeaGps::pullCable()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_master >= 0)
+    {
+        m_pulledNumbers.hold(m_slavePath);
         ::close(m_master);
+    }
     m_master = -1;
 }
 

@@ -4,6 +4,8 @@
 // the XOR of the characters between them in hex, CR LF).
 #pragma once
 
+#include "tests/support/PtyNumberHold.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -62,6 +64,8 @@ private:
     std::atomic<int> m_garbled{0};
     mutable std::mutex m_lock; // guards m_master and m_cycle
     int m_master = -1;
+    // The numbers of the lines pulled, taken until the receiver goes (under m_lock).
+    PtyNumberHold m_pulledNumbers;
     std::vector<Sentence> m_cycle{RMC, GGA};
     std::string m_slavePath;
     std::thread m_thread;

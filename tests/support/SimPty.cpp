@@ -39,7 +39,10 @@ SimPty::~SimPty()
 void SimPty::closeMaster()
 {
     if (m_master >= 0)
+    {
+        m_pulledNumber.hold(m_slavePath);
         ::close(m_master);
+    }
     m_master = -1;
 }
 

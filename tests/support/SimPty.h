@@ -2,6 +2,8 @@
 // port, the test plays the device on the master side and can "pull the cable" by closing the master.
 #pragma once
 
+#include "tests/support/PtyNumberHold.h"
+
 #include <string>
 #include <vector>
 
@@ -28,4 +30,6 @@ public:
 private:
     int m_master = -1;
     std::string m_slavePath;
+    // The line's number, taken from its pull until the pair goes.
+    PtyNumberHold m_pulledNumber;
 };
