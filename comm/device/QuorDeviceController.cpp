@@ -523,6 +523,14 @@ void QuorDeviceController::resumeBaudrate()
 
 void QuorDeviceController::deviceResumed()
 {
+    // The link goes on in the mode the resume found the ECU in or brought it into. The kind of the link
+    // before is no guide: a link lost while it was being found again (a pulled cable, a port error) has
+    // forgotten it, and a MegaTune-style client sent to an ECU that answers in frames reads nothing and
+    // loses the link again just after the resume was told.
+    if (m_deviceInfo.getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
+        m_linkMode = 1;
+    else if (m_deviceInfo.getDeviceMode() == ECUInfo::MODE_MEGATUNE)
+        m_linkMode = 0;
     // The ECU's pages are read again: a download, dump or mode switch that ended, failed or broke off may
     // have left the ECU other than the pages of the last synchronisation show it, and what the window
     // takes from the resume is what it shows, counts unburnt and asks about at exit.

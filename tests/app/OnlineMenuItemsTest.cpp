@@ -1235,3 +1235,51 @@ TEST_F(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
     }
     EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
 }
+
+// A link lost while it was found again no longer knows that the ECU answered in frames. An operation that
+// takes the link then (here the moment the window hears of the loss, before the link is looked for again)
+// and gives it back once the cable is in again resumes the link in the mode the ECU answers in: told
+// resumed, the link stays, in frames, and its live data come.
+TEST_F(OnlineMenuItems, ALinkLostThenLentAndGivenBackGoesOnInTheModeTheEcuAnswersIn)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->getLinkMode(), 1) << "the ECU is not linked in frames";
+
+    // Kept for the handler past the test's end, as the window goes after it.
+    auto heard = std::make_shared<std::vector<int>>();
+    auto lendOnLoss = std::make_shared<bool>(true);
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [heard, lendOnLoss, device](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        heard->push_back(event.GetId());
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED && *lendOnLoss)
+        {
+            *lendOnLoss = false;
+            device->lendLink();
+        }
+    });
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !*lendOnLoss; }, 60000)) << "the pulled cable was not noticed";
+    ASSERT_TRUE(ecu.plugCable());
+    const wxString port = temp.file("ecu");
+    ::unlink(port.c_str());
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    heard->clear();
+    device->resume(0);
+    const auto heardOf = [&](int id) { return std::count(heard->begin(), heard->end(), id) > 0; };
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return heardOf(QDC_EVENT_RESUMED) || heardOf(QDC_EVENT_DEVICE_DISCONNECTED); }, 60000))
+        << "the resume was not told";
+    EXPECT_TRUE(heardOf(QDC_EVENT_RESUMED));
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
+    EXPECT_FALSE(heardOf(QDC_EVENT_DEVICE_DISCONNECTED)) << "the link was lost again after the resume";
+    EXPECT_TRUE(device->isConnected());
+    EXPECT_EQ(device->getLinkMode(), 1);
+}
