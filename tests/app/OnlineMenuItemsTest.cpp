@@ -93,6 +93,26 @@ protected:
         return nullptr;
     }
 
+    /// The program on the first start's root against the ECU with its configuration dump and its card, once
+    /// the ECU's pages are read (a VE cell of them shows); null, with a failure, when it is not.
+    MainFrame* startOnlineWithItsPages()
+    {
+        if (fillFirstRunRoot().empty())
+        {
+            ADD_FAILURE() << "the first start's root was not filled";
+            return nullptr;
+        }
+        serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+        MainFrame* frame = startOnline();
+        const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
+        if (!frame || !untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]))
+        {
+            ADD_FAILURE() << "the ECU's pages were not read";
+            return nullptr;
+        }
+        return frame;
+    }
+
     SimK7Extras1223 extras;
     std::vector<wxString> notices, questions;
 };
@@ -674,12 +694,8 @@ private:
 // gone before the box that tells the end.
 TEST_F(OnlineMenuItems, ConfigDownloadShowsItsProgressWindowUntilItEnds)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
 
     static const wxString title = "Download config in progress!";
     ProgressShowsSeen shows;
@@ -1080,12 +1096,8 @@ TEST_F(OnlineMenuItems, ConfigDownloadGivesTheLinkBackWhenItsBoxIsClosedAtOnceEa
 // download runs then, well before the bound that frees a resume that never reported.
 TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAgain)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
     QuorDeskController* controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);
@@ -1164,12 +1176,8 @@ TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAg
 // it holds was read for it, the shared one with what a cut upload left in the ECU.
 TEST_F(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
     QuorDeskController* controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);
@@ -1242,12 +1250,8 @@ TEST_F(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
 // resumed, the link stays, in frames, and its live data come.
 TEST_F(OnlineMenuItems, ALinkLostThenLentAndGivenBackGoesOnInTheModeTheEcuAnswersIn)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-    MainFrame* frame = startOnline();
+    MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
-    ASSERT_TRUE(untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]));
     QuorDeskController* controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);

@@ -144,11 +144,16 @@ protected:
     /// Points the configured port name at the simulator's current line.
     void link() { ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu)); }
 
-    void startController(int flags = 0)
+    /// With `trafficLog` the link's traffic log is on from its start, in the test's folder.
+    void startController(int flags = 0, bool trafficLog = false)
     {
+        if (trafficLog)
+            DirHelper::SetPath(DH_LOGS, m_dir.path());
         m_controller = std::make_unique<QuorDeviceController>(m_config);
         m_controller->setEventHandler(&m_app);
         m_app.listenTo(*m_controller);
+        if (trafficLog)
+            m_controller->enableFileLogging();
         m_controller->start(m_config, flags);
     }
 
@@ -300,12 +305,7 @@ TEST_F(EndToEnd, EveryReplugStartsOnTheNewEcusBytesWithoutCrcErrors)
     m_config.timeout = 500;
     ASSERT_TRUE(m_ecu.startPty());
     link();
-    DirHelper::SetPath(DH_LOGS, m_dir.path());
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_app);
-    m_app.listenTo(*m_controller);
-    m_controller->enableFileLogging();
-    m_controller->start(m_config, 0);
+    startController(0, true);
     m_controller->getCommunicationBase()->registerCommLogger(&m_traffic);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     const auto count = [&](int event) {
@@ -468,12 +468,7 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
     m_config.mode = "TCP";
     m_config.tcpIp = wxString::Format("127.0.0.1:%u", m_ecu.tcpPort());
     m_config.tcpTimeout = 100;
-    DirHelper::SetPath(DH_LOGS, m_dir.path());
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_app);
-    m_app.listenTo(*m_controller);
-    m_controller->enableFileLogging();
-    m_controller->start(m_config, 0);
+    startController(0, true);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 10; }, 10000));
@@ -523,12 +518,7 @@ TEST_F(EndToEnd, TheTrafficLogGoesOnAfterTheLinkIsLentAndGivenBack)
     m_ecu.setBaudRate(57600);
     ASSERT_TRUE(m_ecu.startPty());
     link();
-    DirHelper::SetPath(DH_LOGS, m_dir.path());
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_app);
-    m_app.listenTo(*m_controller);
-    m_controller->enableFileLogging();
-    m_controller->start(m_config, 0);
+    startController(0, true);
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
     const wxString file = m_controller->getTrafficLogFile();
     m_controller->lendLink();
