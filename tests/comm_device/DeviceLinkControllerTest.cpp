@@ -1,8 +1,9 @@
-// The device controller's settings decisions without a link, its port change under a running read, and the
-// AIM dash clients.
+// The device controller's settings decisions without a link, its port change under a running read, an
+// operation gone while it waited for the link, and the AIM dash clients.
 #include "comm/device/AIMDetector.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SerialPortScanner.h"
+#include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
@@ -281,6 +282,83 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
     }
     QuorDeviceController::setHooks(DeviceControllerHooks());
     EXPECT_EQ(shared.destroyedUnderARead, 0);
+}
+
+// An operation (a firmware patch check, verify or upload, a configuration download) takes the link and
+// waits for the link's worker to let go of the client it ran; gone before that (its wizard closed in its
+// first moments), nothing of it ran on the link, and the link lent for it goes back to the controller
+// instead of staying lent: no detection, no client of the controller's own, the ECU never found again.
+TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkBack)
+{
+    struct Case
+    {
+        const char* operation;
+        std::function<std::shared_ptr<wxEvtHandler>(QuorDeviceController&, wxEvtHandler&)> take;
+    };
+    const Case cases[] = {
+        {"a patch check",
+         [](QuorDeviceController& c, wxEvtHandler& sink) {
+             auto verify = std::make_shared<FirmwareVerifyController>(&c, &sink);
+             verify->checkFirmwarePatches();
+             return std::shared_ptr<wxEvtHandler>(verify);
+         }},
+        {"a verify",
+         [](QuorDeviceController& c, wxEvtHandler& sink) {
+             auto verify = std::make_shared<FirmwareVerifyController>(&c, &sink);
+             verify->verify(nullptr);
+             return std::shared_ptr<wxEvtHandler>(verify);
+         }},
+        {"a configuration download",
+         [](QuorDeviceController& c, wxEvtHandler& sink) {
+             auto download = std::make_shared<ConfigDownloadController>(&c, &sink);
+             download->start();
+             return std::shared_ptr<wxEvtHandler>(download);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        HeldPort::Shared shared;
+        DeviceControllerHooks hooks;
+        hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
+            return new HeldPort(shared);
+        };
+        QuorDeviceController::setHooks(hooks);
+        CommunicationConfig config;
+        config.mode = "SERIAL";
+        config.port = "held";
+        config.serialBaudrate = 115200;
+        config.preferredBaudrate = 115200;
+        config.timeout = 100;
+        {
+            QuorDeviceController controller(config);
+            wxEvtHandler sink;
+            controller.setEventHandler(&sink);
+            controller.start(config, 0);
+            ASSERT_TRUE(awaitHeldRead(shared));
+            // The worker is held in its read past the take's stop: the take waits for it.
+            std::shared_ptr<wxEvtHandler> operation = c.take(controller, sink);
+            ASSERT_TRUE(controller.getFSM()->isLent());
+            ASSERT_FALSE(controller.m_commController->hasEnded());
+            {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+            // The worker lets go; the take's look at it, a timer of the window thread, has not come yet.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!controller.m_commController->hasEnded() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(controller.m_commController->hasEnded());
+            operation.reset();
+            EXPECT_FALSE(controller.getFSM()->isLent()) << "the link stays lent to an operation that is gone";
+            EXPECT_TRUE(runEventLoopUntil([&] { return controller.m_commController->isRunning(); }, 30000))
+                << "nothing runs on the link again";
+            controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
+            runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
+        }
+        QuorDeviceController::setHooks(DeviceControllerHooks());
+    }
 }
 
 namespace {

@@ -40,7 +40,8 @@ LinkTakeover::~LinkTakeover() = default;
 
 void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void()> then)
 {
-    m_wait.cancel();
+    cancel();
+    m_controller = controller;
     // A resume of the link still under way after the transfer before (or a detection) would start the
     // controller's own client beside the operation's when its next report came: the link is taken from
     // it first, and the operation's client runs once the worker has let go of the client it runs now.
@@ -53,7 +54,9 @@ void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void
         then();
         return;
     }
-    m_wait.start(controller, [then = std::move(then)](bool ended) {
+    m_waiting = true;
+    m_wait.start(controller, [this, then = std::move(then)](bool ended) {
+        m_waiting = false;
         if (!ended)
             LOG_HERE(
                 "the link's worker did not let go of its client in time; the operation starts all the same");
@@ -65,6 +68,18 @@ void LinkTakeover::take(QuorDeviceControllerBase* controller, std::function<void
 void LinkTakeover::cancel()
 {
     m_wait.cancel();
+    m_waiting = false;
+}
+
+bool LinkTakeover::giveBack()
+{
+    if (!m_waiting)
+        return false;
+    cancel();
+    LOG_HERE("the operation went while it waited for the link's worker: the link goes back to the device "
+             "controller");
+    m_controller->resume(0);
+    return true;
 }
 
 FirmwareVerifyController::FirmwareVerifyController() = default;
@@ -77,7 +92,9 @@ FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* con
 
 FirmwareVerifyController::~FirmwareVerifyController()
 {
-    m_takeover.cancel();
+    // Gone while its take waited for the worker (a wizard closed in its first moments): nothing of it ran,
+    // so nothing of it ends with a resume, and the link lent for it would stay lent for good.
+    m_takeover.giveBack();
     m_link.end();
 }
 
@@ -232,7 +249,7 @@ ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* con
 
 ConfigDownloadController::~ConfigDownloadController()
 {
-    m_takeover.cancel();
+    m_takeover.giveBack();
     m_link.end();
 }
 

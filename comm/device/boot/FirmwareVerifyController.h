@@ -32,11 +32,18 @@ public:
     /// Takes the link of `controller` and calls `then` (GUI thread) once its worker is free, or after the
     /// bound when it is not; at once when no worker runs.
     void take(QuorDeviceControllerBase* controller, std::function<void()> then);
-    /// A take still waiting for the worker calls nothing.
+    /// A take still waiting for the worker calls nothing; the link stays lent, for the caller to give back.
     void cancel();
+    /// A take still waiting for the worker calls nothing, and the link it lent goes back to the device
+    /// controller (resume): the operation goes before anything of it ran on the link, and no one else would
+    /// give it back. Whether a take was waiting.
+    bool giveBack();
 
 private:
     WorkerWait m_wait;
+    QuorDeviceControllerBase* m_controller = nullptr;
+    /// Between a take that found the worker busy and the call of its `then` (or a cancel).
+    bool m_waiting = false;
 };
 
 /// Each operation takes the link from the device controller first (LinkTakeover); a device whose mode the
@@ -58,7 +65,8 @@ public:
 
     FirmwareVerifyController();
     FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
-    /// Ends what the operation runs on the link (LinkWork::end): its clients report here.
+    /// Ends what the operation runs on the link (LinkWork::end): its clients report here. One still waiting
+    /// for the link's worker gives the link back.
     ~FirmwareVerifyController() override;
 
     /// Compares the device's page checksums with the image (not owned; it must outlive the operation).
@@ -113,7 +121,8 @@ class ConfigDownloadController : public wxEvtHandler,
 public:
     ConfigDownloadController();
     ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
-    /// Ends what the download runs on the link (LinkWork::end): its clients report here.
+    /// Ends what the download runs on the link (LinkWork::end): its clients report here. One still waiting
+    /// for the link's worker, not cancelled, gives the link back.
     ~ConfigDownloadController() override;
 
     void setDeviceController(QuorDeviceControllerBase* controller)
