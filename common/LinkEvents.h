@@ -39,8 +39,15 @@ public:
     const wxString& getReason() const { return m_reason; }
     void setReason(const wxString& reason) { m_reason = reason; }
 
+    /// The link worker's registration of the client whose run ended on the failure told (-1: not told by
+    /// the worker): a run from before the link was resumed, restarted or lent failed on a port the link no
+    /// longer uses.
+    long getRun() const { return m_run; }
+    void setRun(long run) { m_run = run; }
+
 private:
     wxString m_reason;
+    long m_run = -1;
 
     wxDECLARE_DYNAMIC_CLASS(CommunicationEvent);
 };

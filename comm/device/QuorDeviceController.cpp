@@ -266,6 +266,7 @@ void QuorDeviceController::start(int flags)
     if (m_commController->isRunning())
         m_commController->stop();
     m_flags = flags;
+    beginFreshRuns();
     m_reportPortError = true;
     m_isFirstDetection = true;
     m_isWorking = true;
@@ -491,6 +492,7 @@ void QuorDeviceController::resume(int)
     if (m_config.comm_enabled == 0)
         return;
     m_resumeReadsPages = false;
+    beginFreshRuns();
     setUnknownDevice();
     m_isWorking = true;
     m_reportPortError = true;
@@ -573,6 +575,7 @@ void QuorDeviceController::lendLink()
 {
     // Starts queued by the controller's own steps are void, and a detection waiting for its timer stays.
     ++m_startGeneration;
+    beginFreshRuns();
     m_startTimer.Stop();
     m_resumeReadsPages = false;
     // A resume or detection under way may be switching the device's mode right now: the operation finds
@@ -1139,9 +1142,25 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     }
 }
 
+void QuorDeviceController::beginFreshRuns()
+{
+    m_freshRunsFrom = m_commController ? m_commController->registration() + 1 : 0;
+}
+
 void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
 {
     Logger::log(LOG_MESSAGE, event.toString());
+    if (event.getRun() >= 0 && event.getRun() < m_freshRunsFrom)
+    {
+        // The run failed on the port the link had before it was resumed, restarted or lent, and the link
+        // has another since (or the lend's operation owns it): the link as it is now reports its own
+        // failures. Acted on, this one would reset the resume or the operation under way, take the device as
+        // unknown and tell the window the port cannot be opened.
+        Logger::log(LOG_MESSAGE,
+                    "QuorDeviceController - " + event.toString() +
+                        " of a run from before the link was resumed, restarted or lent is dropped");
+        return;
+    }
     switch (event.GetId())
     {
     case CommunicationEvent::CANNOT_OPEN_PORT:

@@ -255,6 +255,11 @@ private:
     /// Counts the link's stops and lends: a start or stop queued before one is void, so it cannot stop and
     /// delete the client another controller registered on the link (a firmware transfer's).
     std::atomic<int> m_startGeneration{0};
+    /// The first registration of the link's worker that belongs to the link as it is now (set by start,
+    /// resume and lend, GUI thread): a port failure a run before it reports failed on what the link left.
+    long m_freshRunsFrom = 0;
+    /// Marks the worker's registrations made from now on as the link's own.
+    void beginFreshRuns();
     /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
     /// lend or another resume ends the wait.
     std::atomic<bool> m_resumeReadsPages{false};

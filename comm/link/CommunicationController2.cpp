@@ -46,19 +46,27 @@ CommunicationControllerErrorHandler::~CommunicationControllerErrorHandler()
 void CommunicationControllerErrorHandler::postToOwner(int code)
 {
     if (wxEvtHandler* owner = m_worker->getEventHandler())
-        owner->QueueEvent(new CommunicationEvent(code));
+    {
+        auto* event = new CommunicationEvent(code);
+        event->setRun(m_failedRun.load());
+        owner->QueueEvent(event);
+    }
 }
 
 void CommunicationControllerErrorHandler::handleError()
 {
     m_portClosed = false;
+    CommunicationBase* failed = nullptr;
+    m_failedRun = m_worker->failedRun(&failed);
     if (m_worker->lastError() == CommunicationController2::ERROR_CANNOT_OPEN)
     {
         postToOwner(CommunicationEvent::CANNOT_OPEN_PORT);
         return;
     }
     QueueEvent(new wxThreadEvent(COMM_CTRL_EVENT_CLOSING_PORT));
-    if (CommunicationBase* transport = m_worker->getCommunicationBase())
+    // The port the failed pass used: the owner may have put in another one for its next client meanwhile
+    // (a resume), which is not this failure's to close.
+    if (CommunicationBase* transport = failed ? failed : m_worker->getCommunicationBase())
     {
         // What the driver still holds of the link's last request would otherwise leave on the device's next
         // open (an adapter that stayed, a line that came back) in front of the first request of the next
@@ -172,6 +180,20 @@ bool CommunicationController2::isUsing(const CommunicationControllerClient* clie
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return client && client == m_usedClient;
+}
+
+long CommunicationController2::registration() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_registration;
+}
+
+long CommunicationController2::failedRun(CommunicationBase** transport) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (transport)
+        *transport = m_failedTransport;
+    return m_failedRegistration;
 }
 
 namespace {
@@ -363,6 +385,21 @@ bool CommunicationController2::process()
     }
     ClientInUse inUse(m_lock, m_usedClient);
     PassScope pass(*this, calling, registration);
+    // A pass that fails names itself and its port for the report of the failure.
+    struct FailureNote
+    {
+        ~FailureNote()
+        {
+            if (worker.m_lastError == ERROR_NONE)
+                return;
+            std::lock_guard<std::mutex> guard(worker.m_lock);
+            worker.m_failedRegistration = registration;
+            worker.m_failedTransport = transport;
+        }
+        CommunicationController2& worker;
+        long registration;
+        CommunicationBase* transport;
+    } failureNote{*this, registration, transport};
     // Around each call into the port, which may block: false when the client was cut off meanwhile, and the
     // pass then ends without calling it again.
     const auto intoPort = [&] { calling.unlock(); };

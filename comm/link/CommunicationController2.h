@@ -33,7 +33,8 @@ public:
     explicit CommunicationControllerErrorHandler(CommunicationController2* worker);
     ~CommunicationControllerErrorHandler() override;
 
-    /// Runs on the worker thread as the thread ends with an error.
+    /// Runs on the worker thread as the thread ends with an error: the port closed is the one the failed pass
+    /// used (a resume may have put another in since), and what the owner is told names that pass's run.
     void handleError();
 
 private:
@@ -45,6 +46,8 @@ private:
     CommunicationController2* m_worker;
     wxTimer m_timer;
     std::atomic<bool> m_portClosed{false};
+    /// The registration of the run whose failure is being told.
+    std::atomic<long> m_failedRun{-1};
 };
 
 class CommunicationController2 : public ProcessBase
@@ -139,6 +142,11 @@ public:
     /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
     /// (after its replacement the worker never takes it up again).
     bool isUsing(const CommunicationControllerClient* client) const;
+    /// The number of the last client registration (each registerClient counts one).
+    long registration() const;
+    /// The registration of the pass that ended the last run with an error, and the port it used (-1 and
+    /// null before any).
+    long failedRun(CommunicationBase** transport) const;
 
     bool error() const { return m_lastError != ERROR_NONE; }
     int lastError() const { return m_lastError; }
@@ -184,6 +192,9 @@ private:
     long m_cutOffUpTo = -1;
     bool m_cutOffThreadRuns = false;
     bool m_startAfterCutOff = false;
+    // The pass that set the last error: its registration and its port.
+    long m_failedRegistration = -1;
+    CommunicationBase* m_failedTransport = nullptr;
 
     static std::atomic<int> s_ownerEndBoundMs;
 

@@ -13,6 +13,8 @@
 
 #include "tests/support/EventLoop.h"
 
+#include <wx/app.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -156,6 +158,8 @@ public:
         int destroyedUnderARead = 0;  // ports destroyed while a read was inside them
         int calls = 0;                // sends and reads begun
         std::set<const void*> inRead; // the ports a read is inside now
+        int freeReads = -1;           // when not negative: reads that return at once before one fails
+                                      // (a port gone), after which the reads are held again
     };
     explicit HeldPort(Shared& shared) : CommunicationBase(PORT_KIND_OTHER), m_shared(shared) {}
     ~HeldPort() override
@@ -181,6 +185,17 @@ public:
         ++shared.calls;
         if (shared.heldCall != CALL_READ)
             return 0;
+        if (shared.freeReads > 0)
+        {
+            --shared.freeReads;
+            return 0;
+        }
+        if (shared.freeReads == 0)
+        {
+            shared.freeReads = -1;
+            shared.hold = true;
+            return -1;
+        }
         shared.inRead.insert(self);
         ++shared.reading;
         shared.changed.notify_all();
@@ -359,6 +374,61 @@ TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkB
         }
         QuorDeviceController::setHooks(DeviceControllerHooks());
     }
+}
+
+// A run of the link's worker that ended on a failed port just before the link was resumed (the end of a
+// download, a firmware transfer or a mode switch) reports the failure after the resume has begun on the new
+// port: that report is of the old run, and leaves the resume alone instead of resetting it, taking the
+// device as unknown and telling the window that the port cannot be opened.
+TEST(DeviceController, APortFailureOfARunFromBeforeAResumeLeavesTheResumeAlone)
+{
+    HeldPort::Shared shared;
+    DeviceControllerHooks hooks;
+    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
+        return new HeldPort(shared);
+    };
+    QuorDeviceController::setHooks(hooks);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "held";
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.timeout = 100;
+    {
+        QuorDeviceController controller(config);
+        wxEvtHandler sink;
+        std::vector<wxString> heard;
+        sink.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& event) { heard.push_back(event.toString()); });
+        controller.setEventHandler(&sink);
+        controller.start(config, 0);
+        ASSERT_TRUE(awaitHeldRead(shared));
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            // Past the reads that clear the line: the failure ends a pass of the scan.
+            shared.freeReads = 80;
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        // The run has ended on the failure; its report waits for the window thread.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!controller.m_commController->hasEnded() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(controller.m_commController->hasEnded());
+        controller.resume(0);
+        // The resume's scan reads the new port, and every report on its way has been handled.
+        ASSERT_TRUE(awaitHeldRead(shared));
+        ASSERT_TRUE(runEventLoopUntil([] { return !wxTheApp->HasPendingEvents(); }, 30000));
+        EXPECT_TRUE(heard.empty()) << "the window heard " << (heard.empty() ? wxString() : heard.front());
+        EXPECT_FALSE(controller.getFSM()->isDetecting()) << "the resume was reset";
+        controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
+    }
+    QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 
 namespace {
