@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -310,6 +311,45 @@ TEST(CommunicationWorker, FailuresDropThePortsOutputCloseItAndReportIt)
         EXPECT_TRUE(transport.writes.empty()) << c.name;
         EXPECT_EQ(client.count("F"), 0u) << c.name;
     }
+}
+
+/// A client whose first request puts another port in, as a resume does while a pass is still on the old one.
+class PortReplacingClient : public TestClientRecorder
+{
+public:
+    void write(unsigned char* buffer, int& length) override
+    {
+        if (worker && replacement)
+            worker->setCommunicationBase(std::exchange(replacement, nullptr));
+        TestClientRecorder::write(buffer, length);
+    }
+    CommunicationController2* worker = nullptr;
+    CommunicationBase* replacement = nullptr;
+};
+
+// A pass that fails on its port after the owner put another port in (a resume that could not wait for the
+// pass): the failed port is dropped and closed, the one put in since is left for the next client, and the
+// failure names the run it ended.
+TEST(CommunicationWorker, AFailureClosesThePortItsPassUsedNotTheOnePutInSince)
+{
+    RecordingTransport failed;
+    failed.failRead = true;
+    RecordingTransport next;
+    PortReplacingClient client;
+    client.replacement = &next;
+    wxEvtHandler sink;
+    std::vector<long> runs;
+    sink.Bind(wxEVT_COMMUNICATION, [&](CommunicationEvent& event) { runs.push_back(event.getRun()); });
+    CommunicationController2 worker(&sink, &client, &failed);
+    client.worker = &worker;
+    worker.start(50);
+    ASSERT_TRUE(waitUntilIdle(worker));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !runs.empty(); }, WaitMs)) << "the failure was not told";
+    EXPECT_EQ(failed.closes, 1) << "the failed port was left open";
+    EXPECT_EQ(failed.dropsBeforeClose, 1);
+    EXPECT_EQ(next.closes, 0) << "the port put in since was closed";
+    EXPECT_EQ(runs, std::vector<long>({worker.registration()})) << "the failure names another run";
+    EXPECT_EQ(worker.getCommunicationBase(), &next);
 }
 
 /// A client whose handling of an answer throws what it is given.
