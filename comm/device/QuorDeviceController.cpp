@@ -142,6 +142,13 @@ void QuorDeviceController::setCloseBound(int ms)
     s_closeBoundMs = ms > 0 ? ms : CloseBoundMs;
 }
 
+std::atomic<int> QuorDeviceController::s_transportReleaseMs{QuorDeviceController::TransportReleaseMs};
+
+void QuorDeviceController::setTransportReleaseBound(int ms)
+{
+    s_transportReleaseMs = ms > 0 ? ms : TransportReleaseMs;
+}
+
 void QuorDeviceController::leaveBlockedWorker(int boundMs)
 {
     // Nothing of this controller is reached from the worker any more: no client is called (their calls into
@@ -341,7 +348,7 @@ void QuorDeviceController::clearCommBase()
             m_commController->setCommunicationBase(nullptr);
             // A worker inside a pass still reads and writes this transport (a pass is bounded by the
             // client's time-out): it ends before the transport goes.
-            released = m_commController->stopAndAwaitEnd(TransportReleaseMs);
+            released = m_commController->stopAndAwaitEnd(s_transportReleaseMs);
         }
         if (released)
         {
@@ -351,10 +358,14 @@ void QuorDeviceController::clearCommBase()
         }
         else
         {
-            // Still in a step after the wait, or asked from the worker itself: the transport stays
-            // until the link is destroyed, when no step can use it any more.
+            // Still in a step after the wait, or asked from the worker itself: the transport stays until
+            // the link is destroyed, when no step can use it any more. Its port is closed by the worker as
+            // soon as that step has let go of it: left open, a serial device it locks for itself would
+            // refuse every open of the new transport, and the link would never find the ECU again.
             Logger::log(LOG_MESSAGE, "QuorDeviceController - the link's worker still uses the old port; "
-                                     "it is closed when the link ends");
+                                     "it is closed once the worker lets go of it");
+            if (m_commController)
+                m_commController->retireTransport(m_commBase);
             m_heldTransports.push_back(m_commBase);
         }
         m_commBase = nullptr;

@@ -102,6 +102,10 @@ public:
     static constexpr int CloseBoundMs = 10000;
     /// Sets that wait for the whole process (tests shorten it); 0 or less restores CloseBoundMs.
     static void setCloseBound(int ms);
+    /// How long a port change waits for the link's worker to leave its pass on the old port.
+    static constexpr int TransportReleaseMs = 30000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores TransportReleaseMs.
+    static void setTransportReleaseBound(int ms);
 
     void start(const CommunicationConfig& config, int flags);
     void start(int flags) override;
@@ -243,9 +247,9 @@ private:
     void leaveBlockedWorker(int boundMs);
     static std::atomic<int> s_closeBoundMs;
 
-    /// How long a port change waits for the link's worker to leave its pass on the old port.
-    static constexpr int TransportReleaseMs = 30000;
-    /// Old ports a worker was still using when they were replaced; closed when the link is destroyed.
+    static std::atomic<int> s_transportReleaseMs;
+    /// Old ports a worker was still using when they were replaced: the worker closes each once its pass has
+    /// let go of it, and they are deleted when the link is destroyed.
     std::vector<CommunicationBase*> m_heldTransports;
 
     /// 1 while the ECU speaks in trigger frames. Set on the GUI thread when the state machine takes the

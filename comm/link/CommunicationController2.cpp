@@ -182,6 +182,40 @@ bool CommunicationController2::isUsing(const CommunicationControllerClient* clie
     return client && client == m_usedClient;
 }
 
+void CommunicationController2::retireTransport(CommunicationBase* transport)
+{
+    if (!transport)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_retiredTransports.push_back(transport);
+}
+
+void CommunicationController2::closeRetiredTransports()
+{
+    std::vector<CommunicationBase*> retired;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // One the owner put back in is its port again.
+        const auto current = std::remove(m_retiredTransports.begin(), m_retiredTransports.end(), m_transport);
+        m_retiredTransports.erase(current, m_retiredTransports.end());
+        retired.swap(m_retiredTransports);
+    }
+    for (CommunicationBase* transport : retired)
+    {
+        Logger::log(LOG_MESSAGE, "CommunicationController2: the replaced port \"" + transport->getPortName() +
+                                     "\" is closed");
+        try
+        {
+            transport->close();
+        }
+        catch (...)
+        {
+            Logger::log(LOG_MESSAGE, "CommunicationController2: the replaced port's close failed: " +
+                                         DescribeCurrentException());
+        }
+    }
+}
+
 long CommunicationController2::registration() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -364,6 +398,8 @@ struct ClientInUse
 
 bool CommunicationController2::process()
 {
+    // No pass runs now: the ports replaced during the one before are let go of.
+    closeRetiredTransports();
     // One client and one transport for the whole pass, whatever the GUI thread registers meanwhile.
     CommunicationControllerClient* client;
     CommunicationBase* transport;
@@ -585,6 +621,7 @@ void CommunicationController2::stop()
 
 void CommunicationController2::finished()
 {
+    closeRetiredTransports();
     CommunicationControllerClient* client;
     CommunicationBase* transport;
     bool ownEnd;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 class CommunicationBase;
 class CommunicationControllerClient;
@@ -142,6 +143,11 @@ public:
     /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
     /// (after its replacement the worker never takes it up again).
     bool isUsing(const CommunicationControllerClient* client) const;
+    /// A transport the owner replaced while a pass may still use it: the worker closes it before its next
+    /// pass or its end, once no pass uses it, so that the device it holds (a serial port it locks for
+    /// itself) opens again for the transport after it. The owner keeps it, and deletes it once the worker has
+    /// ended.
+    void retireTransport(CommunicationBase* transport);
     /// The number of the last client registration (each registerClient counts one).
     long registration() const;
     /// The registration of the pass that ended the last run with an error, and the port it used (-1 and
@@ -192,6 +198,10 @@ private:
     long m_cutOffUpTo = -1;
     bool m_cutOffThreadRuns = false;
     bool m_startAfterCutOff = false;
+    // Replaced transports to be closed between passes (retireTransport).
+    std::vector<CommunicationBase*> m_retiredTransports;
+    /// Closes the retired transports (worker thread, between passes, outside the client lock).
+    void closeRetiredTransports();
     // The pass that set the last error: its registration and its port.
     long m_failedRegistration = -1;
     CommunicationBase* m_failedTransport = nullptr;

@@ -158,6 +158,7 @@ public:
         int destroyedUnderARead = 0;  // ports destroyed while a read was inside them
         int calls = 0;                // sends and reads begun
         std::set<const void*> inRead; // the ports a read is inside now
+        std::set<const void*> closed; // the ports closed at least once
         int freeReads = -1;           // when not negative: reads that return at once before one fails
                                       // (a port gone), after which the reads are held again
     };
@@ -214,7 +215,14 @@ public:
     void setPortName(const wxString&) override {}
     wxString getPortName() const override { return "held"; }
     int open() override { return 0; }
-    void close() override { holdIf(CALL_CLOSE); }
+    void close() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_shared.lock);
+            m_shared.closed.insert(this);
+        }
+        holdIf(CALL_CLOSE);
+    }
     int clear() override
     {
         holdIf(CALL_CLEAR);
@@ -429,6 +437,59 @@ TEST(DeviceController, APortFailureOfARunFromBeforeAResumeLeavesTheResumeAlone)
         runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
     }
     QuorDeviceController::setHooks(DeviceControllerHooks());
+}
+
+// A resume that could not wait for the worker's pass on the old port (its read blocks past the bound) leaves
+// that port to the pass. Once the pass lets go of it, the old port is closed, not only when the link is
+// destroyed: a serial device that its first opener locks for itself would otherwise refuse every open of the
+// new port, and the link would not find the ECU again until the program ends.
+TEST(DeviceController, AnOldPortAResumeLeftToTheWorkerIsClosedOnceTheWorkerLetsGoOfIt)
+{
+    HeldPort::Shared shared;
+    std::vector<const void*> made;
+    DeviceControllerHooks hooks;
+    hooks.transport = [&shared, &made](const CommunicationConfig&) -> CommunicationBase* {
+        auto* port = new HeldPort(shared);
+        made.push_back(port);
+        return port;
+    };
+    QuorDeviceController::setHooks(hooks);
+    QuorDeviceController::setTransportReleaseBound(200);
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "held";
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.timeout = 100;
+    {
+        QuorDeviceController controller(config);
+        wxEvtHandler sink;
+        controller.setEventHandler(&sink);
+        controller.start(config, 0);
+        ASSERT_TRUE(awaitHeldRead(shared));
+        controller.resume(0);
+        ASSERT_EQ(made.size(), 2u) << "the resume put in a new port";
+        const void* old = made.front();
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            EXPECT_EQ(shared.closed.count(old), 0u) << "the old port was closed under the worker's read";
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.closed.count(old) != 0;
+            },
+            30000))
+            << "the old port stays open until the link is destroyed";
+        EXPECT_EQ(shared.destroyed, 0) << "a port went while the link still owns it";
+        controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
+        runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
+    }
+    QuorDeviceController::setTransportReleaseBound(0);
+    QuorDeviceController::setHooks(DeviceControllerHooks());
+    EXPECT_EQ(shared.destroyedUnderARead, 0);
 }
 
 namespace {
