@@ -1080,6 +1080,17 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     }
     if (m_linkMode != 1)
         return;
+    if (!m_tfController || !m_tfController->isClient(getClient()))
+    {
+        // A report of the trigger-frame client that ran before the link was resumed, lent or looked for
+        // again, handed on after it: a time-out would end the resume as a lost link, the end of a page read
+        // would take a resume still finding the ECU as connected with nothing running. The link's own
+        // client reports again.
+        Logger::log(LOG_MESSAGE,
+                    "QuorDeviceController - \"" + text +
+                        "\" of the trigger-frame link while another client runs on it is dropped");
+        return;
+    }
     if (text == "FirmwareInfoFetched")
     {
         if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))

@@ -1,13 +1,15 @@
 // The device controller's default trigger-frame link: the real controller, worker and serial transport
 // over a pty against the simulated trigger-frame ECU, from detection to a connected, synchronised link;
-// the EEPROM read's answer in each layout an ECU may give it; and the link's own answer to a baud rate the
-// ECU cannot be clocked at.
+// the EEPROM read's answer in each layout an ECU may give it; the link's own answer to a baud rate the
+// ECU cannot be clocked at; and a report of the trigger-frame link that comes after the link was taken up
+// again.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameLinkAdapter.h"
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "tests/comm_device/TriggerFrameDeviceRig.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
@@ -143,6 +145,41 @@ TEST_F(TriggerFrameDevice, AnEepromAnswerInAnyLayoutConnectsAndOneNotUnderstoodI
             ASSERT_EQ(app.notUnderstood.size(), 1u);
             EXPECT_EQ(app.notUnderstood[0], c.told);
         }
+        controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        controller.reset();
+    }
+}
+
+// The trigger-frame link's reports (its time-out, the end of a page read, the pages it lost) reach the
+// controller on the window thread. One still on its way when the link is resumed (the end of a download or
+// a firmware transfer), or lent to an operation, is of the client from before: it leaves the resume alone
+// instead of ending it as a lost link, and the resume is told once its own read of the pages is in.
+TEST_F(TriggerFrameDevice, AReportOfTheLinkFromBeforeAResumeLeavesTheResumeAlone)
+{
+    const char* const reports[] = {"TIMEOUT", "AllPagesReceived"};
+    for (const char* report : reports)
+    {
+        SCOPED_TRACE(report);
+        app.events.clear();
+        controller = std::make_unique<QuorDeviceController>(config);
+        controller->setEventHandler(&app);
+        controller->start(config, 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return app.has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
+        ASSERT_EQ(controller->getLinkMode(), 1);
+        // The report, as the trigger-frame link hands it on, then the resume before the window thread
+        // takes it.
+        GeneralEvent queued(0);
+        queued.SetString(report);
+        controller->AddPendingEvent(queued);
+        const size_t before = app.events.size();
+        controller->resume(0);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return app.has(QDC_EVENT_RESUMED) || app.has(QDC_EVENT_DEVICE_DISCONNECTED); }, 30000));
+        const std::vector<int> since(app.events.begin() + static_cast<long>(before), app.events.end());
+        EXPECT_EQ(std::count(since.begin(), since.end(), QDC_EVENT_DEVICE_DISCONNECTED), 0)
+            << "the resume was ended as a lost link";
+        EXPECT_TRUE(app.has(QDC_EVENT_RESUMED));
+        EXPECT_TRUE(controller->isConnected());
         controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
     }
