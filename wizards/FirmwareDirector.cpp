@@ -105,11 +105,20 @@ FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBas
 
 FirmwareDirector::~FirmwareDirector()
 {
+    // An abort or a lost device left the link's return to the worker's end, which comes no more. The verify
+    // controller's end gives the link back while the link's client is its own; when none of its clients
+    // ran (the operation was aborted while it waited for the worker), the director does.
+    const bool resumeOwed = m_resumeAfterWorker && !m_verifyController->holdsLink();
     m_workerWait.cancel();
     closeProgress();
     // Gone with an operation under way (its window closed at once, mid-check or mid-transfer, or before an
     // aborted client left the worker): the verify controller ends it and gives the link back.
     m_verifyController.reset();
+    if (resumeOwed)
+    {
+        m_resumeAfterWorker = false;
+        finish();
+    }
 }
 
 wxString FirmwareDirector::markerImagePath(int bootType)

@@ -1,17 +1,22 @@
 // The firmware director against the simulated k7 ECU over a pty: an upload is verified by itself, every
 // notice reaches the registered windows, and every way it can fail ends with a notice they can act on; the
 // marker-word erase image goes first where the bootloader needs it; with its dialogs on the director shows
-// its own progress window and result.
+// its own progress window and result; a director gone while its abort waits for the link's worker gives the
+// link back.
 #include "wizards/FirmwareDirector.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcProgressBar.h"
 #include "canvas/bcProgressDialog.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/CommunicationControllerClient.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "firmware/config/FirmwareConfigItem.h"
+#include "tests/support/BareDeviceController.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
@@ -27,8 +32,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 /// A window registered with the director: every notice, in order.
@@ -734,4 +741,91 @@ TEST(QuickFirmwareDirector, PatchFilesOfTheUniversalBootloaderAreReadFromTheirUh
     };
     for (const auto& c : cases)
         EXPECT_EQ(FirmwareDirector::patchFilePath(c.bootType, c.chosen), c.read) << c.chosen;
+}
+
+namespace {
+/// A client that asks for nothing and never ends, for a worker held in its port.
+class IdleClient : public CommunicationControllerClient
+{
+public:
+    void write(unsigned char*, int& length) override { length = 0; }
+    void read(unsigned char*, int) override {}
+    bool isFinished() override { return false; }
+    void finish() override {}
+};
+
+/// A connected k7 ECU's link whose worker is held in a read of its port until the test lets it go; the
+/// resumes that give the link back are counted.
+class HeldEcuLink : public BareDeviceController
+{
+public:
+    HeldEcuLink() : m_port(shared, 115200), m_worker(nullptr, nullptr, &m_port)
+    {
+        m_commBase = &m_port;
+        m_commController = &m_worker;
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
+        registerClient(new IdleClient);
+        m_worker.start(50);
+    }
+    ~HeldEcuLink() override
+    {
+        release();
+        m_worker.stop();
+        runEventLoopUntil([&] { return m_worker.hasEnded(); }, 60000);
+        registerClient(nullptr);
+        deleteRetiredClients();
+        m_commController = nullptr;
+        m_commBase = nullptr;
+    }
+    void resume(int) override { ++resumes; }
+    bool reading()
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        return shared.reading > 0;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.hold = false;
+        shared.changed.notify_all();
+    }
+    /// Waits, without the window thread's loop, until the worker has let go of its pass.
+    bool awaitWorkerEnd()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!m_worker.hasEnded() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_worker.hasEnded();
+    }
+
+    quor_test::HeldReadPort::Shared shared;
+    int resumes = 0;
+
+private:
+    quor_test::HeldReadPort m_port;
+    CommunicationController2 m_worker;
+};
+} // namespace
+
+// An operation aborted while it still waited for the link's worker to let go (a patch check cancelled in its
+// first moments) leaves the resume to the worker's end; a director gone before that end came (its wizard
+// closed at once) still gives the link back, as nothing of the operation ran on it to do so.
+TEST(QuickFirmwareDirector, ADirectorGoneWhileItsAbortWaitsForTheLinksWorkerGivesTheLinkBack)
+{
+    HeldEcuLink link;
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.reading(); }, 60000));
+    QuickNoticeRecorder parent;
+    auto director = std::make_unique<FirmwareDirector>(&parent, &link);
+    director->m_showDialogs = false;
+    director->checkFirmwarePatches();
+    director->abort();
+    EXPECT_EQ(link.resumes, 0) << "given back while the worker still ran the client before";
+    link.release();
+    ASSERT_TRUE(link.awaitWorkerEnd());
+    // The director's look at the worker, a timer of the window thread, has not come yet.
+    director.reset();
+    EXPECT_EQ(link.resumes, 1) << "the link stays lent to an operation that is gone";
+    runEventLoopUntil([] { return !wxTheApp->HasPendingEvents(); }, 10000);
+    EXPECT_EQ(link.resumes, 1);
 }

@@ -78,6 +78,8 @@ public:
     /// Interrupts a running verify or upload; the patch check and the mode switch run on. An operation that
     /// is still waiting for the link, or finding the device, does not start.
     void abort();
+    /// Whether the link's client is the last one this operation ran: its end then gives the link back.
+    bool holdsLink() const { return m_link.holdsLink(); }
 
     void OnDeviceFound(PortScannerEvent& event) override;
     void OnDeviceNotFound() override;
