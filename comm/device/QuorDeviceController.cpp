@@ -471,16 +471,38 @@ void QuorDeviceController::deviceNotFound()
 
 void QuorDeviceController::startDetectingTimer()
 {
-    QueueEvent(new wxThreadEvent(START_TIMER));
+    auto* event = new wxThreadEvent(START_TIMER);
+    event->SetExtraLong(static_cast<long>(m_fsm->epoch()));
+    QueueEvent(event);
 }
 
-void QuorDeviceController::OnStartTimer(wxThreadEvent&)
+void QuorDeviceController::armSearch()
 {
+    m_searchEpoch = m_fsm->epoch();
     m_startTimer.StartOnce(m_startTimerInterval);
+}
+
+void QuorDeviceController::OnStartTimer(wxThreadEvent& event)
+{
+    if (static_cast<unsigned>(event.GetExtraLong()) != m_fsm->epoch())
+    {
+        // Asked for by a loss or a failed scan before the link was resumed, lent or started again (an
+        // operation took it the moment the window heard of the loss): that road looks for the ECU itself.
+        Logger::log(LOG_MESSAGE, "QuorDeviceController - a search asked for before the link was resumed, "
+                                 "lent or started again is dropped");
+        return;
+    }
+    armSearch();
 }
 
 void QuorDeviceController::OnStartDetection(wxTimerEvent&)
 {
+    if (m_searchEpoch != m_fsm->epoch())
+    {
+        Logger::log(LOG_MESSAGE, "QuorDeviceController - a search armed before the link was resumed, lent "
+                                 "or started again is dropped");
+        return;
+    }
     if (m_isWorking && !m_fsm->isLent())
         startDetecting();
 }
@@ -1188,7 +1210,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::CANNOT_OPEN_PORT:
         m_fsm->reset();
         if (m_restartOnPortError)
-            m_startTimer.StartOnce(m_startTimerInterval);
+            armSearch();
         if (m_reportPortError)
         {
             m_reportPortError = false;

@@ -290,6 +290,11 @@ private:
     bool m_reportPortError = true;
     wxTimer m_startTimer;
     int m_startTimerInterval = 1000;
+    /// The state machine's epoch the waiting search was asked for under (GUI thread). A resume, lend or new
+    /// start since has a scan of its own: the search would replace whatever client that one led to.
+    unsigned m_searchEpoch = 0;
+    /// Arms the search for the ECU for the machine as it is now.
+    void armSearch();
     int m_flags = 0;
     int m_connectAttempts = 0;
     /// What the ECU answered during the last connection attempt that could not be understood (empty when

@@ -252,6 +252,8 @@ public:
     QuorDeviceControllerState* getState() const { return m_state.get(); }
     /// True while a state handles a report (on whichever thread the report came).
     bool isHandling() const { return m_depth > 0; }
+    /// Changes with every reset, resume and lend: what was asked for under another value is void.
+    unsigned epoch() const { return m_epoch.load(); }
 
     DeviceInfo getDeviceInfo() const;
     void setDevice(ECUInfo::Device device);

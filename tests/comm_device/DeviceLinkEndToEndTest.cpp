@@ -537,6 +537,45 @@ TEST_F(EndToEnd, TheTrafficLogGoesOnAfterTheLinkIsLentAndGivenBack)
         << "nothing was logged after the resume: " << text.substr(portGone, 400);
 }
 
+// An operation may take the link the moment the window hears it was lost (before the link looks for the ECU
+// again), and give it back once the cable is in: the search the loss started is void then. Left to run,
+// it would replace the resumed link's client by a scan whose find the connected link ignores, and the live
+// data would stop for good with the link told connected.
+TEST_F(EndToEnd, ALinkLentAsItsLossIsToldAndGivenBackKeepsItsLiveDataAfterTheSearchTheLossStarted)
+{
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    m_controller->enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > 3; }, 20000));
+    bool lent = false;
+    m_app.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED && !lent)
+        {
+            lent = true;
+            m_controller->lendLink();
+        }
+    });
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return lent; }, 30000)) << "the pulled cable was not noticed";
+    ASSERT_TRUE(m_ecu.plugCable());
+    link();
+    m_app.events.clear();
+    m_controller->resume(0);
+    ASSERT_TRUE(waitFor(QDC_EVENT_RESUMED, 30000));
+    // The ECU's records leave at the line's rate (under 80 a second at 57600 baud): 200 of them span the
+    // second after which the loss's search would have begun, on any machine.
+    const int realtime = m_app.count(READ_SENSORS);
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > realtime + 200; }, 60000))
+        << "the live data stopped after " << m_app.count(READ_SENSORS) - realtime << " record(s)";
+    EXPECT_TRUE(m_controller->isConnected());
+    EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_DISCONNECTED));
+}
+
 TEST_F(EndToEnd, APortThatCannotBeOpenedIsReportedOnceAndRetried)
 {
     m_config.port = m_dir.file("no-such-port");
