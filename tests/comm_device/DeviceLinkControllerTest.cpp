@@ -268,6 +268,38 @@ std::thread releaseHeldReadOnceAPortIsDestroyed(HeldPort::Shared& shared)
         shared.changed.notify_all();
     });
 }
+/// The device controller's ports are HeldPorts on `shared` while this lives (each made one recorded in
+/// `made` when given); the controller's hooks are back to none after it.
+class HeldPortHooks
+{
+public:
+    explicit HeldPortHooks(HeldPort::Shared& shared, std::vector<const void*>* made = nullptr)
+    {
+        DeviceControllerHooks hooks;
+        hooks.transport = [&shared, made](const CommunicationConfig&) -> CommunicationBase* {
+            auto* port = new HeldPort(shared);
+            if (made)
+                made->push_back(port);
+            return port;
+        };
+        QuorDeviceController::setHooks(hooks);
+    }
+    ~HeldPortHooks() { QuorDeviceController::setHooks(DeviceControllerHooks()); }
+    HeldPortHooks(const HeldPortHooks&) = delete;
+    HeldPortHooks& operator=(const HeldPortHooks&) = delete;
+};
+
+/// A serial link on the held port at 115200 baud, the rate it is found at first.
+CommunicationConfig heldPortConfig()
+{
+    CommunicationConfig config;
+    config.mode = "SERIAL";
+    config.port = "held";
+    config.serialBaudrate = 115200;
+    config.preferredBaudrate = 115200;
+    config.timeout = 100;
+    return config;
+}
 } // namespace
 
 // A resume (the end of a firmware transfer, a mode switch) replaces the port while the link's worker may
@@ -275,17 +307,8 @@ std::thread releaseHeldReadOnceAPortIsDestroyed(HeldPort::Shared& shared)
 TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
 {
     HeldPort::Shared shared;
-    DeviceControllerHooks hooks;
-    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
-        return new HeldPort(shared);
-    };
-    QuorDeviceController::setHooks(hooks);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = "held";
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.timeout = 100;
+    HeldPortHooks hooks(shared);
+    const CommunicationConfig config = heldPortConfig();
     {
         QuorDeviceController controller(config);
         wxEvtHandler sink;
@@ -303,7 +326,6 @@ TEST(DeviceController, AResumeLeavesTheOldPortToTheWorkerUntilItsReadReturns)
         controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
         runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
     }
-    QuorDeviceController::setHooks(DeviceControllerHooks());
     EXPECT_EQ(shared.destroyedUnderARead, 0);
 }
 
@@ -342,17 +364,8 @@ TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkB
     {
         SCOPED_TRACE(c.operation);
         HeldPort::Shared shared;
-        DeviceControllerHooks hooks;
-        hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
-            return new HeldPort(shared);
-        };
-        QuorDeviceController::setHooks(hooks);
-        CommunicationConfig config;
-        config.mode = "SERIAL";
-        config.port = "held";
-        config.serialBaudrate = 115200;
-        config.preferredBaudrate = 115200;
-        config.timeout = 100;
+        HeldPortHooks hooks(shared);
+        const CommunicationConfig config = heldPortConfig();
         {
             QuorDeviceController controller(config);
             wxEvtHandler sink;
@@ -380,7 +393,6 @@ TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkB
             controller.stop(QuorDeviceController::FLAG_SILENT_STOP);
             runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
         }
-        QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 }
 
@@ -391,17 +403,8 @@ TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkB
 TEST(DeviceController, APortFailureOfARunFromBeforeAResumeLeavesTheResumeAlone)
 {
     HeldPort::Shared shared;
-    DeviceControllerHooks hooks;
-    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
-        return new HeldPort(shared);
-    };
-    QuorDeviceController::setHooks(hooks);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = "held";
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.timeout = 100;
+    HeldPortHooks hooks(shared);
+    const CommunicationConfig config = heldPortConfig();
     {
         QuorDeviceController controller(config);
         wxEvtHandler sink;
@@ -436,7 +439,6 @@ TEST(DeviceController, APortFailureOfARunFromBeforeAResumeLeavesTheResumeAlone)
         }
         runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
     }
-    QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 
 // A resume that could not wait for the worker's pass on the old port (its read blocks past the bound) leaves
@@ -447,20 +449,9 @@ TEST(DeviceController, AnOldPortAResumeLeftToTheWorkerIsClosedOnceTheWorkerLetsG
 {
     HeldPort::Shared shared;
     std::vector<const void*> made;
-    DeviceControllerHooks hooks;
-    hooks.transport = [&shared, &made](const CommunicationConfig&) -> CommunicationBase* {
-        auto* port = new HeldPort(shared);
-        made.push_back(port);
-        return port;
-    };
-    QuorDeviceController::setHooks(hooks);
+    HeldPortHooks hooks(shared, &made);
     QuorDeviceController::setTransportReleaseBound(200);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = "held";
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.timeout = 100;
+    const CommunicationConfig config = heldPortConfig();
     {
         QuorDeviceController controller(config);
         wxEvtHandler sink;
@@ -488,7 +479,6 @@ TEST(DeviceController, AnOldPortAResumeLeftToTheWorkerIsClosedOnceTheWorkerLetsG
         runEventLoopUntil([&] { return controller.m_commController->hasEnded(); }, 30000);
     }
     QuorDeviceController::setTransportReleaseBound(0);
-    QuorDeviceController::setHooks(DeviceControllerHooks());
     EXPECT_EQ(shared.destroyedUnderARead, 0);
 }
 
@@ -512,18 +502,9 @@ public:
 TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCallsNothingAfter)
 {
     HeldPort::Shared shared;
-    DeviceControllerHooks hooks;
-    hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
-        return new HeldPort(shared);
-    };
-    QuorDeviceController::setHooks(hooks);
+    HeldPortHooks hooks(shared);
     QuorDeviceController::setCloseBound(300);
-    CommunicationConfig config;
-    config.mode = "SERIAL";
-    config.port = "held";
-    config.serialBaudrate = 115200;
-    config.preferredBaudrate = 115200;
-    config.timeout = 100;
+    const CommunicationConfig config = heldPortConfig();
     ToldErrors told;
     UserLog::Scoped log(&told);
     auto* controller = new QuorDeviceController(config);
@@ -580,7 +561,6 @@ TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCal
         EXPECT_EQ(shared.destroyedUnderARead, 0);
     }
     QuorDeviceController::setCloseBound(0);
-    QuorDeviceController::setHooks(DeviceControllerHooks());
 }
 
 // The link closed while its worker is held inside a client's own call into the port (the port scan's rate
@@ -600,18 +580,9 @@ TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterAB
         SCOPED_TRACE(c.name);
         HeldPort::Shared shared;
         shared.heldCall = c.held;
-        DeviceControllerHooks hooks;
-        hooks.transport = [&shared](const CommunicationConfig&) -> CommunicationBase* {
-            return new HeldPort(shared);
-        };
-        QuorDeviceController::setHooks(hooks);
+        HeldPortHooks hooks(shared);
         QuorDeviceController::setCloseBound(300);
-        CommunicationConfig config;
-        config.mode = "SERIAL";
-        config.port = "held";
-        config.serialBaudrate = 115200;
-        config.preferredBaudrate = 115200;
-        config.timeout = 100;
+        const CommunicationConfig config = heldPortConfig();
         ToldErrors told;
         UserLog::Scoped log(&told);
         auto* controller = new QuorDeviceController(config);
@@ -664,7 +635,6 @@ TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterAB
             EXPECT_EQ(shared.calls, callsAtTheClose) << "the left scan went on using the port";
         }
         QuorDeviceController::setCloseBound(0);
-        QuorDeviceController::setHooks(DeviceControllerHooks());
     }
 }
 

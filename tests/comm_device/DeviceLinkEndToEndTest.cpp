@@ -157,6 +157,18 @@ protected:
         m_controller->start(m_config, flags);
     }
 
+    /// Starts the link on the ECU at 57600 baud (with its traffic log on from the start when asked) and
+    /// waits until it is connected.
+    void connectAt57600(bool trafficLog = false)
+    {
+        m_config.serialBaudrate = 57600;
+        m_ecu.setBaudRate(57600);
+        ASSERT_TRUE(m_ecu.startPty());
+        link();
+        startController(0, trafficLog);
+        ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    }
+
     bool waitFor(int event, int ms = 20000)
     {
         return runEventLoopUntil([&] { return m_app.has(event); }, ms);
@@ -237,12 +249,7 @@ TEST_F(EndToEnd, LockedEcuWithAndWithoutItsPassword)
 
 TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
@@ -271,12 +278,7 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
 
 TEST_F(EndToEnd, ALineEndLeftBeforeTheSerialAnswerStillFindsTheSameEcuAfterAReplug)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     ASSERT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), SimK7Ecu::SerialText);
 
     // The tail of an earlier answer reaches the host just before the serial number on the new line.
@@ -385,12 +387,7 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
 {
     constexpr int Writes = 16;
     const auto value = [](int i) { return static_cast<unsigned char>(0xA0 + i); };
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
@@ -441,12 +438,7 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
 
 TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
@@ -482,12 +474,7 @@ TEST_F(EndToEnd, ConnectsOverLoopbackTcp)
 
 TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumedAndReadsThePagesAgain)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
     EXPECT_FALSE(m_app.has(QDC_EVENT_STOPPED));
     // What stopped the link (a download, a mode switch) may have left the ECU's pages other than the
@@ -514,12 +501,7 @@ TEST_F(EndToEnd, ResumeAfterASilentStopReportsResumedAndReadsThePagesAgain)
 // a verify), as before it: the resume opens a port of its own, and the log goes on there in the same file.
 TEST_F(EndToEnd, TheTrafficLogGoesOnAfterTheLinkIsLentAndGivenBack)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController(0, true);
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600(true));
     const wxString file = m_controller->getTrafficLogFile();
     m_controller->lendLink();
     m_controller->resume(0);
@@ -543,12 +525,7 @@ TEST_F(EndToEnd, TheTrafficLogGoesOnAfterTheLinkIsLentAndGivenBack)
 // data would stop for good with the link told connected.
 TEST_F(EndToEnd, ALinkLentAsItsLossIsToldAndGivenBackKeepsItsLiveDataAfterTheSearchTheLossStarted)
 {
-    m_config.serialBaudrate = 57600;
-    m_ecu.setBaudRate(57600);
-    ASSERT_TRUE(m_ecu.startPty());
-    link();
-    startController();
-    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 30000));
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) > 3; }, 20000));
     bool lent = false;
