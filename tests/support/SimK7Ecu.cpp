@@ -966,7 +966,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         answer.push_back(body[1]);
         answer.push_back(SramReadRequest - Answer);
         frame(out, answer);
-        ++m_pageReads;
+        if (++m_pageReads == m_faults.pauseAtPageReads)
+        {
+            m_faults.pauseAtPageReads = -1;
+            pauseItself();
+        }
         return;
     }
     if (type == SramReadRequest && n == 4)
@@ -1657,6 +1661,19 @@ void SimK7Ecu::run()
     };
     while (m_running)
     {
+        if (m_faults.paused)
+        {
+            if (m_pauseEnds != std::chrono::steady_clock::time_point{} &&
+                std::chrono::steady_clock::now() >= m_pauseEnds)
+            {
+                m_pauseEnds = {};
+                m_faults.paused = false;
+                continue;
+            }
+            // Nothing of the ECU runs: the line keeps what the host sends until it goes on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
         int fd;
         unsigned cable;
         {
@@ -1711,7 +1728,7 @@ void SimK7Ecu::run()
             held.clear();
         }
         // The host's bytes whose stop bit is in reach the ECU, one at a time.
-        while (!m_in.empty() && m_in.front().second <= Clock::now())
+        while (!m_faults.paused && !m_in.empty() && m_in.front().second <= Clock::now())
         {
             const unsigned char byte = m_in.front().first;
             m_in.pop_front();
@@ -1807,10 +1824,23 @@ void SimK7Ecu::run()
     }
 }
 
+void SimK7Ecu::pauseItself()
+{
+    const int ms = m_faults.pauseMs;
+    m_pauseEnds = ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)
+                         : std::chrono::steady_clock::time_point{};
+    m_faults.paused = true;
+}
+
 void SimK7Ecu::countWriteApplied()
 {
     if (++m_writesApplied == m_faults.freezeAtWrites)
         m_faults.frozen = true;
+    if (m_writesApplied == m_faults.pauseAtWrites)
+    {
+        m_faults.pauseAtWrites = -1;
+        pauseItself();
+    }
     noteMemoryOp(MemoryOp::WRITE, 0);
     if (m_writesApplied == m_faults.holdLineAtWrites)
     {

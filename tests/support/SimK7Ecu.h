@@ -79,6 +79,19 @@ public:
         /// Once this many page writes are applied in all, the ECU sets `frozen` itself, on its own
         /// thread, so that no answer leaves after that write however late the test looks (-1: none).
         std::atomic<int> freezeAtWrites{-1};
+        /// The ECU's processor stands still, as the process of an ECU stopped with SIGSTOP does: nothing is
+        /// read off the line, handled or sent while set. What the host sends meanwhile waits in the line and
+        /// is handled in order once it is cleared; an answer that was leaving goes on where it stopped.
+        std::atomic<bool> paused{false};
+        /// Once this many page writes are applied in all, the ECU sets `paused` itself, on its own thread,
+        /// right after that write, before its answer leaves (-1: none).
+        std::atomic<int> pauseAtWrites{-1};
+        /// Once this many trigger-frame page reads are answered in all (pageReads), the ECU sets `paused`
+        /// itself right after that answer is made, before it leaves (-1: none).
+        std::atomic<int> pauseAtPageReads{-1};
+        /// A pause the ECU set itself (pauseAtWrites, pauseAtPageReads) ends by itself after this many
+        /// milliseconds of its own clock (0: when the test clears `paused`).
+        std::atomic<int> pauseMs{0};
         /// Once this many page writes are applied in all, every byte the host sends is lost (-1: none).
         std::atomic<int> deafAfterWrites{-1};
         /// Once this many page writes are applied in all, the cable is pulled right there, on the ECU's own
@@ -420,6 +433,8 @@ private:
     void leaveBootloader();
     /// Notes an operation the ECU carried out, with what is unburnt after it (m_lock held).
     void noteMemoryOp(MemoryOp::Kind kind, int code);
+    /// Sets Faults::paused from the ECU's own thread, to end after Faults::pauseMs.
+    void pauseItself();
     /// Counts a page write applied; freezes or pulls the cable where the faults say so (m_lock held).
     void countWriteApplied();
     /// What pullCable does, from the ECU's own thread (m_lock held).
@@ -507,6 +522,8 @@ private:
     std::atomic<int> m_realtimeServed{0};
     std::atomic<int> m_writesApplied{0};
     std::atomic<int> m_pageReads{0};
+    /// When the pause the ECU set itself ends (Faults::pauseMs); ECU thread only.
+    std::chrono::steady_clock::time_point m_pauseEnds{};
     std::atomic<int> m_burns{0};
     std::atomic<int> m_realtimeBeforeLastWrite{-1};
     std::atomic<int> m_pendingRate{0};
