@@ -575,8 +575,11 @@ void QuorDeviceController::deviceResumed()
         // waited for it, so they show that too. The application shell hears of the resume once they are
         // in.
         m_tfController->identityMatched();
+        // Not connected until the pages are in: nothing shows or compares the program's own copy as the
+        // ECU's meanwhile.
+        m_fsm->setState(new ReadingPages(m_fsm.get()));
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
-        m_resumePageReads = 0;
+        m_pageReads = 0;
         m_resumeReadsPages = true;
         CallAfter(&QuorDeviceController::readPagesOfResume);
         return;
@@ -600,8 +603,28 @@ bool QuorDeviceController::endPagesOfResume()
 {
     if (!m_resumeReadsPages.exchange(false))
         return false;
+    m_fsm->setConnectedState();
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
     return true;
+}
+
+void QuorDeviceController::readPagesAgain()
+{
+    if (!m_tfController || !m_tfController->isClient(getClient()))
+        return;
+    if (m_resumeReadsPages)
+    {
+        readPagesOfResume();
+        return;
+    }
+    // The connection step still waits for its pages (a time-out or a loss since has moved it on).
+    if (!dynamic_cast<InitTriggerFrameMode*>(m_fsm->getState()))
+        return;
+    m_megatuneConfig.pages.clear();
+    if (m_stepSyncs)
+        m_tfController->sync();
+    else
+        m_tfController->getAllPages();
 }
 
 void QuorDeviceController::lendLink()
@@ -914,6 +937,8 @@ void QuorDeviceController::syncTriggerFrameMode()
             Logger::logf(LOG_ERROR,
                          "%d page writes or burns not sent: the link came back without the same ECU",
                          static_cast<int>(dropped));
+        m_pageReads = 0;
+        m_stepSyncs = true;
         m_tfController->sync();
     }
 }
@@ -928,6 +953,8 @@ void QuorDeviceController::getAllPagesTriggerFrameMode()
     {
         // The same ECU is back: what waited for it goes before its pages are read, which then show it.
         m_tfController->identityMatched();
+        m_pageReads = 0;
+        m_stepSyncs = false;
         m_tfController->getAllPages();
     }
 }
@@ -1151,30 +1178,34 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         const wxString notUnderstood = said == values.end() ? wxString() : said->second.GetString();
         Logger::log(LOG_ERROR, wxString::Format("%d page(s) of the ECU could not be read", event.GetInt()) +
                                    (notUnderstood.empty() ? wxString() : ": " + notUnderstood));
-        if (m_fsm->isConnected())
+        // A read of all the pages (a read of one page has no number) that a road to "connected" waits for:
+        // a resume's, the first synchronisation, or the read of the same ECU found again after a loss.
+        const bool ofRoad = event.GetId() != 0 &&
+                            (m_resumeReadsPages || dynamic_cast<InitTriggerFrameMode*>(m_fsm->getState()));
+        if (ofRoad)
         {
-            if (m_resumeReadsPages)
+            // The link is not told connected with a page missing: the window would go on with its own copy
+            // of that page as the ECU's, compare the user's changes with it and offer them against it,
+            // while what stopped the link (a cut upload) may have changed the ECU's. The pages are read
+            // again; when they still do not come the link is taken as lost, and the ECU is found and read
+            // anew.
+            if (++m_pageReads < PageReads)
             {
-                // The resume is not told with a page missing: the window would go on with its own copy of
-                // that page as the ECU's, compare the user's changes with it and offer them against it,
-                // while what stopped the link (a cut upload) may have changed the ECU's. The pages are
-                // read again; when they still do not come the link is taken as lost, and the ECU is found
-                // and read anew.
-                if (++m_resumePageReads < ResumePageReads)
-                {
-                    Logger::logf(LOG_MESSAGE, "the pages of the resume are read again (read %d of %d)",
-                                 m_resumePageReads + 1, ResumePageReads);
-                    CallAfter(&QuorDeviceController::readPagesOfResume);
-                    return;
-                }
-                m_resumeReadsPages = false;
-                Logger::log(LOG_ERROR,
-                            "the resume could not read every page of the ECU: the link is taken as "
-                            "lost and the ECU is looked for again");
-                m_fsm->OnTimeout();
+                Logger::logf(LOG_MESSAGE, "the ECU's pages are read again (read %d of %d)", m_pageReads + 1,
+                             PageReads);
+                const unsigned epoch = m_fsm->epoch();
+                CallAfter([this, epoch] {
+                    if (epoch == m_fsm->epoch())
+                        readPagesAgain();
+                });
+                return;
             }
-            return;
+            m_resumeReadsPages = false;
+            Logger::log(LOG_ERROR, "every page of the ECU could not be read: the link is taken as lost and "
+                                   "the ECU is looked for again");
         }
+        else if (m_fsm->isConnected())
+            return;
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step
         // failed (detection starts again, and the user hears of it after the last try, with what the ECU
         // answered that could not be understood).
@@ -1222,7 +1253,8 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         // The writes the ECU answered before the line went are told ahead of its loss.
         if (m_tfController)
             m_tfController->deliverWriteAnswers();
-        const bool wasConnected = isConnected();
+        // A resume that reads the pages before it is told was on line for the window as the lend began.
+        const bool wasConnected = isConnected() || m_fsm->isReadingPages();
         keepUnfinishedWrites();
         dropOperationOfEndedLink();
         // Whatever ECU answers the new connection tells who it is before anything is written to it.

@@ -155,8 +155,11 @@ public:
     void getAllPagesTriggerFrameMode() override;
     /// The pages a resume in trigger-frame mode reads before it is told (GUI thread).
     void readPagesOfResume();
-    /// A resume's read of the pages ended, whole or not: the resume is told.
+    /// A resume's read of the pages ended whole: the link is connected and the resume is told.
     bool endPagesOfResume();
+    /// After a read of the pages that lost some: the read of the road under way (a resume's, a first
+    /// synchronisation, the read of the ECU found again) is made again (GUI thread).
+    void readPagesAgain();
     void connectTriggerFrameMode() override;
     void selectDeviceMode(ECUInfo::EcuMode target) override;
     void selectMegatuneMode() override;
@@ -267,10 +270,13 @@ private:
     /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
     /// lend or another resume ends the wait.
     std::atomic<bool> m_resumeReadsPages{false};
-    /// The reads of the pages that resume made so far (GUI thread); a read that loses a page is made again
-    /// up to ResumePageReads in all before the resume gives up.
-    int m_resumePageReads = 0;
-    static constexpr int ResumePageReads = 3;
+    /// The reads of the pages the road to "connected" under way made so far (GUI thread); a read that
+    /// loses a page is made again up to PageReads in all before the link is taken as lost.
+    int m_pageReads = 0;
+    static constexpr int PageReads = 3;
+    /// The connection step's read of the pages is the first synchronisation (else the read of the same
+    /// ECU found again).
+    bool m_stepSyncs = false;
     CommunicationConfig m_config;
     std::unique_ptr<QuorDeviceControllerFSM> m_fsm;
     std::unique_ptr<BufferedCommFileLogger> m_commLogger;

@@ -109,6 +109,11 @@ bool QuorDeviceControllerFSM::isDetecting() const
     return dynamic_cast<Detecting*>(m_state.get()) != nullptr;
 }
 
+bool QuorDeviceControllerFSM::isReadingPages() const
+{
+    return dynamic_cast<ReadingPages*>(m_state.get()) != nullptr;
+}
+
 bool QuorDeviceControllerFSM::isBootMode() const
 {
     return dynamic_cast<BootMode*>(m_state.get()) != nullptr;
@@ -604,6 +609,13 @@ void BootMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 void BootMode::OnTimeout()
 {
     m_fsm->sendCannotLeaveBootMode();
+}
+
+// --- ReadingPages -------------------------------------------------------------------------------------
+
+void ReadingPages::OnTimeout()
+{
+    m_fsm->steps()->timeout();
 }
 
 // --- LinkLent -----------------------------------------------------------------------------------------

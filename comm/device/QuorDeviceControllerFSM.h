@@ -195,6 +195,16 @@ public:
     const char* name() const override { return "Connected"; }
 };
 
+/// The ECU is found and its frame link runs, and its pages are read before the window hears that it is
+/// connected (a resume): not connected until they are all in; a time-out ends it as a lost link.
+class ReadingPages : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnTimeout() override;
+    const char* name() const override { return "ReadingPages"; }
+};
+
 /// The link is lent to an operation controller (a firmware transfer): the reports of the controller's own
 /// clients that are still on their way are dropped, so none of them starts a step under the operation.
 class LinkLent : public QuorDeviceControllerState
@@ -248,6 +258,8 @@ public:
     bool isLent() const { return m_lent; }
     bool isConnected() const;
     bool isDetecting() const;
+    /// The ECU is found and its pages are read before it is told connected (ReadingPages).
+    bool isReadingPages() const;
     bool isBootMode() const;
     QuorDeviceControllerState* getState() const { return m_state.get(); }
     /// True while a state handles a report (on whichever thread the report came).

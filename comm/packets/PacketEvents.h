@@ -46,14 +46,20 @@ public:
 
     const TriggerFrameExPtr& GetFrame() const { return m_frame; }
     void SetFrame(const TriggerFrameExPtr& frame) { m_frame = frame; }
+    /// The request the link's worker took a received frame to answer (null when none is known): a read's
+    /// answer is placed by the request it answered, not by what it carries.
+    const TriggerFrameExPtr& GetRequest() const { return m_request; }
+    void SetRequest(const TriggerFrameExPtr& request) { m_request = request; }
 
 private:
     TriggerFrameExPtr m_frame;
+    TriggerFrameExPtr m_request;
 
     wxDECLARE_DYNAMIC_CLASS(TriggerFrameEvent);
 };
 
-// One page frame of a read-all-pages request.
+// One page frame of a read-all-pages request; its id is the read's number (see
+// TriggerFrameMemoryHandler::allPagesRead).
 class TriggerFrameSyncingEvent : public wxEvent
 {
 public:

@@ -19,6 +19,7 @@
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
+#include "data/QuorCommand.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
@@ -57,7 +58,23 @@ namespace {
 constexpr int VeProgramPage = 2;
 constexpr size_t VeCellOffset = 1 * 16 + 2;
 
-class OnlineMenuItems : public OnlineStart
+/// A road by which the link comes to "connected" (the rows of the table of roads below).
+enum class Road
+{
+    DetectionAfterASilentEcu,
+    ReconnectionAfterAReplug,
+    ResumeAfterALend,
+    ResumeAfterADownloadThatLosesThePage,
+    FirstConnection
+};
+
+struct RoadCase
+{
+    const char* name;
+    Road road;
+};
+
+class OnlineMenuItems : public OnlineStart, public ::testing::WithParamInterface<RoadCase>
 {
 protected:
     OnlineMenuItems() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
@@ -97,13 +114,7 @@ protected:
     /// the ECU's pages are read (a VE cell of them shows); null, with a failure, when it is not.
     MainFrame* startOnlineWithItsPages()
     {
-        if (fillFirstRunRoot().empty())
-        {
-            ADD_FAILURE() << "the first start's root was not filled";
-            return nullptr;
-        }
-        serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-        MainFrame* frame = startOnline();
+        MainFrame* frame = startOnTheFirstRoot();
         const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
         if (!frame || !untilOnlineWith(frame, VeProgramPage, VeCellOffset, vePage[VeCellOffset]))
         {
@@ -111,6 +122,43 @@ protected:
             return nullptr;
         }
         return frame;
+    }
+
+    /// The program on the first start's root against the ECU with its configuration dump and its card, as it
+    /// starts (null, with a failure, when it does not).
+    MainFrame* startOnTheFirstRoot(const wxString& more = wxString())
+    {
+        if (fillFirstRunRoot().empty())
+        {
+            ADD_FAILURE() << "the first start's root was not filled";
+            return nullptr;
+        }
+        serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
+        return startOnline(more);
+    }
+
+    /// Where the configuration the program holds as the ECU's differs from the ECU's own memory (every page
+    /// of firmware 1.2.23, page 30 from the EEPROM), empty where it does not.
+    wxString notAsTheEcu(QuorDeskController* controller) const
+    {
+        STDataMgrFacade* st = controller->getSTDataMgr();
+        if (!st || !st->m_deviceModel)
+            return "no configuration of the ECU";
+        const std::vector<unsigned char> eeprom = ecu.eeprom();
+        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
+        {
+            const K7Page& layout = K7Pages1223[i];
+            const std::vector<unsigned char> memory =
+                layout.page == 30 ? std::vector<unsigned char>(eeprom.begin() + K7SharedEepromBase1223,
+                                                               eeprom.begin() + K7SharedEepromBase1223 + 64)
+                                  : ecu.pageRam(i);
+            for (int offset = 0; offset < layout.size && offset < static_cast<int>(memory.size()); ++offset)
+                if (st->m_deviceModel->getRawData(layout.page, offset) != memory[size_t(offset)])
+                    return wxString::Format("page %d byte %d holds %d, the ECU's %d", layout.page, offset,
+                                            st->m_deviceModel->getRawData(layout.page, offset),
+                                            memory[size_t(offset)]);
+        }
+        return wxString();
     }
 
     SimK7Extras1223 extras;
@@ -1170,79 +1218,207 @@ TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAg
     EXPECT_TRUE(texts.back().StartsWith("Config download completed successfully!")) << texts.back();
 }
 
-// A resume after Config Download whose read of the ECU's pages loses one (the ECU's answer for the shared
-// page, which lies in its EEPROM, names another block) is not told with the program's own copy of that page
-// as the ECU's: the page is read again, and when the window hears that the ECU is on line again every page
-// it holds was read for it, the shared one with what a cut upload left in the ECU.
-TEST_F(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
+// Every road by which the link comes to "connected" (the detection of the ECU after it fell silent in the
+// middle of an upload's writes to page 2, its reconnection after a replug, a resume after a lend, a resume
+// after Config Download whose read loses the shared page, the first connection) tells it, shows it and offers
+// the comparison of the user's changes with the ECU ("Write changes to ECU(recommended)" among its answers)
+// only once every page is read for that ECU as the ECU holds it. The ECU answers each byte in its time at
+// 57600 baud and stands still (as one stopped with SIGSTOP) while the program asks it, in the middle of the
+// read of the pages too, so that answers to what it was asked before come late: none of them is taken for a
+// page asked after.
+TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
 {
-    MainFrame* frame = startOnlineWithItsPages();
+    const RoadCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    // What the window did with the configuration it holds as the ECU's other than the ECU's, once the road
+    // to "connected" began; kept for the handlers past the test's end, as the window goes after it.
+    struct Seen
+    {
+        bool onRoad = false;
+        std::vector<wxString> wrong;
+        std::vector<int> told;
+        int disconnected = 0;
+        int offered = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    QuorDeskController* controller = nullptr;
+    const auto check = [this, seen, &controller](const wxString& when) {
+        if (!seen->onRoad || !controller || seen->wrong.size() >= 5)
+            return;
+        const wxString wrong = notAsTheEcu(controller);
+        if (!wrong.empty())
+            seen->wrong.push_back(when + " while " + wrong);
+    };
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [seen, check, &controller](wxWindow*, const ConfigChanges&) {
+        ++seen->offered;
+        check("the comparison offered");
+        if (seen->onRoad && controller && !controller->isK7Online())
+            seen->wrong.push_back("the comparison offered with the link not connected");
+        return DifferentConfigAnswer::Closed;
+    };
+    DeviceEventServices::Scope scope(services);
+
+    const bool first = row.road == Road::FirstConnection;
+    if (first)
+    {
+        // The ECU stands still in the middle of the first read of its pages (as stallInRead below).
+        seen->onRoad = true;
+        faults.pauseMs = 1600;
+        faults.pauseAtPageReads = 5;
+    }
+    MainFrame* frame = first ? startOnTheFirstRoot() : startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    QuorDeskController* controller = frame->GetController();
+    controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);
-    constexpr int SharedPage = 30;
-    const auto programByte = [controller] {
-        STDataMgrFacade* st = controller->getSTDataMgr();
-        return st && st->m_deviceModel ? st->m_deviceModel->getRawData(SharedPage, 0) : -1;
-    };
-    ASSERT_EQ(programByte(), 0x4A);
-    // The pages a whole read brings.
-    const size_t whole = device->getMegatuneConfig().pages.size();
-    ASSERT_GT(whole, 0u);
-    // What a cut upload left in the ECU, behind the program's copy.
-    std::vector<unsigned char> eeprom = ecu.eeprom();
-    eeprom[K7SharedEepromBase1223] = 0x11;
-    ecu.setEeprom(eeprom);
-
-    // Each time the window hears the ECU is on line again: the pages read for it, and its shared byte.
-    struct Told
-    {
-        int id;
-        size_t pages;
-        int shared;
-    };
-    std::vector<Told> told;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [&](QuorDeviceControllerEvent& event) {
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, check](QuorDeviceControllerEvent& event) {
         event.Skip();
         const int id = event.GetId();
-        if (id == QDC_EVENT_RESUMED || id == QDC_EVENT_DEVICE_RECONNECTED || id == QDC_EVENT_DEVICE_CONNECTED)
-            told.push_back({id, device->getMegatuneConfig().pages.size(), programByte()});
+        if (id == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (id == QDC_EVENT_RESUMED || id == QDC_EVENT_DEVICE_RECONNECTED ||
+            id == QDC_EVENT_DEVICE_CONNECTED || id == QDC_EVENT_DEVICE_BAUDRATE_CHANGED)
+        {
+            seen->told.push_back(id);
+            check(wxString::Format("told connected (%d)", id));
+        }
     });
-    // From the download's end the ECU's EEPROM answers name the block after the one asked for, until a read
-    // of the pages has lost the shared one.
+    // What the window shows: connected only with every page the ECU's.
+    wxTimer sampler;
+    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (controller->isK7Online())
+            check("shown connected");
+    });
+    sampler.Start(25);
+    const auto untilDisconnected = [&] {
+        return runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000);
+    };
+    // An upload's writes to every byte of page 2.
+    const auto writePageTwo = [&] {
+        const std::vector<unsigned char> ve = ecu.pageRam(K7VePage1223);
+        for (size_t offset = 0; offset < ve.size(); ++offset)
+        {
+            auto write = std::make_unique<WritePageCommand>(VeProgramPage, static_cast<unsigned>(offset),
+                                                            static_cast<unsigned char>(ve[offset] + 0x21));
+            write->dropOnLinkLoss = true;
+            device->request(std::move(write));
+        }
+    };
+    // The ECU stands still once it has made its answer to `reads` more page reads, before that answer
+    // leaves, and goes on 1.6 s later: the program has asked for that page again meanwhile (its answer is a
+    // second late), and the ECU answers both times; whether it came to that.
+    int disconnectedBeforeStall = -1;
+    const auto stallInRead = [&](int reads) {
+        disconnectedBeforeStall = seen->disconnected;
+        faults.pauseMs = 1600;
+        faults.pauseAtPageReads = ecu.pageReads() + reads;
+        return runEventLoopUntil([&] { return faults.pauseAtPageReads == -1 && !faults.paused; }, 60000);
+    };
     int lost = 0;
-    device->Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
-        event.Skip();
-        if (event.GetString() != "PagesLost")
-            return;
-        ++lost;
-        ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
-    });
-    boxes.texts.clear();
-    wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
-    frame->ProcessWindowEvent(command);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            if (!anyStartsWith(boxes.texts, "Config download"))
-                return false;
-            ecu.setEepromAnswer(SimEepromAnswer::OTHER_BLOCK);
-            return true;
-        },
-        120000));
-    ASSERT_TRUE(anyStartsWith(boxes.texts, "Config download completed successfully!")) << boxes.texts.back();
-    EXPECT_TRUE(runEventLoopUntil([&] { return !told.empty() && controller->isK7Online(); }, 90000))
-        << "told " << told.size() << " time(s)";
-    ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
-    EXPECT_GE(lost, 1) << "no read lost the page";
-    for (const Told& t : told)
+    switch (row.road)
     {
-        EXPECT_EQ(t.pages, whole) << "told (" << t.id << ") with " << whole - t.pages << " page(s) not read";
-        EXPECT_EQ(t.shared, 0x11) << "told (" << t.id << ") with the program's own copy of page "
-                                  << SharedPage;
+    case Road::DetectionAfterASilentEcu:
+        faults.pauseAtWrites = ecu.writesApplied() + 16;
+        writePageTwo();
+        ASSERT_TRUE(untilDisconnected()) << "the silent ECU was not seen gone";
+        seen->onRoad = true;
+        runEventLoopFor(5000);
+        faults.paused = false;
+        ASSERT_TRUE(stallInRead(5)) << "the ECU found again was not read";
+        break;
+    case Road::ReconnectionAfterAReplug: {
+        faults.pullAtWrites = ecu.writesApplied() + 16;
+        writePageTwo();
+        ASSERT_TRUE(untilDisconnected()) << "the pulled cable was not noticed";
+        seen->onRoad = true;
+        ASSERT_TRUE(ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+        ASSERT_TRUE(stallInRead(5)) << "the ECU plugged in again was not read";
+        break;
     }
+    case Road::ResumeAfterALend: {
+        device->lendLink();
+        seen->onRoad = true;
+        // What the operation left in the ECU, behind the program's copy.
+        std::vector<unsigned char> eeprom = ecu.eeprom();
+        eeprom[K7SharedEepromBase1223] = 0x11;
+        ecu.setEeprom(eeprom);
+        device->resume(0);
+        ASSERT_TRUE(stallInRead(5)) << "the resume read no page";
+        break;
+    }
+    case Road::ResumeAfterADownloadThatLosesThePage: {
+        // From the download's end the ECU's EEPROM answers name the block after the one asked for, until a
+        // read of the pages has lost the shared one.
+        device->Bind(wxEVT_GENERAL, [&](GeneralEvent& event) {
+            event.Skip();
+            if (event.GetString() != "PagesLost")
+                return;
+            ++lost;
+            ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
+        });
+        boxes.texts.clear();
+        wxCommandEvent command(wxEVT_MENU, idMenuConfigDownload);
+        frame->ProcessWindowEvent(command);
+        ASSERT_FALSE(controller->isK7Online()) << "the download did not take the link";
+        seen->onRoad = true;
+        // What a cut upload left in the ECU, behind the program's copy.
+        std::vector<unsigned char> eeprom = ecu.eeprom();
+        eeprom[K7SharedEepromBase1223] = 0x11;
+        ecu.setEeprom(eeprom);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                if (!anyStartsWith(boxes.texts, "Config download"))
+                    return false;
+                ecu.setEepromAnswer(SimEepromAnswer::OTHER_BLOCK);
+                return true;
+            },
+            120000));
+        ASSERT_TRUE(anyStartsWith(boxes.texts, "Config download completed successfully!"))
+            << boxes.texts.back();
+        break;
+    }
+    case Road::FirstConnection:
+        disconnectedBeforeStall = 0;
+        ASSERT_TRUE(runEventLoopUntil([&] { return faults.pauseAtPageReads == -1 && !faults.paused; }, 60000))
+            << "the first read of the pages did not come";
+        break;
+    }
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return !seen->told.empty() && controller->isK7Online() && notAsTheEcu(controller).empty(); },
+        120000))
+        << "told " << seen->told.size() << " time(s); " << notAsTheEcu(controller);
+    // Late answers to what was asked before would come now.
+    runEventLoopFor(2000);
+    sampler.Stop();
+    ecu.setEepromAnswer(SimEepromAnswer::LONG_BYTE_ADDRESS);
+    wxString wrong;
+    for (const wxString& text : seen->wrong)
+        wrong << "\n  " << text;
+    EXPECT_TRUE(seen->wrong.empty()) << wrong;
+    EXPECT_EQ(notAsTheEcu(controller), wxString());
+    // The page that came late is read on, not the ECU looked for from the start.
+    if (row.road != Road::ResumeAfterADownloadThatLosesThePage)
+        EXPECT_EQ(seen->disconnected, disconnectedBeforeStall)
+            << "the link was taken as lost after the ECU went on";
+    if (row.road == Road::ResumeAfterADownloadThatLosesThePage)
+        EXPECT_GE(lost, 1) << "no read lost the page";
     EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, OnlineMenuItems,
+    ::testing::Values(RoadCase{"ADetectionAfterASilentEcu", Road::DetectionAfterASilentEcu},
+                      RoadCase{"AReconnectionAfterAReplug", Road::ReconnectionAfterAReplug},
+                      RoadCase{"AResumeAfterALend", Road::ResumeAfterALend},
+                      RoadCase{"AResumeAfterADownloadThatLosesThePage",
+                               Road::ResumeAfterADownloadThatLosesThePage},
+                      RoadCase{"AFirstConnection", Road::FirstConnection}),
+    [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // A link lost while it was found again no longer knows that the ECU answered in frames. An operation that
 // takes the link then (here the moment the window hears of the loss, before the link is looked for again)

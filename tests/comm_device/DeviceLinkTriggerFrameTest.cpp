@@ -63,10 +63,10 @@ TEST(TriggerFrameLinkAdapter, KnowsItsClientsAndTurnsAnUnsettableRateIntoATimeOu
 
 TEST_F(TriggerFrameDevice, APageTheEcuRefusesEndsTheConnectStepInsteadOfWaitingForItForEver)
 {
-    // Both page reads are refused, and the first page again when it is asked once more: the read of all
-    // pages ends with it lost. The connection step fails as after a time-out, and the next try, which the
-    // ECU answers, connects.
-    ecu.injectErrorAnswer(0xF4, 0x0001, 3);
+    // In each of the three reads of all pages the step makes before it gives up, both page reads are
+    // refused, and again when they are asked once more: every read ends with them lost. The connection step
+    // fails as after a time-out, and the next try, which the ECU answers, connects.
+    ecu.injectErrorAnswer(0xF4, 0x0001, 12);
     controller = std::make_unique<QuorDeviceController>(config);
     controller->setEventHandler(&app);
     controller->start(config, 0);

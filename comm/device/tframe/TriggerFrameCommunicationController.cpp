@@ -18,6 +18,15 @@ bool isEepromPoll(const TriggerFrameEx& frame)
     return frame.getType() == TriggerFrameEx::EEPROM_CONTROL_REQUEST && body.size() >= 2 && body[0] == 3;
 }
 
+// The SRAM address an SRAM read request asks for or its answer carries (the two bytes before the type's
+// byte), -1 when the frame is too short to carry one.
+int sramAddress(const TriggerFrameEx& frame)
+{
+    const IntArray& body = frame.getData();
+    const size_t n = body.size();
+    return n >= 3 ? ((body[n - 3] & 0xFF) << 8) | (body[n - 2] & 0xFF) : -1;
+}
+
 // The error family: the byte directly before the type.
 int errorFamily(const TriggerFrameEx& frame)
 {
@@ -71,6 +80,18 @@ bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
     {
         if (!m_pending.front().frame || m_pending.front().frame->getType() != type + 128)
             return false;
+        if (type == TriggerFrameEx::SRAM_READ_RESPONSE &&
+            sramAddress(*frame) != sramAddress(*m_pending.front().frame))
+        {
+            // The ECU answers what reached it in order, so an SRAM answer for another address answers a
+            // request sent before the one in flight (one an ECU that stalled took late): taken as this
+            // one's answer it would put another part of the memory in the asked one's place.
+            Logger::logf(LOG_MESSAGE,
+                         "SRAM answer for %04x while %04x is asked: an answer to an earlier "
+                         "request, dropped",
+                         sramAddress(*frame), sramAddress(*m_pending.front().frame));
+            return false;
+        }
         m_lastAnswered = m_pending.front().frame;
         m_pending.pop_front();
         const IntArray& body = frame->getData();
@@ -334,7 +355,7 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
             }
             postFrameEvent(EVENT_WRITES_ANSWERED, nullptr);
         }
-        postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame);
+        postFrameEvent(TriggerFrameEvent::FRAME_RECEIVED, frame, answered);
     }
     postDropped(type == TriggerFrameEx::TRIGGERFRAME_ERROR_TYPE ? frame : nullptr);
 }
@@ -454,10 +475,12 @@ void TriggerFrameCommunicationController::releaseEvents()
             m_eventHandler->QueueEvent(event.release());
 }
 
-void TriggerFrameCommunicationController::postFrameEvent(int id, const TriggerFrameExPtr& frame)
+void TriggerFrameCommunicationController::postFrameEvent(int id, const TriggerFrameExPtr& frame,
+                                                         const TriggerFrameExPtr& request)
 {
     TriggerFrameEvent event(id);
     event.SetFrame(frame);
+    event.SetRequest(request);
     post(event);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/buffer.h>
 #include <wx/event.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -136,6 +137,13 @@ public:
         m_awaitIdentity = false;
         return dropped;
     }
+    /// GUI thread: the queued requests of `frames` are not sent (a read given up); how many went.
+    size_t dropQueued(const std::vector<TriggerFrameExPtr>& frames)
+    {
+        return m_queue.remove_if([&frames](const TriggerFrameRequest& request) {
+            return std::find(frames.begin(), frames.end(), request.frame) != frames.end();
+        });
+    }
     /// GUI thread: the SRAM write requests the ECU answered since the last call, in the order answered.
     std::vector<TriggerFrameExPtr> takeAnsweredWrites();
     /// A write or burn (SRAM or EEPROM write, EEPROM burn, load or save), not a read or a poll.
@@ -174,7 +182,7 @@ public:
 private:
     /// Posts a copy of `event` to the event handler now, or keeps it for releaseEvents while held.
     void post(const wxEvent& event);
-    void postFrameEvent(int id, const TriggerFrameExPtr& frame);
+    void postFrameEvent(int id, const TriggerFrameExPtr& frame, const TriggerFrameExPtr& request = nullptr);
     void postGeneral(const wxString& text, int value);
     /// `answer`: the ECU's error answer that ended the dropped requests, or null.
     void postDropped(const TriggerFrameExPtr& answer = nullptr);

@@ -84,10 +84,28 @@ void TriggerFrameController::startSync(bool syncing)
     // read frames are built from; the description's page total may count pages that have no frame.
     const unsigned int pages = static_cast<unsigned int>(m_triggerFrameFactory->readAllPageIds().size());
     m_memoryHandler->setSyncing(true);
+    m_syncStarting = true;
     if (syncing)
         m_syncer->sync(pages);
     else
         m_syncer->getAllPages(pages);
+    m_syncStarting = false;
+    m_syncer->setRead(m_memoryHandler->allPagesRead());
+}
+
+unsigned TriggerFrameController::allPagesRead() const
+{
+    return m_memoryHandler->allPagesRead();
+}
+
+bool TriggerFrameController::isOfReadBefore(const GeneralEvent& event) const
+{
+    const wxString text = event.GetString();
+    // An end without a number is told by no read of this link's and taken as it stands.
+    const bool ofAllPages =
+        text == "FirmwareDataSynced" || text == "AllPagesReceived" || text == TriggerFramePagesLost;
+    return ofAllPages && event.GetId() != 0 &&
+           static_cast<unsigned>(event.GetId()) != m_memoryHandler->allPagesRead();
 }
 
 void TriggerFrameController::sync()
@@ -223,6 +241,13 @@ void TriggerFrameController::request(const QuorCommand* command)
 {
     if (!command)
         return;
+    if (m_syncing && !m_syncStarting && dynamic_cast<const ReadAllPageCommand*>(command))
+    {
+        // The link's own read of every page is under way and brings them all: a second one would replace
+        // it, and the link would wait for an end that no longer comes.
+        Logger::log(LOG_MESSAGE, "a read of all pages while the link reads them is left to that read");
+        return;
+    }
     if (typeid(*command) == typeid(StringCommand))
         requestStringCommand(static_cast<const StringCommand*>(command));
     else if (typeid(*command) == typeid(RawCommand))
@@ -445,7 +470,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         break;
     case TriggerFrameEx::SRAM_READ_RESPONSE:
     case TriggerFrameEx::EEPROM_READ_RESPONSE:
-        m_memoryHandler->onReceiveTriggerFrame(frame);
+        m_memoryHandler->onReceiveTriggerFrame(frame, event.GetRequest());
         break;
     case TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE:
         Logger::logf(LOG_MESSAGE, "m_brtoChange: %d", m_brtoChange);
@@ -488,9 +513,17 @@ void TriggerFrameController::OnGeneralEvent(GeneralEvent& event)
         }
         return;
     }
+    if (isOfReadBefore(event))
+    {
+        // The end of a read of the pages that a newer one replaced: the newer one tells its own.
+        Logger::log(LOG_MESSAGE, "\"" + text + "\" of a read of the pages given up before, dropped");
+        return;
+    }
     // A read that lost pages cannot complete the synchronisation: end it, so that packets flow again,
-    // and let the owner decide (the lost pages are named in the log).
-    if (text == "FirmwareDataSynced" || text == "AllPagesReceived" || text == TriggerFramePagesLost)
+    // and let the owner decide (the lost pages are named in the log). A read of one page lost is no end of
+    // the synchronisation.
+    if (text == "FirmwareDataSynced" || text == "AllPagesReceived" ||
+        (text == TriggerFramePagesLost && event.GetId() != 0))
     {
         m_syncing = false;
         m_memoryHandler->setSyncing(false);
@@ -513,7 +546,8 @@ void TriggerFrameController::OnDeviceControllerEvent(QuorDeviceControllerEvent& 
 
 void TriggerFrameController::OnSyncing(TriggerFrameSyncingEvent& event)
 {
-    if (m_syncing && m_syncer)
+    // A page of a read given up since is no page of the read under way.
+    if (m_syncing && m_syncer && static_cast<unsigned>(event.GetId()) == m_memoryHandler->allPagesRead())
         m_syncer->onSyncingEvent(event);
 }
 

@@ -60,6 +60,10 @@ public:
     void fetchFirmwareInfo();
     void sync();
     void getAllPages();
+    /// The number of the latest read of all pages (TriggerFrameMemoryHandler::allPagesRead).
+    unsigned allPagesRead() const;
+    /// Whether `event` ends or reports a read of all pages other than the latest (its id is the read's).
+    bool isOfReadBefore(const GeneralEvent& event) const;
     /// False (nothing queued) for a rate whose divisor does not fit the one-byte payload.
     bool changeBaudrate(int rate, wxEvtHandler* handler);
     /// A handler that goes away before the change it asked for is answered.
@@ -135,6 +139,8 @@ private:
     MulticastManager* m_relay = nullptr;
     int m_brtoChange = 0;
     bool m_syncing = false;
+    /// The link's own read of every page is being asked for (its request is not another read).
+    bool m_syncStarting = false;
     wxTimer m_timer;
     wxEvtHandler* m_baudRateHandler = nullptr;
     std::vector<wxEvtHandler*> m_timeoutListeners;

@@ -89,6 +89,12 @@ bool TriggerFrameLinkAdapter::ProcessEvent(wxEvent& event)
     if (m_config && event.GetEventType() == wxEVT_GENERAL)
     {
         const wxString text = static_cast<GeneralEvent&>(event).GetString();
+        if (m_controller->isOfReadBefore(static_cast<GeneralEvent&>(event)))
+        {
+            // Queued here before a newer read of the pages began: the owner hears of that one only.
+            Logger::log(LOG_MESSAGE, "\"" + text + "\" of a read of the pages given up before, dropped");
+            return true;
+        }
         // The owner reads the pages when it hears the read is complete, so they are in place first.
         if (text == "FirmwareDataSynced" || text == "AllPagesReceived")
         {

@@ -118,6 +118,16 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     }
     if (!command)
         return;
+    const bool readAll = dynamic_cast<const ReadAllPageCommand*>(command) != nullptr;
+    if (readAll)
+    {
+        // The new read brings every page: a read of all pages before it ends here, so that none of its
+        // answers still on the way is taken for a page of this one.
+        giveUp([](const TFMemoryHandlerRequest& read) {
+            return read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+        });
+        ++m_allPagesRead;
+    }
     const TriggerFrameList frames = m_tfFactory->create(command);
     for (const TriggerFrameExPtr& frame : frames)
         queueFrame(frame, command->dropOnLinkLoss);
@@ -131,7 +141,6 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
             readBack(TriggerFrameFactory::EEPROM_PAGE, command->dropOnLinkLoss);
         return;
     }
-    const bool readAll = dynamic_cast<const ReadAllPageCommand*>(command) != nullptr;
     const bool readOne = !readAll && dynamic_cast<const ReadPageCommand*>(command) != nullptr;
     if (!readAll && !readOne)
         return;
@@ -146,6 +155,7 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
     }
     TFMemoryHandlerRequest read;
     read.kind = readAll ? TFMemoryHandlerRequest::READ_ALL_PAGES : TFMemoryHandlerRequest::READ_PAGE;
+    read.generation = readAll ? m_allPagesRead : 0;
     read.pageIds.assign(pages.begin(), pages.end());
     read.asked.assign(frames.begin(), frames.end());
     read.asked.resize(pages.size());
@@ -187,6 +197,7 @@ void TriggerFrameMemoryHandler::request(const TriggerFrameExPtr& frame, wxEvtHan
         read.receiver = receiver;
         read.address =
             body.size() >= 3 ? ((body[body.size() - 3] & 0xFF) << 8) | (body[body.size() - 2] & 0xFF) : -1;
+        read.asked.push_back(frame);
         m_pending.push_back(read);
         queueFrame(frame);
         break;
@@ -218,23 +229,26 @@ void TriggerFrameMemoryHandler::readSramSection(const std::vector<SramReadPart>&
     read.data[0] = static_cast<unsigned char>(parts.front().address >> 8);
     read.data[1] = static_cast<unsigned char>(parts.front().address);
     read.length = 2;
-    m_pending.push_back(read);
     for (const SramReadPart& part : parts)
     {
         const unsigned char count = static_cast<unsigned char>(part.size);
-        queueFrame(
+        read.asked.push_back(
             std::make_shared<TriggerFrameEx>(TriggerFrameEx::SRAM_READ_REQUEST, part.address, &count, 1));
     }
+    m_pending.push_back(read);
+    for (const TriggerFrameExPtr& frame : m_pending.back().asked)
+        queueFrame(frame);
 }
 
-void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
+void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame,
+                                                      const TriggerFrameExPtr& answered)
 {
     if (!frame)
         return;
     const int type = frame->getType();
     if (type == TriggerFrameEx::EEPROM_READ_RESPONSE)
     {
-        onEepromAnswer(frame);
+        onEepromAnswer(frame, answered);
         return;
     }
     if (type != TriggerFrameEx::SRAM_READ_RESPONSE)
@@ -255,7 +269,8 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
         case TFMemoryHandlerRequest::READ_ALL_PAGES:
             for (size_t i = 0; i < read.pageIds.size(); ++i)
             {
-                if (!read.asked[i] || requestKey(*read.asked[i]) != key)
+                if (!read.asked[i] ||
+                    (answered ? read.asked[i] != answered : requestKey(*read.asked[i]) != key))
                     continue;
                 dropStale(r, i);
                 handlePageAnswer(m_pending.front(), frame);
@@ -263,7 +278,8 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
             }
             break;
         case TFMemoryHandlerRequest::READ_SRAM:
-            if ((SramKey | read.address) == key)
+            if (answered ? !read.asked.empty() && read.asked.front() == answered
+                         : (SramKey | read.address) == key)
             {
                 dropStale(r, 0);
                 handleReadSRAMRequest(m_pending.front(), *frame);
@@ -271,7 +287,8 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
             }
             break;
         case TFMemoryHandlerRequest::READ_SRAM_SECTION:
-            if (!read.parts.empty() && (SramKey | read.parts.front().address) == key)
+            if (!read.parts.empty() && (answered ? !read.asked.empty() && read.asked.front() == answered
+                                                 : (SramKey | read.parts.front().address) == key))
             {
                 dropStale(r, 0);
                 handleSramReadRealtimeRequest(m_pending.front(), *frame);
@@ -281,6 +298,14 @@ void TriggerFrameMemoryHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
         default:
             break;
         }
+    }
+    if (answered)
+    {
+        // It answers a request of a read given up (by a newer read of the pages, or when the link went):
+        // whatever it carries, it is not an answer of the reads that wait now.
+        Logger::log(LOG_MESSAGE,
+                    "Answer to a read given up before, dropped: " + frame->toString().Left(24).Trim());
+        return;
     }
     m_unplaced =
         "it answered " + TriggerFrame::getTypeAsString(type) +
@@ -310,19 +335,28 @@ bool TriggerFrameMemoryHandler::findPageRequest(const std::function<bool(const T
     return false;
 }
 
-void TriggerFrameMemoryHandler::onEepromAnswer(const TriggerFrameExPtr& frame)
+void TriggerFrameMemoryHandler::onEepromAnswer(const TriggerFrameExPtr& frame,
+                                               const TriggerFrameExPtr& answered)
 {
     // One request is in flight at a time, so an EEPROM answer answers the oldest EEPROM read still
     // expected: it is taken by its type and length, whatever address the ECU gives back.
     size_t r = 0;
     size_t i = 0;
     if (!findPageRequest(
-            [](const TriggerFrameEx& request) {
+            [&answered](const TriggerFrameEx& request) {
+                if (answered)
+                    return &request == answered.get();
                 const int key = requestKey(request);
                 return key >= 0 && (key & EepromKey) != 0;
             },
             r, i))
     {
+        if (answered)
+        {
+            Logger::log(LOG_MESSAGE, "EEPROM answer to a read given up before, dropped: " +
+                                         frame->toString().Left(24).Trim());
+            return;
+        }
         logRed("Read answer without a pending read: " + frame->toString());
         return;
     }
@@ -432,7 +466,7 @@ void TriggerFrameMemoryHandler::handlePageAnswer(TFMemoryHandlerRequest& read, c
     }
     sendInputEvents(*frame, pageId);
     if (m_syncing)
-        sendSyncingEvent(frame, pageId);
+        sendSyncingEvent(frame, pageId, read.generation);
     read.popPage();
     if (read.pageIds.empty())
         finishRead();
@@ -450,7 +484,7 @@ void TriggerFrameMemoryHandler::finishRead(size_t index)
         sendRefreshStopEvent();
     if (pages && read.lost > 0 && m_owner)
     {
-        GeneralEvent event(0);
+        GeneralEvent event(static_cast<int>(read.generation));
         event.SetString(TriggerFramePagesLost);
         event.SetInt(read.lost);
         if (!read.notUnderstood.empty())
@@ -498,6 +532,8 @@ void TriggerFrameMemoryHandler::handleSramReadRealtimeRequest(TFMemoryHandlerReq
         read.data[read.length + i] = static_cast<unsigned char>(body[static_cast<size_t>(i)]);
     read.length += count;
     read.parts.pop_front();
+    if (!read.asked.empty())
+        read.asked.pop_front();
     if (!read.parts.empty())
         return;
     sendInputEvent(VEZAPacket(0, VezaTypesHelper::VEZA_READ_MEMORY, static_cast<unsigned char>(read.length),
@@ -515,10 +551,33 @@ bool TriggerFrameMemoryHandler::hasPendingSectionRead() const
 
 void TriggerFrameMemoryHandler::cleanup()
 {
-    for (const TFMemoryHandlerRequest& read : m_pending)
-        if (read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES && read.started)
-            sendRefreshStopEvent();
+    // A page read again after a lost write keeps its request: the page is read when the link is back.
+    giveUp([](const TFMemoryHandlerRequest& read) {
+        return read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
+    });
     m_pending.clear();
+}
+
+void TriggerFrameMemoryHandler::giveUp(const std::function<bool(const TFMemoryHandlerRequest&)>& which)
+{
+    std::vector<TriggerFrameExPtr> unsent;
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+    {
+        if (!which(*it))
+        {
+            ++it;
+            continue;
+        }
+        if (it->kind == TFMemoryHandlerRequest::READ_ALL_PAGES && it->started)
+            sendRefreshStopEvent();
+        unsent.insert(unsent.end(), it->asked.begin(), it->asked.end());
+        it = m_pending.erase(it);
+    }
+    if (!m_queue || unsent.empty())
+        return;
+    if (const size_t dropped = m_queue->dropQueued(unsent))
+        Logger::logf(LOG_MESSAGE, "%d read request(s) of reads given up are not sent",
+                     static_cast<int>(dropped));
 }
 
 void TriggerFrameMemoryHandler::sendInputEvents(const TriggerFrameEx& frame, int pageId)
@@ -559,11 +618,12 @@ void TriggerFrameMemoryHandler::sendRefreshStopEvent()
     sendInputEvent(VEZAPacket(0, VezaTypesHelper::VEZA_LOG_MARKER, 1, &marker, 0));
 }
 
-void TriggerFrameMemoryHandler::sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId)
+void TriggerFrameMemoryHandler::sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId,
+                                                 unsigned generation)
 {
     if (!m_owner)
         return;
-    TriggerFrameSyncingEvent event(0);
+    TriggerFrameSyncingEvent event(static_cast<int>(generation));
     event.SetFrame(std::make_shared<TriggerFrameEx>(*frame));
     event.SetPageIndex(pageId);
     m_owner->AddPendingEvent(event);

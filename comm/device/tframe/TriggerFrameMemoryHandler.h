@@ -1,7 +1,9 @@
 // The data model's memory access in trigger-frame mode: page reads, writes, burn, EEPROM control, raw
 // SRAM blocks and SRAM realtime sections become queued frames; each read answer is matched to the read
-// that expects it (an SRAM answer by its address, an EEPROM answer by its type, one being in flight at a
-// time) and posted as page packets, raw data or a section packet.
+// that expects it (by the request the link's worker took it to answer; without one an SRAM answer by its
+// address, an EEPROM answer by its type, one being in flight at a time) and posted as page packets, raw
+// data or a section packet. A read of all pages replaces the one before it: what answers that one is
+// dropped, never taken for the new read.
 #pragma once
 
 #include "comm/device/tframe/TriggerFrameCommandFactory.h"
@@ -18,9 +20,10 @@ class TriggerFrameCommunicationController;
 class VEZAPacketFactoryI;
 class MulticastManager;
 
-/// Name of the event by which a read of pages that ended without some of its pages is reported; its int
-/// is the number of pages missing, its value "notUnderstood" (when present) says which answer of the ECU
-/// could not be understood: the request, the answer's type and length, its first bytes.
+/// Name of the event by which a read of pages that ended without some of its pages is reported; its id is
+/// the number of the read of all pages (TriggerFrameMemoryHandler::allPagesRead), 0 for a read of one page;
+/// its int is the number of pages missing, its value "notUnderstood" (when present) says which answer of the
+/// ECU could not be understood: the request, the answer's type and length, its first bytes.
 extern const char* const TriggerFramePagesLost;
 
 /// One expected read.
@@ -38,6 +41,8 @@ public:
     virtual ~TFMemoryHandlerRequest() = default;
 
     bool started = false;
+    /// The number of a read of all pages (0 for the other reads).
+    unsigned generation = 0;
     /// A read back after a write: its page goes without the refresh markers, which a writer that reads all
     /// pages after its writes would take for the end of that read.
     bool quiet = false;
@@ -92,12 +97,18 @@ public:
     void request(const TriggerFrameExPtr& frame, wxEvtHandler* receiver, bool dropOnLinkLoss = false);
     /// Refuses (logged) a part list that does not fit one section packet.
     void readSramSection(const std::vector<SramReadPart>& parts);
-    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
+    /// `answered`: the request the link's worker took `frame` to answer; an answer to a request no read
+    /// expects any more (of a read given up) is dropped. Null: the answer is placed by what it carries.
+    void onReceiveTriggerFrame(const TriggerFrameExPtr& frame, const TriggerFrameExPtr& answered = nullptr);
     /// A read the queue gave up on (an error answer of the ECU): asked for once more, then dropped.
     void onRequestDropped(const TriggerFrameExPtr& frame);
-    /// Drops every expected read; a read of all pages already under way gets its stop marker, so that
-    /// the viewers held back since its start marker refresh again.
+    /// Drops every expected read, and the requests of a read of all pages not sent yet; a read of all
+    /// pages already under way gets its stop marker, so that the viewers held back since its start marker
+    /// refresh again.
     void cleanup();
+    /// The number of the latest read of all pages (1 the first); a read of all pages given up (by a newer
+    /// one or by cleanup) keeps its number, so its reports are known as of a read from before.
+    unsigned allPagesRead() const { return m_allPagesRead; }
 
     size_t pendingReadCount() const { return m_pending.size(); }
     bool hasPendingSectionRead() const;
@@ -112,7 +123,10 @@ private:
     /// The request, the answer's type and length and its first bytes, for the user and the log.
     static wxString describeNotUnderstood(const TriggerFrameEx& request, const TriggerFrameEx& answer,
                                           const wxString& problem);
-    void onEepromAnswer(const TriggerFrameExPtr& frame);
+    void onEepromAnswer(const TriggerFrameExPtr& frame, const TriggerFrameExPtr& answered);
+    /// Gives up the expected reads that `which` holds of: their requests still queued are not sent, what
+    /// answers the others is dropped, and a read of all pages under way gets its stop marker.
+    void giveUp(const std::function<bool(const TFMemoryHandlerRequest&)>& which);
     /// The oldest page of a read of pages whose request `matches`: false when none, else the read's index
     /// in the queue and the page's in the read.
     bool findPageRequest(const std::function<bool(const TriggerFrameEx&)>& matches, size_t& readIndex,
@@ -129,7 +143,7 @@ private:
     void sendAckPacket();
     void sendRefreshStartEvent();
     void sendRefreshStopEvent();
-    void sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId);
+    void sendSyncingEvent(const TriggerFrameExPtr& frame, int pageId, unsigned generation);
     /// Ends a read (the oldest by default), a read of pages with its stop marker and, when pages were
     /// lost, the report.
     void finishRead(size_t index = 0);
@@ -142,6 +156,7 @@ private:
     TriggerFrameFactoryI* m_tfFactory = nullptr;
     MulticastManager* m_relay = nullptr;
     bool m_syncing = false;
+    unsigned m_allPagesRead = 0;
     /// The last answer no read could be matched to, told with the pages it leaves missing.
     wxString m_unplaced;
 };

@@ -61,7 +61,7 @@ void TriggerFrameSyncer::post(const wxString& name, bool withProgress)
 {
     if (!m_handler)
         return;
-    GeneralEvent event(0);
+    GeneralEvent event(static_cast<int>(m_read));
     event.SetString(name);
     if (withProgress)
     {

@@ -31,6 +31,8 @@ public:
     void setVezaPacketFactory(VEZAPacketFactoryI* factory) { m_factory = factory; }
     void onSyncingEvent(TriggerFrameSyncingEvent& event);
     int getMode() const { return m_mode; }
+    /// The number of the read just started; its end is told under it (the event's id).
+    void setRead(unsigned read) { m_read = read; }
 
 private:
     void post(const wxString& name, bool withProgress);
@@ -42,4 +44,5 @@ private:
     int m_mode = IDLE;
     int m_received = 0;
     unsigned int m_expected = 0;
+    unsigned m_read = 0;
 };
