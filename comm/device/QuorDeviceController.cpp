@@ -1201,10 +1201,10 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                 return;
             }
             m_resumeReadsPages = false;
-            Logger::log(LOG_ERROR, "every page of the ECU could not be read: the link is taken as lost and "
+            Logger::log(LOG_ERROR, "the ECU's pages could not all be read: the link is taken as lost and "
                                    "the ECU is looked for again");
         }
-        else if (m_fsm->isConnected())
+        else if (m_fsm->isConnected() || m_fsm->isReadingPages())
             return;
         // The read of the pages cannot complete, so the connection would wait for it for ever: the step
         // failed (detection starts again, and the user hears of it after the last try, with what the ECU

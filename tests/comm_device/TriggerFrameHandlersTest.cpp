@@ -135,6 +135,42 @@ TEST_F(MemoryFixture, AnAnswerAfterALostPageIsNotTakenForIt)
     EXPECT_EQ(owner.packetTypes(), std::vector<int>({146, 13}));
 }
 
+// An answer that comes late, to a request sent before (one the ECU took twice, or one of a read of the
+// pages that a newer read replaced), is not taken for a page asked after it: neither by the link's worker,
+// which holds one request in flight, nor by the reads that wait.
+TEST_F(MemoryFixture, ALateAnswerToARequestFromBeforeIsNotTakenForAPageAskedAfter)
+{
+    // The worker: page 2 (SRAM page 6) in flight, the ECU's second answer to page 1 (SRAM page 5) comes.
+    SynchronousHandler worker;
+    worker.add(TriggerFrameRequest(frameOf({0xFF, 6, 0xF4})));
+    TriggerFrameExPtr sent;
+    ASSERT_TRUE(worker.poll(sent, 0));
+    EXPECT_FALSE(worker.onReceiveTriggerFrame(frameOf(pageAnswer(5, 8, 0x10))));
+    EXPECT_TRUE(worker.onReceiveTriggerFrame(frameOf(pageAnswer(6, 8, 0x20))));
+    EXPECT_EQ(worker.lastAnswered(), sent);
+
+    // The reads: a read of all pages replaced by another while the worker has its first request on the
+    // line. Its requests still queued are not sent, the answer to the one sent is dropped, and the new read
+    // takes the answers to its own requests, all of them.
+    handler.setSyncing(true);
+    handler.request(std::make_unique<ReadAllPageCommand>());
+    TriggerFrameExPtr first;
+    ASSERT_TRUE(queue.poll(first));
+    handler.request(std::make_unique<ReadAllPageCommand>());
+    const TriggerFrameExPtr late = frameOf(pageAnswer(5, 8, 0x10));
+    queue.onReceiveTriggerFrame(late);
+    handler.onReceiveTriggerFrame(late, first);
+    EXPECT_TRUE(owner.ofType(wxEVT_TRIGGER_FRAME_SYNCING).empty()) << "the late answer was taken for a page";
+    EXPECT_EQ(drain(queue), std::vector<Body>({{0xFF, 5, 0xF4}, {0xFF, 6, 0xF4}, {12, 0xF5}}));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(5, 8, 0x11)));
+    handler.onReceiveTriggerFrame(frameOf(pageAnswer(6, 8, 0x21)));
+    handler.onReceiveTriggerFrame(frameOf(eepromAnswer(0x33)));
+    EXPECT_EQ(owner.ofType(wxEVT_TRIGGER_FRAME_SYNCING).size(), 3u);
+    EXPECT_EQ(handler.pendingReadCount(), 0u);
+    for (const auto& input : owner.ofType(wxEVT_INPUT))
+        EXPECT_TRUE(input.payload.empty() || input.payload[0] != 0x10) << "page 1 shows the late answer";
+}
+
 TEST_F(MemoryFixture, APageRefusedTwiceEndsTheReadWithItsReport)
 {
     handler.request(std::make_unique<ReadAllPageCommand>());

@@ -551,7 +551,8 @@ bool TriggerFrameMemoryHandler::hasPendingSectionRead() const
 
 void TriggerFrameMemoryHandler::cleanup()
 {
-    // A page read again after a lost write keeps its request: the page is read when the link is back.
+    // Only what a read of all pages asked is taken back from the queue: the road back to "connected" reads
+    // every page anew.
     giveUp([](const TFMemoryHandlerRequest& read) {
         return read.kind == TFMemoryHandlerRequest::READ_ALL_PAGES;
     });
