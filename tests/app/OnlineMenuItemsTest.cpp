@@ -65,7 +65,8 @@ enum class Road
     ReconnectionAfterAReplug,
     ResumeAfterALend,
     ResumeAfterADownloadThatLosesThePage,
-    FirstConnection
+    FirstConnection,
+    RateChange
 };
 
 struct RoadCase
@@ -125,8 +126,9 @@ protected:
     }
 
     /// The program on the first start's root against the ECU with its configuration dump and its card, as it
-    /// starts (null, with a failure, when it does not).
-    MainFrame* startOnTheFirstRoot(const wxString& more = wxString())
+    /// starts, the link's preferred rate `preferredRate` (the ECU's when 0); null, with a failure, when it
+    /// does not start.
+    MainFrame* startOnTheFirstRoot(int preferredRate = 0)
     {
         if (fillFirstRunRoot().empty())
         {
@@ -134,7 +136,7 @@ protected:
             return nullptr;
         }
         serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
-        return startOnline(more);
+        return startOnline(wxString(), preferredRate);
     }
 
     /// Where the configuration the program holds as the ECU's differs from the ECU's own memory (every page
@@ -1220,7 +1222,8 @@ TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAg
 
 // Every road by which the link comes to "connected" (the detection of the ECU after it fell silent in the
 // middle of an upload's writes to page 2, its reconnection after a replug, a resume after a lend, a resume
-// after Config Download whose read loses the shared page, the first connection) tells it, shows it and offers
+// after Config Download whose read loses the shared page, the first connection, the first connection that
+// then moves to the preferred rate) tells it, shows it and offers
 // the comparison of the user's changes with the ECU ("Write changes to ECU(recommended)" among its answers)
 // only once every page is read for that ECU as the ECU holds it. The ECU answers each byte in its time at
 // 57600 baud and stands still (as one stopped with SIGSTOP) while the program asks it, in the middle of the
@@ -1260,7 +1263,7 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
     };
     DeviceEventServices::Scope scope(services);
 
-    const bool first = row.road == Road::FirstConnection;
+    const bool first = row.road == Road::FirstConnection || row.road == Road::RateChange;
     if (first)
     {
         // The ECU stands still in the middle of the first read of its pages (as stallInRead below).
@@ -1268,7 +1271,10 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
         faults.pauseMs = 1600;
         faults.pauseAtPageReads = 5;
     }
-    MainFrame* frame = first ? startOnTheFirstRoot() : startOnlineWithItsPages();
+    // The rate change: the link found at the ECU's 57600 baud moves to its preferred 115200 after the first
+    // read of the pages.
+    MainFrame* frame =
+        first ? startOnTheFirstRoot(row.road == Road::RateChange ? 115200 : 0) : startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
     controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
@@ -1383,6 +1389,7 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
         break;
     }
     case Road::FirstConnection:
+    case Road::RateChange:
         disconnectedBeforeStall = 0;
         ASSERT_TRUE(runEventLoopUntil([&] { return faults.pauseAtPageReads == -1 && !faults.paused; }, 60000))
             << "the first read of the pages did not come";
@@ -1407,6 +1414,9 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
             << "the link was taken as lost after the ECU went on";
     if (row.road == Road::ResumeAfterADownloadThatLosesThePage)
         EXPECT_GE(lost, 1) << "no read lost the page";
+    if (row.road == Road::RateChange)
+        EXPECT_EQ(device->getFSM()->getDeviceInfo().m_serialConfig.getBaudRate(), 115200)
+            << "the link did not move to its preferred rate";
     EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "the live data did not come back";
 }
 
@@ -1417,7 +1427,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoadCase{"AResumeAfterALend", Road::ResumeAfterALend},
                       RoadCase{"AResumeAfterADownloadThatLosesThePage",
                                Road::ResumeAfterADownloadThatLosesThePage},
-                      RoadCase{"AFirstConnection", Road::FirstConnection}),
+                      RoadCase{"AFirstConnection", Road::FirstConnection},
+                      RoadCase{"ARateChange", Road::RateChange}),
     [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // A link lost while it was found again no longer knows that the ECU answered in frames. An operation that

@@ -80,8 +80,9 @@ protected:
     }
 
     /// Starts the ECU's pty and the program on it at the ECU's rate (57600 baud unless the test sets
-    /// another), `more` appended to the settings; null (with a failure) when either fails.
-    MainFrame* startOnline(const wxString& more = wxString())
+    /// another), `more` appended to the settings; the link's preferred rate is `preferredRate`, the ECU's
+    /// when 0. Null (with a failure) when either fails.
+    MainFrame* startOnline(const wxString& more = wxString(), int preferredRate = 0)
     {
         if (!ecu.startPty())
         {
@@ -96,7 +97,8 @@ protected:
         }
         return startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=%d\n"
                                           "[communication/serial]\nbaudrate=%d\n",
-                                          port, ecu.baudRate(), ecu.baudRate()) +
+                                          port, preferredRate > 0 ? preferredRate : ecu.baudRate(),
+                                          ecu.baudRate()) +
                              more,
                          {});
     }
