@@ -1223,9 +1223,9 @@ TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAg
 // Every road by which the link comes to "connected" (the detection of the ECU after it fell silent in the
 // middle of an upload's writes to page 2, its reconnection after a replug, a resume after a lend, a resume
 // after Config Download whose read loses the shared page, the first connection, the first connection that
-// then moves to the preferred rate) tells it, shows it and offers
-// the comparison of the user's changes with the ECU ("Write changes to ECU(recommended)" among its answers)
-// only once every page is read for that ECU as the ECU holds it. The ECU answers each byte in its time at
+// moves to the preferred rate) tells it, shows it and offers the comparison of the user's changes with the
+// ECU ("Write changes to ECU(recommended)" among its answers) only once every page is read for that ECU as
+// the ECU holds it. The ECU answers each byte in its time at
 // 57600 baud and stands still (as one stopped with SIGSTOP) while the program asks it, in the middle of the
 // read of the pages too, so that answers to what it was asked before come late: none of them is taken for a
 // page asked after.
@@ -1239,25 +1239,29 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
     struct Seen
     {
         bool onRoad = false;
+        QuorDeskController* controller = nullptr;
         std::vector<wxString> wrong;
         std::vector<int> told;
         int disconnected = 0;
-        int offered = 0;
     };
     auto seen = std::make_shared<Seen>();
-    QuorDeskController* controller = nullptr;
-    const auto check = [this, seen, &controller](const wxString& when) {
-        if (!seen->onRoad || !controller || seen->wrong.size() >= 5)
+    // Nothing is checked once the test has ended, whichever way (the window and its controller go after).
+    struct OffRoad
+    {
+        std::shared_ptr<Seen> seen;
+        ~OffRoad() { seen->onRoad = false; }
+    } offRoad{seen};
+    const auto check = [this, seen](const wxString& when) {
+        if (!seen->onRoad || !seen->controller || seen->wrong.size() >= 5)
             return;
-        const wxString wrong = notAsTheEcu(controller);
+        const wxString wrong = notAsTheEcu(seen->controller);
         if (!wrong.empty())
             seen->wrong.push_back(when + " while " + wrong);
     };
     DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [seen, check, &controller](wxWindow*, const ConfigChanges&) {
-        ++seen->offered;
+    services.differentConfig = [seen, check](wxWindow*, const ConfigChanges&) {
         check("the comparison offered");
-        if (seen->onRoad && controller && !controller->isK7Online())
+        if (seen->onRoad && seen->controller && !seen->controller->isK7Online())
             seen->wrong.push_back("the comparison offered with the link not connected");
         return DifferentConfigAnswer::Closed;
     };
@@ -1271,12 +1275,12 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
         faults.pauseMs = 1600;
         faults.pauseAtPageReads = 5;
     }
-    // The rate change: the link found at the ECU's 57600 baud moves to its preferred 115200 after the first
-    // read of the pages.
+    // The rate change: the link found at the ECU's 57600 baud moves to its preferred 115200 before it reads
+    // the pages.
     MainFrame* frame =
         first ? startOnTheFirstRoot(row.road == Road::RateChange ? 115200 : 0) : startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
-    controller = frame->GetController();
+    QuorDeskController* controller = seen->controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
     ASSERT_NE(device, nullptr);
     frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, check](QuorDeviceControllerEvent& event) {
