@@ -158,11 +158,17 @@ void RegisterDeviceDialogWindows()
                             "Preferences > ECU Communication... first.");
             return true;
         }
-        SerialConfig config;
-        config.setPortName(port);
-        config.setBaudRate(19200);
-        SerialPortHandlerSFile transport(&config);
-        SFloodProcess search(&transport);
+        // The port and its settings go with the search's last step: a port call that does not return is
+        // not waited for when the window closes.
+        struct RevivalPort
+        {
+            SerialConfig config;
+            SerialPortHandlerSFile transport{&config};
+        };
+        auto held = std::make_shared<RevivalPort>();
+        held->config.setPortName(port);
+        held->config.setBaudRate(19200);
+        SFloodProcess search(std::shared_ptr<CommunicationBase>(held, &held->transport));
         SFloodDialog dialog(parent, &search, port);
         search.m_observers.Add(&dialog);
         dialog.ShowModal();

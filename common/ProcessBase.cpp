@@ -247,6 +247,41 @@ void ProcessBase::stopForDestruction()
     }
 }
 
+bool ProcessBase::stopForDestructionWithin(int boundMs)
+{
+    std::array<std::shared_ptr<Worker>, 2> workers;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+        workers = {m_chained, m_worker};
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    bool ended = true;
+    for (const std::shared_ptr<Worker>& worker : workers)
+    {
+        if (!worker)
+            continue;
+        worker->requestEnd();
+        std::unique_lock<std::mutex> guard(worker->lock);
+        worker->job = nullptr;
+        worker->changed.notify_all();
+        if (worker->threadId == std::this_thread::get_id() || !worker->busy)
+            continue;
+        if (!worker->changed.wait_until(guard, until, [&] { return !worker->busy; }))
+            ended = false;
+    }
+    if (ended)
+        return true;
+    Logger::logf(LOG_MESSAGE,
+                 "ProcessBase::stopForDestructionWithin() thread still in its step after %d ms, "
+                 "left to end on its own",
+                 boundMs);
+    std::lock_guard<std::recursive_mutex> guard(m_threadLock);
+    m_chained.reset();
+    m_worker.reset();
+    m_thread = nullptr;
+    return false;
+}
+
 void ProcessBase::start(int priority)
 {
     std::shared_ptr<Worker> previous;

@@ -73,6 +73,11 @@ protected:
     /// Asks the worker to end and waits until it has left the job's code; the worker never calls the
     /// job again (no `finished()`, no `reset()`). For the destructor of the concrete job class.
     void stopForDestruction();
+    /// stopForDestruction() that waits at most `boundMs` for a step under way. False when one still runs (a
+    /// port call that does not return): the worker calls nothing of the job when it returns (no step, no
+    /// `finished()`, no `reset()`), and the job forgets it, so the base's destructor does not wait for it
+    /// again. Such a step uses nothing of the job after its blocking call but what it shares with it.
+    bool stopForDestructionWithin(int boundMs);
 
     /// While set, `start` does nothing. Derived jobs set and clear it themselves.
     bool m_stopped = false;

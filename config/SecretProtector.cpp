@@ -8,7 +8,6 @@
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/tokenzr.h>
 #include <wx/utils.h>
 
 #include <map>
@@ -29,50 +28,104 @@ std::string toHex(const wxString& text)
     return out;
 }
 
-bool fromHex(const wxString& hex, wxString& text)
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// The secret the hex digits stand for; false when they are no hex or their bytes are no UTF-8.
+bool fromHex(const std::string& hex, wxString& text)
 {
     if (hex.length() % 2 != 0)
         return false;
     std::string bytes;
     for (size_t i = 0; i < hex.length(); i += 2)
     {
-        unsigned long value = 0;
-        if (!hex.Mid(i, 2).ToULong(&value, 16))
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
             return false;
-        bytes += static_cast<char>(value);
+        bytes += static_cast<char>(high * 16 + low);
     }
+    if (!SettingsText::isUtf8(bytes))
+        return false;
     text = TextChars::fromUtf8(bytes.data(), bytes.size());
     return bytes.empty() || !text.empty();
 }
 
+/// The file as read: the secrets of the lines understood, and every other line as its bytes, under the key
+/// it names (so that a store keeps it in its place and a load does not give out a secret it cannot read).
+struct Entries
+{
+    std::map<wxString, wxString> secrets;
+    std::multimap<wxString, std::string> notUnderstood;
+
+    bool empty() const { return secrets.empty() && notUnderstood.empty(); }
+    void erase(const wxString& key)
+    {
+        secrets.erase(key);
+        notUnderstood.erase(key);
+    }
+};
+
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 // Bounded read: a secrets file is a few lines; anything larger is not ours.
-bool readEntries(const wxString& file, std::map<wxString, wxString>& entries)
+bool readEntries(const wxString& file, Entries& entries)
 {
     if (!wxFileName::FileExists(file))
         return true;
-    // A byte that is no UTF-8 (a hand edit) changes only its own line: the other secrets stay readable, and
-    // a store writes that line back as it was.
+    // A line that is not understood (a secret that is no hex or whose bytes are no UTF-8, a line without
+    // "=": a hand edit) changes only itself: the other secrets stay readable, and a store writes that line
+    // back as it was. A key's bytes that are no UTF-8 are kept codes, written back as the bytes they were.
     std::string bytes;
     if (!AtomicFile::readAll(file, bytes, 65536))
         return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
-    const wxString content = SettingsText::decode(bytes);
-    for (const wxString& line : wxStringTokenize(content, "\n", wxTOKEN_STRTOK))
+    size_t start = 0;
+    while (start < bytes.size())
     {
-        wxString key = line.BeforeFirst('=');
-        wxString value;
-        if (fromHex(line.AfterFirst('=').Strip(wxString::both), value))
-            entries[key] = value;
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (trimmed(line).empty())
+            continue;
+        const size_t equals = line.find('=');
+        const std::string keyBytes = line.substr(0, equals);
+        const wxString key = SettingsText::decode(keyBytes);
+        wxString secret;
+        if (equals != std::string::npos && fromHex(trimmed(line.substr(equals + 1)), secret))
+            entries.secrets[key] = secret;
+        else
+            entries.notUnderstood.emplace(key, line);
     }
     return true;
 }
 
-bool writeEntries(const wxString& file, const std::map<wxString, wxString>& entries)
+bool writeEntries(const wxString& file, const Entries& entries)
 {
+    // In the order of the keys, as the store always wrote them.
+    std::multimap<wxString, std::string> lines = entries.notUnderstood;
+    for (const auto& entry : entries.secrets)
+        lines.emplace(entry.first, SettingsText::encode(entry.first) + "=" + toHex(entry.second));
     std::string bytes;
-    for (const auto& entry : entries)
-        bytes += SettingsText::encode(entry.first) + "=" + toHex(entry.second) + "\n";
+    for (const auto& line : lines)
+        bytes += line.second + "\n";
     wxString error;
     if (!AtomicFile::write(file, bytes, &error, 0600, true))
     {
@@ -103,23 +156,31 @@ bool FileSecretProtector::store(const wxString& key, const wxString& secret)
         Logger::log(0, "FileSecretProtector: cannot create " + m_folder);
         return false;
     }
-    std::map<wxString, wxString> entries;
+    Entries entries;
     if (!readEntries(m_file, entries))
     {
         Logger::log(0, "FileSecretProtector: cannot read " + m_file);
         return false;
     }
-    entries[key] = secret;
+    // The new secret replaces whatever line named the key, understood or not.
+    entries.erase(key);
+    entries.secrets[key] = secret;
     return writeEntries(m_file, entries);
 }
 
 bool FileSecretProtector::load(const wxString& key, wxString& secret)
 {
-    std::map<wxString, wxString> entries;
+    Entries entries;
     if (!readEntries(m_file, entries))
         return false;
-    auto found = entries.find(key);
-    if (found == entries.end())
+    // A line of the key that is not understood leaves its secret unknown: no other line's is given for it.
+    if (entries.notUnderstood.count(key) != 0)
+    {
+        Logger::log(0, "FileSecretProtector: the secret of " + key + " in " + m_file + " cannot be read");
+        return false;
+    }
+    auto found = entries.secrets.find(key);
+    if (found == entries.secrets.end())
         return false;
     secret = found->second;
     return true;
@@ -127,14 +188,15 @@ bool FileSecretProtector::load(const wxString& key, wxString& secret)
 
 bool FileSecretProtector::erase(const wxString& key)
 {
-    std::map<wxString, wxString> entries;
+    Entries entries;
     if (!readEntries(m_file, entries))
     {
         Logger::log(0, "FileSecretProtector: cannot read " + m_file);
         return false;
     }
-    if (entries.erase(key) == 0)
+    if (entries.secrets.count(key) == 0 && entries.notUnderstood.count(key) == 0)
         return true;
+    entries.erase(key);
     if (entries.empty())
     {
         if (!wxRemoveFile(m_file))

@@ -9,6 +9,7 @@
 const char* const KeyringNotice::ASKED_TO_KEEP = "Keyring asked to keep the password";
 const char* const KeyringNotice::ASKED_FOR = "Keyring asked for the password";
 const char* const KeyringNotice::KEPT = "Password kept in the keyring";
+const char* const KeyringNotice::KEPT_IN_FILE = "Password kept in the secrets file";
 const char* const KeyringNotice::REFUSED = "Keyring refused the password";
 const char* const KeyringNotice::NOT_GIVEN = "Keyring gave no password";
 
@@ -63,10 +64,13 @@ void KeyringNotice::told(QDPreferences::SecretNews news)
     case News::LoadAsked:
         show(ASKED_FOR);
         break;
-    case News::Stored:
-        show(KEPT);
-        ErrorPresenter::get().userLog(0, "The proxy password is kept in the desktop's keyring.");
+    case News::Stored: {
+        // Where no keyring answers, the store keeps it in the owner-only file: the user is told that file.
+        const wxString where = QDPreferences::SecretKeptWhere();
+        show(where == QDPreferences::OwnerOnlyFileWhere() ? KEPT_IN_FILE : KEPT);
+        ErrorPresenter::get().userLog(0, "The proxy password is " + where + ".");
         break;
+    }
     case News::Loaded:
         // Nothing to tell once the password is there.
         if (m_frame && m_frame->GetStatusBar() && m_frame->GetStatusBar()->GetStatusText(m_field) == m_shown)

@@ -17,6 +17,8 @@ public:
     static const char* const ASKED_TO_KEEP;
     static const char* const ASKED_FOR;
     static const char* const KEPT;
+    /// Kept in the owner-only secrets file, where no keyring answers.
+    static const char* const KEPT_IN_FILE;
     static const char* const REFUSED;
     static const char* const NOT_GIVEN;
 

@@ -6,6 +6,7 @@
 #include "comm/device/boot/WorkerWait.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/packets/PacketEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
@@ -210,17 +211,34 @@ TriggerLogControllerMan::~TriggerLogControllerMan()
     // the link back before the reader's next pass sent the stop, and the ECU would go on logging. A pass
     // is bounded by the port's read time-out; the reader stays the link's client (and alive: replaced
     // clients are deleted on this thread) while this waits.
+    // A port whose call blocks beyond the bound holds the reader's pass: the window goes without waiting for
+    // it (the reader stays the link's client, and its reports find no one), and the user is told.
     auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient());
     if (reader && !WorkerWait::workerEnded(m_deviceController))
     {
         const unsigned before = reader->stopsDone();
         reader->stop();
+        const int boundMs = s_stopBoundMs;
         wxStopWatch waited;
-        while (reader->stopsDone() == before && !WorkerWait::workerEnded(m_deviceController) &&
-               waited.Time() < WorkerWait::BoundMs)
+        const auto stopDone = [&] {
+            return reader->stopsDone() != before || WorkerWait::workerEnded(m_deviceController);
+        };
+        while (!stopDone() && waited.Time() < boundMs)
             wxMilliSleep(2);
+        if (!stopDone())
+            CommunicationController2::tellLeftBehind(
+                "ECU's", int(waited.Time()), true, "TriggerLogControllerMan",
+                "the trigger log is closed without waiting for it; the ECU's logger gets its stop once the "
+                "port answers.");
     }
     m_relay->detach();
+}
+
+std::atomic<int> TriggerLogControllerMan::s_stopBoundMs{TriggerLogControllerMan::StopBoundMs};
+
+void TriggerLogControllerMan::setStopBound(int ms)
+{
+    s_stopBoundMs = ms > 0 ? ms : StopBoundMs;
 }
 
 void TriggerLogControllerMan::startReader()

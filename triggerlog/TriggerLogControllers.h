@@ -4,11 +4,13 @@
 #pragma once
 
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "comm/link/CommunicationController2.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/id/ECUInfo.h"
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <memory>
 
 class CommunicationEvent;
@@ -68,8 +70,16 @@ private:
 class TriggerLogControllerMan : public TriggerLogControllerBase
 {
 public:
+    /// How long the end waits for the reader's pass to put the ECU's stop on the line unless set otherwise
+    /// (a pass is bounded by the port's read time-out, far shorter).
+    static constexpr int StopBoundMs = CommunicationController2::OwnerEndBoundMs;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores StopBoundMs.
+    static void setStopBound(int ms);
+
     explicit TriggerLogControllerMan(QuorDeviceControllerBase* dev);
-    /// Cuts the clients it started off from itself: what they still report is dropped.
+    /// Asks the reader to stop the ECU's logger and waits up to the bound for it; a port that blocks longer
+    /// is told to the user and left to the link. Cuts the clients it started off from itself: what they
+    /// still report is dropped.
     ~TriggerLogControllerMan() override;
 
     void start() override;
@@ -99,4 +109,6 @@ private:
     // baud change waits for the reader.
     bool m_stopPending = false;
     int m_pendingBaudRate = -1;
+
+    static std::atomic<int> s_stopBoundMs;
 };

@@ -3,7 +3,10 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "common/TextChars.h"
+#include "config/UserLog.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <sstream>
 
@@ -100,49 +103,154 @@ void WiFlyPacketReceiver::handle_receive_from(const boost::system::error_code& e
     m_handler->AddPendingEvent(report);
 }
 
-WiFlyDetectThread::WiFlyDetectThread(wxEvtHandler* handler, int port) : m_handler(handler), m_port(port) {}
+// The reports of a scan reach the handler through this gate, which the job's end closes: a report under way
+// is waited for up to a bound, and none passes after it.
+class ReportGate : public wxEvtHandler
+{
+public:
+    explicit ReportGate(wxEvtHandler* target) : m_target(target) {}
+
+    void QueueEvent(wxEvent* event) override
+    {
+        wxEvtHandler* target = enter();
+        if (target)
+            target->QueueEvent(event);
+        else
+            delete event;
+        leave(target);
+    }
+    void AddPendingEvent(const wxEvent& event) override
+    {
+        wxEvtHandler* target = enter();
+        if (target)
+            target->AddPendingEvent(event);
+        leave(target);
+    }
+    /// No report passes from now on; whether none was still under way after `boundMs`.
+    bool close(int boundMs)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_target = nullptr;
+        return m_left.wait_for(guard, std::chrono::milliseconds(boundMs), [this] { return m_passing == 0; });
+    }
+
+private:
+    wxEvtHandler* enter()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_target)
+            ++m_passing;
+        return m_target;
+    }
+    void leave(wxEvtHandler* target)
+    {
+        if (!target)
+            return;
+        std::lock_guard<std::mutex> guard(m_lock);
+        --m_passing;
+        m_left.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_left;
+    wxEvtHandler* m_target;
+    int m_passing = 0;
+};
+
+struct WiFlyDetectThread::Scan
+{
+    Scan(wxEvtHandler* handler, int p) : gate(handler), hasHandler(handler != nullptr), port(p) {}
+
+    /// Deletes the receiver before its I/O service (`lock` held).
+    void dropReceiver()
+    {
+        delete receiver;
+        receiver = nullptr;
+        io.reset();
+    }
+    void postFailure()
+    {
+        GeneralEvent report(0);
+        report.SetInt(0);
+        gate.AddPendingEvent(report);
+    }
+
+    ReportGate gate;
+    const bool hasHandler;
+    const int port;
+    // Guards the receiver and the I/O service against stopScan() from another thread.
+    std::mutex lock;
+    std::unique_ptr<boost::asio::io_context> io;
+    WiFlyPacketReceiver* receiver = nullptr;
+    // Set by stopScan(); a scan that had not started its loop yet then does not start it.
+    std::atomic<bool> stopRequested{false};
+};
+
+std::atomic<int> WiFlyDetectThread::s_endBoundMs{WiFlyDetectThread::EndBoundMs};
+
+void WiFlyDetectThread::setEndBound(int ms)
+{
+    s_endBoundMs = ms > 0 ? ms : EndBoundMs;
+}
+
+WiFlyDetectThread::WiFlyDetectThread(wxEvtHandler* handler, int port)
+    : m_scan(std::make_shared<Scan>(handler, port))
+{
+}
 
 WiFlyDetectThread::~WiFlyDetectThread()
 {
     stopScan();
-    stopForDestruction();
-    std::lock_guard<std::mutex> guard(m_lock);
-    delete m_receiver;
-    m_receiver = nullptr;
-    m_io.reset();
+    const int boundMs = s_endBoundMs;
+    if (stopForDestructionWithin(boundMs))
+    {
+        m_scan->gate.close(0);
+        std::lock_guard<std::mutex> guard(m_scan->lock);
+        m_scan->dropReceiver();
+        return;
+    }
+    // The scan still runs (a report the handler holds): it reports nothing more, and deletes its receiver
+    // when it ends.
+    const bool clean = m_scan->gate.close(CutOffBoundMs);
+    const wxString told =
+        wxString::Format("The search for WiFly modules has not ended for %d s: it is closed without waiting "
+                         "for it.",
+                         (boundMs + 999) / 1000);
+    Logger::log(LOG_ERROR, "WiFlyDetectThread: " + told);
+    if (!clean)
+        Logger::log(LOG_ERROR, "WiFlyDetectThread: a report of the scan is still inside its handler");
+    UserLog::uLog(UL_ERROR, told);
 }
 
-void WiFlyDetectThread::postFailure()
+void WiFlyDetectThread::reset()
 {
-    if (!m_handler)
-        return;
-    GeneralEvent report(0);
-    report.SetInt(0);
-    m_handler->AddPendingEvent(report);
+    m_scan->stopRequested = false;
 }
 
 bool WiFlyDetectThread::process()
 {
+    // Held for the whole step: after the scan the job may be gone, and only the scan's own state is used.
+    const std::shared_ptr<Scan> scan = m_scan;
     boost::asio::io_context* io = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_receiver)
+        std::lock_guard<std::mutex> guard(scan->lock);
+        if (scan->receiver)
             return false;
         try
         {
-            m_io = std::make_unique<boost::asio::io_context>();
-            io = m_io.get();
-            m_receiver = new WiFlyPacketReceiver(*io, boost::asio::ip::make_address("0.0.0.0"),
-                                                 boost::asio::ip::make_address("239.255.0.1"), m_handler,
-                                                 ScanTimeoutSeconds, m_port);
-            if (m_stopRequested)
+            scan->io = std::make_unique<boost::asio::io_context>();
+            io = scan->io.get();
+            scan->receiver = new WiFlyPacketReceiver(
+                *io, boost::asio::ip::make_address("0.0.0.0"), boost::asio::ip::make_address("239.255.0.1"),
+                scan->hasHandler ? &scan->gate : nullptr, ScanTimeoutSeconds, scan->port);
+            if (scan->stopRequested)
                 io->stop();
         }
         catch (const std::exception& e)
         {
             Logger::log(LOG_ERROR, wxString("WiFlyDetectThread: cannot listen: ") + e.what());
-            m_io.reset();
-            postFailure();
+            scan->io.reset();
+            scan->postFailure();
             return false;
         }
     }
@@ -153,28 +261,24 @@ bool WiFlyDetectThread::process()
     catch (const std::exception& e)
     {
         Logger::log(LOG_ERROR, wxString("WiFlyDetectThread: the scan failed: ") + e.what());
-        postFailure();
+        scan->postFailure();
     }
     // The receiver goes before its I/O service, and never while stopScan() is using it.
-    std::lock_guard<std::mutex> guard(m_lock);
-    delete m_receiver;
-    m_receiver = nullptr;
-    m_io.reset();
+    std::lock_guard<std::mutex> guard(scan->lock);
+    scan->dropReceiver();
     return false;
 }
 
 void WiFlyDetectThread::finished()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    delete m_receiver;
-    m_receiver = nullptr;
-    m_io.reset();
+    std::lock_guard<std::mutex> guard(m_scan->lock);
+    m_scan->dropReceiver();
 }
 
 void WiFlyDetectThread::stopScan()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_stopRequested = true;
-    if (m_io)
-        m_io->stop();
+    std::lock_guard<std::mutex> guard(m_scan->lock);
+    m_scan->stopRequested = true;
+    if (m_scan->io)
+        m_scan->io->stop();
 }

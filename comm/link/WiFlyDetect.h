@@ -55,26 +55,30 @@ private:
 class WiFlyDetectThread : public ProcessBase
 {
 public:
+    /// How long the job's end waits for a scan that does not end (its report held by the handler) unless
+    /// set otherwise; a stopped scan ends at once.
+    static constexpr int EndBoundMs = 10000;
+    /// How long the end then waits for a report under way to the handler to return.
+    static constexpr int CutOffBoundMs = 1000;
+    /// Sets the end's wait for the whole process (tests shorten it); 0 or less restores EndBoundMs.
+    static void setEndBound(int ms);
+
     explicit WiFlyDetectThread(wxEvtHandler* handler, int port = WiFlyPacketReceiver::DefaultPort);
-    /// Ends a running scan and waits for the worker; then frees what is left.
+    /// Ends a running scan and waits up to the bound for the worker; a scan still under way after it is
+    /// told to the user and left to end on its own, reporting nothing more to the handler.
     ~WiFlyDetectThread() override;
 
     bool process() override;
     /// Forgets an earlier stopScan(), so the job can scan again.
-    void reset() override { m_stopRequested = false; }
+    void reset() override;
     void finished() override;
     /// Makes a running scan end; the worker then ends by itself.
     void stopScan();
 
 private:
-    void postFailure();
+    /// What a scan uses, shared with it, so that a scan the end did not wait for still has it.
+    struct Scan;
+    std::shared_ptr<Scan> m_scan;
 
-    wxEvtHandler* m_handler;
-    int m_port;
-    // Guards m_receiver and m_io against stopScan() from another thread.
-    std::mutex m_lock;
-    std::unique_ptr<boost::asio::io_context> m_io;
-    WiFlyPacketReceiver* m_receiver = nullptr;
-    // Set by stopScan(); a scan that had not started its loop yet then does not start it.
-    std::atomic<bool> m_stopRequested{false};
+    static std::atomic<int> s_endBoundMs;
 };

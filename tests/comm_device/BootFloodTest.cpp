@@ -4,11 +4,14 @@
 #include "comm/link/SerialPortHandlerSFile.h"
 #include "config/SerialConfig.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/SimBootloader.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 class NotifyRecorder : public ObserverBase
@@ -88,4 +91,76 @@ TEST(BootFlood, StopReportsNothingAndAFreshStartFloodsAgain)
     ASSERT_TRUE(runEventLoopUntil([&] { return !observer.get().empty(); }, 20000));
     EXPECT_EQ(observer.get(), std::vector<int>({ECUInfo::DEVICE_K7}));
     flood.stop();
+}
+
+// The search ended (the revival window closed, with or without its stop first) while its step is held in a
+// port read that does not return: the end returns after its bound with the read still blocked and tells the
+// user, and when the port lets go the step tells the gone search's observers nothing and the port is not
+// destroyed under the read. The end waited for the read however long it took.
+TEST(BootFlood, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
+{
+    using quor_test::HeldReadPort;
+    struct Case
+    {
+        const char* name;
+        bool stopFirst; ///< the window's stop before the search goes
+    };
+    for (const Case& c : {Case{"the end alone", false}, Case{"a stop, then the end", true}})
+    {
+        SCOPED_TRACE(c.name);
+        constexpr int Generous = 60000;
+        HeldReadPort::Shared shared;
+        auto port = std::make_shared<HeldReadPort>(shared, 19200);
+        const std::weak_ptr<HeldReadPort> portLeft = port;
+        SFloodProcess::setEndBound(300);
+        quor_test::ToldErrors told;
+        UserLog::Scoped log(&told);
+        NotifyRecorder observer;
+        auto* flood = new SFloodProcess(std::move(port));
+        flood->m_observers.Add(&observer);
+        flood->start(0);
+        const auto reading = [&] {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            return shared.reading > 0;
+        };
+        ASSERT_TRUE(runEventLoopUntil(reading, Generous)) << "the flood never read the port";
+
+        // The last resort lets the port go, so that an end that waits for it fails instead of hanging.
+        bool closed = false;
+        std::thread lastResort([&] {
+            std::unique_lock<std::mutex> guard(shared.lock);
+            if (!shared.changed.wait_for(guard, std::chrono::milliseconds(Generous), [&] { return closed; }))
+            {
+                shared.hold = false;
+                shared.changed.notify_all();
+            }
+        });
+        if (c.stopFirst)
+            flood->stop();
+        delete flood;
+        bool stillBlocked = false;
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            closed = true;
+            stillBlocked = shared.reading > 0;
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+        lastResort.join();
+        EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
+        ASSERT_EQ(told.errors.size(), 1u);
+        EXPECT_TRUE(told.errors[0].Contains(
+            "port has not answered for 1 s: the bootloader search is closed without waiting for it."))
+            << told.errors[0];
+
+        // The step lets go of the port once its read has returned.
+        EXPECT_TRUE(runEventLoopUntil([&] { return portLeft.expired(); }, Generous));
+        runEventLoopFor(100);
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            EXPECT_FALSE(shared.destroyedUnderARead);
+        }
+        EXPECT_TRUE(observer.get().empty());
+        SFloodProcess::setEndBound(0);
+    }
 }

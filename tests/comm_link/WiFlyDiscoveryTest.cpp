@@ -3,12 +3,16 @@
 #include "comm/link/WiFlyDetect.h"
 #include "common/GeneralEvent.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -286,4 +290,91 @@ TEST(WiFlyDetectThread, DestroyedRightAfterStartDoesNotHang)
     }
     runEventLoopFor(20);
     EXPECT_TRUE(std::find(sink.results.begin(), sink.results.end(), 0) == sink.results.end());
+}
+
+// The search for WiFly modules ended (its window closed) while a report of the scan is held by a handler
+// that does not return: the end returns after its bound and tells the user, and once the handler lets go
+// nothing more reaches it. The end waited for the handler however long it took.
+TEST(WiFlyDetectThread, AnEndWhileAReportIsHeldIsBoundedToldAndReportsNothingAfter)
+{
+    struct HeldSink : wxEvtHandler
+    {
+        void AddPendingEvent(const wxEvent&) override
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (closed)
+                ++afterTheClose;
+            ++inside;
+            changed.notify_all();
+            changed.wait(guard, [&] { return !hold; });
+            --inside;
+        }
+        void QueueEvent(wxEvent* event) override
+        {
+            AddPendingEvent(*event);
+            delete event;
+        }
+        std::mutex lock;
+        std::condition_variable changed;
+        bool hold = true;
+        bool closed = false;
+        int inside = 0;
+        int afterTheClose = 0;
+    };
+    constexpr int Generous = 60000;
+    const unsigned short port = freeUdpPort();
+    HeldSink sink;
+    UdpSender sender;
+    quor_test::ToldErrors told;
+    UserLog::Scoped log(&told);
+    WiFlyDetectThread::setEndBound(300);
+    auto* job = new WiFlyDetectThread(&sink, port);
+    job->start(50);
+    const auto held = [&] {
+        std::lock_guard<std::mutex> guard(sink.lock);
+        return sink.inside > 0;
+    };
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            sender.send(wiflyPacket(), port);
+            return held();
+        },
+        Generous));
+
+    // The last resort lets the handler go, so that an end that waits for it fails instead of hanging.
+    bool done = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(sink.lock);
+        if (!sink.changed.wait_for(guard, std::chrono::milliseconds(Generous), [&] { return done; }))
+        {
+            sink.hold = false;
+            sink.changed.notify_all();
+        }
+    });
+    delete job;
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> guard(sink.lock);
+        stillHeld = sink.inside > 0;
+        sink.closed = true;
+        done = true;
+        sink.hold = false;
+        sink.changed.notify_all();
+    }
+    lastResort.join();
+    EXPECT_TRUE(stillHeld) << "the end waited until the handler let go";
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_TRUE(told.errors[0].Contains("The search for WiFly modules has not ended for 1 s"))
+        << told.errors[0];
+
+    for (int i = 0; i < 10; ++i)
+    {
+        sender.send(wiflyPacket(), port);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return !held(); }, Generous));
+    runEventLoopFor(200);
+    std::lock_guard<std::mutex> guard(sink.lock);
+    EXPECT_EQ(sink.afterTheClose, 0);
+    WiFlyDetectThread::setEndBound(0);
 }

@@ -3,6 +3,7 @@
 // does, and moved from an older installation's file into the keyring once one runs.
 #include "config/KeyringSecretProtector.h"
 #include "config/QDPreferences.h"
+#include "config/SettingsText.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/PrivateKeyring.h"
@@ -433,5 +434,67 @@ TEST(FileSecrets, ALineWithBytesThatAreNoUtf8ChangesOnlyItself)
         ASSERT_TRUE(secrets.store("/web/x", "y"));
         EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
                   "/web/proxy_pass=70c3a47373\n/web/x=79\nother" + bad + "=41\n");
+    }
+}
+
+// Every line of the secrets file the store does not understand (a secret whose bytes are no UTF-8, a secret
+// that is no hex, a line without "=") is written back byte for byte when another password is stored or
+// erased, and the secret it names is not given out; a key that is no UTF-8 keeps its bytes and its secret.
+// A secret the store could not decode was dropped at the next store.
+TEST(FileSecrets, EveryLineNotUnderstoodIsWrittenBackAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::string line; ///< the line not understood
+        wxString key;     ///< the key it names
+        bool first;       ///< whether it sorts before the other secrets
+        const char* read; ///< what a load of the key gives; null: nothing
+    };
+    const Case cases[] = {
+        {"a secret whose bytes are no UTF-8", "/web/bad=61ff62c3", "/web/bad", true, nullptr},
+        {"a secret that is no hex", "/web/bad=zz41", "/web/bad", true, nullptr},
+        {"a secret of an odd count of digits", "/web/bad=414", "/web/bad", true, nullptr},
+        {"a secret with a blank amid its digits, ended by CR", "/web/bad=41 42\r", "/web/bad", true, nullptr},
+        {"a key that is no UTF-8",
+         "/web/b\xFF"
+         "d=41",
+         SettingsText::decode("/web/b\xFF"
+                              "d"),
+         true, "A"},
+        {"a line without \"=\"", "zz-no-key", "zz-no-key", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // "p\u00e4ss" in hex, as the store writes it.
+        const std::string kept = "/web/proxy_pass=70c3a47373\n";
+        dir.write("QuorDesk/secrets", kept + c.line + "\n");
+        FileSecretProtector secrets(dir.file("QuorDesk"));
+        auto readsAsItShould = [&] {
+            wxString secret;
+            const bool read = secrets.load(c.key, secret);
+            EXPECT_EQ(read, c.read != nullptr) << secret;
+            if (read && c.read)
+                EXPECT_EQ(secret, c.read);
+        };
+        readsAsItShould();
+        ASSERT_TRUE(secrets.store("/web/x", "y"));
+        const std::string others = kept + "/web/x=79\n";
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
+                  c.first ? c.line + "\n" + others : others + c.line + "\n");
+        readsAsItShould();
+        wxString secret;
+        ASSERT_TRUE(secrets.load("/web/proxy_pass", secret));
+        EXPECT_EQ(secret, wxString::FromUTF8("p\xC3\xA4ss"));
+        // Erasing another secret keeps it too; a store under its key replaces it.
+        ASSERT_TRUE(secrets.erase("/web/x"));
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
+                  c.first ? c.line + "\n" + kept : kept + c.line + "\n");
+        ASSERT_TRUE(secrets.store(c.key, "new"));
+        ASSERT_TRUE(secrets.load(c.key, secret));
+        EXPECT_EQ(secret, "new");
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")).find(c.line + "\n"), std::string::npos);
     }
 }

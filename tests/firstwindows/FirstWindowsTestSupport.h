@@ -18,9 +18,14 @@ public:
     {
         errors.push_back(caption + "|" + text);
     }
-    void userLog(int type, const wxString& text) override {}
+    void userLog(int type, const wxString& text) override
+    {
+        lines.push_back(wxString::Format("%d|", type) + text);
+    }
     void userMessage(const wxString& name, const std::map<wxString, wxString>& params) override {}
     std::vector<wxString> errors;
+    /// The message log's lines, each as "type|text".
+    std::vector<wxString> lines;
 };
 
 /// A left click on a row as the list reports it: the press reaches the list's handlers first, then the row

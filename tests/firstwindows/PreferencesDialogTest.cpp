@@ -326,6 +326,55 @@ TEST(PreferencesDialog, OkWritesTheFileWithTheProxyPasswordProtectedAndCloses)
     EXPECT_EQ(p.factory.saves, 1);
 }
 
+// A proxy password saved is told in the message log and the status bar with the store that keeps it: the
+// desktop's keyring, or, on a desktop with no keyring at all, the owner-only file by its path. It was told
+// as kept in the desktop's keyring while the file held it.
+TEST(PreferencesDialog, TheSavedPasswordIsToldWhereItIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool keyring; ///< a Secret Service on the session bus
+    };
+    for (const Case& c : {Case{"no Secret Service", false}, Case{"the desktop's keyring", true}})
+    {
+        SCOPED_TRACE(c.name);
+        // The case without a service has run by then.
+        if (c.keyring && !PrivateKeyring::keyringInstalled())
+            GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+        EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS");
+        EnvScope noRuntime("XDG_RUNTIME_DIR");
+        if (c.keyring)
+        {
+            PrivateKeyring& keyring = PrivateKeyring::shared();
+            ASSERT_TRUE(keyring.ok()) << keyring.failure();
+            sessionBus.set(wxString::FromUTF8(keyring.address()));
+        }
+        MainWindow main;
+        Prefs p;
+        QDPreferences::Scope store(std::make_unique<DesktopSecretProtector>(
+            std::make_unique<KeyringSecretProtector>(),
+            std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scoped(presenter);
+        KeyringNotice notice(main.frame);
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, wxString("s3cret-Pass"));
+        ASSERT_TRUE(QDPreferences::Save());
+        auto status = [&] { return main.frame->GetStatusBar()->GetStatusText(0); };
+        const wxString kept = c.keyring ? KeyringNotice::KEPT : KeyringNotice::KEPT_IN_FILE;
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return status() == kept && !QDPreferences::KeyringAsked(); }, 60000))
+            << status();
+        const wxString told = c.keyring ? wxString("0|The proxy password is kept in the desktop's keyring.")
+                                        : "0|The proxy password is kept in " + p.tmp.file("xdg") +
+                                              "/secrets, readable only by you.";
+        EXPECT_NE(std::find(presenter.lines.begin(), presenter.lines.end(), told), presenter.lines.end())
+            << testing::PrintToString(presenter.lines);
+        EXPECT_EQ(wxFileName::FileExists(p.tmp.file("xdg/secrets")), !c.keyring);
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+    }
+}
+
 TEST(PreferencesDialog, TellsBesideTheProxyPasswordWhereItIsKept)
 {
     struct Case

@@ -1,8 +1,10 @@
 // The AIM dash test sender over a pseudo-terminal: what each slider position sends, the records of one
 // cycle in ascending channel order, Start, Stop and Set, and a port that does not open.
 #include "tools/ui/AIMTestFrame.h"
+#include "comm/link/CommunicationBase.h"
 #include "tests/support/CutControls.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OverItsOwner.h"
 #include "tests/support/SimAimDash.h"
@@ -19,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -284,4 +288,98 @@ TEST_F(AIMTestFrameOverAPty, AClosedWindowStopsSendingBeforeItIsDeleted)
     ASSERT_TRUE(frame->isSending());
     frame->Destroy(); // deleted only at the next idle time, which the fixture waits for
     EXPECT_FALSE(frame->isSending());
+}
+
+namespace {
+/// A port whose writes do not return until the test lets them go (a stuck adapter); each write counts as
+/// a read of the shared state, so that the port notes being destroyed under one.
+class HeldWritePort : public quor_test::HeldReadPort
+{
+public:
+    explicit HeldWritePort(Shared& shared) : HeldReadPort(shared, 19200), m_held(shared) {}
+    int SendString(const unsigned char*, unsigned length) override
+    {
+        std::unique_lock<std::mutex> guard(m_held.lock);
+        ++m_held.calls;
+        ++m_held.reading;
+        m_held.changed.notify_all();
+        m_held.changed.wait(guard, [&] { return !m_held.hold; });
+        --m_held.reading;
+        m_held.changed.notify_all();
+        return static_cast<int>(length);
+    }
+
+private:
+    Shared& m_held;
+};
+} // namespace
+
+// A port whose write does not return: while it is held the window goes on answering (a timer of the window
+// thread fires, Stop and the close return), the port is not destroyed under the write, and once it lets go
+// nothing more is sent. The window thread itself was held in the write until the port let go.
+TEST(AIMTestFrameHeldPort, AWriteThatDoesNotReturnHoldsNeitherTheWindowNorItsClose)
+{
+    constexpr int Generous = 60000;
+    quor_test::HeldReadPort::Shared shared;
+    AIMTestFrame::setPortMaker(
+        [&](SerialConfig*) -> CommunicationBase* { return new HeldWritePort(shared); });
+    auto* frame = new AIMTestFrame(nullptr);
+    frame->Show();
+    const auto press = [&](const wxString& label) {
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(label, frame));
+        ASSERT_NE(button, nullptr) << label;
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto writing = [&] {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        return shared.reading > 0;
+    };
+    // The last resort lets the port go, so that a window held in the write fails instead of hanging.
+    bool done = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (!shared.changed.wait_for(guard, std::chrono::milliseconds(Generous), [&] { return done; }))
+        {
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+    });
+    press("Start");
+    EXPECT_TRUE(runEventLoopUntil(writing, Generous)) << "nothing was written";
+
+    bool ticked = false;
+    bool whileHeld = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ticked = true;
+        whileHeld = writing();
+    });
+    timer.StartOnce(20);
+    EXPECT_TRUE(runEventLoopUntil([&] { return ticked; }, Generous));
+    EXPECT_TRUE(whileHeld) << "the window answered only once the port had let go";
+    press("Stop");
+    EXPECT_FALSE(frame->isSending());
+    EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(frame));
+    bool heldAtTheClose = false;
+    int callsAtTheClose = 0;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        heldAtTheClose = shared.reading > 0;
+        callsAtTheClose = shared.calls;
+        done = true;
+        shared.hold = false;
+        shared.changed.notify_all();
+    }
+    lastResort.join();
+    EXPECT_TRUE(heldAtTheClose) << "the close waited until the port let go";
+
+    // The port's thread ends once the write returns, and its port goes with it.
+    EXPECT_TRUE(runEventLoopUntil([&] { return !writing(); }, Generous));
+    runEventLoopFor(300);
+    std::lock_guard<std::mutex> guard(shared.lock);
+    EXPECT_FALSE(shared.destroyedUnderARead);
+    EXPECT_EQ(shared.calls, callsAtTheClose) << "a record was written after the close";
+    AIMTestFrame::setPortMaker(nullptr);
 }

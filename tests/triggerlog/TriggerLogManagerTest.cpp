@@ -9,7 +9,9 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "tests/comm_device/TriggerFrameDeviceRig.h"
+#include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/PtyDeviceController.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimPty.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 // The graph window's part: decoded frames, general notices and the offered rates.
@@ -371,4 +375,103 @@ TEST_F(MenuRecording, ClosingAfterTheSilentLogWasRestartedLeavesNoStartRunning)
         ASSERT_TRUE(link.idle());
         EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts()) << "nothing started after the close";
     }
+}
+
+namespace {
+using quor_test::HeldReadPort;
+using quor_test::ToldErrors;
+
+// A k7 in its text menu on a port whose reads do not return until the test lets them go (a driver that
+// hangs), with the link's real worker.
+class HeldPortLink : public BareDeviceController
+{
+public:
+    explicit HeldPortLink(HeldReadPort::Shared& shared) : m_shared(shared), m_port(shared, 115200)
+    {
+        m_commBase = &m_port;
+        m_worker = std::make_unique<CommunicationController2>(nullptr, nullptr, &m_port);
+        m_commController = m_worker.get();
+        m_timeout = 1500;
+        m_supportedBaudrates = {115200};
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.setDeviceMode(ECUInfo::MODE_MAN);
+    }
+    ~HeldPortLink() override
+    {
+        // Let go of the port whatever the test found, so that the worker ends.
+        {
+            std::lock_guard<std::mutex> guard(m_shared.lock);
+            m_shared.hold = false;
+            m_shared.changed.notify_all();
+        }
+        m_worker->stop();
+        registerClient(nullptr);
+        deleteRetiredClients();
+        m_commController = nullptr;
+        m_commBase = nullptr;
+    }
+    bool reading()
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        return m_shared.reading > 0;
+    }
+
+private:
+    HeldReadPort::Shared& m_shared;
+    HeldReadPort m_port;
+    std::unique_ptr<CommunicationController2> m_worker;
+};
+
+constexpr int Generous = 60000;
+} // namespace
+
+// The recording window closed while the menu client's pass is held in a port read that does not return:
+// the end returns after its bound with the read still blocked and tells the user, instead of holding the
+// window thread for 20 s without a word; once the port lets go, the reader's reports find no one.
+TEST(TriggerLogControllerMan, AnEndWhileThePortBlocksIsBoundedAndTold)
+{
+    HeldReadPort::Shared shared;
+    HeldPortLink link(shared);
+    TriggerLogControllerMan::setStopBound(300);
+    ToldErrors told;
+    UserLog::Scoped log(&told);
+    auto* controller = new TriggerLogControllerMan(&link);
+    controller->start();
+    ASSERT_NE(controller->getReader(), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.reading(); }, Generous)) << "the reader never read";
+
+    // The last resort lets the port go, so that a close that waits for it fails instead of hanging.
+    bool closed = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (!shared.changed.wait_for(guard, std::chrono::milliseconds(Generous), [&] { return closed; }))
+        {
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+    });
+    delete controller;
+    bool stillBlocked = false;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        closed = true;
+        stillBlocked = shared.reading > 0;
+        shared.changed.notify_all();
+    }
+    lastResort.join();
+    EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s: the trigger log is closed"))
+        << told.errors[0];
+
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.hold = false;
+        shared.changed.notify_all();
+    }
+    // The reader goes on as the link's client; what it reports of its stop is dropped with the controller.
+    EXPECT_TRUE(runEventLoopUntil([&] { return link.getClient() && !link.reading(); }, Generous));
+    runEventLoopFor(300);
+    EXPECT_EQ(told.errors.size(), 1u);
+    TriggerLogControllerMan::setStopBound(0);
 }

@@ -18,19 +18,148 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 const int idSendTimer = wxNewId();
 const int idSetButton = wxNewId();
 const int idStartButton = wxNewId();
 const int idStopButton = wxNewId();
-const int idStepTimer = wxNewId();
 
 /// A port that cannot be opened is tried again after this many cycles (2 s), not at every record.
 constexpr int RetryCycles = 10;
 
 const char* const SerialFailure = "AIMTestFrame::OnTimer() - Serial Exception!!!";
+
+AIMTestFrame::PortMaker& portMaker()
+{
+    static AIMTestFrame::PortMaker maker;
+    return maker;
+}
 } // namespace
+
+// The port's thread: it owns the port and its settings, sends each cycle handed to it with the channel gap
+// between its records, and ends after the call it is in once the window lets go of it. Nothing of the
+// window is reached from it.
+class AIMTestFrame::Sender
+{
+public:
+    static std::shared_ptr<Sender> start(const wxString& name, long speed)
+    {
+        auto sender = std::shared_ptr<Sender>(new Sender(name, speed));
+        try
+        {
+            std::thread([sender] { sender->run(); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            Logger::log(LOG_ERROR, "AIMTestFrame: cannot start the port's thread");
+            return nullptr;
+        }
+        return sender;
+    }
+
+    /// Hands a cycle over; false (the cycle is left out) while the one before is still being sent.
+    bool offer(std::vector<std::vector<unsigned char>> cycle)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_busy || !m_pending.empty())
+            return false;
+        m_pending = std::move(cycle);
+        m_changed.notify_all();
+        return true;
+    }
+    /// Whether the last send found the port not open.
+    bool portDown() const { return m_down; }
+    /// The thread sends nothing more and ends after the call it is in.
+    void end()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+private:
+    Sender(const wxString& name, long speed)
+    {
+        m_config.setPortName(name);
+        m_config.setBaudRate(speed);
+        const PortMaker& maker = portMaker();
+        m_port.reset(maker ? maker(&m_config) : new SerialPortHandler(&m_config));
+    }
+
+    void run()
+    {
+        for (;;)
+        {
+            std::vector<std::vector<unsigned char>> cycle;
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_changed.wait(guard, [this] { return m_ended || !m_pending.empty(); });
+                if (m_ended)
+                    return;
+                cycle.swap(m_pending);
+                m_busy = true;
+            }
+            for (size_t i = 0; i < cycle.size(); ++i)
+            {
+                if (i > 0)
+                {
+                    std::unique_lock<std::mutex> guard(m_lock);
+                    if (m_changed.wait_for(guard, std::chrono::milliseconds(ChannelGapMs),
+                                           [this] { return m_ended; }))
+                        return;
+                }
+                if (!send(cycle[i]))
+                    break;
+            }
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_busy = false;
+        }
+    }
+
+    /// False when the port did not open: the rest of the cycle is left out.
+    bool send(std::vector<unsigned char>& record)
+    {
+        try
+        {
+            m_port->SendString(record.data(), static_cast<unsigned>(record.size()));
+            m_failed = false;
+            m_down = false;
+            return true;
+        }
+        catch (...)
+        {
+            if (!m_failed)
+                Logger::logf(LOG_ERROR, "%s", SerialFailure);
+            m_failed = true;
+            // A port that did not open will not open for the next channel either.
+            m_down = !m_port->IsOpen();
+            return !m_down;
+        }
+    }
+
+    SerialConfig m_config;
+    std::unique_ptr<CommunicationBase> m_port;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::vector<unsigned char>> m_pending;
+    bool m_busy = false;
+    bool m_ended = false;
+    /// The port failed: said once until it sends again (the sender's thread only).
+    bool m_failed = false;
+    std::atomic<bool> m_down{false};
+};
+
+void AIMTestFrame::setPortMaker(PortMaker maker)
+{
+    portMaker() = std::move(maker);
+}
 
 const char* const AIMTestFrame::DefaultPort = "/dev/ttyUSB0";
 
@@ -38,7 +167,6 @@ wxBEGIN_EVENT_TABLE(AIMTestFrame, wxFrame)
     EVT_BUTTON(wxID_ANY, AIMTestFrame::OnButton)
     EVT_COMMAND_SCROLL(wxID_ANY, AIMTestFrame::OnChValueChanged)
     EVT_TIMER(idSendTimer, AIMTestFrame::OnTimer)
-    EVT_TIMER(idStepTimer, AIMTestFrame::OnChannelStep)
 wxEND_EVENT_TABLE()
 
 const std::vector<AIMTestFrame::Channel>& AIMTestFrame::Channels()
@@ -90,12 +218,8 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, "AIM Test"), m_parser(std::make_unique<AIMParser>(nullptr))
 {
     m_sendTimer.SetOwner(this, idSendTimer);
-    m_stepTimer.SetOwner(this, idStepTimer);
     m_sendPeriod = SendPeriodMs;
-    m_portConfig = std::make_unique<SerialConfig>();
-    m_portConfig->setPortName(DefaultPort);
-    m_portConfig->setBaudRate(DefaultSpeed);
-    m_port = std::make_unique<SerialPortHandler>(m_portConfig.get());
+    replacePort(DefaultPort, DefaultSpeed);
 
     auto* panel =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -151,15 +275,16 @@ AIMTestFrame::AIMTestFrame(wxWindow* parent)
 AIMTestFrame::~AIMTestFrame()
 {
     m_sendTimer.Stop();
-    m_stepTimer.Stop();
+    if (m_sender)
+        m_sender->end();
     m_parser.reset();
-    m_port.reset();
 }
 
 bool AIMTestFrame::Destroy()
 {
     m_sendTimer.Stop();
-    m_stepTimer.Stop();
+    if (m_sender)
+        m_sender->end();
     return wxFrame::Destroy();
 }
 
@@ -171,12 +296,12 @@ int AIMTestFrame::valueOf(int channel) const
 
 wxString AIMTestFrame::portName() const
 {
-    return m_portConfig->getPortName();
+    return m_portName;
 }
 
 long AIMTestFrame::baudRate() const
 {
-    return m_portConfig->getBaudRate();
+    return m_baudRate;
 }
 
 void AIMTestFrame::OnChValueChanged(wxScrollEvent& event)
@@ -186,71 +311,36 @@ void AIMTestFrame::OnChValueChanged(wxScrollEvent& event)
 
 void AIMTestFrame::OnTimer(wxTimerEvent&)
 {
-    // A cycle still under way (a busy machine) runs to its end; this tick is left out.
-    if (m_next < m_cycle.size())
+    if (!m_sender)
         return;
-    if (m_portFailed && !m_port->IsOpen() && ++m_cyclesSinceFailure < RetryCycles)
+    if (m_sender->portDown() && ++m_cyclesSinceFailure < RetryCycles)
         return;
     m_cyclesSinceFailure = 0;
-    m_cycle.clear();
+    std::vector<int> channels;
     for (const auto& entry : m_parser->channelValues())
-        m_cycle.push_back(entry.first);
-    std::sort(m_cycle.begin(), m_cycle.end());
-    m_next = 0;
-    sendNext();
-}
-
-void AIMTestFrame::OnChannelStep(wxTimerEvent&)
-{
-    sendNext();
-}
-
-void AIMTestFrame::sendNext()
-{
-    while (m_next < m_cycle.size())
+        channels.push_back(entry.first);
+    std::sort(channels.begin(), channels.end());
+    std::vector<std::vector<unsigned char>> cycle;
+    for (const int channel : channels)
     {
-        const int channel = m_cycle[m_next++];
         m_parser->sendChannel(static_cast<unsigned char>(channel));
         int length = 0;
         m_parser->tx(m_sendBuffer, length);
-        if (length < 1)
-            continue;
-        try
-        {
-            m_port->SendString(m_sendBuffer, static_cast<unsigned>(length));
-            m_portFailed = false;
-        }
-        catch (const SerialException&)
-        {
-            if (!m_portFailed)
-                Logger::logf(LOG_ERROR, "%s", SerialFailure);
-            m_portFailed = true;
-            // A port that did not open will not open for the next channel either.
-            if (!m_port->IsOpen())
-            {
-                m_next = m_cycle.size();
-                return;
-            }
-            continue;
-        }
-        if (m_next < m_cycle.size())
-            m_stepTimer.StartOnce(ChannelGapMs);
-        return;
+        if (length >= 1)
+            cycle.emplace_back(m_sendBuffer, m_sendBuffer + length);
     }
+    // A cycle still under way (a busy machine, a port that does not answer) runs to its end; this tick is
+    // left out.
+    m_sender->offer(std::move(cycle));
 }
 
 void AIMTestFrame::replacePort(const wxString& name, long speed)
 {
-    m_stepTimer.Stop();
-    m_cycle.clear();
-    m_next = 0;
-    m_port.reset();
-    auto config = std::make_unique<SerialConfig>();
-    config->setPortName(name);
-    config->setBaudRate(speed);
-    m_portConfig = std::move(config);
-    m_port = std::make_unique<SerialPortHandler>(m_portConfig.get());
-    m_portFailed = false;
+    if (m_sender)
+        m_sender->end();
+    m_portName = name;
+    m_baudRate = speed;
+    m_sender = Sender::start(name, speed);
     m_cyclesSinceFailure = 0;
 }
 

@@ -2,13 +2,14 @@
 // is on every channel's value goes out on a serial port as a dash record, all channels once every
 // 200 ms, in ascending channel order, 10 ms apart.
 //
-// Everything runs on the GUI thread; the records of one cycle are spread over a chain of short timers,
-// so the window never sleeps between them.
+// The GUI thread makes each cycle's records from the sliders; a thread of the port's own sends them, 10 ms
+// apart, so that a port call that does not return (a stuck adapter) holds neither the window nor its close.
 #pragma once
 
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     static constexpr long DefaultSpeed = 19200;
     static const char* const DefaultPort;
 
+    /// Makes the window's ports instead of the serial transport (for tests: a port that blocks); null
+    /// restores it.
+    using PortMaker = std::function<CommunicationBase*(SerialConfig*)>;
+    static void setPortMaker(PortMaker maker);
+
     explicit AIMTestFrame(wxWindow* parent);
     ~AIMTestFrame() override;
     /// A closed window sends nothing more: wx deletes it only when the program is next idle.
@@ -58,30 +64,27 @@ public:
     long baudRate() const;
 
 private:
+    class Sender;
+
     void OnChValueChanged(wxScrollEvent& event);
     void OnTimer(wxTimerEvent& event);
-    void OnChannelStep(wxTimerEvent& event);
     void OnButton(wxCommandEvent& event);
-    /// Sends the next channel of the cycle and schedules the one after it.
-    void sendNext();
     void replacePort(const wxString& name, long speed);
 
-    std::unique_ptr<SerialConfig> m_portConfig;
-    std::unique_ptr<CommunicationBase> m_port;
+    wxString m_portName;
+    long m_baudRate = DefaultSpeed;
+    /// The port's thread and what it shares with the window; a replaced or closed window's sender ends
+    /// after the port call it is in, with its port.
+    std::shared_ptr<Sender> m_sender;
     wxTextCtrl* m_portField = nullptr;
     wxTextCtrl* m_speedField = nullptr;
     std::unique_ptr<AIMParser> m_parser;
     wxTimer m_sendTimer;
-    wxTimer m_stepTimer;
     unsigned char m_sendBuffer[256] = {};
     int m_sendPeriod = SendPeriodMs;
     /// Whether Start was used: Set then resumes sending.
     bool m_started = false;
-    /// The channels of the running cycle, ascending, and the next one to send.
-    std::vector<int> m_cycle;
-    size_t m_next = 0;
-    /// The port failed to open or write: said once until Set, and retried only now and then.
-    bool m_portFailed = false;
+    /// Cycles left out since the port was found not to open: it is tried again only now and then.
     int m_cyclesSinceFailure = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -19,8 +19,18 @@ public:
     static constexpr int FloodTimeoutMs = 10000;
     /// What observers are told when the port failed during the flood.
     static constexpr int PortFailed = ECUInfo::DEVICE_NONE;
+    /// How long the end waits for a step held in a port call unless set otherwise (a read of the port is
+    /// far shorter).
+    static constexpr int EndBoundMs = 10000;
+    /// Sets that wait for the whole process (tests shorten it); 0 or less restores EndBoundMs.
+    static void setEndBound(int ms);
 
+    /// Floods `port`, which the caller keeps for longer than this job and any step of it.
     explicit SFloodProcess(CommunicationBase* port);
+    /// Floods `port`, shared with a step that the end left in a port call, which lets go of it on return.
+    explicit SFloodProcess(std::shared_ptr<CommunicationBase> port);
+    /// Waits up to the end's bound for a step under way; one still held in the port is told to the user and
+    /// left to return on its own, when it calls nothing of this job.
     ~SFloodProcess() override;
 
     /// Starts a new attempt (stopping a running one first); the argument is not used.
@@ -34,12 +44,10 @@ public:
     void OnTimeout() override;
 
 private:
-    CommunicationBase* m_port;
-    // Guards the detector: the worker uses it in process() and finished(), stop() deletes it.
-    std::mutex m_detectorLock;
-    std::unique_ptr<BootStateDetector> m_detector;
-    unsigned char m_readBuffer[16] = {};
-    unsigned char m_writeBuffer[256] = {};
-    std::atomic<bool> m_isStopped{false};
-    std::atomic<bool> m_portFailed{false};
+    /// What a step uses: shared with it, so that a step the end did not wait for finds it after its port
+    /// call returns, and learns there that the job is gone.
+    struct Flood;
+    std::shared_ptr<Flood> m_flood;
+
+    static std::atomic<int> s_endBoundMs;
 };
