@@ -107,22 +107,33 @@ void FirmwareConfigParser::parseLine()
         m_data->m_header[text.Left(static_cast<size_t>(colon))] = value;
         return;
     }
-    wxString key;
-    wxString value;
-    if (ParserUtil::getKeyAndValue(m_line, key, value) != 0)
+    // Blanks part the name from "=" and "=" from the first cell as they part the cells: "name = value" and
+    // "name=<TAB>value" read as "name=value". Every other line that is not blank is told with its line,
+    // for one passed over would leave its value as it was unsaid, or as the default configuration has it.
+    wxString text = m_line;
+    text.Trim().Trim(false);
+    if (text.empty())
+        return;
+    const int equals = text.Find('=');
+    wxString key = equals == wxNOT_FOUND ? wxString() : text.Left(static_cast<size_t>(equals));
+    wxString cells = equals == wxNOT_FOUND ? wxString() : text.Mid(static_cast<size_t>(equals) + 1);
+    key.Trim();
+    cells.Trim(false);
+    if (equals == wxNOT_FOUND || cells.empty())
     {
-        // A blank after "=" marks a line the format passes over; a line without "=", or ending right after
-        // it, is one cut short (a file cut in the middle), which would leave its value as it was unsaid.
-        wxString text = m_line;
-        text.Trim().Trim(false);
-        if (!text.empty() && (!text.Contains("=") || text.EndsWith("=")))
-            report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
+        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
         return;
     }
+    if (key.empty())
+    {
+        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" names no value before its \"=\"");
+        return;
+    }
+    const wxString value = cells.Left(cells.find_first_of(Blanks));
     const wxString name = getSymbolName(key);
     long page = 0;
     if (name.StartsWith("page") && name.length() > 4 && name.Mid(4).ToLong(&page) && page >= 0)
-        parsePageLine(key, static_cast<int>(page), m_line.AfterFirst('='));
+        parsePageLine(key, static_cast<int>(page), cells);
     else if (name.length() == 1 || name == "eeprom_area")
         parseTableLine();
     else
@@ -220,10 +231,11 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
 
 void FirmwareConfigParser::parseTableLine()
 {
-    wxString line = m_line;
-    wxArrayString pieces;
-    Utils::tokenizeToArray(line, "=", pieces);
-    if (pieces.size() != 2)
+    // One "=" parts a row's name from its cells; a second one anywhere after it, the line's last character
+    // too, is no cell of the row.
+    const wxString left = m_line.BeforeFirst('=');
+    wxString right = m_line.AfterFirst('=');
+    if (right.Contains("="))
     {
         // Passed over, a row with a second "=" would leave the table as it was unsaid.
         wxString text = m_line;
@@ -233,11 +245,11 @@ void FirmwareConfigParser::parseTableLine()
         return;
     }
     wxArrayString tokens;
-    Utils::tokenizeToArray(pieces[1], Blanks, tokens);
+    Utils::tokenizeToArray(right, Blanks, tokens);
     wxString name;
     wxString index;
-    ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
-    wxString key = pieces[0];
+    ParserUtil::getCommonNameValue(left, "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
+    wxString key = left;
     key.Trim(true).Trim(false);
     // A name that goes on past its row ("b[0]l_r") is no row of the table it begins with: read as that
     // row, it would give the row without a word.

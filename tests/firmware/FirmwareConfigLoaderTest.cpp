@@ -603,7 +603,7 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          own,
          {"rpm_limit=3C\t", "ign_out[1]=7E\t", "h[1]=01\t02\t03\t04\t05\t06\t07\t08\t",
           "t[0]=01 \t02\t 03\t04 \r", "eeprom_area[0]=" + hexRow(16, 1, 1) + "\t",
-          "page1[180]=\t01\t02 03\t04"},
+          "page1[180]=\t01\t02 03\t04 05\t06 07 08 09 0A 0B 0C"},
          0,
          ""},
         {"an h row one cell short",
