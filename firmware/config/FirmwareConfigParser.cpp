@@ -131,8 +131,15 @@ void FirmwareConfigParser::parseLine()
     }
     const wxString value = cells.Left(cells.find_first_of(Blanks));
     const wxString name = getSymbolName(key);
+    // A page line is "page" and the page's number in digits only: a sign or a blank before the number
+    // ("page 5[0]") would read as that page.
+    const bool pageLine = name.StartsWith("page") && name.length() > 4 &&
+                          name.find_first_not_of("0123456789", 4) == wxString::npos;
     long page = 0;
-    if (name.StartsWith("page") && name.length() > 4 && name.Mid(4).ToLong(&page) && page >= 0)
+    if (pageLine && (name.length() > 7 || !name.Mid(4).ToLong(&page)))
+        report(ConfigReadError::OUT_OF_RANGE,
+               "page of page line \"" + key.Left(60) + "\": a page is 0 to 999");
+    else if (pageLine)
         parsePageLine(key, static_cast<int>(page), cells);
     else if (name.length() == 1 || name == "eeprom_area")
         parseTableLine();

@@ -187,6 +187,8 @@ TEST(FirmwareConfigParser, MalformedNumbersAreReportedWithTheirLine)
         {"j[20]=01", ConfigReadError::OUT_OF_RANGE},
         {"page2[1G]=01 02", ConfigReadError::MALFORMED_NUMBER},
         {"page2=01 02", ConfigReadError::MALFORMED_NUMBER},
+        {"page1000[0]=01", ConfigReadError::OUT_OF_RANGE},
+        {"page4294967298[0]=01", ConfigReadError::OUT_OF_RANGE},
         {"page2[10]=01 1A2 03", ConfigReadError::MALFORMED_NUMBER},
         {"page2[10]=01 XY", ConfigReadError::MALFORMED_NUMBER},
         {"page2[10000]=01", ConfigReadError::MALFORMED_NUMBER},
@@ -302,6 +304,21 @@ TEST(FirmwareConfigParser, EveryLineThatIsNotBlankOrAHeaderIsReadOrToldWithItsLi
         EXPECT_EQ(ConfigReadError::BAD_LINE, error.m_kind);
         EXPECT_EQ(3, error.m_line);
         EXPECT_EQ(file.path, error.m_file);
+    }
+}
+
+TEST(FirmwareConfigParser, APageNumberWithASignOrABlankGivesNoPageBytes)
+{
+    // Read as page 2, these gave page 2's bytes; they are names the loader tells as naming no value.
+    for (const char* line : {"page 2[10]=01", "page+2[10]=01", "page-0[10]=01"})
+    {
+        SCOPED_TRACE(line);
+        TextFile file(joinLines({"#Version: 1.4.0", line}));
+        FirmwareConfigData data("a");
+        FirmwareConfigParser parser(&data);
+        EXPECT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+        EXPECT_TRUE(data.getPageBytes().empty());
+        EXPECT_EQ(wxArrayString(1, wxString(line).BeforeFirst('=')), data.getScalarNames());
     }
 }
 
