@@ -201,6 +201,15 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     const int open = key.Find('[');
     const int close = key.Find(']');
     long offset = 0;
+    // Whatever follows the "]" ("page5[30] 66") is no part of the offset, nor a cell: such a line names no
+    // page line, and reading it as one would drop it without a word.
+    if (open != wxNOT_FOUND && close > open && close + 1 != static_cast<int>(key.length()))
+    {
+        report(ConfigReadError::BAD_LINE, "page line \"" + key.Left(60) +
+                                              "\" names no offset: a page line is named as \"" +
+                                              key.Left(static_cast<size_t>(close) + 1) + "\"");
+        return;
+    }
     if (open == wxNOT_FOUND || close <= open || !readHex(key.Mid(open + 1, close - open - 1), offset) ||
         offset > 0xFFFF)
     {

@@ -288,6 +288,8 @@ TEST(FirmwareConfigParser, EveryLineThatIsNotBlankOrAHeaderIsReadOrToldWithItsLi
         "page2[0]=",
         "h[2]=3B 3E=",
         "j[0]=01=",
+        "page5[30] 66=67 68",
+        "page5[30]x=67",
         "  # a remark after a blank",
         "// a remark",
         "primePulse 40",
