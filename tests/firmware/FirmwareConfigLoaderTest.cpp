@@ -214,6 +214,48 @@ TEST_F(LoaderFixture, TwelveByTwelveMapIsFittedOntoSixteenBySixteen)
     EXPECT_EQ(nullptr, loader.getUserTable("nosuch"));
 }
 
+TEST_F(LoaderFixture, WhatALoadOfSeveralFilesLeavesOutNamesTheFileOfItsLine)
+{
+    // The same lines read alone and after a base file: read together, a line is named by its file as
+    // well, for its number alone would name a line of the other file too.
+    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    const wxString base = write(header + "rpm_limit=3C\nmistyped=01\n", "base.quorcfg");
+    const wxString changes = write(header + "q[0]=01 02\nmisspelt=02\n", "changes.quorcfg");
+    struct Case
+    {
+        wxArrayString files;
+        std::vector<wxString> told;
+    };
+    wxArrayString both;
+    both.Add(base);
+    both.Add(changes);
+    const Case cases[] = {
+        {oneFile(changes), {"q[0] (line 3): ", "misspelt (line 4): "}},
+        {both,
+         {"mistyped (line 4 of " + base + "): ", "q[0] (line 3 of " + changes + "): ",
+          "misspelt (line 4 of " + changes + "): "}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.files[c.files.size() - 1]);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        ASSERT_TRUE(fresh.parse(c.files)) << fresh.getErrors().toString();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.getErrors().toString();
+        const wxArrayString& leftOut = fresh.getLeftOut();
+        for (const wxString& told : c.told)
+            EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(),
+                                    [&told](const wxString& entry) { return entry.StartsWith(told); }))
+                << told << " in:\n"
+                << wxJoin(leftOut, '\n');
+        EXPECT_EQ(c.told.size(), leftOut.size()) << wxJoin(leftOut, '\n');
+    }
+}
+
 TEST_F(LoaderFixture, SameSizeMapIsStoredUnchangedWithTheFilesAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
