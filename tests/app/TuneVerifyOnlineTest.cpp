@@ -532,7 +532,10 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
 // twice (of each kind; the later one was written and burnt under "successful"), a page line over a byte a
 // named value gives, and a page line on a page the ECU has not or past its page's bytes. A table letter the
 // firmware has no table of is told on the roads that take the file (its bytes reached nothing without a
-// word), and tabs between cells read as the spaces they stand for (they refused table lines only).
+// word), and tabs between cells read as the spaces they stand for (they refused table lines only). Blanks
+// around "=" read alike: a line written "primePulse= 40", "name = value" or "name=<TAB>value" was passed
+// over and its value burnt from the default configuration; now the ECU holds the file's bytes or its own,
+// and a whole file so reads whole.
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
 {
     ASSERT_TRUE(startOnTheEcu());
