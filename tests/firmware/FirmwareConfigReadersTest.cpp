@@ -301,7 +301,9 @@ TEST(FirmwareConfigParser, EveryLineThatIsNotBlankOrAHeaderIsReadOrToldWithItsLi
         FirmwareConfigData data("a");
         FirmwareConfigParser parser(&data);
         EXPECT_EQ(FirmwareConfigParser::ERROR_BAD_LINES, parser.parse(file.path, true));
-        ASSERT_EQ(1u, parser.getErrors().total()) << parser.getErrors().toString();
+        EXPECT_EQ(1u, parser.getErrors().total()) << parser.getErrors().toString();
+        if (parser.getErrors().total() != 1)
+            continue;
         const ConfigReadError& error = parser.getErrors().kept()[0];
         EXPECT_EQ(ConfigReadError::BAD_LINE, error.m_kind);
         EXPECT_EQ(3, error.m_line);
