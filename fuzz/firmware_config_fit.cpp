@@ -4,8 +4,10 @@
 // "=====", bit 2: the ECU's serial number is the one the seeds name), the rest is the file or files.
 //
 // What must hold, judged by the bytes each line gives rather than by its shape: a load that fails writes
-// nothing; a load that succeeds wrote every line of a configuration text or told it (getLeftOut()), took
-// no byte from two lines, and wrote only bytes of the description's values and the header's, or bytes the
+// nothing; under a load that succeeds every line of every file that is neither blank nor a header line,
+// as the target reads the text itself (not through the program's reader), was written or told by its own
+// file and line (getLeftOut()), a line of no shape the format has told so too; it took no byte from two
+// lines, and wrote only bytes of the description's values and the header's, or bytes the
 // file's page lines give inside a page the ECU has (the loader keeps those where no value holds them, as a
 // saved file carries the whole page); a line that gives its bytes by place holds its values there, and a
 // table is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
@@ -17,6 +19,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzFirmwareFolder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -135,9 +138,10 @@ bool isName(const std::string& text)
     return true;
 }
 
-/// One line of a configuration text in a shape whose meaning the target is sure of: `key=cells`, the
-/// cells hexadecimal and one blank apart. Other lines (blanks around the "=", tabs, bit masks) are read by
-/// the loader all the same; the target only does not judge them.
+/// One line of a configuration text that is neither blank nor a header line, as the target reads the text
+/// itself: `key=cells`, blanks (spaces, tabs) around the "=" and between the cells as the format allows
+/// them, a named value's first cell with an optional ":mask". A line of any other shape is kept as one of
+/// no shape (`shaped` false): it gives nothing, and a load that succeeds tells it by its file and line.
 struct FileLine
 {
     enum Kind
@@ -146,6 +150,9 @@ struct FileLine
         TABLE,
         PAGE
     } kind = VALUE;
+    bool shaped = false;
+    /// A named value with a ":mask": its byte is the value's bits only.
+    bool masked = false;
     size_t file = 0;
     /// 1-based, as the loader counts a file's lines.
     int number = 0;
@@ -158,10 +165,124 @@ struct FileLine
     std::vector<unsigned long> cells;
 };
 
-/// The lines of one file as the loader cuts them (at LF, CR or CRLF); `unjudged` counts the lines the
-/// target does not judge. False for a file the loader decodes as UTF-16 or 32 or that begins with a byte
-/// order mark: its lines are not judged at all.
-bool readLines(const std::string& text, size_t file, std::vector<FileLine>& lines, size_t& unjudged)
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+/// Reads the shape of a line that is not blank (already trimmed) into `parsed`; false for a line of no
+/// shape the format has.
+bool readShape(const std::string& line, FileLine& parsed)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return false;
+    parsed.key = trimmed(line.substr(0, equals));
+    const std::string rest = trimmed(line.substr(equals + 1));
+    if (parsed.key.empty() || rest.empty())
+        return false;
+    std::vector<std::string> cells;
+    for (size_t at = 0; at < rest.size();)
+    {
+        const size_t blank = rest.find_first_of(" \t", at);
+        const size_t stop = blank == std::string::npos ? rest.size() : blank;
+        if (stop > at)
+            cells.push_back(rest.substr(at, stop - at));
+        at = stop + 1;
+    }
+    if (cells.empty() || cells.size() > FirmwareConfigData::MaxRowBytes)
+        return false;
+    const size_t open = parsed.key.find('[');
+    const std::string name = parsed.key.substr(0, open);
+    std::string index;
+    if (open != std::string::npos)
+    {
+        if (parsed.key.back() != ']' || parsed.key.size() < open + 3)
+            return false;
+        index = parsed.key.substr(open + 1, parsed.key.size() - open - 2);
+    }
+    if (!isName(name) || (open != std::string::npos && !isName("_" + index)))
+        return false;
+    const bool pageLine = name.size() > 4 && name.size() <= 7 && name.compare(0, 4, "page") == 0 &&
+                          name.find_first_not_of("0123456789", 4) == std::string::npos;
+    const bool tableLine = !pageLine && (name.size() == 1 || name == "eeprom_area");
+    if (pageLine)
+    {
+        if (!isHex(index, 8) || std::stoul(index, nullptr, 16) > 0xFFFF)
+            return false;
+        for (const std::string& cell : cells)
+        {
+            if (!isHex(cell, 2))
+                return false;
+            parsed.cells.push_back(std::stoul(cell, nullptr, 16));
+        }
+        parsed.kind = FileLine::PAGE;
+        parsed.page = std::stoi(name.substr(4));
+        parsed.offset = static_cast<int>(std::stoul(index, nullptr, 16));
+        return true;
+    }
+    if (tableLine)
+    {
+        for (const std::string& cell : cells)
+        {
+            if (!isHex(cell, 2))
+                return false;
+            parsed.cells.push_back(std::stoul(cell, nullptr, 16));
+        }
+        parsed.kind = FileLine::TABLE;
+        parsed.name = name;
+        // Without a row the reader keeps the cells under no table at all.
+        if (open == std::string::npos)
+            parsed.name.clear();
+        else if (index == "r" || index == "k")
+            parsed.name += "_" + index;
+        else if (isHex(index, 8))
+            parsed.row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
+        else
+            return false;
+        if (name == "h" || (name == "b" && parsed.row > 11))
+        {
+            char row[16];
+            snprintf(row, sizeof row, "%X", parsed.row);
+            parsed.name += row;
+            parsed.row = 0;
+        }
+        return parsed.row < QuorMatrix<unsigned char>::MaxRows;
+    }
+    // A named value: its first cell may carry a bit mask.
+    const size_t colon = cells[0].find(':');
+    if (colon != std::string::npos)
+    {
+        if (!isHex(cells[0].substr(colon + 1), 8))
+            return false;
+        parsed.masked = true;
+        cells[0].erase(colon);
+    }
+    for (const std::string& cell : cells)
+    {
+        if (!isHex(cell, 8))
+            return false;
+        parsed.cells.push_back(std::stoul(cell, nullptr, 16));
+    }
+    parsed.kind = FileLine::VALUE;
+    parsed.name = index == "G" ? name + "[10]" : parsed.key;
+    return true;
+}
+
+/// The lines of one file as the loader cuts them (at LF, CR or CRLF), each line that is neither blank
+/// nor a header line ("#" first) read or kept as one of no shape. False for a file the loader decodes as
+/// UTF-16 or 32, that begins with a byte order mark or holds a NUL: its lines are not judged at all.
+bool readLines(const std::string& text, size_t file, std::vector<FileLine>& lines)
 {
     if (text.find('\0') != std::string::npos || text.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
         text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
@@ -180,92 +301,19 @@ bool readLines(const std::string& text, size_t file, std::vector<FileLine>& line
     }
     for (size_t n = 0; n < raw.size(); ++n)
     {
-        const std::string& line = raw[n];
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[0] == '#')
+        const std::string line = trimmed(raw[n]);
+        if (line.empty() || raw[n][0] == '#')
             continue;
         FileLine parsed;
         parsed.file = file;
         parsed.number = static_cast<int>(n) + 1;
-        if (![&] {
-                const size_t equals = line.find('=');
-                if (equals == std::string::npos || equals == 0 || equals + 1 >= line.size())
-                    return false;
-                parsed.key = line.substr(0, equals);
-                std::vector<std::string> cells;
-                for (size_t at = equals + 1;;)
-                {
-                    const size_t blank = line.find(' ', at);
-                    cells.push_back(
-                        line.substr(at, blank == std::string::npos ? std::string::npos : blank - at));
-                    if (blank == std::string::npos)
-                        break;
-                    at = blank + 1;
-                }
-                if (cells.size() > FirmwareConfigData::MaxRowBytes)
-                    return false;
-                const size_t open = parsed.key.find('[');
-                std::string name = parsed.key.substr(0, open);
-                std::string index;
-                if (open != std::string::npos)
-                {
-                    if (parsed.key.back() != ']' || parsed.key.size() < open + 3)
-                        return false;
-                    index = parsed.key.substr(open + 1, parsed.key.size() - open - 2);
-                }
-                if (!isName(name) || (open != std::string::npos && !isName("_" + index)))
-                    return false;
-                const bool pageLine = name.size() > 4 && name.size() <= 7 &&
-                                      name.compare(0, 4, "page") == 0 &&
-                                      name.find_first_not_of("0123456789", 4) == std::string::npos;
-                const bool tableLine = !pageLine && (name.size() == 1 || name == "eeprom_area");
-                const size_t digits = pageLine || tableLine ? 2 : 8;
-                for (const std::string& cell : cells)
-                {
-                    if (!isHex(cell, digits))
-                        return false;
-                    parsed.cells.push_back(std::stoul(cell, nullptr, 16));
-                }
-                if (pageLine)
-                {
-                    if (!isHex(index, 4))
-                        return false;
-                    parsed.kind = FileLine::PAGE;
-                    parsed.page = std::stoi(name.substr(4));
-                    parsed.offset = static_cast<int>(std::stoul(index, nullptr, 16));
-                    return true;
-                }
-                if (tableLine)
-                {
-                    parsed.kind = FileLine::TABLE;
-                    parsed.name = name;
-                    // Without a row the reader keeps the cells under no table at all.
-                    if (open == std::string::npos)
-                        parsed.name.clear();
-                    else if (index == "r" || index == "k")
-                        parsed.name += "_" + index;
-                    else if (isHex(index, 2))
-                        parsed.row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
-                    else
-                        return false;
-                    if (name == "h" || (name == "b" && parsed.row > 11))
-                    {
-                        char row[8];
-                        snprintf(row, sizeof row, "%X", parsed.row);
-                        parsed.name += row;
-                        parsed.row = 0;
-                    }
-                    return parsed.row < QuorMatrix<unsigned char>::MaxRows;
-                }
-                if (open != std::string::npos && !isHex(index, 8))
-                    return false;
-                parsed.kind = FileLine::VALUE;
-                parsed.name = parsed.key;
-                return true;
-            }())
+        parsed.shaped = readShape(line, parsed);
+        if (!parsed.shaped)
         {
-            ++unjudged;
-            continue;
+            parsed = FileLine();
+            parsed.file = file;
+            parsed.number = static_cast<int>(n) + 1;
+            parsed.key = line.substr(0, 40);
         }
         lines.push_back(parsed);
     }
@@ -374,47 +422,23 @@ Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData
     return where;
 }
 
-/// The loader named the line among what it left out: by its name as written, or by its line.
-bool told(const wxArrayString& leftOut, const FileLine& line)
+/// The loader named the line among what it left out by its own line, and its file when it read several
+/// ("q[0] (line 12)", "q[0] (line 12 of /f/1.quorcfg)"); a page line also by the entry that leaves out the
+/// page lines of a file of another firmware, all of them.
+bool told(const wxArrayString& leftOut, const FileLine& line, const wxArrayString& files)
 {
+    const wxString where = files.size() > 1
+                               ? wxString::Format("(line %d of %s)", line.number, files[line.file])
+                               : wxString::Format("(line %d)", line.number);
     for (const wxString& entry : leftOut)
     {
-        if (entry.Contains(wxString(line.key)))
+        if (entry.Contains(where))
             return true;
-        for (const char* end : {")", ":", ",", " "})
-            if (entry.Contains(wxString::Format("line %d%s", line.number, end)))
-                return true;
-        if (line.kind == FileLine::PAGE && (entry.Contains("bytes of page lines") ||
-                                            entry.StartsWith(wxString::Format("page %d byte ", line.page))))
+        if (line.kind == FileLine::PAGE && line.shaped &&
+            entry.Contains(" bytes of page lines: written for "))
             return true;
     }
     return false;
-}
-
-/// The table the loader keeps the row of a table line's key under ("h2" for "h[2]", "j_r" for "j[r]");
-/// empty for a key that is no table line's.
-std::string tableOfKey(const std::string& key)
-{
-    const size_t open = key.find('[');
-    const std::string name = key.substr(0, open);
-    if (name.size() != 1 && name != "eeprom_area")
-        return std::string();
-    const size_t close = open == std::string::npos ? std::string::npos : key.find(']', open);
-    if (close == std::string::npos)
-        return std::string();
-    const std::string index = key.substr(open + 1, close - open - 1);
-    if (index == "r" || index == "k")
-        return name + "_" + index;
-    if (!isHex(index, 2))
-        return std::string();
-    const unsigned row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
-    if (name == "h" || (name == "b" && row > 11))
-    {
-        char suffix[8];
-        snprintf(suffix, sizeof suffix, "%X", row);
-        return name + suffix;
-    }
-    return name;
 }
 
 /// Stops the run on a line the load took against the property, saying which and why: the input alone
@@ -429,36 +453,42 @@ std::string tableOfKey(const std::string& key)
     abort();
 }
 
-/// Every line of the configuration text: written or told, no byte given twice, each exact byte the line's.
-void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, FirmwareConfigLoader& loader,
-                MTConfigData& description, const STDataModelSerial& model, bool pagesTaken)
+/// Every line of every file that is neither blank nor a header line, under a load that succeeded: written
+/// or told by its own file and line, a line of no shape told; no byte given twice, each exact byte the
+/// line's.
+void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, bool valuesChecked,
+                FirmwareConfigLoader& loader, MTConfigData& description, const STDataModelSerial& model,
+                bool pagesTaken)
 {
     std::vector<Landing> landings;
     for (const FileLine& line : lines)
-        landings.push_back(landing(line, loader, description, model, pagesTaken));
-    // A table the load leaves out is told once, by one of its lines, for all of them.
+        landings.push_back(line.shaped ? landing(line, loader, description, model, pagesTaken) : Landing());
+    // A table the load leaves out is told once, by one of its lines (its own file and line), for all of
+    // them.
     std::vector<bool> isTold;
     std::set<std::string> toldTables;
     for (const FileLine& line : lines)
     {
-        isTold.push_back(told(loader.getLeftOut(), line));
-        if (isTold.back() && line.kind == FileLine::TABLE)
+        isTold.push_back(told(loader.getLeftOut(), line, files));
+        if (isTold.back() && line.shaped && line.kind == FileLine::TABLE)
             toldTables.insert(line.name);
     }
-    // Also by a line the target does not judge: the entry begins with that line's key.
-    for (const wxString& entry : loader.getLeftOut())
-        if (const int at = entry.Find(" (line "); at > 0)
-            if (const std::string table = tableOfKey(entry.Left(size_t(at)).ToStdString()); !table.empty())
-                toldTables.insert(table);
     for (size_t n = 0; n < lines.size(); ++n)
-        if (lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
+    {
+        if (!lines[n].shaped && !isTold[n])
+            fault(lines[n],
+                  "is of no shape of the format, and neither refused nor told by its file and line");
+        if (lines[n].shaped && lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
             isTold[n] = true;
+    }
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const Landing& where = landings[n];
+        if (!lines[n].shaped)
+            continue;
         if (where.bytes.empty())
         {
             if (!isTold[n])
@@ -503,6 +533,8 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
             fault(lines[n], "neither written nor told under a load that succeeded");
         if (!valuesChecked)
             continue;
+        if (lines[n].masked)
+            continue;
         // A table is written whole only from rows that follow each other from its first: a row no line
         // gives below one that is given would be written as a row of zeros. (Only where every line is
         // judged: a row may come from a line the target does not judge.)
@@ -517,7 +549,7 @@ void checkLines(const std::vector<FileLine>& lines, bool valuesChecked, Firmware
 }
 
 void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination,
-           const std::vector<FileLine>* lines, bool valuesChecked)
+           const std::vector<FileLine>* lines, const wxArrayString& files, bool valuesChecked)
 {
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     const bool loaded = loader.load(&model);
@@ -559,7 +591,7 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
     if (!loaded)
         return;
     if (lines)
-        checkLines(*lines, valuesChecked, loader, description, model, pagesTaken);
+        checkLines(*lines, files, valuesChecked, loader, description, model, pagesTaken);
 
     for (const auto& entry : description.getSymbolTable())
     {
@@ -613,7 +645,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxString ext = msq ? "msq" : "quorcfg";
     wxArrayString files;
     std::vector<FileLine> lines;
-    size_t unjudged = 0;
     bool judged = !msq;
     for (size_t i = 0; i < parts.size(); ++i)
     {
@@ -621,7 +652,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzfiles::put(path, parts[i]);
         files.Add(path);
         if (judged)
-            judged = readLines(parts[i], i, lines, unjudged);
+            judged = readLines(parts[i], i, lines);
     }
 
     FirmwareInfo destination;
@@ -640,8 +671,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    // A line the target does not judge may give the bytes a judged one gives: then only that each is
-    // written or told holds, not which value won.
-    check(loader, description, destination, judged ? &lines : nullptr, unjudged == 0);
+    // A line of no shape may give the bytes a line of a shape gives: then only that each is written or told
+    // holds, not which value won.
+    const bool shaped =
+        std::all_of(lines.begin(), lines.end(), [](const FileLine& line) { return line.shaped; });
+    check(loader, description, destination, judged ? &lines : nullptr, files, shaped);
     return 0;
 }

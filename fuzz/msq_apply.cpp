@@ -7,7 +7,9 @@
 // What must hold: the judgement names what the application then applies and leaves out, in the same
 // order; the application writes only bytes of the file's constants, and every byte of those it applied is
 // marked set by the file; the values of a constant have its rows and columns, or the reason there are
-// none; the manager's writes carry the bytes of its edited copy, and its copy of the ECU is not touched.
+// none; the manager's writes carry the bytes of its edited copy, and its copy of the ECU is not touched. A
+// constant the file gives more than once is taken under none of them: on no road is it applied, no values
+// are handed back for it, and no byte of it is set but by another constant applied over it.
 #include "common/DirHelper.h"
 #include "data/QuorCommand.h"
 #include "data/STDataIO.h"
@@ -26,8 +28,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -73,6 +77,32 @@ std::set<std::pair<int, int>> fileArea(const STDataIOMSQReader& tune, SymbolMgr&
     return area;
 }
 
+/// The names the file gives more than one constant of.
+std::set<wxString> givenTwice(const STDataIOMSQReader& tune)
+{
+    std::map<wxString, size_t> times;
+    for (const MsqConstant& constant : tune.constants())
+        ++times[constant.name];
+    std::set<wxString> twice;
+    for (const auto& entry : times)
+        if (entry.second > 1)
+            twice.insert(entry.first);
+    return twice;
+}
+
+/// Stops the run on a constant given twice that a road took.
+void takenUnderNeither(const STDataIOMSQReader::Applied& applied, const std::set<wxString>& twice,
+                       const char* road)
+{
+    for (const Symbol* symbol : applied.symbols)
+        if (symbol && twice.count(symbol->getName()))
+        {
+            fprintf(stderr, "msq_apply: %s applied constant %s, which the file gives more than once\n", road,
+                    static_cast<const char*>(symbol->getName().utf8_str()));
+            abort();
+        }
+}
+
 /// The file applied on line over the shipped description, as File > Open of an MSQ does, then sent.
 void applyOnLine(const STDataIOMSQReader& tune)
 {
@@ -95,7 +125,7 @@ void applyOnLine(const STDataIOMSQReader& tune)
         mgr.setDeviceModel(&device);
         mgr.setInput(&io);
         mgr.setLinkState(true, true);
-        tune.applyTo(symbols, mgr);
+        takenUnderNeither(tune.applyTo(symbols, mgr), givenTwice(tune), "the application on line");
         mgr.requestWriteAllDirty();
         fuzzfiles::deliverEvents();
     }
@@ -169,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const STDataIOMSQReader::Applied applied = tune.applyTo(symbols, model);
     if (!sameApplied(judged, applied))
         abort();
+    const std::set<wxString> twice = givenTwice(tune);
+    takenUnderNeither(applied, twice, "the application to an image");
     std::set<std::pair<int, int>> whole;
     for (const Symbol* symbol : applied.symbols)
     {
@@ -187,6 +219,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (whole.count({page, offset}) && !model.isDataDirty(page, offset))
                 abort();
         }
+    for (const wxString& name : twice)
+        if (const Symbol* symbol = symbols.getSymbol(name))
+            for (long i = 0; i < symbol->pageBytes(); ++i)
+                if (model.isDataDirty(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)) &&
+                    !whole.count({symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)}))
+                {
+                    fprintf(stderr,
+                            "msq_apply: a byte of constant %s, which the file gives more than once, is set\n",
+                            static_cast<const char*>(name.utf8_str()));
+                    abort();
+                }
     applyOnLine(tune);
 
     for (const auto& entry : g_description->getSymbolTable())
@@ -196,6 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         wxString why;
         const std::unique_ptr<QuorMatrix<double>> values = tune.valuesFor(*symbol, &why);
+        if (values && twice.count(symbol->getName()))
+        {
+            fprintf(stderr,
+                    "msq_apply: values handed back for constant %s, which the file gives more than once\n",
+                    static_cast<const char*>(symbol->getName().utf8_str()));
+            abort();
+        }
         if (!values)
             continue;
         const unsigned rows = static_cast<unsigned>(std::max(symbol->m_shape[1], 1));

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the readers of the settings files: a settings file, "qdsettings.ini" with
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
-// read must read back the same, and never be set aside at the next start. The settings file as the main
-// settings of the program gives the AIM port's settings: a port stored there is the port read.
+// read must read back the same, and never be set aside at the next start; a settings file the program
+// saved is saved back byte for byte when it is read and saved again, and a file of sound lines (each one
+// a group, a comment or an entry the reader keeps, ended by a line feed) is saved back as it was. The
+// settings file as the main settings of the program gives the AIM port's settings: a port stored there is the
+// port read.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigFile.h"
@@ -19,7 +22,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -45,7 +53,49 @@ std::string dump(ConfigFile& cfg, const wxString& group, int depth)
 
 namespace {
 wxString g_folder;
+
+std::string bytesOf(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+/// A file the reader takes line by line as it is: every line ended by a line feed (no carriage return), no
+/// byte outside printable ASCII but tab, no quote or backslash (which the reader escapes or reads as
+/// mended), no blank line (the writer keeps none before a group), no group named twice (whose entries are
+/// merged into its first place), and an entry line has a name before its "=".
+bool soundLines(const std::string& bytes)
+{
+    if (!bytes.empty() && bytes.back() != '\n')
+        return false;
+    std::set<std::string> groups;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);)
+    {
+        for (unsigned char c : line)
+            if ((c < 0x20 && c != '\t') || c >= 0x7F || c == '"' || c == '\\')
+                return false;
+        const size_t first = line.find_first_not_of(" \t");
+        // The writer keeps no blank line before a group.
+        if (first == std::string::npos)
+            return false;
+        if (line[first] == ';' || line[first] == '#')
+            continue;
+        if (line[first] == '[')
+        {
+            const size_t close = line.find(']', first);
+            if (close == std::string::npos || line.find_first_not_of(" \t", close + 1) != std::string::npos ||
+                !groups.insert(line.substr(first, close - first)).second)
+                return false;
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || line.find_first_not_of(" \t") == equals)
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -64,6 +114,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const wxString settings = folder + "/v7azu.cfg";
     put(settings, data, size);
+    // A file of sound lines read whole and saved, nothing asked of it, is saved back as it was.
+    {
+        const wxString plain = folder + "/plain.cfg";
+        put(plain, data, size);
+        ConfigFile::TakeSetAside();
+        bool readWhole = false;
+        {
+            ConfigFile cfg(plain);
+            readWhole = cfg.loadProblem().empty();
+            if (!cfg.save())
+                abort();
+        }
+        const std::string input(reinterpret_cast<const char*>(data), size);
+        if (readWhole && ConfigFile::TakeSetAside().empty() && soundLines(input) && bytesOf(plain) != input)
+        {
+            fprintf(stderr,
+                    "settings_files: a settings file of sound lines read whole is saved back otherwise\n");
+            abort();
+        }
+        wxArrayString copies;
+        wxDir::GetAllFiles(folder, &copies, "plain.cfg.unreadable-*", wxDIR_FILES);
+        for (const wxString& copy : copies)
+            wxRemoveFile(copy);
+    }
     std::string first;
     {
         ConfigFile cfg(settings);
@@ -79,6 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ConfigFile again(settings);
         if (dump(again, "", 0) != first || !ConfigFile::TakeSetAside().empty())
             abort();
+    }
+    // What the program saved comes back byte for byte when read and saved again.
+    const std::string saved = bytesOf(settings);
+    {
+        ConfigFile again(settings);
+        if (!again.save())
+            abort();
+    }
+    if (bytesOf(settings) != saved)
+    {
+        fprintf(stderr, "settings_files: a saved settings file read and saved again is not the same bytes\n");
+        abort();
     }
     // A file the reader did not take whole was moved aside by the save, as the user's copy.
     wxArrayString aside;

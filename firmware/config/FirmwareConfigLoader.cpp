@@ -142,6 +142,7 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_leftOut.Clear();
     m_headerless = false;
     m_headerRead = false;
+    m_fileCount = files.size();
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
     if (msq)
@@ -377,7 +378,17 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
             if (page.first < 0 || page.first >= model->getPageCount() ||
                 byte.first >= model->getPageSize(page.first))
             {
-                m_leftOut.Add(wxString::Format("page %d byte %d: outside the page", page.first, byte.first));
+                {
+                    // Named by the last page line that gives the byte, as that line's byte is the one kept.
+                    wxString where;
+                    for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
+                        if (line.page == page.first && line.offset <= byte.first &&
+                            byte.first < line.offset + static_cast<int>(line.bytes.size()))
+                            where = " (" + lineAt(line.file, line.line) + ")";
+                    m_leftOut.Add(
+                        wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
+                        where);
+                }
                 continue;
             }
             model->setRawData(byte.second, page.first, byte.first, 1);
@@ -417,15 +428,21 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
         for (const wxString& name : m_configData->getScalarNames())
         {
             const auto it = m_headerSymbols.find(name);
+            // The line is the last one that gives the value, the file the one it is in.
+            wxString file;
+            for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+                if (line.name == name && line.line == m_configData->getScalarLine(name))
+                    file = line.file;
+            const wxString where = lineAt(file, m_configData->getScalarLine(name));
             if (it == m_headerSymbols.end())
-                m_leftOut.Add(wxString::Format("%s (line %d): firmware %s has no value of that name", name,
-                                               m_configData->getScalarLine(name), version));
+                m_leftOut.Add(
+                    wxString::Format("%s (%s): firmware %s has no value of that name", name, where, version));
             // The description's tables are kept among the header's names for the fitting; a value line
             // of one gives no table's bytes, its table lines do.
             else if (it->second != nullptr && it->second->m_order != 0)
-                m_leftOut.Add(wxString::Format("%s (line %d): a table of firmware %s, given by table lines, "
+                m_leftOut.Add(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
                                                "not by one value",
-                                               name, m_configData->getScalarLine(name), version));
+                                               name, where, version));
         }
     }
     if (!fits)
@@ -1186,8 +1203,8 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             continue;
         const FirmwareConfigData::RowSource source =
             m_configData->getTableRowSource(name, static_cast<unsigned>(first));
-        const wxString line =
-            wxString::Format("%s (line %d): ", source.key.empty() ? name : source.key, source.line);
+        const wxString line = wxString::Format("%s (%s): ", source.key.empty() ? name : source.key,
+                                               lineAt(source.file, source.line));
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
@@ -1215,6 +1232,13 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         }
         m_leftOut.Add(line + why);
     }
+}
+
+wxString FirmwareConfigLoader::lineAt(const wxString& file, int line) const
+{
+    if (m_fileCount > 1)
+        return wxString::Format("line %d of %s", line, file);
+    return wxString::Format("line %d", line);
 }
 
 bool FirmwareConfigLoader::isAxisOfMap(const wxString& name)

@@ -132,6 +132,8 @@ public:
     static bool hasCommonAxis(const wxString& name);
     /// The own rpm or load axis of a map the fitting resamples ("j_r", "l_k").
     static bool isAxisOfMap(const wxString& name);
+    /// "line N" of a left-out entry, "line N of <file>" when the load read several files.
+    wxString lineAt(const wxString& file, int line) const;
     /// The file's axis table of a map, or null; owned by `data`.
     QuorMatrix<unsigned char>* getXAxis(FirmwareConfigData& data, const wxString& name);
     QuorMatrix<unsigned char>* getYAxis(FirmwareConfigData& data, const wxString& name);
@@ -253,6 +255,8 @@ private:
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and
     /// took the destination's identity.
     bool m_headerless = false;
+    /// How many files the last parse() read: the left-out lines of several files name their file.
+    size_t m_fileCount = 0;
     ConfigReadErrors m_errors;
     wxArrayString m_leftOut;
 };

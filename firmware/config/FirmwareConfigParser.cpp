@@ -107,22 +107,40 @@ void FirmwareConfigParser::parseLine()
         m_data->m_header[text.Left(static_cast<size_t>(colon))] = value;
         return;
     }
-    wxString key;
-    wxString value;
-    if (ParserUtil::getKeyAndValue(m_line, key, value) != 0)
+    // Blanks part the name from "=" and "=" from the first cell as they part the cells: "name = value" and
+    // "name=<TAB>value" read as "name=value". Every other line that is not blank is told with its line,
+    // for one passed over would leave its value as it was unsaid, or as the default configuration has it.
+    wxString text = m_line;
+    text.Trim().Trim(false);
+    if (text.empty())
+        return;
+    const int equals = text.Find('=');
+    wxString key = equals == wxNOT_FOUND ? wxString() : text.Left(static_cast<size_t>(equals));
+    wxString cells = equals == wxNOT_FOUND ? wxString() : text.Mid(static_cast<size_t>(equals) + 1);
+    key.Trim();
+    cells.Trim(false);
+    if (equals == wxNOT_FOUND || cells.empty())
     {
-        // A blank after "=" marks a line the format passes over; a line without "=", or ending right after
-        // it, is one cut short (a file cut in the middle), which would leave its value as it was unsaid.
-        wxString text = m_line;
-        text.Trim().Trim(false);
-        if (!text.empty() && (!text.Contains("=") || text.EndsWith("=")))
-            report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
+        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
         return;
     }
+    if (key.empty())
+    {
+        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" names no value before its \"=\"");
+        return;
+    }
+    const wxString value = cells.Left(cells.find_first_of(Blanks));
     const wxString name = getSymbolName(key);
+    // A page line is "page" and the page's number in digits only: a sign or a blank before the number
+    // ("page 5[0]") would read as that page.
+    const bool pageLine = name.StartsWith("page") && name.length() > 4 &&
+                          name.find_first_not_of("0123456789", 4) == wxString::npos;
     long page = 0;
-    if (name.StartsWith("page") && name.length() > 4 && name.Mid(4).ToLong(&page) && page >= 0)
-        parsePageLine(key, static_cast<int>(page), m_line.AfterFirst('='));
+    if (pageLine && (name.length() > 7 || !name.Mid(4).ToLong(&page)))
+        report(ConfigReadError::OUT_OF_RANGE,
+               "page of page line \"" + key.Left(60) + "\": a page is 0 to 999");
+    else if (pageLine)
+        parsePageLine(key, static_cast<int>(page), cells);
     else if (name.length() == 1 || name == "eeprom_area")
         parseTableLine();
     else
@@ -183,6 +201,15 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     const int open = key.Find('[');
     const int close = key.Find(']');
     long offset = 0;
+    // Whatever follows the "]" ("page5[30] 66") is no part of the offset, nor a cell: such a line names no
+    // page line, and reading it as one would drop it without a word.
+    if (open != wxNOT_FOUND && close > open && close + 1 != static_cast<int>(key.length()))
+    {
+        report(ConfigReadError::BAD_LINE, "page line \"" + key.Left(60) +
+                                              "\" names no offset: a page line is named as \"" +
+                                              key.Left(static_cast<size_t>(close) + 1) + "\"");
+        return;
+    }
     if (open == wxNOT_FOUND || close <= open || !readHex(key.Mid(open + 1, close - open - 1), offset) ||
         offset > 0xFFFF)
     {
@@ -220,10 +247,11 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
 
 void FirmwareConfigParser::parseTableLine()
 {
-    wxString line = m_line;
-    wxArrayString pieces;
-    Utils::tokenizeToArray(line, "=", pieces);
-    if (pieces.size() != 2)
+    // One "=" parts a row's name from its cells; a second one anywhere after it, the line's last character
+    // too, is no cell of the row.
+    const wxString left = m_line.BeforeFirst('=');
+    wxString right = m_line.AfterFirst('=');
+    if (right.Contains("="))
     {
         // Passed over, a row with a second "=" would leave the table as it was unsaid.
         wxString text = m_line;
@@ -233,11 +261,11 @@ void FirmwareConfigParser::parseTableLine()
         return;
     }
     wxArrayString tokens;
-    Utils::tokenizeToArray(pieces[1], Blanks, tokens);
+    Utils::tokenizeToArray(right, Blanks, tokens);
     wxString name;
     wxString index;
-    ParserUtil::getCommonNameValue(pieces[0], "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
-    wxString key = pieces[0];
+    ParserUtil::getCommonNameValue(left, "^\\s*([^\\[]+)\\[(\\w+)\\]", name, index);
+    wxString key = left;
     key.Trim(true).Trim(false);
     // A name that goes on past its row ("b[0]l_r") is no row of the table it begins with: read as that
     // row, it would give the row without a word.

@@ -532,7 +532,10 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
 // twice (of each kind; the later one was written and burnt under "successful"), a page line over a byte a
 // named value gives, and a page line on a page the ECU has not or past its page's bytes. A table letter the
 // firmware has no table of is told on the roads that take the file (its bytes reached nothing without a
-// word), and tabs between cells read as the spaces they stand for (they refused table lines only).
+// word), and tabs between cells read as the spaces they stand for (they refused table lines only). Blanks
+// around "=" read alike: a line written "primePulse= 40", "name = value" or "name=<TAB>value" was passed
+// over and its value burnt from the default configuration; now the ECU holds the file's bytes or its own,
+// and a whole file so reads whole.
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
 {
     ASSERT_TRUE(startOnTheEcu());
@@ -569,7 +572,12 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         /// `extra` given after the file's last line.
         Append,
         /// Every blank between cells of the file a tab, and one after the last cell.
-        Tabs
+        Tabs,
+        /// `extra` in place of the line's "=", and each of its cells' bytes other (the bits of `flip`
+        /// turned).
+        Spaced,
+        /// `extra` in place of the "=" of every line of the file.
+        SpacedAll
     };
     /// What every road does with the file.
     enum Outcome
@@ -580,7 +588,10 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         /// on Config Verify as what was not compared.
         Told,
         /// Taken whole, as the file it was made from.
-        Taken
+        Taken,
+        /// Taken whole, its changed line's bytes written into the ECU and burnt; every other byte of the
+        /// ECU stays its own.
+        Written
     };
     enum File
     {
@@ -595,8 +606,9 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         Change change;
         File file;
         wxString told;               ///< what the refusal says of the line, after its file and line number
-        wxString extra = wxString(); ///< the line Twice or Append gives
+        wxString extra = wxString(); ///< the line Twice or Append gives, what Spaced puts for "="
         Outcome outcome = Refused;
+        int flip = 1;
     };
     // A byte two lines give is refused as given twice, any other line as out of range.
     const auto refusalKind = [](const Shape& shape) {
@@ -611,6 +623,11 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
          "cell 17 \"AA\" of page line \"" + key(cellLine) + "\" is past the bytes it gives"},
         {"the VE page's last page line one byte long", lastLine, Long, Own,
          "of page line \"" + key(lastLine) + "\""},
+        // A blank right after "=" marked a line passed over: its bytes were left as the ECU had them, or
+        // filled from the default configuration and burnt; a whole file so read as giving nothing.
+        {"every line written name= value", lines.size(), SpacedAll, Own, "", "= ", Taken},
+        {"every line written name = value", lines.size(), SpacedAll, Own, "", " = ", Taken},
+        {"every line written name=<TAB>value", lines.size(), SpacedAll, Own, "", "=\t", Taken},
     };
     if (fw().kind == Kind::FirstStart)
     {
@@ -675,12 +692,29 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             {"tabs between and after the cells of every line", lines.size(), Tabs, Own, "", "", Taken},
         };
         shapes.insert(shapes.end(), again.begin(), again.end());
+        unsigned long own = 0;
+        ASSERT_TRUE(wxString(lines[prime].AfterFirst('=')).Trim().ToULong(&own, 16)) << lines[prime];
+        const auto primeTold = [own](int flip) {
+            return wxString::Format("primePulse: the file %d, the ECU ", int(own) ^ flip);
+        };
+        const std::vector<Shape> spaced = {
+            {"a value written primePulse= 40", prime, Spaced, Own, primeTold(1), "= ", Written, 1},
+            {"a value written primePulse = 40", prime, Spaced, Own, primeTold(2), " = ", Written, 2},
+            {"a value written primePulse=<TAB>40", prime, Spaced, Own, primeTold(4), "=\t", Written, 4},
+            {"an h row written h[2]= 3B 3E", h2, Spaced, Own, "", "= ", Written},
+        };
+        shapes.insert(shapes.end(), spaced.begin(), spaced.end());
     }
+    // Last, as they change the ECU's bytes.
+    shapes.push_back(
+        {"the page line of a VE cell written page[..]= 3B 3E", cellLine, Spaced, Own, "", "= ", Written});
     struct Variant
     {
         const Shape* shape;
         wxString path;
         int line; ///< of the changed file, 1-based
+        /// The bytes a Spaced line gives, in increasing order.
+        std::vector<int> cells;
     };
     std::vector<Variant> variants;
     for (size_t n = 0; n < shapes.size(); ++n)
@@ -688,6 +722,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         const Shape& shape = shapes[n];
         std::string text;
         int line = 0, written = 0;
+        std::vector<int> cells;
         for (size_t i = 0; i < lines.size(); ++i)
         {
             wxString out = lines[i];
@@ -710,6 +745,21 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                     out = out.BeforeLast(' ');
                 line = written + 1;
             }
+            if (shape.change == SpacedAll && out.Contains("=") && !out.StartsWith("#"))
+                out = out.BeforeFirst('=') + shape.extra + out.AfterFirst('=');
+            if (i == shape.at && shape.change == Spaced)
+            {
+                wxArrayString given = wxSplit(wxString(out.AfterFirst('=')).Trim(), ' ', 0);
+                for (wxString& cell : given)
+                {
+                    unsigned long byte = 0;
+                    EXPECT_TRUE(cell.ToULong(&byte, 16)) << out;
+                    cells.push_back(int(byte) ^ shape.flip);
+                    cell = wxString::Format("%02X", cells.back());
+                }
+                out = out.BeforeFirst('=') + shape.extra + wxJoin(given, ' ', 0);
+                line = written + 1;
+            }
             if (i == shape.at && shape.change == Twice)
             {
                 out += "\n" + shape.extra;
@@ -723,7 +773,9 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             text += shape.extra.ToStdString() + "\n";
             line = ++written;
         }
-        variants.push_back({&shape, temp.write(wxString::Format("work/shape%zu.quorcfg", n), text), line});
+        std::sort(cells.begin(), cells.end());
+        variants.push_back(
+            {&shape, temp.write(wxString::Format("work/shape%zu.quorcfg", n), text), line, cells});
     }
 
     // The ECU as it is before: its pages, and every write, store and burn it carried out.
@@ -739,6 +791,25 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     };
     const auto ram = pages(false), flash = pages(true);
     size_t operations = ecu.memoryOps().size();
+    // The values of the bytes `now` holds other than `was`, in increasing order; -1 for a page of another
+    // size.
+    const auto changed = [](const std::vector<std::vector<unsigned char>>& was,
+                            const std::vector<std::vector<unsigned char>>& now) {
+        std::vector<int> values;
+        for (size_t page = 0; page < std::max(was.size(), now.size()); ++page)
+        {
+            if (page >= was.size() || page >= now.size() || was[page].size() != now[page].size())
+            {
+                values.push_back(-1);
+                continue;
+            }
+            for (size_t i = 0; i < was[page].size(); ++i)
+                if (was[page][i] != now[page][i])
+                    values.push_back(now[page][i]);
+        }
+        std::sort(values.begin(), values.end());
+        return values;
+    };
     const auto noBoxSaysAWrite = [this](size_t from) {
         for (size_t i = from; i < firmware.texts.size(); ++i)
             for (const char* untrue : {"successful", "will be written", "written."})
@@ -756,7 +827,15 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         {
             // The ECU holds every byte the file gives; what lands on nothing is no byte it compared.
             if (v.shape->outcome == Taken)
-                EXPECT_TRUE(verified.Contains("successful")) << verified;
+            {
+                EXPECT_TRUE(verified.StartsWith("Verify config was successful!")) << verified;
+                EXPECT_FALSE(verified.Contains(" part ")) << verified;
+            }
+            else if (v.shape->outcome == Written)
+            {
+                EXPECT_TRUE(verified.StartsWith("Verify config failed!")) << verified;
+                EXPECT_TRUE(verified.Contains(v.shape->told)) << verified;
+            }
             else
             {
                 EXPECT_FALSE(verified.Contains("successful")) << verified;
@@ -779,6 +858,30 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                 EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
                 EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
                 EXPECT_TRUE(pages(true) == flash) << "the ECU's flash changed";
+                operations = ecu.memoryOps().size();
+            }
+            if (v.shape->outcome == Written || v.shape->outcome == Taken)
+            {
+                // Config upload writes the changed line's bytes and burns them; every other byte is the
+                // ECU's own, none the default configuration's.
+                chosen = v.path;
+                promptAnswer = ConnectedConfigAnswer::Upload;
+                const wxString uploaded = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+                EXPECT_TRUE(uploaded.StartsWith("Verify config was successful!")) << uploaded;
+                EXPECT_FALSE(uploaded.Contains(" part ")) << uploaded;
+                EXPECT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 60000));
+                // The upload ends with the ECU's RAM burnt into its flash.
+                const auto since = [&](SimK7Ecu::MemoryOp::Kind kind) {
+                    const auto all = ecu.memoryOps();
+                    return std::any_of(all.begin() + long(operations), all.end(),
+                                       [kind](const SimK7Ecu::MemoryOp& op) { return op.kind == kind; });
+                };
+                EXPECT_TRUE(runEventLoopUntil([&] { return since(SimK7Ecu::MemoryOp::BURN); }, 30000))
+                    << "the upload burnt nothing";
+                EXPECT_TRUE(changed(ram, pages(false)) == v.cells)
+                    << "the ECU's RAM holds bytes neither the file's nor its own";
+                EXPECT_TRUE(changed(flash, pages(true)) == v.cells)
+                    << "the ECU's flash holds bytes neither the file's nor its own";
                 operations = ecu.memoryOps().size();
             }
             continue;
@@ -836,6 +939,14 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         Boxes boxes(wxOK);
         chosen = v.path;
         menu(MENU_ID_OPEN_QUORCFG);
+        if (v.shape->outcome == Written)
+        {
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+            EXPECT_TRUE(changed(shownImage, shown()) == v.cells)
+                << "what is shown differs from the file it was made from in other bytes than the line's";
+            ASSERT_TRUE(openOffline(saved));
+            continue;
+        }
         if (v.shape->outcome == Taken)
         {
             EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];

@@ -214,6 +214,48 @@ TEST_F(LoaderFixture, TwelveByTwelveMapIsFittedOntoSixteenBySixteen)
     EXPECT_EQ(nullptr, loader.getUserTable("nosuch"));
 }
 
+TEST_F(LoaderFixture, WhatALoadOfSeveralFilesLeavesOutNamesTheFileOfItsLine)
+{
+    // The same lines read alone and after a base file: read together, a line is named by its file as
+    // well, for its number alone would name a line of the other file too.
+    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    const wxString base = write(header + "rpm_limit=3C\nmistyped=01\n", "base.quorcfg");
+    const wxString changes = write(header + "q[0]=01 02\nmisspelt=02\n", "changes.quorcfg");
+    struct Case
+    {
+        wxArrayString files;
+        std::vector<wxString> told;
+    };
+    wxArrayString both;
+    both.Add(base);
+    both.Add(changes);
+    const Case cases[] = {
+        {oneFile(changes), {"q[0] (line 3): ", "misspelt (line 4): "}},
+        {both,
+         {"mistyped (line 4 of " + base + "): ", "q[0] (line 3 of " + changes + "): ",
+          "misspelt (line 4 of " + changes + "): "}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.files[c.files.size() - 1]);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        ASSERT_TRUE(fresh.parse(c.files)) << fresh.getErrors().toString();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.getErrors().toString();
+        const wxArrayString& leftOut = fresh.getLeftOut();
+        for (const wxString& told : c.told)
+            EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(),
+                                    [&told](const wxString& entry) { return entry.StartsWith(told); }))
+                << told << " in:\n"
+                << wxJoin(leftOut, '\n');
+        EXPECT_EQ(c.told.size(), leftOut.size()) << wxJoin(leftOut, '\n');
+    }
+}
+
 TEST_F(LoaderFixture, SameSizeMapIsStoredUnchangedWithTheFilesAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
@@ -603,7 +645,7 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          own,
          {"rpm_limit=3C\t", "ign_out[1]=7E\t", "h[1]=01\t02\t03\t04\t05\t06\t07\t08\t",
           "t[0]=01 \t02\t 03\t04 \r", "eeprom_area[0]=" + hexRow(16, 1, 1) + "\t",
-          "page1[180]=\t01\t02 03\t04"},
+          "page1[180]=\t01\t02 03\t04 05\t06 07 08 09 0A 0B 0C"},
          0,
          ""},
         {"an h row one cell short",

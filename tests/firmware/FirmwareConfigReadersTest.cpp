@@ -76,7 +76,7 @@ TEST(FirmwareConfigParser, LinesLandWhereTheFormatSays)
 {
     TextFile file(joinLines({
         "#Version: 1.2", "#just a remark", "rpm_limit=3C",         "ign_out[G]=05", "ign_out[3]=06",
-        "mode=0A:F0",    "nomask=0B:00",   "bigmask=0C:100",       "spaced =07",    "ignored= 01",
+        "mode=0A:F0",    "nomask=0B:00",   "bigmask=0C:100",       "spaced =07",    "blankafter= 01",
         "j[0]=01 02 03", "j[r]=05 0A 0F",  "j[k]=1E 28 32",        "b[B]=0B",       "b[C]=0C",
         "h[3]=33",       "h[1A]=1A",       "eeprom_area[0]=AA BB", "x=7F",
     }));
@@ -99,10 +99,10 @@ TEST(FirmwareConfigParser, LinesLandWhereTheFormatSays)
     EXPECT_FALSE(data.getBitmask("nomask", mask));
     EXPECT_FALSE(data.getBitmask("bigmask", mask));
     EXPECT_EQ(12, scalar(data, "bigmask"));
-    EXPECT_EQ(7, scalar(data, "spaced "));
-    EXPECT_EQ(-12345, scalar(data, "ignored"));
-    // Seven scalar lines; header, table and ignored lines count nothing.
-    EXPECT_EQ(7u, data.getConfigLineCount());
+    EXPECT_EQ(7, scalar(data, "spaced"));
+    EXPECT_EQ(1, scalar(data, "blankafter"));
+    // Eight scalar lines; header and table lines count nothing.
+    EXPECT_EQ(8u, data.getConfigLineCount());
 
     ASSERT_NE(nullptr, data.getTable("j"));
     EXPECT_EQ(3, data.getTable("j")->get(0, 2));
@@ -187,6 +187,8 @@ TEST(FirmwareConfigParser, MalformedNumbersAreReportedWithTheirLine)
         {"j[20]=01", ConfigReadError::OUT_OF_RANGE},
         {"page2[1G]=01 02", ConfigReadError::MALFORMED_NUMBER},
         {"page2=01 02", ConfigReadError::MALFORMED_NUMBER},
+        {"page1000[0]=01", ConfigReadError::OUT_OF_RANGE},
+        {"page4294967298[0]=01", ConfigReadError::OUT_OF_RANGE},
         {"page2[10]=01 1A2 03", ConfigReadError::MALFORMED_NUMBER},
         {"page2[10]=01 XY", ConfigReadError::MALFORMED_NUMBER},
         {"page2[10000]=01", ConfigReadError::MALFORMED_NUMBER},
@@ -203,6 +205,124 @@ TEST(FirmwareConfigParser, MalformedNumbersAreReportedWithTheirLine)
         EXPECT_EQ(3, error.m_line) << c.line;
         EXPECT_EQ(file.path, error.m_file);
         EXPECT_NE(wxNOT_FOUND, error.toString().Find(":3: ")) << error.toString();
+    }
+}
+
+TEST(FirmwareConfigParser, BlanksAroundTheEqualsSignReadAsTheLineWithout)
+{
+    // Each line read beside a file of the same line written without blanks: the same values land alike.
+    struct Case
+    {
+        const char* line;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"primePulse= 40", "primePulse=40"},
+        {"primePulse =40", "primePulse=40"},
+        {"primePulse = 40", "primePulse=40"},
+        {"primePulse=\t40", "primePulse=40"},
+        {"primePulse \t=\t 40 \t", "primePulse=40"},
+        {"mode= 0A:F0", "mode=0A:F0"},
+        {"stim[0] = 01 02", "stim[0]=01 02"},
+        {"h[2]= 3B 3E 41", "h[2]=3B 3E 41"},
+        {"h[2] =\t3B\t3E", "h[2]=3B 3E"},
+        {"j[r] = 05 0A", "j[r]=05 0A"},
+        {"eeprom_area[0]= AA BB", "eeprom_area[0]=AA BB"},
+        {"page2[10]= 01 02", "page2[10]=01 02"},
+        {"page2[10] =\t01 02", "page2[10]=01 02"},
+    };
+    const auto read = [](const char* line, FirmwareConfigData& data) {
+        TextFile file(joinLines({"#Version: 1.4.0", line}));
+        FirmwareConfigParser parser(&data);
+        const int result = parser.parse(file.path, true);
+        EXPECT_EQ(0, result) << line << ": " << parser.getErrors().toString();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        FirmwareConfigData data("a"), plain("a");
+        read(c.line, data);
+        read(c.plain, plain);
+        EXPECT_EQ(plain.getScalarNames(), data.getScalarNames());
+        for (const wxString& name : plain.getScalarNames())
+        {
+            EXPECT_EQ(scalar(plain, name.c_str()), scalar(data, name.c_str())) << name;
+            int mask = -1, plainMask = -1;
+            EXPECT_EQ(plain.getBitmask(name, plainMask), data.getBitmask(name, mask));
+            EXPECT_EQ(plainMask, mask);
+        }
+        EXPECT_EQ(plain.getConfigLineCount(), data.getConfigLineCount());
+        EXPECT_EQ(plain.getTableNames(), data.getTableNames());
+        for (const wxString& name : plain.getTableNames())
+        {
+            const QuorMatrix<unsigned char>* want = plain.getTable(name);
+            const QuorMatrix<unsigned char>* got = data.getTable(name);
+            ASSERT_TRUE(want && got) << name;
+            ASSERT_EQ(want->size(), got->size()) << name;
+            for (unsigned i = 0; i < want->size(); ++i)
+                EXPECT_EQ(want->get(i), got->get(i)) << name << " cell " << i;
+        }
+        EXPECT_EQ(plain.getPageBytes(), data.getPageBytes());
+        ASSERT_EQ(plain.getValueLines().size(), data.getValueLines().size());
+        for (size_t i = 0; i < plain.getValueLines().size(); ++i)
+        {
+            EXPECT_EQ(plain.getValueLines()[i].key, data.getValueLines()[i].key);
+            EXPECT_EQ(plain.getValueLines()[i].cells, data.getValueLines()[i].cells);
+        }
+    }
+}
+
+TEST(FirmwareConfigParser, EveryLineThatIsNotBlankOrAHeaderIsReadOrToldWithItsLine)
+{
+    // Lines of no shape the format reads: each is refused with its file and line, never passed over.
+    const char* const lines[] = {
+        "=40",
+        " = 40",
+        "==40",
+        "=\t40",
+        "primePulse",
+        "primePulse=",
+        "primePulse = ",
+        "h[2]=",
+        "h[2] =\t",
+        "page2[0]=",
+        "h[2]=3B 3E=",
+        "j[0]=01=",
+        "page5[30] 66=67 68",
+        "page5[30]x=67",
+        "  # a remark after a blank",
+        "// a remark",
+        "primePulse 40",
+    };
+    for (const char* line : lines)
+    {
+        SCOPED_TRACE(line);
+        TextFile file(joinLines({"#Version: 1.4.0", "good=01", line, "", " \t", "other=02"}));
+        FirmwareConfigData data("a");
+        FirmwareConfigParser parser(&data);
+        EXPECT_EQ(FirmwareConfigParser::ERROR_BAD_LINES, parser.parse(file.path, true));
+        EXPECT_EQ(1u, parser.getErrors().total()) << parser.getErrors().toString();
+        if (parser.getErrors().total() != 1)
+            continue;
+        const ConfigReadError& error = parser.getErrors().kept()[0];
+        EXPECT_EQ(ConfigReadError::BAD_LINE, error.m_kind);
+        EXPECT_EQ(3, error.m_line);
+        EXPECT_EQ(file.path, error.m_file);
+    }
+}
+
+TEST(FirmwareConfigParser, APageNumberWithASignOrABlankGivesNoPageBytes)
+{
+    // Read as page 2, these gave page 2's bytes; they are names the loader tells as naming no value.
+    for (const char* line : {"page 2[10]=01", "page+2[10]=01", "page-0[10]=01"})
+    {
+        SCOPED_TRACE(line);
+        TextFile file(joinLines({"#Version: 1.4.0", line}));
+        FirmwareConfigData data("a");
+        FirmwareConfigParser parser(&data);
+        EXPECT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+        EXPECT_TRUE(data.getPageBytes().empty());
+        EXPECT_EQ(wxArrayString(1, wxString(line).BeforeFirst('=')), data.getScalarNames());
     }
 }
 

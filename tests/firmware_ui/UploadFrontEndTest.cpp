@@ -367,6 +367,14 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
     longRow.insert(longRow.find('\n', rowAt), " AA");
     const std::string longRowLine =
         std::to_string(std::count(longRow.begin(), longRow.begin() + rowAt, '\n') + 1);
+    // A line that names nothing before its "=": every road passed it over without a word and went on.
+    const std::string noName = uploadConfigText("v1.1_u482913", {}) + "=40\n";
+    const std::string noNameTold = ":" + std::to_string(std::count(noName.begin(), noName.end(), '\n')) +
+                                   ": bad line: \"=40\" names no value before its \"=\"";
+    const std::string uploaded =
+        "The configuration was not uploaded:\n" + work.file("upload.quorcfg").ToStdString();
+    const std::string verified =
+        "The configuration was not verified:\n" + work.file("upload.quorcfg").ToStdString();
     const std::vector<Case> cases = {
         {"no device",
          [this] { ecu.connected = false; },
@@ -408,6 +416,52 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
          0,
          "The configuration was not uploaded:\n" + work.file("upload.quorcfg").ToStdString() + ":" +
              longRowLine + ": out of range: cell 9 \"AA\" of table line \"j[3]\" is past the 8 cells of "},
+        {"upload of a file with a line naming nothing before \"=\"",
+         [] {},
+         [&] { frontEnd.uploadConfigFile(file(noName), -1, 2); },
+         {},
+         {},
+         0,
+         uploaded + noNameTold},
+        {"filtered upload of a file with a line naming nothing before \"=\"",
+         [] {},
+         [&] {
+             prompter.files = {file(noName), work.write("filter.txt", "rpm_limit\n")};
+             frontEnd.filteredConfigUpload(-1, 2);
+         },
+         {},
+         {},
+         0,
+         uploaded + noNameTold},
+        {"project upload of a file with a line naming nothing before \"=\"",
+         [] {},
+         [&] {
+             prompter.projectFiles = wxArrayString(1, file(noName));
+             frontEnd.uploadConfigFromProject(-1, 2);
+             prompter.projectFiles.Clear();
+         },
+         {},
+         {},
+         0,
+         uploaded + noNameTold},
+        {"verify of a file with a line naming nothing before \"=\"",
+         [] {},
+         [&] { frontEnd.verifyConfigFromFile(file(noName)); },
+         {},
+         {},
+         0,
+         verified + noNameTold},
+        {"project verify of a file with a line naming nothing before \"=\"",
+         [] {},
+         [&] {
+             prompter.projectFiles = wxArrayString(1, file(noName));
+             frontEnd.verifyConfigFromProject();
+             prompter.projectFiles.Clear();
+         },
+         {},
+         {},
+         0,
+         verified + noNameTold},
     };
     for (const Case& c : cases)
     {
@@ -423,9 +477,14 @@ TEST_F(FrontEnd, WhatCannotStartStopsBeforeTheDevice)
         runEventLoopFor(50);
         if (!c.boxHas.empty())
         {
-            ASSERT_EQ(1u, prompter.boxes.size());
-            EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, prompter.boxes[0].style);
-            EXPECT_TRUE(prompter.boxes[0].text.Contains(c.boxHas)) << prompter.boxes[0].text;
+            EXPECT_EQ(1u, prompter.boxes.size()) << captions().size();
+            for (const auto& box : prompter.boxes)
+            {
+                EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, box.style);
+                EXPECT_TRUE(box.text.Contains(c.boxHas)) << box.text;
+            }
+            if (prompter.boxes.empty())
+                ADD_FAILURE() << "no box: " << c.boxHas;
         }
         else
             EXPECT_EQ(c.boxes, captions());
