@@ -2,6 +2,7 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/link/SerialPortHelper.h"
 #include "common/LinkEvents.h"
@@ -65,12 +66,10 @@ void GPSCommunicationController::end()
         m_client->requestStop();
     if (m_worker && !m_worker->endForOwner("GPS receiver's", "GPSCommunicationController"))
     {
-        // The pass still blocked in the port keeps the worker, the port and its clients: none is freed under
-        // it, and the next start makes its own.
-        static_cast<void>(m_worker.release());
-        static_cast<void>(m_client.release());
-        static_cast<void>(m_detector.release());
-        static_cast<void>(m_transport.release());
+        // The pass still blocked in the port keeps the worker, the port and its clients: the holder frees
+        // them once it has ended, none under it, and the next start makes its own.
+        PassHolder::keep(std::move(m_worker),
+                         {std::move(m_client), std::move(m_detector), std::move(m_transport)});
         return;
     }
     m_worker.reset();

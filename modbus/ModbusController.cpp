@@ -2,6 +2,7 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "common/Logger.h"
 #include "config/SerialConfig.h"
@@ -45,11 +46,9 @@ void ModbusController::endWorker()
 {
     if (m_controller && !m_controller->endForOwner("Modbus device's", "ModbusController"))
     {
-        // The pass still blocked in the port keeps the worker, the port and the client: none is freed under
-        // it, and the next start makes its own.
-        static_cast<void>(m_controller.release());
-        static_cast<void>(m_port.release());
-        static_cast<void>(m_client.release());
+        // The pass still blocked in the port keeps the worker, the port and the client: the holder frees them
+        // once it has ended, none under it, and the next start makes its own.
+        PassHolder::keep(std::move(m_controller), {std::move(m_client), std::move(m_port)});
         return;
     }
     m_controller.reset();

@@ -779,6 +779,14 @@ TEST(PortOwners, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
             EXPECT_EQ(shared.destroyedUnderARead, 0);
         }
         EXPECT_EQ(owner.toldAfterTheClose, 0);
+        // What the left worker used is freed once it has let go, not kept until the program ends.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.destroyed > 0;
+            },
+            60000))
+            << "the port the left worker used was never freed";
         CommunicationController2::setOwnerEndBound(0);
     }
 }
