@@ -44,6 +44,9 @@ ModbusController::~ModbusController()
 
 void ModbusController::endWorker()
 {
+    // Nothing the run's client reports reaches the handlers from here on, however its pass ends.
+    if (m_reports)
+        m_reports->close();
     if (m_controller && !m_controller->endForOwner("Modbus device's", "ModbusController"))
     {
         // The pass still blocked in the port keeps the worker, the port and the client: the holder frees them
@@ -75,6 +78,8 @@ void ModbusController::start()
     LogModbusSerialSettings(m_portName, m_baudRate, m_dataBits, m_parity, m_stopBits);
 
     m_client = std::make_unique<ModbusClient>(m_handler, m_mode);
+    m_reports = std::make_unique<ReportGate>();
+    m_client->reportThrough(ReportHandle(*m_reports));
     m_client->setTimeout(m_timeout);
     m_client->setTryCount(static_cast<unsigned>(m_tryCount));
 
