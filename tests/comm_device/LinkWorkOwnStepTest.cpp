@@ -1,10 +1,13 @@
 // The end of what an owner runs on the link while the worker is inside its client's own step, in the
 // client's own pause (the SD card logger's wait after a busy card, the card search's and download's wait
-// after "msd"): the owner's end does not wait for the pause, tells no fault of the port, and once the pause
-// is over nothing of the gone owner is reached (run on the sanitizer build, a report there is a use after
-// free).
+// after "msd", the firmware verifier's pause after a probe nothing answered): the owner's end does not wait
+// for the pause, tells no fault of the port, and once the pause is over nothing of the gone owner is reached
+// (run on the sanitizer build, a report there is a use after free).
 #include "comm/device/LinkWork.h"
 #include "comm/device/SDCardControllerManMode.h"
+#include "comm/device/boot/FirmwareData.h"
+#include "comm/device/boot/FirmwarePatchVerifier.h"
+#include "comm/device/boot/FirmwareVerifier.h"
 #include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/link/CommunicationController2.h"
 #include "common/DirHelper.h"
@@ -205,6 +208,40 @@ struct OwnEndBound
     ~OwnEndBound() { LinkWork::setEndBound(0); }
 };
 
+/// A window that runs a firmware verify on the link; what reaches it after it has gone is counted.
+class VerifyWindow : public FirmwareVerifierListener, public TimeoutListener
+{
+public:
+    VerifyWindow(QuorDeviceControllerBase* controller, std::atomic<int>& reachedAfterGone)
+        : m_link(controller), m_reachedAfterGone(reachedAfterGone)
+    {
+        const std::vector<unsigned char> bytes(256, 0x10);
+        m_image.setPageData(7, 0, bytes.data(), 256);
+    }
+    ~VerifyWindow() override
+    {
+        m_link.end();
+        m_gone = true;
+    }
+    void verify() { m_link.run(new FirmwareVerifier(this, this, &m_image, NTCFinder())); }
+
+    void OnFirmwareVerifyEvent(FirmwareVerifyEvent&) override { reached(); }
+    void OnFirmwareVerifyGaveUp(const wxString&) override { reached(); }
+    void OnTimeout() override { reached(); }
+
+private:
+    void reached()
+    {
+        if (m_gone)
+            ++m_reachedAfterGone;
+    }
+
+    LinkWork m_link;
+    FirmwareData m_image{ECUInfo::DEVICE_K7};
+    std::atomic<int>& m_reachedAfterGone;
+    std::atomic<bool> m_gone{false};
+};
+
 } // namespace
 
 // An owner ended while its client is in its own pause inside a step: the end cuts the pause short instead of
@@ -214,12 +251,21 @@ struct OwnEndBound
 TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
 {
     OwnEndBound bound(300);
+    /// Makes the owner on the link, starts its work and gives back the owner's end (its deletion).
+    using Open = std::function<std::function<void()>(ScriptedLink&, std::atomic<int> & reachedAfterGone)>;
+    const auto cardOwner = [](std::function<void(SDCardControllerManMode&)> start) -> Open {
+        return [start](ScriptedLink& link, std::atomic<int>&) -> std::function<void()> {
+            auto* owner = new SDCardControllerManMode(&link, nullptr);
+            start(*owner);
+            return [owner] { delete owner; };
+        };
+    };
     struct Case
     {
         const char* name;
-        std::function<void(SDCardControllerManMode&)> start;
-        /// The card's answers: to every command, what it says.
-        ScriptedPort::Script card;
+        Open open;
+        /// The device's answers: to every command, what it says.
+        ScriptedPort::Script device;
         /// The command after which the client pauses in its step.
         const char* pausesAfter;
     };
@@ -230,15 +276,24 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         desc.m_stopIdx = 110;
         return desc;
     }();
+    const auto silent = [](const std::string&) { return std::string(); };
     const std::vector<Case> cases = {
         {"the SD card logger's wait after a busy card ('u')",
-         [](SDCardControllerManMode& c) { c.startLog(); },
+         cardOwner([](SDCardControllerManMode& c) { c.startLog(); }),
          [](const std::string& sent) { return sent == "msemss" ? std::string("u") : std::string(); },
          "msemss"},
-        {"the card search's wait after \"msd\"", [](SDCardControllerManMode& c) { c.search(); },
+        {"the card search's wait after \"msd\"", cardOwner([](SDCardControllerManMode& c) { c.search(); }),
          [](const std::string& sent) { return sent == "msdmss" ? std::string("1") : std::string(); }, "msd"},
-        {"the log download's wait after \"msd\"", [file](SDCardControllerManMode& c) { c.download(file); },
+        {"the log download's wait after \"msd\"",
+         cardOwner([file](SDCardControllerManMode& c) { c.download(file); }),
          [](const std::string& sent) { return sent == "msdmss" ? std::string("u") : std::string(); }, "msd"},
+        {"the firmware verifier's pause after a probe nothing answered",
+         [](ScriptedLink& link, std::atomic<int>& reachedAfterGone) -> std::function<void()> {
+             auto* owner = new VerifyWindow(&link, reachedAfterGone);
+             owner->verify();
+             return [owner] { delete owner; };
+         },
+         silent, "S"},
     };
     for (const Case& c : cases)
     {
@@ -248,17 +303,17 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         UserLog::Scoped log(&told);
         ScriptedLink link;
         link.port.setBaudRate(SDCardControllerManMode::configBaudRate());
-        link.port.setScript(c.card);
+        link.port.setScript(c.device);
         HeldPause pause(500);
         SDStaticInfo::setDirty(true);
-        auto* owner = new SDCardControllerManMode(&link, nullptr);
-        c.start(*owner);
+        std::atomic<int> reachedAfterGone{0};
+        const std::function<void()> end = c.open(link, reachedAfterGone);
         ASSERT_TRUE(pause.awaitPaused()) << "the client never paused in its step";
         const std::vector<std::string> sentBefore = link.port.sent();
         ASSERT_FALSE(sentBefore.empty());
         EXPECT_EQ(sentBefore.back(), c.pausesAfter);
 
-        delete owner;
+        end();
         EXPECT_TRUE(pause.stillPaused());
         EXPECT_TRUE(told.errors.empty()) << "told: " << (told.errors.empty() ? wxString() : told.errors[0]);
         EXPECT_EQ(link.resumes, 1) << "the link goes back to the controller";
@@ -268,5 +323,6 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         EXPECT_TRUE(runEventLoopUntil([&] { return link.worker().hasEnded(); }, OwnStepWaitMs));
         runEventLoopFor(100);
         EXPECT_EQ(link.port.sent(), sentBefore) << "a command went out for the gone owner";
+        EXPECT_EQ(reachedAfterGone, 0);
     }
 }
