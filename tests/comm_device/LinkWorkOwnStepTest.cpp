@@ -1,9 +1,11 @@
 // The end of what an owner runs on the link while the worker is inside its client's own step, in the
 // client's own pause (the SD card logger's wait after a busy card, the card search's and download's wait
-// after "msd", the firmware verifier's pause after a probe nothing answered): the owner's end does not wait
+// after "msd", the firmware verifier's pause after a probe nothing answered, the MegaTune-style syncer's
+// wait after its last page): the owner's end does not wait
 // for the pause, tells no fault of the port, and once the pause is over nothing of the gone owner is reached
 // (run on the sanitizer build, a report there is a use after free).
 #include "comm/device/LinkWork.h"
+#include "comm/device/Megatune.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/boot/FirmwareData.h"
 #include "comm/device/boot/FirmwarePatchVerifier.h"
@@ -13,8 +15,10 @@
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/UserLog.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +246,59 @@ private:
     std::atomic<bool> m_gone{false};
 };
 
+/// A window that synchronises a MegaTune-style ECU on the link (its real-time answer, page table and pages);
+/// what reaches it after it has gone is counted.
+class SyncWindow : public wxEvtHandler, public MegatuneSyncerListener, public TimeoutListener
+{
+public:
+    SyncWindow(QuorDeviceControllerBase* controller, std::atomic<int>& reachedAfterGone)
+        : m_link(controller), m_descriptor(makeTestDescriptor()), m_reachedAfterGone(reachedAfterGone)
+    {
+        m_config.device = ECUInfo::DEVICE_K7;
+        m_config.realtimeCheckType = MegatuneConfig::CHECK_CRC;
+        m_config.pageCheckType = MegatuneConfig::CHECK_CRC;
+        m_config.hasPageSizeAndCrc = true;
+        m_config.realtimeFallback = 1;
+        m_config.realtimeCommand = "D";
+        m_config.minRealtimeLength = 45;
+        m_config.rtTimeout = 50;
+        m_config.rtErrorCount = 3;
+    }
+    ~SyncWindow() override
+    {
+        m_link.end();
+        m_gone = true;
+    }
+    void sync()
+    {
+        auto* syncer = new MegatuneSyncer(this, this, this, m_descriptor.get(), &m_config);
+        syncer->m_timeout = 100;
+        m_link.run(syncer);
+    }
+
+    void OnFirmwareDataSynced() override { reached(); }
+    void OnTimeout() override { reached(); }
+    void AddPendingEvent(const wxEvent&) override { reached(); }
+    void QueueEvent(wxEvent* event) override
+    {
+        reached();
+        delete event;
+    }
+
+private:
+    void reached()
+    {
+        if (m_gone)
+            ++m_reachedAfterGone;
+    }
+
+    LinkWork m_link;
+    std::unique_ptr<VEZADescriptor> m_descriptor;
+    MegatuneConfig m_config;
+    std::atomic<int>& m_reachedAfterGone;
+    std::atomic<bool> m_gone{false};
+};
+
 } // namespace
 
 // An owner ended while its client is in its own pause inside a step: the end cuts the pause short instead of
@@ -266,7 +323,7 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         Open open;
         /// The device's answers: to every command, what it says.
         ScriptedPort::Script device;
-        /// The command after which the client pauses in its step.
+        /// The command after which the client pauses in its step (the syncer's: the read of the last page).
         const char* pausesAfter;
     };
     const MMCFilesDesc file = [] {
@@ -277,6 +334,10 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         return desc;
     }();
     const auto silent = [](const std::string&) { return std::string(); };
+    // The MegaTune-style ECU the syncer reads, answering on the scripted line.
+    SimK7Ecu ecu;
+    addTestPages(ecu);
+    ecu.setChecks(true, true, true);
     const std::vector<Case> cases = {
         {"the SD card logger's wait after a busy card ('u')",
          cardOwner([](SDCardControllerManMode& c) { c.startLog(); }),
@@ -294,6 +355,20 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
              return [owner] { delete owner; };
          },
          silent, "S"},
+        {"the MegaTune-style syncer's wait after the last page",
+         [](ScriptedLink& link, std::atomic<int>& reachedAfterGone) -> std::function<void()> {
+             auto* owner = new SyncWindow(&link, reachedAfterGone);
+             owner->sync();
+             return [owner] { delete owner; };
+         },
+         [&ecu](const std::string& sent) {
+             const std::vector<unsigned char> bytes(sent.begin(), sent.end());
+             std::vector<unsigned char> out = ecu.receive(bytes.data(), bytes.size());
+             const std::vector<unsigned char> later = ecu.tick();
+             out.insert(out.end(), later.begin(), later.end());
+             return std::string(out.begin(), out.end());
+         },
+         "\xE2"},
     };
     for (const Case& c : cases)
     {
