@@ -2,6 +2,7 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/link/SerialPortHelper.h"
 #include "common/LinkEvents.h"
@@ -46,7 +47,8 @@ GPSCommunicationController::GPSCommunicationController(wxEvtHandler* handler, co
 }
 
 GPSCommunicationController::GPSCommunicationController(wxEvtHandler* handler, const wxArrayString& ports)
-    : m_ports(ports), m_rates(gpsRates()), m_handler(handler), m_config(std::make_unique<SerialConfig>())
+    : m_reports(std::make_unique<ReportGate>()), m_ports(ports), m_rates(gpsRates()), m_handler(handler),
+      m_config(std::make_unique<SerialConfig>())
 {
     Bind(wxEVT_COMMUNICATION, &GPSCommunicationController::onCommunicationEvent, this);
     Bind(wxEVT_GPS_COMMEVT, &GPSCommunicationController::onGPSEvent, this);
@@ -61,16 +63,19 @@ GPSCommunicationController::~GPSCommunicationController()
 
 void GPSCommunicationController::end()
 {
+    // Nothing the run's clients report reaches the handler or this controller from here on, however their
+    // pass ends; the next run opens a way of its own.
+    if (m_reports)
+        m_reports->close();
+    m_reports = std::make_unique<ReportGate>();
     if (m_client)
         m_client->requestStop();
     if (m_worker && !m_worker->endForOwner("GPS receiver's", "GPSCommunicationController"))
     {
-        // The pass still blocked in the port keeps the worker, the port and its clients: none is freed under
-        // it, and the next start makes its own.
-        static_cast<void>(m_worker.release());
-        static_cast<void>(m_client.release());
-        static_cast<void>(m_detector.release());
-        static_cast<void>(m_transport.release());
+        // The pass still blocked in the port keeps the worker, the port and its clients: the holder frees
+        // them once it has ended, none under it, and the next start makes its own.
+        PassHolder::keep(std::move(m_worker),
+                         {std::move(m_client), std::move(m_detector), std::move(m_transport)});
         return;
     }
     m_worker.reset();
@@ -116,6 +121,7 @@ void GPSCommunicationController::start()
     }
     m_transport.reset(SerialPortHandlerFactory::create(m_config.get()));
     m_client = std::make_unique<GpsCommClient>(m_handler);
+    m_client->reportThrough(ReportHandle(*m_reports));
     m_worker = std::make_unique<CommunicationController2>();
     m_worker->setCommunicationBase(m_transport.get());
     m_worker->registerClient(m_client.get());
@@ -276,6 +282,7 @@ void GPSCommunicationController::reset(const wxString& port, int baud)
     m_config->setBaudRate(baud);
     m_transport.reset(SerialPortHandlerFactory::create(m_config.get()));
     m_detector = std::make_unique<GPSDetectorClient>(this);
+    m_detector->reportThrough(ReportHandle(*m_reports));
     m_worker = std::make_unique<CommunicationController2>();
     m_worker->setCommunicationBase(m_transport.get());
     m_worker->registerClient(m_detector.get());

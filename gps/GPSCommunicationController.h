@@ -5,6 +5,7 @@
 // reporting each step as a GPSCommunicationEvent.
 #pragma once
 
+#include "comm/link/ReportHandle.h"
 #include "common/ProcessBase.h"
 #include "gps/GPSCommunicationControllerIF.h"
 
@@ -74,6 +75,8 @@ private:
     std::unique_ptr<CommunicationController2> m_worker;
     std::unique_ptr<GpsCommClient> m_client;
     std::unique_ptr<GPSDetectorClient> m_detector;
+    /// The way of the run's clients to the handler and to this controller; closed by the run's end.
+    std::unique_ptr<ReportGate> m_reports;
     wxArrayString m_ports;
     std::vector<int> m_rates;
     wxEvtHandler* m_handler;

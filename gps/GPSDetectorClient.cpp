@@ -65,5 +65,6 @@ void GPSDetectorClient::finish()
     auto* event = new GPSCommunicationEvent(0);
     if (m_state == FULL)
         event->code = judge(m_buffer, m_length, event->fix);
-    m_handler->QueueEvent(event);
+    if (!report([&] { m_handler->QueueEvent(event); }))
+        delete event;
 }

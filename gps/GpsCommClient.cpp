@@ -96,7 +96,8 @@ void GpsCommClient::sendInputEvent()
     packData(m_payload);
     auto* event = new InputEvent(0);
     event->SetPacket(VEZAPacket(m_header++, RealtimeType, PayloadSize, m_payload, 0));
-    m_handler->QueueEvent(event);
+    if (!report([&] { m_handler->QueueEvent(event); }))
+        delete event;
 }
 
 void GpsCommClient::sendGpsState(int state)
@@ -105,7 +106,8 @@ void GpsCommClient::sendGpsState(int state)
         return;
     auto* event = new GPSEvent(0);
     event->SetState(state);
-    m_handler->QueueEvent(event);
+    if (!report([&] { m_handler->QueueEvent(event); }))
+        delete event;
 }
 
 void GpsCommClient::sendCommState(int state)
@@ -114,7 +116,8 @@ void GpsCommClient::sendCommState(int state)
         return;
     auto* event = new GPSCommEvent(0);
     event->SetState(state);
-    m_handler->QueueEvent(event);
+    if (!report([&] { m_handler->QueueEvent(event); }))
+        delete event;
 }
 
 void GpsCommClient::finish()

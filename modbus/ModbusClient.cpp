@@ -332,7 +332,7 @@ void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, Mod
     }
     if (!m_postEvents && m_modbusEventHandler)
     {
-        m_modbusEventHandler->onModbusExchange(event, m_mode == SERVER ? request : nullptr);
+        report([&] { m_modbusEventHandler->onModbusExchange(event, m_mode == SERVER ? request : nullptr); });
         return;
     }
     sendModbusEvent(event);
@@ -340,19 +340,13 @@ void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, Mod
 
 void ModbusClient::sendModbusEvent(GeneralEvent& event)
 {
-    if (m_postEvents)
-    {
-        if (m_eventHandler)
-            m_eventHandler->AddPendingEvent(event);
-        else if (event.GetString() == "MODBUS_RESPONSE")
-            delete static_cast<ModbusResponse*>(event.GetClientData());
-        else if (event.GetString() == "MODBUS_REQUEST")
-            delete static_cast<ModbusRequest*>(event.GetClientData());
+    // Handed on unless there is no one to take it, or the owner's close closed the way to it.
+    const bool handed =
+        m_postEvents ? m_eventHandler && report([&] { m_eventHandler->AddPendingEvent(event); })
+                     : m_modbusEventHandler && report([&] { m_modbusEventHandler->onModbusEvent(event); });
+    if (handed)
         return;
-    }
-    if (m_modbusEventHandler)
-        m_modbusEventHandler->onModbusEvent(event);
-    else if (event.GetString() == "MODBUS_RESPONSE")
+    if (event.GetString() == "MODBUS_RESPONSE")
         delete static_cast<ModbusResponse*>(event.GetClientData());
     else if (event.GetString() == "MODBUS_REQUEST")
         delete static_cast<ModbusRequest*>(event.GetClientData());

@@ -2,6 +2,7 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "common/Logger.h"
 #include "config/SerialConfig.h"
@@ -43,13 +44,14 @@ ModbusController::~ModbusController()
 
 void ModbusController::endWorker()
 {
+    // Nothing the run's client reports reaches the handlers from here on, however its pass ends.
+    if (m_reports)
+        m_reports->close();
     if (m_controller && !m_controller->endForOwner("Modbus device's", "ModbusController"))
     {
-        // The pass still blocked in the port keeps the worker, the port and the client: none is freed under
-        // it, and the next start makes its own.
-        static_cast<void>(m_controller.release());
-        static_cast<void>(m_port.release());
-        static_cast<void>(m_client.release());
+        // The pass still blocked in the port keeps the worker, the port and the client: the holder frees them
+        // once it has ended, none under it, and the next start makes its own.
+        PassHolder::keep(std::move(m_controller), {std::move(m_client), std::move(m_port)});
         return;
     }
     m_controller.reset();
@@ -76,6 +78,8 @@ void ModbusController::start()
     LogModbusSerialSettings(m_portName, m_baudRate, m_dataBits, m_parity, m_stopBits);
 
     m_client = std::make_unique<ModbusClient>(m_handler, m_mode);
+    m_reports = std::make_unique<ReportGate>();
+    m_client->reportThrough(ReportHandle(*m_reports));
     m_client->setTimeout(m_timeout);
     m_client->setTryCount(static_cast<unsigned>(m_tryCount));
 

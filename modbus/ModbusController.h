@@ -4,6 +4,7 @@
 // and the owner gets their answers.
 #pragma once
 
+#include "comm/link/ReportHandle.h"
 #include "modbus/ModbusClient.h"
 #include "modbus/ModbusMessages.h"
 
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<CommunicationBase> m_port;
     std::unique_ptr<SerialConfig> m_serialConfig;
     std::unique_ptr<ModbusClient> m_client;
+    /// The way of the run's client to its handlers; closed by the run's end.
+    std::unique_ptr<ReportGate> m_reports;
     wxString m_portName;
     int m_baudRate;
     int m_dataBits;

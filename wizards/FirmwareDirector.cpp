@@ -536,10 +536,14 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         m_operation = OP_NONE;
         if (code != FirmwareVerifyEvent::SUCCEEDED)
         {
-            m_failureReason = code == FirmwareVerifyEvent::FAILED
-                                  ? (verify ? "The firmware in the ECU differs from the uploaded one."
-                                            : "The patch check gave up.")
-                                  : "Device disconnected.";
+            // A patch check that failed says why: the ECU did not answer in time, or it refused a page.
+            const wxString why = event.GetResultText();
+            m_failureReason =
+                code == FirmwareVerifyEvent::FAILED
+                    ? (verify        ? wxString("The firmware in the ECU differs from the uploaded one.")
+                       : why.empty() ? wxString("Firmware patch check stopped.")
+                                     : "Firmware patch check stopped: " + why + ".")
+                    : wxString("Device disconnected.");
             m_leftInBootMode = verify;
         }
         const bool same = code == FirmwareVerifyEvent::SUCCEEDED;

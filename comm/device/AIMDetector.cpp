@@ -2,6 +2,7 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
@@ -62,7 +63,7 @@ void AIMDetector::read(unsigned char* data, int length)
         return;
     InputEvent event(0);
     event.SetPacket(VEZAPacket(0, 145, 3, m_record, 0));
-    m_eventHandler->AddPendingEvent(event);
+    report([&] { m_eventHandler->AddPendingEvent(event); });
 }
 
 void AIMDetector::finish()
@@ -71,7 +72,7 @@ void AIMDetector::finish()
         return;
     AIMDetectorEvent event(0);
     event.SetResult("TIMEOUT");
-    m_eventHandler->AddPendingEvent(event);
+    report([&] { m_eventHandler->AddPendingEvent(event); });
 }
 
 AIMDeviceController::AIMDeviceController(const AIMLinkConfig& config, wxEvtHandler* handler)
@@ -92,10 +93,10 @@ void AIMDeviceController::endWorker()
 {
     if (m_worker && !m_worker->endForOwner("AIM dash's", "AIMDeviceController"))
     {
-        // The pass still blocked in the port keeps the worker, the port and the detector: none is freed under
-        // it, and the next start makes its own.
-        static_cast<void>(m_worker.release());
-        static_cast<void>(m_detector.release());
+        // The pass still blocked in the port keeps the worker, the port and the detector: the holder frees
+        // them once it has ended, none under it, and the next start makes its own.
+        PassHolder::keep(std::move(m_worker),
+                         {std::move(m_detector), std::unique_ptr<CommunicationBase>(m_port)});
         m_client = nullptr;
         m_port = nullptr;
         return;

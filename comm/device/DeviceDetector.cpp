@@ -163,9 +163,9 @@ void DeviceDetector::finish()
 {
     DeviceDetectorListener* listener = m_listener;
     if (m_result == RESULT_FOUND)
-        listener->OnDeviceFound(m_device, m_mode);
+        report([&] { listener->OnDeviceFound(m_device, m_mode); });
     else if (m_result == RESULT_AIM)
-        listener->OnAIMDeviceFound();
+        report([&] { listener->OnAIMDeviceFound(); });
     else
-        listener->OnDeviceNotFound();
+        report([&] { listener->OnDeviceNotFound(); });
 }

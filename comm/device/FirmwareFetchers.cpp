@@ -69,9 +69,9 @@ void K7FirmwareVersionFetcher::read(unsigned char* data, int length)
 void K7FirmwareVersionFetcher::finish()
 {
     if (m_state == STATE_DONE)
-        m_listener->OnFirmwareVersion(m_version);
+        report([&] { m_listener->OnFirmwareVersion(m_version); });
     else
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }
 
 // --- K7FirmwareInfoFetcher ----------------------------------------------------------------------------
@@ -218,9 +218,9 @@ void K7FirmwareInfoFetcher::nextRow()
 void K7FirmwareInfoFetcher::finish()
 {
     if (m_state == STATE_DONE)
-        m_listener->OnFirmwareInfoFetched(*m_info);
+        report([&] { m_listener->OnFirmwareInfoFetched(*m_info); });
     else
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }
 
 // --- ZeltaFirmwareInfoFetcher -------------------------------------------------------------------------
@@ -358,9 +358,9 @@ void ZeltaFirmwareInfoFetcher::acceptSignature(const TxData* answer)
 void ZeltaFirmwareInfoFetcher::finish()
 {
     if (m_state == DONE)
-        m_listener->OnFirmwareInfoFetched(*m_info);
+        report([&] { m_listener->OnFirmwareInfoFetched(*m_info); });
     else
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }
 
 // --- PasswordChecker ----------------------------------------------------------------------------------
@@ -463,7 +463,7 @@ void PasswordChecker::giveUp()
 void PasswordChecker::finish()
 {
     if (m_result == RESULT_NOT_LOCKED || m_result == RESULT_UNLOCKED)
-        m_listener->OnDeviceNotProtected(m_serial);
+        report([&] { m_listener->OnDeviceNotProtected(m_serial); });
     else if (m_result == RESULT_REFUSED || m_result == RESULT_NO_PASSWORD)
-        m_listener->OnDeviceProtected(m_serial);
+        report([&] { m_listener->OnDeviceProtected(m_serial); });
 }

@@ -2,6 +2,7 @@
 
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/CommunicationControllerClient.h"
 #include "common/Logger.h"
 #include "config/UserLog.h"
 
@@ -12,26 +13,44 @@ void LinkWork::setEndBound(int ms)
     s_endBoundMs = ms > 0 ? ms : EndBoundMs;
 }
 
-void LinkWork::tellLeftBehind(int waitedMs, bool clean, const char* who, const wxString& after)
-{
-    CommunicationController2::tellLeftBehind("ECU's", waitedMs, clean, who, after);
-}
-
 wxString LinkWork::linkLooksAgain()
 {
     return "what was running on the link is left behind, and the link looks for the ECU again once the port "
            "answers.";
 }
 
+namespace {
+/// What the words say of the link once the cut-off pass was in a client's own pause: that ends at once.
+wxString linkLooksAgainNow()
+{
+    return "what was running on the link is left behind, and the link looks for the ECU again.";
+}
+} // namespace
+
 bool LinkWork::leaveBehind(CommunicationController2& worker, int waitedMs, const char* who,
                            const wxString& after)
 {
+    return leaveBehind(worker, worker.hold(), waitedMs, who, after);
+}
+
+bool LinkWork::leaveBehind(CommunicationController2& worker, const CommunicationController2::Hold& hold,
+                           int waitedMs, const char* who, const wxString& after)
+{
     const bool clean = worker.cutOffClients(CutOffBoundMs);
-    tellLeftBehind(waitedMs, clean, who, after);
+    if (hold.activity == CommunicationController2::ACTIVITY_PAUSE)
+    {
+        // Nothing of the port holds the worker: its pause ends with the cut-off, and the pass with it. No
+        // fault of the ECU's to tell the user of.
+        Logger::log(LOG_MESSAGE, wxString(who) + ": " +
+                                     CommunicationController2::describeHold("ECU's", hold, waitedMs) +
+                                     ": the pause is cut short and its step goes no further");
+        return clean;
+    }
+    CommunicationController2::tellLeftBehind("ECU's", hold, waitedMs, clean, who, after);
     return clean;
 }
 
-void LinkWork::endReplacedPass()
+bool LinkWork::endReplacedPass()
 {
     CommunicationController2* worker = nullptr;
     {
@@ -40,14 +59,28 @@ void LinkWork::endReplacedPass()
             worker = controller->m_commController;
     }
     if (!worker || worker->isCalledFromWorker())
-        return;
+        return true;
     // The client registered since has not stopped the worker: a pass of the replaced one (this one's, as
     // likely as not) may still run, and calls its listener when it ends.
     const int boundMs = s_endBoundMs;
     bool cutOff = false;
     bool clean = false;
-    if (!worker->awaitReplacedPass(boundMs, CutOffBoundMs, cutOff, clean) && cutOff)
-        tellLeftBehind(boundMs, clean, "LinkWork::end()", linkLooksAgain());
+    CommunicationController2::Hold held;
+    int waitedMs = 0;
+    if (worker->awaitReplacedPass(boundMs, CutOffBoundMs, cutOff, clean, held, waitedMs))
+        return true;
+    if (!cutOff)
+        return false;
+    if (held.activity == CommunicationController2::ACTIVITY_PAUSE)
+    {
+        Logger::log(LOG_MESSAGE,
+                    "LinkWork::end(): " + CommunicationController2::describeHold("ECU's", held, waitedMs) +
+                        ": the pause is cut short and its step goes no further");
+        return clean;
+    }
+    CommunicationController2::tellLeftBehind("ECU's", held, waitedMs, clean, "LinkWork::end()",
+                                             linkLooksAgain());
+    return false;
 }
 
 LinkWork::LinkWork(QuorDeviceControllerBase* controller)
@@ -81,6 +114,8 @@ bool LinkWork::run(CommunicationControllerClient* client, bool start)
         delete client;
         return false;
     }
+    if (client)
+        client->reportThrough(reports());
     m_registration = controller->registerClient(client);
     if (start)
         controller->startCommControllerNow();
@@ -108,36 +143,48 @@ bool LinkWork::isEnded() const
     return m_ended;
 }
 
-void LinkWork::end()
+bool LinkWork::end()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_ended)
-            return;
+            return true;
         m_ended = true;
     }
-    // From here on no run() registers a client: the last one is the last there will be.
+    // From here on no report of the clients reaches the owner (one under way is waited for), whatever
+    // becomes of their passes; and no run() registers a client: the last one is the last there will be.
+    bool clean = m_reports.close();
+    if (!clean)
+        Logger::log(LOG_ERROR, "LinkWork::end(): a client's report to its owner was still under way after " +
+                                   wxString::Format("%d ms", ReportGate::CloseBoundMs));
     if (!holdsLink())
-    {
-        endReplacedPass();
-        return;
-    }
+        return endReplacedPass() && clean;
     CommunicationController2* worker = m_controller->m_commController;
     if (worker && worker->isCalledFromWorker())
     {
         LOG_HERE(
             "ended from the link's own worker: its client runs on until the device controller replaces it");
-        return;
+        return clean;
     }
     // A pass is bounded by the port's read time-out, so the wait normally ends well inside its bound. A port
     // call that blocks beyond it (the worker's read, or a client's own rate change or send) keeps the worker
     // in that pass: the worker is then cut off from every client registered so far (this one's among them),
     // so that nothing of them is called when the port lets go, and the clients stay with the device
-    // controller until the worker has let go of them.
-    const int boundMs = s_endBoundMs;
-    if (worker && !worker->stopAndAwaitEnd(boundMs))
-        leaveBehind(*worker, boundMs, "LinkWork::end()", linkLooksAgain());
+    // controller until the worker has let go of them. A client's own pause is cut off at once: nothing of
+    // the port holds the worker there.
+    int waitedMs = 0;
+    if (worker && !worker->stopAndAwaitEndOrPause(s_endBoundMs, waitedMs))
+    {
+        const CommunicationController2::Hold held = worker->hold();
+        const bool inPause = held.activity == CommunicationController2::ACTIVITY_PAUSE;
+        const bool cutClean = leaveBehind(*worker, held, waitedMs, "LinkWork::end()",
+                                          inPause ? linkLooksAgainNow() : linkLooksAgain());
+        clean = clean && inPause && cutClean;
+    }
     else
+    {
         LOG_HERE("the work on the link ended before its owner: the link goes back to the device controller");
+    }
     m_controller->resume(0);
+    return clean;
 }

@@ -1,7 +1,10 @@
 // LinkWork: what one window, wizard step or operation controller starts on a device controller's link,
-// with one end. Its clients report to their owner from the link's worker through raw listener pointers, so
-// the owner must not go while one of them can still run.
+// with one end. Its clients report to their owner from the link's worker through the work's report handle,
+// which the end closes: a report after the end is dropped, whatever the client's step was doing.
 #pragma once
+
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/ReportHandle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,16 +16,18 @@ class CommunicationController2;
 class wxString;
 class QuorDeviceControllerBase;
 
-/// The owner starts every client whose listener it is through run(), and its destructor calls end() before
-/// anything those clients call is destroyed. end() leaves nothing running that calls into the owner: while
+/// The owner starts every client whose listener it is through run(), which hands each the work's report
+/// handle (reports()), and its destructor calls end() before anything those clients call is destroyed.
+/// end() closes that handle first (a report under way is waited for a bounded time, none runs after), so
+/// nothing of the clients reaches the owner afterwards, clean end or not. Then, while
 /// one of its clients is the link's, the worker is stopped and waited for, up to EndBoundMs, until it has let
 /// go of it, and the link goes back to the device controller, which finds and connects the device anew
 /// (resume). A worker still in its pass after the bound (a port call that blocks, the worker's own or a
 /// client's) is cut off from the owner's clients at once: it calls none of them again, the device controller
 /// keeps them until the worker has let go, the user is told, and the resume runs once the port lets go. When
 /// the owner's client was replaced since, a pass of a replaced client still running is waited for and cut off
-/// the same way. After end(), run() starts nothing: a report that reaches the owner from the worker meanwhile
-/// leads nowhere.
+/// the same way. A worker in a client's own pause is cut off at once, without waiting for the bound: the
+/// pause ends there and the step goes no further. After end(), run() starts nothing.
 class LinkWork
 {
 public:
@@ -41,6 +46,9 @@ public:
     /// or calls the port, and is not called after).
     static bool leaveBehind(CommunicationController2& worker, int waitedMs, const char* who,
                             const wxString& after);
+    /// The same, with what the worker was in taken before the cut-off (`hold`); the words say it.
+    static bool leaveBehind(CommunicationController2& worker, const CommunicationController2::Hold& hold,
+                            int waitedMs, const char* who, const wxString& after);
 
     /// `controller` may go before the work does (it is not used after it has gone).
     explicit LinkWork(QuorDeviceControllerBase* controller = nullptr);
@@ -58,9 +66,13 @@ public:
     void start();
     /// Whether the link's client now is the last one run here (no client was registered after it).
     bool holdsLink() const;
+    /// The handle through which the clients run here report to the owner; closed by end().
+    ReportHandle reports() const { return ReportHandle(m_reports); }
     /// See the class. Safe to call again; on the worker itself (a report deleting its owner) it only stops
-    /// further runs, as the worker cannot wait for itself.
-    void end();
+    /// further runs, as the worker cannot wait for itself. Whether it ended clean: no pass of the owner's
+    /// clients was cut off while in the port or in a client's own code, and no report was under way past
+    /// its bound (the first call's answer; a later call answers true).
+    bool end();
     bool isEnded() const;
 
 private:
@@ -68,9 +80,7 @@ private:
     QuorDeviceControllerBase* liveController() const;
     /// end() of work whose last client was replaced since: a pass of a replaced client that still blocks
     /// in the port after the bound is cut off like the link's own.
-    void endReplacedPass();
-    /// Tells the user log (and the program's) that the port's pass was left behind after `waitedMs`.
-    static void tellLeftBehind(int waitedMs, bool clean, const char* who, const wxString& after);
+    bool endReplacedPass();
     /// What end() tells of the link after a cut-off.
     static wxString linkLooksAgain();
 
@@ -84,4 +94,5 @@ private:
     /// The device controller's number of the last registration made here; 0 before the first.
     std::uint64_t m_registration = 0;
     bool m_ended = false;
+    ReportGate m_reports;
 };

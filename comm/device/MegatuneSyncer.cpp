@@ -433,15 +433,15 @@ void MegatuneSyncer::postPageSynced()
     QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_PAGE_SYNCED);
     event.m_progressTotal = m_descriptor ? m_descriptor->getPageCount(0) : 0;
     event.m_progressDone = m_pageIdx + 1;
-    m_eventHandler->AddPendingEvent(event);
+    report([&] { m_eventHandler->AddPendingEvent(event); });
 }
 
 void MegatuneSyncer::finish()
 {
     if (m_state == SYNC_FAILED)
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
     else
-        m_syncListener->OnFirmwareDataSynced();
+        report([&] { m_syncListener->OnFirmwareDataSynced(); });
 }
 
 void MegatuneSyncer::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode)

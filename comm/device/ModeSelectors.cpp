@@ -39,7 +39,7 @@ DeviceModeSelector::DeviceModeSelector(DeviceModeSelectorListener* listener, Tim
     : m_listener(listener), m_timeoutListener(timeoutListener), m_sourceMode(sourceMode),
       m_targetMode(targetMode), m_commands(buildCommands(shortTable)), m_port(port), m_baudRates(baudRates)
 {
-    m_originalBaudRate = port ? static_cast<unsigned>(port->getBaudRate()) : 0;
+    m_originalBaudRate = m_port ? static_cast<unsigned>(m_port.baudRate()) : 0;
     m_client = std::make_unique<PortScanner>(this, port, m_baudRates, nullptr, m_originalBaudRate);
     Logger::log(LOG_MESSAGE, "m_sourceMode: " + ECUInfo::getStateAsString(m_sourceMode) +
                                  ", targetMode: " + ECUInfo::getStateAsString(m_targetMode));
@@ -125,7 +125,7 @@ void DeviceModeSelector::write(unsigned char* buffer, int& length)
         return;
     }
     put(buffer, length, command->data, command->size);
-    const int rate = m_port ? m_port->getBaudRate() : 0;
+    const int rate = m_port ? m_port.baudRate() : 0;
     m_commandPause = CommandSettleMs + (rate > 0 ? static_cast<int>(command->size * 10000u / rate) : 0);
     m_client->m_timeout = m_timeout;
     m_client->m_interWriteDelay = m_interWriteDelay;
@@ -165,9 +165,9 @@ void DeviceModeSelector::read(unsigned char* data, int length)
 void DeviceModeSelector::finish()
 {
     if (m_state == STATE_SELECTED)
-        m_listener->OnDeviceModeSelected(m_reachedMode);
+        report([&] { m_listener->OnDeviceModeSelected(m_reachedMode); });
     else if (m_state == STATE_FAILED)
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }
 
 void DeviceModeSelector::linkFailed()
@@ -201,8 +201,8 @@ void DeviceModeSelector::OnDeviceFound(PortScannerEvent& event)
         m_state = STATE_SETTLE;
         return;
     }
-    auto* selector = new BaudRateSelector(this, this, m_port, m_baudRates, m_reachedMode, event.m_baudRate,
-                                          m_originalBaudRate);
+    auto* selector = new BaudRateSelector(this, this, m_port.port(), m_baudRates, m_reachedMode,
+                                          event.m_baudRate, m_originalBaudRate);
     selector->m_timeout = m_timeout;
     selector->m_interWriteDelay = m_interWriteDelay;
     replaceClient(selector);
@@ -311,9 +311,7 @@ void BaudRateSelector::read(unsigned char* data, int length)
         return;
     if (length > 0 && m_okRecognizer->feed(static_cast<char>(data[0])))
     {
-        CommunicationBase* port = m_port;
-        const int rate = static_cast<int>(m_newBaudRate);
-        CommunicationController2::callPort([port, rate] { port->setBaudRate(rate); });
+        m_port.setBaudRate(static_cast<int>(m_newBaudRate));
         m_reachedBaudRate = m_newBaudRate;
         if (m_startMode == ECUInfo::MODE_MAN)
         {
@@ -321,14 +319,14 @@ void BaudRateSelector::read(unsigned char* data, int length)
             return;
         }
         m_enteringMan = false;
-        replaceClient(new DeviceModeSelector(this, this, m_port, {static_cast<int>(m_newBaudRate)},
+        replaceClient(new DeviceModeSelector(this, this, m_port.port(), {static_cast<int>(m_newBaudRate)},
                                              ECUInfo::MODE_MAN, m_startMode, nullptr, false));
         m_state = STATE_CLIENT;
         return;
     }
     if (m_timer.isTimedout())
     {
-        replaceClient(new PortScanner(this, m_port, m_baudRates, nullptr, 0));
+        replaceClient(new PortScanner(this, m_port.port(), m_baudRates, nullptr, 0));
         m_state = STATE_CLIENT;
     }
 }
@@ -336,9 +334,9 @@ void BaudRateSelector::read(unsigned char* data, int length)
 void BaudRateSelector::finish()
 {
     if (m_state == STATE_DONE)
-        m_listener->OnBaudrateChanged(m_reachedBaudRate);
+        report([&] { m_listener->OnBaudrateChanged(m_reachedBaudRate); });
     else
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }
 
 void BaudRateSelector::OnDeviceModeSelected(ECUInfo::EcuMode)
@@ -348,7 +346,7 @@ void BaudRateSelector::OnDeviceModeSelected(ECUInfo::EcuMode)
     else
     {
         if (m_reachedBaudRate == 0 && m_port)
-            m_reachedBaudRate = static_cast<unsigned>(m_port->getBaudRate());
+            m_reachedBaudRate = static_cast<unsigned>(m_port.baudRate());
         m_state = STATE_DONE;
     }
 }
@@ -367,8 +365,8 @@ void BaudRateSelector::OnDeviceFound(PortScannerEvent& event)
         return;
     }
     m_enteringMan = false;
-    replaceClient(
-        new DeviceModeSelector(this, this, m_port, m_baudRates, event.m_mode, m_startMode, nullptr, false));
+    replaceClient(new DeviceModeSelector(this, this, m_port.port(), m_baudRates, event.m_mode, m_startMode,
+                                         nullptr, false));
     m_state = STATE_CLIENT;
 }
 

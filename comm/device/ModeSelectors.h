@@ -92,7 +92,7 @@ private:
     unsigned m_attempts = 0;
     unsigned m_originalBaudRate = 0;
     int m_commandPause = 0;
-    CommunicationBase* m_port;
+    PortHandle m_port;
     std::vector<int> m_baudRates;
 };
 
@@ -141,7 +141,7 @@ private:
 
     BaudRateSelectorListener* m_listener;
     TimeoutListener* m_timeoutListener;
-    CommunicationBase* m_port;
+    PortHandle m_port;
     ECUInfo::EcuMode m_startMode;
     unsigned m_newBaudRate;
     unsigned m_reachedBaudRate = 0;

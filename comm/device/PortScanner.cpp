@@ -46,18 +46,14 @@ bool PortScanner::startProcess()
     }
     // The port's calls may block (a pulled adapter): made outside the link's client lock, so that the
     // scan's owner can leave it without waiting for them.
-    CommunicationBase* port = m_port;
-    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && port &&
-        port->getPortKind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
-        CommunicationController2::callPort([port] { port->close(); });
+    if (m_reopenPort && m_tryCount == 0 && m_rateIndex == 0 && m_port &&
+        m_port.kind() != CommunicationBase::PORT_KIND_TCP_CLIENT)
+        m_port.close();
     ++m_tryCount;
-    if (port)
+    if (m_port)
     {
-        const int rate = m_rates[m_rateIndex];
-        CommunicationController2::callPort([port, rate] {
-            port->setBaudRate(rate);
-            port->clear();
-        });
+        m_port.setBaudRate(m_rates[m_rateIndex]);
+        m_port.clear();
     }
     registerDeviceDetector();
     m_state = STATE_DETECTING;
@@ -104,10 +100,10 @@ void PortScanner::finish()
         event.m_device = m_device;
         event.m_mode = m_mode;
         event.m_baudRate = m_rateIndex < m_rates.size() ? static_cast<unsigned>(m_rates[m_rateIndex]) : 0;
-        m_listener->OnDeviceFound(event);
+        report([&] { m_listener->OnDeviceFound(event); });
     }
     else if (m_state == STATE_NOT_FOUND)
-        m_listener->OnDeviceNotFound();
+        report([&] { m_listener->OnDeviceNotFound(); });
 }
 
 void PortScanner::reset()
@@ -135,7 +131,7 @@ void PortScanner::OnAIMDeviceFound()
 
 void PortScanner::OnDeviceNotFound()
 {
-    if (m_port && m_port->getPortKind() == CommunicationBase::PORT_KIND_TCP_CLIENT)
+    if (m_port && m_port.kind() == CommunicationBase::PORT_KIND_TCP_CLIENT)
     {
         m_state = STATE_NOT_FOUND;
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comm/device/DeviceDetector.h"
+#include "comm/link/PortHandle.h"
 
 #include <memory>
 #include <vector>
@@ -52,7 +53,7 @@ private:
 
     std::unique_ptr<DeviceDetector> m_detector;
     PortScannerListener* m_listener;
-    CommunicationBase* m_port;
+    PortHandle m_port;
     std::vector<int> m_rates;
     size_t m_rateIndex = 0;
     int m_tryCount = 0;

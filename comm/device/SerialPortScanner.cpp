@@ -3,6 +3,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
@@ -25,16 +26,16 @@ SerialPortScanner::~SerialPortScanner()
     Unbind(wxEVT_COMMUNICATION, &SerialPortScanner::OnCommunicationEvent, this);
     if (!m_worker->endForOwner("ECU's", "SerialPortScanner"))
     {
-        // The pass still blocked in a port keeps the worker, its detectors and its ports: none is freed
-        // under it.
-        static_cast<void>(m_worker.release());
-        static_cast<void>(m_detector.release());
-        static_cast<void>(m_port.release());
+        // The pass still blocked in a port keeps the worker, its detectors and its ports: the holder frees
+        // them once it has ended, none under it.
+        std::vector<PassHolder::Kept> uses{std::move(m_detector)};
         std::lock_guard<std::mutex> guard(m_retiredLock);
         for (auto& detector : m_retiredDetectors)
-            static_cast<void>(detector.release());
+            uses.emplace_back(std::move(detector));
+        uses.emplace_back(std::move(m_port));
         for (auto& port : m_retiredPorts)
-            static_cast<void>(port.release());
+            uses.emplace_back(std::move(port));
+        PassHolder::keep(std::move(m_worker), std::move(uses));
         return;
     }
     m_worker.reset();

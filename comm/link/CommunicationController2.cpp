@@ -253,12 +253,59 @@ void CommunicationController2::setOwnerEndBound(int ms)
     s_ownerEndBoundMs = ms > 0 ? ms : OwnerEndBoundMs;
 }
 
-void CommunicationController2::tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean,
-                                              const char* who, const wxString& after)
+namespace {
+int64_t steadyMs()
 {
-    const wxString told = "The " + whosePort +
-                          wxString::Format(" port has not answered for %d s: ", (waitedMs + 999) / 1000) +
-                          after + " If it stays silent, unplug the adapter.";
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+wxString seconds(int ms)
+{
+    return wxString::Format("%.1f s", std::max(0, ms) / 1000.0);
+}
+} // namespace
+
+void CommunicationController2::setActivity(Activity activity)
+{
+    m_activitySinceMs = steadyMs();
+    m_activity = activity;
+}
+
+CommunicationController2::Hold CommunicationController2::hold() const
+{
+    Hold hold;
+    hold.activity = static_cast<Activity>(m_activity.load());
+    hold.forMs = static_cast<int>(steadyMs() - m_activitySinceMs.load());
+    return hold;
+}
+
+wxString CommunicationController2::describeHold(const wxString& whosePort, const Hold& hold, int waitedMs)
+{
+    const wxString waited = "; its end waited " + seconds(waitedMs) + " for it";
+    switch (hold.activity)
+    {
+    case ACTIVITY_PORT:
+        return "The " + whosePort + " port has not answered for " + seconds(hold.forMs) + waited;
+    case ACTIVITY_PAUSE:
+        return "The link's worker was in a client's own pause for " + seconds(hold.forMs) + ", not in the " +
+               whosePort + " port" + waited;
+    case ACTIVITY_CLIENT:
+        return "The link's worker was in a client's own code for " + seconds(hold.forMs) + ", not in the " +
+               whosePort + " port" + waited;
+    case ACTIVITY_NONE:
+        break;
+    }
+    return "The link's worker did not end between its passes" + waited;
+}
+
+void CommunicationController2::tellLeftBehind(const wxString& whosePort, const Hold& hold, int waitedMs,
+                                              bool clean, const char* who, const wxString& after)
+{
+    wxString told = describeHold(whosePort, hold, waitedMs) + ": " + after;
+    if (hold.activity == ACTIVITY_PORT)
+        told += " If it stays silent, unplug the adapter.";
     Logger::log(LOG_ERROR, wxString(who) + ": " + told);
     if (!clean)
         Logger::log(LOG_ERROR, wxString(who) +
@@ -267,14 +314,46 @@ void CommunicationController2::tellLeftBehind(const wxString& whosePort, int wai
     UserLog::uLog(UL_ERROR, told);
 }
 
+bool CommunicationController2::stopAndAwaitEndOrPause(int boundMs, int& waitedMs)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const auto waited = [&] {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count());
+    };
+    // The first slice stops the worker; a pass that ends within it (as nearly every one does) needs no more.
+    constexpr int FirstSliceMs = 50;
+    bool ended = stopAndAwaitEnd(std::min(boundMs, FirstSliceMs));
+    bool pauseCut = false;
+    while (!ended && waited() < boundMs && !isCalledFromWorker())
+    {
+        // A client's own pause holds nothing of the port: the cut-off ends it at once, and the pass with it,
+        // instead of the owner waiting for it (its clients are not to be called again anyway).
+        if (!pauseCut && hold().activity == ACTIVITY_PAUSE)
+        {
+            pauseCut = true;
+            const Hold held = hold();
+            cutOffClients(CutOffBoundMs);
+            Logger::log(LOG_MESSAGE, "CommunicationController2: " + describeHold("link's", held, waited()) +
+                                         ": the pause is cut short and its step goes no further");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = hasEnded();
+    }
+    waitedMs = waited();
+    return ended;
+}
+
 bool CommunicationController2::endForOwner(const wxString& whosePort, const char* who)
 {
-    const int boundMs = s_ownerEndBoundMs;
-    if (stopAndAwaitEnd(boundMs) || isCalledFromWorker())
+    int waitedMs = 0;
+    if (isCalledFromWorker() || stopAndAwaitEndOrPause(s_ownerEndBoundMs, waitedMs))
         return true;
     setEventHandler(nullptr);
+    const Hold held = hold();
     const bool clean = cutOffClients(CutOffBoundMs);
-    tellLeftBehind(whosePort, boundMs, clean, who, "its link is closed without waiting for it.");
+    tellLeftBehind(whosePort, held, waitedMs, clean, who, "its link is closed without waiting for it.");
     return false;
 }
 
@@ -288,6 +367,7 @@ bool CommunicationController2::cutOffClients(int boundMs)
         m_cutOffUpTo = m_registration;
         m_cutOffThreadRuns = running;
     }
+    m_cutOffMade.notify_all();
     // The worker sees the cut-off before its next call into a client, and on its way back from the port; a
     // call into a client under way (its own code) ends within the bound unless something other than the
     // port holds it.
@@ -295,10 +375,12 @@ bool CommunicationController2::cutOffClients(int boundMs)
     return lockClientCall(calling, boundMs);
 }
 
-bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean)
+bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean,
+                                                 Hold& held, int& waitedMs)
 {
     cutOff = false;
     clean = false;
+    const auto started = std::chrono::steady_clock::now();
     const auto inReplacedPass = [this] {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_usedClient && m_usedRegistration < m_registration && m_usedRegistration > m_cutOffUpTo;
@@ -306,13 +388,18 @@ bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs,
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (inReplacedPass())
     {
-        if (std::chrono::steady_clock::now() < until)
+        // A client's own pause needs no wait: the cut-off ends it at once.
+        if (std::chrono::steady_clock::now() < until && hold().activity != ACTIVITY_PAUSE)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         if (isCalledFromWorker())
             return false;
+        held = hold();
+        waitedMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count());
         const bool running = isRunning();
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -321,6 +408,7 @@ bool CommunicationController2::awaitReplacedPass(int boundMs, int cutOffBoundMs,
             // The current client's start found the blocked thread there and did nothing.
             m_startAfterCutOff = running && !m_stoppedFlag;
         }
+        m_cutOffMade.notify_all();
         cutOff = true;
         std::unique_lock<std::mutex> calling(m_clientCall, std::defer_lock);
         clean = lockClientCall(calling, cutOffBoundMs);
@@ -336,8 +424,13 @@ struct CommunicationController2::PassScope
         : worker(worker), calling(calling), registration(registration), outer(s_current)
     {
         s_current = this;
+        worker.setActivity(ACTIVITY_CLIENT);
     }
-    ~PassScope() { s_current = outer; }
+    ~PassScope()
+    {
+        s_current = outer;
+        worker.setActivity(outer ? ACTIVITY_CLIENT : ACTIVITY_NONE);
+    }
     PassScope(const PassScope&) = delete;
     PassScope& operator=(const PassScope&) = delete;
 
@@ -362,6 +455,7 @@ bool CommunicationController2::enterPortCall()
     if (!pass || !pass->calling.owns_lock())
         return false;
     pass->calling.unlock();
+    pass->worker.setActivity(ACTIVITY_PORT);
     return true;
 }
 
@@ -371,8 +465,39 @@ void CommunicationController2::leavePortCall(bool entered)
         return;
     PassScope* pass = PassScope::s_current;
     pass->calling.lock();
+    pass->worker.setActivity(ACTIVITY_CLIENT);
     if (pass->worker.isCutOff(pass->registration))
         throw PassCutOff();
+}
+
+void CommunicationController2::pauseUnlessCutOff(long registration, unsigned ms)
+{
+    if (CommunicationClock::hasOwnSleep())
+    {
+        // A test's clock: its sleep is the pause (it may only advance the clock).
+        CommunicationClock::sleepMs(ms);
+        return;
+    }
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_cutOffMade.wait_for(guard, std::chrono::milliseconds(ms), [&] { return registration <= m_cutOffUpTo; });
+}
+
+void CommunicationController2::pause(unsigned ms)
+{
+    PassScope* pass = PassScope::s_current;
+    if (!pass || !pass->calling.owns_lock())
+    {
+        CommunicationClock::sleepMs(ms);
+        return;
+    }
+    if (ms == 0)
+        return;
+    CommunicationController2& worker = pass->worker;
+    const long registration = pass->registration;
+    const bool entered = enterPortCall();
+    worker.setActivity(ACTIVITY_PAUSE);
+    worker.pauseUnlessCutOff(registration, ms);
+    leavePortCall(entered);
 }
 
 bool CommunicationController2::isPassCutOff()
@@ -438,9 +563,13 @@ bool CommunicationController2::process()
     } failureNote{*this, registration, transport};
     // Around each call into the port, which may block: false when the client was cut off meanwhile, and the
     // pass then ends without calling it again.
-    const auto intoPort = [&] { calling.unlock(); };
+    const auto intoPort = [&] {
+        calling.unlock();
+        setActivity(ACTIVITY_PORT);
+    };
     const auto backFromPort = [&] {
         calling.lock();
+        setActivity(ACTIVITY_CLIENT);
         return !isCutOff(registration);
     };
     // Between two calls into the client: a cut-off made while one ran (in its own code) is seen here.
@@ -672,6 +801,7 @@ void CommunicationController2::finished()
             // No client is called after: the port's drop and close (which a pulled adapter may hold) are
             // made outside the client lock, as a cut-off does not wait for them.
             calling.unlock();
+            setActivity(ACTIVITY_PORT);
             m_errorHandler->handleError();
             return;
         }

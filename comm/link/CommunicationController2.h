@@ -8,6 +8,8 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -63,6 +65,21 @@ public:
         ERROR_EXCEPTION = 4
     };
 
+    /// What the worker is in now, for the words of an end that did not wait for it.
+    enum Activity
+    {
+        ACTIVITY_NONE = 0, ///< between passes, or no thread
+        ACTIVITY_CLIENT,   ///< a client's own code
+        ACTIVITY_PORT,     ///< a call into the port, its own or a client's
+        ACTIVITY_PAUSE     ///< a client's own pause
+    };
+    struct Hold
+    {
+        Activity activity = ACTIVITY_NONE;
+        /// How long it has been in it.
+        int forMs = 0;
+    };
+
     static constexpr unsigned ReadChunk = 16;
     /// The longest sleep for the rest of an answer, so that a stop is seen in time at any line rate.
     static constexpr unsigned MaxAnswerWaitMs = 20;
@@ -105,7 +122,10 @@ public:
     /// current one (which starts once that pass has ended). False when the cut-off was needed: `cutOff`
     /// tells whether it was made (not from the worker itself); `clean` whether no call into a client was
     /// still under way `cutOffBoundMs` after it.
-    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean);
+    /// `held` says what the pass was in at the cut-off, `waitedMs` how long it was waited for. A pass in its
+    /// client's own pause is cut off at once.
+    bool awaitReplacedPass(int boundMs, int cutOffBoundMs, bool& cutOff, bool& clean, Hold& held,
+                           int& waitedMs);
 
     /// How long an owner's end (a scan, a GPS, Modbus or AIM link closed) waits for the worker's pass unless
     /// set otherwise: a pass is bounded by its port's time-out, far shorter.
@@ -123,8 +143,12 @@ public:
     /// Tells the log and the user that `whosePort` port did not answer for `waitedMs` and what was on it is
     /// left behind; `after` says what becomes of the link, `clean` whether the cut-off found no call into a
     /// client under way.
-    static void tellLeftBehind(const wxString& whosePort, int waitedMs, bool clean, const char* who,
-                               const wxString& after);
+    static void tellLeftBehind(const wxString& whosePort, const Hold& hold, int waitedMs, bool clean,
+                               const char* who, const wxString& after);
+    /// Stops the worker and waits up to `boundMs` for its end. A worker found in a client's own pause
+    /// meanwhile is cut off from its clients at once (cutOffClients), which ends the pause and the pass: the
+    /// end needs no wait for it. True when it ended; `waitedMs` how long the wait took.
+    bool stopAndAwaitEndOrPause(int boundMs, int& waitedMs);
 
     /// What unwinds a client's step whose pass was cut off while the step was in the port: the worker
     /// catches it, and nothing more of that client (nor of what it reports to) is called.
@@ -139,6 +163,15 @@ public:
     /// Whether the pass running on this thread has been cut off (false off the link's worker). What a
     /// client's step lets go of on its way out (held reports) is dropped then instead of sent on.
     static bool isPassCutOff();
+    /// A client's own pause, `ms` on the link's clock. On the link's worker it is a cut-off point like a call
+    /// into the port: it holds up no cut-off, a cut-off ends it at once, and a step whose pass was cut off
+    /// meanwhile does not go on (PassCutOff unwinds it). Anywhere else it is the plain sleep.
+    static void pause(unsigned ms);
+
+    Hold hold() const;
+    /// How an end that cut the worker off tells it: what the worker was in and for how long (`hold`), how
+    /// long the end waited for it (`waitedMs`), in the user's words; `whosePort` as "ECU's".
+    static wxString describeHold(const wxString& whosePort, const Hold& hold, int waitedMs);
 
     /// Whether the worker's pass or end uses `client` now: a replaced client is deleted only once it is not
     /// (after its replacement the worker never takes it up again).
@@ -168,6 +201,10 @@ private:
     /// Takes the lock back after such a call; throws PassCutOff when the pass was cut off meanwhile.
     static void leavePortCall(bool entered);
     bool isCutOff(long registration) const;
+    /// Notes what the worker is in from now on.
+    void setActivity(Activity activity);
+    /// The pause itself: on the link's clock, or until a cut-off of `registration` (m_lock not held).
+    void pauseUnlessCutOff(long registration, unsigned ms);
 
     unsigned char m_receiveBuffer[32] = {};
     unsigned char m_sendBuffer[256] = {};
@@ -207,6 +244,11 @@ private:
     CommunicationBase* m_failedTransport = nullptr;
 
     static std::atomic<int> s_ownerEndBoundMs;
+
+    // Woken by a cut-off, for a client's pause under way (with m_lock).
+    std::condition_variable m_cutOffMade;
+    std::atomic<int> m_activity{ACTIVITY_NONE};
+    std::atomic<int64_t> m_activitySinceMs{0};
 
     std::atomic<int> m_lastError{ERROR_NONE};
     std::atomic<bool> m_stoppedFlag{false};

@@ -1,5 +1,7 @@
 #include "comm/link/CommunicationControllerClient.h"
 
+#include "comm/link/CommunicationController2.h"
+
 #include "common/Logger.h"
 
 #include <chrono>
@@ -44,6 +46,17 @@ void CommunicationClock::install(NowFunction now, SleepFunction sleep)
     std::lock_guard<std::mutex> guard(s_clockLock);
     s_now = std::move(now);
     s_sleep = std::move(sleep);
+}
+
+bool CommunicationClock::hasOwnSleep()
+{
+    std::lock_guard<std::mutex> guard(s_clockLock);
+    return static_cast<bool>(s_sleep);
+}
+
+void CommunicationControllerClient::sleepMs(unsigned ms)
+{
+    CommunicationController2::pause(ms);
 }
 
 void CommunicationControllerClient::request(std::unique_ptr<QuorCommand> command)

@@ -3,6 +3,7 @@
 // listener interfaces through which clients report to their owners.
 #pragma once
 
+#include "comm/link/ReportHandle.h"
 #include "data/QuorCommand.h"
 #include "firmware/id/ECUInfo.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class FirmwareInfo;
 class FirmwareVersion;
@@ -28,6 +30,8 @@ int64_t nowMs();
 void sleepMs(unsigned ms);
 /// Replaces both functions; empty functions restore the real clock.
 void install(NowFunction now, SleepFunction sleep);
+/// Whether a sleep of a test's own is installed.
+bool hasOwnSleep();
 } // namespace CommunicationClock
 
 /// A millisecond stopwatch with a time-out; clients start it before they test it.
@@ -146,6 +150,12 @@ public:
         return static_cast<int>((bits * 1000 + rate - 1) / rate);
     }
 
+    /// The handle through which the client reports to its owner (an owner's LinkWork sets it as it runs the
+    /// client; without one every report goes through). A client that hands the link on to a client of its
+    /// own hands it on too.
+    void reportThrough(ReportHandle reports) { m_reports = std::move(reports); }
+    const ReportHandle& reports() const { return m_reports; }
+
     void setTimeout(int ms) { m_timeout = ms; }
     void setInterWriteDelay(int ms) { m_interWriteDelay = ms; }
     void setBaseTimeout(int ms) { m_baseTimeout = ms; }
@@ -155,8 +165,16 @@ public:
     int m_interWriteDelay = 0;
 
 protected:
-    /// Pauses through the clients' clock (so tests can run a client without waiting).
-    static void sleepMs(unsigned ms) { CommunicationClock::sleepMs(ms); }
+    /// The client's own pause, on the link's clock (so tests can run a client without waiting). On the link's
+    /// worker it is a cut-off point, as a call into the port is (CommunicationController2::pause): an owner's
+    /// end never waits for it, and a step whose pass was cut off meanwhile does not go on after it.
+    static void sleepMs(unsigned ms);
+    /// Runs `what` (a call of the owner's listener, a post to its handler) unless the owner's end has closed
+    /// the report handle; whether it ran.
+    template <class Report> bool report(Report&& what) const
+    {
+        return m_reports.report(std::forward<Report>(what));
+    }
     /// Copies `bytes` into the worker's buffer, refusing what it cannot hold.
     static void put(unsigned char* buffer, int& length, const unsigned char* bytes, size_t count);
 
@@ -165,6 +183,9 @@ protected:
     std::atomic<int> m_bitsPerByte{10};
     CommunicationTimer m_timer;
     CommunicationTimer m_timer2;
+
+private:
+    ReportHandle m_reports;
 };
 
 /// A receiver that ignores every request.

@@ -2,6 +2,8 @@
 
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/CommunicationControllerClient.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
@@ -34,9 +36,15 @@ TcpPortScanner::TcpPortScanner(wxEvtHandler* owner, const wxString& host, long p
 TcpPortScanner::~TcpPortScanner()
 {
     Unbind(COMMUNICATION_CONTROLLER_START, &TcpPortScanner::onStartEvent, this);
-    // A pass still blocked in the connection keeps the worker, its detector and its transport.
+    // A pass still blocked in the connection keeps the worker, its detector and its transport: the holder
+    // frees them once it has ended.
     if (!m_worker->endForOwner("ECU's", "TcpPortScanner"))
+    {
+        PassHolder::keep(std::unique_ptr<CommunicationController2>(m_worker),
+                         {std::unique_ptr<CommunicationControllerClient>(m_detector),
+                          std::unique_ptr<CommunicationBase>(m_transport)});
         return;
+    }
     delete m_worker;
     delete m_detector;
     delete m_transport;

@@ -1,5 +1,6 @@
 // Sensor-table patches: the patch map read from patch files, the patch check of pages 1 to 3 and the
 // verifier's use of it, against the simulated bootloader over a pty.
+#include "comm/device/boot/BootloaderProtocol.h"
 #include "comm/device/boot/FirmwarePatchVerifier.h"
 #include "comm/device/boot/FirmwareVerifier.h"
 #include "comm/link/CommunicationController2.h"
@@ -256,4 +257,47 @@ TEST(BootPatch, AbortEndsAWaitingVerifierWithATimeOut)
     EXPECT_EQ(recorder.timeouts, 1);
     for (int kind : recorder.verifies)
         EXPECT_NE(kind, FirmwareVerifyEvent::SUCCEEDED);
+}
+
+// A patch check that fails says why in the user's words, and only what happened: a bootloader that refuses
+// a page's address refused it (with its answer), one that stays silent did not answer in time (for how long,
+// after which request); one that answers gives no reason.
+TEST(BootPatch, AFailedPatchCheckSaysWhatTheBootloaderDid)
+{
+    int64_t now = 0;
+    CommunicationClock::install([&now] { return now; }, [&now](unsigned ms) { now += ms; });
+    struct Case
+    {
+        const char* name;
+        int answer; ///< the byte after the page address, -1 for none
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"a refused address", 'N', "the ECU refused the address of page 1 (it answered 0x4E)"},
+          Case{"a silent bootloader", -1,
+               "the ECU did not answer in time (nothing came for 2.0 s after it was asked for "
+               "the address of page 1)"},
+          Case{"an acknowledged address", BootloaderProtocol::Ack, ""}})
+    {
+        SCOPED_TRACE(c.name);
+        BootRecorder recorder;
+        FirmwarePatchVerifier check(&recorder, NTCFinder());
+        unsigned char request[CommunicationControllerClient::MaxWriteLength];
+        int length = 0;
+        check.write(request, length);
+        ASSERT_EQ(length, 3);
+        if (c.answer >= 0)
+        {
+            unsigned char byte = static_cast<unsigned char>(c.answer);
+            check.read(&byte, 1);
+        }
+        else
+        {
+            while (!check.isFinished())
+                check.read(nullptr, 0);
+        }
+        EXPECT_EQ(check.failReason(), c.reason);
+        EXPECT_EQ(check.isFinished(), c.answer != BootloaderProtocol::Ack);
+    }
+    CommunicationClock::install({}, {});
 }

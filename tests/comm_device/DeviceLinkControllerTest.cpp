@@ -15,6 +15,8 @@
 
 #include <wx/app.h>
 
+#include "tests/support/ToldSeconds.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -544,7 +546,8 @@ TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCal
     lastResort.join();
     EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
     ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+    // The time the worker has really been in the port, which is at least the bound it was waited.
+    EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
 
     if (stillBlocked)
     {
@@ -620,7 +623,8 @@ TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterAB
         lastResort.join();
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         ASSERT_EQ(told.errors.size(), 1u);
-        EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+        // The time the worker has really been in the port, which is at least the bound it was waited.
+        EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
 
         if (stillBlocked)
         {
@@ -753,7 +757,8 @@ TEST(PortOwners, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
         lastResort.join();
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         ASSERT_EQ(told.errors.size(), 1u);
-        EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+        // The time the worker has really been in the port, which is at least the bound it was waited.
+        EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
 
         {
             std::lock_guard<std::mutex> guard(shared.lock);
@@ -774,6 +779,14 @@ TEST(PortOwners, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
             EXPECT_EQ(shared.destroyedUnderARead, 0);
         }
         EXPECT_EQ(owner.toldAfterTheClose, 0);
+        // What the left worker used is freed once it has let go, not kept until the program ends.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.destroyed > 0;
+            },
+            60000))
+            << "the port the left worker used was never freed";
         CommunicationController2::setOwnerEndBound(0);
     }
 }

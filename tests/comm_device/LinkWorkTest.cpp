@@ -14,6 +14,8 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 
+#include "tests/support/ToldSeconds.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -312,7 +314,8 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         EXPECT_EQ(told.errors.size(), 1u);
         if (!told.errors.empty())
-            EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+            // The time the worker has really been in the port, which is at least the bound it was waited.
+            EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
         EXPECT_EQ(link.resumes, c.replaced ? 0 : 1)
             << "the link goes back to the controller if it was the window's";
 
@@ -497,7 +500,8 @@ TEST(LinkWork, AnEndWhileAClientBlocksInItsOwnPortCallIsBoundedToldAndCallsNothi
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         EXPECT_EQ(told.errors.size(), 1u);
         if (!told.errors.empty())
-            EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+            // The time the worker has really been in the port, which is at least the bound it was waited.
+            EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
         EXPECT_EQ(link.resumes, 1) << "the link goes back to the controller";
 
         runEventLoopFor(200);

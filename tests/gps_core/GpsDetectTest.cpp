@@ -15,6 +15,8 @@
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/TempDir.h"
 
+#include "tests/support/ToldSeconds.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -262,7 +264,8 @@ TEST(GpsDetect, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
     lastResort.join();
     EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
     ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+    // The time the worker has really been in the port, which is at least the bound it was waited.
+    EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
 
     {
         std::lock_guard<std::mutex> guard(shared.lock);

@@ -10,6 +10,8 @@
 #include "tests/support/SimModbusMaster.h"
 #include "tests/support/SimPty.h"
 
+#include "tests/support/ToldSeconds.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -302,7 +304,8 @@ TEST(ModbusController, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingA
     lastResort.join();
     EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
     ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s")) << told.errors[0];
+    // The time the worker has really been in the port, which is at least the bound it was waited.
+    EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
 
     {
         std::lock_guard<std::mutex> guard(shared.lock);

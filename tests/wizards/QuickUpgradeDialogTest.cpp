@@ -244,19 +244,31 @@ TEST_F(QuickUpgradeDialog, TheConfigurationUploadCountsOnlyAConnectWhileItWaitsA
     EXPECT_TRUE(runEventLoopUntil([&] { return events.count() == 0; }, 20000));
 }
 
-// The patch check's step says what ended it: an ECU that answers nothing did not answer in time, and one
-// whose cable is pulled while its bootloader holds an answer is gone.
+// The patch check's step says what ended it, in one line that the screen draws and a screen reader reads
+// alike: an ECU that answers nothing did not answer in time, a bootloader that stops answering in the check
+// did not either (what it was asked for and how long nothing came), and one whose cable is pulled while its
+// bootloader holds an answer is gone.
 TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOrWasLost)
 {
+    enum Fault
+    {
+        ECU_SILENT,
+        BOOTLOADER_SILENT,
+        CABLE_PULLED
+    };
     const struct
     {
         const char* name;
-        bool silent;
-        const char* said;
+        Fault fault;
+        const char* said; ///< the whole line, or its start when `saysMore`
+        bool saysMore;
     } rows[] = {
-        {"an ECU that answers nothing", true,
-         "Firmware patch check stopped: the ECU did not answer in time. Could not obtain patches."},
-        {"the cable pulled in the check", false, "Device disconnected. Could not obtain patches."},
+        {"an ECU that answers nothing", ECU_SILENT,
+         "Firmware patch check stopped: the ECU did not answer in time. Could not obtain patches.", false},
+        {"the bootloader silent in the check", BOOTLOADER_SILENT,
+         "Firmware patch check stopped: the ECU did not answer in time (nothing came for ", true},
+        {"the cable pulled in the check", CABLE_PULLED, "Device disconnected. Could not obtain patches.",
+         false},
     };
     for (const auto& row : rows)
     {
@@ -281,12 +293,12 @@ TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOr
         auto* page = new QFU_PatchFilesCheck(wizard, &director);
         page->setLinkBound(300);
         wizard->AddPage(page);
-        if (row.silent)
+        if (row.fault == ECU_SILENT)
             ecu.faults().silent = true;
         else
             boot.setSilentFrom("A");
         wizard->Start();
-        if (!row.silent)
+        if (row.fault == CABLE_PULLED)
         {
             ASSERT_TRUE(runEventLoopUntil(
                 [&] {
@@ -299,9 +311,21 @@ TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOr
             ecu.pullCable();
         }
         ASSERT_TRUE(runEventLoopUntil([&] { return wizard->IsFinished(); }, 120000));
-        EXPECT_EQ(page->GetStatusText()->GetLabel(), row.said);
+        const wxString label = page->GetStatusText()->GetLabel();
+        if (row.saysMore)
+        {
+            EXPECT_TRUE(label.StartsWith(row.said)) << label;
+            EXPECT_TRUE(
+                label.EndsWith("after it was asked for the address of page 1). Could not obtain patches."))
+                << label;
+        }
+        else
+        {
+            EXPECT_EQ(label, row.said);
+        }
+        EXPECT_FALSE(label.Contains("\n")) << "a second line the screen does not draw: " << label;
         const wxString summary = wizard->GetSummary(0).m_message;
-        EXPECT_TRUE(summary.StartsWith("patches unknown\n" + wxString(row.said))) << summary;
+        EXPECT_TRUE(summary.StartsWith("patches unknown\n" + label)) << summary;
         target = nullptr;
         wizard->Destroy();
         wxTheApp->ProcessIdle();

@@ -36,7 +36,7 @@ void QFU_PatchFilesCheck::restoreBoxes()
 wxString QFU_PatchFilesCheck::withStopReason(const wxString& text) const
 {
     const wxString reason = m_firmwareDirector ? m_firmwareDirector->getFailureReason() : wxString();
-    return reason.empty() ? text : reason + "\n" + text;
+    return reason.empty() ? text : reason + " " + text;
 }
 
 void QFU_PatchFilesCheck::createGUI()
@@ -158,7 +158,9 @@ void QFU_PatchFilesCheck::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
             m_gauge->SetValue(int(unsigned(event.GetPageIndex()) * 100u / total));
         break;
     case FirmwareVerifyEvent::FAILED:
-        giveUp(withStopReason("Timeout. Could not obtain patches."));
+        // The director's reason says what ended the check (the ECU did not answer in time, or refused a
+        // page): one line, the same on the screen and to a screen reader.
+        giveUp(withStopReason("Could not obtain patches."));
         break;
     case FirmwareVerifyEvent::DISCONNECTED: {
         // The director ends the check with this notice whatever the link did: a lost device, or one that

@@ -198,8 +198,8 @@ void BootStateDetector::finish()
             LOG_HERE("Zelta without serial number: BOOT_CHEX");
         }
         if (m_listener)
-            m_listener->OnBootStateDetected(m_info);
+            report([&] { m_listener->OnBootStateDetected(m_info); });
     }
     else if (m_timeoutListener)
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }

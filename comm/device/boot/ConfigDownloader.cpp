@@ -85,8 +85,10 @@ void ConfigDownloader::takeByte(unsigned char byte)
         m_longestGapMs = std::max(m_longestGapMs, m_silenceTimer.getElapsedTime());
     m_line[m_lineLength - 2] = 0;
     if (m_receiver)
-        m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
-                                       static_cast<unsigned char>(m_lineLength - 1), m_line, 0));
+        report([&] {
+            m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
+                                           static_cast<unsigned char>(m_lineLength - 1), m_line, 0));
+        });
     m_silenceTimer.start(dumpEndSilence());
     m_lineLength = 0;
 }
@@ -175,12 +177,12 @@ void ConfigDownloader::finish()
     if (m_state == FAILED)
     {
         if (m_listener)
-            m_listener->OnConfigDownloadFailed(m_failReason);
+            report([&] { m_listener->OnConfigDownloadFailed(m_failReason); });
         if (m_timeoutListener)
-            m_timeoutListener->OnTimeout();
+            report([&] { m_timeoutListener->OnTimeout(); });
     }
     else if (m_listener)
-        m_listener->OnConfigDownloaded();
+        report([&] { m_listener->OnConfigDownloaded(); });
 }
 
 namespace {

@@ -88,11 +88,19 @@ void FirmwarePatchVerifier::sendEvent(int kind, const wxString& text)
     event.SetPageCount(int(m_pages.size()));
     event.SetPageIndex(m_pageIndex);
     event.SetMessage(text);
-    m_listener->OnFirmwareVerifyEvent(event);
+    report([&] { m_listener->OnFirmwareVerifyEvent(event); });
+}
+
+wxString FirmwarePatchVerifier::awaited() const
+{
+    const int page = m_pageIndex < int(m_pages.size()) ? m_pages[m_pageIndex] : 0;
+    return m_state == PV_WAIT_CHECKSUM ? wxString::Format("the checksum of page %d", page)
+                                       : wxString::Format("the address of page %d", page);
 }
 
 void FirmwarePatchVerifier::write(unsigned char* buffer, int& length)
 {
+    m_heardMs = CommunicationClock::nowMs();
     if (m_state == PV_SEND_PAGE_ADDRESS)
     {
         const int page = m_pages[m_pageIndex];
@@ -119,13 +127,24 @@ void FirmwarePatchVerifier::read(unsigned char* data, int length)
     {
         sleepMs(2);
         if (++m_idleReads > MaxIdleReads)
+        {
+            m_reason =
+                wxString::Format("the ECU did not answer in time (nothing came for %.1f s after it was "
+                                 "asked for %s)",
+                                 double(CommunicationClock::nowMs() - m_heardMs) / 1000.0, awaited());
             m_state = PV_FAILED;
+        }
         return;
     }
     m_idleReads = 0;
+    m_heardMs = CommunicationClock::nowMs();
     const unsigned char byte = data[0];
     if (m_state == PV_WAIT_PAGE_ADDRESS_OK)
+    {
+        if (byte != BootloaderProtocol::Ack)
+            m_reason = "the ECU refused " + awaited() + wxString::Format(" (it answered 0x%02X)", byte);
         m_state = byte == BootloaderProtocol::Ack ? PV_SEND_GET_CHECKSUM : PV_FAILED;
+    }
     else if (m_state == PV_WAIT_CHECKSUM)
     {
         m_checksumAnswer[m_checksumCount++] = byte;
@@ -154,6 +173,8 @@ bool FirmwarePatchVerifier::isFinished()
 
 void FirmwarePatchVerifier::finish()
 {
+    if (m_state == PV_FAILED && m_listener && !m_reason.empty())
+        report([&] { m_listener->OnFirmwareVerifyGaveUp(m_reason); });
     sendEvent(m_state == PV_SUCCEEDED ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED,
               wxString());
 }

@@ -68,8 +68,14 @@ public:
     bool isFinished() override;
     void finish() override;
 
+    /// Why a failed check failed, in the user's words ("the ECU did not answer in time (...)"); empty until
+    /// it failed.
+    const wxString& failReason() const { return m_reason; }
+
 private:
     void sendEvent(int kind, const wxString& text);
+    /// What the check waits for now, for the words of a failure.
+    wxString awaited() const;
 
     FirmwareVerifierListener* m_listener;
     NTCFinder m_patchMap;
@@ -77,6 +83,9 @@ private:
     int m_state = PV_SEND_PAGE_ADDRESS;
     int m_pageIndex = 0;
     unsigned m_idleReads = 0;
+    /// When the request now waited for left, or its last byte came (the link's clock).
+    int64_t m_heardMs = 0;
+    wxString m_reason;
     unsigned char m_checksumAnswer[4] = {};
     unsigned m_checksumCount = 0;
 };

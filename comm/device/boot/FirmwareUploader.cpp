@@ -56,7 +56,7 @@ void FirmwareUploader::sendEvent(int kind)
     FirmwareUploadEvent event(kind);
     event.SetPageCount(m_image->pageCount());
     event.SetPageIndex(m_pageIndex);
-    m_listener->OnFirmwareUploaderEvent(event);
+    report([&] { m_listener->OnFirmwareUploaderEvent(event); });
 }
 
 void FirmwareUploader::fail(const wxString& reason)
@@ -297,5 +297,5 @@ bool FirmwareUploader::isFinished()
 void FirmwareUploader::finish()
 {
     if (m_state == TIMEDOUT && m_timeoutListener)
-        m_timeoutListener->OnTimeout();
+        report([&] { m_timeoutListener->OnTimeout(); });
 }

@@ -41,7 +41,7 @@ void FirmwareVerifier::sendEvent(int kind, const wxString& text)
     event.SetPageCount(m_pageCount);
     event.SetPageIndex(m_pageIndex);
     event.SetMessage(text);
-    m_listener->OnFirmwareVerifyEvent(event);
+    report([&] { m_listener->OnFirmwareVerifyEvent(event); });
 }
 
 void FirmwareVerifier::giveUp(int result, const wxString& reason)
@@ -252,8 +252,8 @@ void FirmwareVerifier::finish()
     else
     {
         if (!m_reason.empty() && m_listener)
-            m_listener->OnFirmwareVerifyGaveUp(m_reason);
+            report([&] { m_listener->OnFirmwareVerifyGaveUp(m_reason); });
         if (m_timeoutListener)
-            m_timeoutListener->OnTimeout();
+            report([&] { m_timeoutListener->OnTimeout(); });
     }
 }

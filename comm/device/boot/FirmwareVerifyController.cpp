@@ -205,8 +205,19 @@ void FirmwareVerifyController::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 
 void FirmwareVerifyController::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
 {
-    if (m_handler)
-        m_handler->AddPendingEvent(event);
+    if (!m_handler)
+        return;
+    // A check that gave up says why in the event's result text (its message is a patch name).
+    if (event.GetId() == FirmwareVerifyEvent::FAILED && event.GetResultText().empty() &&
+        !m_failReason.empty())
+    {
+        FirmwareVerifyEvent told(event);
+        told.SetResultText(m_failReason);
+        m_failReason.clear();
+        m_handler->AddPendingEvent(told);
+        return;
+    }
+    m_handler->AddPendingEvent(event);
 }
 
 void FirmwareVerifyController::OnFirmwareUploaderEvent(FirmwareUploadEvent& event)

@@ -120,5 +120,6 @@ void PageLoaderCheck::post(const char* result)
         return;
     auto* event = new GeneralEvent(m_eventId);
     event->SetString(result);
-    m_handler->QueueEvent(event);
+    if (!report([&] { m_handler->QueueEvent(event); }))
+        delete event;
 }

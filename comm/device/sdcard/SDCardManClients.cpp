@@ -90,7 +90,13 @@ void SDCardManClient::post(unsigned int type, int value)
     event.SetType(type);
     if (value != -1)
         event.SetInt(value);
-    m_handler->AddPendingEvent(event);
+    deliver(event);
+}
+
+void SDCardManClient::deliver(const SDCardEvent& event)
+{
+    if (m_handler)
+        report([&] { m_handler->AddPendingEvent(event); });
 }
 
 void SDCardManClient::postProgress(unsigned int type, double percent)
@@ -100,7 +106,7 @@ void SDCardManClient::postProgress(unsigned int type, double percent)
     SDCardEvent event(0);
     event.SetType(type);
     event.SetVariant(percent);
-    m_handler->AddPendingEvent(event);
+    deliver(event);
 }
 
 void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text)
@@ -373,14 +379,14 @@ void SDCardK7Logger::checkFwVersion(unsigned char* data, int length)
     if (!blockArrived(data, length, SEND_FW_VERSION))
         return;
     const FirmwareVersion version = SDCardFile::getFwVersion(m_block.data());
-    if (wxEvtHandler* handler = getHandler())
+    if (getHandler())
     {
         SDCardEvent event(0);
         event.SetType(SDCardEvent::FIRMWARE_VERSION);
         event.SetString(
             wxString::Format("%d.%d.%d", version.getMajor(), version.getMinor(), version.getPatch()));
         event.SetInt(SDCardFile::getFWVersionAsInt(m_block.data()));
-        handler->AddPendingEvent(event);
+        deliver(event);
     }
     m_block.clear();
     m_block.shrink_to_fit();
@@ -675,7 +681,7 @@ void SDCardFileSearch::checkInode()
         SDCardEvent event(0);
         event.SetType(SDCardEvent::FIRMWARE_VERSION);
         event.SetString(version);
-        getHandler()->AddPendingEvent(event);
+        deliver(event);
     }
     if (!SDCardFile::readIndexEntries(sector, SDCardFile::getInodeVersion(sector), m_entries))
     {
@@ -729,7 +735,7 @@ void SDCardFileSearch::finish()
     event.SetType(SDCardEvent::SEARCHING_FINISHED);
     event.SetInt(m_result);
     event.SetFiles(SDStaticInfo::m_mmcdescarr);
-    getHandler()->AddPendingEvent(event);
+    deliver(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -966,7 +972,7 @@ void SDCardFileDownloader::finish()
     event.SetInt(static_cast<int>(m_output.size()));
     event.SetDataType(m_file.m_dataType);
     event.SetData(std::make_shared<const std::vector<unsigned char>>(std::move(m_output)));
-    getHandler()->AddPendingEvent(event);
+    deliver(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1134,5 +1140,5 @@ void SDCardFileSummary::finish()
     SDCardEvent event(0);
     event.SetType(SDCardEvent::SUMMARY_FINISHED);
     event.SetSummary(std::shared_ptr<const wxVariantHash>(m_summary.release()));
-    getHandler()->AddPendingEvent(event);
+    deliver(event);
 }

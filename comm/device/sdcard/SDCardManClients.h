@@ -14,6 +14,7 @@
 #include <vector>
 
 class wxEvtHandler;
+class SDCardEvent;
 
 /// The bytes the card still owes on one line: every command adds the length of its answer, every byte
 /// received takes one off. A client that is cancelled leaves its answer owed, so the next client on the
@@ -72,6 +73,8 @@ protected:
     /// Posts an SDCardEvent (id 0) of `type`, with `value` as its int unless it is -1.
     void post(unsigned int type, int value = -1);
     void postProgress(unsigned int type, double percent);
+    /// Hands `event` to the handler through the report handle (dropped once the owner's end closed it).
+    void deliver(const SDCardEvent& event);
     /// Sends `text` and counts its answer as owed on the line.
     void send(unsigned char* buffer, int& length, const std::string& text);
 

@@ -30,7 +30,7 @@ void TriggerFrameRequestClient::read(unsigned char* data, int length)
         if (++m_idleCount >= m_maxIdle)
             m_state = m_timedOutState;
         else
-            CommunicationClock::sleepMs(2);
+            sleepMs(2);
         return;
     }
     m_idleCount = 0;

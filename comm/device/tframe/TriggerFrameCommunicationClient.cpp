@@ -129,12 +129,9 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         // its length after every answer, as the next request goes out only when this one is whole.
         const unsigned sleep = m_sleepTime;
         if (sleep && m_port)
-        {
-            CommunicationBase* port = m_port;
-            CommunicationController2::callPort([port, sleep] { port->waitForInput(sleep); });
-        }
+            m_port.waitForInput(sleep);
         else if (sleep)
-            wxMilliSleep(sleep);
+            sleepMs(sleep);
         if (tl)
         {
             if (++m_idleCount > IdleLimit)
@@ -204,8 +201,8 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
     {
         if (++m_noFrameByteCount > NoFrameByteLimit)
         {
-            if (CommunicationBase* port = m_port)
-                CommunicationController2::callPort([port] { port->setBaudRate(19200); });
+            if (m_port)
+                m_port.setBaudRate(19200);
             m_controller->onBaudRateReset();
             m_noFrameByteCount = 0;
         }
@@ -226,12 +223,9 @@ void TriggerFrameCommunicationClient::sendNextRequest()
     if (length <= 0)
         return;
     const int delay = getInterWriteDelay();
-    CommunicationBase* port = m_port;
-    CommunicationController2::callPort([port, &buffer, length, delay] {
-        port->SendString(buffer, static_cast<unsigned>(length));
-        if (delay > 0)
-            sleepMs(static_cast<unsigned>(delay));
-    });
+    m_port.send(buffer, static_cast<unsigned>(length));
+    if (delay > 0)
+        sleepMs(static_cast<unsigned>(delay));
 }
 
 bool TriggerFrameCommunicationClient::handleText(unsigned char byte)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
+#include "comm/link/PortHandle.h"
 #include "comm/packets/Recognizers.h"
 #include "comm/packets/TriggerFrameReceiver.h"
 
@@ -56,7 +57,7 @@ private:
 
     bool m_finished = false;
     TriggerFrameCommunicationController* m_controller;
-    CommunicationBase* m_port;
+    PortHandle m_port;
     TriggerFrameFSMCRC m_frameParser;
     AIMRecognizer m_aimRecognizer;
     bool m_sendModeCommand = false;

@@ -67,5 +67,5 @@ void TriggerFrameReaderClient::finish()
         bytes.AppendData(m_data.data(), m_data.size());
         event.SetData(bytes);
     }
-    m_eventHandler->AddPendingEvent(event);
+    report([&] { m_eventHandler->AddPendingEvent(event); });
 }
