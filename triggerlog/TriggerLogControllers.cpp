@@ -225,9 +225,10 @@ TriggerLogControllerMan::~TriggerLogControllerMan()
         };
         while (!stopDone() && waited.Time() < boundMs)
             wxMilliSleep(2);
-        if (!stopDone())
+        CommunicationController2* worker = m_deviceController->m_commController;
+        if (!stopDone() && worker)
             CommunicationController2::tellLeftBehind(
-                "ECU's", int(waited.Time()), true, "TriggerLogControllerMan",
+                "ECU's", worker->hold(), int(waited.Time()), true, "TriggerLogControllerMan",
                 "the trigger log is closed without waiting for it; the ECU's logger gets its stop once the "
                 "port answers.");
     }
