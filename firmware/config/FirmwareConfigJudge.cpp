@@ -121,6 +121,10 @@ bool FirmwareConfigLoader::eepromAreaFits()
 
 bool FirmwareConfigLoader::linesFit()
 {
+    // The verdict is the lines' own: what a road changes in the data afterwards (a default's value, a
+    // filter) is no line of the file.
+    if (m_linesJudged)
+        return m_linesFit;
     const size_t before = m_errors.total();
     tableLinesFit();
     eepromAreaFits();
@@ -128,7 +132,31 @@ bool FirmwareConfigLoader::linesFit()
     LineBytes map;
     mapLineBytes(map);
     pageLinesFit(map);
-    return m_errors.total() == before;
+    m_linesJudged = true;
+    m_linesFit = m_errors.total() == before;
+    return m_linesFit;
+}
+
+wxString FirmwareConfigLoader::judge()
+{
+    if (m_parsed && !m_judged)
+    {
+        m_judged = true;
+        // The fitting is the table fitting's check as well: a table it cannot take whole is refused here,
+        // with its file and line, before any road shows or writes a byte of the file.
+        if (linesFit())
+            calculateTables();
+    }
+    if (!m_parsed && m_errors.empty())
+        return (m_files.empty() ? wxString("no file") : m_files[0]) + ": cannot be read";
+    return reasons();
+}
+
+wxString FirmwareConfigLoader::reasons() const
+{
+    wxString text = m_errors.toString();
+    text.Trim();
+    return text;
 }
 
 namespace {

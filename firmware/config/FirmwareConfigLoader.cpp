@@ -91,6 +91,11 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_leftOut.Clear();
     m_headerless = false;
     m_headerRead = false;
+    m_files = files;
+    m_parsed = false;
+    m_linesJudged = false;
+    m_linesFit = false;
+    m_judged = false;
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
     if (msq)
@@ -123,7 +128,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
     if (msq)
         checkMsqMap();
-    return m_errors.empty();
+    m_parsed = m_errors.empty();
+    return m_parsed;
 }
 
 void FirmwareConfigLoader::refuseWithoutHeader(const wxString& file, bool msq)
@@ -683,6 +689,7 @@ void FirmwareConfigLoader::tableAxisHack()
 
 void FirmwareConfigLoader::calculateTables()
 {
+    m_configData->clearConvertedTables();
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     for (Symbol* symbol : byName(symbols))
     {
@@ -936,12 +943,48 @@ QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol, wxS
     return table == nullptr ? nullptr : toUserTable(*symbol, *table, why);
 }
 
+wxString FirmwareConfigLoader::pageLinesPart(const Symbol& symbol) const
+{
+    const auto page = m_configData->getPageBytes().find(symbol.m_pageNo);
+    if (symbol.m_order == 0 || symbol.m_offset < 0 || page == m_configData->getPageBytes().end())
+        return wxString();
+    const long length = symbol.pageBytes();
+    const long step = std::max(1, symbol.elementSize());
+    long cells = 0, given = 0, firstMissing = -1;
+    for (long cell = 0; cell + step <= length; cell += step)
+    {
+        ++cells;
+        bool whole = true;
+        for (long i = cell; i < cell + step; ++i)
+            if (page->second.count(symbol.m_offset + static_cast<int>(i)) == 0)
+            {
+                whole = false;
+                if (firstMissing < 0)
+                    firstMissing = symbol.m_offset + i;
+            }
+        given += whole ? 1 : 0;
+    }
+    if (given == 0 || given == cells)
+        return wxString();
+    return wxString::Format("the file's page lines give %ld of the %ld cells of table %s: no line gives page "
+                            "%d byte %lX",
+                            given, cells, symbol.getName(), symbol.m_pageNo, firstMissing);
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol, wxString* why) const
 {
-    if (symbol.m_order == 0 || symbol.m_offset < 0 || !m_configData->heldByPageLines(symbol))
+    if (symbol.m_order == 0 || symbol.m_offset < 0)
         return nullptr;
     const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (!m_configData->heldByPageLines(symbol))
+    {
+        // A table of which the page lines give some cells, not all, is no table of the file, and no part of
+        // it is handed back as if it were all of it.
+        if (why && !from.empty() && from == to)
+            *why = pageLinesPart(symbol);
+        return nullptr;
+    }
     if (from.empty() || from != to)
     {
         if (why)

@@ -89,6 +89,17 @@ public:
     /// give (of any two kinds, or one name or row given twice) is told with the file and both lines, and a
     /// page line's byte past the pages the ECU has with the file, the line and the cell.
     bool linesFit();
+    /// The one judge every road asks after parse() and before anything of the files is taken (open,
+    /// upload, verify, the editors' and panels' imports): the judge of every line (linesFit) and the table
+    /// fitting's check (calculateTables finds each 16- or 32-bit table whole and each value one its element
+    /// holds, an MSQ file's map one the destination's map holds). Gives the reasons as reasons() does, the
+    /// parse's own refusal included; empty when the files may be taken. A parse is judged once: a second
+    /// call, and load(), take the first verdict.
+    wxString judge();
+    /// Why the last parse, judge or load refused the files: each reason on a line of its own with its file
+    /// and line, as getErrors() holds them. Empty when none was told (judge() names a file refused
+    /// without a reason as one that cannot be read).
+    wxString reasons() const;
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
@@ -124,6 +135,8 @@ public:
                                               const std::set<std::pair<int, int>>& bytes);
 
     // Fitting the file's tables onto the destination's.
+    /// Fits the tables the data holds now, afresh: a table fitted before and no longer held (a filter took
+    /// it out after the judge) is not kept.
     void calculateTables();
     void tableAxisHack();
     /// The maps that may use the common rpm and load axes "r" and "k".
@@ -149,7 +162,13 @@ public:
     /// not give every byte of it; the caller owns it. Page lines are bytes by place: a file written for
     /// another firmware than the destination's gives none, and `why` (when given) then says so; a table
     /// of more rows or columns than a matrix holds is null as well, with its reason.
+    /// When the page lines give the symbol's cells in part, not whole, `why` says how many of them (none
+    /// given, or all: untouched).
     QuorMatrix<double>* getPageLineTable(const Symbol& symbol, wxString* why = nullptr) const;
+    /// How much of a table the file's page lines give when they give part of it, not all: "the file's page
+    /// lines give 208 of the 224 cells of table veTable: no line gives page 1 byte 9C". Empty when they
+    /// give none of it or all of it.
+    wxString pageLinesPart(const Symbol& symbol) const;
     /// Why the symbol's values cannot be handed back whole as a matrix (more rows or columns than one
     /// holds); empty when they can.
     static wxString matrixMisfit(const Symbol& symbol);
@@ -250,6 +269,13 @@ private:
 
     MTConfigLoadOptions m_loadOptions;
     bool m_headerRead = false;
+    /// The files of the last parse, in the order they were read; and whether it took them.
+    wxArrayString m_files;
+    bool m_parsed = false;
+    /// The verdict of linesFit and of judge on the last parse, once reached.
+    bool m_linesJudged = false;
+    bool m_linesFit = false;
+    bool m_judged = false;
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and
     /// took the destination's identity.
     bool m_headerless = false;

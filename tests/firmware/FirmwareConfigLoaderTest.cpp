@@ -1161,6 +1161,55 @@ TEST_F(WideLoaderFixture, ATableWiderThanAMatrixIsRefusedWithItsReasonNotHandedB
     EXPECT_EQ(reason, why);
 }
 
+// Page lines that give a table in part (one of its lines left out) hand back no table, and say how much of
+// it they give: the table editor's import took the axes alone, and the grid kept its cells without a word.
+TEST_F(WideLoaderFixture, PageLinesThatGiveATableInPartSayHowMuchOfIt)
+{
+    const auto line = [](int offset, int count) {
+        std::string text = wxString::Format("page1[%X]=", offset).ToStdString();
+        for (int i = 0; i < count; ++i)
+            text += wxString::Format("%s%02X", i ? " " : "", (offset + i) & 0xFF).ToStdString();
+        return text + "\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        const char* why; // empty: the table comes back whole, or nothing is said of it
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the second page line left out", line(0, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 8),
+         "the file's page lines give 28 of the 36 cells of table w: no line gives page 1 byte 10", false},
+        {"the last page line left out", line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16),
+         "the file's page lines give 32 of the 36 cells of table w: no line gives page 1 byte 40", false},
+        {"half of a cell given",
+         line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 7),
+         "the file's page lines give 35 of the 36 cells of table w: no line gives page 1 byte 47", false},
+        {"none of it given", line(0x60, 8), "", false},
+        {"all of it given", line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 8),
+         "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        ASSERT_TRUE(reader.parse(oneFile(write("#Version: 1.4.1\n#SerialNumber: v1_77\n" + c.lines))))
+            << reader.getErrors().toString();
+        const Symbol* w = target.getSymbol("w");
+        ASSERT_NE(nullptr, w);
+        wxString why;
+        std::unique_ptr<QuorMatrix<double>> table(reader.getPageLineTable(*w, &why));
+        EXPECT_EQ(c.whole, table != nullptr);
+        EXPECT_EQ(wxString(c.why), why);
+        EXPECT_EQ(wxString(c.why), reader.pageLinesPart(*w));
+    }
+}
+
 TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWritten)
 {
     const std::string header = "#Version: 1.4.1\n#SerialNumber: v1_77\nrpm_limit=3C\n";
