@@ -3,6 +3,7 @@
 // taken, each reason with its file and line.
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIOQuorCfg.h"
+#include "data/symbols/SymbolMgr.h"
 #include "firmware/config/ConfigPositionName.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
@@ -159,131 +160,181 @@ wxString FirmwareConfigLoader::reasons() const
     return text;
 }
 
-namespace {
-using Giver = FirmwareConfigLoader::LineBytes::Giver;
-
-Giver giverOf(const wxString& kind, const wxString& key, const wxString& file, int line)
+wxString FirmwareConfigLoader::LineBytes::Giver::cellText(size_t cell) const
 {
-    Giver giver;
-    giver.kind = kind;
-    giver.key = key;
-    giver.file = file;
-    giver.line = line;
-    return giver;
+    if (valueCells)
+        return (*valueCells)[cell].Left(8);
+    return wxString::Format("%02X", static_cast<unsigned>((*rowCells)[cell]));
 }
 
-/// The rank of each file in the order its lines were first met; the files are read in that order.
-size_t fileRank(std::vector<wxString>& files, const wxString& file)
+wxString FirmwareConfigLoader::LineBytes::Giver::identity() const
 {
-    const auto it = std::find(files.begin(), files.end(), file);
-    if (it != files.end())
-        return static_cast<size_t>(it - files.begin());
-    files.push_back(file);
+    return kind == VALUE_LINE ? *name : wxString::Format("row %X of table %s", row, *name);
+}
+
+namespace {
+using Giver = FirmwareConfigLoader::LineBytes::Giver;
+using LineBytes = FirmwareConfigLoader::LineBytes;
+
+/// The rank of each file in the order its lines were first met; the files are read in that order.
+size_t fileRank(std::vector<const wxString*>& files, const wxString& file)
+{
+    for (size_t i = 0; i < files.size(); ++i)
+        if (*files[i] == file)
+            return i;
+    files.push_back(&file);
     return files.size() - 1;
 }
 
 /// A value line gives the one byte of the value its name places; a name the header has not places
 /// nothing (it is told as such when it is loaded), yet is given once all the same.
-void valueLineBytes(const SymbolTable& header, Giver& giver, const wxString& name)
+void valueLineBytes(const SymbolTable& header, LineBytes& map, Giver& giver)
 {
-    giver.identity = name;
-    const auto it = header.find(name);
+    const auto it = header.find(*giver.name);
     const Symbol* symbol = it == header.end() ? nullptr : it->second;
     if (symbol == nullptr || symbol->m_order != 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
         return;
-    giver.bytes.emplace_back(symbol->m_pageNo, symbol->m_offset);
+    map.bytes.emplace_back(symbol->m_pageNo, symbol->m_offset);
+    ++giver.byteCount;
     // Bit fields of one byte are each their own value.
     if (symbol->m_bitLo != -1)
-        giver.group = wxString::Format("bits %d %d", symbol->m_pageNo, symbol->m_offset);
+    {
+        giver.group = Giver::BITS;
+        giver.groupByte = {symbol->m_pageNo, symbol->m_offset};
+    }
 }
 
 /// The bytes `count` cells from `begin` of `symbol`, none past its own.
-void symbolBytes(const Symbol& symbol, long begin, long count, Giver& giver)
+void symbolBytes(const Symbol& symbol, long begin, long count, LineBytes& map, Giver& giver)
 {
     const long size = symbol.pageBytes();
     for (long i = begin; i < begin + count && i < size && i < (1L << 20); ++i)
-        giver.bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
+    {
+        map.bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
+        ++giver.byteCount;
+    }
 }
 } // namespace
 
 void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
 {
-    std::vector<wxString> files;
-    const auto fileOf = [this](const wxString& file) {
+    const std::vector<FirmwareConfigData::ValueLine>& valueLines = m_configData->getValueLines();
+    const std::vector<FirmwareConfigData::TableLine>& tableLines = m_configData->getTableLines();
+    map.lines.reserve(valueLines.size() + tableLines.size());
+    std::vector<const wxString*> files;
+    const auto fileOf = [this](const wxString& file) -> const wxString& {
         return file.empty() ? m_configData->getFileName() : file;
     };
-    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+    for (const FirmwareConfigData::ValueLine& line : valueLines)
     {
-        Giver giver = giverOf("value line", line.key, fileOf(line.file), line.line);
-        giver.cells = line.cells;
-        valueLineBytes(m_headerSymbols, giver, line.name);
-        giver.order = {fileRank(files, giver.file), line.line};
+        Giver giver;
+        giver.kind = Giver::VALUE_LINE;
+        giver.key = &line.key;
+        giver.file = &fileOf(line.file);
+        giver.line = line.line;
+        giver.name = &line.name;
+        giver.valueCells = &line.cells;
+        giver.firstByte = map.bytes.size();
+        valueLineBytes(m_headerSymbols, map, giver);
+        giver.order = {fileRank(files, *giver.file), line.line};
         map.lines.push_back(giver);
     }
-    for (const FirmwareConfigData::TableLine& line : m_configData->getTableLines())
+    for (const FirmwareConfigData::TableLine& line : tableLines)
     {
-        const wxString key = line.source.key.empty() ? line.name : line.source.key;
-        Giver giver = giverOf("table line", key, fileOf(line.source.file), line.source.line);
-        giver.identity = wxString::Format("row %X of table %s", line.row, line.name);
-        tableLineBytes(line, giver);
-        giver.order = {fileRank(files, giver.file), line.source.line};
+        Giver giver;
+        giver.kind = Giver::TABLE_LINE;
+        giver.key = line.source.key.empty() ? &line.name : &line.source.key;
+        giver.file = &fileOf(line.source.file);
+        giver.line = line.source.line;
+        giver.name = &line.name;
+        giver.row = line.row;
+        giver.firstByte = map.bytes.size();
+        tableLineBytes(line, map, giver);
+        giver.order = {fileRank(files, *giver.file), line.source.line};
         map.lines.push_back(giver);
     }
     std::stable_sort(map.lines.begin(), map.lines.end(),
                      [](const Giver& a, const Giver& b) { return a.order < b.order; });
     const auto fault = [this](const Giver& giver, const wxString& text) {
-        m_errors.add(ConfigReadError::GIVEN_TWICE, giver.file, giver.line, text);
+        m_errors.add(ConfigReadError::GIVEN_TWICE, *giver.file, giver.line, text);
     };
     // "cell 2 "AA" of table line "h[2]""; a line fitted as a whole is named whole.
     const auto where = [](const Giver& giver, size_t cell) {
-        const wxString line = wxString::Format("%s \"%s\"", giver.kind, giver.key);
-        if (cell >= giver.cells.size())
+        const wxString line = wxString::Format("%s \"%s\"", giver.kindName(), *giver.key);
+        if (cell >= giver.cellCount())
             return line;
-        return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cells[cell].Left(8)) + line;
+        return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cellText(cell)) + line;
     };
-    // A value or a row given again: the later line would take it without a word over the earlier one.
-    std::map<wxString, const Giver*> named;
-    for (const Giver& giver : map.lines)
+    // A value or a row given again: the later line would take it without a word over the earlier one. The
+    // lines of one name and row lie side by side in this order, the first of the files first.
+    std::vector<size_t> byName(map.lines.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = i;
+    std::sort(byName.begin(), byName.end(), [&map](size_t a, size_t b) {
+        const Giver& x = map.lines[a];
+        const Giver& y = map.lines[b];
+        if (x.kind != y.kind)
+            return x.kind < y.kind;
+        if (x.row != y.row)
+            return x.row < y.row;
+        if (*x.name != *y.name)
+            return *x.name < *y.name;
+        return a < b;
+    });
+    // The first line of each name and row, by line: none where the line is that first one.
+    std::vector<size_t> firstOf(map.lines.size(), map.lines.size());
+    for (size_t k = 1; k < byName.size(); ++k)
     {
-        const auto first = named.emplace(giver.kind + ": " + giver.identity, &giver);
-        if (first.second)
+        const Giver& x = map.lines[byName[k - 1]];
+        const Giver& y = map.lines[byName[k]];
+        if (x.kind == y.kind && x.row == y.row && *x.name == *y.name)
+            firstOf[byName[k]] =
+                firstOf[byName[k - 1]] < map.lines.size() ? firstOf[byName[k - 1]] : byName[k - 1];
+    }
+    for (size_t n = 0; n < map.lines.size(); ++n)
+    {
+        if (firstOf[n] == map.lines.size())
             continue;
-        const Giver& before = *first.first->second;
-        if (!giver.cells.empty() && !giver.bytes.empty())
+        const Giver& giver = map.lines[n];
+        const Giver& before = map.lines[firstOf[n]];
+        if (giver.cellCount() > 0 && giver.byteCount > 0)
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
-                                          giver.bytes[0].first, giver.bytes[0].second,
-                                          LineBytes::name(before, giver.file)));
+                                          map.byteOf(giver, 0).first, map.byteOf(giver, 0).second,
+                                          LineBytes::name(before, *giver.file)));
         else
-            fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
-                                          giver.identity, LineBytes::name(before, giver.file)));
+            fault(giver,
+                  wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kindName(), *giver.key,
+                                   giver.identity(), LineBytes::name(before, *giver.file)));
     }
     // A byte two lines give under other names: a value the header names inside a table line's row, two
     // names of one byte.
-    for (const Giver& giver : map.lines)
+    map.byByte.reserve(map.bytes.size());
+    for (size_t n = 0; n < map.lines.size(); ++n)
     {
-        if (named.at(giver.kind + ": " + giver.identity) != &giver)
+        if (firstOf[n] != map.lines.size())
             continue;
-        for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
+        const Giver& giver = map.lines[n];
+        for (size_t cell = 0; cell < giver.byteCount; ++cell)
         {
-            const std::pair<int, int>& byte = giver.bytes[cell];
-            const auto placed = map.byByte.emplace(byte, &giver);
-            const Giver& before = *placed.first->second;
-            if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
+            const std::pair<int, int>& byte = map.byteOf(giver, cell);
+            const auto placed = map.byByte.emplace(LineBytes::place(byte.first, byte.second), n);
+            const Giver& before = map.lines[placed.first->second];
+            if (placed.second || &before == &giver || giver.sameGroup(before))
                 continue;
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
-                                          byte.first, byte.second, LineBytes::name(before, giver.file)));
+                                          byte.first, byte.second, LineBytes::name(before, *giver.file)));
             break;
         }
     }
     pageLinesLand();
 }
 
-void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& line, Giver& giver)
+void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes& map,
+                                          Giver& giver)
 {
     const TableRowBytes* rows = m_configData->getTableRows(line.name);
     if (rows != nullptr && line.row < rows->size())
-        for (unsigned char byte : (*rows)[line.row])
-            giver.cells.Add(wxString::Format("%02X", static_cast<unsigned>(byte)));
+        giver.rowCells = &(*rows)[line.row];
     const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(line.name) : nullptr;
     if (symbol == nullptr || symbol->m_order == 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
         return;
@@ -294,24 +345,24 @@ void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& l
         long at = 0;
         for (unsigned r = 0; rows != nullptr && r < line.row && r < rows->size(); ++r)
             at += static_cast<long>((*rows)[r].size());
-        symbolBytes(*symbol, at, cells, giver);
+        symbolBytes(*symbol, at, cells, map, giver);
         return;
     }
     // A map fitted onto the destination's axes by its own gives its whole map, whichever row, and its axis
     // line the whole axis; each row is given once all the same.
-    const wxString map = isAxisOfMap(line.name) ? line.name.BeforeLast('_') : line.name;
-    const Symbol* mapSymbol = m_mtConfigData->getSymbol(map);
-    if (hasRpmKpaHeader(map) && !(mapSymbol != nullptr && isWide(*mapSymbol)))
+    const wxString mapName = isAxisOfMap(line.name) ? line.name.BeforeLast('_') : line.name;
+    const Symbol* mapSymbol = m_mtConfigData->getSymbol(mapName);
+    if (hasRpmKpaHeader(mapName) && !(mapSymbol != nullptr && isWide(*mapSymbol)))
     {
-        giver.group = "table " + line.name;
-        symbolBytes(*symbol, 0, symbol->pageBytes(), giver);
-        giver.cells.Clear();
+        giver.group = Giver::FITTED_TABLE;
+        symbolBytes(*symbol, 0, symbol->pageBytes(), map, giver);
+        giver.rowCells = nullptr;
         return;
     }
     // Every other table is laid out as the description has it: a row gives its own bytes.
     const long rowBytes = static_cast<long>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
     if (static_cast<long>(line.row) < std::max(symbol->m_shape[1], 1))
-        symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), giver);
+        symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), map, giver);
 }
 
 namespace {
@@ -527,29 +578,84 @@ struct ValueSpan
 /// Every value the writer gives by place, page by page, and the bytes the file gives by any line.
 struct PageValues
 {
-    std::map<int, std::vector<ValueSpan>> spans;
-    std::map<int, std::set<int>> given;
+    /// Bytes past this on a page are looked for among the spans themselves.
+    static constexpr int MaxMarked = 1 << 20;
+    /// The source of the scalars of the ECU's realtime record (the description's output channels).
+    static constexpr int RealtimeSource = 1;
 
-    PageValues(MTConfigData& description, const FirmwareConfigData& data, const SymbolTable& header)
-        : given(data.givenBytes(header))
+    std::map<int, std::vector<ValueSpan>> spans;
+    /// Per page, whether a value holds each byte from 0 to the page's last span's end (up to MaxMarked).
+    std::map<int, std::vector<bool>> held;
+    const FirmwareConfigData& data;
+    /// The lines' bytes by name, and the whole of each table the file names (as givenBytes counts them).
+    const FirmwareConfigLoader::LineBytes& named;
+    std::vector<ValueSpan> namedTables;
+
+    PageValues(MTConfigData& description, const FirmwareConfigData& file, const SymbolTable& header,
+               const FirmwareConfigLoader::LineBytes& lines)
+        : data(file), named(lines)
     {
-        // The description's constants, their bytes uncut.
-        for (auto& entry : description.getSymbolMgr().getTheSymbolOrder())
-        {
-            if (!entry.second)
-                continue;
-            for (const Symbol* symbol : *entry.second)
+        for (const wxString& name : file.getTableNames())
+            if (const auto it = header.find(name); it != header.end() && it->second != nullptr &&
+                                                   it->second->m_offset >= 0 && it->second->m_expr.empty() &&
+                                                   it->second->m_order != 0)
+                namedTables.push_back(
+                    ValueSpan{it->second, it->second->m_offset,
+                              static_cast<int>(
+                                  std::min<long>(it->second->m_offset + it->second->pageBytes(), 1L << 30))});
+        // The description's constants, their bytes uncut: its bit fields, its tables and its scalars of
+        // every source but the ECU's realtime record, whose scalars are no constants. (Every name of the
+        // description, most of them the record's and its formulas, took most of the judge's time.)
+        const SymbolMgr& symbols = description.getSymbolMgr();
+        const auto take = [this](const SymbolTable& table) {
+            for (const auto& entry : table)
+            {
+                const Symbol* symbol = entry.second;
                 if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
                     symbol->pageBytes() > 0)
                     spans[symbol->m_pageNo].push_back(ValueSpan{
                         symbol, symbol->m_offset,
                         static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
+            }
+        };
+        take(symbols.m_bitTable);
+        take(symbols.m_arrayTable);
+        for (const auto& entry : symbols.m_scalarTables)
+            if (entry.first != RealtimeSource && entry.second)
+                take(*entry.second);
+        for (const auto& page : spans)
+        {
+            int extent = 0;
+            for (const ValueSpan& span : page.second)
+                extent = std::max(extent, std::min(span.end, MaxMarked));
+            std::vector<bool>& marks = held[page.first];
+            marks.assign(static_cast<size_t>(extent), false);
+            for (const ValueSpan& span : page.second)
+                for (int byte = span.begin; byte < std::min(span.end, extent); ++byte)
+                    marks[static_cast<size_t>(byte)] = true;
         }
     }
+    /// A line of the file gives the byte: a page line, a value line, or a table line of its table.
     bool isGiven(int page, int byte) const
     {
-        const auto it = given.find(page);
-        return it != given.end() && it->second.count(byte) != 0;
+        const auto it = data.getPageBytes().find(page);
+        if ((it != data.getPageBytes().end() && it->second.count(byte) != 0) ||
+            named.at(page, byte) != nullptr)
+            return true;
+        for (const ValueSpan& table : namedTables)
+            if (table.symbol->m_pageNo == page && table.begin <= byte && byte < table.end)
+                return true;
+        return false;
+    }
+    /// A value of the description holds the byte.
+    bool holds(int page, int byte) const
+    {
+        const auto it = held.find(page);
+        if (it == held.end() || byte < 0)
+            return false;
+        if (byte < MaxMarked)
+            return static_cast<size_t>(byte) < it->second.size() && it->second[static_cast<size_t>(byte)];
+        return across(page, byte, byte) != nullptr;
     }
     /// The widest value holding both bytes; null when none does.
     const Symbol* across(int page, int a, int b) const
@@ -557,10 +663,22 @@ struct PageValues
         const auto it = spans.find(page);
         if (it == spans.end())
             return nullptr;
+        // Of values as wide, the one that begins first, a table before a bit field before a scalar, then
+        // by name: aliases over the same bytes are named alike on every read.
+        const auto before = [](const ValueSpan& x, const ValueSpan& y) {
+            const auto rank = [](const Symbol& v) { return v.m_order != 0 ? 0 : v.m_bitLo != -1 ? 1 : 3; };
+            if (x.end - x.begin != y.end - y.begin)
+                return x.end - x.begin > y.end - y.begin;
+            if (x.begin != y.begin)
+                return x.begin < y.begin;
+            if (rank(*x.symbol) != rank(*y.symbol))
+                return rank(*x.symbol) < rank(*y.symbol);
+            return x.symbol->getName() < y.symbol->getName();
+        };
         const ValueSpan* widest = nullptr;
         for (const ValueSpan& span : it->second)
             if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
-                (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
+                (widest == nullptr || before(span, *widest)))
                 widest = &span;
         return widest ? widest->symbol : nullptr;
     }
@@ -649,7 +767,7 @@ bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineByt
                                      i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
                                      line.offset + static_cast<int>(i),
                                      FirmwareConfigLoader::LineBytes::name(
-                                         *named, line.file.empty() ? named->file : line.file)));
+                                         *named, line.file.empty() ? *named->file : line.file)));
         return true;
     }
     return false;
@@ -664,8 +782,7 @@ bool pageLineRunsOut(const PageLine& line, const PageValues& values, const wxStr
     for (size_t i = 1; i < line.bytes.size(); ++i)
     {
         const int byte = line.offset + static_cast<int>(i);
-        if (values.across(line.page, byte, byte) != nullptr ||
-            values.across(line.page, byte - 1, byte - 1) == nullptr)
+        if (values.holds(line.page, byte) || !values.holds(line.page, byte - 1))
             continue;
         fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the values it gives: "
                                      "page %d byte %X holds no value of firmware %s",
@@ -755,7 +872,7 @@ void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
     if (from.empty() || from != to)
         return;
-    const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols);
+    const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols, map);
     const auto faultOf = [this](ConfigReadError::Kind kind) -> PageFault {
         return [this, kind](const PageLine& line, const wxString& text) {
             m_errors.add(kind, line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -174,45 +175,91 @@ public:
     static wxString matrixMisfit(const Symbol& symbol);
 
     /// The one map of the destination's bytes linesFit judges by: which line of the file gives each byte.
+    /// Built once a judge from the lines as the data holds them, without a string of its own: a line is
+    /// named by the data's own records, its bytes are pairs of integers, and the words of a refusal are
+    /// made only for a line told.
     struct LineBytes
     {
         /// One line of the file as the judge names it.
         struct Giver
         {
-            /// "value line", "table line" or "page line".
-            wxString kind;
-            /// The line's name as the file writes it.
-            wxString key;
-            wxString file;
+            enum Kind
+            {
+                VALUE_LINE,
+                TABLE_LINE
+            };
+            /// Lines of one group give their bytes together: the bit fields of one byte, and the rows of a
+            /// map fitted onto the destination's axes, which give the whole map.
+            enum Group
+            {
+                NO_GROUP,
+                BITS,
+                FITTED_TABLE
+            };
+            Kind kind = VALUE_LINE;
+            /// The line's name as the file writes it, and its file: the data's own records.
+            const wxString* key = nullptr;
+            const wxString* file = nullptr;
             /// 1-based.
             int line = 0;
-            /// Lines of one group give their bytes together: the rows of a map fitted onto the destination's
-            /// axes give the whole map, and bit fields share their byte. Empty for a line of its own bytes.
-            wxString group;
-            /// What it is named by besides its bytes: a value's name or a table's row, given once.
-            wxString identity;
-            /// The page and offset of each byte it gives, cell by cell (a fitted map's, byte by byte).
-            std::vector<std::pair<int, int>> bytes;
-            /// The cells as the file writes them, for the words of a refusal.
-            wxArrayString cells;
+            /// What it is named by besides its bytes, given once: a value's name, or a table's name and row.
+            const wxString* name = nullptr;
+            unsigned row = 0;
+            Group group = NO_GROUP;
+            /// The byte of a group of bit fields.
+            std::pair<int, int> groupByte;
+            /// Its bytes in LineBytes::bytes, cell by cell (a fitted map's, byte by byte).
+            size_t firstByte = 0;
+            size_t byteCount = 0;
+            /// The cells as the file writes them, for the words of a refusal: a value line's, or a table
+            /// row's bytes; none for a fitted map, which is named whole.
+            const wxArrayString* valueCells = nullptr;
+            const std::vector<unsigned char>* rowCells = nullptr;
             /// Its place in the files: the later of two lines is the one told.
             std::pair<size_t, int> order;
+
+            /// "value line" or "table line".
+            const char* kindName() const { return kind == VALUE_LINE ? "value line" : "table line"; }
+            size_t cellCount() const
+            {
+                return valueCells ? valueCells->size() : rowCells ? rowCells->size() : 0;
+            }
+            /// Cell `cell` as the file writes it (at most 8 characters).
+            wxString cellText(size_t cell) const;
+            /// What it names besides its bytes, in words: "primePulse", "row 2 of table h2".
+            wxString identity() const;
+            bool sameGroup(const Giver& other) const
+            {
+                return group != NO_GROUP && group == other.group &&
+                       (group == BITS ? groupByte == other.groupByte : *name == *other.name);
+            }
         };
         /// The named lines, in the order of the files.
         std::vector<Giver> lines;
-        /// The destination's bytes: the named line that gives each.
-        std::map<std::pair<int, int>, const Giver*> byByte;
+        /// Every line's bytes, page and offset, line after line.
+        std::vector<std::pair<int, int>> bytes;
+        /// The destination's bytes: the index in `lines` of the named line that gives each.
+        std::unordered_map<unsigned long long, size_t> byByte;
 
+        static unsigned long long place(int page, int byte)
+        {
+            return (static_cast<unsigned long long>(static_cast<unsigned>(page)) << 32) |
+                   static_cast<unsigned>(byte);
+        }
+        const std::pair<int, int>& byteOf(const Giver& giver, size_t cell) const
+        {
+            return bytes[giver.firstByte + cell];
+        }
         const Giver* at(int page, int byte) const
         {
-            const auto it = byByte.find(std::make_pair(page, byte));
-            return it == byByte.end() ? nullptr : it->second;
+            const auto it = byByte.find(place(page, byte));
+            return it == byByte.end() ? nullptr : &lines[it->second];
         }
         /// The line as a refusal of a line of `from` names it: by its file too when it is of another.
         static wxString name(const Giver& giver, const wxString& from = wxString())
         {
-            return wxString::Format("%s \"%s\" (line %d%s)", giver.kind, giver.key, giver.line,
-                                    from.empty() || from == giver.file ? wxString() : " of " + giver.file);
+            return wxString::Format("%s \"%s\" (line %d%s)", giver.kindName(), *giver.key, giver.line,
+                                    from.empty() || from == *giver.file ? wxString() : " of " + *giver.file);
         }
     };
 
@@ -256,7 +303,7 @@ private:
     void mapLineBytes(LineBytes& map);
     /// The rule of a table line: its row's bytes as the description lays the table out, the whole map for a
     /// map fitted by its own axes.
-    void tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes::Giver& giver);
+    void tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes& map, LineBytes::Giver& giver);
     /// The rule of a page line of the destination's firmware: every byte on a page the ECU has, within it.
     void pageLinesLand();
     /// The parts of linesFit by the shapes of the lines: table rows, value lines and page lines.
