@@ -176,16 +176,6 @@ namespace {
 using Giver = FirmwareConfigLoader::LineBytes::Giver;
 using LineBytes = FirmwareConfigLoader::LineBytes;
 
-/// The rank of each file in the order its lines were first met; the files are read in that order.
-size_t fileRank(std::vector<const wxString*>& files, const wxString& file)
-{
-    for (size_t i = 0; i < files.size(); ++i)
-        if (*files[i] == file)
-            return i;
-    files.push_back(&file);
-    return files.size() - 1;
-}
-
 /// A value line gives the one byte of the value its name places; a name the header has not places
 /// nothing (it is told as such when it is loaded), yet is given once all the same.
 void valueLineBytes(const SymbolTable& header, LineBytes& map, Giver& giver)
@@ -204,6 +194,13 @@ void valueLineBytes(const SymbolTable& header, LineBytes& map, Giver& giver)
     }
 }
 
+/// A line with its file, whatever file it is told among: "value line "rpm_limit" (line 3 of a.quorcfg)".
+wxString wholeName(const Giver& giver)
+{
+    return wxString::Format("%s \"%s\" (line %d of %s)", giver.kindName(), *giver.key, giver.line,
+                            *giver.file);
+}
+
 /// The bytes `count` cells from `begin` of `symbol`, none past its own.
 void symbolBytes(const Symbol& symbol, long begin, long count, LineBytes& map, Giver& giver)
 {
@@ -216,12 +213,24 @@ void symbolBytes(const Symbol& symbol, long begin, long count, LineBytes& map, G
 }
 } // namespace
 
+size_t FirmwareConfigLoader::fileRank(const wxString& file) const
+{
+    for (size_t i = 0; i < m_files.size(); ++i)
+        if (m_files[i] == file)
+            return i;
+    return m_files.size();
+}
+
+void FirmwareConfigLoader::tellReplaced(const wxString& later, const wxString& earlier, const wxString& what)
+{
+    m_replaced.Add(later + " replaces " + (what.empty() ? wxString() : what + " of ") + earlier);
+}
+
 void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
 {
     const std::vector<FirmwareConfigData::ValueLine>& valueLines = m_configData->getValueLines();
     const std::vector<FirmwareConfigData::TableLine>& tableLines = m_configData->getTableLines();
     map.lines.reserve(valueLines.size() + tableLines.size());
-    std::vector<const wxString*> files;
     const auto fileOf = [this](const wxString& file) -> const wxString& {
         return file.empty() ? m_configData->getFileName() : file;
     };
@@ -236,7 +245,7 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
         giver.valueCells = &line.cells;
         giver.firstByte = map.bytes.size();
         valueLineBytes(m_headerSymbols, map, giver);
-        giver.order = {fileRank(files, *giver.file), line.line};
+        giver.order = {fileRank(*giver.file), line.line};
         map.lines.push_back(giver);
     }
     for (const FirmwareConfigData::TableLine& line : tableLines)
@@ -250,7 +259,7 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
         giver.row = line.row;
         giver.firstByte = map.bytes.size();
         tableLineBytes(line, map, giver);
-        giver.order = {fileRank(files, *giver.file), line.source.line};
+        giver.order = {fileRank(*giver.file), line.source.line};
         map.lines.push_back(giver);
     }
     std::stable_sort(map.lines.begin(), map.lines.end(),
@@ -266,10 +275,16 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
         return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cellText(cell)) + line;
     };
     // A value or a row given again: the later line would take it without a word over the earlier one. The
-    // lines of one name and row lie side by side in this order, the first of the files first.
+    // lines of one name and row lie side by side in this order, the first of the files first. Of files read
+    // together the later file's line replaces the earlier one's; within one file the second is refused.
     std::vector<size_t> byName(map.lines.size());
     for (size_t i = 0; i < byName.size(); ++i)
         byName[i] = i;
+    const auto sameName = [&map](size_t a, size_t b) {
+        const Giver& x = map.lines[a];
+        const Giver& y = map.lines[b];
+        return x.kind == y.kind && x.row == y.row && *x.name == *y.name;
+    };
     std::sort(byName.begin(), byName.end(), [&map](size_t a, size_t b) {
         const Giver& x = map.lines[a];
         const Giver& y = map.lines[b];
@@ -281,22 +296,39 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
             return *x.name < *y.name;
         return a < b;
     });
-    // The first line of each name and row, by line: none where the line is that first one.
-    std::vector<size_t> firstOf(map.lines.size(), map.lines.size());
-    for (size_t k = 1; k < byName.size(); ++k)
+    const size_t none = map.lines.size();
+    // By line: the line of its file it gives again (refused), the line of an earlier file it replaces, and
+    // whether its bytes are the ones the files give.
+    std::vector<size_t> twiceOf(map.lines.size(), none), replacing(map.lines.size(), none);
+    std::vector<bool> places(map.lines.size(), false);
+    for (size_t k = 0; k < byName.size();)
     {
-        const Giver& x = map.lines[byName[k - 1]];
-        const Giver& y = map.lines[byName[k]];
-        if (x.kind == y.kind && x.row == y.row && *x.name == *y.name)
-            firstOf[byName[k]] =
-                firstOf[byName[k - 1]] < map.lines.size() ? firstOf[byName[k - 1]] : byName[k - 1];
+        size_t end = k + 1;
+        while (end < byName.size() && sameName(byName[end - 1], byName[end]))
+            ++end;
+        size_t kept = byName[k];
+        for (size_t j = k + 1; j < end; ++j)
+        {
+            const size_t n = byName[j];
+            for (size_t i = k; i < j && twiceOf[n] == none; ++i)
+                if (map.lines[byName[i]].order.first == map.lines[n].order.first)
+                    twiceOf[n] = byName[i];
+            if (twiceOf[n] != none)
+                continue;
+            replacing[n] = kept;
+            kept = n;
+        }
+        places[kept] = true;
+        k = end;
     }
     for (size_t n = 0; n < map.lines.size(); ++n)
     {
-        if (firstOf[n] == map.lines.size())
-            continue;
         const Giver& giver = map.lines[n];
-        const Giver& before = map.lines[firstOf[n]];
+        if (replacing[n] != none)
+            tellReplaced(wholeName(giver), wholeName(map.lines[replacing[n]]));
+        if (twiceOf[n] == none)
+            continue;
+        const Giver& before = map.lines[twiceOf[n]];
         if (giver.cellCount() > 0 && giver.byteCount > 0)
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
                                           map.byteOf(giver, 0).first, map.byteOf(giver, 0).second,
@@ -307,20 +339,37 @@ void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
                                    giver.identity(), LineBytes::name(before, *giver.file)));
     }
     // A byte two lines give under other names: a value the header names inside a table line's row, two
-    // names of one byte.
+    // names of one byte. A later file's value line replaces such a byte of an earlier file's line (it is
+    // written after the tables, loadLateScalars), and its table line an earlier file's value; a table line
+    // over another table's row is refused whatever file it is of, for the tables are written by name.
     map.byByte.reserve(map.bytes.size());
+    std::set<std::pair<size_t, size_t>> toldReplaced;
     for (size_t n = 0; n < map.lines.size(); ++n)
     {
-        if (firstOf[n] != map.lines.size())
+        if (!places[n])
             continue;
         const Giver& giver = map.lines[n];
         for (size_t cell = 0; cell < giver.byteCount; ++cell)
         {
             const std::pair<int, int>& byte = map.byteOf(giver, cell);
             const auto placed = map.byByte.emplace(LineBytes::place(byte.first, byte.second), n);
-            const Giver& before = map.lines[placed.first->second];
+            const size_t owner = placed.first->second;
+            const Giver& before = map.lines[owner];
             if (placed.second || &before == &giver || giver.sameGroup(before))
                 continue;
+            if (before.order.first != giver.order.first &&
+                !(giver.kind == Giver::TABLE_LINE && before.kind == Giver::TABLE_LINE))
+            {
+                if (giver.kind == Giver::VALUE_LINE)
+                    m_lateScalars.insert(*giver.name);
+                else
+                    m_lateScalars.erase(*before.name);
+                if (toldReplaced.emplace(n, owner).second)
+                    tellReplaced(wholeName(giver), wholeName(before),
+                                 wxString::Format("page %d byte %X", byte.first, byte.second));
+                placed.first->second = n;
+                continue;
+            }
             fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
                                           byte.first, byte.second, LineBytes::name(before, *giver.file)));
             break;
@@ -697,8 +746,13 @@ struct PageValues
 /// The rule of page lines over each other: the later would take a byte without a word, so the cell that
 /// runs into the other line is past the bytes its line gives (`fault`), and a line that begins on a byte
 /// another gives gives it twice (`twice`). Gives the lines told.
+/// The place of a page line's file among the files read together, the later the greater.
+using PageRank = std::function<size_t(const PageLine&)>;
+/// A later file's page line that replaces bytes `first` to `last` of an earlier file's.
+using PageReplaced = std::function<void(const PageLine& later, const PageLine& earlier, int first, int last)>;
+
 std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault,
-                                  const PageFault& twice)
+                                  const PageFault& twice, const PageRank& rank, const PageReplaced& replaced)
 {
     std::vector<size_t> order(lines.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -725,7 +779,14 @@ std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const Page
         const PageLine& over = lines[reach];
         if (endOf(reach) > now.offset && !now.bytes.empty())
         {
-            if (over.offset < now.offset)
+            // Of files read together the later file's bytes are kept (as the reader keeps them).
+            if (rank(over) != rank(now))
+            {
+                const bool nowLater = rank(now) > rank(over);
+                replaced(nowLater ? now : over, nowLater ? over : now, now.offset,
+                         std::min(endOf(reach), endOf(cur)) - 1);
+            }
+            else if (over.offset < now.offset)
             {
                 const size_t cell = size_t(now.offset - over.offset);
                 told.insert(reach);
@@ -753,8 +814,12 @@ std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const Page
 
 /// The rule of a page line over a byte a named line of the file gives: it would take it over the named
 /// value without a word. The writer gives by place only the bytes no named line holds.
-bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineBytes& map,
-                       const PageFault& fault)
+/// A byte of the line a named line of another file gives: `across` (the named line, whether the page line
+/// is the later, the line's cell) keeps the later file's.
+using NamedAcross = std::function<void(const Giver& named, bool pageLater, size_t cell)>;
+
+bool pageLineOverNamed(const PageLine& line, size_t lineRank, const FirmwareConfigLoader::LineBytes& map,
+                       const PageFault& fault, const NamedAcross& across)
 {
     for (size_t i = 0; i < line.bytes.size(); ++i)
     {
@@ -762,6 +827,11 @@ bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineByt
             map.at(line.page, line.offset + static_cast<int>(i));
         if (named == nullptr)
             continue;
+        if (named->order.first != lineRank)
+        {
+            across(*named, lineRank > named->order.first, i);
+            continue;
+        }
         fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
                                      "gives too",
                                      i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
@@ -881,11 +951,42 @@ void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
     const PageFault fault = faultOf(ConfigReadError::OUT_OF_RANGE);
     const PageFault twice = faultOf(ConfigReadError::GIVEN_TWICE);
     // Each line is told once, by the first rule it breaks.
-    const std::set<size_t> told = pageLinesOverlap(lines, fault, twice);
+    const auto fileOf = [this](const PageLine& line) -> const wxString& {
+        return line.file.empty() ? m_configData->getFileName() : line.file;
+    };
+    const auto named = [&fileOf](const PageLine& line) {
+        return wxString::Format("page line \"%s\" (line %d of %s)", line.key, line.line, fileOf(line));
+    };
+    const PageRank rank = [this, &fileOf](const PageLine& line) { return fileRank(fileOf(line)); };
+    const PageReplaced replaced = [this, &named](const PageLine& later, const PageLine& earlier, int first,
+                                                 int last) {
+        tellReplaced(named(later), named(earlier),
+                     first == last ? wxString::Format("page %d byte %X", later.page, first)
+                                   : wxString::Format("page %d bytes %X to %X", later.page, first, last));
+    };
+    const std::set<size_t> told = pageLinesOverlap(lines, fault, twice, rank, replaced);
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const PageLine& line = lines[n];
-        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, twice) ||
+        // A named line of a later file keeps its byte: the page line's is not written.
+        std::set<const Giver*> toldNamed;
+        const NamedAcross across = [&](const Giver& giver, bool pageLater, size_t cell) {
+            const int byte = line.offset + static_cast<int>(cell);
+            if (!pageLater)
+                if (const auto page = m_configData->m_pageBytes.find(line.page);
+                    page != m_configData->m_pageBytes.end())
+                    page->second.erase(byte);
+            if (toldNamed.insert(&giver).second)
+            {
+                const wxString what = wxString::Format("page %d byte %X", line.page, byte);
+                if (pageLater)
+                    tellReplaced(named(line), wholeName(giver), what);
+                else
+                    tellReplaced(wholeName(giver), named(line), what);
+            }
+        };
+        if (line.bytes.empty() || told.count(n) != 0 ||
+            pageLineOverNamed(line, rank(line), map, twice, across) ||
             pageLineRunsOut(line, values, to, fault))
             continue;
         pageLineRun(line, values, m_mtConfigData->getSymbolTable(), fault);

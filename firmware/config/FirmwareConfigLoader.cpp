@@ -89,6 +89,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
     m_leftOut.Clear();
+    m_replaced.Clear();
+    m_lateScalars.clear();
     m_headerless = false;
     m_headerRead = false;
     m_files = files;
@@ -277,8 +279,22 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
         return false;
     loadTables(model);
     loadEeepromPage(model);
+    loadLateScalars(model);
     loadPageBytes(model);
     return true;
+}
+
+void FirmwareConfigLoader::loadLateScalars(STDataModelBase* model)
+{
+    for (const wxString& name : m_lateScalars)
+    {
+        const auto it = m_headerSymbols.find(name);
+        int value = 0;
+        if (it == m_headerSymbols.end() || it->second == nullptr || !isPlainScalar(*it->second) ||
+            !m_configData->getScalar(name, value) || value < 0 || value > 255)
+            continue;
+        model->setRawData(static_cast<unsigned char>(value), it->second->m_pageNo, it->second->m_offset, 1);
+    }
 }
 
 void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)

@@ -104,6 +104,11 @@ public:
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
+    /// Files read together lay one over another: a line of a later file that gives a value, a row or a byte
+    /// a line of an earlier file gives replaces that line's (within one file such a line is refused). One
+    /// entry each, naming both lines with their files: "value line "primePulse" (line 3 of b.quorcfg)
+    /// replaces value line "primePulse" (line 10 of a.quorcfg)". Told by linesFit.
+    const wxArrayString& getReplaced() const { return m_replaced; }
     /// What load() did not write, one line each; empty when it wrote everything the file holds.
     const wxArrayString& getLeftOut() const { return m_leftOut; }
     /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
@@ -311,6 +316,15 @@ private:
     void valueLinesFit();
     void pageLinesFit(const LineBytes& map);
 
+    /// The place of a file among those of the last parse, the later the greater; a file it did not name
+    /// comes after them.
+    size_t fileRank(const wxString& file) const;
+    /// Records that `later` replaces what `earlier` gave (its bytes `what`, or all of it when empty).
+    void tellReplaced(const wxString& later, const wxString& earlier, const wxString& what = wxString());
+    /// Writes again, after the tables, the values of later files' lines that replaced bytes of an earlier
+    /// file's table rows or of another name's value.
+    void loadLateScalars(STDataModelBase* model);
+
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);
 
@@ -328,4 +342,7 @@ private:
     bool m_headerless = false;
     ConfigReadErrors m_errors;
     wxArrayString m_leftOut;
+    wxArrayString m_replaced;
+    /// The names of value lines written after the tables (loadLateScalars).
+    std::set<wxString> m_lateScalars;
 };
