@@ -762,7 +762,7 @@ void MainFrame::openQuorCfg(const wxString& requested)
     {
         userLog(UL_ERROR, "Can't open config " + path + ": " + refusal);
         box("The configuration file \"" + wxFileName(path).GetFullName() + "\" cannot be opened:\n" +
-                refusal + "\nNothing of it was taken; what was shown before stays.",
+                refusal + "\n\nNothing of it was taken; what was shown before stays.",
             "Error", wxOK | wxICON_ERROR);
         return;
     }

@@ -947,18 +947,17 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
         // leaves the input, the program's description and its tables as they were.
         FirmwareConfigLoader trial;
         trial.setLoadOptions(MTConfigLoadOptions::Session());
-        bool taken = trial.parse(files);
-        if (taken)
+        trial.parse(files);
+        refusal = trial.judge();
+        if (refusal.empty())
         {
             STDataModelSerial scratch(trial.m_mtConfigData->getSymbolTable(),
                                       &trial.m_mtConfigData->getVEZADescriptor());
-            taken = trial.load(&scratch);
+            if (!trial.load(&scratch))
+                refusal = trial.reasons();
         }
-        if (!taken)
+        if (!refusal.empty())
         {
-            refusal = trial.getErrors().toString();
-            if (refusal.empty())
-                refusal = path + ": cannot be read";
             wxLogWarning("QuorDeskController::selectInputQuorCfg() refused %s: %s", path, refusal);
             return false;
         }
@@ -1021,7 +1020,7 @@ bool QuorDeskController::selectInputQuorCfg(const wxString& path, wxString& refu
     if (!loaded)
     {
         // Read whole a moment ago: the file changed in between. Its tables are not shown as its own.
-        refusal = loader.getErrors().toString() + "\n(the file changed while it was opened)";
+        refusal = loader.reasons() + "\n(the file changed while it was opened)";
         wxLogWarning("QuorDeskController::selectInputQuorCfg() cannot read %s", path);
     }
     return loaded;

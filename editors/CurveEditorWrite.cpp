@@ -107,13 +107,12 @@ bool CurveEditor::importFile(const wxString& path, wxString* error)
     loader.setMTConfigData(&description);
     wxArrayString files;
     files.Add(path);
-    // A file the loader cannot read would otherwise put whatever half it parsed into the curve.
-    if (!loader.parse(files))
+    // A file the loader cannot read, or one of a line other than what it names, would otherwise put
+    // whatever half it parsed into the curve.
+    loader.parse(files);
+    if (const wxString reasons = loader.judge(); !reasons.empty())
     {
-        wxString reasons = loader.getErrors().toString();
-        reasons.Trim();
-        const wxString text = wxFileName(path).GetFullName() + ": " +
-                              (reasons.empty() ? wxString("the file cannot be read") : reasons);
+        const wxString text = wxFileName(path).GetFullName() + ": " + reasons;
         Logger::log(LOG_MESSAGE, "CurveEditor::importFromFile() " + text);
         if (error)
             *error = text;
@@ -124,7 +123,7 @@ bool CurveEditor::importFile(const wxString& path, wxString* error)
     wxString leftOut;
     if (!loadStaticViewers(loader, &leftOut))
     {
-        wxString reasons = leftOut.empty() ? loader.getErrors().toString() : leftOut;
+        wxString reasons = leftOut.empty() ? loader.reasons() : leftOut;
         reasons.Trim();
         const wxString text = wxFileName(path).GetFullName() + ": " +
                               (reasons.empty() ? wxString("the file cannot be taken") : reasons);

@@ -7,7 +7,8 @@
 // nothing; under a load that succeeds every line of every file that is neither blank nor a header line,
 // as the target reads the text itself (not through the program's reader), was written or told by its own
 // file and line (getLeftOut()), a line of no shape the format has told so too; it took no byte from two
-// lines, and wrote only bytes of the description's values and the header's, or bytes the
+// lines but a line of the second file that replaces one of the first (getReplaced() names the first's
+// line), and wrote only bytes of the description's values and the header's, or bytes the
 // file's page lines give inside a page the ECU has (the loader keeps those where no value holds them, as a
 // saved file carries the whole page); a line that gives its bytes by place holds its values there, and a
 // table is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
@@ -481,6 +482,22 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         if (lines[n].shaped && lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
             isTold[n] = true;
     }
+    // Files read together lay one over another: a line of the second file may take what a line of the
+    // first gives, which the load then names as replaced ("... replaces ... (line N of <first file>)").
+    std::vector<bool> replaced(lines.size(), false);
+    const auto replacedLine = [&](size_t earlier, size_t later) {
+        if (lines[earlier].file == lines[later].file)
+            return false;
+        const wxString name = wxString::Format("(line %d of %s/files/%zu.quorcfg)", lines[earlier].number,
+                                               g_folder, lines[earlier].file);
+        for (const wxString& entry : loader.getReplaced())
+            if (entry.AfterFirst(')').Contains(" replaces ") && entry.AfterFirst(')').Contains(name))
+            {
+                replaced[earlier] = true;
+                return true;
+            }
+        return false;
+    };
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
@@ -498,27 +515,31 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         if (where.row >= 0)
         {
             const auto row = rowOwners.emplace(std::make_pair(where.symbol, where.row), n);
-            if (!row.second)
+            if (!row.second && !replacedLine(row.first->second, n))
                 fault(lines[n], "gives a table row another line gives, taken", &lines[row.first->second]);
+            row.first->second = n;
             for (const Byte& byte : where.bytes)
-                tableBytes.emplace(byte, n);
+                tableBytes[byte] = n;
         }
         else
             for (const Byte& byte : where.bytes)
             {
                 const auto owner = byteOwners.emplace(byte, n);
-                if (!owner.second)
+                if (!owner.second && owner.first->second != n && !replacedLine(owner.first->second, n))
                     fault(lines[n], "gives a byte another line gives, taken", &lines[owner.first->second]);
+                owner.first->second = n;
             }
     }
     for (const auto& owner : byteOwners)
-        if (const auto table = tableBytes.find(owner.first); table != tableBytes.end())
+        if (const auto table = tableBytes.find(owner.first);
+            table != tableBytes.end() &&
+            !replacedLine(std::min(owner.second, table->second), std::max(owner.second, table->second)))
             fault(lines[owner.second], "gives a byte of a table a table line gives, taken",
                   &lines[table->second]);
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const Landing& where = landings[n];
-        if (where.bytes.empty() || isTold[n])
+        if (where.bytes.empty() || isTold[n] || replaced[n])
             continue;
         const auto written = [&model](const std::vector<Byte>& bytes) {
             for (const Byte& byte : bytes)

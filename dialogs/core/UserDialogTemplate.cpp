@@ -429,16 +429,18 @@ bool UserDialogTemplate::importConfig(const wxString& path)
     FirmwareConfigLoader loader;
     loader.setDestinationFwInfo(info);
     loader.setMTConfigData(&description);
-    const bool parsed = loader.parse(oneName(path));
+    loader.parse(oneName(path));
     if (loader.m_cfgFwInfo.getHeaderFile().empty())
     {
         showHeaderError(loader.m_cfgFwInfo);
         return false;
     }
     // A file that could not be read, or whose values do not fit, changes nothing in the dialog.
-    if (!parsed || !loader.load(&scratch))
+    wxString why = loader.judge();
+    if (why.empty() && !loader.load(&scratch))
+        why = loader.reasons();
+    if (!why.empty())
     {
-        const wxString why = loader.getErrors().toString();
         Logger::log(LOG_WARNING, "Import of " + path + " refused: " + why);
         DialogPrompter::get().ask(this, "The file " + path + " could not be imported.\n" + why, "Import",
                                   wxOK | wxICON_ERROR);

@@ -292,10 +292,16 @@ bool CheckBoxMatrixViewer::importTable(const wxString& path)
         tellUser("The file " + path + " could not be imported.\n" + why, "Import", wxOK | wxICON_ERROR);
         return false;
     };
-    // Half a file would put outputs in the wrong groups: a file that cannot be read changes nothing.
-    if (!loader.parse(files))
-        return refuse(loader.getErrors().toString());
-    loader.calculateTables();
+    // Half a file would put outputs in the wrong groups: a file that cannot be read, or one of a line the
+    // judge refuses (a row given twice, a page line over the row), changes nothing.
+    loader.parse(files);
+    if (const wxString reasons = loader.judge(); !reasons.empty())
+        return refuse(reasons);
+    // A line the import would take nothing of (a table the firmware has not) is named with its line: the
+    // file is not the one the user meant to drop.
+    loader.tellTablesNotTaken();
+    if (!loader.getLeftOut().empty())
+        return refuse(path + ": " + wxJoin(loader.getLeftOut(), '\n', 0));
     std::unique_ptr<QuorMatrix<double>> table(loader.getUserTable(symbol->getName()));
     if (!table)
         return refuse("It holds no table " + symbol->getName() + " that fits this firmware.");

@@ -88,7 +88,7 @@ bool OutputChannelsCfgCtrl::importConfig(const wxString& path)
     loader.setMTConfigData(&description);
     wxArrayString files;
     files.Add(path);
-    const bool parsed = loader.parse(files);
+    loader.parse(files);
     const FirmwareInfo fileFirmware = loader.m_cfgFwInfo;
     if (fileFirmware.getHeaderFile().empty())
     {
@@ -96,10 +96,11 @@ bool OutputChannelsCfgCtrl::importConfig(const wxString& path)
         return false;
     }
     // Half a file would put stray codes on the outputs: a file that cannot be read changes nothing.
-    if (!parsed || !loader.load(&scratch))
+    wxString why = loader.judge();
+    if (why.empty() && !loader.load(&scratch))
+        why = loader.reasons();
+    if (!why.empty())
     {
-        wxString why = loader.getErrors().toString();
-        why.Trim();
         Logger::log(LOG_WARNING, m_title + ": import of " + path + " refused: " + why);
         OutputPanelPrompt::ask(m_ownerWindow, "The file " + path + " could not be imported.\n" + why,
                                "Import", wxOK | wxICON_ERROR);

@@ -111,14 +111,11 @@ bool FirmwareConfigCreator::parseConfigFromFiles(const wxArrayString& files)
     }
     // The lines are judged as the file is read, before anything is built from it: a file with a line of
     // other cells than what it names is refused on every road (upload, verify), with no summary of a write.
-    const bool parsed = m_loader->parse(files) && m_loader->linesFit();
-    if (!parsed)
-    {
-        for (const ConfigReadError& error : m_loader->getErrors().kept())
-            refuse(error.toString());
-        if (m_loader->getErrors().empty())
-            refuse(files[0] + ": cannot be used");
-    }
+    m_loader->parse(files);
+    const wxString reasons = m_loader->judge();
+    const bool parsed = reasons.empty();
+    for (const wxString& reason : wxSplit(reasons, '\n', 0))
+        refuse(reason);
     if (m_config->getFileName().empty())
         m_config->m_fileName = wxFileName(files[0]).GetFullName();
     return parsed;
@@ -389,9 +386,10 @@ bool FirmwareConfigCreator::updateModel()
 {
     if (!m_loader->load(&m_model))
     {
-        for (const ConfigReadError& error : m_loader->getErrors().kept())
-            refuse(error.toString());
-        if (m_loader->getErrors().empty())
+        const wxString reasons = m_loader->reasons();
+        for (const wxString& reason : wxSplit(reasons, '\n', 0))
+            refuse(reason);
+        if (reasons.empty())
             refuse("the configuration could not be loaded into the image");
         return false;
     }

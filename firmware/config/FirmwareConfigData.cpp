@@ -99,11 +99,16 @@ void FirmwareConfigData::clear()
     m_pageLines.clear();
     m_valueLines.clear();
     releaseTables(m_tables);
-    releaseTables(m_convertedTables);
     m_tableRows.clear();
     m_tableRowSources.clear();
     m_tableLines.clear();
     m_tableValues.clear();
+    clearConvertedTables();
+}
+
+void FirmwareConfigData::clearConvertedTables()
+{
+    releaseTables(m_convertedTables);
     for (auto& entry : m_convertedSymbols)
         delete entry.second;
     m_convertedSymbols.clear();

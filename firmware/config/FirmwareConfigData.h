@@ -134,6 +134,8 @@ public:
     /// Stores copies of the table resampled for `symbol` and of the symbol under the symbol's name.
     void setConvertedTable(const Symbol& symbol, const QuorMatrix<unsigned char>& table);
     QuorMatrix<unsigned char>* getConvertedTable(const wxString& name) const;
+    /// Drops every converted table and its symbol.
+    void clearConvertedTables();
     void setXaxisName(const wxString& table, const wxString& axis);
     void setYaxisName(const wxString& table, const wxString& axis);
     wxString getXaxisName(const wxString& table) const;

@@ -4,64 +4,26 @@
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
 #include "data/RawLogHelper.h"
-#include "data/STDataIOQuorCfg.h"
 #include "data/STDataModel.h"
 #include "firmware/config/ConfigParserMSQ.h"
-#include "firmware/config/ConfigPositionName.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/config/FirmwareConfigShapes.h"
 #include "parsers/ParseHeader.h"
 
 #include <wx/filename.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
 namespace {
-/// Whether `rows` holds exactly `rowCount` rows of `rowLength` items each. Each fault goes to `errors`
-/// against `file`, named by `what`; a row of another length is told by `rowFault` (what, the row, its
-/// length, the length expected).
-template <class Rows>
-bool rowsHaveShape(const Rows& rows, size_t rowCount, size_t rowLength, ConfigReadErrors& errors,
-                   const wxString& file, const wxString& what, const char* rowFault)
-{
-    bool whole = true;
-    if (rows.size() != rowCount)
-    {
-        errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                   wxString::Format("%s: the file has %zu rows", what, rows.size()));
-        whole = false;
-    }
-    for (size_t r = 0; r < rows.size() && r < rowCount; ++r)
-        if (rows[r].size() != rowLength)
-        {
-            errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                       wxString::Format(rowFault, what, r, rows[r].size(), rowLength));
-            whole = false;
-        }
-    return whole;
-}
-
-bool isPlainScalar(const Symbol& symbol)
-{
-    return symbol.m_expr.empty() && symbol.m_bitLo == -1 && symbol.m_order == 0;
-}
-
 unsigned symbolSize(const Symbol& symbol)
 {
     const long long size = static_cast<long long>(symbol.m_shape[0]) * symbol.m_shape[1];
     return size < 0 ? 0u : static_cast<unsigned>(std::min<long long>(size, 1 << 30));
-}
-
-// A table of 16- or 32-bit values: the file holds several bytes per column, so neither its size nor its
-// cells compare with the byte tables the fitting resamples.
-bool isWide(const Symbol& symbol)
-{
-    return symbol.m_order != 0 && symbol.elementSize() > 1;
 }
 
 // Hash order would make the log differ from run to run; names in order read better.
@@ -75,24 +37,11 @@ std::vector<Symbol*> byName(const SymbolTable& table)
               [](const Symbol* a, const Symbol* b) { return a->getName() < b->getName(); });
     return symbols;
 }
-
-// The first of the candidate names that `exists` accepts; empty when none does.
-template <class Exists> wxString firstAxisName(const wxString& map, bool x, Exists exists)
-{
-    wxArrayString candidates;
-    candidates.Add(map + (x ? "_r" : "_k"));
-    if (x && (map == "y" || map == "b"))
-        candidates.Add("n_r");
-    if (!x && map == "y")
-        candidates.Add("n_k");
-    if (FirmwareConfigLoader::hasRpmKpaHeader(map))
-        candidates.Add(x ? "r" : "k");
-    for (const wxString& name : candidates)
-        if (exists(name))
-            return name;
-    return wxString();
-}
 } // namespace
+
+using configshapes::firstAxisName;
+using configshapes::isPlainScalar;
+using configshapes::isWide;
 
 FirmwareConfigLoader::FirmwareConfigLoader()
     : m_destFwInfo(&m_cfgFwInfo), m_mtConfigData(&m_ownMTConfigData), m_configData(new FirmwareConfigData(""))
@@ -140,9 +89,16 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
     m_leftOut.Clear();
+    m_replaced.Clear();
+    m_lateScalars.clear();
     m_headerless = false;
     m_headerRead = false;
     m_fileCount = files.size();
+    m_files = files;
+    m_parsed = false;
+    m_linesJudged = false;
+    m_linesFit = false;
+    m_judged = false;
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
     if (msq)
@@ -175,7 +131,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
                      "no description for version " + m_destFwInfo->getFirmwareVersionText());
     if (msq)
         checkMsqMap();
-    return m_errors.empty();
+    m_parsed = m_errors.empty();
+    return m_parsed;
 }
 
 void FirmwareConfigLoader::refuseWithoutHeader(const wxString& file, bool msq)
@@ -285,33 +242,6 @@ bool FirmwareConfigLoader::parseIni()
     return res;
 }
 
-void FirmwareConfigLoader::checkMsqMap()
-{
-    const TableRowValues* values = m_configData->getTableValues("j");
-    if (values == nullptr)
-        return;
-    const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
-    auto it = symbols.find("j");
-    const Symbol* map = it == symbols.end() ? nullptr : it->second;
-    if (map != nullptr && isWide(*map))
-    {
-        // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
-        QuorMatrix<unsigned char> image;
-        msqImage(*map, *values, image);
-        return;
-    }
-    // A byte map keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another.
-    for (size_t r = 0; r < values->size(); ++r)
-        for (size_t c = 0; c < (*values)[r].size(); ++c)
-        {
-            const double value = (*values)[r][c];
-            if (value < 0 || value >= 256)
-                m_errors.add(
-                    ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
-                    wxString::Format("map value %g (row %zu, column %zu) does not fit a byte", value, r, c));
-        }
-}
-
 bool FirmwareConfigLoader::isAlienConfig()
 {
     // A text without header borrowed the destination's identity: nothing shows it was written by this ECU,
@@ -350,8 +280,22 @@ bool FirmwareConfigLoader::load(STDataModelBase* model)
         return false;
     loadTables(model);
     loadEeepromPage(model);
+    loadLateScalars(model);
     loadPageBytes(model);
     return true;
+}
+
+void FirmwareConfigLoader::loadLateScalars(STDataModelBase* model)
+{
+    for (const wxString& name : m_lateScalars)
+    {
+        const auto it = m_headerSymbols.find(name);
+        int value = 0;
+        if (it == m_headerSymbols.end() || it->second == nullptr || !isPlainScalar(*it->second) ||
+            !m_configData->getScalar(name, value) || value < 0 || value > 255)
+            continue;
+        model->setRawData(static_cast<unsigned char>(value), it->second->m_pageNo, it->second->m_offset, 1);
+    }
 }
 
 void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
@@ -476,681 +420,6 @@ void FirmwareConfigLoader::loadTables(STDataModelBase* model)
                         wxString::Format(" page: %i offset: %i, shape0: %d, shape1: %d", symbol.m_pageNo,
                                          symbol.m_offset, symbol.m_shape[0], symbol.m_shape[1]));
         model->setRawData(symbol, m_configData->m_convertedTables[name]);
-    }
-}
-
-bool FirmwareConfigLoader::eepromAreaFits()
-{
-    const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol("eeprom_area") : nullptr;
-    const TableRowBytes* rows = m_configData->getTableRows("eeprom_area");
-    if (symbol == nullptr || rows == nullptr)
-        return true;
-    // The area's line gives the whole area, as the writer writes it: a cell past it is no byte of it, and a
-    // line that stops short would leave the area's last bytes as they were under a file that names the area.
-    const size_t area = static_cast<size_t>(std::max(symbol->pageBytes(), 0L));
-    const auto sourceOf = [this](size_t r) {
-        return m_configData->getTableRowSource("eeprom_area", static_cast<unsigned>(r));
-    };
-    size_t at = 0;
-    size_t last = rows->size();
-    for (size_t r = 0; r < rows->size(); ++r)
-    {
-        const std::vector<unsigned char>& row = (*rows)[r];
-        if (row.empty())
-            continue;
-        last = r;
-        if (at + row.size() > area)
-        {
-            const size_t cell = area - at;
-            const FirmwareConfigData::RowSource source = sourceOf(r);
-            m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                         source.file.empty() ? m_configData->getFileName() : source.file, source.line,
-                         wxString::Format("cell %zu \"%02X\" of table line \"eeprom_area[%zX]\" is past the "
-                                          "%zu bytes of the EEPROM area",
-                                          cell + 1, static_cast<unsigned>(row[cell]), r, area));
-            return false;
-        }
-        at += row.size();
-    }
-    if (last < rows->size() && at < area)
-    {
-        const FirmwareConfigData::RowSource source = sourceOf(last);
-        m_errors.add(
-            ConfigReadError::OUT_OF_RANGE, source.file.empty() ? m_configData->getFileName() : source.file,
-            source.line,
-            wxString::Format("cell %zu of table line \"eeprom_area[%zX]\" is missing: the file gives "
-                             "%zu of the %zu bytes of the EEPROM area",
-                             (*rows)[last].size() + 1, last, at, area));
-        return false;
-    }
-    return true;
-}
-
-bool FirmwareConfigLoader::linesFit()
-{
-    const size_t before = m_errors.total();
-    tableLinesFit();
-    eepromAreaFits();
-    valueLinesFit();
-    LineBytes map;
-    mapLineBytes(map);
-    pageLinesFit(map);
-    return m_errors.total() == before;
-}
-
-namespace {
-using Giver = FirmwareConfigLoader::LineBytes::Giver;
-
-Giver giverOf(const wxString& kind, const wxString& key, const wxString& file, int line)
-{
-    Giver giver;
-    giver.kind = kind;
-    giver.key = key;
-    giver.file = file;
-    giver.line = line;
-    return giver;
-}
-
-/// The rank of each file in the order its lines were first met; the files are read in that order.
-size_t fileRank(std::vector<wxString>& files, const wxString& file)
-{
-    const auto it = std::find(files.begin(), files.end(), file);
-    if (it != files.end())
-        return static_cast<size_t>(it - files.begin());
-    files.push_back(file);
-    return files.size() - 1;
-}
-
-/// A value line gives the one byte of the value its name places; a name the header has not places
-/// nothing (it is told as such when it is loaded), yet is given once all the same.
-void valueLineBytes(const SymbolTable& header, Giver& giver, const wxString& name)
-{
-    giver.identity = name;
-    const auto it = header.find(name);
-    const Symbol* symbol = it == header.end() ? nullptr : it->second;
-    if (symbol == nullptr || symbol->m_order != 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
-        return;
-    giver.bytes.emplace_back(symbol->m_pageNo, symbol->m_offset);
-    // Bit fields of one byte are each their own value.
-    if (symbol->m_bitLo != -1)
-        giver.group = wxString::Format("bits %d %d", symbol->m_pageNo, symbol->m_offset);
-}
-
-/// The bytes `count` cells from `begin` of `symbol`, none past its own.
-void symbolBytes(const Symbol& symbol, long begin, long count, Giver& giver)
-{
-    const long size = symbol.pageBytes();
-    for (long i = begin; i < begin + count && i < size && i < (1L << 20); ++i)
-        giver.bytes.emplace_back(symbol.m_pageNo, symbol.m_offset + static_cast<int>(i));
-}
-} // namespace
-
-void FirmwareConfigLoader::mapLineBytes(LineBytes& map)
-{
-    std::vector<wxString> files;
-    const auto fileOf = [this](const wxString& file) {
-        return file.empty() ? m_configData->getFileName() : file;
-    };
-    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
-    {
-        Giver giver = giverOf("value line", line.key, fileOf(line.file), line.line);
-        giver.cells = line.cells;
-        valueLineBytes(m_headerSymbols, giver, line.name);
-        giver.order = {fileRank(files, giver.file), line.line};
-        map.lines.push_back(giver);
-    }
-    for (const FirmwareConfigData::TableLine& line : m_configData->getTableLines())
-    {
-        const wxString key = line.source.key.empty() ? line.name : line.source.key;
-        Giver giver = giverOf("table line", key, fileOf(line.source.file), line.source.line);
-        giver.identity = wxString::Format("row %X of table %s", line.row, line.name);
-        tableLineBytes(line, giver);
-        giver.order = {fileRank(files, giver.file), line.source.line};
-        map.lines.push_back(giver);
-    }
-    std::stable_sort(map.lines.begin(), map.lines.end(),
-                     [](const Giver& a, const Giver& b) { return a.order < b.order; });
-    const auto fault = [this](const Giver& giver, const wxString& text) {
-        m_errors.add(ConfigReadError::GIVEN_TWICE, giver.file, giver.line, text);
-    };
-    // "cell 2 "AA" of table line "h[2]""; a line fitted as a whole is named whole.
-    const auto where = [](const Giver& giver, size_t cell) {
-        const wxString line = wxString::Format("%s \"%s\"", giver.kind, giver.key);
-        if (cell >= giver.cells.size())
-            return line;
-        return wxString::Format("cell %zu \"%s\" of ", cell + 1, giver.cells[cell].Left(8)) + line;
-    };
-    // A value or a row given again: the later line would take it without a word over the earlier one.
-    std::map<wxString, const Giver*> named;
-    for (const Giver& giver : map.lines)
-    {
-        const auto first = named.emplace(giver.kind + ": " + giver.identity, &giver);
-        if (first.second)
-            continue;
-        const Giver& before = *first.first->second;
-        if (!giver.cells.empty() && !giver.bytes.empty())
-            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, 0),
-                                          giver.bytes[0].first, giver.bytes[0].second,
-                                          LineBytes::name(before, giver.file)));
-        else
-            fault(giver, wxString::Format("%s \"%s\" gives %s again: %s gives it", giver.kind, giver.key,
-                                          giver.identity, LineBytes::name(before, giver.file)));
-    }
-    // A byte two lines give under other names: a value the header names inside a table line's row, two
-    // names of one byte.
-    for (const Giver& giver : map.lines)
-    {
-        if (named.at(giver.kind + ": " + giver.identity) != &giver)
-            continue;
-        for (size_t cell = 0; cell < giver.bytes.size(); ++cell)
-        {
-            const std::pair<int, int>& byte = giver.bytes[cell];
-            const auto placed = map.byByte.emplace(byte, &giver);
-            const Giver& before = *placed.first->second;
-            if (placed.second || &before == &giver || (!giver.group.empty() && giver.group == before.group))
-                continue;
-            fault(giver, wxString::Format("%s gives page %d byte %X again: %s gives it", where(giver, cell),
-                                          byte.first, byte.second, LineBytes::name(before, giver.file)));
-            break;
-        }
-    }
-    pageLinesLand();
-}
-
-void FirmwareConfigLoader::tableLineBytes(const FirmwareConfigData::TableLine& line, Giver& giver)
-{
-    const TableRowBytes* rows = m_configData->getTableRows(line.name);
-    if (rows != nullptr && line.row < rows->size())
-        for (unsigned char byte : (*rows)[line.row])
-            giver.cells.Add(wxString::Format("%02X", static_cast<unsigned>(byte)));
-    const Symbol* symbol = m_mtConfigData ? m_mtConfigData->getSymbol(line.name) : nullptr;
-    if (symbol == nullptr || symbol->m_order == 0 || symbol->m_offset < 0 || !symbol->m_expr.empty())
-        return;
-    const long cells = static_cast<long>(line.cells);
-    if (line.name == "eeprom_area")
-    {
-        // The area's rows follow each other: a row begins where the rows before it end.
-        long at = 0;
-        for (unsigned r = 0; rows != nullptr && r < line.row && r < rows->size(); ++r)
-            at += static_cast<long>((*rows)[r].size());
-        symbolBytes(*symbol, at, cells, giver);
-        return;
-    }
-    // A map fitted onto the destination's axes by its own gives its whole map, whichever row, and its axis
-    // line the whole axis; each row is given once all the same.
-    const wxString map = isAxisOfMap(line.name) ? line.name.BeforeLast('_') : line.name;
-    const Symbol* mapSymbol = m_mtConfigData->getSymbol(map);
-    if (hasRpmKpaHeader(map) && !(mapSymbol != nullptr && isWide(*mapSymbol)))
-    {
-        giver.group = "table " + line.name;
-        symbolBytes(*symbol, 0, symbol->pageBytes(), giver);
-        giver.cells.Clear();
-        return;
-    }
-    // Every other table is laid out as the description has it: a row gives its own bytes.
-    const long rowBytes = static_cast<long>(std::max(symbol->m_shape[0], 0)) * symbol->elementSize();
-    if (static_cast<long>(line.row) < std::max(symbol->m_shape[1], 1))
-        symbolBytes(*symbol, static_cast<long>(line.row) * rowBytes, std::min(cells, rowBytes), giver);
-}
-
-namespace {
-/// What the description and the file's other lines say a table line's row holds.
-struct TableShapes
-{
-    const FirmwareConfigData& data;
-    MTConfigData* description;
-
-    const TableRowBytes* rowsOf(const wxString& name) const { return data.getTableRows(name); }
-    const Symbol* symbolOf(const wxString& name) const
-    {
-        const Symbol* symbol = description ? description->getSymbol(name) : nullptr;
-        return symbol != nullptr && symbol->m_order != 0 ? symbol : nullptr;
-    }
-    static size_t descriptionRow(const Symbol& symbol)
-    {
-        return static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * symbol.elementSize();
-    }
-    static size_t descriptionRows(const Symbol& symbol)
-    {
-        return static_cast<size_t>(std::max(symbol.m_shape[1], 1));
-    }
-    // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
-    // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
-    // not. 0 for a map no line named.
-    size_t mapColumns(const wxString& map, size_t axis) const
-    {
-        std::map<size_t, size_t> lengths;
-        for (const std::vector<unsigned char>& row : *rowsOf(map))
-            if (!row.empty())
-                ++lengths[row.size()];
-        size_t columns = 0, most = 0;
-        for (const auto& length : lengths)
-            if (length.second > most || (length.second == most && length.first == axis))
-            {
-                columns = length.first;
-                most = length.second;
-            }
-        return columns;
-    }
-    // The cells a row of the file's table holds, and what holds that many; 0 where nothing says (a name
-    // the destination has no table of). `rows` is the rows the table has, `whose` what has that many; 0
-    // where nothing says.
-    size_t widthOf(const wxString& name, wxString& what, size_t& rows, wxString& whose) const
-    {
-        rows = 0;
-        const Symbol* symbol = symbolOf(name);
-        // Wide tables are taken only as the description has them, whichever firmware wrote the file.
-        if (symbol != nullptr && isWide(*symbol))
-        {
-            // Its rows are judged whole as it is converted (exactImage).
-            what = "a row of table " + name;
-            return descriptionRow(*symbol);
-        }
-        // A map is fitted onto the destination's axes by its own (another layout of the same firmware, or
-        // another firmware's sizes): its rows are as wide as each other and as the file's axis, and the map
-        // says how many bins its axes have.
-        if (FirmwareConfigLoader::hasRpmKpaHeader(name))
-        {
-            const wxString axis =
-                firstAxisName(name, true, [this](const wxString& n) { return rowsOf(n) != nullptr; });
-            if (!axis.empty() && !rowsOf(axis)->empty())
-            {
-                const size_t bins = rowsOf(axis)->front().size();
-                const size_t columns = mapColumns(name, bins);
-                // Its rows are as many as its file's load axis has cells: the axis's line is judged by them.
-                what = columns == bins || columns == 0 ? "the file's axis " + axis + " of table " + name
-                                                       : "the other rows of table " + name;
-                return columns == 0 ? bins : columns;
-            }
-        }
-        const wxString map = name.BeforeLast('_');
-        if (FirmwareConfigLoader::isAxisOfMap(name) && rowsOf(map) != nullptr && !rowsOf(map)->empty())
-        {
-            // A wide map is taken only as the description has it: its axes too.
-            const Symbol* mapSymbol = symbolOf(map);
-            if (mapSymbol != nullptr && isWide(*mapSymbol))
-            {
-                what = "a row of table " + name;
-                return symbol != nullptr ? descriptionRow(*symbol) : 0;
-            }
-            rows = 1;
-            whose = "table " + name;
-            const bool bins = name.EndsWith("_r");
-            what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", map);
-            const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
-            return bins ? mapColumns(map, cells) : rowsOf(map)->size();
-        }
-        // Every other table is taken only as the description lays it out, whichever firmware the file
-        // names or none: a row of other cells would be left out, or cut, without a word. The common axes
-        // go with the maps' layout as their own do.
-        if (symbol != nullptr && !FirmwareConfigLoader::isAxisOfMap(name) && name != "r" && name != "k")
-        {
-            what = "a row of table " + name;
-            rows = descriptionRows(*symbol);
-            whose = "table " + name;
-            return descriptionRow(*symbol);
-        }
-        if (symbol != nullptr && !isWide(*symbol))
-        {
-            rows = 1;
-            whose = "table " + name;
-        }
-        return 0;
-    }
-    // A row of "h" (and of "b" from row C on) is a table of its own, the letter and its row ("h1"): one the
-    // description has no table of is no row of that letter's tables the description has. Says which rows
-    // those are; empty when the name is no such row or the description has no table of its letter.
-    wxString familyRows(const wxString& name) const
-    {
-        long row = 0;
-        if (name.length() < 2 || (name[0] != 'h' && name[0] != 'b') || !name.Mid(1).ToLong(&row, 16) ||
-            symbolOf(name) != nullptr)
-            return wxString();
-        wxString own;
-        for (unsigned i = 0; i < QuorMatrix<unsigned char>::MaxRows; ++i)
-            if (symbolOf(name.Left(1) + wxString::Format("%X", i)) != nullptr)
-                own += wxString::Format(own.empty() ? "%X" : ", %X", i);
-        if (!own.empty())
-            return "is no row of table " + name.Left(1) + ": the description's rows of it are " + own;
-        if (const Symbol* whole = name[0] == 'b' ? symbolOf("b") : nullptr)
-            return wxString::Format("is past the %zu rows of table b", descriptionRows(*whole));
-        return wxString();
-    }
-};
-} // namespace
-
-void FirmwareConfigLoader::tableLinesFit()
-{
-    const TableShapes shapes{*m_configData, m_mtConfigData};
-    for (const wxString& name : m_configData->getTableNames())
-    {
-        const TableRowBytes* rows = shapes.rowsOf(name);
-        if (rows == nullptr || name == "eeprom_area")
-            continue;
-        wxString table, whose;
-        size_t rowCount = 0;
-        const size_t width = shapes.widthOf(name, table, rowCount, whose);
-        const wxString family = shapes.familyRows(name);
-        if (width == 0 && rowCount == 0 && family.empty())
-            continue;
-        for (size_t r = 0; r < rows->size(); ++r)
-        {
-            // A row no line named is empty; it is no line of the file.
-            const std::vector<unsigned char>& row = (*rows)[r];
-            if (row.empty())
-                continue;
-            const FirmwareConfigData::RowSource source =
-                m_configData->getTableRowSource(name, static_cast<unsigned>(r));
-            const wxString file = source.file.empty() ? m_configData->getFileName() : source.file;
-            const wxString key = source.key.empty() ? name : source.key;
-            // A row past the table's last would be left out without a word.
-            if (!family.empty())
-            {
-                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, source.line,
-                             wxString::Format("row %s of table line \"%s\" ", name.Mid(1), key) + family);
-                continue;
-            }
-            if (rowCount != 0 && r >= rowCount)
-            {
-                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, source.line,
-                             wxString::Format("row %zX of table line \"%s\" is past the %zu row%s of %s", r,
-                                              key, rowCount, rowCount == 1 ? "" : "s", whose));
-                continue;
-            }
-            if (width == 0 || row.size() == width)
-                continue;
-            if (row.size() > width)
-                m_errors.add(
-                    ConfigReadError::OUT_OF_RANGE, file, source.line,
-                    wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells of %s",
-                                     width + 1, static_cast<unsigned>(row[width]), key, width, table));
-            else
-                m_errors.add(
-                    ConfigReadError::OUT_OF_RANGE, file, source.line,
-                    wxString::Format("cell %zu of table line \"%s\" is missing: the line gives %zu of "
-                                     "the %zu cells of %s",
-                                     row.size() + 1, key, row.size(), width, table));
-        }
-    }
-}
-
-void FirmwareConfigLoader::valueLinesFit()
-{
-    // Each value the header names is one byte, written as one cell: a second cell is no part of it, and the
-    // value would be taken without it.
-    for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
-    {
-        const auto it = m_headerSymbols.find(line.name);
-        if (it == m_headerSymbols.end() || it->second == nullptr || !isPlainScalar(*it->second) ||
-            line.cells.size() < 2)
-            continue;
-        m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                     line.file.empty() ? m_configData->getFileName() : line.file, line.line,
-                     wxString::Format("cell 2 \"%s\" of value line \"%s\" is past its value: %s is one byte",
-                                      line.cells[1].Left(8), line.key, line.name));
-    }
-}
-
-namespace {
-using PageLine = FirmwareConfigData::PageLine;
-using PageFault = std::function<void(const PageLine&, const wxString&)>;
-
-/// The bytes one value of the description takes in its page, as the writer gives them by place.
-struct ValueSpan
-{
-    const Symbol* symbol;
-    int begin;
-    int end; // one past the last byte
-};
-
-/// Every value the writer gives by place, page by page, and the bytes the file gives by any line.
-struct PageValues
-{
-    std::map<int, std::vector<ValueSpan>> spans;
-    std::map<int, std::set<int>> given;
-
-    PageValues(MTConfigData& description, const FirmwareConfigData& data, const SymbolTable& header)
-        : given(data.givenBytes(header))
-    {
-        // The description's constants, their bytes uncut.
-        for (auto& entry : description.getSymbolMgr().getTheSymbolOrder())
-        {
-            if (!entry.second)
-                continue;
-            for (const Symbol* symbol : *entry.second)
-                if (symbol && symbol->isConst() && symbol->m_expr.empty() && symbol->m_offset >= 0 &&
-                    symbol->pageBytes() > 0)
-                    spans[symbol->m_pageNo].push_back(ValueSpan{
-                        symbol, symbol->m_offset,
-                        static_cast<int>(std::min<long>(symbol->m_offset + symbol->pageBytes(), 1L << 30))});
-        }
-    }
-    bool isGiven(int page, int byte) const
-    {
-        const auto it = given.find(page);
-        return it != given.end() && it->second.count(byte) != 0;
-    }
-    /// The widest value holding both bytes; null when none does.
-    const Symbol* across(int page, int a, int b) const
-    {
-        const auto it = spans.find(page);
-        if (it == spans.end())
-            return nullptr;
-        const ValueSpan* widest = nullptr;
-        for (const ValueSpan& span : it->second)
-            if (span.begin <= std::min(a, b) && std::max(a, b) < span.end &&
-                (widest == nullptr || span.end - span.begin > widest->end - widest->begin))
-                widest = &span;
-        return widest ? widest->symbol : nullptr;
-    }
-    /// A value begins (or ends) at the byte.
-    bool edge(int page, int byte, bool first) const
-    {
-        const auto it = spans.find(page);
-        if (it != spans.end())
-            for (const ValueSpan& span : it->second)
-                if ((first ? span.begin : span.end - 1) == byte)
-                    return true;
-        return false;
-    }
-};
-
-/// The rule of page lines over each other: the later would take a byte without a word, so the cell that
-/// runs into the other line is past the bytes its line gives (`fault`), and a line that begins on a byte
-/// another gives gives it twice (`twice`). Gives the lines told.
-std::set<size_t> pageLinesOverlap(const std::vector<PageLine>& lines, const PageFault& fault,
-                                  const PageFault& twice)
-{
-    std::vector<size_t> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&lines](size_t a, size_t b) {
-        if (lines[a].page != lines[b].page)
-            return lines[a].page < lines[b].page;
-        return lines[a].offset != lines[b].offset ? lines[a].offset < lines[b].offset : a < b;
-    });
-    const auto endOf = [&lines](size_t i) {
-        return lines[i].offset + static_cast<int>(lines[i].bytes.size());
-    };
-    std::set<size_t> told;
-    size_t reach = order.empty() ? 0 : order[0];
-    for (size_t k = 1; k < order.size(); ++k)
-    {
-        const size_t cur = order[k];
-        if (lines[cur].page != lines[reach].page)
-        {
-            reach = cur;
-            continue;
-        }
-        const PageLine& now = lines[cur];
-        const PageLine& over = lines[reach];
-        if (endOf(reach) > now.offset && !now.bytes.empty())
-        {
-            if (over.offset < now.offset)
-            {
-                const size_t cell = size_t(now.offset - over.offset);
-                told.insert(reach);
-                fault(over,
-                      wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the bytes it gives: "
-                                       "page %d byte %X is given by page line \"%s\" (line %d) too",
-                                       cell + 1, static_cast<unsigned>(over.bytes[cell]), over.key, now.page,
-                                       now.offset, now.key, now.line));
-            }
-            else
-            {
-                told.insert(cur);
-                twice(now,
-                      wxString::Format("cell 1 \"%02X\" of page line \"%s\" gives page %d byte %X again: "
-                                       "page line \"%s\" (line %d) gives it",
-                                       static_cast<unsigned>(now.bytes[0]), now.key, now.page, now.offset,
-                                       over.key, over.line));
-            }
-        }
-        if (endOf(cur) > endOf(reach))
-            reach = cur;
-    }
-    return told;
-}
-
-/// The rule of a page line over a byte a named line of the file gives: it would take it over the named
-/// value without a word. The writer gives by place only the bytes no named line holds.
-bool pageLineOverNamed(const PageLine& line, const FirmwareConfigLoader::LineBytes& map,
-                       const PageFault& fault)
-{
-    for (size_t i = 0; i < line.bytes.size(); ++i)
-    {
-        const FirmwareConfigLoader::LineBytes::Giver* named =
-            map.at(line.page, line.offset + static_cast<int>(i));
-        if (named == nullptr)
-            continue;
-        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, which %s "
-                                     "gives too",
-                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
-                                     line.offset + static_cast<int>(i),
-                                     FirmwareConfigLoader::LineBytes::name(
-                                         *named, line.file.empty() ? named->file : line.file)));
-        return true;
-    }
-    return false;
-}
-
-/// The rule of a line that runs on past the end of a value into bytes no value holds: it gives a byte that
-/// is no value's. (A line all of whose bytes are no value's is taken as before: the description it is read
-/// with may lay out less than the one it was written with.)
-bool pageLineRunsOut(const PageLine& line, const PageValues& values, const wxString& version,
-                     const PageFault& fault)
-{
-    for (size_t i = 1; i < line.bytes.size(); ++i)
-    {
-        const int byte = line.offset + static_cast<int>(i);
-        if (values.across(line.page, byte, byte) != nullptr ||
-            values.across(line.page, byte - 1, byte - 1) == nullptr)
-            continue;
-        fault(line, wxString::Format("cell %zu \"%02X\" of page line \"%s\" is past the values it gives: "
-                                     "page %d byte %X holds no value of firmware %s",
-                                     i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page, byte,
-                                     version));
-        return true;
-    }
-    return false;
-}
-
-/// The rule of a page line's run: PageLineBytes value bytes as the writer cuts them, or fewer where the
-/// value's bytes end. A longer one is past its run; a shorter one that stops (or begins) inside a value,
-/// where no other line goes on, gives that value in part. (A file may leave whole lines out, as one that
-/// ends early does: it is taken as a file that gives fewer bytes.)
-void pageLineRun(const PageLine& line, const PageValues& values, const SymbolTable& symbols,
-                 const PageFault& fault)
-{
-    const int count = static_cast<int>(line.bytes.size());
-    const int run = STDataIOQuorCfg::PageLineBytes;
-    if (count > run)
-    {
-        fault(line, wxString::Format("cell %d \"%02X\" of page line \"%s\" is past the %d bytes a page line "
-                                     "gives",
-                                     run + 1, static_cast<unsigned>(line.bytes[size_t(run)]), line.key, run));
-        return;
-    }
-    if (count == run)
-        return;
-    const int first = line.offset;
-    const int last = line.offset + count - 1;
-    if (const Symbol* value = values.across(line.page, last, last + 1);
-        value != nullptr && !values.isGiven(line.page, last + 1) && !values.edge(line.page, last, false))
-        fault(line,
-              wxString::Format("cell %d of page line \"%s\" is missing: the line ends inside %s, and no "
-                               "line of the file gives its next byte, page %d byte %X (%s)",
-                               count + 1, line.key, value->getName(), line.page, last + 1,
-                               configPositionName(symbols, line.page, last + 1)));
-    if (const Symbol* value = first > 0 ? values.across(line.page, first - 1, first) : nullptr;
-        value != nullptr && !values.isGiven(line.page, first - 1) && !values.edge(line.page, first, true))
-        fault(line, wxString::Format("the byte before cell 1 of page line \"%s\" is missing: the line begins "
-                                     "inside %s, and no line of the file gives page %d byte %X (%s)",
-                                     line.key, value->getName(), line.page, first - 1,
-                                     configPositionName(symbols, line.page, first - 1)));
-}
-} // namespace
-
-void FirmwareConfigLoader::pageLinesLand()
-{
-    const VEZADescriptor* layout = m_mtConfigData ? pageLayout(*m_mtConfigData) : nullptr;
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
-    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    // Another firmware's page lines are left out whole (loadPageBytes); a description without pages leaves
-    // the image's bounds to the load.
-    if (layout == nullptr || from.empty() || from != to)
-        return;
-    // A byte of a page the ECU has is taken even where no value of the description lies (the description
-    // may lay out less than the firmware has); one past the ECU's pages would land on nothing.
-    for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
-    {
-        const int size = layout->isPageExist(line.page) ? layout->getPageSize(line.page) : 0;
-        for (size_t i = 0; i < line.bytes.size(); ++i)
-        {
-            const int byte = line.offset + static_cast<int>(i);
-            if (byte < size)
-                continue;
-            m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                         line.file.empty() ? m_configData->getFileName() : line.file, line.line,
-                         wxString::Format("cell %zu \"%02X\" of page line \"%s\" gives page %d byte %X, ",
-                                          i + 1, static_cast<unsigned>(line.bytes[i]), line.key, line.page,
-                                          byte) +
-                             (size == 0 ? wxString::Format("and firmware %s has no page %d", to, line.page)
-                                        : wxString::Format("past the %d bytes of page %d of firmware %s",
-                                                           size, line.page, to)));
-            break;
-        }
-    }
-}
-
-void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
-{
-    const std::vector<PageLine>& lines = m_configData->getPageLines();
-    if (lines.empty() || m_mtConfigData == nullptr)
-        return;
-    // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
-    // bytes of a layout this description is not, left out whole and told so.
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
-    const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    if (from.empty() || from != to)
-        return;
-    const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols);
-    const auto faultOf = [this](ConfigReadError::Kind kind) -> PageFault {
-        return [this, kind](const PageLine& line, const wxString& text) {
-            m_errors.add(kind, line.file.empty() ? m_configData->getFileName() : line.file, line.line, text);
-        };
-    };
-    const PageFault fault = faultOf(ConfigReadError::OUT_OF_RANGE);
-    const PageFault twice = faultOf(ConfigReadError::GIVEN_TWICE);
-    // Each line is told once, by the first rule it breaks.
-    const std::set<size_t> told = pageLinesOverlap(lines, fault, twice);
-    for (size_t n = 0; n < lines.size(); ++n)
-    {
-        const PageLine& line = lines[n];
-        if (line.bytes.empty() || told.count(n) != 0 || pageLineOverNamed(line, map, twice) ||
-            pageLineRunsOut(line, values, to, fault))
-            continue;
-        pageLineRun(line, values, m_mtConfigData->getSymbolTable(), fault);
     }
 }
 
@@ -1460,6 +729,7 @@ void FirmwareConfigLoader::tableAxisHack()
 
 void FirmwareConfigLoader::calculateTables()
 {
+    m_configData->clearConvertedTables();
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     for (Symbol* symbol : byName(symbols))
     {
@@ -1599,89 +869,6 @@ void FirmwareConfigLoader::calculateTables()
     }
 }
 
-bool FirmwareConfigLoader::exactImage(const Symbol& symbol, const wxString& fileName,
-                                      QuorMatrix<unsigned char>& image)
-{
-    const TableRowBytes* rows = m_configData->getTableRows(fileName);
-    if (rows == nullptr)
-        return false;
-    const int size = symbol.elementSize();
-    const size_t rowBytes = static_cast<size_t>(std::max(symbol.m_shape[0], 0)) * size;
-    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
-    const wxString file = m_configData->getFileName();
-    const wxString what = wxString::Format("table %s (%d x %d values of %d byte%s)", fileName,
-                                           symbol.m_shape[1], symbol.m_shape[0], size, size == 1 ? "" : "s");
-    bool whole = rowsHaveShape(*rows, rowCount, rowBytes, m_errors, file, what,
-                               "%s: row %zX holds %zu bytes, %zu expected");
-    const size_t total = rowBytes * rowCount;
-    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
-    {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
-        whole = false;
-    }
-    if (!whole || total == 0)
-        return false;
-    // The image keeps the bytes in the order of the ECU's page; its shape only has to hold them all.
-    const unsigned cols = static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
-    image.init(static_cast<unsigned>((total + cols - 1) / cols), cols, 0);
-    size_t at = 0;
-    for (size_t r = 0; r < rowCount; ++r)
-        for (unsigned char byte : (*rows)[r])
-            image.set(static_cast<unsigned>(at++), byte);
-    return true;
-}
-
-bool FirmwareConfigLoader::msqImage(const Symbol& symbol, const TableRowValues& rows,
-                                    QuorMatrix<unsigned char>& image)
-{
-    const int size = symbol.elementSize();
-    const size_t cols = static_cast<size_t>(std::max(symbol.m_shape[0], 0));
-    const size_t rowCount = static_cast<size_t>(std::max(symbol.m_shape[1], 0));
-    const wxString file = m_configData->getFileName();
-    const wxString what = wxString::Format("map %s (%d x %d values of %d bytes)", symbol.getName(),
-                                           symbol.m_shape[1], symbol.m_shape[0], size);
-    bool whole = rowsHaveShape(rows, rowCount, cols, m_errors, file, what,
-                               "%s: row %zu holds %zu values, %zu expected");
-    const size_t total = cols * rowCount * static_cast<size_t>(size);
-    if (whole && total > QuorMatrix<unsigned char>::MaxCells)
-    {
-        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                     wxString::Format("%s: %zu bytes are more than a table holds", what, total));
-        whole = false;
-    }
-    if (!whole || total == 0)
-        return false;
-    // The file holds each value as the user sees it; the element's own step and width make its bytes.
-    std::vector<unsigned char> bytes(total, 0);
-    Symbol at(symbol);
-    at.m_offset = 0;
-    double lo = 0, hi = 0;
-    symbol.rawRange(lo, hi);
-    for (size_t i = 0; i < cols * rowCount; ++i)
-    {
-        const double value = rows[i / cols][i % cols];
-        const double raw = symbol.valueToRaw(value);
-        const double rounded = std::trunc(raw < 0 ? raw - 0.5 : raw + 0.5);
-        // Held to its type's limits, a value out of range would reach the ECU as another one.
-        if (!std::isfinite(raw) || (!symbol.m_float && (rounded < lo || rounded > hi)) ||
-            !at.writeValue(value, bytes.data(), total, static_cast<int>(i)))
-        {
-            m_errors.add(ConfigReadError::OUT_OF_RANGE, file, 0,
-                         wxString::Format("%s: value %g (row %zu, column %zu) does not fit its %d-byte %s",
-                                          what, value, i / cols, i % cols, size,
-                                          symbol.m_signed ? "signed type" : "type"));
-            return false;
-        }
-    }
-    const unsigned imageCols =
-        static_cast<unsigned>(std::min<size_t>(total, QuorMatrix<unsigned char>::MaxCols));
-    image.init(static_cast<unsigned>((total + imageCols - 1) / imageCols), imageCols, 0);
-    for (size_t i = 0; i < total; ++i)
-        image.set(static_cast<unsigned>(i), bytes[i]);
-    return true;
-}
-
 bool FirmwareConfigLoader::axisImage(const Symbol& bin, const wxString& fileName,
                                      QuorMatrix<unsigned char>& image)
 {
@@ -1796,12 +983,48 @@ QuorMatrix<double>* FirmwareConfigLoader::getUserTable(const Symbol* symbol, wxS
     return table == nullptr ? nullptr : toUserTable(*symbol, *table, why);
 }
 
+wxString FirmwareConfigLoader::pageLinesPart(const Symbol& symbol) const
+{
+    const auto page = m_configData->getPageBytes().find(symbol.m_pageNo);
+    if (symbol.m_order == 0 || symbol.m_offset < 0 || page == m_configData->getPageBytes().end())
+        return wxString();
+    const long length = symbol.pageBytes();
+    const long step = std::max(1, symbol.elementSize());
+    long cells = 0, given = 0, firstMissing = -1;
+    for (long cell = 0; cell + step <= length; cell += step)
+    {
+        ++cells;
+        bool whole = true;
+        for (long i = cell; i < cell + step; ++i)
+            if (page->second.count(symbol.m_offset + static_cast<int>(i)) == 0)
+            {
+                whole = false;
+                if (firstMissing < 0)
+                    firstMissing = symbol.m_offset + i;
+            }
+        given += whole ? 1 : 0;
+    }
+    if (given == 0 || given == cells)
+        return wxString();
+    return wxString::Format("the file's page lines give %ld of the %ld cells of table %s: no line gives page "
+                            "%d byte %lX",
+                            given, cells, symbol.getName(), symbol.m_pageNo, firstMissing);
+}
+
 QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol, wxString* why) const
 {
-    if (symbol.m_order == 0 || symbol.m_offset < 0 || !m_configData->heldByPageLines(symbol))
+    if (symbol.m_order == 0 || symbol.m_offset < 0)
         return nullptr;
     const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
+    if (!m_configData->heldByPageLines(symbol))
+    {
+        // A table of which the page lines give some cells, not all, is no table of the file, and no part of
+        // it is handed back as if it were all of it.
+        if (why && !from.empty() && from == to)
+            *why = pageLinesPart(symbol);
+        return nullptr;
+    }
     if (from.empty() || from != to)
     {
         if (why)

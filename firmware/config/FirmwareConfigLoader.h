@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,9 +90,25 @@ public:
     /// give (of any two kinds, or one name or row given twice) is told with the file and both lines, and a
     /// page line's byte past the pages the ECU has with the file, the line and the cell.
     bool linesFit();
+    /// The one judge every road asks after parse() and before anything of the files is taken (open,
+    /// upload, verify, the editors' and panels' imports): the judge of every line (linesFit) and the table
+    /// fitting's check (calculateTables finds each 16- or 32-bit table whole and each value one its element
+    /// holds, an MSQ file's map one the destination's map holds). Gives the reasons as reasons() does, the
+    /// parse's own refusal included; empty when the files may be taken. A parse is judged once: a second
+    /// call, and load(), take the first verdict.
+    wxString judge();
+    /// Why the last parse, judge or load refused the files: each reason on a line of its own with its file
+    /// and line, as getErrors() holds them. Empty when none was told (judge() names a file refused
+    /// without a reason as one that cannot be read).
+    wxString reasons() const;
     /// Writes the file's page lines when the file names the destination's firmware; otherwise they are
     /// listed in getLeftOut().
     void loadPageBytes(STDataModelBase* model);
+    /// Files read together lay one over another: a line of a later file that gives a value, a row or a byte
+    /// a line of an earlier file gives replaces that line's (within one file such a line is refused). One
+    /// entry each, naming both lines with their files: "value line "primePulse" (line 3 of b.quorcfg)
+    /// replaces value line "primePulse" (line 10 of a.quorcfg)". Told by linesFit.
+    const wxArrayString& getReplaced() const { return m_replaced; }
     /// What load() did not write, one line each; empty when it wrote everything the file holds.
     const wxArrayString& getLeftOut() const { return m_leftOut; }
     /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
@@ -124,6 +141,8 @@ public:
                                               const std::set<std::pair<int, int>>& bytes);
 
     // Fitting the file's tables onto the destination's.
+    /// Fits the tables the data holds now, afresh: a table fitted before and no longer held (a filter took
+    /// it out after the judge) is not kept.
     void calculateTables();
     void tableAxisHack();
     /// The maps that may use the common rpm and load axes "r" and "k".
@@ -151,51 +170,103 @@ public:
     /// not give every byte of it; the caller owns it. Page lines are bytes by place: a file written for
     /// another firmware than the destination's gives none, and `why` (when given) then says so; a table
     /// of more rows or columns than a matrix holds is null as well, with its reason.
+    /// When the page lines give the symbol's cells in part, not whole, `why` says how many of them (none
+    /// given, or all: untouched).
     QuorMatrix<double>* getPageLineTable(const Symbol& symbol, wxString* why = nullptr) const;
+    /// How much of a table the file's page lines give when they give part of it, not all: "the file's page
+    /// lines give 208 of the 224 cells of table veTable: no line gives page 1 byte 9C". Empty when they
+    /// give none of it or all of it.
+    wxString pageLinesPart(const Symbol& symbol) const;
     /// Why the symbol's values cannot be handed back whole as a matrix (more rows or columns than one
     /// holds); empty when they can.
     static wxString matrixMisfit(const Symbol& symbol);
 
     /// The one map of the destination's bytes linesFit judges by: which line of the file gives each byte.
+    /// Built once a judge from the lines as the data holds them, without a string of its own: a line is
+    /// named by the data's own records, its bytes are pairs of integers, and the words of a refusal are
+    /// made only for a line told.
     struct LineBytes
     {
         /// One line of the file as the judge names it.
         struct Giver
         {
-            /// "value line", "table line" or "page line".
-            wxString kind;
-            /// The line's name as the file writes it.
-            wxString key;
-            wxString file;
+            enum Kind
+            {
+                VALUE_LINE,
+                TABLE_LINE
+            };
+            /// Lines of one group give their bytes together: the bit fields of one byte, and the rows of a
+            /// map fitted onto the destination's axes, which give the whole map.
+            enum Group
+            {
+                NO_GROUP,
+                BITS,
+                FITTED_TABLE
+            };
+            Kind kind = VALUE_LINE;
+            /// The line's name as the file writes it, and its file: the data's own records.
+            const wxString* key = nullptr;
+            const wxString* file = nullptr;
             /// 1-based.
             int line = 0;
-            /// Lines of one group give their bytes together: the rows of a map fitted onto the destination's
-            /// axes give the whole map, and bit fields share their byte. Empty for a line of its own bytes.
-            wxString group;
-            /// What it is named by besides its bytes: a value's name or a table's row, given once.
-            wxString identity;
-            /// The page and offset of each byte it gives, cell by cell (a fitted map's, byte by byte).
-            std::vector<std::pair<int, int>> bytes;
-            /// The cells as the file writes them, for the words of a refusal.
-            wxArrayString cells;
+            /// What it is named by besides its bytes, given once: a value's name, or a table's name and row.
+            const wxString* name = nullptr;
+            unsigned row = 0;
+            Group group = NO_GROUP;
+            /// The byte of a group of bit fields.
+            std::pair<int, int> groupByte;
+            /// Its bytes in LineBytes::bytes, cell by cell (a fitted map's, byte by byte).
+            size_t firstByte = 0;
+            size_t byteCount = 0;
+            /// The cells as the file writes them, for the words of a refusal: a value line's, or a table
+            /// row's bytes; none for a fitted map, which is named whole.
+            const wxArrayString* valueCells = nullptr;
+            const std::vector<unsigned char>* rowCells = nullptr;
             /// Its place in the files: the later of two lines is the one told.
             std::pair<size_t, int> order;
+
+            /// "value line" or "table line".
+            const char* kindName() const { return kind == VALUE_LINE ? "value line" : "table line"; }
+            size_t cellCount() const
+            {
+                return valueCells ? valueCells->size() : rowCells ? rowCells->size() : 0;
+            }
+            /// Cell `cell` as the file writes it (at most 8 characters).
+            wxString cellText(size_t cell) const;
+            /// What it names besides its bytes, in words: "primePulse", "row 2 of table h2".
+            wxString identity() const;
+            bool sameGroup(const Giver& other) const
+            {
+                return group != NO_GROUP && group == other.group &&
+                       (group == BITS ? groupByte == other.groupByte : *name == *other.name);
+            }
         };
         /// The named lines, in the order of the files.
         std::vector<Giver> lines;
-        /// The destination's bytes: the named line that gives each.
-        std::map<std::pair<int, int>, const Giver*> byByte;
+        /// Every line's bytes, page and offset, line after line.
+        std::vector<std::pair<int, int>> bytes;
+        /// The destination's bytes: the index in `lines` of the named line that gives each.
+        std::unordered_map<unsigned long long, size_t> byByte;
 
+        static unsigned long long place(int page, int byte)
+        {
+            return (static_cast<unsigned long long>(static_cast<unsigned>(page)) << 32) |
+                   static_cast<unsigned>(byte);
+        }
+        const std::pair<int, int>& byteOf(const Giver& giver, size_t cell) const
+        {
+            return bytes[giver.firstByte + cell];
+        }
         const Giver* at(int page, int byte) const
         {
-            const auto it = byByte.find(std::make_pair(page, byte));
-            return it == byByte.end() ? nullptr : it->second;
+            const auto it = byByte.find(place(page, byte));
+            return it == byByte.end() ? nullptr : &lines[it->second];
         }
         /// The line as a refusal of a line of `from` names it: by its file too when it is of another.
         static wxString name(const Giver& giver, const wxString& from = wxString())
         {
-            return wxString::Format("%s \"%s\" (line %d%s)", giver.kind, giver.key, giver.line,
-                                    from.empty() || from == giver.file ? wxString() : " of " + giver.file);
+            return wxString::Format("%s \"%s\" (line %d%s)", giver.kindName(), *giver.key, giver.line,
+                                    from.empty() || from == *giver.file ? wxString() : " of " + *giver.file);
         }
     };
 
@@ -239,7 +310,7 @@ private:
     void mapLineBytes(LineBytes& map);
     /// The rule of a table line: its row's bytes as the description lays the table out, the whole map for a
     /// map fitted by its own axes.
-    void tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes::Giver& giver);
+    void tableLineBytes(const FirmwareConfigData::TableLine& line, LineBytes& map, LineBytes::Giver& giver);
     /// The rule of a page line of the destination's firmware: every byte on a page the ECU has, within it.
     void pageLinesLand();
     /// The parts of linesFit by the shapes of the lines: table rows, value lines and page lines.
@@ -247,11 +318,27 @@ private:
     void valueLinesFit();
     void pageLinesFit(const LineBytes& map);
 
+    /// The place of a file among those of the last parse, the later the greater; a file it did not name
+    /// comes after them.
+    size_t fileRank(const wxString& file) const;
+    /// Records that `later` replaces what `earlier` gave (its bytes `what`, or all of it when empty).
+    void tellReplaced(const wxString& later, const wxString& earlier, const wxString& what = wxString());
+    /// Writes again, after the tables, the values of later files' lines that replaced bytes of an earlier
+    /// file's table rows or of another name's value.
+    void loadLateScalars(STDataModelBase* model);
+
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);
 
     MTConfigLoadOptions m_loadOptions;
     bool m_headerRead = false;
+    /// The files of the last parse, in the order they were read; and whether it took them.
+    wxArrayString m_files;
+    bool m_parsed = false;
+    /// The verdict of linesFit and of judge on the last parse, once reached.
+    bool m_linesJudged = false;
+    bool m_linesFit = false;
+    bool m_judged = false;
     /// The last file read named no ECU (an MSQ file, or a configuration text without header lines) and
     /// took the destination's identity.
     bool m_headerless = false;
@@ -259,4 +346,7 @@ private:
     size_t m_fileCount = 0;
     ConfigReadErrors m_errors;
     wxArrayString m_leftOut;
+    wxArrayString m_replaced;
+    /// The names of value lines written after the tables (loadLateScalars).
+    std::set<wxString> m_lateScalars;
 };

@@ -1142,6 +1142,7 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
             text += "    " + line + "\n";
         text += "\n";
     }
+    text += replacedText();
     if (refused)
         text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
     if (details)
@@ -1209,7 +1210,24 @@ wxString listed(const wxArrayString& lines, size_t shown = ShownLines)
 }
 } // namespace
 
+wxString FirmwareConfigManager::replacedText() const
+{
+    const wxArrayString& replaced = m_creator->getLoader()->getReplaced();
+    if (m_msq || replaced.empty())
+        return wxString();
+    wxString text = "Lines a later file replaces:\n";
+    for (const wxString& line : replaced)
+        text += "    " + line + "\n";
+    return text + "\n";
+}
+
 wxString FirmwareConfigManager::getConfigVerifyResultString() const
+{
+    // Files read together: what a later file's lines took the place of is told with the outcome.
+    return verifyResultText() + replacedText();
+}
+
+wxString FirmwareConfigManager::verifyResultText() const
 {
     if (m_mode == MODE_UPLOAD)
     {

@@ -157,7 +157,8 @@ public:
     /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
     /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify
     /// config failed!", then what was written and, on failure, the values that differ (named, with both
-    /// bytes) and the items of the file the upload could not carry.
+    /// bytes) and the items of the file the upload could not carry; last, for files read together, the
+    /// lines a later file's lines replace.
     wxString getConfigVerifyResultString() const;
     wxString getConfigVerifyResultHtml() const;
     wxString getApplyFilterHtmlLog() const { return m_applyFilterHtmlLog; }
@@ -231,6 +232,10 @@ public:
     bool parseConfigFilterFile(const wxString& path, StringSet& keys);
 
 private:
+    /// The outcome of the verify, as getConfigVerifyResultString tells it, without the lines replaced.
+    wxString verifyResultText() const;
+    /// "Lines a later file replaces:" and each (FirmwareConfigLoader::getReplaced); empty when none is.
+    wxString replacedText() const;
     void sendEvent(const wxEventType& type);
     /// Whether the pass in m_uploadData is followed by the stores (another device's burn): not when all it
     /// writes is page 30.

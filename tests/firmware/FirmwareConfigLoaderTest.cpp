@@ -826,25 +826,116 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
     }
 }
 
-// Files read together are one configuration: a value the second gives again is refused on its line, and the
-// line before it is named with its own file. The second file's value was taken over the first's.
-TEST_F(LoaderFixture, AValueTwoFilesGiveIsRefusedNamingTheOtherFile)
+// Files read together lay one over another, as a base configuration and a file of changes: a line of the
+// later file replaces what a line of the earlier one gives (a value, a row, page bytes), the replaced line
+// named with its file, while a byte given twice within one file stays refused. The second file's value was
+// refused as given twice.
+TEST_F(LoaderFixture, ALaterFileReplacesWhatAnEarlierOneGivesAndNamesIt)
 {
     const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
-    wxArrayString files;
-    files.Add(write(header + "rpm_limit=3C\n", "first.quorcfg"));
-    files.Add(write(header + "kpa_conf=22\nrpm_limit=3D\n", "second.quorcfg"));
-    ASSERT_TRUE(loader.parse(files)) << loader.getErrors().toString();
-    STDataModelSerial model(description.getSymbolTable(), nullptr);
-    EXPECT_FALSE(loader.load(&model));
-    EXPECT_EQ(0, model.getDirtyCount());
-    ASSERT_FALSE(loader.getErrors().kept().empty());
-    const ConfigReadError& error = loader.getErrors().kept().front();
-    EXPECT_EQ(files[1], error.m_file);
-    EXPECT_EQ(4, error.m_line);
-    EXPECT_TRUE(error.m_text.EndsWith("gives page 5 byte 0 again: value line \"rpm_limit\" (line 3 of " +
-                                      files[0] + ") gives it"))
-        << error.toString();
+    const wxString first = work.file("first.quorcfg"), second = work.file("second.quorcfg");
+    struct Byte
+    {
+        int page, offset, value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string first, second;
+        std::vector<Byte> bytes; // of the image
+        std::vector<wxString> replaced;
+        int refusedLine = 0; // of the second file; 0: loaded
+        const char* refusal = "";
+    };
+    const std::string h1 = "h[1]=" + hexRow(8, 1, 1);
+    const std::vector<Case> cases = {
+        {"a value",
+         "rpm_limit=3C\n",
+         "kpa_conf=22\nrpm_limit=3D\n",
+         {{5, 0, 0x3D}},
+         {"value line \"rpm_limit\" (line 4 of " + second +
+          ") replaces value line \"rpm_limit\" (line 3 of " + first + ")"}},
+        {"a table row",
+         h1 + "\n",
+         "h[1]=" + hexRow(8, 0x21, 1) + "\n",
+         {{1, 0x1E4, 0x21}, {1, 0x1EB, 0x28}},
+         {"table line \"h[1]\" (line 3 of " + second + ") replaces table line \"h[1]\" (line 3 of " + first +
+          ")"}},
+        {"page lines over page lines",
+         "page1[0]=" + hexRow(16, 1, 1) + "\npage1[10]=" + hexRow(16, 0x11, 1) + "\n",
+         "page1[8]=" + hexRow(16, 0x80, 1) + "\n",
+         {{1, 7, 0x08}, {1, 8, 0x80}, {1, 0x17, 0x8F}, {1, 0x18, 0x19}},
+         {"page line \"page1[8]\" (line 3 of " + second +
+              ") replaces page 1 bytes 8 to F of page line "
+              "\"page1[0]\" (line 3 of " +
+              first + ")",
+          "page line \"page1[8]\" (line 3 of " + second +
+              ") replaces page 1 bytes 10 to 17 of page line "
+              "\"page1[10]\" (line 4 of " +
+              first + ")"}},
+        {"a page line over a value",
+         "rpm_limit=3C\n",
+         "page5[0]=40\n",
+         {{5, 0, 0x40}},
+         {"page line \"page5[0]\" (line 3 of " + second +
+          ") replaces page 5 byte 0 of value line "
+          "\"rpm_limit\" (line 3 of " +
+          first + ")"}},
+        {"a value over a page line",
+         "page5[0]=40\n",
+         "rpm_limit=3D\n",
+         {{5, 0, 0x3D}},
+         {"value line \"rpm_limit\" (line 3 of " + second +
+          ") replaces page 5 byte 0 of page line "
+          "\"page5[0]\" (line 3 of " +
+          first + ")"}},
+        {"a value given twice within the later file",
+         "rpm_limit=3C\n",
+         "rpm_limit=3D\nrpm_limit=3E\n",
+         {},
+         {},
+         4,
+         "cell 1 \"3E\" of value line \"rpm_limit\" gives page 5 byte 0 again: value line \"rpm_limit\" "
+         "(line 3) gives it"},
+        {"page lines over each other within the later file",
+         "rpm_limit=3C\n",
+         "page1[180]=" + hexRow(12, 1, 1) + "\npage1[180]=" + hexRow(12, 2, 1) + "\n",
+         {},
+         {},
+         4,
+         "cell 1 \"02\" of page line \"page1[180]\" gives page 1 byte 180 again"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        wxArrayString files;
+        files.Add(work.write("first.quorcfg", header + c.first));
+        files.Add(work.write("second.quorcfg", header + c.second));
+        ASSERT_TRUE(fresh.parse(files)) << fresh.getErrors().toString();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        const bool loaded = fresh.load(&model);
+        if (c.refusedLine != 0)
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+            ASSERT_FALSE(fresh.getErrors().kept().empty());
+            const ConfigReadError& error = fresh.getErrors().kept().front();
+            EXPECT_EQ(second, error.m_file);
+            EXPECT_EQ(c.refusedLine, error.m_line);
+            EXPECT_TRUE(error.m_text.Contains(c.refusal)) << error.toString();
+            continue;
+        }
+        ASSERT_TRUE(loaded) << fresh.reasons();
+        for (const Byte& byte : c.bytes)
+            EXPECT_EQ(byte.value, model.getRawData(byte.page, byte.offset))
+                << "page " << byte.page << " byte " << std::hex << byte.offset;
+        EXPECT_EQ(c.replaced, std::vector<wxString>(fresh.getReplaced().begin(), fresh.getReplaced().end()));
+    }
 }
 
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
@@ -1201,6 +1292,55 @@ TEST_F(WideLoaderFixture, ATableWiderThanAMatrixIsRefusedWithItsReasonNotHandedB
     std::unique_ptr<QuorMatrix<double>> placed(byPlace.getPageLineTable(*w, &why));
     EXPECT_EQ(nullptr, placed) << "a part of the table was handed back: " << (placed ? placed->size() : 0u);
     EXPECT_EQ(reason, why);
+}
+
+// Page lines that give a table in part (one of its lines left out) hand back no table, and say how much of
+// it they give: the table editor's import took the axes alone, and the grid kept its cells without a word.
+TEST_F(WideLoaderFixture, PageLinesThatGiveATableInPartSayHowMuchOfIt)
+{
+    const auto line = [](int offset, int count) {
+        std::string text = wxString::Format("page1[%X]=", offset).ToStdString();
+        for (int i = 0; i < count; ++i)
+            text += wxString::Format("%s%02X", i ? " " : "", (offset + i) & 0xFF).ToStdString();
+        return text + "\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        const char* why; // empty: the table comes back whole, or nothing is said of it
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the second page line left out", line(0, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 8),
+         "the file's page lines give 28 of the 36 cells of table w: no line gives page 1 byte 10", false},
+        {"the last page line left out", line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16),
+         "the file's page lines give 32 of the 36 cells of table w: no line gives page 1 byte 40", false},
+        {"half of a cell given",
+         line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 7),
+         "the file's page lines give 35 of the 36 cells of table w: no line gives page 1 byte 47", false},
+        {"none of it given", line(0x60, 8), "", false},
+        {"all of it given", line(0, 16) + line(0x10, 16) + line(0x20, 16) + line(0x30, 16) + line(0x40, 8),
+         "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        reader.setLoadOptions(options);
+        reader.setDestinationFwInfo(&destination);
+        reader.setMTConfigData(&target);
+        ASSERT_TRUE(reader.parse(oneFile(write("#Version: 1.4.1\n#SerialNumber: v1_77\n" + c.lines))))
+            << reader.getErrors().toString();
+        const Symbol* w = target.getSymbol("w");
+        ASSERT_NE(nullptr, w);
+        wxString why;
+        std::unique_ptr<QuorMatrix<double>> table(reader.getPageLineTable(*w, &why));
+        EXPECT_EQ(c.whole, table != nullptr);
+        EXPECT_EQ(wxString(c.why), why);
+        EXPECT_EQ(wxString(c.why), reader.pageLinesPart(*w));
+    }
 }
 
 TEST_F(WideLoaderFixture, WideTableRowsThatAreNotWholeAreRefusedAndNothingIsWritten)

@@ -358,6 +358,74 @@ TEST_F(UploadEndToEnd, VerifyOnlyOfAMatchingAndAChangedFile)
     EXPECT_EQ(writes, m_ecu.writesApplied()) << "verification writes nothing";
 }
 
+// The project roads ("Upload Config Files", "Verify Config Files") read the files chosen together: a base
+// configuration and a file of changes. The later file's line replaces the earlier one's, the ECU takes the
+// later value and the summary names both lines with their files; a byte given twice within one file is
+// still refused and nothing is written. The two files were refused as giving one byte twice.
+TEST_F(UploadEndToEnd, TheProjectRoadsTakeALaterFilesLineOverAnEarlierOnesAndNameWhatItReplaced)
+{
+    connect();
+    const std::string header = "#Version: 1.1.90\n#SerialNumber: " + std::string(SimK7Ecu::SerialText) + "\n";
+    const wxString base =
+        m_dir.write("base.quorcfg", uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x55}}));
+    const wxString changes = m_dir.write("changes.quorcfg", header + "kpa_conf=56\nrpm_limit=66\n");
+    // The line of a value in the base file: after the two header lines, in the header's order.
+    const std::vector<std::string> names = uploadScalarNames();
+    const auto replacedLine = [&](const std::string& name, int line) {
+        const int baseLine =
+            3 + static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+        return wxString::Format(
+            "value line \"%s\" (line %d of %s) replaces value line \"%s\" (line %d of %s)", name, line,
+            changes, name, baseLine, base);
+    };
+    const wxString replaced = replacedLine("kpa_conf", 3) + "\n    " + replacedLine("rpm_limit", 4);
+    wxArrayString files;
+    files.Add(base);
+    files.Add(changes);
+
+    // Upload Config Files.
+    const int before = m_app.finished();
+    ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+    m_manager->createUploadConfig(files);
+    ASSERT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+    const wxString summary = m_manager->getCreateConfigResult();
+    EXPECT_TRUE(summary.Contains("Lines a later file replaces:\n    " + replaced + "\n")) << summary;
+    m_manager->createUploadConfigData();
+    m_manager->uploadConfigToECU();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
+    EXPECT_TRUE(m_manager->getConfigVerifyResult()) << m_manager->getConfigVerifyResultString();
+    EXPECT_TRUE(m_manager->getConfigVerifyResultString().Contains(replaced))
+        << m_manager->getConfigVerifyResultString();
+    EXPECT_EQ(0x66, ecuScalar("rpm_limit")) << "the later file's value reaches the ECU";
+    EXPECT_EQ(0x56, ecuScalar("kpa_conf"));
+
+    // Verify Config Files: the ECU holds what the two files give together.
+    const int writes = m_ecu.writesApplied();
+    const int verified = m_app.finished();
+    ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+    m_manager->createUploadConfig(files);
+    ASSERT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+    m_manager->verifyConfigFromECU();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.finished() > verified; }, 60000));
+    EXPECT_TRUE(m_manager->getConfigVerifyResult()) << m_manager->getConfigVerifyResultString();
+    EXPECT_TRUE(m_manager->getConfigVerifyResultString().Contains(replaced))
+        << m_manager->getConfigVerifyResultString();
+    EXPECT_EQ(writes, m_ecu.writesApplied()) << "verification writes nothing";
+
+    // Within one file a byte given twice stays refused, whatever the other file gives.
+    wxArrayString twice;
+    twice.Add(base);
+    twice.Add(m_dir.write("twice.quorcfg", header + "rpm_limit=66\nrpm_limit=67\n"));
+    ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+    m_manager->createUploadConfig(twice);
+    EXPECT_TRUE(m_manager->isConfigRefused());
+    EXPECT_TRUE(m_manager->getRefusalReason().Contains(twice[1] +
+                                                       ":4: given twice: cell 1 \"67\" of value line "
+                                                       "\"rpm_limit\" gives page "))
+        << m_manager->getRefusalReason();
+    EXPECT_EQ(0x66, ecuScalar("rpm_limit"));
+}
+
 TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)
 {
     SimK7Ecu ecu;

@@ -433,6 +433,8 @@ TEST(CheckBoxMatrixViewerImport, FilesThatCannotBeUsedAreReportedOrIgnoredAndCha
         std::vector<wxString> names;
         bool taken;
         bool reported;
+        /// Words the box must hold: the refused line's file and line, and why.
+        std::vector<wxString> told = {};
     } cases[] = {
         {"two files",
          {rig.dir.write("a.quorcfg", kCbmvFile), rig.dir.write("b.quorcfg", kCbmvFile)},
@@ -453,6 +455,23 @@ TEST(CheckBoxMatrixViewerImport, FilesThatCannotBeUsedAreReportedOrIgnoredAndCha
          {rig.dir.write("g.quorcfg", "#Version: 1.4.0\n#SerialNumber: v1_77\nh[0]=05 01\n")},
          true,
          true},
+        // The judge of every line: the import took the later row, or the row beside a line nothing takes.
+        {"the row given twice",
+         {rig.dir.write("twice.quorcfg", std::string(kCbmvFile) + "h[0]=07 00 08 00 00 00 00 80\n")},
+         true,
+         true,
+         {"twice.quorcfg:4: given twice: ", "table line \"h[0]\" (line 3) gives it"}},
+        {"a line of a table the firmware has not",
+         {rig.dir.write("other.quorcfg", std::string(kCbmvFile) + "q[0]=01 02 03 04\n")},
+         true,
+         true,
+         {"other.quorcfg: q[0] (line 4): firmware 1.4.0 has no table of that name"}},
+        {"a page line over the row",
+         {rig.dir.write("over.quorcfg", std::string(kCbmvFile) + "page1[10]=07 00 08 00 00 00 00 80\n")},
+         true,
+         true,
+         {"over.quorcfg:4: given twice: cell 1 \"07\" of page line \"page1[10]\" gives page 1 byte 10, which "
+          "table line \"h[0]\" (line 3) gives too"}},
     };
     for (const Case& c : cases)
     {
@@ -463,6 +482,9 @@ TEST(CheckBoxMatrixViewerImport, FilesThatCannotBeUsedAreReportedOrIgnoredAndCha
             names.Add(n);
         EXPECT_EQ(rig.panel->dropFiles(names), c.taken);
         EXPECT_EQ(rig.answers.asked.size(), c.reported ? 1u : 0u);
+        for (const wxString& words : c.told)
+            EXPECT_TRUE(!rig.answers.asked.empty() && rig.answers.asked[0].Contains(words))
+                << words << "\n in: " << (rig.answers.asked.empty() ? wxString() : rig.answers.asked[0]);
         outputpanel::deliver();
         rig.expectUnchanged();
     }

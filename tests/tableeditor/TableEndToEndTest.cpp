@@ -383,6 +383,8 @@ struct SavedImport
     const char* refusal;
     /// The page line of the saved file given one byte less; none when null.
     const char* shortLine = nullptr;
+    /// That line left out whole instead.
+    bool leftOut = false;
 };
 } // namespace
 
@@ -397,6 +399,9 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
         {"the table's page line one byte short", "1.4.0", "1.4.0",
          ":11: out of range: cell 16 of page line \"page1[0]\" is missing: the line ends inside veTable",
          "page1[0]="},
+        // The axes' page line alone was taken, and the grid kept the cells it showed, without a word.
+        {"the table's page line left out", "1.4.0", "1.4.0", ": the file has no table 'veTable'",
+         "page0[0]=", true},
         {"saved for the ECU's firmware", "1.4.0", "1.4.0", ""},
     };
     for (const char* version : {"1.4.0", "1.5.0"})
@@ -437,10 +442,13 @@ TEST_F(TableEndToEnd, ConfigurationSavedByTheProgramImportsATableWithoutConfigur
         {
             wxArrayString lines = wxSplit(wxString(TempDir::read(file)), '\n', 0);
             bool cut = false;
-            for (wxString& line : lines)
-                if (!cut && line.StartsWith(c.shortLine))
+            for (size_t n = 0; n < lines.size() && !cut; ++n)
+                if (lines[n].StartsWith(c.shortLine))
                 {
-                    line = line.Trim().BeforeLast(' ');
+                    if (c.leftOut)
+                        lines.RemoveAt(n);
+                    else
+                        lines[n] = lines[n].Trim().BeforeLast(' ');
                     cut = true;
                 }
             ASSERT_TRUE(cut) << "no line " << c.shortLine;

@@ -85,23 +85,13 @@ bool TableEditorController::importFromFile(const wxString& path, wxString* error
         loader.setDestinationFwInfo(info);
     }
     loader.setMTConfigData(&description);
-    if (!loader.parse(files))
-    {
-        wxString reasons = loader.getErrors().toString();
-        reasons.Trim();
-        return fail(error, file + ": " + (reasons.empty() ? wxString("the file cannot be read") : reasons));
-    }
-    // A line with other cells than what it names, or a 16- or 32-bit table the file does not hold whole, is
-    // named with its reason, not as a missing one; a fitted map would lose the cells past its row without a
-    // word.
-    if (loader.linesFit())
-        loader.calculateTables();
-    if (!loader.getErrors().empty())
-    {
-        wxString reasons = loader.getErrors().toString();
-        reasons.Trim();
+    // A file that cannot be read, a line with other cells than what it names, or a 16- or 32-bit table the
+    // file does not hold whole, is named with its reason, not as a missing one; a fitted map would lose the
+    // cells past its row without a word.
+    loader.parse(files);
+    const wxString reasons = loader.judge();
+    if (!reasons.empty())
         return fail(error, file + ": " + reasons);
-    }
     // A table of the file the fitting took nothing of (given in fewer rows than it has, an axis without
     // its map) is told by its line and why, not as a table the file has not.
     loader.tellTablesNotTaken();
@@ -210,7 +200,9 @@ bool TableEditorController::loadTableWithHeaders(FirmwareConfigLoader& loader, w
             part.first->reset(loader.getPageLineTable(*part.second, part.second == &z ? &why : nullptr));
             byPlace = byPlace || *part.first;
         }
-    if (!cells && !rowLabels && !colLabels)
+    // Axes without the table's cells would take part of an import the user asked of the table, and show
+    // the cells as they were under an import told as done.
+    if (!cells)
         return fail(error, "the file has no table '" + zName + "'" + (why.empty() ? wxString() : "; " + why));
     // Bytes by place are the ECU's own numbers and fit their elements; the grid's limits are not always in
     // the units it shows (some descriptions give an axis's in raw numbers), so they do not judge them.

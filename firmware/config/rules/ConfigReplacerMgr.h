@@ -6,6 +6,7 @@
 #include "common/Containers.h"
 #include "common/QuorMessage.h"
 #include "common/RPNParser.h"
+#include "data/symbols/Symbol.h"
 #include "firmware/id/FirmwareVersion.h"
 
 #include <wx/arrstr.h>
