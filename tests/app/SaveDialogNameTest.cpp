@@ -18,9 +18,10 @@ namespace save_dialog_name {
 
 namespace {
 
-/// Types `name` into the save dialog once it is shown and accepts it, from inside the dialog's loop; looks for
-/// at most a minute.
-void typeWhenShown(const wxString& name, const std::shared_ptr<bool>& typed, wxStopWatch clock = wxStopWatch())
+/// Types `name` into the save dialog once it is shown and accepts it, from inside the dialog's loop; looks
+/// for at most a minute.
+void typeWhenShown(const wxString& name, const std::shared_ptr<bool>& typed,
+                   wxStopWatch clock = wxStopWatch())
 {
     wxTheApp->CallAfter([name, typed, clock] {
         // The toolkit's file chooser is a window of GTK's own, not among the library's: asked of GTK by name,
@@ -34,9 +35,11 @@ void typeWhenShown(const wxString& name, const std::shared_ptr<bool>& typed, wxS
         using Respond = void (*)(void*, int);
         static const auto list = reinterpret_cast<List>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
         static const auto freeList = reinterpret_cast<Free>(::dlsym(RTLD_DEFAULT, "g_list_free"));
-        static const auto chooserType = reinterpret_cast<Type>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_type"));
+        static const auto chooserType =
+            reinterpret_cast<Type>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_type"));
         static const auto isA = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-        static const auto visible = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+        static const auto visible =
+            reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
         static const auto setName =
             reinterpret_cast<SetName>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
         static const auto respond = reinterpret_cast<Respond>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
@@ -76,10 +79,8 @@ TEST(SaveDialogName, ANameTypedWithTheExtensionKeepsItAndOneWithoutGetsIt)
         const char* typed;
         const char* saved;
     } cases[] = {
-        {"k9save.quorcfg", "k9save.quorcfg"},
-        {"k9save.QUORCFG", "k9save.QUORCFG"},
-        {"k9save.QuorCfg", "k9save.QuorCfg"},
-        {"k9save", "k9save.quorcfg"},
+        {"k9save.quorcfg", "k9save.quorcfg"}, {"k9save.QUORCFG", "k9save.QUORCFG"},
+        {"k9save.QuorCfg", "k9save.QuorCfg"}, {"k9save", "k9save.quorcfg"},
         {"k9save.txt", "k9save.txt.quorcfg"},
     };
     for (const auto& c : cases)
@@ -90,18 +91,20 @@ TEST(SaveDialogName, ANameTypedWithTheExtensionKeepsItAndOneWithoutGetsIt)
         auto typed = std::make_shared<bool>(false);
         typeWhenShown(c.typed, typed);
         wxString path;
-        const bool chosen = FileCommandDefaults::chooseFile(nullptr, "Save config", folder.path(), "default.quorcfg",
-                                                            "Quor config file (*.quorcfg)|*.quorcfg", true, path);
+        const bool chosen =
+            FileCommandDefaults::chooseFile(nullptr, "Save config", folder.path(), "default.quorcfg",
+                                            "Quor config file (*.quorcfg)|*.quorcfg", true, path);
         ASSERT_TRUE(*typed) << "the save dialog never came on the screen";
         ASSERT_TRUE(chosen);
-        EXPECT_EQ(wxFileName(folder.path(), c.saved).GetFullPath(), path);
+        EXPECT_EQ(wxFileName(folder.path(), c.saved).GetFullPath().ToStdString(), path.ToStdString());
     }
 }
 
 // A filter of any name ("*.*") adds nothing; the filter chosen names the extension.
 TEST(SaveDialogName, OnlyAFilterOfOneExtensionAddsIt)
 {
-    const wxString wildcard = "QuorCfg files (*.quorcfg)|*.quorcfg;|MSQ files (*.msq)|*.msq;|Any files (*.*)|*.*";
+    const wxString wildcard =
+        "QuorCfg files (*.quorcfg)|*.quorcfg;|MSQ files (*.msq)|*.msq;|Any files (*.*)|*.*";
     EXPECT_EQ("/a/tune.quorcfg", FileCommandDefaults::withExtension("/a/tune", wildcard, 0));
     EXPECT_EQ("/a/tune.msq", FileCommandDefaults::withExtension("/a/tune", wildcard, 1));
     EXPECT_EQ("/a/tune.MSQ", FileCommandDefaults::withExtension("/a/tune.MSQ", wildcard, 1));
