@@ -40,8 +40,29 @@ bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folde
                         defaultFile, wildcard, style);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    path = dialog.GetPath();
+    // The toolkit's dialog takes the name as it is typed: a save gets the filter's extension once.
+    path = save ? withExtension(dialog.GetPath(), wildcard, dialog.GetFilterIndex()) : dialog.GetPath();
     return true;
+}
+
+wxString withExtension(const wxString& path, const wxString& wildcard, int filterIndex)
+{
+    const wxArrayString parts = wxSplit(wildcard, '|', 0);
+    const size_t at = 2 * static_cast<size_t>(filterIndex < 0 ? 0 : filterIndex) + 1;
+    if (at >= parts.size())
+        return path;
+    // The filter's first pattern of the form "*.ext" names the extension.
+    wxString extension;
+    for (const wxString& pattern : wxSplit(parts[at], ';', 0))
+        if (pattern.StartsWith("*.") && pattern.size() > 2 && !pattern.Mid(2).Contains("*") &&
+            !pattern.Mid(2).Contains("?"))
+        {
+            extension = pattern.Mid(1);
+            break;
+        }
+    if (extension.empty() || path.empty())
+        return path;
+    return path.Lower().EndsWith(extension.Lower()) ? path : path + extension;
 }
 
 long execute(const std::vector<wxString>& argv)

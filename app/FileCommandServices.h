@@ -67,6 +67,7 @@ struct FileCommandServices
 
 /// The real implementations behind the services.
 namespace FileCommandDefaults {
+/// A save dialog's file dialog; the path of a save carries the chosen filter's extension (withExtension).
 bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
                 const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path);
 long execute(const std::vector<wxString>& argv);
@@ -76,4 +77,8 @@ FirmwareUploadAnswer firmwareUploadPrompt(wxWindow* parent);
 SaveConfigAnswer saveConfigErrorPrompt(wxWindow* parent, const wxString& firmwareVersion, bool online,
                                        const wxString& reason);
 wxString configAfterFirmwarePrompt(wxWindow* parent, bool zeltaUnsaved);
+/// `path` with the extension of filter `filterIndex` of `wildcard` ("Quor config file
+/// (*.quorcfg)|*.quorcfg"): a name that already ends in it, in any case, keeps its own; another gets it
+/// appended. A filter of no one extension ("*.*", "*") leaves the path as it is.
+wxString withExtension(const wxString& path, const wxString& wildcard, int filterIndex);
 } // namespace FileCommandDefaults

@@ -168,6 +168,7 @@ bool FirmwareConfigCreator::validateK7Config()
     wxArrayString stillMissing;
     copyList(m_symbolDifferences.m_missingScalars, stillMissing);
     {
+        const Values given = values();
         FindingCollector collector(m_findings);
         ConfigReplacerMgr replacer(&rules);
         replacer.registerQuorMessageViewer(&collector);
@@ -176,6 +177,7 @@ bool FirmwareConfigCreator::validateK7Config()
                                   m_fwInfo->getFirmwareVersion());
         upgrades.registerQuorMessageViewer(&collector);
         upgrades.replaceRules(*m_config);
+        noteChanges(given, "a rule");
     }
 
     const wxString folder = DirHelper::GetPath(DH_DEFAULT_FW_CONFIGS, true);
@@ -230,10 +232,12 @@ bool FirmwareConfigCreator::validateZeltaConfig()
     wxArrayString stillMissing;
     copyList(m_symbolDifferences.m_missingScalars, stillMissing);
     {
+        const Values given = values();
         FindingCollector collector(m_findings);
         ConfigReplacerMgr replacer(&rules);
         replacer.registerQuorMessageViewer(&collector);
         replacer.replace(*m_config, m_symbolDifferences.m_missingScalars, stillMissing);
+        noteChanges(given, "a rule");
     }
     loadDefaultConfig(stillMissing, m_symbolDifferences.m_missingTables);
     validateVariables(rules);
@@ -281,6 +285,7 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
     }
     Logger::log(LOG_MESSAGE, "FirmwareConfigCreator::loadDefaultConfig() defaultConfigFile found: " + path);
     userLog("Default config file: " + path);
+    const Values given = values();
     // Only a value the defaults give makes the configuration one with defaults in it: a default file
     // without any of the missing names leaves the configuration the file's alone.
     for (const wxString& key : keys)
@@ -316,6 +321,64 @@ void FirmwareConfigCreator::loadDefaultConfig(const wxArrayString& keys, const w
         m_config->extendTable("b", *b);
     }
     m_defaultConfigLoaded = !m_defaultsWritten.empty();
+    noteChanges(given, "the default config");
+}
+
+FirmwareConfigCreator::Values FirmwareConfigCreator::values() const
+{
+    Values now;
+    for (const wxString& name : m_config->getScalarNames())
+    {
+        int value = 0;
+        if (m_config->getScalar(name, value))
+            now.scalars[name] = value;
+    }
+    for (const wxString& name : m_config->getTableNames())
+        if (const QuorMatrix<unsigned char>* table = m_config->getTable(name))
+        {
+            std::vector<unsigned char>& cells = now.tables[name];
+            for (unsigned i = 0; i < table->size(); ++i)
+                cells.push_back(table->get(i));
+        }
+    return now;
+}
+
+void FirmwareConfigCreator::noteChanges(const Values& before, const wxString& from)
+{
+    const Values after = values();
+    const auto note = [this, &from](const wxString& name, bool table, unsigned firstCell) {
+        auto known = std::find_if(m_notGiven.begin(), m_notGiven.end(),
+                                  [&name](const NotGiven& value) { return value.name == name; });
+        if (known == m_notGiven.end())
+            m_notGiven.push_back({name, from, firstCell, table});
+        else
+            // A value one step laid and another changed is the later step's; cells already not the file's
+            // stay so.
+            *known = {name, from, std::min(known->firstCell, firstCell), table};
+    };
+    for (const auto& value : after.scalars)
+    {
+        const auto was = before.scalars.find(value.first);
+        if (was == before.scalars.end() || was->second != value.second)
+            note(value.first, false, 0);
+    }
+    for (const auto& table : after.tables)
+    {
+        const auto was = before.tables.find(table.first);
+        if (was == before.tables.end())
+        {
+            note(table.first, true, 0);
+            continue;
+        }
+        // The cells the file gave that stayed as they were are the file's: a table extended from the
+        // defaults is not the file's from its first new cell on.
+        unsigned first = 0;
+        while (first < was->second.size() && first < table.second.size() &&
+               was->second[first] == table.second[first])
+            ++first;
+        if (first < table.second.size())
+            note(table.first, true, first);
+    }
 }
 
 void FirmwareConfigCreator::filter(const wxString& path, std::map<wxString, int>* removed)
@@ -356,10 +419,12 @@ void FirmwareConfigCreator::safetyConfigSetup()
     if (iButton)
         return;
     LOG_HERE("prohibit bytes set from the destination firmware");
+    const Values given = values();
     int word = 0;
     m_fwInfo->getProhibit(word);
     m_config->addScalar("prohibit_h", (word >> 8) & 0xFF, -1);
     m_config->addScalar("prohibit_l", word & 0xFF, -1);
+    noteChanges(given, "the safety code");
 }
 
 void FirmwareConfigCreator::setVariableData(VariableDataDH& vars, const FirmwareConfigData& data)
@@ -498,6 +563,7 @@ void FirmwareConfigCreator::clear()
     m_defaultsWritten.Clear();
     m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
     m_keptCalibrations.clear();
+    m_notGiven.clear();
     m_refusals.Clear();
     m_findings.Clear();
     m_validationErrors = 0;

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <vector>
 
 class FirmwareConfigLoader;
 class MTConfigData;
@@ -101,10 +102,33 @@ public:
         CALIBRATIONS_NO_LIST
     };
     CalibrationGuard getCalibrationGuard() const { return m_calibrationGuard; }
+
+    /// A value the upload carries that no line of the files gives as it goes: filled or changed by a rule,
+    /// laid from the firmware's default configuration, or the destination's safety code.
+    struct NotGiven
+    {
+        wxString name;
+        /// "the default config", "a rule" or "the safety code".
+        wxString from;
+        /// The first cell of a table that is not the file's (a table extended from the defaults); 0 else.
+        unsigned firstCell = 0;
+        bool table = false;
+    };
+    /// Every such value, by name, in the order the steps gave them.
+    const std::vector<NotGiven>& getNotGiven() const { return m_notGiven; }
     /// The calibration values of the file that were not uploaded, by name (CALIBRATIONS_KEPT).
     const std::map<wxString, int>& getKeptCalibrations() const { return m_keptCalibrations; }
 
 private:
+    /// The values of the configuration as they stand, so that a step's changes can be told.
+    struct Values
+    {
+        std::map<wxString, int> scalars;
+        std::map<wxString, std::vector<unsigned char>> tables;
+    };
+    Values values() const;
+    /// Notes every value the step after `before` added or changed as given by `from`.
+    void noteChanges(const Values& before, const wxString& from);
     /// Validates the configuration as it will be uploaded with the rules; errors refuse it.
     void validateVariables(class ConfigCriteriaData& rules);
     void refuse(const wxString& reason);
@@ -115,6 +139,7 @@ private:
     wxArrayString m_findings;
     CalibrationGuard m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
     std::map<wxString, int> m_keptCalibrations;
+    std::vector<NotGiven> m_notGiven;
     int m_validationErrors = 0;
     int m_validationWarnings = 0;
 };

@@ -109,8 +109,11 @@ void FirmwareConfigManager::reset()
     m_uploadData.clear();
     m_definedData.clear();
     m_outsideBytes.Clear();
+    m_notGivenBytes.clear();
+    m_unheldBytes.clear();
     m_firstPassWrites = 0;
     m_firstPassEepromWrites = 0;
+    m_firstPassUnheldWrites = 0;
     m_secondPassWrites = 0;
     m_differingValues.Clear();
     m_expectedAckCount = 0;
@@ -395,8 +398,110 @@ void FirmwareConfigManager::createUploadData()
         }
     }
     m_expectedAckCount = static_cast<int>(m_uploadData.size());
+    mapNotGivenBytes();
+    // Page lines may give bytes where the description lays out no value: they are carried as given, and
+    // told apart from the values.
+    m_unheldBytes.clear();
+    if (!m_msq)
+    {
+        // A byte of a page line is a value's when the description lays a value there or the firmware's
+        // header names one there.
+        std::set<std::pair<int, int>> held = ecuValueBytes();
+        for (const auto& entry : m_creator->getLoader()->m_headerSymbols)
+        {
+            const Symbol* symbol = entry.second;
+            if (!symbol || symbol->m_offset < 0)
+                continue;
+            const long size = symbol->m_order == 0 ? std::max(1, symbol->elementSize()) : symbol->pageBytes();
+            for (long i = 0; i < size; ++i)
+                held.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
+        }
+        std::set<std::pair<int, int>> defined;
+        for (const ConfigDataPos& pos : m_definedData)
+            defined.emplace(pos.pageNo, pos.pageOffset);
+        for (const auto& page : m_creator->m_config->getPageBytes())
+            for (const auto& byte : page.second)
+            {
+                const std::pair<int, int> at(page.first, byte.first);
+                if (defined.count(at) != 0 && held.count(at) == 0)
+                    m_unheldBytes.insert(at);
+            }
+    }
     Logger::logf(LOG_MESSAGE, "Config File Byte Count: %d", m_configByteCount);
     Logger::logf(LOG_MESSAGE, "Upload Byte Count: %d", static_cast<int>(m_uploadData.size()));
+}
+
+namespace {
+/// Where a value no file gave lies: a scalar by the firmware header, a table as the loader fitted it or by
+/// the description.
+const Symbol* notGivenSymbol(const FirmwareConfigCreator::NotGiven& value,
+                             const FirmwareConfigCreator& creator, MTConfigData* description)
+{
+    if (!value.table)
+    {
+        const SymbolTable& header = creator.getLoader()->m_headerSymbols;
+        const auto it = header.find(value.name);
+        return it == header.end() ? nullptr : it->second;
+    }
+    const SymbolTable& fitted = creator.m_config->m_convertedSymbols;
+    const auto it = fitted.find(value.name);
+    if (it != fitted.end() && it->second)
+        return it->second;
+    return description ? description->getSymbol(value.name) : nullptr;
+}
+} // namespace
+
+void FirmwareConfigManager::mapNotGivenBytes()
+{
+    m_notGivenBytes.clear();
+    if (m_msq)
+        return;
+    MTConfigData* description = namingDescription();
+    for (const FirmwareConfigCreator::NotGiven& value : m_creator->getNotGiven())
+    {
+        const Symbol* symbol = notGivenSymbol(value, *m_creator, description);
+        if (!symbol || symbol->m_offset < 0)
+            continue;
+        const long bytes = value.table ? symbol->pageBytes() : 1;
+        const long cells = value.table ? long(symbol->m_shape[0]) * symbol->m_shape[1] : 1;
+        const long perCell = cells > 0 && bytes >= cells ? bytes / cells : 1;
+        for (long i = long(value.firstCell) * perCell; i < bytes; ++i)
+            m_notGivenBytes.emplace(std::make_pair(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)),
+                                    value.from);
+    }
+}
+
+wxArrayString FirmwareConfigManager::getNotGivenWrites() const
+{
+    wxArrayString lines;
+    if (m_notGivenBytes.empty())
+        return lines;
+    std::set<std::pair<int, int>> written;
+    for (const ConfigDataPos& pos : m_uploadData)
+        written.emplace(pos.pageNo, pos.pageOffset);
+    MTConfigData* description = namingDescription();
+    for (const FirmwareConfigCreator::NotGiven& value : m_creator->getNotGiven())
+    {
+        const Symbol* symbol = notGivenSymbol(value, *m_creator, description);
+        if (!symbol || symbol->m_offset < 0)
+            continue;
+        const long size = value.table ? symbol->pageBytes() : 1;
+        wxString cells;
+        bool writes = false;
+        for (long i = 0; i < size; ++i)
+        {
+            const std::pair<int, int> at(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
+            const auto given = m_notGivenBytes.find(at);
+            if (given == m_notGivenBytes.end() || given->second != value.from)
+                continue;
+            writes = writes || written.count(at) != 0;
+            cells += wxString::Format("%s%d", cells.empty() ? "" : " ",
+                                      static_cast<int>(m_creator->m_model.getRawData(at.first, at.second)));
+        }
+        if (writes)
+            lines.Add(value.name + ": " + value.from + "'s " + cells);
+    }
+    return lines;
 }
 
 bool FirmwareConfigManager::createUploadConfigData()
@@ -471,6 +576,10 @@ void FirmwareConfigManager::uploadConfigToECU()
     m_firstPassEepromWrites = static_cast<int>(
         std::count_if(m_uploadData.begin(), m_uploadData.end(), [](const ConfigDataPos& position) {
             return position.pageNo == VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM;
+        }));
+    m_firstPassUnheldWrites = static_cast<int>(
+        std::count_if(m_uploadData.begin(), m_uploadData.end(), [this](const ConfigDataPos& position) {
+            return m_unheldBytes.count({position.pageNo, position.pageOffset}) != 0;
         }));
     m_secondPassWrites = 0;
     m_storesSent = false;
@@ -728,7 +837,11 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         const wxString name =
             description ? configPositionName(*description, m_deviceModel, pos.pageNo, pos.pageOffset)
                         : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
-        m_differingValues.Add(wxString::Format("%s: the file %d, the ECU %d", name,
+        // A value no line of the file gives is not called the file's.
+        const auto notGiven = m_notGivenBytes.find({pos.pageNo, pos.pageOffset});
+        const wxString whose =
+            notGiven == m_notGivenBytes.end() ? wxString("the file") : notGiven->second + "'s";
+        m_differingValues.Add(wxString::Format("%s: %s %d, the ECU %d", name, whose,
                                                static_cast<int>(uploaded), static_cast<int>(device)));
     }
     return mismatched;
@@ -1059,6 +1172,9 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
 }
 
 namespace {
+/// Where the program tells the whole of what its boxes shorten.
+const char LogTabPointer[] = "More details are in the Log tab (View > Fixed tabs > Log).";
+
 wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg)
 {
     return "ECU serial number: " + ecu.getSerialNumber() + "\n" +
@@ -1143,11 +1259,54 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
         text += "\n";
     }
     text += replacedText();
+    if (!refused && !m_unheldBytes.empty())
+        text += wxString::Format("The file's page lines give %u page byte(s) no value of the ECU holds (%s): "
+                                 "they are written as the file gives them.\n\n",
+                                 static_cast<unsigned>(m_unheldBytes.size()), unheldPlaces());
     if (refused)
         text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
+    text += notGivenQuestion();
     if (details)
-        text += "More details can be found in debug tab.";
+        text += LogTabPointer;
     return text;
+}
+
+wxString FirmwareConfigManager::unheldPlaces() const
+{
+    // Told as the page lines write them: page, then the byte in hex.
+    wxString places;
+    size_t told = 0;
+    for (auto it = m_unheldBytes.begin(); it != m_unheldBytes.end(); ++it)
+    {
+        auto next = it;
+        ++next;
+        const bool starts = it == m_unheldBytes.begin() || std::prev(it)->first != it->first ||
+                            std::prev(it)->second + 1 != it->second;
+        if (!starts)
+            continue;
+        if (++told > 4)
+            return places + ", ...";
+        int count = 1;
+        for (auto run = next;
+             run != m_unheldBytes.end() && run->first == it->first && run->second == it->second + count;
+             ++run)
+            ++count;
+        places += wxString::Format("%spage%d[%X]: %d byte(s)", places.empty() ? "" : ", ", it->first,
+                                   it->second, count);
+    }
+    return places;
+}
+
+wxString FirmwareConfigManager::notGivenQuestion() const
+{
+    const wxArrayString values = getNotGivenWrites();
+    if (values.empty() || isConfigRefused())
+        return wxString();
+    wxString text = wxString::Format("The upload writes %u value(s) the file does not give:\n",
+                                     static_cast<unsigned>(values.size()));
+    for (const wxString& line : values)
+        text += "    " + line + "\n";
+    return text + "\nOK: upload the file with these values. Cancel: send nothing to the ECU.\n\n";
 }
 
 wxString FirmwareConfigManager::getCreateConfigResultZelta()
@@ -1163,8 +1322,9 @@ wxString FirmwareConfigManager::getCreateConfigResultZelta()
         text += summary + "\n";
     if (isConfigRefused())
         text += "The configuration is refused:\n" + getRefusalReason() + "\n\n";
+    text += notGivenQuestion();
     if (!summary.empty())
-        text += "More details can be found in debug tab.";
+        text += LogTabPointer;
     return text;
 }
 
@@ -1196,7 +1356,7 @@ wxString FirmwareConfigManager::getCreateConfigResultHtml()
 }
 
 namespace {
-/// At most this many lines of one list go into a message box; the debug tab has them all.
+/// At most this many lines of one list go into a message box; the Log tab has them all.
 constexpr size_t ShownLines = 20;
 
 wxString listed(const wxArrayString& lines, size_t shown = ShownLines)
@@ -1242,7 +1402,11 @@ wxString FirmwareConfigManager::verifyResultText() const
         const wxArrayString calibrations = keptCalibrationLines();
         // "Already held" is said only where the bytes were compared: every byte the file gives, with
         // nothing of it left out.
-        if (m_firstPassWrites > 0)
+        // Bytes of page lines where no value lies are no value's: they are counted apart.
+        if (m_firstPassWrites > 0 && m_firstPassUnheldWrites > 0)
+            text += wxString::Format("%d value byte(s) and %d page byte(s) no value holds written.\n",
+                                     m_firstPassWrites - m_firstPassUnheldWrites, m_firstPassUnheldWrites);
+        else if (m_firstPassWrites > 0)
             text += wxString::Format("%d value byte(s) written.\n", m_firstPassWrites);
         else if (m_definedData.empty())
             text += "Nothing was written: the file gives no value the ECU can take.\n";
@@ -1364,7 +1528,7 @@ wxString FirmwareConfigManager::verifyResultText() const
     // A refused file was compared nowhere; its refusal says why.
     if (!isConfigRefused())
         text += notComparedText(covered, true);
-    return text + "\n More details can be found in debug tab.";
+    return text + "\n" + LogTabPointer;
 }
 
 wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool tables) const

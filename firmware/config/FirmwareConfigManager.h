@@ -18,6 +18,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -187,6 +188,13 @@ public:
     /// Items of the file the upload could not carry, each with why: names the ECU has none of, page
     /// lines of another firmware, bytes outside the ECU's pages.
     wxArrayString getLeftOutItems() const;
+    /// The values the upload writes that no line of the files gives (a default's, a rule's, the safety
+    /// code's), one line each with what gives it and what is written ("h3: the default config's 0 0 0 0 0 0
+    /// 0 0"); empty when every byte it writes is the files'. A value the ECU already holds is not written
+    /// and not named.
+    wxArrayString getNotGivenWrites() const;
+    /// Bytes the upload carries by page lines where no value of the ECU's description lies.
+    size_t getUnheldByteCount() const { return m_unheldBytes.size(); }
     /// Value bytes the first pass of the last upload wrote (0: nothing was written).
     int getFirstPassWrites() const { return m_firstPassWrites; }
     /// Of those, the bytes of the page the ECU keeps in its EEPROM (page 30): kept without a burn.
@@ -312,8 +320,21 @@ private:
     ConfigDataPosArray m_definedData;
     /// Bytes the file gives where the ECU's description has no page or the page ends: never written.
     wxArrayString m_outsideBytes;
+    /// The bytes of the configuration that no line of the files gives, each with what gives it ("the
+    /// default config", "a rule", "the safety code").
+    std::map<std::pair<int, int>, wxString> m_notGivenBytes;
+    /// The bytes of the configuration that no value of the ECU's description holds (page lines over gaps).
+    std::set<std::pair<int, int>> m_unheldBytes;
+    /// Fills m_notGivenBytes from the creator's record of the values no file gave.
+    void mapNotGivenBytes();
+    /// The summary's question over the values no file gives that the upload writes; empty without any.
+    wxString notGivenQuestion() const;
+    /// Where the page bytes no value holds lie, as the page lines write them ("page6[B8]: 16 byte(s)").
+    wxString unheldPlaces() const;
     /// Positions written by the first pass of the upload.
     int m_firstPassWrites = 0;
+    /// Of the first pass's writes, the page bytes no value holds.
+    int m_firstPassUnheldWrites = 0;
     /// Positions written once more after the first read-back differed.
     int m_secondPassWrites = 0;
     wxArrayString m_differingValues;

@@ -171,6 +171,22 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
     return true;
 }
 
+bool FirmwareConfigUIManager::confirmSummary(const wxString& summary, const wxString& caption)
+{
+    // A summary that names values no file gives asks before any of them is sent; the others tell only.
+    if (m_configManager->getNotGivenWrites().empty())
+    {
+        FirmwareUiPrompter::get().messageBox(summary, caption, FirmwareUiPrompter::BOX_PLAIN);
+        return true;
+    }
+    if (FirmwareUiPrompter::get().askOkCancel(summary, caption))
+        return true;
+    Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled over values the file does not give");
+    m_configManager->RemoveEvtHandler(this);
+    m_configManager->reset();
+    return false;
+}
+
 void FirmwareConfigUIManager::startUpload()
 {
     if (m_observer)
@@ -188,8 +204,8 @@ void FirmwareConfigUIManager::startUpload()
     // The bytes are worked out first, so that the summary tells how much of the ECU's pages the file gives
     // and what it leaves out.
     m_configManager->createUploadConfigData();
-    FirmwareUiPrompter::get().messageBox(m_configManager->getCreateConfigResult(), "Upload config",
-                                         FirmwareUiPrompter::BOX_PLAIN);
+    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Upload config"))
+        return;
     if (!handOverEdits("Upload config"))
     {
         m_configManager->RemoveEvtHandler(this);
@@ -306,6 +322,9 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
         prompter.messageBox("Configs are identical!", "Upload config", FirmwareUiPrompter::BOX_PLAIN);
         return;
     }
+    if (!m_configManager->getNotGivenWrites().empty() &&
+        !confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config"))
+        return;
     if (!handOverEdits("Filtered Upload Config"))
     {
         m_configManager->RemoveEvtHandler(this);

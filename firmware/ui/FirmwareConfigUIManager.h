@@ -90,6 +90,10 @@ private:
     /// Steps after the configuration is built: report, progress, upload. False when the configuration
     /// was refused and nothing started.
     void startUpload();
+    /// Shows the summary before an upload: with OK only when the upload writes nothing but what the files
+    /// give, else as a question naming the other values (OK uploads, Cancel sends nothing). False when the
+    /// user cancelled; the manager is reset then.
+    bool confirmSummary(const wxString& summary, const wxString& caption);
     /// Stops before anything is sent when the built configuration must not reach the ECU.
     bool refuseWhenRefused(const wxString& caption);
     /// Right before the upload's bytes are sent: asks whether edits not sent yet may be dropped (false,

@@ -88,6 +88,13 @@ bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
     return answer == wxID_YES || answer == wxYES;
 }
 
+bool FirmwareUiPrompter::askOkCancel(const wxString& text, const wxString& caption)
+{
+    const int answer = bcMessageBox(text, caption, wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE,
+                                    MsgDlgExtraButtonsObjArray());
+    return answer == wxID_OK || answer == wxOK;
+}
+
 bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)
 {
     MsgDlgExtraButtonsObjArray retry;

@@ -28,6 +28,8 @@ public:
     virtual void messageBox(const wxString& text, const wxString& caption, BoxStyle style);
     /// A modal question with Yes and No and the warning icon; true when the user answered Yes.
     virtual bool askYesNo(const wxString& text, const wxString& caption);
+    /// A modal question with OK and Cancel; true when the user answered OK.
+    virtual bool askOkCancel(const wxString& text, const wxString& caption);
     /// An error box with "OK" and "Try again!"; true when the user wants another try.
     virtual bool askRetry(const wxString& text, const wxString& caption);
     /// A file-open dialog starting in `folder`; true with the full path in `path` when the user chose one.

@@ -3,6 +3,8 @@
 
 #include "firmware/ui/FirmwareUiPrompter.h"
 
+#include <wx/arrstr.h>
+
 #include <vector>
 
 /// Keeps the firmware windows' boxes and notices instead of showing them; answers Yes, chooses `chosen`.
@@ -20,6 +22,13 @@ struct FirmwareBoxes : FirmwareUiPrompter
         captions.push_back(caption);
         return true;
     }
+    /// OK, unless `realOkCancel`: then the real box is shown, for the test to answer on the screen.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return realOkCancel ? FirmwareUiPrompter::askOkCancel(text, caption) : true;
+    }
     bool askRetry(const wxString& text, const wxString& caption) override
     {
         texts.push_back(text);
@@ -31,6 +40,15 @@ struct FirmwareBoxes : FirmwareUiPrompter
         path = chosen;
         return !path.empty();
     }
+    /// The project dialog's choice: `projectFiles`, none cancelling.
+    bool chooseProjectFiles(wxWindow*, const wxString&, const wxString& title, const wxString&,
+                            const FirmwareConfigItemArray&, wxArrayString& files) override
+    {
+        captions.push_back(title);
+        texts.push_back(wxJoin(projectFiles, '\n'));
+        files = projectFiles;
+        return !files.empty();
+    }
     /// The first box from `from` on whose caption starts with `caption`; empty when none.
     wxString box(const wxString& caption, size_t from = 0) const
     {
@@ -41,4 +59,6 @@ struct FirmwareBoxes : FirmwareUiPrompter
     }
     std::vector<wxString> versions, texts, captions;
     wxString chosen;
+    bool realOkCancel = false;
+    wxArrayString projectFiles;
 };

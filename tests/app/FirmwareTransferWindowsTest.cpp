@@ -16,6 +16,12 @@ namespace {
 
 struct TransferPrompter : FirmwareUiPrompter
 {
+    /// The summary that asks before values the file does not give, kept as its box was, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        messageBox(text, caption, BOX_PLAIN);
+        return true;
+    }
     void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
     {
         boxes.push_back(caption + ": " + text);

@@ -69,6 +69,12 @@ struct FirmwareNotices : FirmwareUiPrompter
 {
     FirmwareNotices() : previous(install(this)) {}
     ~FirmwareNotices() override { install(previous); }
+    /// The summary that asks before values the file does not give, kept as its box was, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        messageBox(text, caption, BOX_PLAIN);
+        return true;
+    }
     void messageBox(const wxString& text, const wxString&, BoxStyle) override { texts.push_back(text); }
     void headerNotFound(const wxString& version) override { texts.push_back("no header " + version); }
     std::vector<wxString> texts;

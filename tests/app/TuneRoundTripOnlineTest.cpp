@@ -140,6 +140,11 @@ struct HeaderQuestions : FirmwareUiPrompter
         texts.push_back(text);
         return yes;
     }
+    bool askOkCancel(const wxString& text, const wxString&) override
+    {
+        texts.push_back(text);
+        return true;
+    }
     bool askRetry(const wxString& text, const wxString&) override
     {
         texts.push_back(text);

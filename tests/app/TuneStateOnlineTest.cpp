@@ -51,6 +51,12 @@ struct UploadBoxes : FirmwareUiPrompter
 {
     UploadBoxes() : previous(install(this)) {}
     ~UploadBoxes() override { install(previous); }
+    /// The summary that asks before values the file does not give, kept as its box was, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        messageBox(text, caption, BOX_PLAIN);
+        return true;
+    }
     void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
     {
         texts.push_back(text);

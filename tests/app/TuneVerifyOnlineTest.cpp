@@ -10,10 +10,13 @@
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
+#include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
+#include "common/ui/AccessibleText.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
+#include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -23,10 +26,13 @@
 #include "tests/support/UserPlacedEcu.h"
 
 #include <wx/filename.h>
+#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 
 using namespace mainframetest;
 
@@ -112,6 +118,7 @@ protected:
             return !path.empty();
         };
         files.connectedConfigPrompt = [this](wxWindow*, int) { return promptAnswer; };
+        files.chooseUploadTarget = [](wxWindow*, int) { return UploadTarget::BothTables; };
         m_files = std::make_unique<FileCommandServices::Scope>(files);
     }
     ~TuneVerifyOnline() override
@@ -148,7 +155,7 @@ protected:
         switch (fw().kind)
         {
         case Kind::FirstStart:
-            loadK7Pages1223(ecu);
+            loadK7Pages1223(ecu, pageEdit);
             break;
         case Kind::Sample:
             loadSamplePages(ecu);
@@ -280,6 +287,8 @@ protected:
     STDataMgrFacade* st = nullptr;
     const Symbol* ve = nullptr;
     FirmwareBoxes firmware;
+    /// Changes the 1.2.23 ECU's pages before the program meets it (by program page id).
+    std::function<void(int page, std::vector<unsigned char>& bytes)> pageEdit;
     wxString chosen;
     ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
@@ -1260,6 +1269,249 @@ TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyOnline, ::testing::ValuesIn(Firmwares),
+                         [](const ::testing::TestParamInfo<Firmware>& info) { return info.param.name; });
+
+/// A project of no items of its own: the project dialog's choice is the prompter's.
+class NoItemsProject : public ProjectIF
+{
+public:
+    bool CreateFirmwareConfigItems(FirmwareConfigItemArray&, wxArrayString&) override { return true; }
+};
+
+/// The tests of the values an upload writes that the file does not give, on the firmware whose description
+/// has a header and a default configuration.
+class TuneVerifyNotGiven : public TuneVerifyOnline
+{
+protected:
+    /// What the shown modal box said, and the button it was answered with; empty while none was shown.
+    struct Answered
+    {
+        wxString caption, text, pressed;
+        std::vector<wxString> buttons;
+        /// Set by the test once it no longer waits for a box: the look stops.
+        bool done = false;
+    };
+    /// Answers the next modal message box that comes on the screen with `press`, from inside its loop; looks
+    /// until one came, the test set `done`, or two minutes went by.
+    std::shared_ptr<Answered> answerNextBox(const wxString& press)
+    {
+        auto seen = std::make_shared<Answered>();
+        look(press, seen, wxStopWatch());
+        return seen;
+    }
+
+private:
+    void look(const wxString& press, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
+    {
+        frame->CallAfter([this, press, seen, clock] {
+            if (seen->done || clock.Time() > 120000)
+                return;
+            for (wxWindow* top : wxTopLevelWindows)
+            {
+                auto* box = dynamic_cast<bcMessageDialog*>(top);
+                if (!box || !box->IsModal() || !box->IsShownOnScreen())
+                    continue;
+                seen->caption = AccessibleText::GetName(box);
+                seen->text = AccessibleText::GetDescription(box);
+                seen->buttons = AccessibleText::PushButtonNames(box);
+                if (!AccessibleText::PressPushButton(box, press).empty())
+                    seen->pressed = press;
+                else
+                    box->EndModal(wxID_NONE);
+                seen->done = true;
+                return;
+            }
+            look(press, seen, clock);
+        });
+    }
+};
+
+// A saved 1.2.23 configuration with an h row and a value line left out. Completing the upload from the
+// firmware's default configuration stays, but it is the user's choice: on Config upload, Config Upload
+// Advanced and the project's "Upload Config Files" the summary asks (OK, Cancel) and names the values the
+// default configuration gives. Cancel sends nothing: the ECU's RAM and flash and what it carried out stay
+// as they were; OK writes and burns the named values. Config Verify calls those values the default
+// config's, not the file's, and the program's own whole file asks nothing new. The summary offered only OK
+// and then wrote, pointing to a "debug tab" the window does not have.
+TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsNothing)
+{
+    // The default configuration the build ships for the firmware, where the program looks for it.
+    const wxString shipped = wxFileName(QUORDESK_PROGRAM).GetPath() + "/defaultfirmwareconfigs/config_" +
+                             fw().version + ".quorcfg";
+    ASSERT_TRUE(wxFileName::FileExists(shipped)) << shipped;
+    temp.write(wxString("defaultfirmwareconfigs/config_") + fw().version + ".quorcfg",
+               TempDir::read(shipped));
+    // The ECU's own h3 row (page 1 from byte 24) and primePulse (page 5 byte 0), which the defaults do not
+    // hold.
+    pageEdit = [](int page, std::vector<unsigned char>& bytes) {
+        if (page == 1)
+            for (int i = 0; i < 8; ++i)
+                bytes[size_t(24 + i)] = static_cast<unsigned char>(0x53 + 3 * i);
+        if (page == 5)
+            bytes[0] = 55;
+    };
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    wxArrayString lines = wxSplit(wxString::FromUTF8(TempDir::read(saved)), '\n', 0);
+    const size_t count = lines.size();
+    for (const char* left : {"h[3]=", "primePulse="})
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].StartsWith(left))
+            {
+                lines.RemoveAt(i);
+                break;
+            }
+    ASSERT_EQ(count - 2, lines.size()) << "the saved file has no h[3] or primePulse line";
+    const wxString part = temp.write("work/part.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+
+    const auto pages = [this](bool flash) {
+        std::vector<std::vector<unsigned char>> all;
+        for (size_t page = 0;; ++page)
+        {
+            std::vector<unsigned char> bytes = flash ? ecu.pageFlash(page) : ecu.pageRam(page);
+            if (bytes.empty())
+                return all;
+            all.push_back(bytes);
+        }
+    };
+    const auto ram = pages(false), flash = pages(true);
+
+    // Config Verify names the two values as the default config's.
+    const wxString verified = verify(part);
+    EXPECT_FALSE(verified.Contains("successful")) << verified;
+    EXPECT_TRUE(verified.Contains("h3[0] / h30: the default config's 0, the ECU 83")) << verified;
+    EXPECT_TRUE(verified.Contains("primePulse: the default config's 40, the ECU 55")) << verified;
+    EXPECT_FALSE(verified.Contains("the file 0,")) << verified;
+    EXPECT_FALSE(verified.Contains("debug tab")) << verified;
+
+    struct Road
+    {
+        const char* what;
+        std::function<void()> start;
+    };
+    NoItemsProject project;
+    const Road roads[] = {
+        {"Config upload", [this] { menu(idMenuConfigUpload); }},
+        {"Config Upload Advanced", [this] { menu(MENU_ID_CONFIGSWITCH_UPLOAD); }},
+        {"Upload Config Files", [this, &project] { frame->UploadConfigFromProject(&project); }},
+    };
+    firmware.realOkCancel = true;
+    firmware.chosen = part;
+    firmware.projectFiles = wxArrayString(1, &part);
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        const size_t operations = ecu.memoryOps().size();
+        const int dropped = ecu.writesDropped();
+        const std::shared_ptr<Answered> box = answerNextBox("Cancel");
+        bool returned = false;
+        frame->CallAfter([&] {
+            road.start();
+            returned = true;
+        });
+        ASSERT_TRUE(runEventLoopUntil([&] { return returned; }, 120000)) << "the road never returned";
+        box->done = true;
+        const Answered& seen = *box;
+        EXPECT_EQ("Upload config", seen.caption);
+        EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), seen.buttons);
+        EXPECT_EQ("Cancel", seen.pressed);
+        EXPECT_TRUE(seen.text.Contains("Calibration data will be written.")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains("The upload writes 2 value(s) the file does not give:\n"))
+            << seen.text;
+        EXPECT_TRUE(seen.text.Contains("\n    h3: the default config's 0 0 0 0 0 0 0 0\n")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains("\n    primePulse: the default config's 40\n")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains("Cancel: send nothing to the ECU.")) << seen.text;
+        EXPECT_FALSE(seen.text.Contains("debug tab")) << seen.text;
+        EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+        EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
+        EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
+        EXPECT_TRUE(pages(true) == flash) << "the ECU's flash changed";
+    }
+
+    // OK on the last road writes the two values as the box named them, in the RAM and the flash, and
+    // nothing else.
+    const std::shared_ptr<Answered> box = answerNextBox("OK");
+    const size_t before = firmware.texts.size();
+    frame->CallAfter([&] { roads[0].start(); });
+    wxString result;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            result = firmware.box("Verify config", before);
+            return !result.empty();
+        },
+        120000));
+    box->done = true;
+    EXPECT_EQ("OK", box->pressed);
+    EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+    EXPECT_TRUE(result.Contains("\n9 value byte(s) written.\n")) << result;
+    // h3 as the description lays it, primePulse at page 5 byte 0 as the firmware's header does; the ECU
+    // numbers its pages in the description's order.
+    const Symbol* h3 = MTConfigHelper::getMTConfigData()->getSymbol("h3");
+    ASSERT_TRUE(h3) << "no h3 in the description";
+    const auto ecuPageOf = [](int page) {
+        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
+            if (K7Pages1223[i].page == page)
+                return i;
+        return std::size(K7Pages1223);
+    };
+    auto expected = ram;
+    ASSERT_LT(ecuPageOf(h3->m_pageNo), expected.size());
+    ASSERT_LT(ecuPageOf(5), expected.size());
+    for (int i = 0; i < 8; ++i)
+        expected[ecuPageOf(h3->m_pageNo)][size_t(h3->m_offset + i)] = 0;
+    expected[ecuPageOf(5)][0] = 40;
+    EXPECT_TRUE(pages(false) == expected) << "the ECU's RAM holds other than the file and the named values";
+    EXPECT_TRUE(pages(true) == expected) << "the ECU's flash holds other than the file and the named values";
+
+    // The program's own whole file gives every value: its summary asks nothing and names no value.
+    const size_t asked = firmware.texts.size();
+    firmware.chosen = saved;
+    frame->CallAfter([&] { roads[0].start(); });
+    ASSERT_TRUE(runEventLoopUntil([&] { return !firmware.box("Verify config", asked).empty(); }, 120000));
+    const wxString summary = firmware.box("Upload config", asked);
+    EXPECT_FALSE(summary.empty()) << "no summary";
+    EXPECT_FALSE(summary.Contains("does not give")) << summary;
+    EXPECT_FALSE(summary.Contains("Cancel")) << summary;
+    EXPECT_TRUE(pages(false) == ram) << "the whole file did not bring the ECU's own values back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyNotGiven, ::testing::Values(Firmwares[0]),
+                         [](const ::testing::TestParamInfo<Firmware>& info) { return info.param.name; });
+
+/// The tests of page lines over bytes no value of the description holds, on the shipped sample 1.1.90.
+class TuneVerifyUnheld : public TuneVerifyOnline
+{
+};
+
+// The program's own 1.1.90 file with a page line "page6[B8]" of 16 bytes no value of the description holds
+// added, and one VE cell changed: the upload writes all 17, and its summary and result
+// count the 16 apart as page bytes no value holds. They were counted among "17 value byte(s)" under "FULL
+// (582 of 582)".
+TEST_P(TuneVerifyUnheld, PageBytesNoValueHoldsAreCountedApartFromTheValues)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const int held = veRam();
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    wxArrayString lines = wxSplit(
+        wxString::FromUTF8(withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), held + 5)), '\n', 0);
+    // The 16 bytes after the last value of page 6, which no value of the description holds.
+    lines.Add("page6[B8]=A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF");
+    chosen = temp.write("work/unheld.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
+    const size_t before = firmware.texts.size();
+    promptAnswer = ConnectedConfigAnswer::Upload;
+    const wxString result = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+    EXPECT_TRUE(result.StartsWith("Verify config was successful!\n")) << result;
+    EXPECT_TRUE(result.Contains("\n1 value byte(s) and 16 page byte(s) no value holds written.\n")) << result;
+    EXPECT_FALSE(result.Contains("17 value byte(s)")) << result;
+    const wxString summary = firmware.box("Upload config", before);
+    EXPECT_TRUE(summary.Contains("page byte(s) no value of the ECU holds (")) << summary;
+    EXPECT_TRUE(summary.Contains("page6[B8]: 16 byte(s)")) << summary;
+    EXPECT_EQ(held + 5, veRam()) << "the file's VE byte did not land";
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyUnheld, ::testing::Values(Firmwares[1]),
                          [](const ::testing::TestParamInfo<Firmware>& info) { return info.param.name; });
 
 } // namespace tuneverify

@@ -93,6 +93,13 @@ struct UnburntFrontEndBoxes : FirmwareUiPrompter
         captions.push_back("question");
         return true;
     }
+    /// The summary that asks before values the file does not give: kept as the summary box, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        return true;
+    }
     void headerNotFound(const wxString& version) override
     {
         texts.push_back("no header " + version);

@@ -19,6 +19,12 @@ namespace {
 struct Notices : FirmwareUiPrompter
 {
     void headerNotFound(const wxString& version) override { versions.push_back(version); }
+    /// The summary that asks before values the file does not give, kept as its box was, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        messageBox(text, caption, BOX_PLAIN);
+        return true;
+    }
     void messageBox(const wxString& text, const wxString&, BoxStyle) override { texts.push_back(text); }
     std::vector<wxString> versions, texts;
 };

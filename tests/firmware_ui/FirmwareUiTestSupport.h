@@ -74,6 +74,15 @@ public:
         questions.push_back({text, caption, BOX_WARNING});
         return answerYes;
     }
+    /// The summary that asks before values the file does not give: kept among the boxes, answered
+    /// `answerOk`.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        boxes.push_back({text, caption, BOX_PLAIN});
+        if (onBox)
+            onBox();
+        return answerOk;
+    }
     bool askRetry(const wxString& text, const wxString& caption) override
     {
         retries.push_back({text, caption, BOX_ERROR});
@@ -114,6 +123,7 @@ public:
     std::vector<Box> boxes;
     std::vector<Box> questions; ///< the yes/no questions, answered with `answerYes`
     bool answerYes = true;
+    bool answerOk = true;
     std::vector<Box> retries;   ///< the "Try again!" boxes, all answered with OK
     std::deque<wxString> files; ///< answers of the file choosers in order; an empty one cancels
     wxArrayString projectFiles; ///< the project dialog's choice; none cancels

@@ -203,6 +203,12 @@ private:
 class QuickEndSilentPrompter : public FirmwareUiPrompter
 {
 public:
+    /// The summary that asks before values the file does not give, kept as its box was, answered OK.
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        messageBox(text, caption, BOX_PLAIN);
+        return true;
+    }
     void messageBox(const wxString&, const wxString&, BoxStyle) override {}
     void userLogMessage(const wxString&, const StringHash&) override {}
     void userLogHtml(const wxString&) override {}
