@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -461,8 +462,17 @@ TEST(TriggerLogControllerMan, AnEndWhileThePortBlocksIsBoundedAndTold)
     lastResort.join();
     EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
     ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s: the trigger log is closed"))
-        << told.errors[0];
+    // The words give how long the port was in its call and how long the close waited for it: the bound of
+    // 300 ms or a little more.
+    std::smatch said;
+    const std::string text = told.errors[0].ToStdString();
+    ASSERT_TRUE(
+        std::regex_search(text, said,
+                          std::regex("port has not answered for ([0-9.]+) s; its end waited ([0-9.]+) s "
+                                     "for it: the trigger log is closed")))
+        << text;
+    EXPECT_GE(std::stod(said[1].str()), 0.3) << text;
+    EXPECT_GE(std::stod(said[2].str()), 0.3) << text;
 
     {
         std::lock_guard<std::mutex> guard(shared.lock);
