@@ -163,13 +163,29 @@ void QuorCfg2Loader::parseCfgLine(const wxString& text)
 {
     wxString line = text;
     line.Trim(true).Trim(false);
-    if (line.empty() || !line.Contains("="))
+    // Blanks around "=" and around the items part nothing: "a@b@c = 05" reads as "a@b@c=05". A "#" line
+    // without "=" is a comment; every other line is applied or told with its line, for one passed over
+    // would upload the ECU's own value where the file gives another.
+    if (line.empty() || (line.StartsWith("#") && !line.Contains("=")))
         return;
+    if (!line.Contains("="))
+    {
+        error("\"" + line.Left(60) + "\" is no name=value line");
+        return;
+    }
     wxString name = line.BeforeFirst('='), value = line.AfterFirst('=');
     name.Trim(true).Trim(false);
     value.Trim(true).Trim(false);
-    if (name.empty() || value.empty())
+    if (name.empty())
+    {
+        error("\"" + line.Left(60) + "\" names no variable before its \"=\"");
         return;
+    }
+    if (value.empty())
+    {
+        error("no value for " + name);
+        return;
+    }
     if (!name.Contains("@"))
     {
         error("invalid variable name " + name);

@@ -18,6 +18,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
 const int ConfigletPanel::idConfigletComboBox = wxNewId();
 
 ConfigletPanel::ConfigletPanel(wxWindow* parent, const wxString& folder, SymbolMgr* symbols)
@@ -119,6 +124,9 @@ void ConfigletPanel::select(const wxString& preset)
     m_applied = preset;
     Logger::log(LOG_MESSAGE, data.scalarDataToString());
 
+    // Every line of the preset the panel does not apply is told with its line: passed over, it would leave
+    // its element at the device's value while the user takes the preset as applied.
+    std::vector<std::pair<int, wxString>> leftOut;
     for (const wxString& name : data.getScalarNames())
     {
         int value = 0;
@@ -127,7 +135,8 @@ void ConfigletPanel::select(const wxString& preset)
         auto found = m_symbolMgr->m_cfgTable.find(name);
         if (found == m_symbolMgr->m_cfgTable.end() || !found->second)
         {
-            Logger::log(LOG_MESSAGE, "Symbol " + name + " not found in global.h!!!");
+            Logger::log(LOG_WARNING, "Preset " + path + ": symbol " + name + " not found in global.h");
+            leftOut.push_back({data.getScalarLine(name), name + " is not in the firmware's description"});
             continue;
         }
         const Symbol& symbol = *found->second;
@@ -140,25 +149,47 @@ void ConfigletPanel::select(const wxString& preset)
             Logger::log(LOG_WARNING,
                         wxString::Format("Preset %s: %s = %d is no byte; the element keeps its value.", path,
                                          name, value));
+            leftOut.push_back(
+                {data.getScalarLine(name), wxString::Format("%s = %d is no byte", name, value)});
             continue;
         }
         if (m_dataMgr->setRawModelData(symbol, 0, 0, byte))
             m_changes.push_back({symbol, 0, 0});
     }
+    std::set<wxString> taken;
     for (const char* table : {"h0", "h1", "h2", "h3", "h4", "h5", "bC", "bD"})
-        loadHTable(data, table);
+        if (loadHTable(data, table))
+            taken.insert(table);
+    for (const FirmwareConfigData::TableLine& line : data.getTableLines())
+        if (!taken.count(line.name))
+            leftOut.push_back(
+                {line.source.line, (line.source.key.empty() ? line.name : line.source.key) +
+                                       " is no table of the firmware's description a preset sets"});
+    for (const FirmwareConfigData::PageLine& line : data.getPageLines())
+        leftOut.push_back({line.line, line.key + " is a page line, which a preset does not set"});
     m_dataMgr->updateRegisteredViewers();
+    if (leftOut.empty())
+        return;
+    std::stable_sort(leftOut.begin(), leftOut.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    wxString list;
+    for (const auto& entry : leftOut)
+        list << wxString::Format("line %d: ", entry.first) << entry.second << "\n";
+    DialogPrompter::get().ask(this,
+                              "These lines of the preset file " + path +
+                                  " were left out; the elements they name keep their values:\n\n" + list,
+                              "Defaults", wxOK | wxICON_WARNING);
 }
 
-void ConfigletPanel::loadHTable(const FirmwareConfigData& data, const wxString& name)
+bool ConfigletPanel::loadHTable(const FirmwareConfigData& data, const wxString& name)
 {
     QuorMatrix<unsigned char>* table = data.getTable(name);
     if (!table || !m_symbolMgr)
-        return;
+        return false;
     SymbolTable& tables = m_symbolMgr->getConfigTableSymbols();
     auto found = tables.find(name);
     if (found == tables.end() || !found->second)
-        return;
+        return false;
     const Symbol& symbol = *found->second;
     const unsigned count = static_cast<unsigned>(symbol.m_shape[0] * symbol.m_shape[1]);
     for (unsigned i = 0; i < count; ++i)
@@ -169,6 +200,7 @@ void ConfigletPanel::loadHTable(const FirmwareConfigData& data, const wxString& 
         if (m_dataMgr->setRawModelData(symbol, i / cols, i % cols, table->get(i)))
             m_changes.push_back({symbol, i / cols, i % cols});
     }
+    return true;
 }
 
 void ConfigletPanel::requestWrite()

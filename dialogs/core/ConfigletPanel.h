@@ -37,9 +37,11 @@ public:
     void init(const wxString& folder);
     void add(const wxString& fileName, wxArrayString& choices);
     void OnSelect(wxCommandEvent& event);
-    /// Applies the preset of that name ("default": none) as a choice in the drop-down does.
+    /// Applies the preset of that name ("default": none) as a choice in the drop-down does; the lines it
+    /// leaves out (names the description does not know, values over a byte) are told in one box.
     void select(const wxString& preset);
-    void loadHTable(const FirmwareConfigData& data, const wxString& name);
+    /// Writes the preset's table of that name; false when the preset or the description has no such table.
+    bool loadHTable(const FirmwareConfigData& data, const wxString& name);
     void refreshChangedSymbolsFromDeviceModel();
     void clearChangedSymbols();
 

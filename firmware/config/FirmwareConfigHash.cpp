@@ -1,6 +1,7 @@
 #include "firmware/config/FirmwareConfigHash.h"
 
 #include "common/Logger.h"
+#include "common/StringHelper.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,8 +43,15 @@ void FirmwareConfigHashParser::parseLine()
     const int last = line.Find('=', true);
     if (last != wxNOT_FOUND)
     {
+        // Compared as the configuration parser reads the line: blanks next to "=" are no part of the name
+        // or the value, and a run of blanks parts two cells as one blank does ("h[2]= 3B\t 3E" reads as
+        // "h[2]=3B 3E"), so a file that reads the same is told the same.
         key = line.Left(static_cast<size_t>(last));
-        value = line.Mid(static_cast<size_t>(line.Find('=')) + 1);
+        key.Trim(true);
+        wxString after = line.Mid(static_cast<size_t>(line.Find('=')) + 1);
+        wxArrayString cells;
+        Utils::tokenizeToArray(after, " \t\r", cells);
+        value = wxJoin(cells, ' ', '\0');
     }
     if (key.empty())
     {

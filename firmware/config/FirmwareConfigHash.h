@@ -1,4 +1,5 @@
-// Plain key=value comparison of two configuration text files, without the ECU description:
+// Key=value comparison of two configuration text files, without the ECU description, of the lines as the
+// configuration parser reads them (blanks next to "=" and runs of blanks between cells part nothing):
 // FirmwareConfigHashParser reads a file into a text-to-text map, FirmwareConfigHashChecker lists the keys
 // whose values differ and the keys only one file has.
 #pragma once

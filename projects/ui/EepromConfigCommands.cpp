@@ -15,6 +15,7 @@
 #include "projects/QuorCfg2Loader.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -285,7 +286,12 @@ bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceController
     const bool loaded = loader->load();
     wxString list;
     for (const QuorCfg2Loader::Refusal& refusal : loader->refusals())
-        list << wxString::Format("line %d: ", refusal.line) << refusal.message << "\n";
+    {
+        // Each line is told with its file; a failure of the whole file (line 0) names its file itself.
+        if (refusal.line > 0)
+            list << wxString::Format("line %d of ", refusal.line) << wxFileName(file).GetFullName() << ": ";
+        list << refusal.message << "\n";
+    }
     if (!loaded)
     {
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + file + " was not loaded");

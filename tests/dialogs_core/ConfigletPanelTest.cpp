@@ -51,11 +51,17 @@ TEST(ConfigletPanel, PresetsApplyUndoAndRefuse)
     offered.Sort();
     EXPECT_EQ(wxJoin(offered, ','), "broken,default,fast,wide");
 
+    ScriptedBoxes boxes;
     p.panel->select("fast");
     EXPECT_EQ(raw(rig, 0), 0xC8u);
     EXPECT_EQ(raw(rig, 4), 0xF9u); // only the masked bits: 0xF5 with 0x08 under 0x0C
     EXPECT_EQ(p.panel->getChangeCount(), 2u);
     EXPECT_TRUE(rig.queued("boost"));
+    // The name the description does not know is told with its line.
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_TRUE(boxes.asked[0].message.Contains("line 4: unknownName is not in the firmware's description"))
+        << boxes.asked[0].message;
+    boxes.asked.clear();
 
     // Another preset first puts the previous one back; a value over a byte is refused, not cut.
     p.panel->select("wide");
@@ -66,7 +72,10 @@ TEST(ConfigletPanel, PresetsApplyUndoAndRefuse)
     EXPECT_FALSE(rig.queued("boost"));
 
     // A file that cannot be read is named and changes nothing.
-    ScriptedBoxes boxes;
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_TRUE(boxes.asked[0].message.Contains("line 2: cfgBoost = 511 is no byte"))
+        << boxes.asked[0].message;
+    boxes.asked.clear();
     p.panel->getComboBox()->SetValue("broken");
     p.panel->select("broken");
     ASSERT_EQ(boxes.asked.size(), 1u);
@@ -78,6 +87,55 @@ TEST(ConfigletPanel, PresetsApplyUndoAndRefuse)
     EXPECT_EQ(raw(rig, 1), 150u);
     EXPECT_EQ(p.panel->getChangeCount(), 0u);
     EXPECT_TRUE(rig.mgr.m_writingQueue.empty());
+}
+
+// Every line of a preset that is not blank and not a comment is applied, or told with the preset's file and
+// its line in one box; a name the description does not know was passed over without a word.
+TEST(ConfigletPanel, EveryPresetLineIsAppliedOrToldWithItsLine)
+{
+    struct Case
+    {
+        const char* line;
+        int boost;        ///< read: the boost byte the line gives; -1: told
+        const char* told; ///< the box's entry for line 2
+    };
+    const Case cases[] = {
+        {"cfgBoost=C8", 0xC8, ""},
+        {"cfgBoost= C8", 0xC8, ""},
+        {"cfgBoost =\tC8", 0xC8, ""},
+        {"unknownName=01", -1, "line 2: unknownName is not in the firmware's description\n"},
+        {"unknownName = 01", -1, "line 2: unknownName is not in the firmware's description\n"},
+        {"cfgBoost=1FF", -1, "line 2: cfgBoost = 511 is no byte\n"},
+        {"q[0]=01 02", -1, "line 2: q[0] is no table of the firmware's description a preset sets\n"},
+        {"h[0]=01 02", -1, "line 2: h[0] is no table of the firmware's description a preset sets\n"},
+        {"page2[0]=01", -1, "line 2: page2[0] is a page line, which a preset does not set\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ViewerRig rig;
+        Presets p(rig);
+        p.dir.write("row.quorcfg", "# row\n" + std::string(c.line) + "\ncfgFuel=10\n");
+        auto* panel = new ConfigletPanel(rig.host, p.dir.path() + "/", &p.header);
+        panel->SetDataMgr(&rig.mgr);
+        rig.mgr.RegisterViewer(panel);
+        ScriptedBoxes boxes;
+        panel->select("row");
+        // The preset's other line is applied either way.
+        EXPECT_EQ(raw(rig, 1), 0x10u);
+        if (c.boost >= 0)
+        {
+            EXPECT_TRUE(boxes.asked.empty()) << boxes.asked[0].message;
+            EXPECT_EQ(raw(rig, 0), unsigned(c.boost));
+            continue;
+        }
+        EXPECT_EQ(raw(rig, 0), 100u);
+        ASSERT_EQ(boxes.asked.size(), 1u);
+        const wxString& message = boxes.asked[0].message;
+        EXPECT_TRUE(message.Contains(p.dir.path() + "/row.quorcfg")) << message;
+        EXPECT_TRUE(message.EndsWith(c.told)) << message;
+        EXPECT_EQ(boxes.asked[0].caption, "Defaults");
+    }
 }
 
 // A preset whose name the system decodes to a code beyond U+10FFFF (F4 90 80 80) can be neither shown nor

@@ -525,7 +525,7 @@ TEST(FirmwareConfigHash, ChecksKeysAndValues)
                                               "  # not a remark", "a = 1"}));
     const wxString second =
         dir.write("second.quorcfg",
-                  joinLines({"a=2", "same=1", "x=y=z", "dup=2", "  # not a remark", "extra=1", "a = 1"}));
+                  joinLines({"a = 1", "same=1", "x=y=z", "dup=2", "  # not a remark", "extra=1", "a=2"}));
     StringHash one;
     StringHash two;
     FirmwareConfigHashParser firstParser(one);
@@ -534,7 +534,9 @@ TEST(FirmwareConfigHash, ChecksKeysAndValues)
     ASSERT_EQ(0, secondParser.parse(second, true));
     EXPECT_EQ("y=z", one["x=y"]);
     EXPECT_EQ("2", one["dup"]);
-    EXPECT_EQ(" 1", one["a "]);
+    // Blanks next to "=" are no part of the key or the value: "a = 1" is a=1 given again.
+    EXPECT_EQ("1", one["a"]);
+    EXPECT_EQ(0u, one.count("a "));
     EXPECT_EQ(1u, one.count("Warning. Key is empty. Line: 7"));
     EXPECT_FALSE(firstParser.getErrors().empty());
 
@@ -550,6 +552,50 @@ TEST(FirmwareConfigHash, ChecksKeysAndValues)
     for (const wxString& line : expected)
         EXPECT_NE(wxNOT_FOUND, lines.Index(line)) << line;
     EXPECT_TRUE(FirmwareConfigHashChecker::Check(one, one).empty());
+}
+
+// A saved line and a downloaded one that the configuration parser reads alike compare the same, whatever
+// blanks part the name, "=" and the cells; lines that read otherwise still differ.
+TEST(FirmwareConfigHash, LinesThatReadTheSameCompareTheSame)
+{
+    struct Case
+    {
+        const char* saved;
+        const char* downloaded;
+        const char* told; ///< empty: the same
+    };
+    const Case cases[] = {
+        {"primePulse= 40", "primePulse=40", ""},
+        {"primePulse =40", "primePulse=40", ""},
+        {"primePulse = 40", "primePulse=40", ""},
+        {"primePulse=\t40", "primePulse=40", ""},
+        {"primePulse\t=\t40\t", "primePulse=40", ""},
+        {"h[2]= 3B  3E\t41", "h[2]=3B 3E 41", ""},
+        {"h[2] =\t3B \t3E 41 ", "h[2]=3B 3E 41", ""},
+        {"primePulse= 41", "primePulse=40", "DIFFERENT VALUE! primePulse,41,40"},
+        {"h[2]= 3B 3E", "h[2]=3B3E", "DIFFERENT VALUE! h[2],3B 3E,3B3E"},
+        {"h[2]=3B 3E 41", "h[2]=3B 3E", "DIFFERENT VALUE! h[2],3B 3E 41,3B 3E"},
+        {"prime Pulse=40", "primePulse=40", "NOT FOUND! prime Pulse"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.saved);
+        TempDir dir;
+        StringHash saved;
+        StringHash downloaded;
+        ASSERT_EQ(
+            0, FirmwareConfigHashParser(saved).parse(dir.write("saved.quorcfg", joinLines({c.saved})), true));
+        ASSERT_EQ(0, FirmwareConfigHashParser(downloaded)
+                         .parse(dir.write("downloaded.quorcfg", joinLines({c.downloaded})), true));
+        const wxArrayString lines = FirmwareConfigHashChecker::Check(saved, downloaded);
+        if (!*c.told)
+        {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.told);
+    }
 }
 
 TEST(FirmwareConfigHash, AnUnreadableFileIsReported)

@@ -213,6 +213,62 @@ TEST(QuorCfg2, RefusedLinesAreListedWithTheirLineNumbers)
     EXPECT_EQ(image[10], 0x03);
 }
 
+// Every line after the header that is not blank and not a comment is applied or told with its line: blanks
+// around "=" and around the items read as the line without them; a line without "=", or with nothing before
+// or after it, is refused with its number, where it was passed over without a word.
+TEST(QuorCfg2, EveryLineShapeIsReadOrToldWithItsLine)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<unsigned char> bytes; ///< read: the bytes from offset 8 (config@ign@table) or 1
+        const char* told;                 ///< the refusal of line 4; empty: read, or a comment
+    };
+    const Case cases[] = {
+        {"config@ign@a= 1e", {0x1e}, ""},
+        {"config@ign@a =1e", {0x1e}, ""},
+        {"config@ign@a = 1e", {0x1e}, ""},
+        {"config@ign@a=\t1e", {0x1e}, ""},
+        {"\tconfig@ign@a\t=\t1e\t", {0x1e}, ""},
+        {"config@ign@table= 01, 02 ,\t03", {0x01, 0x02, 0x03}, ""},
+        {"# a comment", {}, ""},
+        {"#", {}, ""},
+        {"config@ign@a=", {}, "no value for config@ign@a"},
+        {"config@ign@a =\t ", {}, "no value for config@ign@a"},
+        {"=1e", {}, "\"=1e\" names no variable before its \"=\""},
+        {" \t= 1e", {}, "\"= 1e\" names no variable before its \"=\""},
+        {"=", {}, "\"=\" names no variable before its \"=\""},
+        {"config@ign@a 1e", {}, "\"config@ign@a 1e\" is no name=value line"},
+        {"config@ign@a", {}, "\"config@ign@a\" is no name=value line"},
+        {"nothing here", {}, "\"nothing here\" is no name=value line"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        QuorCfg2Loader loader("", "", false);
+        // The version line keeps the file loadable; the row is line 4, after three header lines.
+        ASSERT_TRUE(
+            loader.loadText(withHeader(std::string(c.line) + "\nconfig@version=07\n"), &fixtureLayout()));
+        EXPECT_EQ(loader.getEepromBuffer()[0], 0x07);
+        if (*c.told)
+        {
+            ASSERT_EQ(loader.refusals().size(), 1u);
+            EXPECT_EQ(loader.refusals()[0].line, 4);
+            EXPECT_EQ(loader.refusals()[0].message, c.told);
+            EXPECT_EQ(loader.variablesRead(), 1);
+            continue;
+        }
+        EXPECT_TRUE(loader.refusals().empty()) << loader.refusals().front().message;
+        EXPECT_EQ(loader.variablesRead(), c.bytes.empty() ? 1 : 2);
+        const size_t at = c.bytes.size() > 1 ? 8 : 1;
+        for (size_t i = 0; i < c.bytes.size(); ++i)
+            EXPECT_EQ(loader.getEepromBuffer()[at + i], c.bytes[i]) << i;
+        // A comment sets nothing.
+        if (c.bytes.empty())
+            EXPECT_EQ(std::count(loader.writtenBytes().begin(), loader.writtenBytes().end(), true), 1);
+    }
+}
+
 TEST(QuorCfg2, FilesThatAreNoConfigurationLoadNothing)
 {
     struct Case

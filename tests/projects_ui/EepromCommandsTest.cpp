@@ -164,7 +164,7 @@ TEST_F(EepromCommands, RefusedLinesAreListedAndNeedTheUsersYes)
         const int entries = ecu.triggerFrameEntries();
         EXPECT_EQ(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file), yes);
         ASSERT_TRUE(done());
-        EXPECT_EQ(asked, "line 4: config@nothing not found\n");
+        EXPECT_EQ(asked, "line 4 of a.quorcfg2: config@nothing not found\n");
         EXPECT_EQ(ecu.triggerFrameEntries(), entries + (yes ? 1 : 0));
         EXPECT_EQ(ecu.eeprom()[0], yes ? 0x07 : pattern()[0]);
     }
@@ -173,7 +173,51 @@ TEST_F(EepromCommands, RefusedLinesAreListedAndNeedTheUsersYes)
     EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, empty));
     ASSERT_FALSE(presenter.boxes.empty());
     EXPECT_TRUE(presenter.boxes.back().StartsWith("Error: This file does not seem a valid quorcfg"));
-    EXPECT_TRUE(presenter.boxes.back().Contains("line 3: config@nothing not found"));
+    EXPECT_TRUE(presenter.boxes.back().Contains("line 3 of b.quorcfg2: config@nothing not found"));
+}
+
+// A line of no name=value shape is told with its file and line before anything is sent: in the question
+// when other lines can be uploaded, in the error box when no line can; it was passed over without a word.
+TEST_F(EepromCommands, LinesOfNoShapeAreToldWithTheirFileAndLine)
+{
+    struct Case
+    {
+        const char* line;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"config@ign@a=", "line 3 of a.quorcfg2: no value for config@ign@a\n"},
+        {"=1e", "line 3 of a.quorcfg2: \"=1e\" names no variable before its \"=\"\n"},
+        {"config@ign@a 1e", "line 3 of a.quorcfg2: \"config@ign@a 1e\" is no name=value line\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        wxString asked;
+        EepromConfigCommands::SetRefusalPrompt([&asked](wxWindow*, const wxString& list) {
+            asked = list;
+            return false;
+        });
+        const wxString file = temp.write("a.quorcfg2", "# ConfigVersion: 2.0\n\n" + std::string(c.line) +
+                                                           "\nconfig@version=07\n");
+        const int entries = ecu.triggerFrameEntries();
+        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file));
+        ASSERT_TRUE(done());
+        EXPECT_EQ(asked, wxString(c.told));
+        EXPECT_EQ(ecu.triggerFrameEntries(), entries);
+
+        // The same line alone: the box of a file that cannot be uploaded names it.
+        presenter.boxes.clear();
+        const wxString alone =
+            temp.write("b.quorcfg2", "# ConfigVersion: 2.0\n\n" + std::string(c.line) + "\n");
+        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, alone));
+        ASSERT_EQ(presenter.boxes.size(), 1u);
+        EXPECT_TRUE(presenter.boxes[0].StartsWith("Error: This file does not seem a valid quorcfg"));
+        wxString inB = c.told;
+        inB.Replace("a.quorcfg2", "b.quorcfg2");
+        EXPECT_TRUE(presenter.boxes[0].Contains(inB)) << presenter.boxes[0];
+        EXPECT_EQ(ecu.eeprom(), pattern());
+    }
 }
 
 TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
