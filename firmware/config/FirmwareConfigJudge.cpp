@@ -501,6 +501,35 @@ struct TableShapes
             const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
             return bins ? mapColumns(map, cells) : rowsOf(map)->size();
         }
+        // A common axis a map of the file is fitted by ("r", "k", "n_r", "n_k") holds a bin for each of that
+        // map's columns (the bins' axis) or rows (the loads'): one cut short would leave the map's last cells
+        // placed by bins no line gives.
+        for (const wxString& other : data.getTableNames())
+        {
+            if (other == name || !FirmwareConfigLoader::hasRpmKpaHeader(other) || rowsOf(other) == nullptr ||
+                rowsOf(other)->empty())
+                continue;
+            // A wide map is laid out as the description has it, and a map given in part is not taken: neither
+            // is placed by the common axes.
+            const Symbol* otherSymbol = symbolOf(other);
+            if (otherSymbol != nullptr && isWide(*otherSymbol))
+                continue;
+            const size_t given = static_cast<size_t>(
+                std::count_if(rowsOf(other)->begin(), rowsOf(other)->end(),
+                              [](const std::vector<unsigned char>& row) { return !row.empty(); }));
+            if (otherSymbol != nullptr && given < descriptionRows(*otherSymbol))
+                continue;
+            for (const bool bins : {true, false})
+                if (firstAxisName(other, bins, [this](const wxString& n) { return rowsOf(n) != nullptr; }) ==
+                    name)
+                {
+                    rows = 1;
+                    whose = "table " + name;
+                    what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", other);
+                    const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
+                    return bins ? mapColumns(other, cells) : rowsOf(other)->size();
+                }
+        }
         // Every other table is taken only as the description lays it out, whichever firmware the file
         // names or none: a row of other cells would be left out, or cut, without a word. The common axes
         // go with the maps' layout as their own do.
