@@ -227,7 +227,8 @@ TriggerLogControllerMan::~TriggerLogControllerMan()
             wxMilliSleep(2);
         if (!stopDone())
             CommunicationController2::tellLeftBehind(
-                "ECU's", int(waited.Time()), true, "TriggerLogControllerMan",
+                "ECU's", WorkerWait::workerHold(m_deviceController), int(waited.Time()), true,
+                "TriggerLogControllerMan",
                 "the trigger log is closed without waiting for it; the ECU's logger gets its stop once the "
                 "port answers.");
     }

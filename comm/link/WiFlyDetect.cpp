@@ -105,10 +105,10 @@ void WiFlyPacketReceiver::handle_receive_from(const boost::system::error_code& e
 
 // The reports of a scan reach the handler through this gate, which the job's end closes: a report under way
 // is waited for up to a bound, and none passes after it.
-class ReportGate : public wxEvtHandler
+class WiFlyReportGate : public wxEvtHandler
 {
 public:
-    explicit ReportGate(wxEvtHandler* target) : m_target(target) {}
+    explicit WiFlyReportGate(wxEvtHandler* target) : m_target(target) {}
 
     void QueueEvent(wxEvent* event) override
     {
@@ -175,7 +175,7 @@ struct WiFlyDetectThread::Scan
         gate.AddPendingEvent(report);
     }
 
-    ReportGate gate;
+    WiFlyReportGate gate;
     const bool hasHandler;
     const int port;
     // Guards the receiver and the I/O service against stopScan() from another thread.

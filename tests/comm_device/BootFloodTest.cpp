@@ -149,8 +149,9 @@ TEST(BootFlood, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
         lastResort.join();
         EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
         ASSERT_EQ(told.errors.size(), 1u);
-        EXPECT_TRUE(told.errors[0].Contains(
-            "port has not answered for 1 s: the bootloader search is closed without waiting for it."))
+        EXPECT_TRUE(
+            told.errors[0].Contains("port has not answered for 0.3 s; its end waited 0.3 s for it: the "
+                                    "bootloader search is closed without waiting for it."))
             << told.errors[0];
 
         // The step lets go of the port once its read has returned.

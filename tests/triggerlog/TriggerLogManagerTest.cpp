@@ -461,7 +461,8 @@ TEST(TriggerLogControllerMan, AnEndWhileThePortBlocksIsBoundedAndTold)
     lastResort.join();
     EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
     ASSERT_EQ(told.errors.size(), 1u);
-    EXPECT_TRUE(told.errors[0].Contains("port has not answered for 1 s: the trigger log is closed"))
+    EXPECT_TRUE(told.errors[0].Contains("port has not answered for "));
+    EXPECT_TRUE(told.errors[0].Contains("for it: the trigger log is closed without waiting for it"))
         << told.errors[0];
 
     {

@@ -49,7 +49,8 @@ SFloodProcess::~SFloodProcess()
     }
     const int boundMs = s_endBoundMs;
     if (!stopForDestructionWithin(boundMs))
-        CommunicationController2::tellLeftBehind("ECU's", boundMs, true, "SFloodProcess",
+        CommunicationController2::tellLeftBehind("ECU's", {CommunicationController2::ACTIVITY_PORT, boundMs},
+                                                 boundMs, true, "SFloodProcess",
                                                  "the bootloader search is closed without waiting for it.");
 }
 
