@@ -192,9 +192,11 @@ public:
 class RelayedTriggerLogReader final : private RelayEnds, public TriggerLogReader
 {
 public:
-    explicit RelayedTriggerLogReader(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay)
+    RelayedTriggerLogReader(std::shared_ptr<TriggerLogControllerMan::ClientRelay> relay,
+                            CommunicationBase* port)
         : RelayEnds(std::move(relay)), TriggerLogReader(ends(), &m_handler)
     {
+        setPort(port);
     }
 };
 } // namespace
@@ -225,10 +227,10 @@ TriggerLogControllerMan::~TriggerLogControllerMan()
         };
         while (!stopDone() && waited.Time() < boundMs)
             wxMilliSleep(2);
-        CommunicationController2* worker = m_deviceController->m_commController;
-        if (!stopDone() && worker)
+        if (!stopDone())
             CommunicationController2::tellLeftBehind(
-                "ECU's", worker->hold(), int(waited.Time()), true, "TriggerLogControllerMan",
+                "ECU's", WorkerWait::workerHold(m_deviceController), int(waited.Time()), true,
+                "TriggerLogControllerMan",
                 "the trigger log is closed without waiting for it; the ECU's logger gets its stop once the "
                 "port answers.");
     }
@@ -244,7 +246,7 @@ void TriggerLogControllerMan::setStopBound(int ms)
 
 void TriggerLogControllerMan::startReader()
 {
-    m_reader = new RelayedTriggerLogReader(m_relay);
+    m_reader = new RelayedTriggerLogReader(m_relay, m_deviceController->getCommunicationBase());
     m_deviceController->registerClient(m_reader);
     if (m_pendingBaudRate > 0)
     {
@@ -322,10 +324,8 @@ void TriggerLogControllerMan::responseToBadPassword(const GeneralEvent&)
 
 void TriggerLogControllerMan::responseToBaudrateChange(const GeneralEvent& event)
 {
+    // The reader changed the port's rate on the link's worker before it told of the change.
     stop();
-    const int rate = event.GetInt();
-    if (rate > 0 && m_deviceController->getCommunicationBase())
-        m_deviceController->getCommunicationBase()->setBaudRate(rate);
     start();
     postBaudChangeFinished();
 }

@@ -104,13 +104,11 @@ void WiFlyPacketReceiver::handle_receive_from(const boost::system::error_code& e
 }
 
 // The reports of a scan reach the handler through this gate, which the job's end closes: a report under way
-// is waited for up to a bound, and none passes after it. Unlike a link client's ReportGate it stands in for
-// the handler itself, as the receiver posts its events to an event handler.
-namespace {
-class ScanReportGate : public wxEvtHandler
+// is waited for up to a bound, and none passes after it.
+class WiFlyReportGate : public wxEvtHandler
 {
 public:
-    explicit ScanReportGate(wxEvtHandler* target) : m_target(target) {}
+    explicit WiFlyReportGate(wxEvtHandler* target) : m_target(target) {}
 
     void QueueEvent(wxEvent* event) override
     {
@@ -158,7 +156,6 @@ private:
     wxEvtHandler* m_target;
     int m_passing = 0;
 };
-} // namespace
 
 struct WiFlyDetectThread::Scan
 {
@@ -178,7 +175,7 @@ struct WiFlyDetectThread::Scan
         gate.AddPendingEvent(report);
     }
 
-    ScanReportGate gate;
+    WiFlyReportGate gate;
     const bool hasHandler;
     const int port;
     // Guards the receiver and the I/O service against stopScan() from another thread.

@@ -149,7 +149,6 @@ TEST(BootFlood, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
         lastResort.join();
         EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
         ASSERT_EQ(told.errors.size(), 1u);
-        // The search's read has been in the port for the whole bound of 300 ms, and the end waited that long.
         EXPECT_TRUE(
             told.errors[0].Contains("port has not answered for 0.3 s; its end waited 0.3 s for it: the "
                                     "bootloader search is closed without waiting for it."))

@@ -8,11 +8,17 @@
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameLinkAdapter.h"
+#include "comm/device/tframe/TriggerFramePageStore.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "config/SerialConfig.h"
+#include "config/UserLog.h"
 #include "tests/comm_device/TriggerFrameDeviceRig.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HeldReadPort.h"
 #include "tests/support/SimPty.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using tfrig::TriggerFrameDevice;
 
@@ -183,4 +193,92 @@ TEST_F(TriggerFrameDevice, AReportOfTheLinkFromBeforeAResumeLeavesTheResumeAlone
         controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         controller.reset();
     }
+}
+
+// The ECU answers a rate change and the port's own rate change then never returns (a driver that hangs): the
+// window thread is not the one held in it, the link's worker is; the link's end while it blocks returns after
+// its bound and tells the user, and once the port lets go the step reaches nothing of the gone owner and
+// leaves nothing more on the line.
+TEST(TriggerFrameRateChange, APortRateChangeThatNeverReturnsHoldsTheWorkerNotTheWindowAndItsEndIsBounded)
+{
+    constexpr int Generous = 60000;
+    SimPty pty;
+    SimTriggerFrameEcu ecu(pty.masterFd());
+    SerialConfig settings;
+    settings.setPortName(pty.slavePath());
+    settings.setBaudRate(115200);
+    SerialPortHandlerSFile line(&settings);
+    ASSERT_EQ(line.open(), 0);
+    quor_test::HeldReadPort::Shared shared;
+    quor_test::HeldRatePort port(shared, line);
+    quor_test::ToldErrors told;
+    UserLog::Scoped log(&told);
+    CommunicationController2::setOwnerEndBound(300);
+
+    VEZADescriptor descriptor;
+    describeEcu(descriptor, false);
+    TriggerFramePageStore store;
+    EventRecorder waiter;
+    auto controller = std::make_unique<TriggerFrameController>(nullptr, &descriptor, &store, &port);
+    auto client = std::make_unique<TriggerFrameCommunicationClient>(controller->getQueue(), &port);
+    wxEvtHandler linkEvents;
+    auto worker = std::make_unique<CommunicationController2>(&linkEvents, client.get(), &port);
+
+    // The last resort lets the port go, so that a rate change held on the window thread fails the test
+    // instead of hanging it.
+    bool over = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(shared.lock);
+        if (!shared.changed.wait_for(guard, std::chrono::milliseconds(Generous), [&] { return over; }))
+        {
+            shared.hold = false;
+            shared.changed.notify_all();
+        }
+    });
+    const auto letGo = [&] {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        over = true;
+        shared.hold = false;
+        shared.changed.notify_all();
+    };
+
+    ASSERT_TRUE(controller->changeBaudrate(19200, &waiter));
+    worker->start(50);
+    const bool heldOnTheWorker = runEventLoopUntil([&] { return port.settingRate(); }, Generous);
+    if (!heldOnTheWorker)
+    {
+        letGo();
+        lastResort.join();
+        worker->stop();
+        FAIL() << "the rate change was not made on the link's worker (the window thread was held in it)";
+    }
+    EXPECT_EQ(ecu.baudRate(), 19200) << "the ECU took the change";
+
+    // The owner's end while the worker blocks in the rate change.
+    const bool ended = worker->endForOwner("ECU's", "test");
+    int callsAtTheEnd = 0;
+    bool stillBlocked = false;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        stillBlocked = shared.settingRate > 0;
+        callsAtTheEnd = shared.calls;
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(stillBlocked) << "the end waited until the port let go";
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_TRUE(told.errors[0].Contains("port has not answered for ")) << told.errors[0];
+    controller.reset();
+
+    letGo();
+    lastResort.join();
+    EXPECT_TRUE(runEventLoopUntil([&] { return worker->hasEnded(); }, Generous));
+    runEventLoopFor(200);
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        EXPECT_EQ(shared.calls, callsAtTheEnd) << "the step went on using the port after its end";
+    }
+    EXPECT_TRUE(waiter.take().empty()) << "the gone owner's waiter was told";
+    EXPECT_EQ(told.errors.size(), 1u);
+    worker.reset();
+    CommunicationController2::setOwnerEndBound(0);
 }

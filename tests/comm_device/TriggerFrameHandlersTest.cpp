@@ -583,11 +583,14 @@ TEST(TriggerFrameControllerUnit, RoutingBaudChangeSyncAndTriggerLog)
         controller.ProcessEvent(event);
     };
 
-    // The baud change answer re-clocks the port and tells the one who asked, once.
+    // The baud change answer tells the one who asked, once; the port is left to the link's client, which
+    // re-clocks it on the worker as the answer comes (the window thread never calls it).
+    port.baudRate = 115200;
     ASSERT_TRUE(controller.changeBaudrate(19200, &waiter));
+    EXPECT_EQ(controller.getQueue()->rateOnAnswer(), 19200);
     deliver(TriggerFrameEvent::FRAME_RECEIVED, {0x7C});
     deliver(TriggerFrameEvent::FRAME_RECEIVED, {0x7C});
-    EXPECT_EQ(port.getBaudRate(), 19200);
+    EXPECT_EQ(port.getBaudRate(), 115200);
     const auto told = waiter.take();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].text, "BaudRateChanged");

@@ -28,6 +28,8 @@ public:
         int reading = 0;
         int calls = 0;
         bool destroyedUnderARead = false;
+        /// Rate changes under way in a HeldRatePort.
+        int settingRate = 0;
     };
     HeldReadPort(Shared& shared, int rate)
         : CommunicationBase(PORT_KIND_OTHER), m_shared(shared), m_rate(rate)
@@ -69,6 +71,68 @@ public:
 private:
     Shared& m_shared;
     int m_rate;
+};
+
+/// A line whose rate changes block until `Shared::hold` is cleared (a driver that never returns from setting
+/// the rate); every other call goes to the line it wraps and is counted in `Shared::calls`.
+class HeldRatePort : public CommunicationBase
+{
+public:
+    HeldRatePort(HeldReadPort::Shared& shared, CommunicationBase& line)
+        : CommunicationBase(PORT_KIND_OTHER), m_shared(shared), m_line(line)
+    {
+    }
+    void setBaudRate(int rate) override
+    {
+        {
+            HeldReadPort::Shared& shared = m_shared;
+            std::unique_lock<std::mutex> guard(shared.lock);
+            ++shared.settingRate;
+            shared.changed.notify_all();
+            shared.changed.wait(guard, [&] { return !shared.hold; });
+            --shared.settingRate;
+            shared.changed.notify_all();
+        }
+        m_line.setBaudRate(rate);
+    }
+    bool settingRate() const
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        return m_shared.settingRate > 0;
+    }
+    int SendString(const unsigned char* data, unsigned length) override
+    {
+        count();
+        return m_line.SendString(data, length);
+    }
+    int Read(unsigned char* buffer, unsigned length) override
+    {
+        count();
+        return m_line.Read(buffer, length);
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override
+    {
+        count();
+        return m_line.ReadString(buffer, length);
+    }
+    void waitForInput(unsigned ms) override { m_line.waitForInput(ms); }
+    int getBaudRate() override { return m_line.getBaudRate(); }
+    void setPortName(const wxString& name) override { m_line.setPortName(name); }
+    wxString getPortName() const override { return m_line.getPortName(); }
+    int open() override { return m_line.open(); }
+    void close() override { m_line.close(); }
+    int clear() override { return m_line.clear(); }
+    bool IsOpen() override { return m_line.IsOpen(); }
+
+private:
+    void count()
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        ++m_shared.calls;
+    }
+
+    HeldReadPort::Shared& m_shared;
+    CommunicationBase& m_line;
 };
 
 /// The error lines told to the user.

@@ -49,14 +49,9 @@ SFloodProcess::~SFloodProcess()
     }
     const int boundMs = s_endBoundMs;
     if (!stopForDestructionWithin(boundMs))
-    {
-        // The search's step is held in its port read: the only call that can keep it from ending.
-        CommunicationController2::Hold hold;
-        hold.activity = CommunicationController2::ACTIVITY_PORT;
-        hold.forMs = boundMs;
-        CommunicationController2::tellLeftBehind("ECU's", hold, boundMs, true, "SFloodProcess",
+        CommunicationController2::tellLeftBehind("ECU's", {CommunicationController2::ACTIVITY_PORT, boundMs},
+                                                 boundMs, true, "SFloodProcess",
                                                  "the bootloader search is closed without waiting for it.");
-    }
 }
 
 void SFloodProcess::start(int)

@@ -429,6 +429,10 @@ void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
             m_state = START_LOG;
             return;
         }
+        // The line follows the ECU at once, in order with what the link sends next; a call that blocks holds
+        // the link's worker, never the window, and a port that fails ends the pass as any port failure.
+        if (m_port)
+            m_port.setBaudRate(m_requestedBaudRate);
         postGeneral("BAUDRATE_CHANGED", m_requestedBaudRate);
         m_requestedBaudRate = -1;
         m_logCount = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
+#include "comm/link/PortHandle.h"
 #include "comm/packets/Recognizers.h"
 
 #include <wx/event.h>
@@ -83,8 +84,11 @@ public:
     /// the log was off already: the stop command goes only after a start of this reader's that no stop
     /// has followed).
     unsigned stopsDone() const { return m_stopsDone; }
-    /// From any thread: stop, then change the ECU's rate (the owner changes the port's on the event).
+    /// From any thread: stop, then change the ECU's rate. Once the ECU took it, the port's rate is changed
+    /// here on the link's worker (when the reader has its port), before "BAUDRATE_CHANGED" is posted.
     void changeBaudrate(int rate);
+    /// The port whose rate follows the ECU's (set before the reader runs; none by default).
+    void setPort(CommunicationBase* port) { m_port = PortHandle(port); }
 
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
@@ -129,6 +133,7 @@ private:
     bool m_logOn = false;
     wxStopWatch m_stopwatch;
     std::shared_ptr<TriggerLogReaderListeners> m_listeners;
+    PortHandle m_port;
     RegExRecognizer m_badPasswordRecognizer;
     StringRecognizer m_passwordOkRecognizer{"pwOK"};
     wxString m_passwordAnswer;

@@ -35,6 +35,12 @@ bool WorkerWait::workerEnded(QuorDeviceControllerBase* controller)
     return !worker || worker->hasEnded();
 }
 
+CommunicationController2::Hold WorkerWait::workerHold(QuorDeviceControllerBase* controller)
+{
+    CommunicationController2* worker = controller ? controller->m_commController : nullptr;
+    return worker ? worker->hold() : CommunicationController2::Hold();
+}
+
 void WorkerWait::OnTimer(wxTimerEvent&)
 {
     const bool ended = workerEnded(m_controller);

@@ -2,6 +2,8 @@
 // client registered while the worker still finishes the one before loses its first answers.
 #pragma once
 
+#include "comm/link/CommunicationController2.h"
+
 #include <wx/event.h>
 #include <wx/longlong.h>
 #include <wx/timer.h>
@@ -29,6 +31,8 @@ public:
 
     /// Whether the worker of `controller` has ended (or there is none).
     static bool workerEnded(QuorDeviceControllerBase* controller);
+    /// What the worker of `controller` is in now and for how long (nothing, when there is none).
+    static CommunicationController2::Hold workerHold(QuorDeviceControllerBase* controller);
 
 private:
     void OnTimer(wxTimerEvent& event);

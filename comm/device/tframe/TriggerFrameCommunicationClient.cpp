@@ -173,6 +173,15 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
                                  received->getData().size() >= 2 &&
                                  received->getData()[received->getData().size() - 2] == 2;
         m_noFrameByteCount = 0;
+        if (received->getType() == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
+        {
+            // The ECU answered at the old rate and listens at the new one: the line follows before the
+            // answer is told and before the next request leaves. A call that blocks holds this worker, never
+            // the window; a port that fails ends the pass as any port failure does.
+            const int rate = m_controller->rateOnAnswer();
+            if (rate > 0 && m_port)
+                m_port.setBaudRate(rate);
+        }
         if (tl)
         {
             m_controller->onReceiveTriggerFrame(received);

@@ -162,6 +162,11 @@ public:
     /// cannot resolve by itself (such as a password prompt that nothing answers).
     void reportProblem(const wxString& name, const wxString& detail);
 
+    /// GUI thread: the rate the port is set to when the ECU answers a rate change (0: left as it is).
+    void setRateOnAnswer(int rate) { m_rateOnAnswer = rate; }
+    /// Worker thread: that rate, which the link's client sets on its port as the answer comes.
+    int rateOnAnswer() const { return m_rateOnAnswer; }
+
     void setTriggerLogMode(bool on) { m_triggerLogMode = on; }
     bool isTriggerLogMode() const { return m_triggerLogMode; }
 
@@ -202,6 +207,7 @@ private:
     long long m_startTime;
     wxEvtHandler* m_eventHandler;
     std::atomic<bool> m_triggerLogMode{false};
+    std::atomic<int> m_rateOnAnswer{0};
     // Set on the GUI thread when the link went, taken by the worker, which alone touches the handler.
     std::atomic<bool> m_dropHeldOperationRequests{false};
     // Set on the GUI thread when the link went; cleared there once the ECU on the new connection is known.

@@ -30,9 +30,8 @@ constexpr int DeviceEventPageSynced = 9;
 }
 
 TriggerFrameController::TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor,
-                                               TriggerFramePageStore* config, CommunicationBase* port)
-    : m_eventHandler(owner), m_descriptor(descriptor), m_pageStore(config), m_port(port),
-      m_timer(this, idTimerTFC)
+                                               TriggerFramePageStore* config, CommunicationBase*)
+    : m_eventHandler(owner), m_descriptor(descriptor), m_pageStore(config), m_timer(this, idTimerTFC)
 {
     m_tfcc = std::make_unique<TriggerFrameCommunicationController>(this);
     m_memoryHandler = std::make_unique<TriggerFrameMemoryHandler>(this, m_tfcc.get(), descriptor);
@@ -129,6 +128,8 @@ bool TriggerFrameController::changeBaudrate(int rate, wxEvtHandler* handler)
     }
     m_baudRateHandler = handler;
     m_brtoChange = rate;
+    // The link's client re-clocks its port on the worker as the answer comes, in order with the traffic.
+    m_tfcc->setRateOnAnswer(rate);
     const unsigned char payload = static_cast<unsigned char>(divisor);
     queueFrame(std::make_shared<TriggerFrameEx>(TriggerFrameEx::CHANGE_BAUDRATE_REQUEST, &payload, 1));
     return true;
@@ -441,8 +442,6 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         }
         if (type == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE)
         {
-            if (m_port)
-                m_port->setBaudRate(m_brtoChange);
             if (m_triggerLogEventHandler)
                 m_triggerLogEventHandler->AddPendingEvent(event);
             return;
@@ -473,9 +472,8 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         m_memoryHandler->onReceiveTriggerFrame(frame, event.GetRequest());
         break;
     case TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE:
+        // The port was set to the new rate on the link's worker before this answer was posted.
         Logger::logf(LOG_MESSAGE, "m_brtoChange: %d", m_brtoChange);
-        if (m_port)
-            m_port->setBaudRate(m_brtoChange);
         if (m_baudRateHandler)
         {
             GeneralEvent done(0);

@@ -43,13 +43,13 @@ class TriggerFrameController : public wxEvtHandler, public CommandRequestBase
 public:
     static constexpr int SramTimerMs = 500;
 
+    /// The port is never called here (the window thread): a rate change is set on it by the link's client on
+    /// the worker (TriggerFrameCommunicationController::rateOnAnswer).
     TriggerFrameController(wxEvtHandler* owner, VEZADescriptor* descriptor, TriggerFramePageStore* config,
                            CommunicationBase* port);
     ~TriggerFrameController() override;
 
     void setEventHandler(wxEvtHandler* owner) { m_eventHandler = owner; }
-    /// The port re-clocked after a baud change; not owned.
-    void setPort(CommunicationBase* port) { m_port = port; }
     /// The description's SRAM section that the 500 ms timer reads; not owned, null for none.
     void setSramSection(const SramSection* section) { m_sramSection = section; }
     /// Where answers are also cached for peer programs; not owned, null for none.
@@ -134,7 +134,6 @@ private:
     TriggerFramePageStore* m_pageStore;
     std::unique_ptr<QuorCommandTranslator> m_translator;
     wxEvtHandler* m_triggerLogEventHandler = nullptr;
-    CommunicationBase* m_port;
     const SramSection* m_sramSection = nullptr;
     MulticastManager* m_relay = nullptr;
     int m_brtoChange = 0;

@@ -23,8 +23,7 @@ TriggerFrameLinkAdapter::~TriggerFrameLinkAdapter()
 
 CommunicationControllerClient* TriggerFrameLinkAdapter::createClient(CommunicationBase* port)
 {
-    // A baud change re-clocks the port the new client runs on.
-    m_controller->setPort(port);
+    // A baud change re-clocks the port the new client runs on, from that client on the link's worker.
     return new TriggerFrameCommunicationClient(m_controller->getQueue(), port);
 }
 
