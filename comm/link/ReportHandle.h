@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 /// The owner's side of its clients' reports: the owner's end closes it, and from then on a report is
 /// dropped instead of reaching the owner. A report under way as the end closes it is waited for (a bounded
@@ -55,7 +57,18 @@ public:
             report();
             return true;
         }
-        std::lock_guard<std::recursive_mutex> guard(m_state->reporting);
+        // Taken by trying, as the gate's close takes it. A report holds it across its owner's calls, and
+        // those may reach the port through the worker, which takes the worker's client lock again while the
+        // report holds this one, where a step's report is made under that client lock. Reports are made on
+        // the link's worker, and a close gives up after its bound, so no thread holds the client lock while
+        // it waits here: taken by trying, the lock orders no other.
+        while (!m_state->reporting.try_lock())
+        {
+            if (m_state->closed)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::lock_guard<std::recursive_mutex> guard(m_state->reporting, std::adopt_lock);
         if (m_state->closed)
             return false;
         report();
