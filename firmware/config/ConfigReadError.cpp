@@ -22,8 +22,28 @@ const char* ConfigReadError::kindName(Kind kind)
     return "unknown";
 }
 
+wxString configKeyText(const wxString& key)
+{
+    wxString text;
+    size_t shown = 0;
+    for (auto it = key.begin(); it != key.end() && shown < MaxKeyShown; ++it, ++shown)
+    {
+        const wxUniChar c = *it;
+        const unsigned long code = c.GetValue();
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0))
+            text += wxString::Format("\\x%02lX", code);
+        else
+            text += c;
+    }
+    if (key.length() > MaxKeyShown)
+        text += wxString::FromUTF8("\xE2\x80\xA6");
+    return text;
+}
+
 wxString ConfigReadError::toString() const
 {
+    if (m_file.empty() && m_line <= 0)
+        return wxString(kindName(m_kind)) + ": " + m_text;
     wxString text = m_file;
     if (m_line > 0)
         text += wxString::Format(":%d", m_line);

@@ -25,7 +25,8 @@ struct ConfigReadError
     }
 
     static const char* kindName(Kind kind);
-    /// "<file>:<line>: <kind>: <text>", without the line for a finding about the whole file (line 0).
+    /// "<file>:<line>: <kind>: <text>", without the line for a finding about the whole file (line 0), and
+    /// without a place for one of no file (a value no line gives).
     wxString toString() const;
 
     Kind m_kind;
@@ -34,6 +35,13 @@ struct ConfigReadError
     int m_line;
     wxString m_text;
 };
+
+/// The words of a key (a line's name, a cell, or a whole line) as a file writes it, for every told line:
+/// each control character shown as "\xNN" (a NUL too, which would end the words where it stands, and a
+/// control byte the box would not show at all), and at most MaxKeyShown characters of it, an ellipsis after
+/// a longer one (a key of a megabyte would fill the box past the screen).
+wxString configKeyText(const wxString& key);
+constexpr size_t MaxKeyShown = 60;
 
 /// The findings of one read. Keeps the first MaxKept in full and counts the rest, so a file of garbage
 /// cannot make the list grow without bound.

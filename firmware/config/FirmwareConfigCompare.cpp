@@ -3,6 +3,7 @@
 
 #include "common/AtomicFile.h"
 #include "data/symbols/SymbolMgr.h"
+#include "firmware/config/ConfigReadError.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -94,8 +95,11 @@ wxString FirmwareConfigDifferences::details(const wxString& indent, const wxStri
         if (list.empty())
             continue;
         text += wxString(entry.heading) + lineEnd;
+        // The extra names are the file's own keys: shown as a told line shows them.
+        const bool keys = entry.list == &FirmwareConfigDifferences::m_extraScalars ||
+                          entry.list == &FirmwareConfigDifferences::m_extraTables;
         for (const wxString& item : list)
-            text += indent + item + lineEnd;
+            text += indent + (keys ? configKeyText(item) : item) + lineEnd;
     }
     return text;
 }

@@ -82,6 +82,18 @@ void FirmwareConfigData::addPageBytes(int page, int offset, const std::vector<un
         kept[offset + static_cast<int>(i)] = bytes[i];
 }
 
+std::vector<FirmwareConfigData::PageLine> FirmwareConfigData::takePageLines(const wxString& file)
+{
+    std::vector<PageLine> taken, kept;
+    for (PageLine& line : m_pageLines)
+        (line.file == file ? taken : kept).push_back(std::move(line));
+    m_pageLines = std::move(kept);
+    m_pageBytes.clear();
+    for (const PageLine& line : m_pageLines)
+        addPageBytes(line.page, line.offset, line.bytes);
+    return taken;
+}
+
 void FirmwareConfigData::clear()
 {
     m_configLineCount = 0;

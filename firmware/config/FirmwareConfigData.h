@@ -163,6 +163,9 @@ public:
     void addPageLine(const PageLine& line) { m_pageLines.push_back(line); }
     /// The page lines in the order the files gave them.
     const std::vector<PageLine>& getPageLines() const { return m_pageLines; }
+    /// Takes out the page lines of `file`, and their bytes, giving them back: the bytes of the lines left
+    /// are theirs alone, a byte two of them give the later line's.
+    std::vector<PageLine> takePageLines(const wxString& file);
     /// A named value line as the file wrote it, one or more cells ("inj_size[1]=7E AA" keeps the first);
     /// a name given again keeps the later line's value, so the earlier line is known only from here.
     struct ValueLine

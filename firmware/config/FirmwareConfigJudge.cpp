@@ -2,6 +2,7 @@
 // whole rows of a 16- or 32-bit table, an MSQ file's map): what refuses a file before anything of it is
 // taken, each reason with its file and line.
 #include "comm/packets/VEZADescriptor.h"
+#include "common/Math.h"
 #include "data/STDataIOQuorCfg.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/ConfigPositionName.h"
@@ -163,7 +164,7 @@ wxString FirmwareConfigLoader::reasons() const
 wxString FirmwareConfigLoader::LineBytes::Giver::cellText(size_t cell) const
 {
     if (valueCells)
-        return (*valueCells)[cell].Left(8);
+        return configKeyText((*valueCells)[cell].Left(8));
     return wxString::Format("%02X", static_cast<unsigned>((*rowCells)[cell]));
 }
 
@@ -632,12 +633,35 @@ void FirmwareConfigLoader::valueLinesFit()
     {
         const auto it = m_headerSymbols.find(line.name);
         if (it == m_headerSymbols.end() || it->second == nullptr || !isPlainScalar(*it->second) ||
-            line.cells.size() < 2)
+            line.cells.empty())
             continue;
-        m_errors.add(ConfigReadError::OUT_OF_RANGE,
-                     line.file.empty() ? m_configData->getFileName() : line.file, line.line,
+        const wxString file = line.file.empty() ? m_configData->getFileName() : line.file;
+        // The cell is one byte as the writer writes it ("%02X"), as a page or table line's cell is: a value
+        // past a byte would reach the ECU as its low byte, and "040" is read as a page line's "02C" is
+        // refused. Judged here, with the line, so that every road (verify too) refuses it alike.
+        const wxString cell = line.cells[0].BeforeFirst(':');
+        long value = 0;
+        if (cell.length() > 2 && cell.length() <= 8 && Math::hex2int(cell, value))
+        {
+            if (value > 0xFF)
+                m_errors.add(ConfigReadError::OUT_OF_RANGE, file, line.line,
+                             wxString::Format("cell 1 \"%s\" of value line \"%s\" is past its byte: %s = %ld "
+                                              "does not fit a byte",
+                                              configKeyText(cell), line.key, line.name, value));
+            else
+                m_errors.add(
+                    ConfigReadError::MALFORMED_NUMBER, file, line.line,
+                    wxString::Format("cell 1 \"%s\" of value line \"%s\" is no byte as a file writes "
+                                     "one: a byte is one or two hexadecimal digits, as a page or "
+                                     "table line's cell is",
+                                     configKeyText(cell), line.key));
+            continue;
+        }
+        if (line.cells.size() < 2)
+            continue;
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, file, line.line,
                      wxString::Format("cell 2 \"%s\" of value line \"%s\" is past its value: %s is one byte",
-                                      line.cells[1].Left(8), line.key, line.name));
+                                      configKeyText(line.cells[1].Left(8)), line.key, line.name));
     }
 }
 
@@ -931,11 +955,10 @@ void pageLineRun(const PageLine& line, const PageValues& values, const SymbolTab
 void FirmwareConfigLoader::pageLinesLand()
 {
     const VEZADescriptor* layout = m_mtConfigData ? pageLayout(*m_mtConfigData) : nullptr;
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    // Another firmware's page lines are left out whole (loadPageBytes); a description without pages leaves
-    // the image's bounds to the load.
-    if (layout == nullptr || from.empty() || from != to)
+    // Another firmware's page lines were set aside whole as its file was read (setAsideOtherPageLines); a
+    // description without pages leaves the image's bounds to the load.
+    if (layout == nullptr)
         return;
     // A byte of a page the ECU has is taken even where no value of the description lies (the description
     // may lay out less than the firmware has); one past the ECU's pages would land on nothing.
@@ -965,12 +988,9 @@ void FirmwareConfigLoader::pageLinesFit(const LineBytes& map)
     const std::vector<PageLine>& lines = m_configData->getPageLines();
     if (lines.empty() || m_mtConfigData == nullptr)
         return;
-    // Only the firmware a file's page lines were written from takes them (loadPageBytes); another's are
-    // bytes of a layout this description is not, left out whole and told so.
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    // Only the firmware a file's page lines were written from takes them; another's are bytes of a layout
+    // this description is not, set aside whole as the file was read (setAsideOtherPageLines) and told so.
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    if (from.empty() || from != to)
-        return;
     const PageValues values(*m_mtConfigData, *m_configData, m_headerSymbols, map);
     const auto faultOf = [this](ConfigReadError::Kind kind) -> PageFault {
         return [this, kind](const PageLine& line, const wxString& text) {

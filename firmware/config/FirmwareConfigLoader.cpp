@@ -99,6 +99,8 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
     m_linesJudged = false;
     m_linesFit = false;
     m_judged = false;
+    m_fileIdentities.clear();
+    m_otherPageLines.clear();
     const wxString file = files.empty() ? wxString() : files[0];
     const bool msq = isMSQ(files);
     if (msq)
@@ -115,13 +117,21 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
         const bool valid = parseCfg(files);
         if (!m_errors.empty())
             return false;
-        if (valid && m_cfgFwInfo.getDevice() != m_destFwInfo->getDevice())
-        {
+        // Each file by the device its own header names: one of another device read with the ECU's own
+        // files is told by its name.
+        for (const FileIdentity& identity : m_fileIdentities)
+            if (!identity.headerless && identity.info.isValid() &&
+                identity.info.getDevice() != m_destFwInfo->getDevice())
+                m_errors.add(ConfigReadError::OTHER_DEVICE, identity.file, 0,
+                             wxString::Format("a configuration of device %d, not %d",
+                                              identity.info.getDevice(), m_destFwInfo->getDevice()));
+        if (m_errors.empty() && valid && m_cfgFwInfo.getDevice() != m_destFwInfo->getDevice())
             m_errors.add(ConfigReadError::OTHER_DEVICE, file, 0,
                          wxString::Format("a configuration of device %d, not %d", m_cfgFwInfo.getDevice(),
                                           m_destFwInfo->getDevice()));
+        if (!m_errors.empty())
             return false;
-        }
+        setAsideOtherPageLines();
     }
     m_headerRead = parseHeader();
     if (!m_headerRead)
@@ -142,21 +152,50 @@ void FirmwareConfigLoader::refuseWithoutHeader(const wxString& file, bool msq)
     const size_t named = m_configData->getScalarNames().size();
     if (msq || named > 0)
     {
-        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
-                     msq ? "no firmware header for version " + version
-                         : wxString::Format("no firmware header for version %s: the file's %zu named values "
-                                            "are placed by it",
-                                            version, named));
+        // Named by its first named line, file and line, so that a line meant as another (a page line of a
+        // name the reader does not take for one) is found.
+        const std::vector<FirmwareConfigData::ValueLine>& lines = m_configData->getValueLines();
+        const FirmwareConfigData::ValueLine* first = msq || lines.empty() ? nullptr : &lines.front();
+        m_errors.add(
+            ConfigReadError::MISSING_PART, first ? first->file : file, first ? first->line : 0,
+            msq ? "no firmware header for version " + version
+                : wxString::Format("no firmware header for version %s: the file's %zu named values "
+                                   "are placed by it",
+                                   version, named) +
+                      (first ? ", the first of them by value line \"" + first->key + "\"" : wxString()));
         return;
     }
     // Page lines are bytes by place, so only the firmware they were written from can take them; with a
     // header other values would still go by name, without one the file would bring nothing of its own.
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
-    if (!m_configData->getPageBytes().empty() && from != version)
-        m_errors.add(ConfigReadError::MISSING_PART, file, 0,
+    // Each file is judged by the firmware its own header names.
+    for (const OtherPageLines& other : m_otherPageLines)
+        m_errors.add(ConfigReadError::MISSING_PART, other.file, 0,
                      "the file's page lines are written for firmware " +
-                         (from.empty() ? wxString("(none named)") : from) + ", not " + version +
-                         ", and without the firmware header of " + version + " nothing else places them");
+                         (other.firmware.empty() ? wxString("(none named)") : other.firmware) + ", not " +
+                         version + ", and without the firmware header of " + version +
+                         " nothing else places them");
+}
+
+void FirmwareConfigLoader::setAsideOtherPageLines()
+{
+    const wxString to = m_destFwInfo->getFirmwareVersionText();
+    for (const wxString& file : m_files)
+    {
+        const wxString from = fileFirmware(file);
+        if (!from.empty() && from == to)
+            continue;
+        std::vector<FirmwareConfigData::PageLine> lines = m_configData->takePageLines(file);
+        if (!lines.empty())
+            m_otherPageLines.push_back(OtherPageLines{file, from, std::move(lines)});
+    }
+}
+
+wxString FirmwareConfigLoader::fileFirmware(const wxString& file) const
+{
+    for (const FileIdentity& identity : m_fileIdentities)
+        if (identity.file == file)
+            return identity.headerless ? wxString() : identity.info.getFirmwareVersionText();
+    return wxString();
 }
 
 bool FirmwareConfigLoader::isMSQ(const wxArrayString& files) const
@@ -192,8 +231,23 @@ bool FirmwareConfigLoader::parseCfg(const wxArrayString& files)
 {
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::parse() START");
     FirmwareConfigParser reader(m_configData);
+    // Each file's header lines are kept as its own besides the header of all of them (a later file's line
+    // over an earlier's), so that each file's lines are judged by the firmware and unit it names.
     for (const wxString& file : files)
+    {
+        StringHash all = m_configData->m_header;
+        m_configData->m_header.clear();
         reader.parse(file, true);
+        FileIdentity identity;
+        identity.file = file;
+        identity.headerless = m_configData->m_header.empty();
+        if (!identity.headerless)
+            RawLogHelper::fillFirmwareInfo(identity.info, m_configData->m_header);
+        for (const auto& entry : m_configData->m_header)
+            all[entry.first] = entry.second;
+        m_configData->m_header = all;
+        m_fileIdentities.push_back(identity);
+    }
     m_errors.append(reader.getErrors());
     m_headerless = m_configData->m_header.empty();
     if (!m_headerless)
@@ -248,19 +302,29 @@ bool FirmwareConfigLoader::isAlienConfig()
     // so its calibrations must not replace the ECU's own.
     if (m_headerless || !m_cfgFwInfo.isValid() || !m_destFwInfo->isValid())
         return true;
-    const long cfg = m_cfgFwInfo.getSerialNumberAsLong();
     const long ecu = m_destFwInfo->getSerialNumberAsLong();
-    LOG_HERE(wxString::Format("serialnum cfg: %ld", cfg));
     LOG_HERE(wxString::Format("serialnum ECU: %ld", ecu));
-    // -1 means the serial number carries none: two such identities prove nothing about being one ECU.
-    if (cfg < 0 || ecu < 0)
-        return true;
-    if (cfg == ecu)
+    // Each file by the unit its own header names: the header of all of them is the last file's unit, and
+    // a file of another ECU read before one of this ECU would pass for this ECU's own.
+    std::vector<FirmwareInfo> infos;
+    for (const FileIdentity& identity : m_fileIdentities)
     {
-        LOG_HERE("serialnum is equal!");
-        return false;
+        if (identity.headerless || !identity.info.isValid())
+            return true;
+        infos.push_back(identity.info);
     }
-    return true;
+    if (infos.empty())
+        infos.push_back(m_cfgFwInfo);
+    for (const FirmwareInfo& info : infos)
+    {
+        const long cfg = info.getSerialNumberAsLong();
+        LOG_HERE(wxString::Format("serialnum cfg: %ld", cfg));
+        // -1 means the serial number carries none: two such identities prove nothing about being one ECU.
+        if (cfg < 0 || ecu < 0 || cfg != ecu)
+            return true;
+    }
+    LOG_HERE("serialnum is equal!");
+    return false;
 }
 
 bool FirmwareConfigLoader::load(STDataModelBase* model)
@@ -300,21 +364,21 @@ void FirmwareConfigLoader::loadLateScalars(STDataModelBase* model)
 
 void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
 {
-    const auto& pages = m_configData->getPageBytes();
-    if (pages.empty())
-        return;
     // Page lines are bytes by place: only the firmware they were written from lays its items out there.
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
+    // Those of a file of another firmware were set aside as it was read, and are told by their file.
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
-    if (from.empty() || from != to)
+    for (const OtherPageLines& other : m_otherPageLines)
     {
-        size_t count = 0;
-        for (const auto& page : pages)
-            count += page.second.size();
-        m_leftOut.Add(wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", count,
-                                       from.empty() ? wxString("(none named)") : from, to));
-        return;
+        std::set<std::pair<int, int>> bytes;
+        for (const FirmwareConfigData::PageLine& line : other.lines)
+            for (size_t i = 0; i < line.bytes.size(); ++i)
+                bytes.emplace(line.page, line.offset + static_cast<int>(i));
+        m_leftOut.Add(
+            wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", bytes.size(),
+                             other.firmware.empty() ? wxString("(none named)") : other.firmware, to) +
+            (m_fileCount > 1 ? " (" + other.file + ")" : wxString()));
     }
+    const auto& pages = m_configData->getPageBytes();
     for (const auto& page : pages)
         for (const auto& byte : page.second)
         {
@@ -354,11 +418,13 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
                                          symbol->getName());
             continue;
         }
-        // Each header symbol is one byte: a larger value would reach the ECU as its low byte.
+        // Each header symbol is one byte: a larger value would reach the ECU as its low byte. A line's own
+        // value the judge refused with its line; one a rule or the defaults gave is named as no line's.
         if (value < 0 || value > 255)
         {
-            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
-                         wxString::Format("%s = %d does not fit a byte", symbol->getName(), value));
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, wxString(), 0,
+                         wxString::Format("%s = %d does not fit a byte (a value no line of the file gives)",
+                                          symbol->getName(), value));
             fits = false;
             continue;
         }
@@ -379,14 +445,14 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
                     file = line.file;
             const wxString where = lineAt(file, m_configData->getScalarLine(name));
             if (it == m_headerSymbols.end())
-                m_leftOut.Add(
-                    wxString::Format("%s (%s): firmware %s has no value of that name", name, where, version));
+                m_leftOut.Add(wxString::Format("%s (%s): firmware %s has no value of that name",
+                                               configKeyText(name), where, version));
             // The description's tables are kept among the header's names for the fitting; a value line
             // of one gives no table's bytes, its table lines do.
             else if (it->second != nullptr && it->second->m_order != 0)
                 m_leftOut.Add(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
                                                "not by one value",
-                                               name, where, version));
+                                               configKeyText(name), where, version));
         }
     }
     if (!fits)
@@ -472,8 +538,9 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             continue;
         const FirmwareConfigData::RowSource source =
             m_configData->getTableRowSource(name, static_cast<unsigned>(first));
-        const wxString line = wxString::Format("%s (%s): ", source.key.empty() ? name : source.key,
-                                               lineAt(source.file, source.line));
+        const wxString line =
+            wxString::Format("%s (%s): ", source.key.empty() ? configKeyText(name) : source.key,
+                             lineAt(source.file, source.line));
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
@@ -1015,21 +1082,23 @@ QuorMatrix<double>* FirmwareConfigLoader::getPageLineTable(const Symbol& symbol,
 {
     if (symbol.m_order == 0 || symbol.m_offset < 0)
         return nullptr;
-    const wxString from = m_headerless ? wxString() : m_cfgFwInfo.getFirmwareVersionText();
     const wxString to = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
     if (!m_configData->heldByPageLines(symbol))
     {
         // A table of which the page lines give some cells, not all, is no table of the file, and no part of
-        // it is handed back as if it were all of it.
-        if (why && !from.empty() && from == to)
-            *why = pageLinesPart(symbol);
-        return nullptr;
-    }
-    if (from.empty() || from != to)
-    {
+        // it is handed back as if it were all of it. The page lines of another firmware's file were set
+        // aside: bytes by another layout.
         if (why)
-            *why = "its page lines are written for firmware " +
-                   (from.empty() ? wxString("(none named)") : from) + ", not " + to;
+            *why = pageLinesPart(symbol);
+        for (const OtherPageLines& other : m_otherPageLines)
+        {
+            FirmwareConfigData held("");
+            for (const FirmwareConfigData::PageLine& line : other.lines)
+                held.addPageBytes(line.page, line.offset, line.bytes);
+            if (why && held.heldByPageLines(symbol))
+                *why = "its page lines are written for firmware " +
+                       (other.firmware.empty() ? wxString("(none named)") : other.firmware) + ", not " + to;
+        }
         return nullptr;
     }
     const wxString misfit = matrixMisfit(symbol);

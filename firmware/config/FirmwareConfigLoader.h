@@ -58,8 +58,35 @@ public:
     /// Reads the destination's description; false when there is none.
     bool parseIni();
 
-    /// True when the file cannot be shown to come from the destination ECU.
+    /// True when a file of the last parse cannot be shown to come from the destination ECU: each file is
+    /// judged by its own header lines, so one of another unit (or of none) read with the ECU's own makes
+    /// them all another's.
     bool isAlienConfig();
+
+    /// One file of the last parse as its own header lines name it: files read together are each placed and
+    /// judged by their own firmware and unit, never by another file's.
+    struct FileIdentity
+    {
+        wxString file;
+        /// The file has no header line: it names no firmware and no ECU.
+        bool headerless = true;
+        FirmwareInfo info;
+    };
+    const std::vector<FileIdentity>& getFileIdentities() const { return m_fileIdentities; }
+    /// The firmware a file's own header names ("1.4.0"); empty for a file without header lines, an MSQ
+    /// file, or one the last parse did not read.
+    wxString fileFirmware(const wxString& file) const;
+    /// The page lines of a file of another firmware than the destination's (or of none named), set aside
+    /// whole as the file is read: bytes by another layout than the destination's, none of them is judged
+    /// or placed, and each such file is told by its name.
+    struct OtherPageLines
+    {
+        wxString file;
+        /// The firmware the file names; empty for none.
+        wxString firmware;
+        std::vector<FirmwareConfigData::PageLine> lines;
+    };
+    const std::vector<OtherPageLines>& getOtherPageLines() const { return m_otherPageLines; }
 
     /// Fits the tables and writes everything into the image. False, with nothing written and the reasons
     /// in getErrors(), when a line of the file does not give what it names (linesFit), a scalar does not fit
@@ -329,6 +356,9 @@ private:
 
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);
+    /// Sets the page lines of every file of another firmware than the destination's aside
+    /// (m_otherPageLines).
+    void setAsideOtherPageLines();
 
     MTConfigLoadOptions m_loadOptions;
     bool m_headerRead = false;
@@ -344,6 +374,8 @@ private:
     bool m_headerless = false;
     /// How many files the last parse() read: the left-out lines of several files name their file.
     size_t m_fileCount = 0;
+    std::vector<FileIdentity> m_fileIdentities;
+    std::vector<OtherPageLines> m_otherPageLines;
     ConfigReadErrors m_errors;
     wxArrayString m_leftOut;
     wxArrayString m_replaced;

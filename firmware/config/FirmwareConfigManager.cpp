@@ -893,20 +893,23 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
         return items;
     }
     // Page lines written for another firmware are bytes by another layout: none of them is placed.
-    // A name that neither the header nor the description knows is told once, as the ECU's.
-    const wxArrayString& unknown = m_creator->m_symbolDifferences.m_extraScalars;
-    for (const wxString& line : m_creator->getLoader()->getLeftOut())
-        if (std::none_of(unknown.begin(), unknown.end(),
-                         [&line](const wxString& name) { return line.StartsWith(name + " (line "); }))
-            items.Add(line);
-    for (const wxString& name : unknown)
-        items.Add(name + ": the ECU has no value of that name");
-    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name.
+    // Each line is told as the load told it, with its file and line, the words the upload's summary and the
+    // offline box show; a name that neither the header nor the description knows and that no line of the
+    // load told is told by its name, as the ECU's.
     const wxArrayString& told = m_creator->getLoader()->getLeftOut();
+    for (const wxString& line : told)
+        items.Add(line);
+    for (const wxString& name : m_creator->m_symbolDifferences.m_extraScalars)
+        if (std::none_of(told.begin(), told.end(), [&name](const wxString& line) {
+                return line.StartsWith(configKeyText(name) + " (line ");
+            }))
+            items.Add(configKeyText(name) + ": the ECU has no value of that name");
+    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name.
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
-        if (std::none_of(told.begin(), told.end(),
-                         [&name](const wxString& line) { return line.StartsWith(name + "["); }))
-            items.Add(name + ": the ECU has no table of that name");
+        if (std::none_of(told.begin(), told.end(), [&name](const wxString& line) {
+                return line.StartsWith(configKeyText(name) + "[");
+            }))
+            items.Add(configKeyText(name) + ": the ECU has no table of that name");
     return items;
 }
 

@@ -121,12 +121,12 @@ void FirmwareConfigParser::parseLine()
     cells.Trim(false);
     if (equals == wxNOT_FOUND || cells.empty())
     {
-        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" is no name=value line");
+        report(ConfigReadError::BAD_LINE, "\"" + configKeyText(text) + "\" is no name=value line");
         return;
     }
     if (key.empty())
     {
-        report(ConfigReadError::BAD_LINE, "\"" + text.Left(60) + "\" names no value before its \"=\"");
+        report(ConfigReadError::BAD_LINE, "\"" + configKeyText(text) + "\" names no value before its \"=\"");
         return;
     }
     const wxString value = cells.Left(cells.find_first_of(Blanks));
@@ -138,7 +138,7 @@ void FirmwareConfigParser::parseLine()
     long page = 0;
     if (pageLine && (name.length() > 7 || !name.Mid(4).ToLong(&page)))
         report(ConfigReadError::OUT_OF_RANGE,
-               "page of page line \"" + key.Left(60) + "\": a page is 0 to 999");
+               "page of page line \"" + configKeyText(key) + "\": a page is 0 to 999");
     else if (pageLine)
         parsePageLine(key, static_cast<int>(page), cells);
     else if (name.length() == 1 || name == "eeprom_area")
@@ -172,7 +172,8 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
         const wxString maskText = value.Mid(static_cast<size_t>(colon) + 1);
         long mask = 0;
         if (!readHex(maskText, mask))
-            report(ConfigReadError::MALFORMED_NUMBER, "bit mask \"" + maskText + "\" of " + name);
+            report(ConfigReadError::MALFORMED_NUMBER,
+                   "bit mask \"" + configKeyText(maskText) + "\" of " + configKeyText(name));
         else if (mask >= 1 && mask <= 255)
             m_data->addBitMask(name, static_cast<int>(mask));
         number = value.Left(static_cast<size_t>(colon));
@@ -180,7 +181,8 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
     long parsed = 0;
     if (!readHex(number, parsed))
     {
-        report(ConfigReadError::MALFORMED_NUMBER, "value \"" + number + "\" of " + name);
+        report(ConfigReadError::MALFORMED_NUMBER,
+               "value \"" + configKeyText(number) + "\" of " + configKeyText(name));
         parsed = 0;
     }
     // A named value is one byte; the cells after the first are kept for the loader, which judges the line
@@ -191,7 +193,8 @@ void FirmwareConfigParser::parseConfigLine(const wxString& key, const wxString& 
     Utils::tokenizeToArray(cellText, Blanks, cells);
     wxString written = key;
     written.Trim(true).Trim(false);
-    m_data->addValueLine(FirmwareConfigData::ValueLine{name, m_fileName, m_lineNumber + 1, written, cells});
+    m_data->addValueLine(
+        FirmwareConfigData::ValueLine{name, m_fileName, m_lineNumber + 1, configKeyText(written), cells});
     m_data->addScalar(name, static_cast<int>(static_cast<unsigned long>(parsed)), m_lineNumber);
     ++m_data->m_configLineCount;
 }
@@ -205,15 +208,15 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     // page line, and reading it as one would drop it without a word.
     if (open != wxNOT_FOUND && close > open && close + 1 != static_cast<int>(key.length()))
     {
-        report(ConfigReadError::BAD_LINE, "page line \"" + key.Left(60) +
+        report(ConfigReadError::BAD_LINE, "page line \"" + configKeyText(key) +
                                               "\" names no offset: a page line is named as \"" +
-                                              key.Left(static_cast<size_t>(close) + 1) + "\"");
+                                              configKeyText(key.Left(static_cast<size_t>(close) + 1)) + "\"");
         return;
     }
     if (open == wxNOT_FOUND || close <= open || !readHex(key.Mid(open + 1, close - open - 1), offset) ||
         offset > 0xFFFF)
     {
-        report(ConfigReadError::MALFORMED_NUMBER, "offset of page line \"" + key + "\"");
+        report(ConfigReadError::MALFORMED_NUMBER, "offset of page line \"" + configKeyText(key) + "\"");
         return;
     }
     wxArrayString tokens;
@@ -223,8 +226,8 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     if (tokens.empty() || tokens.size() > FirmwareConfigData::MaxRowBytes)
     {
         report(ConfigReadError::OUT_OF_RANGE,
-               wxString::Format("page line \"%s\" holds %zu bytes, 1 to %u", key, tokens.size(),
-                                FirmwareConfigData::MaxRowBytes));
+               wxString::Format("page line \"%s\" holds %zu bytes, 1 to %u", configKeyText(key),
+                                tokens.size(), FirmwareConfigData::MaxRowBytes));
         return;
     }
     std::vector<unsigned char> bytes;
@@ -233,7 +236,8 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
         long byte = 0;
         if (token.length() > 2 || !readHex(token, byte))
         {
-            report(ConfigReadError::MALFORMED_NUMBER, "byte \"" + token + "\" of page line \"" + key + "\"");
+            report(ConfigReadError::MALFORMED_NUMBER,
+                   "byte \"" + configKeyText(token) + "\" of page line \"" + configKeyText(key) + "\"");
             return;
         }
         bytes.push_back(static_cast<unsigned char>(byte));
@@ -241,8 +245,8 @@ void FirmwareConfigParser::parsePageLine(const wxString& key, int page, const wx
     m_data->addPageBytes(page, static_cast<int>(offset), bytes);
     wxString written = key;
     written.Trim(true).Trim(false);
-    m_data->addPageLine(FirmwareConfigData::PageLine{m_fileName, m_lineNumber + 1, written, page,
-                                                     static_cast<int>(offset), bytes});
+    m_data->addPageLine(FirmwareConfigData::PageLine{m_fileName, m_lineNumber + 1, configKeyText(written),
+                                                     page, static_cast<int>(offset), bytes});
 }
 
 void FirmwareConfigParser::parseTableLine()
@@ -257,7 +261,8 @@ void FirmwareConfigParser::parseTableLine()
         wxString text = m_line;
         text.Trim().Trim(false);
         report(ConfigReadError::BAD_LINE,
-               "\"" + text.Left(60) + "\" is no table line: one \"=\" parts a row's name from its cells");
+               "\"" + configKeyText(text) +
+                   "\" is no table line: one \"=\" parts a row's name from its cells");
         return;
     }
     wxArrayString tokens;
@@ -271,9 +276,9 @@ void FirmwareConfigParser::parseTableLine()
     // row, it would give the row without a word.
     if (!name.empty() && key != name + "[" + index + "]")
     {
-        report(ConfigReadError::BAD_LINE, "table line \"" + key.Left(60) +
-                                              "\" names no row: a row is named as \"" + name + "[" + index +
-                                              "]\"");
+        report(ConfigReadError::BAD_LINE, "table line \"" + configKeyText(key) +
+                                              "\" names no row: a row is named as \"" +
+                                              configKeyText(name + "[" + index + "]") + "\"");
         return;
     }
     if (index == "r" || index == "k")
@@ -284,7 +289,8 @@ void FirmwareConfigParser::parseTableLine()
     long row = 0;
     if (!index.empty() && !readHex(index, row))
     {
-        report(ConfigReadError::MALFORMED_NUMBER, "row \"" + index + "\" of table " + name);
+        report(ConfigReadError::MALFORMED_NUMBER,
+               "row \"" + configKeyText(index) + "\" of table " + configKeyText(name));
         return;
     }
     if (name == "h" || (name == "b" && row > 11))
@@ -294,7 +300,8 @@ void FirmwareConfigParser::parseTableLine()
     }
     if (row >= static_cast<long>(QuorMatrix<unsigned char>::MaxRows))
     {
-        report(ConfigReadError::OUT_OF_RANGE, "row \"" + index + "\" of table " + name);
+        report(ConfigReadError::OUT_OF_RANGE,
+               "row \"" + configKeyText(index) + "\" of table " + configKeyText(name));
         return;
     }
     // A row is kept whole, whatever the width of its values; one longer than any table row can be is
@@ -302,8 +309,9 @@ void FirmwareConfigParser::parseTableLine()
     if (tokens.size() > FirmwareConfigData::MaxRowBytes)
     {
         report(ConfigReadError::OUT_OF_RANGE,
-               wxString::Format("row \"%s\" of table %s holds %zu bytes, a row holds at most %u", index, name,
-                                tokens.size(), FirmwareConfigData::MaxRowBytes));
+               wxString::Format("row \"%s\" of table %s holds %zu bytes, a row holds at most %u",
+                                configKeyText(index), configKeyText(name), tokens.size(),
+                                FirmwareConfigData::MaxRowBytes));
         return;
     }
     // A cell is one byte as the writer gives it ("%02X"), one digit read as the page lines read it; a
@@ -314,10 +322,12 @@ void FirmwareConfigParser::parseTableLine()
         if (tokens[i].length() > 2 || !readHex(tokens[i], byte))
         {
             report(ConfigReadError::MALFORMED_NUMBER,
-                   wxString::Format("cell %zu \"%s\" of table line \"%s\"", i + 1, tokens[i], key));
+                   wxString::Format("cell %zu \"%s\" of table line \"%s\"", i + 1, configKeyText(tokens[i]),
+                                    configKeyText(key)));
             return;
         }
     }
     m_data->addTableLine(name, static_cast<unsigned>(row), tokens, -1);
-    m_data->setTableRowSource(name, static_cast<unsigned>(row), m_fileName, m_lineNumber + 1, key);
+    m_data->setTableRowSource(name, static_cast<unsigned>(row), m_fileName, m_lineNumber + 1,
+                              configKeyText(key));
 }

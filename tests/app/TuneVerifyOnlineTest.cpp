@@ -586,7 +586,9 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         /// turned).
         Spaced,
         /// `extra` in place of the "=" of every line of the file.
-        SpacedAll
+        SpacedAll,
+        /// `extra` in place of the line's cells.
+        Value
     };
     /// What every road does with the file.
     enum Outcome
@@ -619,9 +621,12 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         Outcome outcome = Refused;
         int flip = 1;
     };
-    // A byte two lines give is refused as given twice, any other line as out of range.
+    // A byte two lines give is refused as given twice, a value written in more digits than a byte's as a
+    // malformed number, any other line as out of range.
     const auto refusalKind = [](const Shape& shape) {
         const bool twice = shape.what.Contains("given twice") || shape.what.Contains("over a named value");
+        if (shape.what.Contains("leading zero"))
+            return wxString(": malformed number: ");
         return wxString(twice ? ": given twice: " : ": out of range: ");
     };
     const auto key = [&lines](size_t at) { return lines[at].BeforeFirst('='); };
@@ -701,6 +706,30 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             {"tabs between and after the cells of every line", lines.size(), Tabs, Own, "", "", Taken},
         };
         shapes.insert(shapes.end(), again.begin(), again.end());
+        // One judge on every road: Config Verify refuses what the upload and File > Open refuse (a value
+        // past its byte it compared as a different value, and it read "040" where a page line's "02C" is
+        // refused), and each road tells a line of no value by its file and line, its key as written (a
+        // control byte or a NUL shown, a key of a megabyte cut with an ellipsis). Verify told such a line
+        // by its name alone, a control byte unseen, a NUL ending the words, a megabyte key filling the box.
+        const std::string megabyte(1 << 20, 'k');
+        const std::vector<Shape> judged = {
+            {"a value past its byte", prime, Value, Own,
+             "cell 1 \"140\" of value line \"primePulse\" is past its byte: primePulse = 320 does not fit a "
+             "byte",
+             "140"},
+            {"a value written with a leading zero", prime, Value, Own,
+             "cell 1 \"040\" of value line \"primePulse\" is no byte as a file writes one", "040"},
+            {"a line of a name the firmware has not", lines.size(), Append, Own, "page+2[10] (line ",
+             "page+2[10]=01", Told},
+            {"a name with a control byte", lines.size(), Append, Own, "prime\\x01Pulse (line ",
+             "prime\x01Pulse=28", Told},
+            {"a name with a NUL", lines.size(), Append, Own, "prime\\x00Pulse (line ",
+             wxString("prime\0Pulse=28", 14), Told},
+            {"a name of a megabyte", lines.size(), Append, Own,
+             wxString(megabyte.substr(0, 60)) + wxString::FromUTF8("\u2026") + " (line ", megabyte + "=01",
+             Told},
+        };
+        shapes.insert(shapes.end(), judged.begin(), judged.end());
         unsigned long own = 0;
         ASSERT_TRUE(wxString(lines[prime].AfterFirst('=')).Trim().ToULong(&own, 16)) << lines[prime];
         const auto primeTold = [own](int flip) {
@@ -767,6 +796,11 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
                     cell = wxString::Format("%02X", cells.back());
                 }
                 out = out.BeforeFirst('=') + shape.extra + wxJoin(given, ' ', 0);
+                line = written + 1;
+            }
+            if (i == shape.at && shape.change == Value)
+            {
+                out = out.BeforeFirst('=') + "=" + shape.extra;
                 line = written + 1;
             }
             if (i == shape.at && shape.change == Twice)
@@ -849,6 +883,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             {
                 EXPECT_FALSE(verified.Contains("successful")) << verified;
                 EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
+                EXPECT_LT(verified.length(), 8000u) << "the box holds the whole of a key";
             }
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
             if (v.shape->outcome == Told)

@@ -59,6 +59,14 @@ struct LoaderFixture : public ::testing::Test
         loader.setMTConfigData(&description);
     }
 
+    /// Sets `fresh` up as the fixture's loader, to load against `target`.
+    void setUp(FirmwareConfigLoader& fresh, MTConfigData& target)
+    {
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        fresh.setMTConfigData(&target);
+    }
+
     wxString write(const std::string& text, const wxString& name = "user.quorcfg")
     {
         return work.write(name, text);
@@ -1062,6 +1070,78 @@ TEST_F(LoaderFixture, AlienConfigurations)
         ASSERT_TRUE(fresh.parse(oneFile(write(twelveByTwelve(c.fileSerial), "alien.quorcfg"))))
             << fresh.getErrors().toString();
         EXPECT_EQ(c.alien, fresh.isAlienConfig()) << c.fileSerial << " / " << c.ecuSerial;
+    }
+}
+
+// Files read together (the project roads' Upload and Verify Config Files) are each placed and judged by
+// their own header lines: a file's page lines only when it names the destination's firmware, and the files
+// are the ECU's own only when each names its unit. The header of all of them was the last file's: a 1.3.0
+// file's page lines were written by place into the 1.4.0 image when a 1.4.0 file followed it, the 1.4.0
+// file's own dropped as "written for 1.3.0" in the other order, and a file of another unit passed for the
+// ECU's own when one of the ECU's followed it.
+TEST_F(LoaderFixture, FilesReadTogetherArePlacedAndJudgedEachByItsOwnHeader)
+{
+    // t (page 1, 190 to 193) given by a file of the destination's firmware, f (180 to 18B) by one of
+    // another firmware or of none.
+    const wxString own =
+        write("#Version: 1.4.0\n#SerialNumber: v1_77\npage1[190]=05 06 07 08\n", "own.quorcfg");
+    const std::string fBytes = "page1[180]=" + hexRow(12, 0x31, 1) + "\n";
+    const wxString older = write("#Version: 1.3.0\n#SerialNumber: v1_77\n" + fBytes, "older.quorcfg");
+    const wxString none = write(fBytes, "none.quorcfg");
+    const wxString ownUnit = write("#Version: 1.4.0\n#SerialNumber: v1_77\nkpa_conf=22\n", "unit.quorcfg");
+    const wxString otherUnit =
+        write("#Version: 1.4.0\n#SerialNumber: v1_78\nrpm_limit=3C\n", "other.quorcfg");
+    const auto files = [](std::initializer_list<wxString> paths) {
+        wxArrayString list;
+        for (const wxString& path : paths)
+            list.Add(path);
+        return list;
+    };
+    struct Case
+    {
+        const char* what;
+        wxArrayString files;
+        bool tWritten;
+        /// What the load tells of f's page lines; empty where none is left out.
+        wxString fTold;
+        bool alien;
+    };
+    const Case cases[] = {
+        {"1.4.0 alone", files({own}), true, "", false},
+        {"1.3.0 alone", files({older}), false,
+         "12 bytes of page lines: written for firmware 1.3.0, not 1.4.0", false},
+        {"1.3.0 then 1.4.0", files({older, own}), true,
+         "12 bytes of page lines: written for firmware 1.3.0, not 1.4.0 (" + older + ")", false},
+        {"1.4.0 then 1.3.0", files({own, older}), true,
+         "12 bytes of page lines: written for firmware 1.3.0, not 1.4.0 (" + older + ")", false},
+        {"no firmware named, then 1.4.0", files({none, own}), true,
+         "12 bytes of page lines: written for firmware (none named), not 1.4.0 (" + none + ")", true},
+        {"another unit, then the ECU's", files({otherUnit, ownUnit}), false, "", true},
+        {"the ECU's, then another unit", files({ownUnit, otherUnit}), false, "", true},
+        {"two files of the ECU", files({ownUnit, own}), true, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MTConfigData target;
+        FirmwareConfigLoader fresh;
+        setUp(fresh, target);
+        ASSERT_TRUE(fresh.parse(c.files)) << fresh.getErrors().toString();
+        EXPECT_EQ("", fresh.judge());
+        EXPECT_EQ(c.alien, fresh.isAlienConfig());
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.getErrors().toString();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(c.tWritten, model.isDataDirty(1, 0x190 + i)) << "t cell " << i;
+            if (c.tWritten)
+                EXPECT_EQ(5 + i, model.getRawData(1, 0x190 + i)) << "t cell " << i;
+        }
+        for (int i = 0; i < 12; ++i)
+            EXPECT_FALSE(model.isDataDirty(1, 0x180 + i))
+                << "f cell " << i << " placed by another file's firmware";
+        const wxArrayString& leftOut = fresh.getLeftOut();
+        EXPECT_EQ(c.fTold.empty() ? wxNOT_FOUND : 0, leftOut.Index(c.fTold)) << wxJoin(leftOut, '\n');
     }
 }
 

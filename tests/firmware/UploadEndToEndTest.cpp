@@ -134,16 +134,40 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return m_app.readsEnded > before; }, 20000));
     }
 
+    /// Runs an upload of the files read together (one, or those the project roads choose) to its end;
+    /// false with a failure when it did not end.
+    bool uploadFiles(const wxArrayString& files, int current = -1, int target = 2)
+    {
+        const int before = m_app.finished();
+        EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(current, target));
+        m_manager->createUploadConfig(files);
+        EXPECT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+        m_manager->createUploadConfigData();
+        m_manager->uploadConfigToECU();
+        const bool ended = runEventLoopUntil([&] { return m_app.finished() > before; }, 60000);
+        EXPECT_TRUE(ended);
+        return ended;
+    }
+
+    /// Runs a verify of the files read together (Verify Config Files) to its end; false with a failure when
+    /// it was refused or did not end.
+    bool verifyFiles(const wxArrayString& files)
+    {
+        const int before = m_app.finished();
+        EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+        m_manager->createUploadConfig(files);
+        EXPECT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+        m_manager->verifyConfigFromECU();
+        const bool ended = runEventLoopUntil([&] { return m_app.finished() > before; }, 60000);
+        EXPECT_TRUE(ended);
+        return ended && !m_manager->isConfigRefused();
+    }
+
     /// Runs an upload of `text` to its end; returns whether it verified.
     bool upload(int current, int target, const std::string& text)
     {
         const int before = m_app.finished();
-        EXPECT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(current, target));
-        m_manager->createUploadConfig(m_dir.write("upload.quorcfg", text));
-        EXPECT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
-        m_manager->createUploadConfigData();
-        m_manager->uploadConfigToECU();
-        EXPECT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
+        uploadFiles(wxArrayString(1, m_dir.write("upload.quorcfg", text)), current, target);
         return m_app.succeeded > 0 && m_app.finished() == before + 1 && m_app.failed == 0;
     }
 
@@ -401,12 +425,7 @@ TEST_F(UploadEndToEnd, TheProjectRoadsTakeALaterFilesLineOverAnEarlierOnesAndNam
 
     // Verify Config Files: the ECU holds what the two files give together.
     const int writes = m_ecu.writesApplied();
-    const int verified = m_app.finished();
-    ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
-    m_manager->createUploadConfig(files);
-    ASSERT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
-    m_manager->verifyConfigFromECU();
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.finished() > verified; }, 60000));
+    ASSERT_TRUE(verifyFiles(files));
     EXPECT_TRUE(m_manager->getConfigVerifyResult()) << m_manager->getConfigVerifyResultString();
     EXPECT_TRUE(m_manager->getConfigVerifyResultString().Contains(replaced))
         << m_manager->getConfigVerifyResultString();
@@ -424,6 +443,80 @@ TEST_F(UploadEndToEnd, TheProjectRoadsTakeALaterFilesLineOverAnEarlierOnesAndNam
                                                        "\"rpm_limit\" gives page "))
         << m_manager->getRefusalReason();
     EXPECT_EQ(0x66, ecuScalar("rpm_limit"));
+}
+
+// Files of other firmwares and of other units read together on the project roads ("Upload Config Files"
+// lists every configuration file of the project): each file's page lines are placed only when its own header
+// names the ECU's firmware, and told by their file when it names another; a calibration of another unit's
+// file is kept from the ECU whichever file comes last. The header of all of them was the last file's: a
+// 1.1.89 file's page lines were written by place into the 1.1.90 ECU when a 1.1.90 file followed it, the
+// 1.1.90 file's own dropped in the other order, and another unit's calibration went in when a file of the
+// ECU's own came after it.
+TEST_F(UploadEndToEnd, TheProjectRoadsPlaceEachFilesLinesByItsOwnHeader)
+{
+    connect();
+    const std::string serial = SimK7Ecu::SerialText;
+    const auto pageLine = [](int offset, int value) {
+        std::string line = wxString::Format("page1[%X]=", offset).ToStdString();
+        for (int i = 0; i < 16; ++i)
+            line += wxString::Format(i ? " %02X" : "%02X", value).ToStdString();
+        return line + "\n";
+    };
+    const auto own = [&](const char* name, int value) {
+        return m_dir.write(name, "#Version: 1.1.90\n#SerialNumber: " + serial + "\nrpm_limit=55\n" +
+                                     pageLine(0, value));
+    };
+    const wxString older = m_dir.write("older.quorcfg", "#Version: 1.1.89\n#SerialNumber: " + serial + "\n" +
+                                                            pageLine(16, 0x7A));
+    const wxString told = "16 bytes of page lines: written for firmware 1.1.89, not 1.1.90 (" + older + ")";
+    const std::vector<unsigned char> map = m_ecu.pageRam(UploadEcuMapIndex);
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> files;
+        int ownValue;
+    };
+    const Case cases[] = {
+        {"1.1.89 then 1.1.90", {older, own("own1.quorcfg", 0x70)}, 0x70},
+        {"1.1.90 then 1.1.89", {own("own2.quorcfg", 0x71), older}, 0x71},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxArrayString files;
+        for (const wxString& file : c.files)
+            files.Add(file);
+        ASSERT_TRUE(uploadFiles(files));
+        const wxString result = m_manager->getConfigVerifyResultString();
+        EXPECT_TRUE(result.Contains(told)) << result;
+        for (const bool flash : {false, true})
+        {
+            const std::vector<unsigned char> now =
+                flash ? m_ecu.pageFlash(UploadEcuMapIndex) : m_ecu.pageRam(UploadEcuMapIndex);
+            for (size_t i = 0; i < 16; ++i)
+                EXPECT_EQ(c.ownValue, now[i]) << (flash ? "flash" : "RAM") << " byte " << i
+                                              << ": the 1.1.90 file's page line is not in the ECU";
+            for (size_t i = 16; i < 32; ++i)
+                EXPECT_EQ(map[i], now[i]) << (flash ? "flash" : "RAM") << " byte " << i
+                                          << ": the 1.1.89 file's page line was placed by 1.1.90's layout";
+        }
+        // Verify Config Files of the same files tells the 1.1.89 file's lines alike.
+        ASSERT_TRUE(verifyFiles(files));
+        EXPECT_FALSE(m_manager->getConfigVerifyResult());
+        EXPECT_TRUE(m_manager->getConfigVerifyResultString().Contains(told))
+            << m_manager->getConfigVerifyResultString();
+    }
+
+    // A whole configuration of the ECU after another unit's calibration: the calibration is not uploaded.
+    const unsigned char calibration = ecuScalar("cal_002");
+    const wxString otherUnit =
+        m_dir.write("otherunit.quorcfg", "#Version: 1.1.90\n#SerialNumber: v1.1_u111111\ncal_002=77\n");
+    wxArrayString files;
+    files.Add(otherUnit);
+    files.Add(m_dir.write("whole.quorcfg", uploadConfigText(serial, {{"cal_002", -1}})));
+    ASSERT_TRUE(uploadFiles(files));
+    EXPECT_EQ(calibration, ecuScalar("cal_002")) << "another unit's calibration reached the ECU";
+    EXPECT_EQ(calibration, m_ecu.pageFlash(UploadEcuScalarIndex)[size_t(uploadScalarOffset("cal_002"))]);
 }
 
 TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)

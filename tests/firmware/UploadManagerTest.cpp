@@ -340,16 +340,21 @@ TEST_F(ManagerFixture, TheDeclaredPagesBoundTheUploadFromPageZeroOnAndTheRestIsN
               manager.getLeftOutItems());
 }
 
-// A name that neither the firmware's header nor the ECU's description knows is named once, and counted once.
+// A name that neither the firmware's header nor the ECU's description knows is named once, and counted once,
+// by its line as the load tells it (it was told by its name alone, where the upload's summary named its
+// line).
 TEST_F(ManagerFixture, ANameNeitherTheHeaderNorTheEcuKnowsIsNamedOnce)
 {
-    prepare(-1, 2, partialFile() + "rpm_limitX=11\n", 0);
+    const std::string file = partialFile();
+    const int line = static_cast<int>(std::count(file.begin(), file.end(), '\n')) + 1;
+    prepare(-1, 2, file + "rpm_limitX=11\n", 0);
     manager.createUploadData();
     const wxArrayString items = manager.getLeftOutItems();
     EXPECT_EQ(1, std::count_if(items.begin(), items.end(),
                                [](const wxString& item) { return item.Contains("rpm_limitX"); }))
         << wxJoin(items, '|');
-    EXPECT_NE(wxNOT_FOUND, items.Index("rpm_limitX: the ECU has no value of that name"))
+    EXPECT_NE(wxNOT_FOUND, items.Index(wxString::Format(
+                               "rpm_limitX (line %d): firmware 1.1.90 has no value of that name", line)))
         << wxJoin(items, '|');
 }
 
