@@ -90,14 +90,14 @@ wxString ConfigParserMSQ::convertAxis(const wxString& text, long divisor, const 
     long value = 0;
     if (!readLeadingNumber(text, value))
     {
-        report(ConfigReadError::MALFORMED_NUMBER, wxString(what) + " \"" + text + "\"");
+        report(ConfigReadError::MALFORMED_NUMBER, wxString(what) + " \"" + configKeyText(text) + "\"");
         return "0";
     }
     const long converted = value / divisor;
     // The axis is stored in bytes: a value that does not fit must not wrap into another bin.
     if (value < 0 || converted > 255)
     {
-        report(ConfigReadError::OUT_OF_RANGE, wxString(what) + " \"" + text + "\"");
+        report(ConfigReadError::OUT_OF_RANGE, wxString(what) + " \"" + configKeyText(text) + "\"");
         return "0";
     }
     return wxString::Format("%i", static_cast<int>(converted));
@@ -124,7 +124,7 @@ void ConfigParserMSQ::parseTableData()
         long value = 0;
         // Whether a value fits is the loader's to judge: the destination's map may be wider than a byte.
         if (!readLeadingNumber(token, value))
-            report(ConfigReadError::MALFORMED_NUMBER, "map value \"" + token + "\"");
+            report(ConfigReadError::MALFORMED_NUMBER, "map value \"" + configKeyText(token) + "\"");
     }
     m_data->addTableLineMSQ("j", m_row, tokens, -1);
     ++m_row;

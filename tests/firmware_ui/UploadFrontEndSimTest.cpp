@@ -252,7 +252,7 @@ TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas
          false,
          false,
          {"Nothing was written: the file gives no value the ECU can take.",
-          "boost_target: the ECU has no value of that name"}},
+          "boost_target (line 3): firmware 1.1.90 has no value of that name"}},
         {"one of two bytes never taken",
          uploadConfigText(ownSerial, {{"rpm_limit", 0x45}, {"kpa_conf", 0x46}}, false, false),
          uploadScalarOffset("rpm_limit"),
