@@ -627,6 +627,8 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         const bool twice = shape.what.Contains("given twice") || shape.what.Contains("over a named value");
         if (shape.what.Contains("leading zero"))
             return wxString(": malformed number: ");
+        if (shape.what.Contains("without its header"))
+            return wxString(": missing part: ");
         return wxString(twice ? ": given twice: " : ": out of range: ");
     };
     const auto key = [&lines](size_t at) { return lines[at].BeforeFirst('='); };
@@ -743,6 +745,15 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         };
         shapes.insert(shapes.end(), spaced.begin(), spaced.end());
     }
+    // Without the firmware's header a named line is refused by its file and line: the refusal named no
+    // line, and a line meant as a page line that the reader takes for a named one could not be found.
+    if (fw().kind == Kind::UserPlaced)
+        shapes.push_back({"a named line of a firmware without its header", lines.size(), Append,
+                          NoFirmwareLine,
+                          "no firmware header for version " + wxString(fw().version) +
+                              ": the file's 1 named values are placed by it, the first of them by value line "
+                              "\"page+2[0]\"",
+                          "page+2[0]=01"});
     // Last, as they change the ECU's bytes.
     shapes.push_back(
         {"the page line of a VE cell written page[..]= 3B 3E", cellLine, Spaced, Own, "", "= ", Written});
