@@ -315,8 +315,10 @@ bool takeableLine(std::string& bytes, const wxMBConv& conversion)
 /// later "[group]" follow those of the first, and its own line goes. The reader takes one group line per
 /// group only (it trips over a second), and so every entry of the file is read: where both name a key, the
 /// later one wins, as it does within one group. Every line is made one the reader takes without an
-/// assertion (takeableLine; `mended` counts them). Returns how many group lines were merged away.
-int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended)
+/// assertion (takeableLine; `mended` counts them, `firstMended` is the number of the first). Returns how
+/// many group lines were merged away.
+int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended,
+                        int* firstMended = nullptr)
 {
     // The reader sees the text up to a NUL byte only: that part is gathered, what follows stays behind it
     // as it is (the reader leaves it out, and the save keeps the file aside for it).
@@ -356,7 +358,8 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
         if (takeableLine(line, conversion))
         {
             lines[i] = line + ending;
-            ++mended;
+            if (mended++ == 0 && firstMended)
+                *firstMended = int(i) + 1;
         }
         std::string path;
         if (groupLinePath(line, conversion, path))
@@ -407,6 +410,112 @@ wxString lineOfProblem(const wxString& message)
 }
 } // namespace
 
+SettingsRead::SettingsRead(const wxString& path, std::string bytes)
+{
+    // The writer ends every line with a line feed alone: a carriage return the reader sees is not saved.
+    int carriageReturn = 0;
+    for (size_t i = 0, line = 1; i < bytes.size() && bytes[i] != '\0'; ++i)
+    {
+        if (bytes[i] == '\r')
+        {
+            carriageReturn = int(line);
+            break;
+        }
+        line += bytes[i] == '\n' ? 1 : 0;
+    }
+    int mended = 0, firstMended = 0;
+    const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended);
+    if (merged > 0 || mended > 0)
+        Logger::log(0,
+                    wxString::Format("Settings: %s names %d group(s) again (their entries are read into the "
+                                     "group's first place) and has %d line(s) read as comments or with "
+                                     "their quotes escaped",
+                                     path, merged, mended));
+    // A run of bytes that is no UTF-8 (edited by hand or in an 8-bit code page, a cut character) keeps its
+    // bytes and is shown as U+FFFD: the entries around it are read as they are, and a save writes every byte
+    // back.
+    if (!SettingsText::isUtf8(bytes))
+        Logger::log(0, "Settings: " + path +
+                           " holds bytes that are no UTF-8 text; they are shown as U+FFFD and saved back as "
+                           "they are");
+    ParseProblems problems;
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
+    // Stored values are the user's text: a "$HOME" in a path must come back as typed.
+    config->SetExpandEnvVars(false);
+    const int lost = bytes.empty() ? 0 : firstLostLine(bytes, *config);
+    // A line read as a comment or with its quotes escaped, or one ended by a carriage return, is read but not
+    // saved back as it is written: the file is kept as it was too.
+    const int changed = carriageReturn == 0 || (firstMended != 0 && firstMended < carriageReturn)
+                            ? firstMended
+                            : carriageReturn;
+    if (lost == 0 && changed == 0 && problems.first.empty())
+        return;
+    notWhole = lost != 0 || changed != 0;
+    problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first);
+    if (lost != 0)
+        problem = wxString::Format("line %d and what follows it are not read", lost) +
+                  (problem.empty() ? wxString() : ": " + problem);
+    else if (changed != 0)
+        problem = wxString::Format("line %d is not saved back as it is written: %s", changed,
+                                   changed == carriageReturn ? "its carriage return goes"
+                                                             : "it is saved as a comment or with its quotes "
+                                                               "escaped") +
+                  (problem.empty() ? wxString() : "; " + problem);
+    Logger::log(0, "Settings: " + path + ": " + problem);
+}
+
+SettingsRead::~SettingsRead() = default;
+SettingsRead::SettingsRead(SettingsRead&&) noexcept = default;
+
+void SettingsRead::tell(const wxString& path) const
+{
+    if (!problem.empty())
+        tell(path, problem,
+             notWhole ? wxString(" The file as it is now is copied aside before the first save.")
+                      : wxString(" Its lines are kept as they are."));
+}
+
+void SettingsRead::tell(const wxString& path, const wxString& problem, const wxString& kept)
+{
+    // Once a run for each file: a file loaded again keeps its copy and its box from the first time.
+    static std::mutex lock;
+    static std::set<wxString> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(wxFileName(path).GetAbsolutePath()).second)
+            return;
+    }
+    ErrorPresenter::get().showError("Settings file", "The settings file " + path + " cannot be read whole (" +
+                                                         problem +
+                                                         "). QuorDesk goes on with what it could read and "
+                                                         "the defaults for the rest." +
+                                                         kept);
+}
+
+wxString SettingsRead::asideName(const wxString& path)
+{
+    const wxString aside = path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
+    wxString target = aside;
+    for (int n = 2; wxFileName::Exists(target); ++n)
+        target = wxString::Format("%s-%d", aside, n);
+    return target;
+}
+
+bool SettingsRead::keepAside(const wxString& path, const wxString& who)
+{
+    if (!wxFileName::FileExists(path))
+        return true;
+    const wxString target = asideName(path);
+    if (!wxRenameFile(path, target, false))
+    {
+        Logger::log(0, who + " refused: " + path + " cannot be moved aside to " + target);
+        return false;
+    }
+    Logger::log(0, who + " " + path + " was not read whole; kept as " + target);
+    return true;
+}
+
 ConfigFile::ConfigFile(const wxString& path, const std::string& fresh) : m_path(path), m_fresh(fresh)
 {
     load();
@@ -437,31 +546,27 @@ bool ConfigFile::load()
             Logger::log(0, "ConfigFile::load() " + error);
         }
     }
+    // The garbage test judges the lines as the reader is given them.
+    std::string merged = bytes;
     if (!m_unreadable)
     {
         int mended = 0;
-        const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended);
-        if (merged > 0 || mended > 0)
-            Logger::log(0,
-                        wxString::Format("ConfigFile::load() %s names %d group(s) again (their entries are "
-                                         "read into the group's first place) and has %d line(s) read as "
-                                         "comments or with their quotes escaped",
-                                         m_path, merged, mended));
+        mergeRepeatedGroups(merged, SettingsText::conversion(), mended);
     }
     // A file that is not settings text, or whose very first line the reader cannot take, holds nothing of
     // the user's that going on with it could keep: it is kept aside whole, and the program starts as on its
     // first start rather than with a few stray entries read out of the garbage.
-    bool garbage = !m_unreadable && !bytes.empty() && holdsNoSettings(bytes);
-    if (!garbage && !m_unreadable && !bytes.empty())
+    bool garbage = !m_unreadable && !merged.empty() && holdsNoSettings(merged);
+    if (!garbage && !m_unreadable && !merged.empty())
     {
         ParseProblems quiet;
-        wxMemoryInputStream probe(bytes.data(), bytes.size());
+        wxMemoryInputStream probe(merged.data(), merged.size());
         wxFileConfig read(probe, SettingsText::conversion());
         std::string kept;
-        const int lost = firstLostLine(bytes, read, &kept);
+        const int lost = firstLostLine(merged, read, &kept);
         // What a save writes is what the reader kept: when that is no settings text, the next start would
         // set aside the file the program itself saved. It is judged here instead, on the file as it is.
-        garbage = (lost != 0 && lost == firstFilledLine(bytes)) || holdsNoSettings(kept);
+        garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
     }
     if (garbage && !setAsideAndStartFresh(bytes))
     {
@@ -469,30 +574,13 @@ bool ConfigFile::load()
         bytes.clear();
         m_problem = "it holds no settings, and it could not be moved aside";
     }
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    SettingsRead read(m_path, m_unreadable ? std::string() : bytes);
+    m_config = std::move(read.config);
+    if (!m_unreadable)
     {
-        ParseProblems problems;
-        // A run of bytes that is no UTF-8 (edited by hand or in an 8-bit code page, a cut character) keeps
-        // its bytes and is shown as U+FFFD: the entries around it are read as they are, and a save writes
-        // every byte back.
-        if (!SettingsText::isUtf8(bytes))
-            Logger::log(0, "ConfigFile::load() " + m_path +
-                               " holds bytes that are no UTF-8 text; they are shown as U+FFFD and saved back "
-                               "as they are");
-        m_config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
-        const int lost = m_unreadable || bytes.empty() ? 0 : firstLostLine(bytes, *m_config);
-        if (!m_unreadable && (lost != 0 || !problems.first.empty()))
-        {
-            m_notWhole = lost != 0;
-            m_problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first);
-            if (m_notWhole)
-                m_problem = wxString::Format("line %d and what follows it are not read", lost) +
-                            (m_problem.empty() ? wxString() : ": " + m_problem);
-            Logger::log(0, "ConfigFile::load() " + m_path + ": " + m_problem);
-        }
+        m_notWhole = read.notWhole;
+        m_problem = read.problem;
     }
-    // Stored values are the user's text: a "$HOME" in a path must come back as typed.
-    m_config->SetExpandEnvVars(false);
     if (!m_problem.empty())
         reportLoadProblem();
     return true;
@@ -500,10 +588,7 @@ bool ConfigFile::load()
 
 bool ConfigFile::setAsideAndStartFresh(std::string& bytes)
 {
-    const wxString aside = m_path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
-    wxString target = aside;
-    for (int n = 2; wxFileName::Exists(target); ++n)
-        target = wxString::Format("%s-%d", aside, n);
+    const wxString target = SettingsRead::asideName(m_path);
     if (!wxRenameFile(m_path, target, false))
     {
         Logger::log(0,
@@ -532,24 +617,12 @@ std::vector<ConfigFile::SetAside> ConfigFile::TakeSetAside()
 
 void ConfigFile::reportLoadProblem()
 {
-    // Once a run for each file: a file loaded again keeps its copy and its box from the first time.
-    static std::mutex lock;
-    static std::set<wxString> reported;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!reported.insert(wxFileName(m_path).GetAbsolutePath()).second)
-            return;
-    }
-    const wxString kept =
-        m_unreadable
-            ? wxString(" It is left as it is, and settings changed in this run are not saved into it.")
+    SettingsRead::tell(
+        m_path, m_problem,
+        m_unreadable ? wxString(" It is left as it is, and settings changed in this run are not "
+                                "saved into it.")
         : m_notWhole ? wxString(" The file as it is now is copied aside before the first save.")
-                     : wxString(" Its lines are kept as they are.");
-    ErrorPresenter::get().showError(
-        "Settings file", "The settings file " + m_path + " cannot be read whole (" + m_problem +
-                             "). QuorDesk goes on with what it could read and the defaults for the "
-                             "rest." +
-                             kept);
+                     : wxString(" Its lines are kept as they are."));
 }
 
 bool ConfigFile::save()
@@ -568,21 +641,9 @@ bool ConfigFile::save()
     std::string bytes(out.GetLength(), '\0');
     if (!bytes.empty())
         out.CopyTo(&bytes[0], bytes.size());
-    if (m_notWhole && wxFileName::FileExists(m_path))
-    {
-        // The lines the reader could not take are the user's too: the file as it was stays beside the new
-        // one under a dated name.
-        const wxString aside = m_path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
-        wxString target = aside;
-        for (int n = 2; wxFileName::Exists(target); ++n)
-            target = wxString::Format("%s-%d", aside, n);
-        if (!wxRenameFile(m_path, target, false))
-        {
-            Logger::log(0, "ConfigFile::save() refused: " + m_path + " cannot be moved aside to " + target);
-            return false;
-        }
-        Logger::log(0, "ConfigFile::save() " + m_path + " was not read whole; kept as " + target);
-    }
+    // The lines the reader could not take are the user's too: the file as it was stays beside the new one.
+    if (m_notWhole && !SettingsRead::keepAside(m_path, "ConfigFile::save()"))
+        return false;
     m_notWhole = false;
     wxString error;
     if (!AtomicFile::write(m_path, bytes, &error))

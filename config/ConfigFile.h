@@ -8,6 +8,39 @@
 
 class wxFileConfig;
 
+/// How every store over the settings library reads its file (the settings files, the preferences, the races
+/// cache): its lines made ones the library takes without an assertion (SettingsText's conversion), the
+/// user told once a run of a line it could not take, naming the file and the line, and a file whose save
+/// would leave lines out kept aside as it was before the first save over it.
+class SettingsRead
+{
+public:
+    /// Reads the bytes of the file at `path` (logs what it mends and what the reader reports).
+    SettingsRead(const wxString& path, std::string bytes);
+    ~SettingsRead();
+    SettingsRead(SettingsRead&&) noexcept;
+
+    /// What was read; owned by the store from here on.
+    std::unique_ptr<wxFileConfig> config;
+    /// What kept the reader from taking the file whole ("line 3 and what follows it are not read: ..."),
+    /// empty when it was read whole.
+    wxString problem;
+    /// A save of what was read would leave lines of the file out: the first save keeps the file aside.
+    bool notWhole = false;
+
+    /// Tells the user of the problem, if any, in one box: the file's lines are kept, or it is copied aside
+    /// before the first save (notWhole).
+    void tell(const wxString& path) const;
+    /// Tells the user of a problem reading the file in one box, once a run for each file; `kept` is the
+    /// sentence on what becomes of the file.
+    static void tell(const wxString& path, const wxString& problem, const wxString& kept);
+    /// Before a save over a file that was not read whole: moves it aside under a dated name beside it
+    /// (".unreadable-<date>"). False when it could not be moved; nothing may then be written over it.
+    static bool keepAside(const wxString& path, const wxString& who);
+    /// The name a file set aside is kept under: "<path>.unreadable-<date>", one no file has yet.
+    static wxString asideName(const wxString& path);
+};
+
 class ConfigFile : public ConfigBase
 {
 public:

@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "common/QuietWxLog.h"
 #include "common/TextChars.h"
+#include "config/ConfigFile.h"
 #include "config/SettingsText.h"
 
 #include <wx/fileconf.h>
@@ -65,6 +66,9 @@ public:
     StringHash m_defaultValues;
     bool m_defaultsParsed = false;
     bool m_unreadable = false;
+    /// The file holds lines the settings reader did not take (a NUL byte hides what follows it): the first
+    /// save keeps the file aside as it was.
+    bool m_notWhole = false;
     /// The keys whose stored text was found to be no number, told once each.
     std::set<wxString> m_toldNoNumber;
     std::unique_ptr<SecretProtector> m_protector;
@@ -80,6 +84,8 @@ public:
     bool m_secretLoading = false;
     /// The last save found the keyring refusing the secret: it is held here only, until the program ends.
     bool m_secretRefused = false;
+    /// Why, where the store that refused says (the secrets file); empty where the keyring refused it.
+    wxString m_refusal;
     QDPreferences::DialogOpener m_opener;
     QDPreferences::SecretListener m_listener;
 
@@ -155,7 +161,10 @@ public:
                 Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
                                "preferences are saved without it");
                 if (current)
+                {
                     m_secretRefused = true;
+                    m_refusal = m_protector->refusal();
+                }
                 tell(QDPreferences::SecretNews::Refused);
                 return;
             }
@@ -213,6 +222,12 @@ public:
         std::string bytes(out.GetLength(), '\0');
         if (!bytes.empty())
             out.CopyTo(&bytes[0], bytes.size());
+        if (m_notWhole)
+        {
+            if (!SettingsRead::keepAside(m_filename, "QDPreferences::Save()"))
+                return false;
+            m_notWhole = false;
+        }
         wxString error;
         if (!AtomicFile::write(m_filename, bytes, &error))
         {
@@ -259,16 +274,13 @@ public:
             else
                 bytes = TextChars::utf8(text);
         }
-        // A run of bytes that is no UTF-8 (an 8-bit editor's, a cut character) keeps its bytes and is shown
-        // as U+FFFD; the entries around it are read as they are, and a save writes every byte back.
-        if (!SettingsText::isUtf8(bytes))
-            Logger::log(0, "QDPreferences: " + m_filename +
-                               " holds bytes that are no UTF-8 text; they are shown as U+FFFD "
-                               "and saved back as they are");
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        m_config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
-        // Values are the user's text; a "$" in a path or password must stay as typed.
-        m_config->SetExpandEnvVars(false);
+        // Read as the settings files are: a line the reader cannot take is told by file and line, and a file
+        // whose save would leave lines out (a NUL byte hides what follows it) is kept aside at the first
+        // save.
+        SettingsRead read(m_filename, bytes);
+        m_config = std::move(read.config);
+        m_notWhole = read.notWhole;
+        read.tell(m_filename);
         return *m_config;
     }
 
@@ -577,6 +589,7 @@ bool QDPreferences::Save()
             Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
                            "preferences are saved without it");
             s_store->m_secretRefused = true;
+            s_store->m_refusal = s_store->protector().refusal();
         }
         else
             config.Write(PROXY_PASS_KEY, wxString(PROTECTED_MARKER));
@@ -625,6 +638,12 @@ bool QDPreferences::SecretRefused()
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
     return s_store->m_secretRefused;
+}
+
+wxString QDPreferences::SecretRefusal()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    return s_store->m_secretRefused ? s_store->m_refusal : wxString();
 }
 
 wxString QDPreferences::OwnerOnlyFileWhere()

@@ -53,6 +53,9 @@ public:
     /// Where the keyring may have to ask the user, Save only starts the store: the answer comes later, as
     /// SecretNews::Stored or SecretNews::Refused.
     static bool SecretRefused();
+    /// Why the proxy password was refused where its store says (the secrets file cannot be read or written,
+    /// where no keyring runs); empty where the keyring refused it.
+    static wxString SecretRefusal();
     /// Where the owner-only file would keep it ("kept in …, readable only by you"); empty without one.
     static wxString OwnerOnlyFileWhere();
     /// After a refusal, keeps the password in the owner-only file and saves; false when it could not.

@@ -10,8 +10,9 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include <map>
+#include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 std::string toHex(const wxString& text)
@@ -59,21 +60,6 @@ bool fromHex(const std::string& hex, wxString& text)
     return bytes.empty() || !text.empty();
 }
 
-/// The file as read: the secrets of the lines understood, and every other line as its bytes, under the key
-/// it names (so that a store keeps it in its place and a load does not give out a secret it cannot read).
-struct Entries
-{
-    std::map<wxString, wxString> secrets;
-    std::multimap<wxString, std::string> notUnderstood;
-
-    bool empty() const { return secrets.empty() && notUnderstood.empty(); }
-    void erase(const wxString& key)
-    {
-        secrets.erase(key);
-        notUnderstood.erase(key);
-    }
-};
-
 std::string trimmed(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -82,53 +68,105 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Bounded read: a secrets file is a few lines; anything larger is not ours.
-bool readEntries(const wxString& file, Entries& entries)
+/// One line of the file as it was read, with its end; the key it names and its secret where understood.
+struct Line
+{
+    std::string bytes;
+    bool blank = false;
+    wxString key;
+    bool understood = false;
+    wxString secret;
+};
+
+/// The file as read, line by line. A store or an erase changes only the lines of its own key: every other
+/// line (a blank one, a key named twice, a carriage return, a hand edit the store does not understand) is
+/// written back byte for byte in its place.
+struct SecretsFile
+{
+    std::string mark;
+    std::vector<Line> lines;
+
+    bool names(const wxString& key) const
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const Line& l) { return !l.blank && l.key == key; });
+    }
+    /// Whether nothing is left but blank lines.
+    bool empty() const
+    {
+        return std::all_of(lines.begin(), lines.end(), [](const Line& l) { return l.blank; });
+    }
+    /// Drops every line of the key but the first; returns its index, or lines.size() when none names it.
+    size_t keepFirstOf(const wxString& key)
+    {
+        size_t first = lines.size();
+        for (size_t i = 0; i < lines.size();)
+        {
+            if (lines[i].blank || lines[i].key != key)
+                ++i;
+            else if (first == lines.size())
+                first = i++;
+            else
+                lines.erase(lines.begin() + i);
+        }
+        return first;
+    }
+    std::string bytes() const
+    {
+        std::string out = mark;
+        for (const Line& line : lines)
+            out += line.bytes;
+        return out;
+    }
+};
+
+/// A file larger than this is no secrets file of the program's (it holds a few lines).
+const size_t MAX_SECRETS_BYTES = AtomicFile::MAX_SETTINGS_BYTES;
+
+/// Reads the file (none: no lines); false with `why` as the user is told when it cannot be read.
+bool readLines(const wxString& file, SecretsFile& read, wxString& why)
 {
     if (!wxFileName::FileExists(file))
         return true;
     // A line that is not understood (a secret that is no hex or whose bytes are no UTF-8, a line without
-    // "=": a hand edit) changes only itself: the other secrets stay readable, and a store writes that line
-    // back as it was. A key's bytes that are no UTF-8 are kept codes, written back as the bytes they were.
+    // "="): a hand edit) changes only itself: the other secrets stay readable. A key's bytes that are no
+    // UTF-8 are kept codes, written back as the bytes they were.
     std::string bytes;
-    if (!AtomicFile::readAll(file, bytes, 65536))
-        return false;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
-    size_t start = 0;
-    while (start < bytes.size())
+    wxString error;
+    if (!AtomicFile::readAll(file, bytes, MAX_SECRETS_BYTES, &error))
     {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        if (trimmed(line).empty())
-            continue;
-        const size_t equals = line.find('=');
-        const std::string keyBytes = line.substr(0, equals);
-        const wxString key = SettingsText::decode(keyBytes);
-        wxString secret;
-        if (equals != std::string::npos && fromHex(trimmed(line.substr(equals + 1)), secret))
-            entries.secrets[key] = secret;
-        else
-            entries.notUnderstood.emplace(key, line);
+        why = wxString::Format("the secrets file %s cannot be read (%s)", file, error);
+        return false;
+    }
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        read.mark = bytes.substr(0, 3);
+    for (size_t start = read.mark.size(); start < bytes.size();)
+    {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+        Line line;
+        line.bytes = bytes.substr(start, end - start);
+        start = end;
+        const std::string text =
+            line.bytes.back() == '\n' ? line.bytes.substr(0, line.bytes.size() - 1) : line.bytes;
+        line.blank = trimmed(text).empty();
+        if (!line.blank)
+        {
+            const size_t equals = text.find('=');
+            line.key = SettingsText::decode(text.substr(0, equals));
+            line.understood =
+                equals != std::string::npos && fromHex(trimmed(text.substr(equals + 1)), line.secret);
+        }
+        read.lines.push_back(std::move(line));
     }
     return true;
 }
 
-bool writeEntries(const wxString& file, const Entries& entries)
+bool writeLines(const wxString& file, const SecretsFile& lines, wxString& why)
 {
-    // In the order of the keys, as the store always wrote them.
-    std::multimap<wxString, std::string> lines = entries.notUnderstood;
-    for (const auto& entry : entries.secrets)
-        lines.emplace(entry.first, SettingsText::encode(entry.first) + "=" + toHex(entry.second));
-    std::string bytes;
-    for (const auto& line : lines)
-        bytes += line.second + "\n";
     wxString error;
-    if (!AtomicFile::write(file, bytes, &error, 0600, true))
+    if (!AtomicFile::write(file, lines.bytes(), &error, 0600, true))
     {
+        why = wxString::Format("the secrets file %s cannot be written (%s)", file, error);
         Logger::log(0, "FileSecretProtector: " + error);
         return false;
     }
@@ -151,53 +189,85 @@ FileSecretProtector::FileSecretProtector(const wxString& folder)
 
 bool FileSecretProtector::store(const wxString& key, const wxString& secret)
 {
+    m_refusal.clear();
     if (!wxFileName::DirExists(m_folder) && !wxFileName::Mkdir(m_folder, 0700, wxPATH_MKDIR_FULL))
     {
+        m_refusal = "the folder " + m_folder + " of the secrets file cannot be made";
         Logger::log(0, "FileSecretProtector: cannot create " + m_folder);
         return false;
     }
-    Entries entries;
-    if (!readEntries(m_file, entries))
+    SecretsFile lines;
+    if (!readLines(m_file, lines, m_refusal))
     {
-        Logger::log(0, "FileSecretProtector: cannot read " + m_file);
+        Logger::log(0, "FileSecretProtector: " + m_refusal);
         return false;
     }
-    // The new secret replaces whatever line named the key, understood or not.
-    entries.erase(key);
-    entries.secrets[key] = secret;
-    return writeEntries(m_file, entries);
+    // The new secret takes the place of the first line that named the key, understood or not, with that
+    // line's carriage return; the key's other lines go. A key not named yet is added at the end.
+    const std::string text = SettingsText::encode(key) + "=" + toHex(secret);
+    const size_t at = lines.keepFirstOf(key);
+    if (at < lines.lines.size())
+    {
+        std::string& old = lines.lines[at].bytes;
+        const size_t end = old.back() != '\n' ? 0 : old.size() > 1 && old[old.size() - 2] == '\r' ? 2 : 1;
+        old = text + old.substr(old.size() - end);
+    }
+    else
+    {
+        if (!lines.lines.empty() && lines.lines.back().bytes.back() != '\n')
+            lines.lines.back().bytes += '\n';
+        Line added;
+        added.bytes = text + "\n";
+        added.key = key;
+        lines.lines.push_back(added);
+    }
+    return writeLines(m_file, lines, m_refusal);
 }
 
 bool FileSecretProtector::load(const wxString& key, wxString& secret)
 {
-    Entries entries;
-    if (!readEntries(m_file, entries))
-        return false;
-    // A line of the key that is not understood leaves its secret unknown: no other line's is given for it.
-    if (entries.notUnderstood.count(key) != 0)
+    SecretsFile lines;
+    wxString why;
+    if (!readLines(m_file, lines, why))
     {
-        Logger::log(0, "FileSecretProtector: the secret of " + key + " in " + m_file + " cannot be read");
+        Logger::log(0, "FileSecretProtector: " + why);
         return false;
     }
-    auto found = entries.secrets.find(key);
-    if (found == entries.secrets.end())
+    // A line of the key that is not understood leaves its secret unknown: no other line's is given for it.
+    // Of two lines understood, the later one is the secret, as it always was read.
+    const Line* found = nullptr;
+    for (const Line& line : lines.lines)
+    {
+        if (line.blank || line.key != key)
+            continue;
+        if (!line.understood)
+        {
+            Logger::log(0, "FileSecretProtector: the secret of " + key + " in " + m_file + " cannot be read");
+            return false;
+        }
+        found = &line;
+    }
+    if (!found)
         return false;
-    secret = found->second;
+    secret = found->secret;
     return true;
 }
 
 bool FileSecretProtector::erase(const wxString& key)
 {
-    Entries entries;
-    if (!readEntries(m_file, entries))
+    SecretsFile lines;
+    wxString why;
+    if (!readLines(m_file, lines, why))
     {
-        Logger::log(0, "FileSecretProtector: cannot read " + m_file);
+        Logger::log(0, "FileSecretProtector: " + why);
         return false;
     }
-    if (entries.secrets.count(key) == 0 && entries.notUnderstood.count(key) == 0)
+    if (!lines.names(key))
         return true;
-    entries.erase(key);
-    if (entries.empty())
+    lines.lines.erase(std::remove_if(lines.lines.begin(), lines.lines.end(),
+                                     [&](const Line& l) { return !l.blank && l.key == key; }),
+                      lines.lines.end());
+    if (lines.empty())
     {
         if (!wxRemoveFile(m_file))
         {
@@ -206,7 +276,7 @@ bool FileSecretProtector::erase(const wxString& key)
         }
         return true;
     }
-    return writeEntries(m_file, entries);
+    return writeLines(m_file, lines, why);
 }
 
 wxString FileSecretProtector::whereKept()
@@ -231,8 +301,14 @@ DesktopSecretProtector::~DesktopSecretProtector() = default;
 bool DesktopSecretProtector::store(const wxString& key, const wxString& secret)
 {
     // A keyring that answers but refuses is reported, not quietly traded for the weaker file.
+    m_refusal.clear();
     if (!m_keyring->available())
-        return m_file->store(key, secret);
+    {
+        if (m_file->store(key, secret))
+            return true;
+        m_refusal = m_file->refusal();
+        return false;
+    }
     if (!m_keyring->store(key, secret))
         return false;
     // The file's older copy would outlive the password that replaced it.

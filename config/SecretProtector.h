@@ -19,6 +19,9 @@ public:
     /// The file readable only by the user that may take a secret the keyring refused, at the user's word;
     /// null where there is none besides this store.
     virtual SecretProtector* ownerOnlyFile() { return nullptr; }
+    /// Why the last store did not keep the secret, as the user is told ("the secrets file … cannot be
+    /// read …"); empty when the store has no reason of its own to give (a keyring that refused it).
+    virtual wxString refusal() { return wxString(); }
     /// Whether a call may wait for the user (a keyring that asks for a password of its own): such a store
     /// is called on a thread of its own, never on the GUI thread.
     virtual bool mayWaitForTheUser() const { return false; }
@@ -33,9 +36,10 @@ public:
 
     bool store(const wxString& key, const wxString& secret) override;
     bool load(const wxString& key, wxString& secret) override;
-    /// Removes the key's line; the file goes once it holds no secret.
+    /// Removes the key's lines; the file goes once it holds nothing but blank lines.
     bool erase(const wxString& key) override;
     wxString whereKept() override;
+    wxString refusal() override { return m_refusal; }
 
     const wxString& fileName() const { return m_file; }
     static wxString defaultFolder();
@@ -43,6 +47,7 @@ public:
 private:
     wxString m_folder;
     wxString m_file;
+    wxString m_refusal;
 };
 
 class KeyringSecretProtector;
@@ -62,6 +67,8 @@ public:
     bool load(const wxString& key, wxString& secret) override;
     bool erase(const wxString& key) override;
     wxString whereKept() override;
+    /// The file's reason where no keyring answers; a keyring that refused gives none.
+    wxString refusal() override { return m_refusal; }
     SecretProtector* ownerOnlyFile() override { return m_file.get(); }
     bool mayWaitForTheUser() const override { return true; }
 
@@ -71,4 +78,5 @@ private:
 
     std::unique_ptr<KeyringSecretProtector> m_keyring;
     std::unique_ptr<FileSecretProtector> m_file;
+    wxString m_refusal;
 };

@@ -11,6 +11,7 @@ const char* const KeyringNotice::ASKED_FOR = "Keyring asked for the password";
 const char* const KeyringNotice::KEPT = "Password kept in the keyring";
 const char* const KeyringNotice::KEPT_IN_FILE = "Password kept in the secrets file";
 const char* const KeyringNotice::REFUSED = "Keyring refused the password";
+const char* const KeyringNotice::NOT_KEPT = "Password not kept";
 const char* const KeyringNotice::NOT_GIVEN = "Keyring gave no password";
 
 KeyringNotice::KeyringNotice(wxFrame* frame, int field) : m_frame(frame), m_field(field)
@@ -83,7 +84,8 @@ void KeyringNotice::told(QDPreferences::SecretNews news)
                                       "used without it.");
         break;
     case News::Refused:
-        show(REFUSED);
+        // Where no keyring runs, the secrets file refused it: the keyring is not named.
+        show(QDPreferences::SecretRefusal().empty() ? REFUSED : NOT_KEPT);
         if (m_holding)
             m_refusalHeld = true;
         // A later save may have been asked meanwhile; only a refusal that still stands is asked about.

@@ -20,6 +20,7 @@ public:
     /// Kept in the owner-only secrets file, where no keyring answers.
     static const char* const KEPT_IN_FILE;
     static const char* const REFUSED;
+    static const char* const NOT_KEPT;
     static const char* const NOT_GIVEN;
 
     /// Listens to the preference store for as long as it lives.

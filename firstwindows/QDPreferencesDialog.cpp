@@ -1062,6 +1062,15 @@ void QDPreferencesDialog::onSecretAnswered(wxTimerEvent&)
 
 void QDPreferencesDialog::AskWhereTheRefusedSecretGoes(wxWindow* parent)
 {
+    const wxString why = QDPreferences::SecretRefusal();
+    if (!why.empty())
+    {
+        ErrorPresenter::get().showError("Proxy password",
+                                        "The proxy password is not kept: " + why +
+                                            ". The other preferences are saved.\n\nThe "
+                                            "password is kept only until the program ends.");
+        return;
+    }
     const wxString file = QDPreferences::OwnerOnlyFileWhere();
     wxString text = "The desktop's keyring refused the proxy password: it is locked, or it has no default "
                     "collection. The other preferences are saved.";

@@ -80,6 +80,20 @@ inline void put(const wxString& path, const std::string& bytes)
     fclose(file);
 }
 
+/// The whole file's bytes; empty when it cannot be read.
+inline std::string get(const wxString& path)
+{
+    std::string bytes;
+    if (FILE* file = fopen(path.utf8_str(), "rb"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        fclose(file);
+    }
+    return bytes;
+}
+
 /// Removes `path` and what it holds with the system's calls: the names the readers' inputs made are any
 /// bytes, which the window library's folder walk would convert (and assert on) first.
 inline void removeTree(const std::string& path)

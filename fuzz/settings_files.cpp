@@ -24,8 +24,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,12 +51,6 @@ std::string dump(ConfigFile& cfg, const wxString& group, int depth)
 
 namespace {
 wxString g_folder;
-
-std::string bytesOf(const wxString& path)
-{
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// A file the reader takes line by line as it is: every line ended by a line feed (no carriage return), no
 /// byte outside printable ASCII but tab, no quote or backslash (which the reader escapes or reads as
@@ -127,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 abort();
         }
         const std::string input(reinterpret_cast<const char*>(data), size);
-        if (readWhole && ConfigFile::TakeSetAside().empty() && soundLines(input) && bytesOf(plain) != input)
+        if (readWhole && ConfigFile::TakeSetAside().empty() && soundLines(input) &&
+            fuzzfiles::get(plain) != input)
         {
             fprintf(stderr,
                     "settings_files: a settings file of sound lines read whole is saved back otherwise\n");
@@ -155,13 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     // What the program saved comes back byte for byte when read and saved again.
-    const std::string saved = bytesOf(settings);
+    const std::string saved = fuzzfiles::get(settings);
     {
         ConfigFile again(settings);
         if (!again.save())
             abort();
     }
-    if (bytesOf(settings) != saved)
+    if (fuzzfiles::get(settings) != saved)
     {
         fprintf(stderr, "settings_files: a saved settings file read and saved again is not the same bytes\n");
         abort();

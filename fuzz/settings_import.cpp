@@ -20,19 +20,6 @@ bool takenForADatabase(const std::string& bytes)
     return bytes.empty() ||
            (bytes.size() >= 16 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0);
 }
-
-std::string read(const wxString& path)
-{
-    std::string bytes;
-    if (FILE* file = fopen(path.utf8_str(), "rb"))
-    {
-        char buffer[4096];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-            bytes.append(buffer, got);
-        fclose(file);
-    }
-    return bytes;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -77,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const bool brought = takenForADatabase(parts[i]);
             allBrought = allBrought && brought;
-            if (read(config + names[i]) != (brought ? parts[i] : CURRENT_DB))
+            if (fuzzfiles::get(config + names[i]) != (brought ? parts[i] : CURRENT_DB))
                 abort();
         }
         if (complete != allBrought)

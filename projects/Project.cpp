@@ -2,12 +2,15 @@
 
 #include "common/AtomicFile.h"
 #include "common/Logger.h"
+#include "config/ConfigFile.h"
+#include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -66,9 +69,10 @@ template <class Visit> wxXmlNode* forEachEntry(const wxXmlDocument& doc, Visit v
 }
 } // namespace
 
-bool Project::LoadXml(const wxString& path, wxXmlDocument& doc, wxString& error)
+bool Project::LoadXml(const wxString& path, wxXmlDocument& doc, wxString& error, std::string* read)
 {
-    std::string bytes;
+    std::string kept;
+    std::string& bytes = read ? *read : kept;
     if (!AtomicFile::readAll(path, bytes, MaxFileBytes, &error))
     {
         error = path + ": " + error;
@@ -89,26 +93,58 @@ bool Project::LoadXml(const wxString& path, wxXmlDocument& doc, wxString& error)
     return true;
 }
 
-bool Project::SaveXml(const wxXmlDocument& doc, const wxString& path, int indent, wxString* error)
+namespace {
+/// The document as the XML writer writes it; false when it cannot.
+bool documentBytes(const wxXmlDocument& doc, int indent, std::string& bytes)
 {
     wxMemoryOutputStream stream;
     if (!doc.Save(stream, indent))
+        return false;
+    bytes.assign(size_t(stream.GetLength()), '\0');
+    if (!bytes.empty())
+        stream.CopyTo(&bytes[0], bytes.size());
+    return true;
+}
+} // namespace
+
+bool Project::SaveXml(const wxXmlDocument& doc, const wxString& path, int indent, wxString* error)
+{
+    std::string bytes;
+    if (!documentBytes(doc, indent, bytes))
     {
         if (error)
             *error = "the document could not be written";
         return false;
     }
-    const size_t size = size_t(stream.GetLength());
-    std::string bytes(size, '\0');
-    stream.CopyTo(bytes.data(), size);
     return AtomicFile::write(path, bytes, error);
+}
+
+bool Project::saveDocument(wxString* why)
+{
+    if (m_savedOtherwise != 0)
+    {
+        if (!SettingsRead::keepAside(m_path, "Project::save()"))
+        {
+            if (why)
+                *why = "the file as it is could not be kept aside before the save";
+            return false;
+        }
+        ErrorPresenter::get().showInfo(
+            "Project file", wxString::Format("%s: line %d is not written back as it was (the program writes "
+                                             "the file as its XML writer does); the file as it was is kept "
+                                             "beside it as a copy.",
+                                             m_path, m_savedOtherwise));
+        m_savedOtherwise = 0;
+    }
+    return SaveXml(m_doc, m_path, wxXML_NO_INDENTATION, why);
 }
 
 std::unique_ptr<Project> Project::Load(const wxString& path, wxString* error)
 {
     wxXmlDocument doc;
     wxString why;
-    if (!LoadXml(path, doc, why))
+    std::string bytes;
+    if (!LoadXml(path, doc, why, &bytes))
     {
         if (error)
             *error = why;
@@ -124,6 +160,15 @@ std::unique_ptr<Project> Project::Load(const wxString& path, wxString* error)
     auto project = std::make_unique<Project>();
     project->m_doc = doc;
     project->m_path = path;
+    // A save writes the whole document as the XML writer does: where that is not the file as it is (a hand
+    // edit's line ends or quotes), the file is kept aside at the first save.
+    std::string saved;
+    if (documentBytes(doc, wxXML_NO_INDENTATION, saved) && saved != bytes)
+    {
+        const size_t at =
+            std::mismatch(bytes.begin(), bytes.end(), saved.begin(), saved.end()).first - bytes.begin();
+        project->m_savedOtherwise = 1 + int(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+    }
     project->Set();
     Logger::log(LOG_MESSAGE, "ProjectManager::getProject END");
     return project;
@@ -314,7 +359,7 @@ bool Project::SaveConfig(const FirmwareConfigItemArray& items)
             m_saveProblems.Add(wxString::Format("\"%s\" could not be %s", item->m_name, step));
     }
     wxString why;
-    if (!SaveXml(m_doc, m_path, wxXML_NO_INDENTATION, &why))
+    if (!saveDocument(&why))
         m_saveProblems.Add(m_path + ": " + why);
     for (const wxString& problem : m_saveProblems)
         Logger::log(LOG_ERROR, "Project::SaveConfig() " + problem);
@@ -403,5 +448,5 @@ bool Project::SetItemNodeProperties(wxXmlNode* entry, const wxString& path, bool
 
 bool Project::SaveSettings()
 {
-    return SaveXml(m_doc, m_path, wxXML_NO_INDENTATION);
+    return saveDocument(nullptr);
 }

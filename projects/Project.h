@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 /// Where the file-set dialog saves its edits.
@@ -32,8 +33,10 @@ public:
 
     /// Reads a project file; null, with the file, line and reason in `error`, when it is no project file.
     static std::unique_ptr<Project> Load(const wxString& path, wxString* error = nullptr);
-    /// Reads an XML file of our own as UTF-8 with whitespace kept; false with file, line and reason.
-    static bool LoadXml(const wxString& path, wxXmlDocument& doc, wxString& error);
+    /// Reads an XML file of our own as UTF-8 with whitespace kept; false with file, line and reason. The
+    /// file's bytes in `bytes` when asked.
+    static bool LoadXml(const wxString& path, wxXmlDocument& doc, wxString& error,
+                        std::string* bytes = nullptr);
     /// Writes a document in one atomic step (indent -1: none added).
     static bool SaveXml(const wxXmlDocument& doc, const wxString& path, int indent,
                         wxString* error = nullptr);
@@ -78,7 +81,13 @@ public:
 private:
     FirmwareConfigItem* FillFwCfgItem(wxXmlNode* entry, const wxArrayString& types, FirmwareConfigItem* base);
     FirmwareConfigItem* makeItem();
+    /// Writes the document over the file; the first time, a file it does not write back as it was is kept
+    /// aside first and the user told of its line.
+    bool saveDocument(wxString* why);
 
     std::vector<std::unique_ptr<FirmwareConfigItem>> m_items;
     wxArrayString m_saveProblems;
+    /// The first line of the file a save of the document writes otherwise (line ends of CR LF, another
+    /// quote, a declaration added), 0 when it writes the file back as it is.
+    int m_savedOtherwise = 0;
 };

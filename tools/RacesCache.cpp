@@ -3,18 +3,14 @@
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
-#include "common/QuietWxLog.h"
+#include "config/ConfigFile.h"
 #include "config/SettingsText.h"
 
-#include <wx/arrstr.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
-#include <map>
-#include <utility>
-#include <vector>
+#include <algorithm>
 
 const char* const RacesCache::m_configFile = "racesCache.cfg";
 
@@ -34,74 +30,34 @@ void RacesCache::initConfig()
         AtomicFile::write(path, std::string());
     else if (!AtomicFile::readAll(path, bytes, AtomicFile::MAX_SETTINGS_BYTES))
         Logger::log(LOG_ERROR, "RacesCache::initConfig() unreadable: " + path);
-    // The settings library asserts (a message box in the program) on a value without a name and on a group
-    // named twice, both of which a damaged or hand-edited cache may hold: such a value is dropped, and the
-    // lines of a group named again join those of its first appearance.
-    std::vector<std::pair<wxString, wxString>> groups(1); // (name, lines); the first holds what precedes any
-    std::map<wxString, size_t> known;
-    size_t current = 0;
-    // Bytes that are no UTF-8 keep their bytes, as in the settings files: the entries around them are read
-    // as they are and saved back byte for byte.
-    wxString whole = SettingsText::decode(bytes);
-    // The library ends a line at a carriage return too.
-    whole.Replace("\r\n", "\n");
-    whole.Replace("\r", "\n");
-    for (const wxString& line : wxSplit(whole, '\n', '\0'))
+    // A leading "!" marks a value the settings library then refuses to change: the gear set for that race
+    // would be lost without a word. The marks go; the rest of the line is read as any other. A log's group
+    // is its file's name: blanks a hand edit put inside the brackets are no part of it.
+    std::string unmarked;
+    for (size_t start = 0; start < bytes.size();)
     {
-        const wxString trimmed = wxString(line).Trim().Trim(false);
-        if (trimmed.StartsWith("["))
+        const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+        std::string line = bytes.substr(start, end - start);
+        start = end;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '!')
+            line.erase(first, line.find_first_not_of(" \t!", first) - first);
+        const size_t close = line.find(']');
+        if (first != std::string::npos && line[first] == '[' && close != std::string::npos)
         {
-            // The group's path as the library takes it: "." stays, ".." goes up one level.
-            std::vector<wxString> parts;
-            for (const wxString& part : wxSplit(trimmed.AfterFirst('[').BeforeFirst(']'), '/', '\0'))
-            {
-                wxString plain = part;
-                plain.Replace("\\", wxString());
-                plain.Trim().Trim(false);
-                if (plain.empty() || plain == ".")
-                    continue;
-                if (plain == "..")
-                {
-                    if (!parts.empty())
-                        parts.pop_back();
-                    continue;
-                }
-                parts.push_back(plain);
-            }
-            wxString name;
-            for (const wxString& part : parts)
-                name << (name.empty() ? "" : "/") << part;
-            if (name.empty())
-            {
-                current = 0;
-                continue;
-            }
-            // The library's group names ignore case.
-            const auto found = known.emplace(name.Lower(), groups.size());
-            if (found.second)
-                groups.emplace_back(name, wxString());
-            current = found.first->second;
-            continue;
+            const size_t last = line.find_last_not_of(" \t", close - 1);
+            line.erase(last + 1, close - last - 1);
+            line.erase(first + 1, line.find_first_not_of(" \t", first + 1) - first - 1);
         }
-        // A leading "!" marks a value the library then refuses to change: the gear set for that race would
-        // be lost without a word. The mark is dropped; what is left must still be a value with a name (a
-        // group's line there would name a group again, which the library asserts on).
-        if (trimmed.StartsWith("!"))
-        {
-            const wxString value = trimmed.Mid(1).Trim(false);
-            if (!value.empty() && !value.StartsWith("=") && !value.StartsWith("[") && !value.StartsWith("!"))
-                groups[current].second << value << '\n';
-        }
-        else if (!trimmed.StartsWith("="))
-            groups[current].second << line << '\n';
+        unmarked += line;
     }
-    wxString text = groups[0].second;
-    for (size_t i = 1; i < groups.size(); ++i)
-        text << "[" << groups[i].first << "]\n" << groups[i].second;
-    QuietWxLog quiet;
-    const std::string merged = SettingsText::encode(text);
-    wxMemoryInputStream in(merged.data(), merged.size());
-    m_config = std::make_unique<wxFileConfig>(in, SettingsText::conversion());
+    // Read as the settings files are: a value without a name, a group named twice and bytes that are no
+    // UTF-8 are read without an assertion, and a file whose save would lose lines (a NUL byte hides what
+    // follows it) is told by its line and kept aside at the first save.
+    SettingsRead read(path, unmarked);
+    m_config = std::move(read.config);
+    m_notWhole = read.notWhole;
+    read.tell(path);
 }
 
 bool RacesCache::save(wxString* error)
@@ -118,6 +74,13 @@ bool RacesCache::save(wxString* error)
         bytes.resize(out.GetLength());
         if (!bytes.empty())
             out.CopyTo(&bytes[0], bytes.size());
+    }
+    if (reason.empty() && m_notWhole)
+    {
+        if (SettingsRead::keepAside(getConfigFilePath(), "RacesCache::save()"))
+            m_notWhole = false;
+        else
+            reason = getConfigFilePath() + " could not be kept aside as it was before the save";
     }
     if (reason.empty() && AtomicFile::write(getConfigFilePath(), bytes, &reason))
         return true;

@@ -20,8 +20,8 @@ public:
     /// The configuration folder with separator followed by "racesCache.cfg".
     static wxString getConfigFilePath();
 
-    /// Creates the file empty when missing and reads it into this cache; a damaged file reads as empty
-    /// (every gear 1) and is rewritten at the next save.
+    /// Creates the file empty when missing and reads it into this cache as a settings file is read: a line
+    /// it cannot take is told by its line, and a file whose save would lose lines is kept aside at the save.
     void initConfig();
     /// Writes the whole cache over the file (temporary file and rename); false with `error` on failure.
     bool save(wxString* error = nullptr);
@@ -34,4 +34,6 @@ public:
 
 private:
     std::unique_ptr<wxFileConfig> m_config;
+    /// The file was not read whole: the next save keeps it aside as it was first.
+    bool m_notWhole = false;
 };

@@ -550,7 +550,9 @@ TEST(ConfigFile, AGroupNamedTwiceIsReadWholeWithoutAnAssertion)
         EXPECT_TRUE(ConfigFile::TakeSetAside().empty());
         wxArrayString aside;
         wxDir::GetAllFiles(dir.path(), &aside, "v7azu.cfg.unreadable-*");
-        EXPECT_TRUE(aside.empty()) << "nothing of the file is lost, so nothing is kept aside";
+        // The saved lines end in a line feed alone: a file of carriage returns is kept as it was beside it.
+        EXPECT_EQ(aside.size(), c.bytes.find('\r') == std::string::npos ? 0u : 1u)
+            << "nothing of the file is lost, so nothing is kept aside but for its carriage returns";
         assertions += *assertionCount();
         EXPECT_EQ(*assertionCount(), 0);
     }

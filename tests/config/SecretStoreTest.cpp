@@ -1,6 +1,7 @@
 // Where the proxy password is kept: in the desktop's keyring (a real gnome-keyring on a session bus of the
 // test's own, read back with secret-tool) where a Secret Service runs, in the owner-only file where none
 // does, and moved from an older installation's file into the keyring once one runs.
+#include "common/AtomicFile.h"
 #include "config/KeyringSecretProtector.h"
 #include "config/QDPreferences.h"
 #include "config/SettingsText.h"
@@ -433,7 +434,7 @@ TEST(FileSecrets, ALineWithBytesThatAreNoUtf8ChangesOnlyItself)
         EXPECT_EQ(secret, wxString::FromUTF8("p\xC3\xA4ss"));
         ASSERT_TRUE(secrets.store("/web/x", "y"));
         EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
-                  "/web/proxy_pass=70c3a47373\n/web/x=79\nother" + bad + "=41\n");
+                  "/web/proxy_pass=70c3a47373\nother" + bad + "=41\n/web/x=79\n");
     }
 }
 
@@ -448,21 +449,20 @@ TEST(FileSecrets, EveryLineNotUnderstoodIsWrittenBackAsItWas)
         const char* name;
         std::string line; ///< the line not understood
         wxString key;     ///< the key it names
-        bool first;       ///< whether it sorts before the other secrets
         const char* read; ///< what a load of the key gives; null: nothing
     };
     const Case cases[] = {
-        {"a secret whose bytes are no UTF-8", "/web/bad=61ff62c3", "/web/bad", true, nullptr},
-        {"a secret that is no hex", "/web/bad=zz41", "/web/bad", true, nullptr},
-        {"a secret of an odd count of digits", "/web/bad=414", "/web/bad", true, nullptr},
-        {"a secret with a blank amid its digits, ended by CR", "/web/bad=41 42\r", "/web/bad", true, nullptr},
+        {"a secret whose bytes are no UTF-8", "/web/bad=61ff62c3", "/web/bad", nullptr},
+        {"a secret that is no hex", "/web/bad=zz41", "/web/bad", nullptr},
+        {"a secret of an odd count of digits", "/web/bad=414", "/web/bad", nullptr},
+        {"a secret with a blank amid its digits, ended by CR", "/web/bad=41 42\r", "/web/bad", nullptr},
         {"a key that is no UTF-8",
          "/web/b\xFF"
          "d=41",
          SettingsText::decode("/web/b\xFF"
                               "d"),
-         true, "A"},
-        {"a line without \"=\"", "zz-no-key", "zz-no-key", false, nullptr},
+         "A"},
+        {"a line without \"=\"", "zz-no-key", "zz-no-key", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -481,20 +481,51 @@ TEST(FileSecrets, EveryLineNotUnderstoodIsWrittenBackAsItWas)
         };
         readsAsItShould();
         ASSERT_TRUE(secrets.store("/web/x", "y"));
-        const std::string others = kept + "/web/x=79\n";
-        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
-                  c.first ? c.line + "\n" + others : others + c.line + "\n");
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")), kept + c.line + "\n/web/x=79\n");
         readsAsItShould();
         wxString secret;
         ASSERT_TRUE(secrets.load("/web/proxy_pass", secret));
         EXPECT_EQ(secret, wxString::FromUTF8("p\xC3\xA4ss"));
         // Erasing another secret keeps it too; a store under its key replaces it.
         ASSERT_TRUE(secrets.erase("/web/x"));
-        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")),
-                  c.first ? c.line + "\n" + kept : kept + c.line + "\n");
+        EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")), kept + c.line + "\n");
         ASSERT_TRUE(secrets.store(c.key, "new"));
         ASSERT_TRUE(secrets.load(c.key, secret));
         EXPECT_EQ(secret, "new");
         EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")).find(c.line + "\n"), std::string::npos);
     }
+}
+
+// A secrets file over 64 KiB was never read: the proxy password was not stored, and the box blamed the
+// desktop's keyring where none runs. It is written now, every line kept; a file too large to be a secrets
+// file at all is left as it is, and the refusal names it.
+TEST(FileSecrets, ALargeFileIsWrittenAndOneTooLargeIsRefusedNamingTheFile)
+{
+    TempDir dir;
+    std::string large;
+    for (int i = 0; large.size() < 70 * 1024; ++i)
+        large += "/pad/" + std::to_string(i) + "=41424344\n";
+    dir.write("QuorDesk/secrets", large);
+    FileSecretProtector secrets(dir.file("QuorDesk"));
+    ASSERT_TRUE(secrets.store(QDPreferences::PROXY_PASS_KEY, "p"));
+    EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")), large + "/web/proxy_pass=70\n");
+    wxString secret;
+    ASSERT_TRUE(secrets.load(QDPreferences::PROXY_PASS_KEY, secret));
+    EXPECT_EQ(secret, "p");
+    EXPECT_TRUE(secrets.refusal().empty());
+
+    const std::string tooLarge(AtomicFile::MAX_SETTINGS_BYTES + 1, '\n');
+    dir.write("QuorDesk/secrets", tooLarge);
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    {
+        QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("QuorDesk")));
+        QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, "q");
+        EXPECT_TRUE(QDPreferences::Save()) << "the other preferences are saved";
+        EXPECT_TRUE(QDPreferences::SecretRefused());
+        const wxString why = QDPreferences::SecretRefusal();
+        EXPECT_NE(why.find(dir.file("QuorDesk/secrets")), wxString::npos) << why;
+        EXPECT_EQ(why.Lower().find("keyring"), wxString::npos) << why;
+    }
+    EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")), tooLarge);
 }

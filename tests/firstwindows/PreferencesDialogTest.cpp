@@ -983,6 +983,17 @@ TEST(PreferencesDialog, OkTellsWhenTheFileCouldNotBeWritten)
     EXPECT_FALSE(wxFileName::FileExists(p.tmp.file("config/qdsettings.ini")));
 }
 
+namespace {
+/// Types a proxy password and 5 backups kept, and presses OK; what the dialog's ShowModal returned.
+int okWithAPassword(Prefs& p)
+{
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
+    static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("5");
+    p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
+    return p.dialog->ShowModal();
+}
+} // namespace
+
 TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffersTheOwnerOnlyFile)
 {
     if (!PrivateKeyring::keyringInstalled())
@@ -1015,10 +1026,7 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
         });
         // The main window tells what the keyring answered, once it has.
         KeyringNotice notice(main.frame);
-        static_cast<wxTextCtrl*>(p.dialog->FindItem("/web/proxy_pass"))->ChangeValue("s3cret-Pass");
-        static_cast<wxTextCtrl*>(p.dialog->FindItem("/general/maxbackuped"))->ChangeValue("5");
-        p.dialog->CallAfter([&] { p.press(QDPreferencesDialog::ID_OK); });
-        EXPECT_EQ(p.dialog->ShowModal(), wxID_OK);
+        EXPECT_EQ(okWithAPassword(p), wxID_OK);
         EXPECT_TRUE(
             runEventLoopUntil([&] { return !questions.empty() && !QDPreferences::KeyringAsked(); }, 60000));
         Helper::SetQuestion(nullptr);
@@ -1039,6 +1047,44 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
         EXPECT_EQ(QDPreferences::GetValue(QDPreferences::PROXY_PASS_KEY), "s3cret-Pass");
         EXPECT_EQ(p.factory.saves, 1);
     }
+}
+
+// OK with a proxy password where no keyring runs and the secrets file is too large to be one: the password is
+// not kept, and the box and the status bar say that of the secrets file. They blamed the desktop's keyring,
+// where there was none, and offered the very file that refused it.
+TEST(PreferencesDialog, OkWithoutAKeyringAndASecretsFileTooLargeTellsTheFileNotAKeyring)
+{
+    TempDir nowhere;
+    EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS",
+                        "unix:path=" + wxString::FromUTF8(nowhere.file("no-bus").utf8_str()));
+    EnvScope noRuntime("XDG_RUNTIME_DIR");
+    MainWindow main;
+    Prefs p;
+    const std::string tooLarge(AtomicFile::MAX_SETTINGS_BYTES + 1, '\n');
+    p.tmp.write("xdg/secrets", tooLarge);
+    QDPreferences::Scope store(
+        std::make_unique<DesktopSecretProtector>(std::make_unique<KeyringSecretProtector>(),
+                                                 std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
+    p.build();
+    ASSERT_TRUE(p.built);
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scoped(presenter);
+    bool asked = false;
+    Helper::SetQuestion([&](wxWindow*, const wxString&, const wxString&) { return asked = true; });
+    KeyringNotice notice(main.frame);
+    EXPECT_EQ(okWithAPassword(p), wxID_OK);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !presenter.errors.empty() && !QDPreferences::KeyringAsked(); },
+                                  60000));
+    Helper::SetQuestion(nullptr);
+    EXPECT_FALSE(asked) << "the file that refused it is not offered";
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains(p.tmp.file("xdg/secrets"))) << presenter.errors[0];
+    EXPECT_FALSE(presenter.errors[0].Lower().Contains("keyring")) << presenter.errors[0];
+    EXPECT_EQ(main.frame->GetStatusBar()->GetStatusText(0), KeyringNotice::NOT_KEPT);
+    const std::string ini = p.ini();
+    EXPECT_NE(ini.find("maxbackuped=5"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("s3cret-Pass"), std::string::npos) << ini;
+    EXPECT_EQ(TempDir::read(p.tmp.file("xdg/secrets")), tooLarge);
 }
 
 // OK on the Network page with a proxy password, on a desktop whose keyring has no login collection: the

@@ -7,9 +7,11 @@
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "config/ProjectConfigHelper.h"
+#include "tests/config/ConfigTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 namespace {
@@ -174,6 +176,86 @@ TEST(Project, FilesThatAreNoProjectAreRefusedWithFileAndLine)
     ASSERT_EQ(project->m_loadProblems.size(), 1u);
     EXPECT_TRUE(project->m_loadProblems[0].Contains("d.quorprj:4: a second entry named \"a\""))
         << project->m_loadProblems[0];
+}
+
+// A project file read and saved back with one entry changed: each line not changed comes back byte for byte,
+// or the user is told of the file and the line and the file is kept aside as it was before the save (the
+// document's writer writes line ends and quotes its own way); a file the reader refuses is never written.
+// A line ended by CR LF lost its carriage return at the save without a word.
+TEST(Project, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAside)
+{
+    enum Outcome
+    {
+        KEPT,
+        TOLD_AND_KEPT_ASIDE,
+        REFUSED
+    };
+    struct Shape
+    {
+        const char* name;
+        std::string line;
+        Outcome outcome;
+    };
+    const Shape shapes[] = {
+        {"a NUL byte", std::string("  <!-- a \0 b -->", 17), REFUSED},
+        {"a run of NUL bytes", std::string(16, '\0'), REFUSED},
+        {"an entry given twice", "  <File type=\"config\" name=\"Base map\" path=\"again.quorcfg\"/>", KEPT},
+        {"a line ended by CR LF", "  <File type=\"config\" name=\"Cr\" path=\"c\"/>\r", TOLD_AND_KEPT_ASIDE},
+        {"an attribute in single quotes", "  <File type='config' name='Q' path='q'/>", TOLD_AND_KEPT_ASIDE},
+        {"bytes that are no UTF-8", "  <File type=\"config\" name=\"\xFF\xFE\" path=\"u\"/>", REFUSED},
+        {"a line of blanks", " \t ", KEPT},
+        {"a comment", "  <!-- the injectors of the second car -->", KEPT},
+    };
+    const std::string fixture = TempDir::read(kFixture);
+    const size_t at = fixture.find("  <File type=\"header\"");
+    ASSERT_NE(at, std::string::npos);
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.name);
+        TempDir temp;
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        // The shape's line is line 8.
+        const std::string original = fixture.substr(0, at) + shape.line + "\n" + fixture.substr(at);
+        const wxString path = temp.write("p.quorprj", original);
+        std::unique_ptr<Project> project = Project::Load(path);
+        wxArrayString aside;
+        if (shape.outcome == REFUSED)
+        {
+            EXPECT_FALSE(project);
+            EXPECT_EQ(TempDir::read(path), original);
+            continue;
+        }
+        ASSERT_TRUE(project);
+        wxArrayString types = typesOf({"config"});
+        FirmwareConfigItemArray items = project->CreateFirmwareConfigItems(types);
+        for (FirmwareConfigItem* item : items)
+            if (item->m_name == "Small injectors")
+            {
+                item->m_value = "smaller.quorcfg";
+                item->m_editState = FirmwareConfigItem::EDIT_CHANGED;
+            }
+        ASSERT_TRUE(project->SaveConfig(items)) << wxJoin(project->saveProblems(), '\n');
+        std::string expected = original;
+        expected.replace(expected.find("small.quorcfg"), 13, "smaller.quorcfg");
+        wxDir::GetAllFiles(temp.path(), &aside, "p.quorprj.unreadable-*", wxDIR_FILES);
+        if (shape.outcome == KEPT)
+        {
+            EXPECT_EQ(TempDir::read(path), expected);
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(presenter.infos.empty());
+            continue;
+        }
+        EXPECT_NE(TempDir::read(path).find("path=\"smaller.quorcfg\""), std::string::npos);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(TempDir::read(aside[0]), original) << "the file as it was, byte for byte";
+        ASSERT_EQ(presenter.infos.size(), 1u);
+        EXPECT_TRUE(presenter.infos[0].Contains(path + ": line 8 ")) << presenter.infos[0];
+        ASSERT_TRUE(project->SaveConfig(items));
+        aside.clear();
+        wxDir::GetAllFiles(temp.path(), &aside, "p.quorprj.unreadable-*", wxDIR_FILES);
+        EXPECT_EQ(aside.size(), 1u) << "kept aside once";
+    }
 }
 
 TEST(ProjectManager, TheRecentListKeepsTheCurrentProjectFirst)

@@ -3,12 +3,15 @@
 #include "tools/ui/RaceWindows.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
+#include "tests/config/ConfigTestSupport.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools_core/ToolsRoot.h"
 #include "tools/RaceLogAnalyser.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/stattext.h>
 
@@ -57,6 +60,45 @@ TEST(RaceWindows, TheRaceGridShowsTheRacesAndCyclesGearsOnClicks)
     EXPECT_EQ(grid->GetCellValue(8, 1), torque) << "no ratios configured: every gear is 1.0";
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+// The races cache holds a run of NUL bytes (what a power loss may leave): closing the Race Analyzer saved the
+// cache and lost every line after it, the gears of other logs with them, without a word. The user is told the
+// file and the line, and the cache as it was is kept beside the one saved.
+TEST(RaceWindows, ClosingTheRaceWindowOverACacheWithANulKeepsTheCacheAsItWasAside)
+{
+    // A window an earlier test destroyed goes at the next idle time, saving its cache where the folders then
+    // point: it goes before this test's folder is set.
+    EXPECT_TRUE(runEventLoopUntil([] { return wxTopLevelWindows.IsEmpty(); }, 30000));
+    Root root;
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    const std::string cache = "[other-a.csv]\n1=3\n2=4\n" + std::string(12, '\0') + "\n[other-b.csv]\n1=2\n";
+    const wxString path = root.temp.write("racesCache.cfg", cache);
+    auto* frame =
+        new QUORRacesFrame(nullptr, "Races Analyzer Test", wxPoint(50, 50), wxSize(450, 340), raceLogs());
+    QUORRacesDataView* grid = frame->view();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains(path)) << presenter.errors[0];
+    EXPECT_TRUE(presenter.errors[0].Contains("line 4")) << presenter.errors[0];
+    click(grid, wxEVT_GRID_CELL_LEFT_CLICK, 0, 3);
+    const wxString gear = grid->GetCellValue(0, 3);
+    frame->Close(true);
+    wxArrayString aside;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            aside.clear();
+            wxDir::GetAllFiles(root.temp.path(), &aside, "racesCache.cfg.unreadable-*", wxDIR_FILES);
+            return !aside.empty() && TempDir::read(path) != cache;
+        },
+        30000));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(TempDir::read(aside[0]), cache) << "the cache as it was, byte for byte";
+    const std::string saved = TempDir::read(path);
+    EXPECT_NE(saved.find("[other-a.csv]\n1=3\n2=4\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("]\n0=" + std::string(gear.utf8_str()) + "\n"), std::string::npos)
+        << "the gear clicked is saved: " << saved;
 }
 
 TEST(RaceWindows, TheMixtureGridShowsTheShownCellsColoured)

@@ -1,0 +1,1 @@
+quor_fuzz(store_lines config SOURCES tools/RacesCache.cpp)
