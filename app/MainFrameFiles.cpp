@@ -1158,15 +1158,12 @@ bool MainFrame::waitsForTheLink(int id)
         m_heldCommands.push_back(HeldCommand{id, name});
     if (!m_heldCommandsBound->IsRunning())
         m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
-    const wxString said = m_linkResumingAfterDownload
-                              ? wxString::Format("The link resumes after the last config download; %s runs "
-                                                 "when it is back (within %d s).",
-                                                 name, HeldCommandsBoundS)
-                              : wxString::Format("The ECU's pages are being read; %s runs when they are in "
-                                                 "(within %d s).",
-                                                 name, HeldCommandsBoundS);
-    userLog(UL_INFO, said);
-    tellInStatusBar(said);
+    // The status bar's field takes a short line; the log tab has the whole.
+    const wxString waitsFor = m_linkResumingAfterDownload ? "the link's resume" : "the ECU's pages";
+    userLog(UL_INFO, wxString::Format("%s waits for %s (the link reads the ECU before it is told connected); "
+                                      "it runs once the link is connected, within %d s.",
+                                      name, waitsFor, HeldCommandsBoundS));
+    tellInStatusBar(wxString::Format("%s waits for %s, up to %d s", name, waitsFor, HeldCommandsBoundS));
     return true;
 }
 
@@ -1183,7 +1180,7 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
     const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +
                           (names.Contains(", ") ? " were" : " was") + " not run.";
     userLog(UL_ERROR, text);
-    tellInStatusBar(text);
+    tellInStatusBar("The link to the ECU was lost: " + names + " not run");
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
@@ -1199,10 +1196,13 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     case QDC_EVENT_DEVICE_DISCONNECTED:
         // The link looks for the ECU again: what waits goes on waiting for it, within its bound.
         if (!m_heldCommands.empty())
-            tellInStatusBar(wxString::Format("The link to the ECU was lost while it was read; the ECU is "
-                                             "looked for again (the waiting commands run if it is connected "
-                                             "within %d s).",
-                                             HeldCommandsBoundS));
+        {
+            userLog(UL_WARNING, wxString::Format("The link to the ECU was lost while it was read; the ECU is "
+                                                 "looked for again, and the waiting commands run if it is "
+                                                 "connected within %d s.",
+                                                 HeldCommandsBoundS));
+            tellInStatusBar("Link lost: the waiting commands wait for the ECU");
+        }
         return;
     case QDC_EVENT_STOPPED:
         tellHeldCommandsLost("the link was stopped");

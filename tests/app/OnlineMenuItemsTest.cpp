@@ -1585,9 +1585,14 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     wxCommandEvent command(wxEVT_MENU, row.command == EcuCommand::SaveEepromCfg ? idMenuSaveEEpromCfg
                                                                                 : idMenuConfigDownload);
     frame->ProcessWindowEvent(command);
-    const wxString said = frame->GetStatusBar()->GetStatusText(0);
-    EXPECT_TRUE(said.StartsWith("The ECU's pages are being read; ")) << said;
-    EXPECT_TRUE(said.Contains("runs when they are in (within 60 s)")) << said;
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString said = bar->GetStatusText(0);
+    EXPECT_EQ(said, (row.command == EcuCommand::SaveEepromCfg ? "Save EEPROM cfg" : "Config Download") +
+                        wxString(" waits for the ECU's pages, up to 60 s"));
+    // Readable whole in its field.
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
     runEventLoopFor(300);
     const auto saidNoEcu = [&] {
         for (const std::vector<wxString>* texts : {&presenter.errors, &boxes.texts})
