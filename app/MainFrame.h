@@ -601,6 +601,9 @@ private:
     std::unique_ptr<wxTimer> m_heldCommandsBound;
     /// True when the command `id` must wait for the link (it is then held and the status bar tells it).
     bool waitsForTheLink(int id);
+    /// Binds the menu command `id`, which talks to the ECU, to `handler` through waitsForTheLink: every
+    /// such command waits for the link that reads the ECU in this one way.
+    void BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&));
     /// Tells each held command as not run, `why` the link's words, and lets them go.
     void tellHeldCommandsLost(const wxString& why);
     void OnLinkSettledForHeldCommands(class QuorDeviceControllerEvent& event);

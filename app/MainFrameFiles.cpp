@@ -327,13 +327,7 @@ void MainFrame::BindFileCommands()
             Bind(wxEVT_MENU, command.second, this, command.first);
             continue;
         }
-        Bind(
-            wxEVT_MENU,
-            [this, handler = command.second](wxCommandEvent& event) {
-                if (!waitsForTheLink(event.GetId()))
-                    (this->*handler)(event);
-            },
-            command.first);
+        BindNeedingTheEcu(command.first, command.second);
     }
     m_heldCommandsBound = std::make_unique<wxTimer>(this);
     Bind(
@@ -1133,6 +1127,17 @@ void MainFrame::releaseConfigDownloadDirector()
         m_eventDispatcher->removeEventHandler(m_configDownloadLinkRelay.get());
     m_configDownloadLinkRelay.reset();
     m_configDownloadDirector.reset();
+}
+
+void MainFrame::BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&))
+{
+    Bind(
+        wxEVT_MENU,
+        [this, handler](wxCommandEvent& event) {
+            if (!waitsForTheLink(event.GetId()))
+                (this->*handler)(event);
+        },
+        id);
 }
 
 bool MainFrame::waitsForTheLink(int id)

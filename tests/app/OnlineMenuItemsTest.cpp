@@ -1499,6 +1499,7 @@ enum class EcuCommand
 {
     SaveEepromCfg,
     ConfigDownload,
+    SdCardLogStart,
 };
 
 struct HeldCase
@@ -1574,6 +1575,9 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
     ASSERT_FALSE(device->isConnected());
 
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
+        notices.push_back(text);
+    };
     const wxArrayString before = files(row.command == EcuCommand::SaveEepromCfg ? "*.quorcfg2" : "*.quorcfg");
     const auto downloadsTold = [&] {
         return std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
@@ -1582,13 +1586,16 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     };
     const auto downloadsBefore = downloadsTold();
     presenter.errors.clear();
-    wxCommandEvent command(wxEVT_MENU, row.command == EcuCommand::SaveEepromCfg ? idMenuSaveEEpromCfg
-                                                                                : idMenuConfigDownload);
+    const std::map<EcuCommand, std::pair<int, const char*>> menu = {
+        {EcuCommand::SaveEepromCfg, {idMenuSaveEEpromCfg, "Save EEPROM cfg"}},
+        {EcuCommand::ConfigDownload, {idMenuConfigDownload, "Config Download"}},
+        {EcuCommand::SdCardLogStart, {idMenuMMCLogStart, "Start"}},
+    };
+    wxCommandEvent command(wxEVT_MENU, menu.at(row.command).first);
     frame->ProcessWindowEvent(command);
     wxStatusBar* bar = frame->GetStatusBar();
     const wxString said = bar->GetStatusText(0);
-    EXPECT_EQ(said, (row.command == EcuCommand::SaveEepromCfg ? "Save EEPROM cfg" : "Config Download") +
-                        wxString(" waits for the ECU's pages, up to 60 s"));
+    EXPECT_EQ(said, menu.at(row.command).second + wxString(" waits for the ECU's pages, up to 60 s"));
     // Readable whole in its field.
     wxRect field;
     ASSERT_TRUE(bar->GetFieldRect(0, field));
@@ -1634,6 +1641,12 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
         EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
         break;
     }
+    case EcuCommand::SdCardLogStart:
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(notices, "SDCard - Logging started"); }, 120000))
+            << "the held command never ran";
+        EXPECT_TRUE(ecu.triggerFrameCardLogging());
+        break;
     case EcuCommand::ConfigDownload: {
         ASSERT_TRUE(runEventLoopUntil([&] { return downloadsTold() > downloadsBefore; }, 120000))
             << "the held command never ran";
@@ -1658,6 +1671,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"SaveEepromCfgWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::SaveEepromCfg,
                  false},
         HeldCase{"ConfigDownloadWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::ConfigDownload,
+                 false},
+        HeldCase{"SdCardLogStartWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::SdCardLogStart,
                  false},
         HeldCase{"SaveEepromCfgLostAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, true}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
