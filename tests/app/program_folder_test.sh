@@ -27,14 +27,14 @@ start() {
     rm -rf "$work/root/logs"
     (cd "$work/elsewhere" && exec env QUORDIR_RW="$work/root" "$@" >"$work/out.txt" 2>&1) &
     pid=$!
-    local log=
+    local log= shown="function: QuorWelcomeScreen::QuorWelcomeScreen()"
     for _ in $(seq 1 900); do
         log=$(ls "$work"/root/logs/filelog-*.log 2>/dev/null | head -n 1 || true)
-        [ -n "$log" ] && grep -q "function: QuorWelcomeScreen::QuorWelcomeScreen()" "$log" && break
+        [ -n "$log" ] && grep -q "$shown" "$log" && break
         kill -0 "$pid" 2>/dev/null || fail "$how: the program ended before its window came"
         sleep 0.1
     done
-    [ -n "$log" ] && grep -q "function: QuorWelcomeScreen::QuorWelcomeScreen()" "$log" || fail "$how: the main window did not come"
+    [ -n "$log" ] && grep -q "$shown" "$log" || fail "$how: the main window did not come"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=
