@@ -483,6 +483,8 @@ MainFrame::~MainFrame()
     m_statusTimer->Stop();
     m_resourcesTimer->Stop();
     m_liveTimer->Stop();
+    if (m_heldCommandsBound)
+        m_heldCommandsBound->Stop();
     // A trigger log window hands its link back while the controller and the dispatcher still exist.
     CloseTriggerLogWindows(this);
     // The tabs use the frame's notebook as they go, so they go before it, as when the window closes.

@@ -586,14 +586,27 @@ private:
     bool m_closing = false;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
-    /// A download has ended and the link it held resumes: configuration commands given meanwhile wait
-    /// here (their menu ids) and run once the link has come back or is given up.
+    /// A download has ended and the link it held resumes; or the link reads the ECU before it is told
+    /// connected (a lend's end, a replug, the ECU back after a silent spell): a command that needs the ECU
+    /// given meanwhile waits here (its menu id, its name) and runs once the link is connected, or is told
+    /// lost when the link is given up or the wait's bound has passed.
+    struct HeldCommand
+    {
+        int id;
+        wxString name;
+    };
     bool m_linkResumingAfterDownload = false;
     wxLongLong m_downloadEndedAt = 0;
-    std::vector<int> m_commandsAfterResume;
-    /// True when the command `id` must wait for the resume (it is then queued and the user told).
-    bool waitsForResume(int id);
-    void OnLinkSettledAfterDownload(class QuorDeviceControllerEvent& event);
+    std::vector<HeldCommand> m_heldCommands;
+    std::unique_ptr<wxTimer> m_heldCommandsBound;
+    /// True when the command `id` must wait for the link (it is then held and the status bar tells it).
+    bool waitsForTheLink(int id);
+    /// Binds the menu command `id`, which talks to the ECU, to `handler` through waitsForTheLink: every
+    /// such command waits for the link that reads the ECU in this one way.
+    void BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&));
+    /// Tells each held command as not run, `why` the link's words, and lets them go.
+    void tellHeldCommandsLost(const wxString& why);
+    void OnLinkSettledForHeldCommands(class QuorDeviceControllerEvent& event);
 
     // ---- Members: folders, window and layout, tools, editors, reports ----
     std::shared_ptr<class ResourcesSampler> m_resourcesSampler;

@@ -73,7 +73,9 @@
 #include <wx/dir.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -95,6 +97,9 @@ const char* const CFG_WILDCARD =
     "QuorCfg files (*.quorcfg)|*.quorcfg;|MSQ files (*.msq)|*.msq;|Any files (*.*)|*.*";
 const char* const NOT_AVAILABLE = "File is not available any more.\nRemove it from database?";
 const char* const ECU_NOT_DETECTED = "ECU is not detected!";
+/// How long a command that needs the ECU waits for the link that reads it (a read of the pages takes a
+/// second or two; a link lost meanwhile looks for the ECU again).
+constexpr int HeldCommandsBoundS = 60;
 /// The extra button of the online question that opens the log in a frame of its own.
 constexpr long ID_SEPARATED_FRAME = 16;
 
@@ -307,10 +312,33 @@ void MainFrame::BindFileCommands()
         {idMenuOpenLastLog, &MainFrame::OnOpenLastLog},
         {idMenuConvertTriggerFrameToVezaLog, &MainFrame::OnConvertTriggerFrameToVeza},
     };
+    // The commands that talk to the ECU: picked while the link reads it they wait for it (waitsForTheLink)
+    // instead of finding it not connected.
+    const int needTheEcu[] = {
+        idMenuConfigDownload,       idMenuConfigDownloadTo,      idCompareFirmwareConfigs,
+        idMenuUploadEEpromCfg,      idMenuAudiConfigUpload,      idMenuConfigUpload,
+        idMenuFilteredConfigUpload, MENU_ID_CONFIGSWITCH_UPLOAD, idMenuConfigVerify,
+        idMenuSaveEEpromCfg,        idMenuFirmwareVerify,        idMenuK7Reboot,
+        idMenuFirmwareUpload};
     for (const auto& command : commands)
-        Bind(wxEVT_MENU, command.second, this, command.first);
+    {
+        if (std::find(std::begin(needTheEcu), std::end(needTheEcu), command.first) == std::end(needTheEcu))
+        {
+            Bind(wxEVT_MENU, command.second, this, command.first);
+            continue;
+        }
+        BindNeedingTheEcu(command.first, command.second);
+    }
+    m_heldCommandsBound = std::make_unique<wxTimer>(this);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            tellHeldCommandsLost(
+                wxString::Format("the ECU was not found again within %d s", HeldCommandsBoundS));
+        },
+        m_heldCommandsBound->GetId());
     Bind(EVT_CONFIG_DOWNLOAD_FINISHED, &MainFrame::FirmwareConfigDownloaded, this);
-    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &MainFrame::OnLinkSettledAfterDownload, this);
+    Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &MainFrame::OnLinkSettledForHeldCommands, this);
     Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, &MainFrame::OnFirmwareConfigUploaded, this);
     Bind(wxEVT_FWUPLOADED, &MainFrame::OnFirmwareUploaded, this);
     Bind(FWUW_CLOSED, &MainFrame::OnFirmwareUpgradeWizardClosed, this);
@@ -1101,24 +1129,67 @@ void MainFrame::releaseConfigDownloadDirector()
     m_configDownloadDirector.reset();
 }
 
-bool MainFrame::waitsForResume(int id)
+void MainFrame::BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&))
+{
+    Bind(
+        wxEVT_MENU,
+        [this, handler](wxCommandEvent& event) {
+            if (!waitsForTheLink(event.GetId()))
+                (this->*handler)(event);
+        },
+        id);
+}
+
+bool MainFrame::waitsForTheLink(int id)
 {
     // A resume that never reported (the link given up without a word) holds nothing for long.
     constexpr long ResumeBoundMs = 60000;
     if (m_linkResumingAfterDownload && wxGetLocalTimeMillis() - m_downloadEndedAt > ResumeBoundMs)
         m_linkResumingAfterDownload = false;
-    if (!m_linkResumingAfterDownload)
+    // The link is taken up again after the last download, or reads the ECU before it is told connected:
+    // the command would find no ECU connected (or meet the window while it rebuilds itself for the ECU)
+    // while the ECU answers. A command given while others wait goes after them.
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const bool reading = device && device->isReadingTheEcu();
+    if (!m_linkResumingAfterDownload && !reading && m_heldCommands.empty())
         return false;
-    // The link is taken up again after the last download: the next one, or a save of the tune for a
-    // compare, would meet the window while it rebuilds itself for the ECU.
-    if (std::find(m_commandsAfterResume.begin(), m_commandsAfterResume.end(), id) ==
-        m_commandsAfterResume.end())
-        m_commandsAfterResume.push_back(id);
-    userLog(UL_INFO, "The link resumes after the last config download; the command runs when it is back.");
+    wxString name;
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(id))
+        name = wxMenuItem::GetLabelText(bar->GetLabel(id));
+    if (name.empty())
+        name = "The command";
+    if (std::none_of(m_heldCommands.begin(), m_heldCommands.end(),
+                     [id](const HeldCommand& held) { return held.id == id; }))
+        m_heldCommands.push_back(HeldCommand{id, name});
+    if (!m_heldCommandsBound->IsRunning())
+        m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
+    // The status bar's field takes a short line; the log tab has the whole.
+    const wxString waitsFor = m_linkResumingAfterDownload ? "the link's resume" : "the ECU's pages";
+    userLog(UL_INFO, wxString::Format("%s waits for %s (the link reads the ECU before it is told connected); "
+                                      "it runs once the link is connected, within %d s.",
+                                      name, waitsFor, HeldCommandsBoundS));
+    tellInStatusBar(wxString::Format("%s waits for %s, up to %d s", name, waitsFor, HeldCommandsBoundS));
     return true;
 }
 
-void MainFrame::OnLinkSettledAfterDownload(QuorDeviceControllerEvent& event)
+void MainFrame::tellHeldCommandsLost(const wxString& why)
+{
+    m_heldCommandsBound->Stop();
+    m_linkResumingAfterDownload = false;
+    if (m_heldCommands.empty())
+        return;
+    wxString names;
+    for (const HeldCommand& held : m_heldCommands)
+        names << (names.empty() ? "" : ", ") << held.name;
+    m_heldCommands.clear();
+    const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +
+                          (names.Contains(", ") ? " were" : " was") + " not run.";
+    userLog(UL_ERROR, text);
+    tellInStatusBar("The link to the ECU was lost: " + names + " not run");
+    ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+}
+
+void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
 {
     event.Skip();
     switch (event.GetId())
@@ -1126,25 +1197,44 @@ void MainFrame::OnLinkSettledAfterDownload(QuorDeviceControllerEvent& event)
     case QDC_EVENT_RESUMED:
     case QDC_EVENT_DEVICE_CONNECTED:
     case QDC_EVENT_DEVICE_RECONNECTED:
-    case QDC_EVENT_STOPPED:
-    case QDC_EVENT_DEVICE_NOT_FOUND:
-    case QDC_EVENT_CANNOT_OPEN_PORT:
-    case QDC_EVENT_DEVICE_CANNOT_CONNECT:
         break;
+    case QDC_EVENT_DEVICE_DISCONNECTED:
+        // The link looks for the ECU again: what waits goes on waiting for it, within its bound.
+        if (!m_heldCommands.empty())
+        {
+            userLog(UL_WARNING, wxString::Format("The link to the ECU was lost while it was read; the ECU is "
+                                                 "looked for again, and the waiting commands run if it is "
+                                                 "connected within %d s.",
+                                                 HeldCommandsBoundS));
+            tellInStatusBar("Link lost: the waiting commands wait for the ECU");
+        }
+        return;
+    case QDC_EVENT_STOPPED:
+        tellHeldCommandsLost("the link was stopped");
+        return;
+    case QDC_EVENT_DEVICE_NOT_FOUND:
+        tellHeldCommandsLost("no ECU was found");
+        return;
+    case QDC_EVENT_CANNOT_OPEN_PORT:
+        tellHeldCommandsLost("the port cannot be opened");
+        return;
+    case QDC_EVENT_DEVICE_CANNOT_CONNECT:
+        tellHeldCommandsLost("the ECU could not be connected");
+        return;
     default:
         return;
     }
-    if (!m_linkResumingAfterDownload)
-        return;
     m_linkResumingAfterDownload = false;
-    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click;
-    // without the ECU each command says so itself.
+    m_heldCommandsBound->Stop();
+    if (m_heldCommands.empty())
+        return;
+    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
     CallAfter([this] {
-        const std::vector<int> commands = std::move(m_commandsAfterResume);
-        m_commandsAfterResume.clear();
-        for (int id : commands)
+        const std::vector<HeldCommand> commands = std::move(m_heldCommands);
+        m_heldCommands.clear();
+        for (const HeldCommand& held : commands)
         {
-            wxCommandEvent command(wxEVT_MENU, id);
+            wxCommandEvent command(wxEVT_MENU, held.id);
             ProcessWindowEvent(command);
         }
     });
@@ -1159,7 +1249,8 @@ void MainFrame::downloadConfig(bool askForFile)
         userLog(UL_INFO, "A config download is running; its file is told when it ends.");
         return;
     }
-    if (waitsForResume(askForFile ? idMenuConfigDownloadTo : idMenuConfigDownload))
+    // Reached from another command too (a save of the tune that offers the download).
+    if (waitsForTheLink(askForFile ? idMenuConfigDownloadTo : idMenuConfigDownload))
         return;
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool k7 = device && device->isConnected() && device->isK7();
@@ -1182,8 +1273,6 @@ void MainFrame::OnConfigDownload(wxCommandEvent& event)
 
 void MainFrame::OnCompareFirmwareConfigs(wxCommandEvent&)
 {
-    if (waitsForResume(idCompareFirmwareConfigs))
-        return;
     // The comparison needs the ECU's own dump: without the ECU no tune file is written for it.
     if (!m_controllerReady || !m_controller->isECUOnline())
     {

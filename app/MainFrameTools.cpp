@@ -197,11 +197,11 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
     Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
     Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
-    Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuTPSCalibrationWizard);
-    Bind(wxEVT_MENU, &MainFrame::OnWizards, this, idMenuWBO2CalibrationNew);
+    BindNeedingTheEcu(idMenuTPSCalibrationWizard, &MainFrame::OnWizards);
+    BindNeedingTheEcu(idMenuWBO2CalibrationNew, &MainFrame::OnWizards);
     Bind(wxEVT_MENU, &MainFrame::OnGaugeGroupEditor, this, idMenuGaugeGroupEditor);
     Bind(wxEVT_MENU, &MainFrame::OnGlobalGaugeGroupBgImage, this, idMenuGlobalGroupBGImageEditor);
-    Bind(wxEVT_MENU, &MainFrame::OnQuorCommTerminal, this, idMenuQuorCommTerminal);
+    BindNeedingTheEcu(idMenuQuorCommTerminal, &MainFrame::OnQuorCommTerminal);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent& event) { WindowRegistry::Open("ECU Communication", this, event.GetId()); },
@@ -217,8 +217,10 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnKnockTune, this, idMenuToolsKnockTune);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogK7);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogFile);
-    for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7,
-                   idMenuSDCardOpenImage, idMenuSDCardReader})
+    // The card commands of the ECU wait for the link that reads it; the card image and reader need none.
+    for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7})
+        BindNeedingTheEcu(id, &MainFrame::OnMMCLog);
+    for (int id : {idMenuSDCardOpenImage, idMenuSDCardReader})
         Bind(wxEVT_MENU, &MainFrame::OnMMCLog, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnQuorLogAddMarker, this, MENU_ID_QUORLOG_ADD_MARKER);
     if (m_controller)

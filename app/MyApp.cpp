@@ -56,13 +56,16 @@
 #include <wx/sizer.h>
 #include <wx/socket.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -81,18 +84,23 @@ std::function<void()>& exitFunction()
 
 GuiErrorPresenter s_presenter;
 
-/// The program folder from the program's path: its folder with drive, or the current folder when the
-/// path is relative to it.
+/// The folder that holds the running program file, its links resolved: the same however the program was
+/// started (a relative or absolute path, a symbolic link, a bare name found through PATH). A start inside
+/// another process (a test's) names a program file that is not there, and its folder is taken.
 wxString programFolder(const wxString& argument0)
 {
-    const wxString folder = wxFileName(argument0).GetPath(wxPATH_GET_VOLUME);
-    if (folder.StartsWith(".") || folder.empty())
-        return wxFileName::GetCwd();
-    // Started by a relative path (as "make run" does): the folder must still hold after a change of the
-    // working folder.
-    wxFileName absolute = wxFileName::DirName(folder);
-    absolute.MakeAbsolute();
-    return absolute.GetPath(wxPATH_GET_VOLUME);
+    wxFileName given(argument0);
+    if (!argument0.empty() && given.GetDirCount() + given.HasVolume() > 0 && !given.FileExists())
+    {
+        given.MakeAbsolute();
+        return given.GetPath(wxPATH_GET_VOLUME);
+    }
+    char path[PATH_MAX];
+    if (::realpath("/proc/self/exe", path))
+        return wxFileName(wxString::FromUTF8(path)).GetPath(wxPATH_GET_VOLUME);
+    wxFileName running(wxStandardPaths::Get().GetExecutablePath());
+    running.Normalize(wxPATH_NORM_ABSOLUTE | wxPATH_NORM_DOTS | wxPATH_NORM_SHORTCUT);
+    return running.GetPath(wxPATH_GET_VOLUME);
 }
 
 /// A settings store that cannot be opened leaves its feature without history; the user is told which.
@@ -210,7 +218,8 @@ bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unread
 
     setlocale(LC_ALL, "C");
 
-    DirHelper::SetProgramRootDir(programFolder(argument0));
+    const wxString folder = programFolder(argument0);
+    DirHelper::SetProgramRootDir(folder);
     // A write the last run was killed in left its temp file beside the settings file; the file itself is
     // whole.
     AtomicFile::removeLeftoversIn(DirHelper::GetPath(DH_CONFIG, true));
@@ -270,7 +279,7 @@ bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unread
     const wxPoint position = LayoutRules::CorrectFramePosition(
         wxPoint(saved.x, saved.y), wxSize(saved.width, saved.height), DisplayHelper::GetDisplaySize(0));
 
-    setCwd(argument0);
+    wxFileName::SetCwd(folder);
     m_options = AppRules::ParseCommandLine(args);
 
     auto* catalogue =
@@ -373,13 +382,6 @@ void MyApp::ShowSplashScreen()
     // No event loop runs before the start-up ends.
     banner->Update();
     m_splash->Update();
-}
-
-void MyApp::setCwd(const wxString& path)
-{
-    const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-    if (!folder.empty())
-        wxFileName::SetCwd(folder);
 }
 
 void MyApp::eventBlocker(int ms)

@@ -57,8 +57,6 @@ public:
     void ShowSplashScreen();
     /// Keeps the main window at `place` while the window manager maps it.
     void keepFramePlace(const wxRect& place);
-    /// Makes the folder of the file path the current folder.
-    static void setCwd(const wxString& path);
 
     MainFrame* getMainFrame() const { return m_mainFrame; }
     long GetRunningTimeMs() const { return m_stopWatch.Time(); }

@@ -86,6 +86,9 @@ public:
     bool m_secretRefused = false;
     /// Why, where the store that refused says (the secrets file); empty where the keyring refused it.
     wxString m_refusal;
+    /// The user had the secret the keyring refused kept in the owner-only file: it is told kept there until
+    /// another one is saved or it is cleared.
+    bool m_secretInFile = false;
     QDPreferences::DialogOpener m_opener;
     QDPreferences::SecretListener m_listener;
 
@@ -148,6 +151,7 @@ public:
         const unsigned version = m_secretVersion;
         m_storingVersion = version;
         m_secretRefused = false;
+        m_secretInFile = false;
         tell(QDPreferences::SecretNews::StoreAsked);
         post([this, secret, version] {
             const bool stored = m_protector->store(QDPreferences::PROXY_PASS_KEY, secret);
@@ -564,6 +568,8 @@ bool QDPreferences::Save()
         s_store->m_secretRefused = false;
     if (s_store->storedSecret(secret) && s_store->m_secretDirty)
     {
+        // This one goes where the store puts it: the file's copy is an older password's, if any.
+        s_store->m_secretInFile = false;
         if (secret.empty())
         {
             // A cleared password must not live on where it was kept; the settings no longer point to it.
@@ -668,13 +674,21 @@ bool QDPreferences::KeepSecretInOwnerOnlyFile()
     // Read back from there at the next start, as long as the keyring refuses it.
     s_store->m_secretDirty = false;
     s_store->m_secretRefused = false;
+    s_store->m_secretInFile = true;
     s_store->config().Write(PROXY_PASS_KEY, wxString(PROTECTED_MARKER));
-    return Save();
+    if (!Save())
+        return false;
+    // The status bar and the log tell where it is kept now, as for a secret the store kept itself.
+    s_store->tell(SecretNews::Stored);
+    return true;
 }
 
 wxString QDPreferences::SecretKeptWhere()
 {
     std::lock_guard<std::recursive_mutex> lock(s_store->m_mutex);
+    SecretProtector* file = s_store->protector().ownerOnlyFile();
+    if (s_store->m_secretInFile && file)
+        return file->whereKept();
     return s_store->protector().whereKept();
 }
 

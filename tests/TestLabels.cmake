@@ -64,8 +64,8 @@ quor_label(wait "^(FirstStartOnline|WriteAnswersOnline)\\."
            "the first start's ECU over a pty: the switch to trigger frames, its pages and live data at the line rate")
 quor_label(wait "^KeyringAtExit\\."
            "the started program's exit waiting for a keyring of the test's own, whose window the test holds")
-quor_label(wait "^(OnlineMenuItems|MistypedPort)\\."
-           "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries")
+quor_label(wait "^(OnlineMenuItems|MistypedPort|Roads/CommandsDuringTheRead)\\."
+           "the started program over a pty or a missing port: card commands, a configuration dump, an EEPROM read, retries, commands held through a read of the pages")
 # Web server time-outs.
 quor_label(wait "^(WebFetch|WebServiceJobs|ReleaseCheck)\\." "the local web server's stalls and time-outs")
 quor_label(wait "^(ReportUpload|ReportCheck)\\." "the local support service's silences and late answers")

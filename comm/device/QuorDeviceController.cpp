@@ -1546,6 +1546,11 @@ bool QuorDeviceController::isConnected() const
     return m_isWorking && m_fsm->isConnected() && !m_awaitingModbusAnswer;
 }
 
+bool QuorDeviceController::isReadingTheEcu() const
+{
+    return m_isWorking && m_fsm->isReadingTheEcu();
+}
+
 bool QuorDeviceController::isBootMode() const
 {
     return m_isWorking && m_fsm->isBootMode();

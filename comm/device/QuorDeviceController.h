@@ -118,6 +118,9 @@ public:
     void timeout() override;
     void lendLink() override;
     bool isConnected() const override;
+    /// The ECU answers and the link reads it before telling it connected (a resume's read of the pages, the
+    /// identity and pages of an ECU found): a command that needs the ECU waits for it to end.
+    bool isReadingTheEcu() const;
     void changeBaudRate(unsigned rate) override;
     void receive(const VEZAPacket&) override {}
     void request(std::unique_ptr<QuorCommand> command) override;

@@ -114,6 +114,14 @@ bool QuorDeviceControllerFSM::isReadingPages() const
     return dynamic_cast<ReadingPages*>(m_state.get()) != nullptr;
 }
 
+bool QuorDeviceControllerFSM::isReadingTheEcu() const
+{
+    const QuorDeviceControllerState* state = m_state.get();
+    return state && !isConnected() && !dynamic_cast<const Detecting*>(state) &&
+           !dynamic_cast<const BootMode*>(state) && !dynamic_cast<const LinkLent*>(state) &&
+           !dynamic_cast<const Connected*>(state);
+}
+
 bool QuorDeviceControllerFSM::isBootMode() const
 {
     return dynamic_cast<BootMode*>(m_state.get()) != nullptr;

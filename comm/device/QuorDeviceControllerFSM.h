@@ -260,6 +260,9 @@ public:
     bool isDetecting() const;
     /// The ECU is found and its pages are read before it is told connected (ReadingPages).
     bool isReadingPages() const;
+    /// The ECU answers and the link reads it (its identity, its firmware's data, its pages) on the way to
+    /// "connected": from the ECU found or a resume started until it is told connected.
+    bool isReadingTheEcu() const;
     bool isBootMode() const;
     QuorDeviceControllerState* getState() const { return m_state.get(); }
     /// True while a state handles a report (on whichever thread the report came).

@@ -75,11 +75,12 @@ struct RoadCase
     Road road;
 };
 
-class OnlineMenuItems : public OnlineStart, public ::testing::WithParamInterface<RoadCase>
+/// The program against the simulated ECU that `make sim-ecu` serves, with its configuration dump and card.
+class OnlineMenuRig : public OnlineStart
 {
 protected:
-    OnlineMenuItems() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
-    ~OnlineMenuItems() override
+    OnlineMenuRig() : OnlineStart("sim_car") { loadK7Pages1223(ecu); }
+    ~OnlineMenuRig() override
     {
         // The ECU's thread reads the card: both go before it.
         closeWindow();
@@ -165,6 +166,10 @@ protected:
 
     SimK7Extras1223 extras;
     std::vector<wxString> notices, questions;
+};
+
+class OnlineMenuItems : public OnlineMenuRig, public ::testing::WithParamInterface<RoadCase>
+{
 };
 
 } // namespace
@@ -1478,3 +1483,196 @@ TEST_F(OnlineMenuItems, ALinkLostThenLentAndGivenBackGoesOnInTheModeTheEcuAnswer
     EXPECT_TRUE(device->isConnected());
     EXPECT_EQ(device->getLinkMode(), 1);
 }
+
+namespace {
+
+/// How the link comes to read the ECU before it is told connected (the rows of the table below).
+enum class ReadRoad
+{
+    LendEnds,
+    Replug,
+    EcuBackAfterAStop,
+};
+
+/// A command that needs the ECU, and how its result shows once it ran.
+enum class EcuCommand
+{
+    SaveEepromCfg,
+    ConfigDownload,
+    SdCardLogStart,
+};
+
+struct HeldCase
+{
+    const char* name;
+    ReadRoad road;
+    EcuCommand command;
+    /// The cable is pulled while the command waits, and the ECU is not found again.
+    bool lost;
+};
+
+class CommandsDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+} // namespace
+
+// A command that needs the ECU, picked while the link reads the ECU's pages before it is told connected
+// (after a lend ends, a replug, the ECU back after it stood still), waits for that read, said in the status
+// bar, and runs once the link is connected: the file it writes holds the ECU's bytes. A link lost while it
+// waits is told as lost; never "No ECU is connected" while the ECU is read. The ECU stands still in the
+// middle of the read until the command is picked.
+TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
+{
+    const HeldCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the road";
+    // Kept for the handler past the test's end, as the window goes after it.
+    auto disconnected = std::make_shared<int>(0);
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [disconnected](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++*disconnected;
+    });
+    const auto untilDisconnected = [&] {
+        return runEventLoopUntil([&] { return *disconnected > 0; }, 60000);
+    };
+    // The ECU stands still once it has made its answer to the fifth page read from here, until the test lets
+    // it go on.
+    faults.pauseMs = 0;
+    const auto stallInRead = [&] {
+        faults.pauseAtPageReads = ecu.pageReads() + 5;
+        return runEventLoopUntil([&] { return faults.paused.load(); }, 60000);
+    };
+    switch (row.road)
+    {
+    case ReadRoad::LendEnds:
+        device->lendLink();
+        device->resume(0);
+        break;
+    case ReadRoad::Replug: {
+        ecu.pullCable();
+        ASSERT_TRUE(untilDisconnected()) << "the pulled cable was not noticed";
+        ASSERT_TRUE(ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+        break;
+    }
+    case ReadRoad::EcuBackAfterAStop:
+        faults.paused = true;
+        ASSERT_TRUE(untilDisconnected()) << "the ECU that stood still was not seen gone";
+        faults.paused = false;
+        break;
+    }
+    ASSERT_TRUE(stallInRead()) << "the ECU's pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
+    ASSERT_FALSE(device->isConnected());
+
+    SDCardDirector::notice() = [&](const wxString&, const wxString& text, unsigned) {
+        notices.push_back(text);
+    };
+    const wxArrayString before = files(row.command == EcuCommand::SaveEepromCfg ? "*.quorcfg2" : "*.quorcfg");
+    const auto downloadsTold = [&] {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Config download completed successfully!");
+        });
+    };
+    const auto downloadsBefore = downloadsTold();
+    presenter.errors.clear();
+    const std::map<EcuCommand, std::pair<int, const char*>> menu = {
+        {EcuCommand::SaveEepromCfg, {idMenuSaveEEpromCfg, "Save EEPROM cfg"}},
+        {EcuCommand::ConfigDownload, {idMenuConfigDownload, "Config Download"}},
+        {EcuCommand::SdCardLogStart, {idMenuMMCLogStart, "Start"}},
+    };
+    wxCommandEvent command(wxEVT_MENU, menu.at(row.command).first);
+    frame->ProcessWindowEvent(command);
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString said = bar->GetStatusText(0);
+    EXPECT_EQ(said, menu.at(row.command).second + wxString(" waits for the ECU's pages, up to 60 s"));
+    // Readable whole in its field.
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    runEventLoopFor(300);
+    const auto saidNoEcu = [&] {
+        for (const std::vector<wxString>* texts : {&presenter.errors, &boxes.texts})
+            for (const wxString& text : *texts)
+                if (text.Contains("No ECU is connected") || text.Contains("not connected") ||
+                    text.Contains("ECU is not detected"))
+                    return text;
+        return wxString();
+    };
+    EXPECT_EQ(saidNoEcu().ToStdString(), "");
+    if (row.lost)
+        ecu.pullCable();
+    faults.paused = false;
+
+    if (row.lost)
+    {
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return anyStartsWith(boxes.texts, "The link to the ECU was lost while it was read"); },
+            120000))
+            << "the lost link was not told";
+        EXPECT_EQ(files("*.quorcfg2").size(), before.size()) << "a file was written without the ECU";
+        EXPECT_EQ(saidNoEcu().ToStdString(), "");
+        return;
+    }
+    switch (row.command)
+    {
+    case EcuCommand::SaveEepromCfg: {
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                       !presenter.errors.empty();
+            },
+            120000))
+            << "the held command never ran";
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        const wxArrayString saved = files("*.quorcfg2");
+        ASSERT_EQ(saved.size(), before.size() + 1);
+        const std::string text = TempDir::read(saved.Last().ToStdString());
+        EXPECT_NE(text.find("custom_curve0"), std::string::npos) << text.substr(0, 400);
+        break;
+    }
+    case EcuCommand::SdCardLogStart:
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(notices, "SDCard - Logging started"); }, 120000))
+            << "the held command never ran";
+        EXPECT_TRUE(ecu.triggerFrameCardLogging());
+        break;
+    case EcuCommand::ConfigDownload: {
+        ASSERT_TRUE(runEventLoopUntil([&] { return downloadsTold() > downloadsBefore; }, 120000))
+            << "the held command never ran";
+        const wxArrayString saved = files("*.quorcfg");
+        ASSERT_EQ(saved.size(), before.size() + 1);
+        const std::string text = TempDir::read(saved.Last().ToStdString());
+        EXPECT_NE(text.find("fan_channel=12"), std::string::npos) << text.substr(0, 400);
+        break;
+    }
+    }
+    EXPECT_EQ(saidNoEcu().ToStdString(), "");
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CommandsDuringTheRead,
+    ::testing::Values(
+        HeldCase{"SaveEepromCfgAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, false},
+        HeldCase{"ConfigDownloadAfterALend", ReadRoad::LendEnds, EcuCommand::ConfigDownload, false},
+        HeldCase{"SaveEepromCfgAfterAReplug", ReadRoad::Replug, EcuCommand::SaveEepromCfg, false},
+        HeldCase{"ConfigDownloadAfterAReplug", ReadRoad::Replug, EcuCommand::ConfigDownload, false},
+        HeldCase{"SaveEepromCfgWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::SaveEepromCfg,
+                 false},
+        HeldCase{"ConfigDownloadWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::ConfigDownload,
+                 false},
+        HeldCase{"SdCardLogStartWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::SdCardLogStart,
+                 false},
+        HeldCase{"SaveEepromCfgLostAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, true}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });

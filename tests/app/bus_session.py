@@ -159,10 +159,12 @@ def has(states, state):
 
 
 def program_root(work, repo, program, tool):
-    """The program beside its read-only files in <work>/app, as the build folder holds it after "make run",
-    and a fresh writable root <work>/root filled by the first-run script; gives the sample log it wrote."""
+    """A copy of the program beside its read-only files in <work>/app, as the build folder holds it after
+    "make run", and a fresh writable root <work>/root filled by the first-run script; gives the sample log it
+    wrote."""
     os.makedirs(work + '/app')
-    os.symlink(program, work + '/app/quordesk')
+    # A copy: the program finds its folder from its own file, links resolved.
+    shutil.copy2(program, work + '/app/quordesk')
     shutil.copytree(repo + '/resources/config', work + '/app/config')
     os.symlink(repo + '/resources/graphics', work + '/app/graphics')
     return subprocess.run(['bash', repo + '/scripts/first-run.sh', work + '/root', tool], check=True,

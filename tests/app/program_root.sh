@@ -1,12 +1,14 @@
 # Sourced by the tests that start the real program as "make run" starts it.
 #   program_root <work folder> <repository> <quordesk> <quordesk_sample_log>
-# puts the program beside its read-only files in <work>/app, as the build folder holds it after "make run",
-# fills a fresh writable root <work>/root with the first-run script and prints the sample log it wrote.
+# puts a copy of the program beside its read-only files in <work>/app, as the build folder holds it after
+# "make run", fills a fresh writable root <work>/root with the first-run script and prints the sample log it
+# wrote.
 # The shipped map server gives way to a refused local port: nothing leaves the machine.
 program_root() {
     local work=$1 repo=$2 program=$3 tool=$4 sample
     mkdir -p "$work/app/config"
-    ln -s "$program" "$work/app/quordesk"
+    # A copy: the program finds its folder from its own file, links resolved.
+    cp "$program" "$work/app/quordesk"
     cp -r "$repo"/resources/config/* "$work/app/config/"
     ln -s "$repo/resources/graphics" "$work/app/graphics"
     sample=$(bash "$repo/scripts/first-run.sh" "$work/root" "$tool") || return 1

@@ -262,6 +262,74 @@ TEST(BootPatch, AbortEndsAWaitingVerifierWithATimeOut)
 // A patch check that fails says why in the user's words, and only what happened: a bootloader that refuses
 // a page's address refused it (with its answer), one that stays silent did not answer in time (for how long,
 // after which request); one that answers gives no reason.
+// A bootloader that falls silent is told with the time since the request it did not answer, measured on the
+// link's clock as the link drives the check (it asks for a request at every pass, also while an answer is
+// awaited), and with what it did before: silent from the first request, silent after answering earlier ones,
+// or silent in the middle of an answer.
+TEST(BootPatch, ASilentBootloaderIsToldWithTheTimeSinceItWasAskedAndWhatItAnsweredBefore)
+{
+    int64_t now = 0;
+    CommunicationClock::install([&now] { return now; }, [&now](unsigned ms) { now += ms; });
+    const unsigned char ack = BootloaderProtocol::Ack;
+    struct Case
+    {
+        const char* name;
+        /// The bytes the bootloader answers to each request in turn; it is silent after the last.
+        std::vector<std::vector<unsigned char>> answers;
+        const char* start; ///< the reason up to the seconds
+        const char* end;   ///< the reason after them
+    };
+    const Case cases[] = {
+        {"silent from the first request",
+         {},
+         "the ECU did not answer in time (nothing came for ",
+         " s after it was asked for the address of page 1)"},
+        {"silent after answering page 1",
+         {{ack}, {1, 2, 3, 4}},
+         "the ECU stopped answering (it answered what it was asked before, then nothing came for ",
+         " s after it was asked for the address of page 2)"},
+        {"silent in the middle of a checksum",
+         {{ack}, {1, 2}},
+         "the ECU stopped answering (it sent 2 of the 4 bytes of the checksum of page 1, then nothing; ",
+         " s after it was asked for it)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        now = 0;
+        BootRecorder recorder;
+        FirmwarePatchVerifier check(&recorder, NTCFinder());
+        size_t requests = 0;
+        int64_t askedAt = 0;
+        for (int pass = 0; pass < 100000 && !check.isFinished(); ++pass)
+        {
+            // Each pass of the link takes its time on the line.
+            now += 1;
+            unsigned char request[CommunicationControllerClient::MaxWriteLength];
+            int length = 0;
+            check.write(request, length);
+            std::vector<unsigned char> answer;
+            if (length > 0)
+            {
+                askedAt = now;
+                if (requests < c.answers.size())
+                    answer = c.answers[requests];
+                ++requests;
+            }
+            if (answer.empty())
+                check.read(nullptr, 0);
+            for (unsigned char& byte : answer)
+                check.read(&byte, 1);
+        }
+        ASSERT_TRUE(check.isFinished());
+        const double seconds = double(now - askedAt) / 1000.0;
+        EXPECT_GE(seconds, 2.0);
+        EXPECT_EQ(check.failReason().ToStdString(),
+                  c.start + wxString::Format("%.1f", seconds).ToStdString() + c.end);
+    }
+    CommunicationClock::install({}, {});
+}
+
 TEST(BootPatch, AFailedPatchCheckSaysWhatTheBootloaderDid)
 {
     int64_t now = 0;

@@ -186,6 +186,18 @@ struct Prefs
     QDPreferences::Scope store;
     DialogFactoryManager factories;
     PanelFactory factory;
+    /// What the dialog tells beside the proxy password of where it is kept, its wrapping undone; empty
+    /// when the dialog shows no such line.
+    wxString secretKeptWhere() const
+    {
+        wxWindow* where = wxWindow::FindWindowByName("secretKeptWhere", dialog);
+        if (!where)
+            return wxString();
+        // Wrapped at its spaces to fit beside the field.
+        wxString told = where->GetLabel();
+        told.Replace("\n", " ");
+        return told;
+    }
     QDPreferencesDialog* dialog = nullptr;
     bool built = false;
 };
@@ -404,11 +416,9 @@ TEST(PreferencesDialog, TellsBesideTheProxyPasswordWhereItIsKept)
         ASSERT_TRUE(p.built);
         wxWindow* where = wxWindow::FindWindowByName("secretKeptWhere", p.dialog);
         ASSERT_NE(where, nullptr);
-        // Wrapped at its spaces to fit beside the field.
-        wxString told = where->GetLabel();
-        told.Replace("\n", " ");
-        EXPECT_EQ(told, c.keyring ? wxString("kept in the desktop's keyring")
-                                  : "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you");
+        EXPECT_EQ(p.secretKeptWhere(),
+                  c.keyring ? wxString("kept in the desktop's keyring")
+                            : "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you");
         // Beside the field, on its row.
         wxWindow* field = p.dialog->FindItem("/web/proxy_pass");
         ASSERT_NE(field, nullptr);
@@ -1030,7 +1040,28 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
         EXPECT_TRUE(
             runEventLoopUntil([&] { return !questions.empty() && !QDPreferences::KeyringAsked(); }, 60000));
         Helper::SetQuestion(nullptr);
-        EXPECT_EQ(main.frame->GetStatusBar()->GetStatusText(0), KeyringNotice::REFUSED);
+        // Where the password is, once the user has answered: the file by its path, or nowhere lasting.
+        const wxString file = "kept in " + p.tmp.file("xdg") + "/secrets, readable only by you";
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                return main.frame->GetStatusBar()->GetStatusText(0) ==
+                       (c.file ? KeyringNotice::KEPT_IN_FILE : KeyringNotice::REFUSED);
+            },
+            10000))
+            << main.frame->GetStatusBar()->GetStatusText(0);
+        EXPECT_EQ(std::find(presenter.lines.begin(), presenter.lines.end(),
+                            "0|The proxy password is " + file + ".") != presenter.lines.end(),
+                  c.file)
+            << testing::PrintToString(presenter.lines);
+        // Preferences opened again tells the file beside the field.
+        if (c.file)
+        {
+            p.dialog->Destroy();
+            p.dialog = nullptr;
+            p.build("Network");
+            ASSERT_TRUE(p.built);
+            EXPECT_EQ(p.secretKeptWhere(), file);
+        }
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_TRUE(questions[0].StartsWith("The desktop's keyring refused the proxy password: it is locked, "

@@ -317,7 +317,17 @@ TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOr
             ecu.pullCable();
         }
         ASSERT_TRUE(runEventLoopUntil([&] { return wizard->IsFinished(); }, 120000));
-        const wxString label = page->GetStatusText()->GetLabel();
+        wxStaticText* status = page->GetStatusText();
+        // Wrapped at its spaces: every line within the text's width, the text within the page.
+        const wxArrayString lines = wxSplit(status->GetLabel(), '\n', '\0');
+        for (const wxString& line : lines)
+            EXPECT_LE(status->GetTextExtent(line).x, status->GetSize().x) << "cut on the screen: " << line;
+        EXPECT_TRUE(wxRect(page->GetClientSize()).Contains(status->GetRect()))
+            << "the text's " << status->GetRect().GetHeight() << " px tall lines outside the page's "
+            << page->GetClientSize().y;
+        EXPECT_GE(status->GetSize().y, int(lines.size()) * status->GetCharHeight()) << "a line not drawn";
+        wxString label = status->GetLabel();
+        label.Replace("\n", " ");
         if (row.saysMore)
         {
             EXPECT_TRUE(label.StartsWith(row.said)) << label;
@@ -329,7 +339,6 @@ TEST_F(QuickUpgradeDialog, APatchCheckTheLinkEndsSaysWhetherTheEcuDidNotAnswerOr
         {
             EXPECT_EQ(label, row.said);
         }
-        EXPECT_FALSE(label.Contains("\n")) << "a second line the screen does not draw: " << label;
         const wxString summary = wizard->GetSummary(0).m_message;
         EXPECT_TRUE(summary.StartsWith("patches unknown\n" + label)) << summary;
         target = nullptr;

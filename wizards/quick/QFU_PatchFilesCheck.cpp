@@ -7,6 +7,8 @@
 
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(QFU_PatchFilesCheck, wxPanel);
 
 QFU_PatchFilesCheck::QFU_PatchFilesCheck() : StateWizardPageBase(nullptr, nullptr) {}
@@ -111,8 +113,14 @@ void QFU_PatchFilesCheck::giveUp(const wxString& text)
         DisconnectEvents();
     if (m_firmwareDirector)
         restoreBoxes();
+    // Wrapped at its spaces to the page's width, and the page made tall enough: a reason longer than the
+    // page is wide was cut where the page ended.
     m_statusText->SetLabel(text);
+    m_statusText->Wrap(std::max(m_gauge->GetSize().x, GetClientSize().x - FromDIP(10)));
     Layout();
+    GetSizer()->SetSizeHints(this);
+    if (wxWindow* parent = GetParent())
+        parent->Layout();
     if (m_wizard)
         m_wizard->EnableNext(true);
     m_done = true;

@@ -100,7 +100,13 @@ wxString FirmwarePatchVerifier::awaited() const
 
 void FirmwarePatchVerifier::write(unsigned char* buffer, int& length)
 {
-    m_heardMs = CommunicationClock::nowMs();
+    // The link asks for a request at every pass, also while the answer is awaited: only a request sent
+    // starts the time its answer is waited for.
+    if (m_state == PV_SEND_PAGE_ADDRESS || m_state == PV_SEND_GET_CHECKSUM)
+    {
+        m_askedMs = CommunicationClock::nowMs();
+        m_bytesSinceAsked = 0;
+    }
     if (m_state == PV_SEND_PAGE_ADDRESS)
     {
         const int page = m_pages[m_pageIndex];
@@ -128,16 +134,14 @@ void FirmwarePatchVerifier::read(unsigned char* data, int length)
         sleepMs(2);
         if (++m_idleReads > MaxIdleReads)
         {
-            m_reason =
-                wxString::Format("the ECU did not answer in time (nothing came for %.1f s after it was "
-                                 "asked for %s)",
-                                 double(CommunicationClock::nowMs() - m_heardMs) / 1000.0, awaited());
+            m_reason = silenceReason(double(CommunicationClock::nowMs() - m_askedMs) / 1000.0);
             m_state = PV_FAILED;
         }
         return;
     }
     m_idleReads = 0;
-    m_heardMs = CommunicationClock::nowMs();
+    ++m_bytesSinceAsked;
+    m_answered = true;
     const unsigned char byte = data[0];
     if (m_state == PV_WAIT_PAGE_ADDRESS_OK)
     {
@@ -164,6 +168,23 @@ void FirmwarePatchVerifier::read(unsigned char* data, int length)
         else
             m_state = PV_SUCCEEDED;
     }
+}
+
+wxString FirmwarePatchVerifier::silenceReason(double seconds) const
+{
+    // An ECU silent from the first request may not be in its bootloader at all; one that answered before
+    // stopped in the middle of the check.
+    if (m_bytesSinceAsked > 0)
+        return wxString::Format("the ECU stopped answering (it sent %u of the 4 bytes of %s, then nothing; "
+                                "%.1f s after it was asked for it)",
+                                m_bytesSinceAsked, awaited(), seconds);
+    if (m_answered)
+        return wxString::Format("the ECU stopped answering (it answered what it was asked before, then "
+                                "nothing came for %.1f s after it was asked for %s)",
+                                seconds, awaited());
+    return wxString::Format("the ECU did not answer in time (nothing came for %.1f s after it was asked for "
+                            "%s)",
+                            seconds, awaited());
 }
 
 bool FirmwarePatchVerifier::isFinished()

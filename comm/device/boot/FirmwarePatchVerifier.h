@@ -76,6 +76,8 @@ private:
     void sendEvent(int kind, const wxString& text);
     /// What the check waits for now, for the words of a failure.
     wxString awaited() const;
+    /// Why the check gave up after `seconds` of silence since its request, in the user's words.
+    wxString silenceReason(double seconds) const;
 
     FirmwareVerifierListener* m_listener;
     NTCFinder m_patchMap;
@@ -83,8 +85,11 @@ private:
     int m_state = PV_SEND_PAGE_ADDRESS;
     int m_pageIndex = 0;
     unsigned m_idleReads = 0;
-    /// When the request now waited for left, or its last byte came (the link's clock).
-    int64_t m_heardMs = 0;
+    /// When the request now waited for was sent (the link's clock), and how many bytes of its answer came.
+    int64_t m_askedMs = 0;
+    unsigned m_bytesSinceAsked = 0;
+    /// Whether the ECU answered anything in this check.
+    bool m_answered = false;
     wxString m_reason;
     unsigned char m_checksumAnswer[4] = {};
     unsigned m_checksumCount = 0;
