@@ -89,6 +89,7 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
     m_leftOut.Clear();
+    m_leftOutLines.clear();
     m_replaced.Clear();
     m_lateScalars.clear();
     m_headerless = false;
@@ -311,8 +312,9 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
         size_t count = 0;
         for (const auto& page : pages)
             count += page.second.size();
-        m_leftOut.Add(wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", count,
-                                       from.empty() ? wxString("(none named)") : from, to));
+        leaveOut(wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", count,
+                                  from.empty() ? wxString("(none named)") : from, to),
+                 wxString(), 0);
         return;
     }
     for (const auto& page : pages)
@@ -324,14 +326,15 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
             {
                 {
                     // Named by the last page line that gives the byte, as that line's byte is the one kept.
-                    wxString where;
+                    const FirmwareConfigData::PageLine* giver = nullptr;
                     for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
                         if (line.page == page.first && line.offset <= byte.first &&
                             byte.first < line.offset + static_cast<int>(line.bytes.size()))
-                            where = " (" + lineAt(line.file, line.line) + ")";
-                    m_leftOut.Add(
-                        wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
-                        where);
+                            giver = &line;
+                    const wxString where = giver ? " (" + lineAt(giver->file, giver->line) + ")" : wxString();
+                    leaveOut(wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
+                                 where,
+                             giver ? giver->file : wxString(), giver ? giver->line : 0);
                 }
                 continue;
             }
@@ -377,16 +380,19 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
             for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
                 if (line.name == name && line.line == m_configData->getScalarLine(name))
                     file = line.file;
-            const wxString where = lineAt(file, m_configData->getScalarLine(name));
+            const int line = m_configData->getScalarLine(name);
+            const wxString where = lineAt(file, line);
             if (it == m_headerSymbols.end())
-                m_leftOut.Add(
-                    wxString::Format("%s (%s): firmware %s has no value of that name", name, where, version));
+                leaveOut(
+                    wxString::Format("%s (%s): firmware %s has no value of that name", name, where, version),
+                    file, line);
             // The description's tables are kept among the header's names for the fitting; a value line
             // of one gives no table's bytes, its table lines do.
             else if (it->second != nullptr && it->second->m_order != 0)
-                m_leftOut.Add(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
-                                               "not by one value",
-                                               name, where, version));
+                leaveOut(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
+                                          "not by one value",
+                                          name, where, version),
+                         file, line);
         }
     }
     if (!fits)
@@ -499,8 +505,14 @@ void FirmwareConfigLoader::tellTablesNotTaken()
                                    "only when given its %u",
                                    name, cells ? cells->size() : 0u, symbolSize(*symbol));
         }
-        m_leftOut.Add(line + why);
+        leaveOut(line + why, source.file, source.line);
     }
+}
+
+void FirmwareConfigLoader::leaveOut(const wxString& entry, const wxString& file, int line)
+{
+    m_leftOut.Add(entry);
+    m_leftOutLines.push_back(LeftOutLine{file, line});
 }
 
 wxString FirmwareConfigLoader::lineAt(const wxString& file, int line) const

@@ -1556,3 +1556,60 @@ TEST_F(LoaderFixture, LinesTheLoadWouldNotWriteAreRefusedOrTold)
         EXPECT_TRUE(said) << wxJoin(leftOut, '\n');
     }
 }
+
+TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
+{
+    // The entries quote the file's names, so their words cannot say which line they tell: a name that
+    // holds "(line 3)" would. Each entry names its line apart from its words.
+    const wxString first =
+        write("#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\nqq(line 2)=05\n", "a.quorcfg");
+    const wxString second = write("#Version: 1.4.0\n#SerialNumber: v1_77\n\nq[0]=01 02 03 04\n"
+                                  "page40[0]=" +
+                                      hexRow(16, 0x80, 1) + "\n",
+                                  "b.quorcfg");
+    wxArrayString files;
+    files.Add(first);
+    files.Add(second);
+    ASSERT_TRUE(loader.parse(files)) << loader.reasons();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&model)) << loader.reasons();
+    const struct
+    {
+        const char* entry;
+        wxString file;
+        int line;
+    } expected[] = {
+        {"qq(line 2) (line 4 of ", first, 4},
+        {"q[0] (line 4 of ", second, 4},
+        {"page 40 byte 0: outside the page (line 5 of ", second, 5},
+    };
+    ASSERT_EQ(loader.getLeftOut().size(), loader.getLeftOutLines().size());
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.entry);
+        bool found = false;
+        for (size_t i = 0; i < loader.getLeftOut().size(); ++i)
+            if (loader.getLeftOut()[i].StartsWith(e.entry))
+            {
+                found = true;
+                EXPECT_EQ(e.file, loader.getLeftOutLines()[i].file);
+                EXPECT_EQ(e.line, loader.getLeftOutLines()[i].line);
+            }
+        EXPECT_TRUE(found) << wxJoin(loader.getLeftOut(), '\n');
+    }
+    // The page lines of a file of another firmware are left out together, by no one line.
+    const wxString other =
+        write("#Version: 1.2.23\n#SerialNumber: v1_77\npage1[180]=" + hexRow(12, 1, 1) + "\n", "c.quorcfg");
+    FirmwareConfigLoader fresh;
+    fresh.setLoadOptions(options);
+    fresh.setDestinationFwInfo(&destination);
+    MTConfigData target;
+    fresh.setMTConfigData(&target);
+    ASSERT_TRUE(fresh.parse(wxArrayString(1, other))) << fresh.reasons();
+    STDataModelSerial again(target.getSymbolTable(), nullptr);
+    ASSERT_TRUE(fresh.load(&again)) << fresh.reasons();
+    ASSERT_EQ(1u, fresh.getLeftOut().size()) << wxJoin(fresh.getLeftOut(), '\n');
+    ASSERT_EQ(1u, fresh.getLeftOutLines().size());
+    EXPECT_TRUE(fresh.getLeftOut()[0].Contains("bytes of page lines: written for firmware 1.2.23"));
+    EXPECT_EQ(0, fresh.getLeftOutLines()[0].line);
+}
