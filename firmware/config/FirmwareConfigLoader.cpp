@@ -375,24 +375,29 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
         for (const wxString& name : m_configData->getScalarNames())
         {
             const auto it = m_headerSymbols.find(name);
-            // The line is the last one that gives the value, the file the one it is in.
-            wxString file;
-            for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
-                if (line.name == name && line.line == m_configData->getScalarLine(name))
-                    file = line.file;
-            const int line = m_configData->getScalarLine(name);
-            const wxString where = lineAt(file, line);
-            if (it == m_headerSymbols.end())
-                leaveOut(
-                    wxString::Format("%s (%s): firmware %s has no value of that name", name, where, version),
-                    file, line);
+            const bool unknown = it == m_headerSymbols.end();
             // The description's tables are kept among the header's names for the fitting; a value line
             // of one gives no table's bytes, its table lines do.
-            else if (it->second != nullptr && it->second->m_order != 0)
-                leaveOut(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
-                                          "not by one value",
-                                          name, where, version),
-                         file, line);
+            if (!unknown && (it->second == nullptr || it->second->m_order == 0))
+                continue;
+            // Each line that gives the name, in each file that gives it: a later file's line replaces no
+            // value of a name that reaches no byte, so an earlier one is told too.
+            std::vector<std::pair<wxString, int>> givers;
+            for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+                if (line.name == name)
+                    givers.emplace_back(line.file, line.line);
+            if (givers.empty())
+                givers.emplace_back(wxString(), m_configData->getScalarLine(name));
+            for (const auto& giver : givers)
+            {
+                const wxString where = lineAt(giver.first, giver.second);
+                leaveOut(unknown ? wxString::Format("%s (%s): firmware %s has no value of that name", name,
+                                                    where, version)
+                                 : wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
+                                                    "not by one value",
+                                                    name, where, version),
+                         giver.first, giver.second);
+            }
         }
     }
     if (!fits)

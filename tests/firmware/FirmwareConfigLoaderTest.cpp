@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -1612,4 +1613,36 @@ TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
     ASSERT_EQ(1u, fresh.getLeftOutLines().size());
     EXPECT_TRUE(fresh.getLeftOut()[0].Contains("bytes of page lines: written for firmware 1.2.23"));
     EXPECT_EQ(0, fresh.getLeftOutLines()[0].line);
+}
+
+TEST_F(LoaderFixture, AValueLineThatReachesNoByteIsToldInEveryFileThatGivesIt)
+{
+    // A later file's line replaces no value of such a name: the earlier file's line was told by none.
+    for (const char* line : {"mistyped=01", "h1=05"})
+    {
+        SCOPED_TRACE(line);
+        const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+        const wxString first = write(header + "rpm_limit=3C\n" + line + "\n", "a.quorcfg");
+        const wxString second = write(header + line + "\n", "b.quorcfg");
+        FirmwareConfigLoader fresh;
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        MTConfigData target;
+        fresh.setMTConfigData(&target);
+        wxArrayString files;
+        files.Add(first);
+        files.Add(second);
+        ASSERT_TRUE(fresh.parse(files)) << fresh.reasons();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.reasons();
+        std::set<std::pair<std::string, int>> told;
+        for (size_t i = 0; i < fresh.getLeftOutLines().size(); ++i)
+            told.emplace(fresh.getLeftOutLines()[i].file.ToStdString(), fresh.getLeftOutLines()[i].line);
+        EXPECT_EQ(
+            (std::set<std::pair<std::string, int>>{{first.ToStdString(), 4}, {second.ToStdString(), 3}}),
+            told)
+            << wxJoin(fresh.getLeftOut(), '\n');
+        EXPECT_TRUE(wxJoin(fresh.getLeftOut(), '\n').Contains("(line 4 of " + first + ")"))
+            << wxJoin(fresh.getLeftOut(), '\n');
+    }
 }
