@@ -65,6 +65,14 @@ struct LoaderFixture : public ::testing::Test
         return work.write(name, text);
     }
 
+    // A loader of its own, set up as the fixture's, loading against `target`.
+    void setUpLoader(FirmwareConfigLoader& fresh, MTConfigData& target)
+    {
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        fresh.setMTConfigData(&target);
+    }
+
     // Reads the header and the lines as one file with a loader of its own, set up as the fixture's, and
     // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
     // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
@@ -72,10 +80,8 @@ struct LoaderFixture : public ::testing::Test
                      wxString& path, ConfigReadErrors& errors, wxArrayString* leftOut = nullptr)
     {
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         std::string text = header;
         for (const std::string& line : lines)
             text += line + "\n";
@@ -240,10 +246,8 @@ TEST_F(LoaderFixture, WhatALoadOfSeveralFilesLeavesOutNamesTheFileOfItsLine)
     {
         SCOPED_TRACE(c.files[c.files.size() - 1]);
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         ASSERT_TRUE(fresh.parse(c.files)) << fresh.getErrors().toString();
         STDataModelSerial model(target.getSymbolTable(), nullptr);
         ASSERT_TRUE(fresh.load(&model)) << fresh.getErrors().toString();
@@ -910,10 +914,8 @@ TEST_F(LoaderFixture, ALaterFileReplacesWhatAnEarlierOneGivesAndNamesIt)
     {
         SCOPED_TRACE(c.what);
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         wxArrayString files;
         files.Add(work.write("first.quorcfg", header + c.first));
         files.Add(work.write("second.quorcfg", header + c.second));
@@ -1602,10 +1604,8 @@ TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
     const wxString other =
         write("#Version: 1.2.23\n#SerialNumber: v1_77\npage1[180]=" + hexRow(12, 1, 1) + "\n", "c.quorcfg");
     FirmwareConfigLoader fresh;
-    fresh.setLoadOptions(options);
-    fresh.setDestinationFwInfo(&destination);
     MTConfigData target;
-    fresh.setMTConfigData(&target);
+    setUpLoader(fresh, target);
     ASSERT_TRUE(fresh.parse(wxArrayString(1, other))) << fresh.reasons();
     STDataModelSerial again(target.getSymbolTable(), nullptr);
     ASSERT_TRUE(fresh.load(&again)) << fresh.reasons();
@@ -1625,10 +1625,8 @@ TEST_F(LoaderFixture, AValueLineThatReachesNoByteIsToldInEveryFileThatGivesIt)
         const wxString first = write(header + "rpm_limit=3C\n" + line + "\n", "a.quorcfg");
         const wxString second = write(header + line + "\n", "b.quorcfg");
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         wxArrayString files;
         files.Add(first);
         files.Add(second);
