@@ -16,8 +16,9 @@
 // is told and placed nowhere; a line that gives its bytes by place holds its values there, and a table
 // is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
 // every scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape,
-// and only a file that names the destination ECU's unit number is taken for the ECU's own. An MSQ file's
-// lines are not judged one by one: the loader reads its map and axes alone.
+// and only a file that names the destination ECU's unit number is taken for the ECU's own. Of an MSQ
+// file the loader reads the main fuel map and its axes alone (ConfigParserMSQ): under a load that
+// succeeds the map is written whole onto the destination's, or told by the file's own line.
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
@@ -398,6 +399,28 @@ void readLines(const std::string& bytes, size_t file, std::vector<FileLine>& lin
     }
 }
 
+/// The line of an MSQ file's main fuel map, the constant "veTable" (its start tag, which stands on a line of
+/// its own, ConfigParserMSQ.h), 1-based; 0 when the file holds none.
+int msqMapLine(const std::string& bytes)
+{
+    const std::string text = decoded(bytes);
+    int number = 0;
+    for (size_t start = 0; start <= text.size();)
+    {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++number;
+        const std::string line = trimmed(text.substr(start, end - start));
+        if (line.compare(0, 9, "<constant") == 0 && line.find("name=\"veTable\"") != std::string::npos)
+            return number;
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return 0;
+}
+
 /// Where a line lands in the description: the value or table it gives, or for a page line its bytes.
 struct Landing
 {
@@ -665,8 +688,10 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             }
 }
 
+/// `msqMaps`: of each MSQ file, the line of its map (0 for none).
 void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination,
-           const std::vector<FileLine>* lines, const wxArrayString& files, const std::vector<bool>& placeable)
+           const std::vector<FileLine>* lines, const wxArrayString& files, const std::vector<bool>& placeable,
+           const std::vector<int>& msqMaps)
 {
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     const bool loaded = loader.load(&model);
@@ -707,6 +732,28 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
         return;
     if (lines)
         checkLines(*lines, files, loader, description, model, placeable);
+    // The map an MSQ file gives is the one thing of it the loader reads: written whole onto the
+    // destination's map, or told by the file's own line.
+    for (size_t i = 0; i < msqMaps.size(); ++i)
+    {
+        if (msqMaps[i] == 0)
+            continue;
+        bool told = false;
+        for (const FirmwareConfigLoader::LeftOutLine& entry : loader.getLeftOutLines())
+            told = told || (entry.file == files[i] && entry.line > 0);
+        const Symbol* map = description.getSymbol("j");
+        bool written = map != nullptr;
+        for (const Byte& byte : map ? bytesOf(*map) : std::vector<Byte>())
+            written = written && model.isDataDirty(byte.first, byte.second);
+        if (!written && !told)
+        {
+            fprintf(stderr,
+                    "firmware_config_fit: the map of MSQ file %zu (line %d) neither written nor told by "
+                    "its file and line\n",
+                    i + 1, msqMaps[i]);
+            abort();
+        }
+    }
 
     for (const auto& entry : description.getSymbolTable())
     {
@@ -765,6 +812,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<FileLine> lines;
     // Each file's page lines may be placed only by its own header.
     std::vector<bool> placeable;
+    std::vector<int> msqMaps;
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const wxString path = g_folder + wxString::Format("/files/%zu.", i) + ext;
@@ -774,6 +822,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!msq)
             readLines(parts[i], i, lines, version);
         placeable.push_back(!msq && wxString(version) == destination.getFirmwareVersionText());
+        msqMaps.push_back(msq ? msqMapLine(parts[i]) : 0);
     }
 
     MTConfigLoadOptions options;
@@ -790,6 +839,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     classify(lines, loader);
-    check(loader, description, destination, msq ? nullptr : &lines, files, placeable);
+    check(loader, description, destination, msq ? nullptr : &lines, files, placeable, msqMaps);
     return 0;
 }
