@@ -4,16 +4,21 @@
 // "=====", bit 2: the ECU's serial number is the one the seeds name), the rest is the file or files.
 //
 // What must hold, judged by the bytes each line gives rather than by its shape: a load that fails writes
-// nothing; under a load that succeeds every line of every file that is neither blank nor a header line,
-// as the target reads the text itself (not through the program's reader), was written or told by its own
-// file and line (getLeftOut()), a line of no shape the format has told so too; it took no byte from two
-// lines but a line of the second file that replaces one of the first (getReplaced() names the first's
-// line), and wrote only bytes of the description's values and the header's, or bytes the
-// file's page lines give inside a page the ECU has (the loader keeps those where no value holds them, as a
-// saved file carries the whole page); a line that gives its bytes by place holds its values there, and a
-// table is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
+// nothing; under a load that succeeds every line of every configuration text that is neither blank nor a
+// header line, as the target reads the text from the format's description (not through the program's
+// reader; a file of any encoding the program reads, a byte order mark or NUL bytes in it too), was
+// written or told by its own file and line (the fields of getLeftOutLines(), never the entry's words), a
+// line of no shape the format has told so too; it took no byte from two lines but a line of the second
+// file that replaces one of the first (getReplaced() names the first's line), and wrote only bytes of
+// the description's values and the header's, or bytes the page lines of a file whose own header names the
+// destination's firmware give inside a page the ECU has (the loader keeps those where no value holds
+// them, as a saved file carries the whole page); a page line of a file of another firmware, or of none,
+// is told and placed nowhere; a line that gives its bytes by place holds its values there, and a table
+// is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
 // every scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape,
-// and only a file that names the destination ECU's unit number is taken for the ECU's own.
+// and only a file that names the destination ECU's unit number is taken for the ECU's own. Of an MSQ
+// file the loader reads the main fuel map and its axes alone (ConfigParserMSQ): under a load that
+// succeeds the map is written whole onto the destination's, or told by the file's own line.
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
@@ -139,10 +144,12 @@ bool isName(const std::string& text)
     return true;
 }
 
-/// One line of a configuration text that is neither blank nor a header line, as the target reads the text
-/// itself: `key=cells`, blanks (spaces, tabs) around the "=" and between the cells as the format allows
-/// them, a named value's first cell with an optional ":mask". A line of any other shape is kept as one of
-/// no shape (`shaped` false): it gives nothing, and a load that succeeds tells it by its file and line.
+/// One line of a configuration text that is neither blank nor a header line, as the format describes it
+/// (FirmwareConfigParser.h, STDataIOQuorCfg.h, the README): `name=value` with an optional ":mask" for a
+/// value of the header's configuration, `name[row]=cells` for a row of a table or an axis,
+/// `pageN[offset]=bytes` for the bytes of a page by place, all numbers hexadecimal, blanks around the "="
+/// and between the cells no part of either. A line of any other shape is kept as one of no shape
+/// (`shaped` false): it gives nothing, and a load that succeeds tells it by its file and line.
 struct FileLine
 {
     enum Kind
@@ -160,6 +167,10 @@ struct FileLine
     std::string key;
     /// A value's name, or the table the loader keeps the row under ("h2" for "h[2]", "j_r" for "j[r]").
     std::string name;
+    /// Of a key with an index, before classify(): the table it names as a row, and whether its cells are
+    /// a row's, bytes of one or two hexadecimal digits.
+    std::string table;
+    bool byteCells = false;
     unsigned row = 0;
     int page = 0;
     int offset = 0;
@@ -216,7 +227,6 @@ bool readShape(const std::string& line, FileLine& parsed)
         return false;
     const bool pageLine = name.size() > 4 && name.size() <= 7 && name.compare(0, 4, "page") == 0 &&
                           name.find_first_not_of("0123456789", 4) == std::string::npos;
-    const bool tableLine = !pageLine && (name.size() == 1 || name == "eeprom_area");
     if (pageLine)
     {
         if (!isHex(index, 8) || std::stoul(index, nullptr, 16) > 0xFFFF)
@@ -232,41 +242,19 @@ bool readShape(const std::string& line, FileLine& parsed)
         parsed.offset = static_cast<int>(std::stoul(index, nullptr, 16));
         return true;
     }
-    if (tableLine)
-    {
-        for (const std::string& cell : cells)
-        {
-            if (!isHex(cell, 2))
-                return false;
-            parsed.cells.push_back(std::stoul(cell, nullptr, 16));
-        }
-        parsed.kind = FileLine::TABLE;
-        parsed.name = name;
-        // Without a row the reader keeps the cells under no table at all.
-        if (open == std::string::npos)
-            parsed.name.clear();
-        else if (index == "r" || index == "k")
-            parsed.name += "_" + index;
-        else if (isHex(index, 8))
-            parsed.row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
-        else
-            return false;
-        if (name == "h" || (name == "b" && parsed.row > 11))
-        {
-            char row[16];
-            snprintf(row, sizeof row, "%X", parsed.row);
-            parsed.name += row;
-            parsed.row = 0;
-        }
-        return parsed.row < QuorMatrix<unsigned char>::MaxRows;
-    }
-    // A named value: its first cell may carry a bit mask.
+    // A value of the header's configuration, or a row of a table: which one the key names is the
+    // firmware's to say (classify()), so both readings are kept. A value's first cell may carry a bit mask;
+    // a row's cells are bytes.
+    parsed.byteCells = true;
+    for (const std::string& cell : cells)
+        parsed.byteCells = parsed.byteCells && isHex(cell, 2);
     const size_t colon = cells[0].find(':');
     if (colon != std::string::npos)
     {
         if (!isHex(cells[0].substr(colon + 1), 8))
             return false;
         parsed.masked = true;
+        parsed.byteCells = false;
         cells[0].erase(colon);
     }
     for (const std::string& cell : cells)
@@ -276,18 +264,106 @@ bool readShape(const std::string& line, FileLine& parsed)
         parsed.cells.push_back(std::stoul(cell, nullptr, 16));
     }
     parsed.kind = FileLine::VALUE;
+    // "ign_out[G]" is element 10 of the array, as the reader's tests give it.
     parsed.name = index == "G" ? name + "[10]" : parsed.key;
+    if (open == std::string::npos)
+        return true;
+    // A row: "j[3]" row 3 of table j, "j[r]" and "j[k]" its rpm and load axes; the rows of "h" are each a
+    // table of its own ("h2" for "h[2]"), and so are those of "b" past its twelfth ("bC").
+    parsed.table = name;
+    if (index == "r" || index == "k")
+        parsed.table += "_" + index;
+    else if (isHex(index, 8))
+        parsed.row = static_cast<unsigned>(std::stoul(index, nullptr, 16));
+    else
+        parsed.byteCells = false;
+    if (name == "h" || (name == "b" && parsed.row > 11))
+    {
+        char row[16];
+        snprintf(row, sizeof row, "%X", parsed.row);
+        parsed.table += row;
+        parsed.row = 0;
+    }
+    parsed.byteCells = parsed.byteCells && parsed.row < QuorMatrix<unsigned char>::MaxRows;
     return true;
 }
 
-/// The lines of one file as the loader cuts them (at LF, CR or CRLF), each line that is neither blank
-/// nor a header line ("#" first) read or kept as one of no shape. False for a file the loader decodes as
-/// UTF-16 or 32, that begins with a byte order mark or holds a NUL: its lines are not judged at all.
-bool readLines(const std::string& text, size_t file, std::vector<FileLine>& lines)
+/// Makes each line that names a value or a row (key "name[index]") the one the firmware has: a value of its
+/// header, else a row of a table; a row of cells that are no bytes is of no shape.
+void classify(std::vector<FileLine>& lines, const FirmwareConfigLoader& loader)
 {
-    if (text.find('\0') != std::string::npos || text.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
-        text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
-        return false;
+    for (FileLine& line : lines)
+    {
+        if (!line.shaped || line.kind != FileLine::VALUE || line.table.empty())
+            continue;
+        const auto it = loader.m_headerSymbols.find(line.name);
+        if (it != loader.m_headerSymbols.end() && it->second != nullptr && it->second->m_order == 0)
+            continue;
+        line.kind = FileLine::TABLE;
+        line.name = line.table;
+        line.shaped = line.byteCells;
+    }
+}
+
+/// The text of a file as characters, whatever its encoding: a file that begins with a byte order mark is
+/// UTF-32 or UTF-16 of that order or UTF-8 (the mark no character of its first line), any other is read
+/// byte by byte. The format's names, numbers, blanks and line ends are all ASCII, so every other character
+/// (a code of several bytes, one no encoding gives) stands as one byte of no meaning to the format, 0x80.
+std::string decoded(const std::string& text)
+{
+    const auto starts = [&text](const char* mark, size_t length) {
+        return text.compare(0, length, mark, length) == 0;
+    };
+    size_t unit = 0;
+    bool big = false;
+    if (starts("\xFF\xFE\0\0", 4))
+        unit = 4;
+    else if (starts("\0\0\xFE\xFF", 4))
+        unit = 4, big = true;
+    else if (starts("\xFF\xFE", 2))
+        unit = 2;
+    else if (starts("\xFE\xFF", 2))
+        unit = 2, big = true;
+    else if (starts("\xEF\xBB\xBF", 3))
+        return text.substr(3);
+    else
+        return text;
+    std::string characters;
+    for (size_t at = unit; at < text.size(); at += unit)
+    {
+        unsigned long code = 0;
+        for (size_t i = 0; i < unit && at + i < text.size(); ++i)
+            code |= static_cast<unsigned long>(static_cast<unsigned char>(text[at + i]))
+                    << (8 * (big ? unit - 1 - i : i));
+        characters += code < 0x80 ? static_cast<char>(code) : '\x80';
+    }
+    return characters;
+}
+
+/// The firmware version a file's header names after the header line `header` (`version` before it): a
+/// header line is "#<key>: <value>", and the version's key is "Version"; the last line of it counts, and
+/// a firmware identity's version is its text up to its first NUL, without the blanks around it
+/// (FirmwareInfo). A line of the key without ":" names no version.
+std::string versionOf(const std::string& header, const std::string& version)
+{
+    size_t at = 1;
+    while (at < header.size() && isBlank(header[at]))
+        ++at;
+    const size_t colon = header.find(':', at);
+    if (header.compare(at, colon == std::string::npos ? std::string::npos : colon - at, "Version") != 0)
+        return version;
+    if (colon == std::string::npos)
+        return std::string();
+    const std::string value = header.substr(colon + 1);
+    return trimmed(value.substr(0, value.find('\0')));
+}
+
+/// The lines of one file as its text has them (ended by LF, CRLF or CR), each line that is neither blank
+/// nor a header line ("#" first) read or kept as one of no shape; `version` the file's own firmware
+/// version, as its header names it.
+void readLines(const std::string& bytes, size_t file, std::vector<FileLine>& lines, std::string& version)
+{
+    const std::string text = decoded(bytes);
     std::vector<std::string> raw;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
@@ -300,9 +376,12 @@ bool readLines(const std::string& text, size_t file, std::vector<FileLine>& line
             ++i;
         start = i + 1;
     }
+    version.clear();
     for (size_t n = 0; n < raw.size(); ++n)
     {
         const std::string line = trimmed(raw[n]);
+        if (!raw[n].empty() && raw[n][0] == '#')
+            version = versionOf(raw[n], version);
         if (line.empty() || raw[n][0] == '#')
             continue;
         FileLine parsed;
@@ -318,7 +397,28 @@ bool readLines(const std::string& text, size_t file, std::vector<FileLine>& line
         }
         lines.push_back(parsed);
     }
-    return true;
+}
+
+/// The line of an MSQ file's main fuel map, the constant "veTable" (its start tag, which stands on a line of
+/// its own, ConfigParserMSQ.h), 1-based; 0 when the file holds none.
+int msqMapLine(const std::string& bytes)
+{
+    const std::string text = decoded(bytes);
+    int number = 0;
+    for (size_t start = 0; start <= text.size();)
+    {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        ++number;
+        const std::string line = trimmed(text.substr(start, end - start));
+        if (line.compare(0, 9, "<constant") == 0 && line.find("name=\"veTable\"") != std::string::npos)
+            return number;
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return 0;
 }
 
 /// Where a line lands in the description: the value or table it gives, or for a page line its bytes.
@@ -362,14 +462,16 @@ std::vector<std::vector<Byte>> binsFrom(const wxString& axis, FirmwareConfigLoad
     return bins;
 }
 
+/// Where the line lands; a page line only when its own file is of the destination's firmware
+/// (`placeable`), for page lines are bytes by place.
 Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData& description,
-                const STDataModelSerial& model, bool pagesTaken)
+                const STDataModelSerial& model, const std::vector<bool>& placeable)
 {
     Landing where;
     const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
     if (line.kind == FileLine::PAGE)
     {
-        if (!pagesTaken)
+        if (!placeable[line.file])
             return where;
         const int size = FirmwareConfigLoader::ecuPageSize(layout, model, line.page);
         for (size_t i = 0; i < line.cells.size(); ++i)
@@ -383,7 +485,7 @@ Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData
     if (line.kind == FileLine::VALUE)
     {
         const auto it = loader.m_headerSymbols.find(line.name);
-        if (it == loader.m_headerSymbols.end() || it->second == nullptr)
+        if (it == loader.m_headerSymbols.end() || it->second == nullptr || it->second->m_order != 0)
             return where;
         where.symbol = it->second;
         where.bytes = bytesOf(*where.symbol);
@@ -423,20 +525,20 @@ Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData
     return where;
 }
 
-/// The loader named the line among what it left out by its own line, and its file when it read several
-/// ("q[0] (line 12)", "q[0] (line 12 of /f/1.quorcfg)"); a page line also by the entry that leaves out the
-/// page lines of a file of another firmware, all of them.
-bool told(const wxArrayString& leftOut, const FileLine& line, const wxArrayString& files)
+/// The loader named the line among what it left out by the entry's own file and line
+/// (getLeftOutLines()), never by its words, which quote the file's names; a page line also by the entry
+/// that leaves out the page lines of a file of another firmware (line 0), its own file's or every file's.
+bool told(const FirmwareConfigLoader& loader, const FileLine& line, const wxArrayString& files)
 {
-    const wxString where = files.size() > 1
-                               ? wxString::Format("(line %d of %s)", line.number, files[line.file])
-                               : wxString::Format("(line %d)", line.number);
-    for (const wxString& entry : leftOut)
+    const std::vector<FirmwareConfigLoader::LeftOutLine>& entries = loader.getLeftOutLines();
+    if (entries.size() != loader.getLeftOut().size())
+        abort();
+    for (const FirmwareConfigLoader::LeftOutLine& entry : entries)
     {
-        if (entry.Contains(where))
+        if (entry.line == line.number && entry.file == files[line.file])
             return true;
-        if (line.kind == FileLine::PAGE && line.shaped &&
-            entry.Contains(" bytes of page lines: written for "))
+        if (entry.line == 0 && line.kind == FileLine::PAGE && line.shaped &&
+            (entry.file.empty() || entry.file == files[line.file]))
             return true;
     }
     return false;
@@ -456,48 +558,49 @@ bool told(const wxArrayString& leftOut, const FileLine& line, const wxArrayStrin
 
 /// Every line of every file that is neither blank nor a header line, under a load that succeeded: written
 /// or told by its own file and line, a line of no shape told; no byte given twice, each exact byte the
-/// line's.
-void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, bool valuesChecked,
-                FirmwareConfigLoader& loader, MTConfigData& description, const STDataModelSerial& model,
-                bool pagesTaken)
+/// line's; a page line of a file of another firmware than the destination's placed nowhere.
+void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, FirmwareConfigLoader& loader,
+                MTConfigData& description, const STDataModelSerial& model, const std::vector<bool>& placeable)
 {
     std::vector<Landing> landings;
     for (const FileLine& line : lines)
-        landings.push_back(line.shaped ? landing(line, loader, description, model, pagesTaken) : Landing());
+        landings.push_back(line.shaped ? landing(line, loader, description, model, placeable) : Landing());
     // A table the load leaves out is told once, by one of its lines (its own file and line), for all of
     // them.
     std::vector<bool> isTold;
     std::set<std::string> toldTables;
     for (const FileLine& line : lines)
     {
-        isTold.push_back(told(loader.getLeftOut(), line, files));
+        isTold.push_back(told(loader, line, files));
         if (isTold.back() && line.shaped && line.kind == FileLine::TABLE)
             toldTables.insert(line.name);
     }
+    // Files read together lay one over another: a line of a later file may take what a line of an
+    // earlier file gives, which the load then names as replaced ("... replaces ... (line N of <file>)").
+    std::vector<bool> replaced(lines.size(), false);
+    const auto namedReplaced = [&](size_t earlier) {
+        const wxString name = wxString::Format("(line %d of %s/files/%zu.quorcfg)", lines[earlier].number,
+                                               g_folder, lines[earlier].file);
+        for (const wxString& entry : loader.getReplaced())
+            if (entry.AfterFirst(')').Contains(" replaces ") && entry.AfterFirst(')').Contains(name))
+                return true;
+        return false;
+    };
+    const auto replacedLine = [&](size_t earlier, size_t later) {
+        if (lines[earlier].file == lines[later].file || !namedReplaced(earlier))
+            return false;
+        replaced[earlier] = true;
+        return true;
+    };
     for (size_t n = 0; n < lines.size(); ++n)
     {
-        if (!lines[n].shaped && !isTold[n])
+        // A line the reader keeps, whatever the format says of it, may be one a later file's replaces.
+        if (!lines[n].shaped && !isTold[n] && !namedReplaced(n))
             fault(lines[n],
                   "is of no shape of the format, and neither refused nor told by its file and line");
         if (lines[n].shaped && lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
             isTold[n] = true;
     }
-    // Files read together lay one over another: a line of the second file may take what a line of the
-    // first gives, which the load then names as replaced ("... replaces ... (line N of <first file>)").
-    std::vector<bool> replaced(lines.size(), false);
-    const auto replacedLine = [&](size_t earlier, size_t later) {
-        if (lines[earlier].file == lines[later].file)
-            return false;
-        const wxString name = wxString::Format("(line %d of %s/files/%zu.quorcfg)", lines[earlier].number,
-                                               g_folder, lines[earlier].file);
-        for (const wxString& entry : loader.getReplaced())
-            if (entry.AfterFirst(')').Contains(" replaces ") && entry.AfterFirst(')').Contains(name))
-            {
-                replaced[earlier] = true;
-                return true;
-            }
-        return false;
-    };
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
@@ -552,13 +655,10 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             somewhere = somewhere || written(bin);
         if (!somewhere)
             fault(lines[n], "neither written nor told under a load that succeeded");
-        if (!valuesChecked)
-            continue;
         if (lines[n].masked)
             continue;
         // A table is written whole only from rows that follow each other from its first: a row no line
-        // gives below one that is given would be written as a row of zeros. (Only where every line is
-        // judged: a row may come from a line the target does not judge.)
+        // gives below one that is given would be written as a row of zeros.
         if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
             for (unsigned row = 0; row < lines[n].row; ++row)
                 if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
@@ -567,10 +667,31 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             if (model.getRawData(where.exact[i].first, where.exact[i].second) != lines[n].cells[i])
                 fault(lines[n], "written with another value than it gives");
     }
+    // A page line of a file written for another firmware (or naming none) holds that firmware's items by
+    // place: none of its bytes is written, where no other line gives it.
+    std::set<Byte> given;
+    for (const Landing& where : landings)
+    {
+        given.insert(where.bytes.begin(), where.bytes.end());
+        for (const std::vector<Byte>& bin : where.elsewhere)
+            given.insert(bin.begin(), bin.end());
+    }
+    for (const FileLine& line : lines)
+        if (line.shaped && line.kind == FileLine::PAGE && !placeable[line.file])
+            for (size_t i = 0; i < line.cells.size(); ++i)
+            {
+                const Byte byte{line.page, line.offset + static_cast<int>(i)};
+                if (byte.first < STDataModelSerial::PAGE_COUNT &&
+                    byte.second < STDataModelSerial::PAGE_SIZE && given.count(byte) == 0 &&
+                    model.isDataDirty(byte.first, byte.second))
+                    fault(line, "a page line of a file of another firmware than the destination's, placed");
+            }
 }
 
+/// `msqMaps`: of each MSQ file, the line of its map (0 for none).
 void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination,
-           const std::vector<FileLine>* lines, const wxArrayString& files, bool valuesChecked)
+           const std::vector<FileLine>* lines, const wxArrayString& files, const std::vector<bool>& placeable,
+           const std::vector<int>& msqMaps)
 {
     STDataModelSerial model(description.getSymbolTable(), nullptr);
     const bool loaded = loader.load(&model);
@@ -578,10 +699,6 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
         abort();
 
     FirmwareConfigData& file = *loader.getConfigData();
-    // Page lines are taken only from a file of the destination's firmware (the loader's decision on who
-    // wrote the file), and then inside the pages the ECU has.
-    const bool pagesTaken = !file.m_header.empty() && loader.m_cfgFwInfo.getFirmwareVersionText() ==
-                                                          destination.getFirmwareVersionText();
     std::set<Byte> area;
     for (const auto& entry : description.getSymbolTable())
         if (entry.second)
@@ -589,14 +706,16 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
     for (const auto& entry : loader.m_headerSymbols)
         if (entry.second)
             addArea(area, *entry.second, 1);
-    if (pagesTaken)
-    {
-        const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
-        for (const auto& page : file.getPageBytes())
-            for (const auto& byte : page.second)
-                if (byte.first < FirmwareConfigLoader::ecuPageSize(layout, model, page.first))
-                    area.insert({page.first, byte.first});
-    }
+    // Page lines are taken only from a file whose own header names the destination's firmware, and then
+    // inside the pages the ECU has.
+    const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
+    if (lines)
+        for (const FileLine& line : *lines)
+            if (line.shaped && line.kind == FileLine::PAGE && placeable[line.file])
+                for (size_t i = 0; i < line.cells.size(); ++i)
+                    if (line.offset + static_cast<int>(i) <
+                        FirmwareConfigLoader::ecuPageSize(layout, model, line.page))
+                        area.insert({line.page, line.offset + static_cast<int>(i)});
     for (int page = 0; page < STDataModelSerial::PAGE_COUNT; ++page)
         for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
         {
@@ -612,7 +731,29 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
     if (!loaded)
         return;
     if (lines)
-        checkLines(*lines, files, valuesChecked, loader, description, model, pagesTaken);
+        checkLines(*lines, files, loader, description, model, placeable);
+    // The map an MSQ file gives is the one thing of it the loader reads: written whole onto the
+    // destination's map, or told by the file's own line.
+    for (size_t i = 0; i < msqMaps.size(); ++i)
+    {
+        if (msqMaps[i] == 0)
+            continue;
+        bool told = false;
+        for (const FirmwareConfigLoader::LeftOutLine& entry : loader.getLeftOutLines())
+            told = told || (entry.file == files[i] && entry.line > 0);
+        const Symbol* map = description.getSymbol("j");
+        bool written = map != nullptr;
+        for (const Byte& byte : map ? bytesOf(*map) : std::vector<Byte>())
+            written = written && model.isDataDirty(byte.first, byte.second);
+        if (!written && !told)
+        {
+            fprintf(stderr,
+                    "firmware_config_fit: the map of MSQ file %zu (line %d) neither written nor told by "
+                    "its file and line\n",
+                    i + 1, msqMaps[i]);
+            abort();
+        }
+    }
 
     for (const auto& entry : description.getSymbolTable())
     {
@@ -664,21 +805,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool msq = (variant & 1) != 0;
     const std::vector<std::string> parts = fuzzfiles::split(data + 1, size - 1, (variant & 2) ? 2 : 1);
     const wxString ext = msq ? "msq" : "quorcfg";
+    FirmwareInfo destination;
+    destination.setSerialNumber((variant & 4) ? "v1_77" : "v2_01");
+    destination.setFirmwareVersion("1.4.0");
     wxArrayString files;
     std::vector<FileLine> lines;
-    bool judged = !msq;
+    // Each file's page lines may be placed only by its own header.
+    std::vector<bool> placeable;
+    std::vector<int> msqMaps;
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const wxString path = g_folder + wxString::Format("/files/%zu.", i) + ext;
         fuzzfiles::put(path, parts[i]);
         files.Add(path);
-        if (judged)
-            judged = readLines(parts[i], i, lines);
+        std::string version;
+        if (!msq)
+            readLines(parts[i], i, lines, version);
+        placeable.push_back(!msq && wxString(version) == destination.getFirmwareVersionText());
+        msqMaps.push_back(msq ? msqMapLine(parts[i]) : 0);
     }
 
-    FirmwareInfo destination;
-    destination.setSerialNumber((variant & 4) ? "v1_77" : "v2_01");
-    destination.setFirmwareVersion("1.4.0");
     MTConfigLoadOptions options;
     options.firmwareSourceRoot = g_folder + "/sources";
     MTConfigData description;
@@ -692,10 +838,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    // A line of no shape may give the bytes a line of a shape gives: then only that each is written or told
-    // holds, not which value won.
-    const bool shaped =
-        std::all_of(lines.begin(), lines.end(), [](const FileLine& line) { return line.shaped; });
-    check(loader, description, destination, judged ? &lines : nullptr, files, shaped);
+    classify(lines, loader);
+    check(loader, description, destination, msq ? nullptr : &lines, files, placeable, msqMaps);
     return 0;
 }

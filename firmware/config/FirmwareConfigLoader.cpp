@@ -89,6 +89,7 @@ bool FirmwareConfigLoader::parse(const wxArrayString& files)
 {
     m_errors.clear();
     m_leftOut.Clear();
+    m_leftOutLines.clear();
     m_replaced.Clear();
     m_lateScalars.clear();
     m_headerless = false;
@@ -373,10 +374,10 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
         for (const FirmwareConfigData::PageLine& line : other.lines)
             for (size_t i = 0; i < line.bytes.size(); ++i)
                 bytes.emplace(line.page, line.offset + static_cast<int>(i));
-        m_leftOut.Add(
-            wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", bytes.size(),
-                             other.firmware.empty() ? wxString("(none named)") : other.firmware, to) +
-            (m_fileCount > 1 ? " (" + other.file + ")" : wxString()));
+        leaveOut(wxString::Format("%zu bytes of page lines: written for firmware %s, not %s", bytes.size(),
+                                  other.firmware.empty() ? wxString("(none named)") : other.firmware, to) +
+                     (m_fileCount > 1 ? " (" + other.file + ")" : wxString()),
+                 other.file, 0);
     }
     const auto& pages = m_configData->getPageBytes();
     for (const auto& page : pages)
@@ -388,14 +389,15 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
             {
                 {
                     // Named by the last page line that gives the byte, as that line's byte is the one kept.
-                    wxString where;
+                    const FirmwareConfigData::PageLine* giver = nullptr;
                     for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
                         if (line.page == page.first && line.offset <= byte.first &&
                             byte.first < line.offset + static_cast<int>(line.bytes.size()))
-                            where = " (" + lineAt(line.file, line.line) + ")";
-                    m_leftOut.Add(
-                        wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
-                        where);
+                            giver = &line;
+                    const wxString where = giver ? " (" + lineAt(giver->file, giver->line) + ")" : wxString();
+                    leaveOut(wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
+                                 where,
+                             giver ? giver->file : wxString(), giver ? giver->line : 0);
                 }
                 continue;
             }
@@ -438,21 +440,29 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
         for (const wxString& name : m_configData->getScalarNames())
         {
             const auto it = m_headerSymbols.find(name);
-            // The line is the last one that gives the value, the file the one it is in.
-            wxString file;
-            for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
-                if (line.name == name && line.line == m_configData->getScalarLine(name))
-                    file = line.file;
-            const wxString where = lineAt(file, m_configData->getScalarLine(name));
-            if (it == m_headerSymbols.end())
-                m_leftOut.Add(wxString::Format("%s (%s): firmware %s has no value of that name",
-                                               configKeyText(name), where, version));
+            const bool unknown = it == m_headerSymbols.end();
             // The description's tables are kept among the header's names for the fitting; a value line
             // of one gives no table's bytes, its table lines do.
-            else if (it->second != nullptr && it->second->m_order != 0)
-                m_leftOut.Add(wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
-                                               "not by one value",
-                                               configKeyText(name), where, version));
+            if (!unknown && (it->second == nullptr || it->second->m_order == 0))
+                continue;
+            // Each line that gives the name, in each file that gives it: a later file's line replaces no
+            // value of a name that reaches no byte, so an earlier one is told too.
+            std::vector<std::pair<wxString, int>> givers;
+            for (const FirmwareConfigData::ValueLine& line : m_configData->getValueLines())
+                if (line.name == name)
+                    givers.emplace_back(line.file, line.line);
+            if (givers.empty())
+                givers.emplace_back(wxString(), m_configData->getScalarLine(name));
+            for (const auto& giver : givers)
+            {
+                const wxString where = lineAt(giver.first, giver.second);
+                leaveOut(unknown ? wxString::Format("%s (%s): firmware %s has no value of that name",
+                                                    configKeyText(name), where, version)
+                                 : wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
+                                                    "not by one value",
+                                                    configKeyText(name), where, version),
+                         giver.first, giver.second);
+            }
         }
     }
     if (!fits)
@@ -566,8 +576,14 @@ void FirmwareConfigLoader::tellTablesNotTaken()
                                    "only when given its %u",
                                    name, cells ? cells->size() : 0u, symbolSize(*symbol));
         }
-        m_leftOut.Add(line + why);
+        leaveOut(line + why, source.file, source.line);
     }
+}
+
+void FirmwareConfigLoader::leaveOut(const wxString& entry, const wxString& file, int line)
+{
+    m_leftOut.Add(entry);
+    m_leftOutLines.push_back(LeftOutLine{file, line});
 }
 
 wxString FirmwareConfigLoader::lineAt(const wxString& file, int line) const

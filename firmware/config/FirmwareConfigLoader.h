@@ -138,6 +138,17 @@ public:
     const wxArrayString& getReplaced() const { return m_replaced; }
     /// What load() did not write, one line each; empty when it wrote everything the file holds.
     const wxArrayString& getLeftOut() const { return m_leftOut; }
+    /// The line a left-out entry names, as the reader counted it, so a caller need not find it in the words.
+    struct LeftOutLine
+    {
+        /// The file the line is in; empty for an entry of every file read.
+        wxString file;
+        /// 1-based; 0 for an entry of no one line: the page lines of a file of another firmware, all of
+        /// them.
+        int line = 0;
+    };
+    /// The line of each entry of getLeftOut(), entry for entry.
+    const std::vector<LeftOutLine>& getLeftOutLines() const { return m_leftOutLines; }
     /// Tells in getLeftOut() each table line of the file calculateTables took nothing of: a table the
     /// destination has not, one given in fewer rows than it has or on axes it cannot be fitted onto, an
     /// axis whose map is not taken. load() tells them; an import that takes one table calls it itself.
@@ -354,6 +365,9 @@ private:
     /// file's table rows or of another name's value.
     void loadLateScalars(STDataModelBase* model);
 
+    /// Adds an entry to getLeftOut() with the line it names (getLeftOutLines()).
+    void leaveOut(const wxString& entry, const wxString& file, int line);
+
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);
     /// Sets the page lines of every file of another firmware than the destination's aside
@@ -378,6 +392,7 @@ private:
     std::vector<OtherPageLines> m_otherPageLines;
     ConfigReadErrors m_errors;
     wxArrayString m_leftOut;
+    std::vector<LeftOutLine> m_leftOutLines;
     wxArrayString m_replaced;
     /// The names of value lines written after the tables (loadLateScalars).
     std::set<wxString> m_lateScalars;

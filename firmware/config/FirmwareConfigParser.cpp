@@ -48,7 +48,12 @@ int FirmwareConfigParser::parse(const wxString& path, bool parseAll)
         m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, "no file name");
     else if (result < 0)
         m_errors.add(ConfigReadError::UNREADABLE_FILE, path, 0, unreadable(path));
-    else if (m_errors.total() > m_errorsBeforeFile)
+    // A UTF-16 or UTF-32 text that does not decode (a lone half of a surrogate pair, a last code unit cut
+    // short) gives the reader no line at all: taken, the file would load as one without header or lines.
+    else if (firstNonTextLine() >= 0)
+        m_errors.add(ConfigReadError::BAD_LINE, path, firstNonTextLine() + 1,
+                     "holds a code that is no character of its UTF-16 or UTF-32 text");
+    if (result >= 0 && m_errors.total() > m_errorsBeforeFile)
         return ERROR_BAD_LINES;
     return result;
 }

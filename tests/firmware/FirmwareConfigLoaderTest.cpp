@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -72,6 +73,14 @@ struct LoaderFixture : public ::testing::Test
         return work.write(name, text);
     }
 
+    // A loader of its own, set up as the fixture's, loading against `target`.
+    void setUpLoader(FirmwareConfigLoader& fresh, MTConfigData& target)
+    {
+        fresh.setLoadOptions(options);
+        fresh.setDestinationFwInfo(&destination);
+        fresh.setMTConfigData(&target);
+    }
+
     // Reads the header and the lines as one file with a loader of its own, set up as the fixture's, and
     // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
     // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
@@ -79,10 +88,8 @@ struct LoaderFixture : public ::testing::Test
                      wxString& path, ConfigReadErrors& errors, wxArrayString* leftOut = nullptr)
     {
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         std::string text = header;
         for (const std::string& line : lines)
             text += line + "\n";
@@ -247,10 +254,8 @@ TEST_F(LoaderFixture, WhatALoadOfSeveralFilesLeavesOutNamesTheFileOfItsLine)
     {
         SCOPED_TRACE(c.files[c.files.size() - 1]);
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         ASSERT_TRUE(fresh.parse(c.files)) << fresh.getErrors().toString();
         STDataModelSerial model(target.getSymbolTable(), nullptr);
         ASSERT_TRUE(fresh.load(&model)) << fresh.getErrors().toString();
@@ -917,10 +922,8 @@ TEST_F(LoaderFixture, ALaterFileReplacesWhatAnEarlierOneGivesAndNamesIt)
     {
         SCOPED_TRACE(c.what);
         FirmwareConfigLoader fresh;
-        fresh.setLoadOptions(options);
-        fresh.setDestinationFwInfo(&destination);
         MTConfigData target;
-        fresh.setMTConfigData(&target);
+        setUpLoader(fresh, target);
         wxArrayString files;
         files.Add(work.write("first.quorcfg", header + c.first));
         files.Add(work.write("second.quorcfg", header + c.second));
@@ -1634,5 +1637,90 @@ TEST_F(LoaderFixture, LinesTheLoadWouldNotWriteAreRefusedOrTold)
         for (const wxString& entry : leftOut)
             said = said || entry.StartsWith(c.told);
         EXPECT_TRUE(said) << wxJoin(leftOut, '\n');
+    }
+}
+
+TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
+{
+    // The entries quote the file's names, so their words cannot say which line they tell: a name that
+    // holds "(line 3)" would. Each entry names its line apart from its words.
+    const wxString first =
+        write("#Version: 1.4.0\n#SerialNumber: v1_77\nrpm_limit=3C\nqq(line 2)=05\n", "a.quorcfg");
+    const wxString second = write("#Version: 1.4.0\n#SerialNumber: v1_77\n\nq[0]=01 02 03 04\n"
+                                  "page40[0]=" +
+                                      hexRow(16, 0x80, 1) + "\n",
+                                  "b.quorcfg");
+    wxArrayString files;
+    files.Add(first);
+    files.Add(second);
+    ASSERT_TRUE(loader.parse(files)) << loader.reasons();
+    STDataModelSerial model(description.getSymbolTable(), nullptr);
+    ASSERT_TRUE(loader.load(&model)) << loader.reasons();
+    const struct
+    {
+        const char* entry;
+        wxString file;
+        int line;
+    } expected[] = {
+        {"qq(line 2) (line 4 of ", first, 4},
+        {"q[0] (line 4 of ", second, 4},
+        {"page 40 byte 0: outside the page (line 5 of ", second, 5},
+    };
+    ASSERT_EQ(loader.getLeftOut().size(), loader.getLeftOutLines().size());
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.entry);
+        bool found = false;
+        for (size_t i = 0; i < loader.getLeftOut().size(); ++i)
+            if (loader.getLeftOut()[i].StartsWith(e.entry))
+            {
+                found = true;
+                EXPECT_EQ(e.file, loader.getLeftOutLines()[i].file);
+                EXPECT_EQ(e.line, loader.getLeftOutLines()[i].line);
+            }
+        EXPECT_TRUE(found) << wxJoin(loader.getLeftOut(), '\n');
+    }
+    // The page lines of a file of another firmware are left out together, by no one line.
+    const wxString other =
+        write("#Version: 1.2.23\n#SerialNumber: v1_77\npage1[180]=" + hexRow(12, 1, 1) + "\n", "c.quorcfg");
+    FirmwareConfigLoader fresh;
+    MTConfigData target;
+    setUpLoader(fresh, target);
+    ASSERT_TRUE(fresh.parse(wxArrayString(1, other))) << fresh.reasons();
+    STDataModelSerial again(target.getSymbolTable(), nullptr);
+    ASSERT_TRUE(fresh.load(&again)) << fresh.reasons();
+    ASSERT_EQ(1u, fresh.getLeftOut().size()) << wxJoin(fresh.getLeftOut(), '\n');
+    ASSERT_EQ(1u, fresh.getLeftOutLines().size());
+    EXPECT_TRUE(fresh.getLeftOut()[0].Contains("bytes of page lines: written for firmware 1.2.23"));
+    EXPECT_EQ(0, fresh.getLeftOutLines()[0].line);
+}
+
+TEST_F(LoaderFixture, AValueLineThatReachesNoByteIsToldInEveryFileThatGivesIt)
+{
+    // A later file's line replaces no value of such a name: the earlier file's line was told by none.
+    for (const char* line : {"mistyped=01", "h1=05"})
+    {
+        SCOPED_TRACE(line);
+        const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+        const wxString first = write(header + "rpm_limit=3C\n" + line + "\n", "a.quorcfg");
+        const wxString second = write(header + line + "\n", "b.quorcfg");
+        FirmwareConfigLoader fresh;
+        MTConfigData target;
+        setUpLoader(fresh, target);
+        wxArrayString files;
+        files.Add(first);
+        files.Add(second);
+        ASSERT_TRUE(fresh.parse(files)) << fresh.reasons();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.reasons();
+        std::set<std::pair<std::string, int>> told;
+        for (size_t i = 0; i < fresh.getLeftOutLines().size(); ++i)
+            told.emplace(fresh.getLeftOutLines()[i].file.ToStdString(), fresh.getLeftOutLines()[i].line);
+        EXPECT_EQ(
+            (std::set<std::pair<std::string, int>>{{first.ToStdString(), 4}, {second.ToStdString(), 3}}),
+            told)
+            << wxJoin(fresh.getLeftOut(), '\n');
+        EXPECT_TRUE(wxJoin(fresh.getLeftOut(), '\n').Contains("(line 4 of " + first + ")"))
+            << wxJoin(fresh.getLeftOut(), '\n');
     }
 }

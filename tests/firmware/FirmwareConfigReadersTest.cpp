@@ -26,6 +26,22 @@ int scalar(const FirmwareConfigData& data, const char* name)
     return value;
 }
 
+// The file of `text` is refused as a bad line, that line alone, with its file and line.
+void expectRefusedAt(const std::string& text, int line)
+{
+    TextFile file(text);
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    EXPECT_EQ(FirmwareConfigParser::ERROR_BAD_LINES, parser.parse(file.path, true));
+    EXPECT_EQ(1u, parser.getErrors().total()) << parser.getErrors().toString();
+    if (parser.getErrors().total() != 1)
+        return;
+    const ConfigReadError& error = parser.getErrors().kept()[0];
+    EXPECT_EQ(ConfigReadError::BAD_LINE, error.m_kind);
+    EXPECT_EQ(line, error.m_line);
+    EXPECT_EQ(file.path, error.m_file);
+}
+
 std::string msq(std::initializer_list<std::string> constants)
 {
     std::string text =
@@ -297,18 +313,40 @@ TEST(FirmwareConfigParser, EveryLineThatIsNotBlankOrAHeaderIsReadOrToldWithItsLi
     for (const char* line : lines)
     {
         SCOPED_TRACE(line);
-        TextFile file(joinLines({"#Version: 1.4.0", "good=01", line, "", " \t", "other=02"}));
-        FirmwareConfigData data("a");
-        FirmwareConfigParser parser(&data);
-        EXPECT_EQ(FirmwareConfigParser::ERROR_BAD_LINES, parser.parse(file.path, true));
-        EXPECT_EQ(1u, parser.getErrors().total()) << parser.getErrors().toString();
-        if (parser.getErrors().total() != 1)
-            continue;
-        const ConfigReadError& error = parser.getErrors().kept()[0];
-        EXPECT_EQ(ConfigReadError::BAD_LINE, error.m_kind);
-        EXPECT_EQ(3, error.m_line);
-        EXPECT_EQ(file.path, error.m_file);
+        expectRefusedAt(joinLines({"#Version: 1.4.0", "good=01", line, "", " \t", "other=02"}), 3);
     }
+}
+
+TEST(FirmwareConfigParser, AUtf16OrUtf32TextThatDoesNotDecodeIsRefusedWithItsLine)
+{
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : text)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string lines = "#Version: 1.4.0\nrpm_limit=3C\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int line;
+    } cases[] = {
+        // The decoder gives nothing of such a text: the file read as one without header or lines.
+        {"a last code unit cut short", utf16(lines) + "A", 1},
+        {"a lone half of a surrogate pair at the end", utf16(lines) + std::string("\0\xD8", 2), 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        expectRefusedAt(c.bytes, c.line);
+    }
+    // The same text whole reads as its lines.
+    TextFile file(utf16(lines));
+    FirmwareConfigData data("a");
+    FirmwareConfigParser parser(&data);
+    EXPECT_EQ(0, parser.parse(file.path, true)) << parser.getErrors().toString();
+    EXPECT_EQ(0x3C, scalar(data, "rpm_limit"));
 }
 
 TEST(FirmwareConfigParser, APageNumberWithASignOrABlankGivesNoPageBytes)
