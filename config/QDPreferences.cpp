@@ -689,6 +689,9 @@ wxString QDPreferences::SecretKeptWhere()
     SecretProtector* file = s_store->protector().ownerOnlyFile();
     if (s_store->m_secretInFile && file)
         return file->whereKept();
+    // Refused and not put in the file: the program alone holds it.
+    if (s_store->m_secretRefused)
+        return "kept only until the program ends";
     return s_store->protector().whereKept();
 }
 

@@ -311,6 +311,7 @@ bool DesktopSecretProtector::store(const wxString& key, const wxString& secret)
     }
     if (!m_keyring->store(key, secret))
         return false;
+    m_fileServes = false;
     // The file's older copy would outlive the password that replaced it.
     if (!m_file->erase(key))
         Logger::log(0,
@@ -324,9 +325,15 @@ bool DesktopSecretProtector::load(const wxString& key, wxString& secret)
         return m_file->load(key, secret);
     moveIntoKeyring(key);
     if (m_keyring->load(key, secret))
+    {
+        m_fileServes = false;
         return true;
+    }
     // The keyring cannot give it (it refused the move): the file's copy still serves.
-    return m_file->load(key, secret);
+    if (!m_file->load(key, secret))
+        return false;
+    m_fileServes = true;
+    return true;
 }
 
 void DesktopSecretProtector::moveIntoKeyring(const wxString& key)
@@ -354,5 +361,5 @@ bool DesktopSecretProtector::erase(const wxString& key)
 
 wxString DesktopSecretProtector::whereKept()
 {
-    return m_keyring->available() ? m_keyring->whereKept() : m_file->whereKept();
+    return m_keyring->available() && !m_fileServes ? m_keyring->whereKept() : m_file->whereKept();
 }

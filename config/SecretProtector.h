@@ -1,6 +1,7 @@
 // Keeps user secrets (the proxy password) out of the plain settings files: in the desktop's keyring (the
 // Secret Service) where one runs, else in a file of mode 0600 in the user's XDG configuration folder.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <wx/string.h>
 
@@ -79,4 +80,7 @@ private:
     std::unique_ptr<KeyringSecretProtector> m_keyring;
     std::unique_ptr<FileSecretProtector> m_file;
     wxString m_refusal;
+    /// The last load or store was served by the file while a keyring answers (the keyring refused it):
+    /// the file is where the secret is, not the keyring.
+    std::atomic<bool> m_fileServes{false};
 };

@@ -1053,14 +1053,28 @@ TEST(PreferencesDialog, OkWithAKeyringWithoutALoginCollectionSavesTheRestAndOffe
                             "0|The proxy password is " + file + ".") != presenter.lines.end(),
                   c.file)
             << testing::PrintToString(presenter.lines);
-        // Preferences opened again tells the file beside the field.
+        // Preferences opened again tells the file beside the field, or that the program alone holds it.
+        p.dialog->Destroy();
+        p.dialog = nullptr;
+        p.build("Network");
+        ASSERT_TRUE(p.built);
+        EXPECT_EQ(p.secretKeptWhere(), c.file ? file : wxString("kept only until the program ends"));
+        p.dialog->Destroy();
+        p.dialog = nullptr;
         if (c.file)
         {
-            p.dialog->Destroy();
-            p.dialog = nullptr;
+            // The next run reads it back from the file, the keyring refusing it still: told as the file's.
+            QDPreferences::Scope next(std::make_unique<DesktopSecretProtector>(
+                std::make_unique<KeyringSecretProtector>(),
+                std::make_unique<FileSecretProtector>(p.tmp.file("xdg"))));
             p.build("Network");
             ASSERT_TRUE(p.built);
+            auto* field = static_cast<wxTextCtrl*>(p.dialog->FindItem(QDPreferences::PROXY_PASS_KEY));
+            ASSERT_TRUE(field);
+            EXPECT_TRUE(runEventLoopUntil([&] { return field->GetValue() == "s3cret-Pass"; }, 60000));
             EXPECT_EQ(p.secretKeptWhere(), file);
+            p.dialog->Destroy();
+            p.dialog = nullptr;
         }
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         ASSERT_EQ(questions.size(), 1u);
