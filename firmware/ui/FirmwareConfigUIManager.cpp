@@ -177,9 +177,9 @@ bool FirmwareConfigUIManager::confirmSummary(const wxString& summary, const wxSt
 {
     // Every summary comes before a write into the ECU's RAM and flash, so it asks: OK uploads, Cancel,
     // Escape and the close send nothing. A summary that offered only OK wrote on any of them.
-    const wxString question = summary.Contains(kCancelSendsNothing)
-                                  ? summary
-                                  : summary + "\n\nOK: upload the file. " + kCancelSendsNothing;
+    wxString question = summary;
+    if (!question.Contains(kCancelSendsNothing))
+        question = question.Trim() + "\n\nOK: upload the file. " + kCancelSendsNothing;
     if (FirmwareUiPrompter::get().askOkCancel(question, caption))
         return true;
     Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled at its summary");
