@@ -494,6 +494,15 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
         for (long i = 0; i < it->second->pageBytes(); ++i)
             named[it->second->m_pageNo].insert(it->second->m_offset + static_cast<int>(i));
     }
+    // A filter may name a page line itself, as a configuration file that serves as its own filter does.
+    StringSet pageLineKeys;
+    for (const FirmwareConfigData::PageLine& line : m_config->getPageLines())
+        if (keep.count(line.key) != 0)
+        {
+            pageLineKeys.insert(line.key);
+            for (size_t i = 0; i < line.bytes.size(); ++i)
+                named[line.page].insert(line.offset + static_cast<int>(i));
+        }
     const std::map<int, std::set<int>> dropped = m_config->keepPageBytes(named);
     m_filteredOut.Clear();
     const auto some = [](const wxArrayString& list) {
@@ -548,7 +557,8 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
                 placed = first != page->second.end() &&
                          first->first < it->second->m_offset + it->second->pageBytes();
             }
-        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) && !placed)
+        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) && !placed &&
+            pageLineKeys.count(name) == 0)
             missing.Add(name);
     }
 }

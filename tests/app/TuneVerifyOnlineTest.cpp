@@ -1368,9 +1368,10 @@ TEST_P(TuneVerifyOnline, AnMsqTableWithAValueAnAliasRefusesIsLeftWholeAndTheBoxC
 // A configuration the program saved from the 1.2.23 ECU gives the description's pages as page lines (the VE
 // table's on page 2) and the firmware header's values and tables by name. Tools > Firmware > Filtered config
 // upload writes and burns of it only the bytes of what the filter names: a value by name, a table by name, a
-// value the page lines give by place; its summary asks first and names what the filter left out. The page
-// lines went through the filter whole: every page byte of the file that differed from the ECU was written and
-// burnt (a VE cell under a filter of primePulse and h2), with no box before the write.
+// value the page lines give by place, a page line by its name; its summary asks first and names what the
+// filter left out. The page lines went through the filter whole: every page byte of the file that differed
+// from the ECU was written and burnt (a VE cell under a filter of primePulse and h2), with no box before the
+// write.
 TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilterNames)
 {
     if (fw().kind != Kind::FirstStart)
@@ -1390,6 +1391,8 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
         {"primePulse\nh2\n", {prime, row}},
         {"primePulse\n", {prime}},
         {"veTable\n", {cell}},
+        // A page line named as the file writes it, as a configuration that serves as its own filter names it.
+        {"page2[0]\n", {cell}},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
