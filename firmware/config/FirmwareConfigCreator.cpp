@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -463,6 +464,11 @@ bool FirmwareConfigCreator::updateModel()
 
 void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& missing)
 {
+    // Sorted, so that the report does not follow the hash order.
+    std::vector<wxString> names;
+    for (const wxString& name : keep)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
     wxArrayString scalars;
     for (const wxString& name : m_config->getScalarNames())
         if (keep.count(name) == 0)
@@ -475,15 +481,86 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
             tables.Add(name);
     for (const wxString& name : tables)
         m_config->removeTable(name);
-    // Sorted, so that the report does not follow the hash order.
-    std::vector<wxString> names;
-    for (const wxString& name : keep)
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
+    // Page lines give bytes by place, whatever values lie there: of them only the bytes of a value the
+    // filter names go to the ECU. They carried every page byte of the file that differs from the ECU's.
+    const SymbolTable symbols = firmwareSymbols();
+    std::map<int, std::set<int>> named;
+    for (const wxString& name : names)
+    {
+        const auto it = symbols.find(name);
+        if (it == symbols.end() || it->second == nullptr || it->second->m_offset < 0 ||
+            !it->second->m_expr.empty())
+            continue;
+        for (long i = 0; i < it->second->pageBytes(); ++i)
+            named[it->second->m_pageNo].insert(it->second->m_offset + static_cast<int>(i));
+    }
+    // A filter may name a page line itself, as a configuration file that serves as its own filter does.
+    StringSet pageLineKeys;
+    for (const FirmwareConfigData::PageLine& line : m_config->getPageLines())
+        if (keep.count(line.key) != 0)
+        {
+            pageLineKeys.insert(line.key);
+            for (size_t i = 0; i < line.bytes.size(); ++i)
+                named[line.page].insert(line.offset + static_cast<int>(i));
+        }
+    const std::map<int, std::set<int>> dropped = m_config->keepPageBytes(named);
+    m_filteredOut.Clear();
+    const auto some = [](const wxArrayString& list) {
+        wxString text;
+        for (size_t i = 0; i < list.size() && i < 8; ++i)
+            text += (i ? ", " : "") + list[i];
+        return list.size() > 8 ? text + wxString::Format(" and %zu more", list.size() - 8) : text;
+    };
+    if (!scalars.empty())
+        m_filteredOut.Add(wxString::Format("%zu value(s) by name: ", scalars.size()) + some(scalars));
+    if (!tables.empty())
+        m_filteredOut.Add(wxString::Format("%zu table(s): ", tables.size()) + some(tables));
+    // A save gives a page in lines of 16 bytes: they are told by page, from the first line left out.
+    struct PageLinesOut
+    {
+        size_t lines = 0, bytes = 0, of = 0;
+        const FirmwareConfigData::PageLine* first = nullptr;
+    };
+    std::map<int, PageLinesOut> pages;
+    for (const FirmwareConfigData::PageLine& line : m_config->getPageLines())
+    {
+        const auto page = dropped.find(line.page);
+        if (page == dropped.end())
+            continue;
+        size_t count = 0;
+        for (size_t i = 0; i < line.bytes.size(); ++i)
+            count += page->second.count(line.offset + static_cast<int>(i));
+        if (count == 0)
+            continue;
+        PageLinesOut& out = pages[line.page];
+        out.first = out.first ? out.first : &line;
+        ++out.lines;
+        out.bytes += count;
+        out.of += line.bytes.size();
+    }
+    for (const auto& page : pages)
+        m_filteredOut.Add(wxString::Format(
+            "page lines of page %d (%zu line(s) from %s, line %d of %s): %zu of "
+            "their %zu byte(s)",
+            page.first, page.second.lines, page.second.first->key, page.second.first->line,
+            wxFileName(page.second.first->file).GetFullName(), page.second.bytes, page.second.of));
     int value = 0;
     for (const wxString& name : names)
-        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value))
+    {
+        const auto it = symbols.find(name);
+        bool placed = false;
+        if (it != symbols.end() && it->second != nullptr)
+            if (const auto page = m_config->getPageBytes().find(it->second->m_pageNo);
+                page != m_config->getPageBytes().end())
+            {
+                const auto first = page->second.lower_bound(it->second->m_offset);
+                placed = first != page->second.end() &&
+                         first->first < it->second->m_offset + it->second->pageBytes();
+            }
+        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) && !placed &&
+            pageLineKeys.count(name) == 0)
             missing.Add(name);
+    }
 }
 
 FirmwareConfigDifferences* FirmwareConfigCreator::compare()
@@ -564,6 +641,7 @@ void FirmwareConfigCreator::clear()
     m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
     m_keptCalibrations.clear();
     m_notGiven.clear();
+    m_filteredOut.Clear();
     m_refusals.Clear();
     m_findings.Clear();
     m_validationErrors = 0;

@@ -52,7 +52,13 @@ public:
     static void setVariableData(VariableDataDH& vars, const FirmwareConfigData& data);
     /// Loads the upload configuration into m_model; false (refused, reason kept) when a value does not fit.
     bool updateModel();
+    /// Keeps of the configuration only what the filter's keys name: their scalars and tables, and of the
+    /// page lines the bytes of the values they name; the keys nothing of the file gives go into `missing`,
+    /// what was left out into getFilteredOut().
     void applyFilter(const StringSet& keep, wxArrayString& missing);
+    /// What the last applyFilter() left out of the files, one line each: the values and tables by name and
+    /// each page line with the count of its bytes.
+    const wxArrayString& getFilteredOut() const { return m_filteredOut; }
     /// The caller owns the result.
     FirmwareConfigDifferences* compare();
     /// Reads the image into m_compareData and compares; the caller owns the result.
@@ -61,6 +67,8 @@ public:
     void setRawData(const Symbol& symbol, unsigned char value, int page, int offset);
     void clear();
 
+    /// The firmware header's scalars with the description's symbols (pointers not owned).
+    SymbolTable firmwareSymbols() const;
     /// The description the loader fills for the destination firmware.
     MTConfigData* getDescription() const;
     FirmwareConfigLoader* getLoader() const { return m_loader; }
@@ -132,14 +140,13 @@ private:
     /// Validates the configuration as it will be uploaded with the rules; errors refuse it.
     void validateVariables(class ConfigCriteriaData& rules);
     void refuse(const wxString& reason);
-    /// The firmware header's scalars with the description's symbols (pointers not owned).
-    SymbolTable firmwareSymbols() const;
 
     wxArrayString m_refusals;
     wxArrayString m_findings;
     CalibrationGuard m_calibrationGuard = CALIBRATIONS_OF_THIS_ECU;
     std::map<wxString, int> m_keptCalibrations;
     std::vector<NotGiven> m_notGiven;
+    wxArrayString m_filteredOut;
     int m_validationErrors = 0;
     int m_validationWarnings = 0;
 };

@@ -94,6 +94,25 @@ std::vector<FirmwareConfigData::PageLine> FirmwareConfigData::takePageLines(cons
     return taken;
 }
 
+std::map<int, std::set<int>> FirmwareConfigData::keepPageBytes(const std::map<int, std::set<int>>& kept)
+{
+    std::map<int, std::set<int>> dropped;
+    for (auto page = m_pageBytes.begin(); page != m_pageBytes.end();)
+    {
+        const auto keep = kept.find(page->first);
+        for (auto byte = page->second.begin(); byte != page->second.end();)
+            if (keep == kept.end() || keep->second.count(byte->first) == 0)
+            {
+                dropped[page->first].insert(byte->first);
+                byte = page->second.erase(byte);
+            }
+            else
+                ++byte;
+        page = page->second.empty() ? m_pageBytes.erase(page) : std::next(page);
+    }
+    return dropped;
+}
+
 void FirmwareConfigData::clear()
 {
     m_configLineCount = 0;

@@ -148,6 +148,9 @@ public:
     const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
     /// Every byte of the symbol is given by page lines.
     bool heldByPageLines(const Symbol& symbol) const;
+    /// Drops the page lines' bytes outside `kept` (page to offsets); returns the dropped ones, page to
+    /// offsets.
+    std::map<int, std::set<int>> keepPageBytes(const std::map<int, std::set<int>>& kept);
     /// One page line as the file wrote it, so that its length can be judged against the values it gives.
     struct PageLine
     {

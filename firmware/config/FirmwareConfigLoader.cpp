@@ -380,6 +380,10 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
                  other.file, 0);
     }
     const auto& pages = m_configData->getPageBytes();
+    // A byte that lands on nothing is told by the page line that gives it (the last, whose byte is the one
+    // kept), once a line: each byte was told apart by its place, without the line's name or its file.
+    std::map<size_t, size_t> outside;
+    const std::vector<FirmwareConfigData::PageLine>& lines = m_configData->getPageLines();
     for (const auto& page : pages)
         for (const auto& byte : page.second)
         {
@@ -387,22 +391,33 @@ void FirmwareConfigLoader::loadPageBytes(STDataModelBase* model)
             if (page.first < 0 || page.first >= model->getPageCount() ||
                 byte.first >= model->getPageSize(page.first))
             {
-                {
-                    // Named by the last page line that gives the byte, as that line's byte is the one kept.
-                    const FirmwareConfigData::PageLine* giver = nullptr;
-                    for (const FirmwareConfigData::PageLine& line : m_configData->getPageLines())
-                        if (line.page == page.first && line.offset <= byte.first &&
-                            byte.first < line.offset + static_cast<int>(line.bytes.size()))
-                            giver = &line;
-                    const wxString where = giver ? " (" + lineAt(giver->file, giver->line) + ")" : wxString();
-                    leaveOut(wxString::Format("page %d byte %d: outside the page", page.first, byte.first) +
-                                 where,
-                             giver ? giver->file : wxString(), giver ? giver->line : 0);
-                }
+                size_t giver = lines.size();
+                for (size_t n = 0; n < lines.size(); ++n)
+                    if (lines[n].page == page.first && lines[n].offset <= byte.first &&
+                        byte.first < lines[n].offset + static_cast<int>(lines[n].bytes.size()))
+                        giver = n;
+                if (giver < lines.size())
+                    ++outside[giver];
+                else
+                    leaveOut(wxString::Format("page %d byte %d: outside the page", page.first, byte.first),
+                             wxString(), 0);
                 continue;
             }
             model->setRawData(byte.second, page.first, byte.first, 1);
         }
+    for (const auto& told : outside)
+    {
+        const FirmwareConfigData::PageLine& line = lines[told.first];
+        const bool noPage = line.page < 0 || line.page >= model->getPageCount();
+        leaveOut(
+            wxString::Format("page line \"%s\" (line %d of %s): ", configKeyText(line.key), line.line,
+                             wxFileName(line.file).GetFullName()) +
+                (noPage ? wxString::Format("the ECU has no page %d; ", line.page)
+                        : wxString::Format("past the %d bytes of page %d; ", model->getPageSize(line.page),
+                                           line.page)) +
+                wxString::Format("%zu of its %zu byte(s) are not written", told.second, line.bytes.size()),
+            line.file, line.line);
+    }
 }
 
 bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)

@@ -449,6 +449,28 @@ const Symbol* notGivenSymbol(const FirmwareConfigCreator::NotGiven& value,
         return it->second;
     return description ? description->getSymbol(value.name) : nullptr;
 }
+
+/// The description's value over the bytes of `symbol`, as the program's windows show it (by its scale,
+/// translation, digits and units): the same name or another one laid on the same bytes; null when the
+/// description lays no byte value there.
+const Symbol* shownSymbol(const Symbol& symbol, bool table, MTConfigData* description)
+{
+    if (!description)
+        return nullptr;
+    const auto fits = [&](const Symbol* shown) {
+        return shown && shown->m_pageNo == symbol.m_pageNo && shown->m_offset == symbol.m_offset &&
+               shown->m_expr.empty() && shown->m_bitLo == -1 && (shown->m_order != 0) == table &&
+               shown->elementSize() == 1 && (!table || shown->pageBytes() == symbol.pageBytes());
+    };
+    if (const Symbol* same = description->getSymbol(symbol.getName()); fits(same))
+        return same;
+    // Of several names over the bytes the first by name, so that the words do not follow the hash order.
+    const Symbol* found = nullptr;
+    for (const auto& entry : description->getSymbolTable())
+        if (fits(entry.second) && (!found || entry.second->getName() < found->getName()))
+            found = entry.second;
+    return found;
+}
 } // namespace
 
 void FirmwareConfigManager::mapNotGivenBytes()
@@ -486,6 +508,8 @@ wxArrayString FirmwareConfigManager::getNotGivenWrites() const
         if (!symbol || symbol->m_offset < 0)
             continue;
         const long size = value.table ? symbol->pageBytes() : 1;
+        // Told as the windows show the value, not as its raw bytes: "primePulse: 4.0 ms", not "40".
+        const Symbol* shown = shownSymbol(*symbol, value.table, description);
         wxString cells;
         bool writes = false;
         for (long i = 0; i < size; ++i)
@@ -495,9 +519,13 @@ wxArrayString FirmwareConfigManager::getNotGivenWrites() const
             if (given == m_notGivenBytes.end() || given->second != value.from)
                 continue;
             writes = writes || written.count(at) != 0;
-            cells += wxString::Format("%s%d", cells.empty() ? "" : " ",
-                                      static_cast<int>(m_creator->m_model.getRawData(at.first, at.second)));
+            const int raw = m_creator->m_model.getRawData(at.first, at.second);
+            cells += (cells.empty() ? "" : " ") +
+                     (shown ? wxString::FromCDouble(shown->rawToValue(raw), shown->m_digits)
+                            : wxString::Format("%d", raw));
         }
+        if (shown && !shown->m_units.empty())
+            cells += " " + shown->m_units;
         if (writes)
             lines.Add(value.name + ": " + value.from + "'s " + cells);
     }
@@ -1148,7 +1176,12 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
     const std::set<std::pair<int, int>> values = ecuValueBytes();
     covered.total = values.size();
     for (const auto& byte : values)
-        covered.given += carried.count(byte);
+        if (carried.count(byte))
+        {
+            ++covered.given;
+            if (const auto from = m_notGivenBytes.find(byte); from != m_notGivenBytes.end())
+                ++covered.elsewhere[from->second];
+        }
     const Symbol* ve = ecuVeTable();
     for (const FirmwareConfigLoader::ValueGiven& value :
          FirmwareConfigLoader::givenCells(*description, *m_deviceModel, carried))
@@ -1226,18 +1259,27 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     const Coverage covered = coverage();
     const bool sameFirmware =
         m_creator->getCfgFwInfo().getFirmwareVersionText() == ecu.getFirmwareVersionText();
+    // FULL and PARTIAL tell what the file gives: the values laid from elsewhere (the default config, a rule,
+    // the safety code) are counted apart, as the question names them. A file the defaults completed read
+    // FULL above the question that it does not give them.
+    size_t elsewhere = 0;
+    for (const auto& from : covered.elsewhere)
+        elsewhere += from.second;
+    const size_t fileGives = covered.given - std::min(covered.given, elsewhere);
     const bool whole = covered.total > 0 && !refused
-                           ? covered.whole()
+                           ? fileGives == covered.total
                            : (sameFirmware && !m_creator->m_config->isPartialCfg()) ||
                                  (covered.total > 0 && covered.whole());
     text += whole ? "Config type:  FULL" : "Config type:  PARTIAL";
     // What a refused file gives is not taken, so no count of its bytes is told.
     if (covered.total > 0 && !refused)
-        text += wxString::Format(m_creator->m_defaultConfigLoaded
-                                     ? " (the file and the default config give %zu of the %zu bytes of the "
-                                       "ECU's values)"
-                                     : " (the file gives %zu of the %zu bytes of the ECU's values)",
-                                 covered.given, covered.total);
+    {
+        text += wxString::Format(" (the file gives %zu of the %zu bytes of the ECU's values", fileGives,
+                                 covered.total);
+        for (const auto& from : covered.elsewhere)
+            text += wxString::Format(", %s %zu more", from.first, from.second);
+        text += ")";
+    }
     text += "\n\n";
     if (!refused && !covered.partTables.empty())
     {
@@ -1252,12 +1294,28 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     text +=
         "Config table size:" + fileTableSize(covered) + "\n" + "ECU table size:" + ecuTableSize() + "\n\n";
     if (!m_creator->m_symbolDifferences.isEmpty())
-        text += m_creator->m_symbolDifferences.summary("\n") + "\n";
+    {
+        // The values the file lacks are counted as values, as the question below lists them: the header's
+        // names of one table's cells and two names over one byte were counted one by one ("Found 10
+        // missing scalar(s)!" over primePulse and the eight cells of h3).
+        FirmwareConfigDifferences others = m_creator->m_symbolDifferences;
+        others.m_missingScalars.Clear();
+        others.m_missingTables.Clear();
+        text += missingValuesText() + others.summary("\n") + "\n";
+    }
     const wxArrayString& leftOut = m_creator->getLoader()->getLeftOut();
     if (!leftOut.empty())
     {
         text += "Not uploaded:\n";
         for (const wxString& line : leftOut)
+            text += "    " + line + "\n";
+        text += "\n";
+    }
+    const wxArrayString& filteredOut = m_creator->getFilteredOut();
+    if (!refused && !filteredOut.empty())
+    {
+        text += "The filter leaves out (the ECU keeps its own values there):\n";
+        for (const wxString& line : filteredOut)
             text += "    " + line + "\n";
         text += "\n";
     }
@@ -1272,6 +1330,40 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     if (details)
         text += LogTabPointer;
     return text;
+}
+
+wxString FirmwareConfigManager::missingValuesText() const
+{
+    const FirmwareConfigDifferences& differences = m_creator->m_symbolDifferences;
+    if (differences.m_missingScalars.empty() && differences.m_missingTables.empty())
+        return wxString();
+    // Each value once, by its bytes: a name over bytes an earlier one holds (a table's cells named one by
+    // one, a second name over a byte) is that value. Tables come first, so that their cells join them.
+    const SymbolTable symbols = m_creator->firmwareSymbols();
+    std::set<std::pair<int, int>> told;
+    wxArrayString names;
+    wxArrayString all = differences.m_missingTables;
+    for (const wxString& name : differences.m_missingScalars)
+        all.Add(name);
+    for (const wxString& name : all)
+    {
+        const auto it = symbols.find(name);
+        const Symbol* symbol = it == symbols.end() ? nullptr : it->second;
+        if (!symbol || symbol->m_offset < 0)
+        {
+            names.Add(name);
+            continue;
+        }
+        bool known = true;
+        for (long i = 0; i < std::max(1L, symbol->pageBytes()); ++i)
+            known = !told.emplace(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)).second && known;
+        if (!known)
+            names.Add(name);
+    }
+    wxString list;
+    for (const wxString& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return wxString::Format("The file does not give %zu of the ECU's values: ", names.size()) + list + ".\n";
 }
 
 wxString FirmwareConfigManager::unheldPlaces() const

@@ -295,10 +295,16 @@ private:
         /// The VE table's cells given and all of them; 0 of 0 without a VE table.
         long veGiven = 0;
         long veCells = 0;
+        /// Of the bytes given, those no file gives, by where they come from ("the default config", "a rule",
+        /// "the safety code").
+        std::map<wxString, size_t> elsewhere;
         /// Every byte of the ECU's values is given (also when the description lays out none).
         bool whole() const { return given == total; }
     };
     Coverage coverage() const;
+    /// "The file does not give N of the ECU's values: a, b.", each value once by its bytes; empty when the
+    /// file lacks none.
+    wxString missingValuesText() const;
     /// The lines that name what a verify did not compare: nothing when the file gives every value.
     /// `tables`: the tables of which nothing is given are named too.
     wxString notComparedText(const Coverage& covered, bool tables) const;

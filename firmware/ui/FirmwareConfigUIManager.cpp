@@ -17,6 +17,8 @@
 namespace {
 
 const char kVerifyFailed[] = "Verify config failed!";
+/// The end of every upload's summary, which asks before anything is sent.
+const char kCancelSendsNothing[] = "Cancel: send nothing to the ECU.";
 
 } // namespace
 
@@ -173,15 +175,14 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
 
 bool FirmwareConfigUIManager::confirmSummary(const wxString& summary, const wxString& caption)
 {
-    // A summary that names values no file gives asks before any of them is sent; the others tell only.
-    if (m_configManager->getNotGivenWrites().empty())
-    {
-        FirmwareUiPrompter::get().messageBox(summary, caption, FirmwareUiPrompter::BOX_PLAIN);
+    // Every summary comes before a write into the ECU's RAM and flash, so it asks: OK uploads, Cancel,
+    // Escape and the close send nothing. A summary that offered only OK wrote on any of them.
+    wxString question = summary;
+    if (!question.Contains(kCancelSendsNothing))
+        question = question.Trim() + "\n\nOK: upload the file. " + kCancelSendsNothing;
+    if (FirmwareUiPrompter::get().askOkCancel(question, caption))
         return true;
-    }
-    if (FirmwareUiPrompter::get().askOkCancel(summary, caption))
-        return true;
-    Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled over values the file does not give");
+    Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled at its summary");
     m_configManager->RemoveEvtHandler(this);
     m_configManager->reset();
     return false;
@@ -322,8 +323,7 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
         prompter.messageBox("Configs are identical!", "Upload config", FirmwareUiPrompter::BOX_PLAIN);
         return;
     }
-    if (!m_configManager->getNotGivenWrites().empty() &&
-        !confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config"))
+    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config"))
         return;
     if (!handOverEdits("Filtered Upload Config"))
     {

@@ -35,9 +35,10 @@ struct FirmwareBoxes : FirmwareUiPrompter
         captions.push_back(caption);
         return false;
     }
-    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString& path) override
+    /// `filter` for the filter file of a filtered upload when set, `chosen` for every other file.
+    bool chooseFile(const wxString& message, const wxString&, const wxString&, wxString& path) override
     {
-        path = chosen;
+        path = !filter.empty() && message.Contains("filter") ? filter : chosen;
         return !path.empty();
     }
     /// The project dialog's choice: `projectFiles`, none cancelling.
@@ -58,7 +59,7 @@ struct FirmwareBoxes : FirmwareUiPrompter
         return wxString();
     }
     std::vector<wxString> versions, texts, captions;
-    wxString chosen;
+    wxString chosen, filter;
     bool realOkCancel = false;
     wxArrayString projectFiles;
 };

@@ -106,6 +106,29 @@ std::string withPageByte(const std::string& text, int page, int offset, int valu
     return found ? wxJoin(lines, '\n', 0).ToStdString() : std::string();
 }
 
+/// `text` with the first cell of the line named `key` ("primePulse", "h[2]", "page2[0]") set to `value`;
+/// empty when no line has that name.
+std::string withFirstCell(const std::string& text, const wxString& key, int value)
+{
+    wxArrayString lines = wxSplit(wxString::FromUTF8(text), '\n', 0);
+    for (wxString& line : lines)
+        if (line.BeforeFirst('=') == key)
+        {
+            wxArrayString cells = wxSplit(line.AfterFirst('=').Trim(), ' ', 0);
+            cells[0] = wxString::Format("%02X", value);
+            line = key + "=" + wxJoin(cells, ' ', 0);
+            return wxJoin(lines, '\n', 0).ToStdString();
+        }
+    return std::string();
+}
+
+/// A project of no items of its own: the project dialog's choice is the prompter's.
+class NoItemsProject : public ProjectIF
+{
+public:
+    bool CreateFirmwareConfigItems(FirmwareConfigItemArray&, wxArrayString&) override { return true; }
+};
+
 class TuneVerifyOnline : public OnlineStart, public ::testing::WithParamInterface<Firmware>
 {
 protected:
@@ -180,6 +203,14 @@ protected:
         ve = MTConfigHelper::getMTConfigData()->getSymbol("veTable");
         EXPECT_TRUE(ve && ve->m_pageNo == fw().vePage && ve->m_offset == fw().veOffset);
         return ve != nullptr;
+    }
+
+    /// The program online on the ECU and its configuration saved as the program saves it: the file's path,
+    /// empty with a failure.
+    wxString startAndSave()
+    {
+        const wxString saved = temp.file("work/tune.quorcfg");
+        return startOnTheEcu() && !saveConfig(saved).empty() ? saved : wxString();
     }
 
     void menu(int id)
@@ -277,6 +308,59 @@ protected:
         EXPECT_TRUE(wxTopLevelWindows.Find(frame)) << "the window went though the question was cancelled";
         return unburnt;
     }
+    /// What the shown modal box said, which of its buttons the bus named focused, and how it was answered;
+    /// empty while none was shown.
+    struct Answered
+    {
+        wxString caption, text, focused, pressed;
+        std::vector<wxString> buttons;
+        /// Set by the test once it no longer waits for a box: the look stops.
+        bool done = false;
+    };
+    /// Answers the next modal message box that comes on the screen from inside its loop, with `answer`: a
+    /// button's label pressed over the bus, "Escape" or "Return" typed, or "close" (the title bar's close
+    /// box); looks until one came, the test set `done`, or two minutes went by.
+    std::shared_ptr<Answered> answerNextBox(const wxString& answer)
+    {
+        auto seen = std::make_shared<Answered>();
+        look(answer, seen, wxStopWatch());
+        return seen;
+    }
+
+    /// The ECU's pages in the simulator's order, of its RAM or of its flash.
+    std::vector<std::vector<unsigned char>> ecuPages(bool flash) const
+    {
+        std::vector<std::vector<unsigned char>> all;
+        for (size_t page = 0;; ++page)
+        {
+            std::vector<unsigned char> bytes = flash ? ecu.pageFlash(page) : ecu.pageRam(page);
+            if (bytes.empty())
+                return all;
+            all.push_back(bytes);
+        }
+    }
+    /// The simulator's index of the 1.2.23 program page `page`.
+    static size_t ecuPageOf1223(int page)
+    {
+        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
+            if (K7Pages1223[i].page == page)
+                return i;
+        return std::size(K7Pages1223);
+    }
+    /// Runs `road` inside the program's event loop with the next box answered by `answer` (see
+    /// answerNextBox); what the box showed once the road returned, with a failure when it never did.
+    std::shared_ptr<Answered> answerRoad(const std::function<void()>& road, const wxString& answer)
+    {
+        const std::shared_ptr<Answered> box = answerNextBox(answer);
+        auto returned = std::make_shared<bool>(false);
+        frame->CallAfter([road, returned] {
+            road();
+            *returned = true;
+        });
+        EXPECT_TRUE(runEventLoopUntil([&] { return *returned; }, 120000)) << "the road never returned";
+        box->done = true;
+        return box;
+    }
     static wxString values(int file, int ecu)
     {
         return wxString::Format("the file %d, the ECU %d", file, ecu);
@@ -293,6 +377,43 @@ protected:
     ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
 private:
+    void look(const wxString& answer, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
+    {
+        frame->CallAfter([this, answer, seen, clock] {
+            if (seen->done || clock.Time() > 120000)
+                return;
+            for (wxWindow* top : wxTopLevelWindows)
+            {
+                auto* box = dynamic_cast<bcMessageDialog*>(top);
+                if (!box || !box->IsModal() || !box->IsShownOnScreen())
+                    continue;
+                seen->caption = AccessibleText::GetName(box);
+                seen->text = AccessibleText::GetDescription(box);
+                seen->buttons = AccessibleText::PushButtonNames(box);
+                seen->focused = AccessibleText::FocusedPushButton(box);
+                seen->done = true;
+                if (answer == "close")
+                {
+                    seen->pressed = answer;
+                    box->Close();
+                }
+                else if (answer == "Escape" || answer == "Return")
+                {
+                    wxKeyEvent key(wxEVT_CHAR_HOOK);
+                    key.m_keyCode = answer == "Escape" ? WXK_ESCAPE : WXK_RETURN;
+                    key.SetEventObject(box);
+                    seen->pressed = answer;
+                    box->GetEventHandler()->ProcessEvent(key);
+                }
+                else if (!AccessibleText::PressPushButton(box, answer).empty())
+                    seen->pressed = answer;
+                else
+                    box->EndModal(wxID_NONE);
+                return;
+            }
+            look(answer, seen, clock);
+        });
+    }
     FirmwareUiPrompter* m_previousPrompter;
     std::unique_ptr<FileCommandServices::Scope> m_files;
 };
@@ -833,16 +954,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     }
 
     // The ECU as it is before: its pages, and every write, store and burn it carried out.
-    const auto pages = [this](bool flash) {
-        std::vector<std::vector<unsigned char>> all;
-        for (size_t page = 0;; ++page)
-        {
-            std::vector<unsigned char> bytes = flash ? ecu.pageFlash(page) : ecu.pageRam(page);
-            if (bytes.empty())
-                return all;
-            all.push_back(bytes);
-        }
-    };
+    const auto pages = [this](bool flash) { return ecuPages(flash); };
     const auto ram = pages(false), flash = pages(true);
     size_t operations = ecu.memoryOps().size();
     // The values of the bytes `now` holds other than `was`, in increasing order; -1 for a page of another
@@ -1299,6 +1411,171 @@ TEST_P(TuneVerifyOnline, AnMsqTableWithAValueAnAliasRefusesIsLeftWholeAndTheBoxC
         EXPECT_FALSE(changed.empty()) << box;
 }
 
+// A configuration the program saved from the 1.2.23 ECU gives the description's pages as page lines (the VE
+// table's on page 2) and the firmware header's values and tables by name. Tools > Firmware > Filtered config
+// upload writes and burns of it only the bytes of what the filter names: a value by name, a table by name, a
+// value the page lines give by place, a page line by its name; its summary asks first and names what the
+// filter left out. The page lines went through the filter whole: every page byte of the file that differed
+// from the ECU was written and burnt (a VE cell under a filter of primePulse and h2), with no box before the
+// write.
+TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilterNames)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the header's names and the page lines of a save are 1.2.23's";
+    const wxString saved = startAndSave();
+    ASSERT_FALSE(saved.empty());
+    const Symbol* h2 = MTConfigHelper::getMTConfigData()->getSymbol("h2");
+    ASSERT_TRUE(h2 && h2->m_offset >= 0) << "no h2 in the description";
+    using Byte = std::pair<int, int>;
+    const Byte prime{5, 0}, row{h2->m_pageNo, h2->m_offset}, cell{2, 0};
+    struct Row
+    {
+        const char* filter;
+        std::vector<Byte> written;
+    };
+    const Row rows[] = {
+        {"primePulse\nh2\n", {prime, row}},
+        {"primePulse\n", {prime}},
+        {"veTable\n", {cell}},
+        // A page line named as the file writes it, as a configuration that serves as its own filter names it.
+        {"page2[0]\n", {cell}},
+    };
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        SCOPED_TRACE(rows[r].filter);
+        const auto ram = ecuPages(false), flash = ecuPages(true);
+        const auto held = [&](const Byte& at) {
+            return int(ram[ecuPageOf1223(at.first)][size_t(at.second)]);
+        };
+        // The file differs from the ECU at all three bytes: the value, the table's first cell, the VE cell.
+        std::string text = TempDir::read(saved);
+        text = withFirstCell(text, "primePulse", (held(prime) + 1) % 256);
+        text = withFirstCell(text, "h[2]", (held(row) + 1) % 256);
+        text = withFirstCell(text, "page2[0]", (held(cell) + 1) % 256);
+        ASSERT_FALSE(text.empty()) << "the save has no primePulse, h[2] or page2[0] line";
+        const wxString name = wxString::Format("tune%zu.quorcfg", r);
+        firmware.chosen = temp.write("work/" + name, text);
+        firmware.filter = temp.write(wxString::Format("work/filter%zu.txt", r), rows[r].filter);
+        const size_t before = firmware.texts.size();
+        const wxString result = verifyBoxAfter(idMenuFilteredConfigUpload);
+        EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+        EXPECT_TRUE(
+            result.Contains(wxString::Format("\n%zu value byte(s) written.\n", rows[r].written.size())))
+            << result;
+        EXPECT_TRUE(result.Contains("Burnt into the ECU's flash.")) << result;
+        const wxString summary = firmware.box("Filtered Upload Config", before);
+        EXPECT_TRUE(summary.Contains("Cancel: send nothing to the ECU.")) << summary;
+        EXPECT_TRUE(summary.Contains("The filter leaves out (the ECU keeps its own values there):\n"))
+            << summary;
+        EXPECT_TRUE(summary.Contains("\n    page lines of page 2 (")) << summary;
+        EXPECT_TRUE(summary.Contains(" of " + name + "): ")) << summary;
+        EXPECT_TRUE(summary.Contains(" table(s): h0, h1, ")) << summary;
+        auto expected = ram;
+        for (const Byte& at : rows[r].written)
+            expected[ecuPageOf1223(at.first)][size_t(at.second)] =
+                static_cast<unsigned char>((held(at) + 1) % 256);
+        const auto now = ecuPages(false), burnt = ecuPages(true);
+        EXPECT_TRUE(now == expected) << "the ECU's RAM changed elsewhere than at the filter's bytes";
+        EXPECT_TRUE(burnt == expected) << "the ECU's flash holds other than the filter's bytes";
+        for (size_t page = 0; page < now.size() && page < ram.size(); ++page)
+            for (size_t offset = 0; offset < now[page].size() && offset < ram[page].size(); ++offset)
+                if (now[page][offset] != expected[page][offset])
+                    ADD_FAILURE() << "the ECU's page " << page << " byte " << offset << " holds "
+                                  << int(now[page][offset]) << ", expected " << int(expected[page][offset]);
+        EXPECT_TRUE(flash.size() == burnt.size());
+    }
+}
+
+// Every road that writes a configuration into the ECU shows its summary as a question: OK uploads, while
+// Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM and
+// flash stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where nothing was
+// taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as OK did.
+TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNothing)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the MSQ file and the filter name 1.2.23's values";
+    const wxString saved = startAndSave();
+    ASSERT_FALSE(saved.empty());
+    const int held = veRam();
+    const wxString file = temp.write(
+        "work/cell.quorcfg", withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), (held + 5) % 256));
+    const int prime = ecu.pageRam(ecuPageOf1223(5))[0];
+    const wxString msq = temp.write(
+        "work/prime.msq",
+        wxString::Format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<msq xmlns=\"http://www.msefi.com/:msq\">\n"
+            "<versionInfo firmware=\"1.2.23\" signature=\"QK7 1.2.23\"/>\n<page number=\"5\">\n"
+            "  <constant name=\"primePulse_raw\">%d</constant>\n</page>\n</msq>\n",
+            (prime + 3) % 256)
+            .ToStdString());
+    firmware.filter = temp.write("work/filter.txt", "veTable\n");
+    firmware.projectFiles = wxArrayString(1, &file);
+    firmware.realOkCancel = true;
+    NoItemsProject project;
+    struct Road
+    {
+        const char* what;
+        wxString file;
+        std::function<void()> start;
+        const char* caption;
+    };
+    const Road roads[] = {
+        {"Config upload", file, [this] { menu(idMenuConfigUpload); }, "Upload config"},
+        {"Config Upload Advanced", file, [this] { menu(MENU_ID_CONFIGSWITCH_UPLOAD); }, "Upload config"},
+        {"Upload Config Files", file, [this, &project] { frame->UploadConfigFromProject(&project); },
+         "Upload config"},
+        {"File > Open Config file, Upload", file,
+         [this] {
+             promptAnswer = ConnectedConfigAnswer::Upload;
+             menu(MENU_ID_OPEN_QUORCFG);
+         },
+         "Upload config"},
+        {"File > Open Config file, Upload Advanced", file,
+         [this] {
+             promptAnswer = ConnectedConfigAnswer::UploadAdvanced;
+             menu(MENU_ID_OPEN_QUORCFG);
+         },
+         "Upload config"},
+        {"Filtered config upload", file, [this] { menu(idMenuFilteredConfigUpload); },
+         "Filtered Upload Config"},
+        {"MSQ upload", msq,
+         [this] {
+             promptAnswer = ConnectedConfigAnswer::Upload;
+             menu(MENU_ID_OPEN_QUORCFG);
+         },
+         "Upload config"},
+    };
+    const auto ram = ecuPages(false), flash = ecuPages(true);
+    for (const Road& road : roads)
+        for (const char* answer : {"Cancel", "Escape", "close"})
+        {
+            SCOPED_TRACE(wxString(road.what) + ", answered " + answer);
+            firmware.chosen = chosen = road.file;
+            const size_t operations = ecu.memoryOps().size();
+            const int dropped = ecu.writesDropped();
+            const std::shared_ptr<Answered> box = answerRoad(road.start, answer);
+            EXPECT_EQ(road.caption, box->caption);
+            EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), box->buttons);
+            EXPECT_EQ("OK", box->focused) << "the bus names another button than Return presses";
+            EXPECT_EQ(answer, box->pressed);
+            EXPECT_TRUE(box->text.Contains("Cancel: send nothing to the ECU.")) << box->text;
+            EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+            EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
+            EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
+            EXPECT_TRUE(ecuPages(true) == flash) << "the ECU's flash changed";
+        }
+
+    // Return presses the focused OK: the file's cell is written and burnt.
+    const std::shared_ptr<Answered> box = answerNextBox("Return");
+    firmware.chosen = file;
+    const wxString result = verifyBoxAfter(idMenuConfigUpload);
+    box->done = true;
+    EXPECT_EQ("Return", box->pressed);
+    EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+    EXPECT_EQ((held + 5) % 256, veRam()) << "the file's VE byte did not land";
+    EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
+}
+
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
 // once the link's stop has come after the file was opened.
 TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
@@ -1317,68 +1594,22 @@ TEST_P(TuneVerifyOnline, AConfigFileShownOfflineIsNamedInTheStateField)
 INSTANTIATE_TEST_SUITE_P(Firmwares, TuneVerifyOnline, ::testing::ValuesIn(Firmwares),
                          [](const ::testing::TestParamInfo<Firmware>& info) { return info.param.name; });
 
-/// A project of no items of its own: the project dialog's choice is the prompter's.
-class NoItemsProject : public ProjectIF
-{
-public:
-    bool CreateFirmwareConfigItems(FirmwareConfigItemArray&, wxArrayString&) override { return true; }
-};
-
 /// The tests of the values an upload writes that the file does not give, on the firmware whose description
 /// has a header and a default configuration.
 class TuneVerifyNotGiven : public TuneVerifyOnline
 {
-protected:
-    /// What the shown modal box said, and the button it was answered with; empty while none was shown.
-    struct Answered
-    {
-        wxString caption, text, pressed;
-        std::vector<wxString> buttons;
-        /// Set by the test once it no longer waits for a box: the look stops.
-        bool done = false;
-    };
-    /// Answers the next modal message box that comes on the screen with `press`, from inside its loop; looks
-    /// until one came, the test set `done`, or two minutes went by.
-    std::shared_ptr<Answered> answerNextBox(const wxString& press)
-    {
-        auto seen = std::make_shared<Answered>();
-        look(press, seen, wxStopWatch());
-        return seen;
-    }
-
-private:
-    void look(const wxString& press, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
-    {
-        frame->CallAfter([this, press, seen, clock] {
-            if (seen->done || clock.Time() > 120000)
-                return;
-            for (wxWindow* top : wxTopLevelWindows)
-            {
-                auto* box = dynamic_cast<bcMessageDialog*>(top);
-                if (!box || !box->IsModal() || !box->IsShownOnScreen())
-                    continue;
-                seen->caption = AccessibleText::GetName(box);
-                seen->text = AccessibleText::GetDescription(box);
-                seen->buttons = AccessibleText::PushButtonNames(box);
-                if (!AccessibleText::PressPushButton(box, press).empty())
-                    seen->pressed = press;
-                else
-                    box->EndModal(wxID_NONE);
-                seen->done = true;
-                return;
-            }
-            look(press, seen, clock);
-        });
-    }
 };
 
 // A saved 1.2.23 configuration with an h row and a value line left out. Completing the upload from the
 // firmware's default configuration stays, but it is the user's choice: on Config upload, Config Upload
 // Advanced and the project's "Upload Config Files" the summary asks (OK, Cancel) and names the values the
-// default configuration gives. Cancel sends nothing: the ECU's RAM and flash and what it carried out stay
-// as they were; OK writes and burns the named values. Config Verify calls those values the default
-// config's, not the file's, and the program's own whole file asks nothing new. The summary offered only OK
-// and then wrote, pointing to a "debug tab" the window does not have.
+// default configuration gives, as the windows show them (primePulse 4.0, not its byte 40); it counts the
+// values the file lacks as its list does (h3's cells and primePulse's second name were counted apart, "Found
+// 10 missing scalar(s)!") and calls the file PARTIAL (it read FULL above the two values it does not give).
+// Cancel sends nothing: the ECU's RAM and flash and what it carried out stay as they were; OK writes and
+// burns the named values. Config Verify calls those values the default config's, not the file's, and the
+// program's own whole file asks nothing new. The summary offered only OK and then wrote, pointing to a "debug
+// tab" the window does not have.
 TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsNothing)
 {
     // The default configuration the build ships for the firmware, where the program looks for it.
@@ -1411,16 +1642,7 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
     ASSERT_EQ(count - 2, lines.size()) << "the saved file has no h[3] or primePulse line";
     const wxString part = temp.write("work/part.quorcfg", wxJoin(lines, '\n', 0).ToStdString());
 
-    const auto pages = [this](bool flash) {
-        std::vector<std::vector<unsigned char>> all;
-        for (size_t page = 0;; ++page)
-        {
-            std::vector<unsigned char> bytes = flash ? ecu.pageFlash(page) : ecu.pageRam(page);
-            if (bytes.empty())
-                return all;
-            all.push_back(bytes);
-        }
-    };
+    const auto pages = [this](bool flash) { return ecuPages(flash); };
     const auto ram = pages(false), flash = pages(true);
 
     // Config Verify names the two values as the default config's.
@@ -1450,14 +1672,7 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
         SCOPED_TRACE(road.what);
         const size_t operations = ecu.memoryOps().size();
         const int dropped = ecu.writesDropped();
-        const std::shared_ptr<Answered> box = answerNextBox("Cancel");
-        bool returned = false;
-        frame->CallAfter([&] {
-            road.start();
-            returned = true;
-        });
-        ASSERT_TRUE(runEventLoopUntil([&] { return returned; }, 120000)) << "the road never returned";
-        box->done = true;
+        const std::shared_ptr<Answered> box = answerRoad(road.start, "Cancel");
         const Answered& seen = *box;
         EXPECT_EQ("Upload config", seen.caption);
         EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), seen.buttons);
@@ -1466,9 +1681,17 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
         EXPECT_TRUE(seen.text.Contains("The upload writes 2 value(s) the file does not give:\n"))
             << seen.text;
         EXPECT_TRUE(seen.text.Contains("\n    h3: the default config's 0 0 0 0 0 0 0 0\n")) << seen.text;
-        EXPECT_TRUE(seen.text.Contains("\n    primePulse: the default config's 40\n")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains("\n    primePulse: the default config's 4.0\n")) << seen.text;
         EXPECT_TRUE(seen.text.Contains("Cancel: send nothing to the ECU.")) << seen.text;
         EXPECT_FALSE(seen.text.Contains("debug tab")) << seen.text;
+        // Its counts and its type agree with its list: the file gives neither value, the default config
+        // gives their 9 bytes.
+        EXPECT_TRUE(seen.text.Contains("\nThe file does not give 2 of the ECU's values: h3, primePulse.\n"))
+            << seen.text;
+        EXPECT_FALSE(seen.text.Contains("missing scalar(s)")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains("Config type:  PARTIAL (the file gives ")) << seen.text;
+        EXPECT_TRUE(seen.text.Contains(" bytes of the ECU's values, the default config 9 more)\n"))
+            << seen.text;
         EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
         EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
         EXPECT_TRUE(pages(false) == ram) << "the ECU's RAM changed";
@@ -1495,12 +1718,7 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
     // numbers its pages in the description's order.
     const Symbol* h3 = MTConfigHelper::getMTConfigData()->getSymbol("h3");
     ASSERT_TRUE(h3) << "no h3 in the description";
-    const auto ecuPageOf = [](int page) {
-        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
-            if (K7Pages1223[i].page == page)
-                return i;
-        return std::size(K7Pages1223);
-    };
+    const auto ecuPageOf = ecuPageOf1223;
     auto expected = ram;
     ASSERT_LT(ecuPageOf(h3->m_pageNo), expected.size());
     ASSERT_LT(ecuPageOf(5), expected.size());
@@ -1510,15 +1728,15 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
     EXPECT_TRUE(pages(false) == expected) << "the ECU's RAM holds other than the file and the named values";
     EXPECT_TRUE(pages(true) == expected) << "the ECU's flash holds other than the file and the named values";
 
-    // The program's own whole file gives every value: its summary asks nothing and names no value.
+    // The program's own whole file gives every value: its summary names no value the file does not give.
     const size_t asked = firmware.texts.size();
+    firmware.realOkCancel = false;
     firmware.chosen = saved;
     frame->CallAfter([&] { roads[0].start(); });
     ASSERT_TRUE(runEventLoopUntil([&] { return !firmware.box("Verify config", asked).empty(); }, 120000));
     const wxString summary = firmware.box("Upload config", asked);
     EXPECT_FALSE(summary.empty()) << "no summary";
     EXPECT_FALSE(summary.Contains("does not give")) << summary;
-    EXPECT_FALSE(summary.Contains("Cancel")) << summary;
     EXPECT_TRUE(pages(false) == ram) << "the whole file did not bring the ECU's own values back";
 }
 

@@ -646,13 +646,15 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          0,
          "",
          "l[0] (line 3): table l is not taken: the file gives no axis of it to fit it by"},
-        // A page the description has no byte of, without pages declared, is left to the image's bounds.
+        // A page the description has no byte of, without pages declared, is left to the image's bounds, and
+        // told once by its line, file and line number (each byte was told by its place alone).
         {"a page the firmware lacks",
          own,
          {"page40[0]=" + hexRow(16, 0x80, 1)},
          0,
          "",
-         "page 40 byte 0: outside the page"},
+         "page line \"page40[0]\" (line 3 of shape.quorcfg): the ECU has no page 40; 16 of its 16 byte(s) "
+         "are not written"},
         // Blanks of any kind around and between cells read alike on every kind of line.
         {"tabs after the cells of every kind of line",
          own,
@@ -1664,7 +1666,7 @@ TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
     } expected[] = {
         {"qq(line 2) (line 4 of ", first, 4},
         {"q[0] (line 4 of ", second, 4},
-        {"page 40 byte 0: outside the page (line 5 of ", second, 5},
+        {"page line \"page40[0]\" (line 5 of b.quorcfg): the ECU has no page 40", second, 5},
     };
     ASSERT_EQ(loader.getLeftOut().size(), loader.getLeftOutLines().size());
     for (const auto& e : expected)
