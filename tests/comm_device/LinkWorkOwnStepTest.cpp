@@ -18,6 +18,7 @@
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/OwnSettings.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 
@@ -193,19 +194,6 @@ public:
     std::vector<wxString> errors;
 };
 
-struct CardSettings
-{
-    CardSettings()
-    {
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        ConfigHelper2::init();
-        dir.write("v7azu.cfg", "");
-    }
-    TempDir dir;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
-
 struct OwnEndBound
 {
     explicit OwnEndBound(int ms) { LinkWork::setEndBound(ms); }
@@ -373,7 +361,7 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CardSettings settings;
+        OwnSettings settings;
         ErrorsTold told;
         UserLog::Scoped log(&told);
         ScriptedLink link;
