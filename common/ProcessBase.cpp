@@ -88,6 +88,10 @@ struct ProcessBase::Worker
     bool ended = false; // the teardown is complete
     bool paused = false;
     bool resetAfterTeardown = false; // a stop gave up waiting; the teardown resets the job instead
+    // A start came while this worker's teardown was still held (a port call in finished()): the teardown
+    // starts the next worker once it has returned, so that no second thread runs beside it.
+    bool startAfterTeardown = false;
+    int startPriority = 50;
     std::thread::id threadId;
 };
 
@@ -196,6 +200,16 @@ CommunicationThread::~CommunicationThread()
         }
         if (resetNow)
             job->reset();
+        bool startNow = false;
+        int priority = NormalPriority;
+        {
+            std::lock_guard<std::mutex> guard(m_worker->lock);
+            startNow = m_worker->startAfterTeardown && m_worker->job;
+            priority = m_worker->startPriority;
+            m_worker->startAfterTeardown = false;
+        }
+        if (startNow)
+            job->ProcessBase::start(priority);
     }
     std::lock_guard<std::mutex> guard(m_worker->lock);
     m_worker->busy = false;
@@ -295,6 +309,19 @@ void ProcessBase::start(int priority)
     std::lock_guard<std::recursive_mutex> guard(m_threadLock);
     if (m_thread || m_stopped)
         return;
+    if (previous)
+    {
+        std::lock_guard<std::mutex> workerGuard(previous->lock);
+        if (!previous->ended && previous->threadId != std::this_thread::get_id())
+        {
+            // The previous worker's teardown is held (its finished() in a port call that does not return):
+            // a thread started beside it would run the job's steps while that one is still in its end. It
+            // starts the next one itself once its teardown has returned.
+            previous->startAfterTeardown = true;
+            previous->startPriority = priority;
+            return;
+        }
+    }
     m_chained.reset();
     if (previous)
     {
@@ -326,6 +353,14 @@ void ProcessBase::start(int priority)
         }
         delete thread;
     }
+}
+
+void ProcessBase::callOffStartAfterTeardown(const std::shared_ptr<Worker>& worker)
+{
+    if (!worker)
+        return;
+    std::lock_guard<std::mutex> guard(worker->lock);
+    worker->startAfterTeardown = false;
 }
 
 void ProcessBase::awaitTeardown(const std::shared_ptr<Worker>& worker)
@@ -379,6 +414,7 @@ void ProcessBase::stop()
     if (!running)
     {
         Logger::logf(LOG_MESSAGE, "ProcessBase::stop() thread already stopped!");
+        callOffStartAfterTeardown(worker);
         awaitTeardown(worker);
         return;
     }
@@ -403,6 +439,7 @@ void ProcessBase::kill()
     if (!running)
     {
         Logger::logf(LOG_MESSAGE, "ProcessBase::kill() thread already stopped!");
+        callOffStartAfterTeardown(worker);
         awaitTeardown(worker);
         return;
     }
@@ -430,7 +467,10 @@ bool ProcessBase::stopAndAwaitEnd(int boundMs)
     if (isRunning())
         stop();
     else
+    {
+        callOffStartAfterTeardown(worker);
         worker->requestEnd();
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     for (const std::shared_ptr<Worker>& each : workers)
     {

@@ -33,6 +33,9 @@ public:
     /// One step of the job; true to be called again, false when the job is done.
     virtual bool process() = 0;
     /// Starts a worker with a priority from 0 to 100 (50 normal), unless one runs or `m_stopped` is set.
+    /// While the last worker is still in its teardown (finished() held in a call that does not return), that
+    /// worker starts the next one once its teardown has returned, unless a stop comes after the start: one
+    /// thread at a time.
     virtual void start(int priority);
     /// Asks the worker to end and waits up to 100 ms for it; then `reset()`.
     virtual void stop();
@@ -98,6 +101,8 @@ private:
     /// Asks the worker to end and waits a bounded time for its teardown; `who` prefixes the log lines.
     /// True when the teardown is complete; otherwise the worker resets the job when it ends.
     bool endWorker(const std::shared_ptr<Worker>& worker, const char* who);
+    /// Calls off a start left to `worker`'s held teardown (a stop that comes after it).
+    static void callOffStartAfterTeardown(const std::shared_ptr<Worker>& worker);
     /// Waits a bounded time for a teardown that has cleared m_thread but not yet returned from finished().
     static void awaitTeardown(const std::shared_ptr<Worker>& worker);
     /// The chained worker and the latest, as they are now (either may be null): the order they end in.

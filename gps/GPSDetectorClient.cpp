@@ -65,6 +65,5 @@ void GPSDetectorClient::finish()
     auto* event = new GPSCommunicationEvent(0);
     if (m_state == FULL)
         event->code = judge(m_buffer, m_length, event->fix);
-    if (!report([&] { m_handler->QueueEvent(event); }))
-        delete event;
+    reportQueued(m_handler, event);
 }

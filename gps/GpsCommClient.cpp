@@ -96,8 +96,7 @@ void GpsCommClient::sendInputEvent()
     packData(m_payload);
     auto* event = new InputEvent(0);
     event->SetPacket(VEZAPacket(m_header++, RealtimeType, PayloadSize, m_payload, 0));
-    if (!report([&] { m_handler->QueueEvent(event); }))
-        delete event;
+    reportQueued(m_handler, event);
 }
 
 void GpsCommClient::sendGpsState(int state)
@@ -106,8 +105,7 @@ void GpsCommClient::sendGpsState(int state)
         return;
     auto* event = new GPSEvent(0);
     event->SetState(state);
-    if (!report([&] { m_handler->QueueEvent(event); }))
-        delete event;
+    reportQueued(m_handler, event);
 }
 
 void GpsCommClient::sendCommState(int state)
@@ -116,8 +114,7 @@ void GpsCommClient::sendCommState(int state)
         return;
     auto* event = new GPSCommEvent(0);
     event->SetState(state);
-    if (!report([&] { m_handler->QueueEvent(event); }))
-        delete event;
+    reportQueued(m_handler, event);
 }
 
 void GpsCommClient::finish()

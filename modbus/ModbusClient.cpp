@@ -332,7 +332,10 @@ void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, Mod
     }
     if (!m_postEvents && m_modbusEventHandler)
     {
-        report([&] { m_modbusEventHandler->onModbusExchange(event, m_mode == SERVER ? request : nullptr); });
+        const ModbusRequest* exchanged = m_mode == SERVER ? request : nullptr;
+        report([handler = m_modbusEventHandler, event, exchanged]() mutable {
+            handler->onModbusExchange(event, exchanged);
+        });
         return;
     }
     sendModbusEvent(event);
@@ -340,14 +343,18 @@ void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, Mod
 
 void ModbusClient::sendModbusEvent(GeneralEvent& event)
 {
-    // Handed on unless there is no one to take it, or the owner's close closed the way to it.
-    const bool handed =
-        m_postEvents ? m_eventHandler && report([&] { m_eventHandler->AddPendingEvent(event); })
-                     : m_modbusEventHandler && report([&] { m_modbusEventHandler->onModbusEvent(event); });
-    if (handed)
-        return;
-    if (event.GetString() == "MODBUS_RESPONSE")
-        delete static_cast<ModbusResponse*>(event.GetClientData());
-    else if (event.GetString() == "MODBUS_REQUEST")
-        delete static_cast<ModbusRequest*>(event.GetClientData());
+    // Handed on unless there is no one to take it, or the owner's close closed the way to it: what it
+    // carries is freed then.
+    const auto dropped = [event] {
+        if (event.GetString() == "MODBUS_RESPONSE")
+            delete static_cast<ModbusResponse*>(event.GetClientData());
+        else if (event.GetString() == "MODBUS_REQUEST")
+            delete static_cast<ModbusRequest*>(event.GetClientData());
+    };
+    if (m_postEvents && m_eventHandler)
+        report([handler = m_eventHandler, event] { handler->AddPendingEvent(event); }, dropped);
+    else if (!m_postEvents && m_modbusEventHandler)
+        report([handler = m_modbusEventHandler, event]() mutable { handler->onModbusEvent(event); }, dropped);
+    else
+        dropped();
 }

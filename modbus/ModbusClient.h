@@ -13,7 +13,8 @@
 
 class GeneralEvent;
 
-/// Receives a link's reports on its worker thread.
+/// Receives a link's reports: on the worker thread from a client reporting without a gate (a client's own
+/// sub-client), else on the owner's thread.
 class IModbusEventHandler
 {
 public:
@@ -47,7 +48,7 @@ public:
 
     /// Reports are posted to `handler` (reaching it on the GUI thread).
     ModbusClient(wxEvtHandler* handler, Mode mode);
-    /// Reports are handed to `handler` on the worker thread.
+    /// Reports are handed to `handler` (on the owner's thread when the client reports through a gate).
     ModbusClient(IModbusEventHandler* handler, Mode mode);
     ~ModbusClient() override = default;
 

@@ -225,7 +225,7 @@ void QuorModbusClient::onModbusExchange(GeneralEvent& event, const ModbusRequest
     // The application's exchange: its sender listens to the device controller's events and owns the
     // response the report carries.
     if (m_eventHandler)
-        report([&] { m_eventHandler->AddPendingEvent(event); });
+        reportEvent(m_eventHandler, event);
     else if (event.GetString() == "MODBUS_RESPONSE")
         delete static_cast<ModbusResponse*>(event.GetClientData());
 }
@@ -305,7 +305,7 @@ void QuorModbusClient::postPacket(int type, const std::vector<unsigned char>& pa
                       payload.data(), 0);
     InputEvent event(0);
     event.SetPacket(packet);
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceController,

@@ -63,7 +63,7 @@ void AIMDetector::read(unsigned char* data, int length)
         return;
     InputEvent event(0);
     event.SetPacket(VEZAPacket(0, 145, 3, m_record, 0));
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 void AIMDetector::finish()
@@ -72,7 +72,7 @@ void AIMDetector::finish()
         return;
     AIMDetectorEvent event(0);
     event.SetResult("TIMEOUT");
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 AIMDeviceController::AIMDeviceController(const AIMLinkConfig& config, wxEvtHandler* handler)

@@ -163,9 +163,9 @@ void DeviceDetector::finish()
 {
     DeviceDetectorListener* listener = m_listener;
     if (m_result == RESULT_FOUND)
-        report([&] { listener->OnDeviceFound(m_device, m_mode); });
+        report([listener, device = m_device, mode = m_mode] { listener->OnDeviceFound(device, mode); });
     else if (m_result == RESULT_AIM)
-        report([&] { listener->OnAIMDeviceFound(); });
+        report([listener] { listener->OnAIMDeviceFound(); });
     else
-        report([&] { listener->OnDeviceNotFound(); });
+        report([listener] { listener->OnDeviceNotFound(); });
 }

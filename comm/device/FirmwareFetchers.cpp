@@ -69,9 +69,9 @@ void K7FirmwareVersionFetcher::read(unsigned char* data, int length)
 void K7FirmwareVersionFetcher::finish()
 {
     if (m_state == STATE_DONE)
-        report([&] { m_listener->OnFirmwareVersion(m_version); });
+        report([listener = m_listener, value = m_version] { listener->OnFirmwareVersion(value); });
     else
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }
 
 // --- K7FirmwareInfoFetcher ----------------------------------------------------------------------------
@@ -218,9 +218,9 @@ void K7FirmwareInfoFetcher::nextRow()
 void K7FirmwareInfoFetcher::finish()
 {
     if (m_state == STATE_DONE)
-        report([&] { m_listener->OnFirmwareInfoFetched(*m_info); });
+        report([listener = m_listener, value = *m_info] { listener->OnFirmwareInfoFetched(value); });
     else
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }
 
 // --- ZeltaFirmwareInfoFetcher -------------------------------------------------------------------------
@@ -358,9 +358,9 @@ void ZeltaFirmwareInfoFetcher::acceptSignature(const TxData* answer)
 void ZeltaFirmwareInfoFetcher::finish()
 {
     if (m_state == DONE)
-        report([&] { m_listener->OnFirmwareInfoFetched(*m_info); });
+        report([listener = m_listener, value = *m_info] { listener->OnFirmwareInfoFetched(value); });
     else
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }
 
 // --- PasswordChecker ----------------------------------------------------------------------------------
@@ -463,7 +463,7 @@ void PasswordChecker::giveUp()
 void PasswordChecker::finish()
 {
     if (m_result == RESULT_NOT_LOCKED || m_result == RESULT_UNLOCKED)
-        report([&] { m_listener->OnDeviceNotProtected(m_serial); });
+        report([listener = m_listener, value = m_serial] { listener->OnDeviceNotProtected(value); });
     else if (m_result == RESULT_REFUSED || m_result == RESULT_NO_PASSWORD)
-        report([&] { m_listener->OnDeviceProtected(m_serial); });
+        report([listener = m_listener, value = m_serial] { listener->OnDeviceProtected(value); });
 }

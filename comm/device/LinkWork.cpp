@@ -151,20 +151,18 @@ bool LinkWork::end()
             return true;
         m_ended = true;
     }
-    // From here on no report of the clients reaches the owner (one under way is waited for), whatever
-    // becomes of their passes; and no run() registers a client: the last one is the last there will be.
-    bool clean = m_reports.close();
-    if (!clean)
-        Logger::log(LOG_ERROR, "LinkWork::end(): a client's report to its owner was still under way after " +
-                                   wxString::Format("%d ms", ReportGate::CloseBoundMs));
+    // From here on no report of the clients reaches the owner (those handed to its thread and not yet run
+    // are dropped there), whatever becomes of their passes; and no run() registers a client: the last one is
+    // the last there will be.
+    m_reports.close();
     if (!holdsLink())
-        return endReplacedPass() && clean;
+        return endReplacedPass();
     CommunicationController2* worker = m_controller->m_commController;
     if (worker && worker->isCalledFromWorker())
     {
         LOG_HERE(
             "ended from the link's own worker: its client runs on until the device controller replaces it");
-        return clean;
+        return true;
     }
     // A pass is bounded by the port's read time-out, so the wait normally ends well inside its bound. A port
     // call that blocks beyond it (the worker's read, or a client's own rate change or send) keeps the worker
@@ -172,6 +170,7 @@ bool LinkWork::end()
     // so that nothing of them is called when the port lets go, and the clients stay with the device
     // controller until the worker has let go of them. A client's own pause is cut off at once: nothing of
     // the port holds the worker there.
+    bool clean = true;
     int waitedMs = 0;
     if (worker && !worker->stopAndAwaitEndOrPause(s_endBoundMs, waitedMs))
     {
@@ -179,7 +178,7 @@ bool LinkWork::end()
         const bool inPause = held.activity == CommunicationController2::ACTIVITY_PAUSE;
         const bool cutClean = leaveBehind(*worker, held, waitedMs, "LinkWork::end()",
                                           inPause ? linkLooksAgainNow() : linkLooksAgain());
-        clean = clean && inPause && cutClean;
+        clean = inPause && cutClean;
     }
     else
     {

@@ -1,6 +1,6 @@
 // LinkWork: what one window, wizard step or operation controller starts on a device controller's link,
-// with one end. Its clients report to their owner from the link's worker through the work's report handle,
-// which the end closes: a report after the end is dropped, whatever the client's step was doing.
+// with one end. Its clients report to their owner through the work's report handle, on the owner's thread,
+// and the end closes it: a report not run by then is dropped, whatever the client's step was doing.
 #pragma once
 
 #include "comm/link/CommunicationController2.h"
@@ -18,7 +18,7 @@ class QuorDeviceControllerBase;
 
 /// The owner starts every client whose listener it is through run(), which hands each the work's report
 /// handle (reports()), and its destructor calls end() before anything those clients call is destroyed.
-/// end() closes that handle first (a report under way is waited for a bounded time, none runs after), so
+/// end() closes that handle first (a report handed to the owner's thread and not yet run is dropped), so
 /// nothing of the clients reaches the owner afterwards, clean end or not. Then, while
 /// one of its clients is the link's, the worker is stopped and waited for, up to EndBoundMs, until it has let
 /// go of it, and the link goes back to the device controller, which finds and connects the device anew
@@ -68,10 +68,10 @@ public:
     bool holdsLink() const;
     /// The handle through which the clients run here report to the owner; closed by end().
     ReportHandle reports() const { return ReportHandle(m_reports); }
-    /// See the class. Safe to call again; on the worker itself (a report deleting its owner) it only stops
-    /// further runs, as the worker cannot wait for itself. Whether it ended clean: no pass of the owner's
-    /// clients was cut off while in the port or in a client's own code, and no report was under way past
-    /// its bound (the first call's answer; a later call answers true).
+    /// See the class. Safe to call again; on the worker itself (a client's step ending its owner) it only
+    /// stops further runs, as the worker cannot wait for itself. Whether it ended clean: no pass of the
+    /// owner's clients was cut off while in the port or in a client's own code (the first call's answer; a
+    /// later call answers true).
     bool end();
     bool isEnded() const;
 
@@ -88,8 +88,8 @@ private:
 
     QuorDeviceControllerBase* m_controller;
     std::weak_ptr<const bool> m_controllerLifetime;
-    // Held across a run's registration and start, so that end() sees every client a report on the worker
-    // registers before it, and none after. Taken before the device controller's and the worker's locks.
+    // Held across a run's registration and start, so that end() sees every client a report registers
+    // before it, and none after. Taken before the device controller's and the worker's locks.
     mutable std::mutex m_lock;
     /// The device controller's number of the last registration made here; 0 before the first.
     std::uint64_t m_registration = 0;

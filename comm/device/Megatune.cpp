@@ -942,7 +942,7 @@ void Megatune::postPacket(const VEZAPacket& packet)
         return;
     InputEvent event(0);
     event.SetPacket(packet);
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 void Megatune::finish()
@@ -950,5 +950,5 @@ void Megatune::finish()
     if (m_unconfirmedAcks > 0)
         Logger::logf(LOG_ERROR, "%d page writes or burns sent but not confirmed by the device",
                      m_unconfirmedAcks);
-    report([&] { m_timeoutListener->OnTimeout(); });
+    report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }

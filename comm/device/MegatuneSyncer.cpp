@@ -433,15 +433,15 @@ void MegatuneSyncer::postPageSynced()
     QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_PAGE_SYNCED);
     event.m_progressTotal = m_descriptor ? m_descriptor->getPageCount(0) : 0;
     event.m_progressDone = m_pageIdx + 1;
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 void MegatuneSyncer::finish()
 {
     if (m_state == SYNC_FAILED)
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
     else
-        report([&] { m_syncListener->OnFirmwareDataSynced(); });
+        report([listener = m_syncListener] { listener->OnFirmwareDataSynced(); });
 }
 
 void MegatuneSyncer::OnDeviceFound(ECUInfo::Device, ECUInfo::EcuMode)

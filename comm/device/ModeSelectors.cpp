@@ -165,9 +165,9 @@ void DeviceModeSelector::read(unsigned char* data, int length)
 void DeviceModeSelector::finish()
 {
     if (m_state == STATE_SELECTED)
-        report([&] { m_listener->OnDeviceModeSelected(m_reachedMode); });
+        report([listener = m_listener, value = m_reachedMode] { listener->OnDeviceModeSelected(value); });
     else if (m_state == STATE_FAILED)
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }
 
 void DeviceModeSelector::linkFailed()
@@ -334,9 +334,9 @@ void BaudRateSelector::read(unsigned char* data, int length)
 void BaudRateSelector::finish()
 {
     if (m_state == STATE_DONE)
-        report([&] { m_listener->OnBaudrateChanged(m_reachedBaudRate); });
+        report([listener = m_listener, value = m_reachedBaudRate] { listener->OnBaudrateChanged(value); });
     else
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }
 
 void BaudRateSelector::OnDeviceModeSelected(ECUInfo::EcuMode)

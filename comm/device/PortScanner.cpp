@@ -100,10 +100,10 @@ void PortScanner::finish()
         event.m_device = m_device;
         event.m_mode = m_mode;
         event.m_baudRate = m_rateIndex < m_rates.size() ? static_cast<unsigned>(m_rates[m_rateIndex]) : 0;
-        report([&] { m_listener->OnDeviceFound(event); });
+        report([listener = m_listener, event]() mutable { listener->OnDeviceFound(event); });
     }
     else if (m_state == STATE_NOT_FOUND)
-        report([&] { m_listener->OnDeviceNotFound(); });
+        report([listener = m_listener] { listener->OnDeviceNotFound(); });
 }
 
 void PortScanner::reset()

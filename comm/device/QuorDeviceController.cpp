@@ -11,6 +11,7 @@
 #include "comm/link/BufferedCommFileLogger.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
+#include "comm/link/PassHolder.h"
 #include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
@@ -158,36 +159,53 @@ void QuorDeviceController::leaveBlockedWorker(int boundMs)
     const bool clean = LinkWork::leaveBehind(*m_commController, boundMs, "QuorDeviceController",
                                              "the link is closed without waiting for it.");
     // The blocked pass still holds the worker, the port (and through it the port's logger) and may hold a
-    // client: they are left to it (a link closed on a silent port keeps them until the program ends).
-    m_commController = nullptr;
-    m_commBase = nullptr;
-    m_heldTransports.clear();
-    static_cast<void>(m_commLogger.release());
-    m_commLoggerPort = nullptr;
-    exchangeClient(nullptr);
+    // client: they are kept for it, and freed once the worker has ended (a link closed on a silent port
+    // keeps them until the program ends). The clients go first, the ports before the logger registered on
+    // them, as the controller's own end frees them.
+    std::vector<PassHolder::Kept> uses;
+    const auto keepClient = [&uses](CommunicationControllerClient* client) {
+        if (client)
+            uses.emplace_back(std::shared_ptr<CommunicationControllerClient>(client));
+    };
+    keepClient(exchangeClient(nullptr));
+    keepClient(m_previousClient);
     m_previousClient = nullptr;
-    abandonRetiredClients();
+    for (std::unique_ptr<CommunicationControllerClient>& client : takeRetiredClients())
+        uses.emplace_back(std::shared_ptr<CommunicationControllerClient>(std::move(client)));
     if (clean)
     {
         // No call into a client is under way, and none comes: the state machine and the trigger-frame link
         // the clients report to are used by no one.
         m_fsm.reset();
         m_tfController.reset();
-        return;
     }
-    // A client's own code still runs on the worker and may report into them before it returns: they stay,
-    // but tell nothing to this controller any more.
-    if (m_fsm)
+    else
     {
-        m_fsm->SetEvtHandlerEnabled(false);
-        m_fsm->DeletePendingEvents();
-        static_cast<void>(m_fsm.release());
+        // A client's own code still runs on the worker and may report into them before it returns: they
+        // stay with it, but tell nothing to this controller any more.
+        if (m_fsm)
+        {
+            m_fsm->SetEvtHandlerEnabled(false);
+            m_fsm->DeletePendingEvents();
+            uses.emplace_back(std::shared_ptr<QuorDeviceControllerFSM>(std::move(m_fsm)));
+        }
+        if (m_tfController)
+        {
+            m_tfController->detachOwner();
+            uses.emplace_back(std::shared_ptr<TriggerFrameLink>(std::move(m_tfController)));
+        }
     }
-    if (m_tfController)
-    {
-        m_tfController->detachOwner();
-        static_cast<void>(m_tfController.release());
-    }
+    if (m_commBase)
+        uses.emplace_back(std::shared_ptr<CommunicationBase>(m_commBase));
+    for (CommunicationBase* transport : m_heldTransports)
+        uses.emplace_back(std::shared_ptr<CommunicationBase>(transport));
+    if (m_commLogger)
+        uses.emplace_back(std::shared_ptr<BufferedCommFileLogger>(std::move(m_commLogger)));
+    PassHolder::keep(std::unique_ptr<CommunicationController2>(m_commController), std::move(uses));
+    m_commController = nullptr;
+    m_commBase = nullptr;
+    m_heldTransports.clear();
+    m_commLoggerPort = nullptr;
 }
 
 std::vector<int> QuorDeviceController::allBaudRates() const

@@ -110,12 +110,12 @@ void QuorDeviceControllerBase::retire(CommunicationControllerClient* client)
     m_retired.emplace_back(client);
 }
 
-void QuorDeviceControllerBase::abandonRetiredClients()
+std::vector<std::unique_ptr<CommunicationControllerClient>> QuorDeviceControllerBase::takeRetiredClients()
 {
     std::lock_guard<std::mutex> guard(m_retiredLock);
-    for (auto& client : m_retired)
-        static_cast<void>(client.release());
-    m_retired.clear();
+    std::vector<std::unique_ptr<CommunicationControllerClient>> retired;
+    retired.swap(m_retired);
+    return retired;
 }
 
 void QuorDeviceControllerBase::onDeleteRetired(wxThreadEvent&)

@@ -109,9 +109,9 @@ protected:
     void deleteRetiredClients();
     /// Keeps a replaced client until the next deletion on the GUI thread (null is ignored).
     void retire(CommunicationControllerClient* client);
-    /// Lets go of every replaced client without deleting it: for a controller destroyed while its worker
-    /// still blocks in the port, whose clients must outlive it.
-    void abandonRetiredClients();
+    /// Hands over every replaced client not yet deleted: for a controller destroyed while its worker still
+    /// blocks in the port, whose clients must outlive it (PassHolder keeps them).
+    std::vector<std::unique_ptr<CommunicationControllerClient>> takeRetiredClients();
 
 public:
     static constexpr int RetiredTimerId = 5106;

@@ -174,8 +174,8 @@ void SDCardControllerManMode::OnDeviceModeSelected(ECUInfo::EcuMode mode)
 void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
 {
     LOG_HERE("baudrate");
-    // The device record belongs to the GUI thread, which reads the serial settings at any time; the
-    // worker only hands the new rate over.
+    // The device record belongs to the GUI thread, which reads the serial settings at any time: the new
+    // rate is set there, whichever thread tells it.
     QuorDeviceControllerBase* controller = m_controller;
     CallAfter([controller, baudRate] { controller->m_deviceInfo.m_serialConfig.setBaudRate(baudRate); });
     if (m_controller->isManMode())

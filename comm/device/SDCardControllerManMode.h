@@ -83,7 +83,7 @@ private:
 
     wxEvtHandler* m_eventHandler = nullptr;
     QuorDeviceControllerBase* m_controller = nullptr;
-    // Set on the GUI thread, read by the callbacks on the worker thread.
+    // Set on the GUI thread, where the clients' reports read it too.
     std::atomic<int> m_pending{OP_NONE};
     std::mutex m_fileLock;
     MMCFilesDesc m_file;

@@ -459,7 +459,7 @@ bool CommunicationController2::enterPortCall()
     return true;
 }
 
-void CommunicationController2::leavePortCall(bool entered)
+void CommunicationController2::leavePortCall(bool entered, bool fromPause)
 {
     if (!entered)
         return;
@@ -467,7 +467,7 @@ void CommunicationController2::leavePortCall(bool entered)
     pass->calling.lock();
     pass->worker.setActivity(ACTIVITY_CLIENT);
     if (pass->worker.isCutOff(pass->registration))
-        throw PassCutOff();
+        throw PassCutOff{fromPause};
 }
 
 void CommunicationController2::pauseUnlessCutOff(long registration, unsigned ms)
@@ -497,7 +497,7 @@ void CommunicationController2::pause(unsigned ms)
     const bool entered = enterPortCall();
     worker.setActivity(ACTIVITY_PAUSE);
     worker.pauseUnlessCutOff(registration, ms);
-    leavePortCall(entered);
+    leavePortCall(entered, true);
 }
 
 bool CommunicationController2::isPassCutOff()
@@ -699,10 +699,12 @@ bool CommunicationController2::process()
         }
         return true;
     }
-    catch (const PassCutOff&)
+    catch (const PassCutOff& cut)
     {
-        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) +
-                                     "cut off while the client was in the port; it is not called again");
+        // A pause cut short is told by the end that cut it off, with the time it was in it.
+        if (!cut.inPause)
+            Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) +
+                                         "cut off while the client was in the port; it is not called again");
         return false;
     }
     catch (const SerialException& e)
@@ -816,9 +818,10 @@ void CommunicationController2::finished()
             client->finish();
         }
     }
-    catch (const PassCutOff&)
+    catch (const PassCutOff& cut)
     {
-        Logger::log(LOG_MESSAGE, "CommunicationController2: the client's end was cut off while it was in the "
-                                 "port; it is not called again");
+        if (!cut.inPause)
+            Logger::log(LOG_MESSAGE, "CommunicationController2: the client's end was cut off while it was in "
+                                     "the port; it is not called again");
     }
 }

@@ -154,6 +154,8 @@ public:
     /// catches it, and nothing more of that client (nor of what it reports to) is called.
     struct PassCutOff
     {
+        /// Cut off in the client's own pause rather than in the port: the end that cut it off has said so.
+        bool inPause = false;
     };
     /// The way a client's step calls its port, which may block for good: on the link's worker the call is
     /// made with the client lock let go, so that a cut-off never waits for the port, and a step whose pass
@@ -198,8 +200,9 @@ private:
     /// Lets go of the client lock for a client's call into the port: false when this thread runs no pass
     /// holding it (nothing to let go of).
     static bool enterPortCall();
-    /// Takes the lock back after such a call; throws PassCutOff when the pass was cut off meanwhile.
-    static void leavePortCall(bool entered);
+    /// Takes the lock back after such a call (or a client's own pause: `fromPause`); throws PassCutOff when
+    /// the pass was cut off meanwhile.
+    static void leavePortCall(bool entered, bool fromPause = false);
     bool isCutOff(long registration) const;
     /// Notes what the worker is in from now on.
     void setActivity(Activity activity);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
@@ -64,6 +65,18 @@ void CommunicationControllerClient::request(std::unique_ptr<QuorCommand> command
     if (command)
         Logger::log(LOG_WARNING, wxString("request refused: this client carries out no requests (") +
                                      typeid(*this).name() + ")");
+}
+
+void CommunicationControllerClient::reportEvent(wxEvtHandler* handler, const wxEvent& event) const
+{
+    std::shared_ptr<const wxEvent> copy(event.Clone());
+    report([handler, copy] { handler->AddPendingEvent(*copy); });
+}
+
+void CommunicationControllerClient::reportQueued(wxEvtHandler* handler, wxEvent* event) const
+{
+    std::shared_ptr<const wxEvent> owned(event);
+    report([handler, owned] { handler->AddPendingEvent(*owned); });
 }
 
 void CommunicationControllerClient::put(unsigned char* buffer, int& length, const unsigned char* bytes,

@@ -7,6 +7,7 @@
 #include "data/QuorCommand.h"
 #include "firmware/id/ECUInfo.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 #include <atomic>
@@ -169,12 +170,22 @@ protected:
     /// worker it is a cut-off point, as a call into the port is (CommunicationController2::pause): an owner's
     /// end never waits for it, and a step whose pass was cut off meanwhile does not go on after it.
     static void sleepMs(unsigned ms);
-    /// Runs `what` (a call of the owner's listener, a post to its handler) unless the owner's end has closed
-    /// the report handle; whether it ran.
+    /// Hands `what` (a call of the owner's listener, a post to its handler) to the owner's thread, where it
+    /// runs unless the owner's end has closed the report handle first; false when dropped already. It runs
+    /// after this step and maybe after this client has gone: it takes what it uses by value, never `this`.
     template <class Report> bool report(Report&& what) const
     {
         return m_reports.report(std::forward<Report>(what));
     }
+    /// The same, with `dropped` run instead when the report is dropped (it frees what `what` hands over).
+    template <class Report, class Dropped> void report(Report&& what, Dropped&& dropped) const
+    {
+        m_reports.report(std::forward<Report>(what), std::forward<Dropped>(dropped));
+    }
+    /// Reports a deep copy of `event`, posted to `handler` on the owner's thread.
+    void reportEvent(wxEvtHandler* handler, const wxEvent& event) const;
+    /// Reports `event` (taken over: freed when dropped), queued to `handler` on the owner's thread.
+    void reportQueued(wxEvtHandler* handler, wxEvent* event) const;
     /// Copies `bytes` into the worker's buffer, refusing what it cannot hold.
     static void put(unsigned char* buffer, int& length, const unsigned char* bytes, size_t count);
 
@@ -285,7 +296,7 @@ class ConfigDownloadListener
 public:
     virtual ~ConfigDownloadListener() = default;
     virtual void OnConfigDownloaded() = 0;
-    /// Told, on the link's worker thread, just before the time-out that ends a failed download.
+    /// Told, on the owner's thread, just before the time-out that ends a failed download.
     virtual void OnConfigDownloadFailed(const wxString& reason) {}
 };
 
@@ -308,7 +319,7 @@ class FirmwareVerifierListener
 public:
     virtual ~FirmwareVerifierListener() = default;
     virtual void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) = 0;
-    /// Told, on the link's worker thread, just before the time-out that ends a verify which gave up: why,
+    /// Told, on the owner's thread, just before the time-out that ends a verify which gave up: why,
     /// in the user's words (the bootloader's answers came too late, or it stopped answering).
     virtual void OnFirmwareVerifyGaveUp(const wxString& reason) {}
 };

@@ -1,38 +1,69 @@
 #include "comm/link/ReportHandle.h"
 
-#include <chrono>
-#include <thread>
+#include <wx/event.h>
+#include <wx/thread.h>
 
-ReportGate::ReportGate() : m_state(std::make_shared<State>()) {}
+namespace {
+/// Where the reports wait for the program's loop, which runs them on its thread.
+wxEvtHandler& ownersLoop()
+{
+    // Never destroyed: a worker may hand a report over as the program ends.
+    static auto* loop = new wxEvtHandler();
+    return *loop;
+}
+
+/// Runs a report on the owner's thread unless its gate is closed; `dropped` (if any) when it is.
+void runUnlessClosed(const std::shared_ptr<ReportGate::State>& state, const std::function<void()>& report,
+                     const std::function<void()>& dropped)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(state->running);
+        if (!state->closed)
+        {
+            report();
+            return;
+        }
+    }
+    if (dropped)
+        dropped();
+}
+} // namespace
+
+ReportGate::ReportGate() : m_state(std::make_shared<State>())
+{
+    // Made on the owner's thread before any worker hands a report over.
+    ownersLoop();
+}
 
 ReportGate::~ReportGate()
 {
     close();
 }
 
-bool ReportGate::close()
+void ReportGate::close()
 {
-    if (m_state->closed)
-        return true;
-    // Tried every millisecond rather than through a timed mutex, whose waits the thread checkers of the test
-    // builds do not all see. The lock is recursive: a report that ends its own owner closes the gate from
-    // inside itself.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseBoundMs);
-    while (!m_state->reporting.try_lock())
-    {
-        if (std::chrono::steady_clock::now() >= until)
-        {
-            m_state->closed = true;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    std::lock_guard<std::recursive_mutex> guard(m_state->running);
     m_state->closed = true;
-    m_state->reporting.unlock();
-    return true;
 }
 
 bool ReportGate::isClosed() const
 {
     return m_state->closed;
+}
+
+bool ReportHandle::hand(const std::shared_ptr<ReportGate::State>& state, std::function<void()> report,
+                        std::function<void()> dropped)
+{
+    if (state->closed)
+        return false;
+    if (wxThread::IsMain())
+    {
+        std::lock_guard<std::recursive_mutex> guard(state->running);
+        if (state->closed)
+            return false;
+        report();
+        return true;
+    }
+    ownersLoop().CallAfter([state, report, dropped] { runUnlessClosed(state, report, dropped); });
+    return true;
 }

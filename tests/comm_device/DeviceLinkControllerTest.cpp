@@ -557,7 +557,15 @@ TEST(DeviceController, AClosedLinkWhosePortReadBlocksIsLeftAfterABoundToldAndCal
             shared.hold = false;
             shared.changed.notify_all();
         }
-        EXPECT_TRUE(runEventLoopUntil([&] { return worker->hasEnded(); }, 60000));
+        // What the left worker used (the worker itself among it) is freed once it has ended, not kept until
+        // the program ends.
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(shared.lock);
+                return shared.destroyed > 0;
+            },
+            60000))
+            << "the port the left worker used was never freed";
         runEventLoopFor(200);
         std::lock_guard<std::mutex> guard(shared.lock);
         EXPECT_EQ(shared.calls, callsAtTheClose) << "the left worker went on using the port";
@@ -599,7 +607,6 @@ TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterAB
             },
             60000))
             << "the scan never reached the port's call";
-        CommunicationController2* worker = controller->m_commController;
 
         bool closed = false;
         std::thread lastResort([&] {
@@ -633,7 +640,14 @@ TEST(DeviceController, AClosedLinkWhoseClientBlocksInItsOwnPortCallIsLeftAfterAB
                 shared.hold = false;
                 shared.changed.notify_all();
             }
-            EXPECT_TRUE(runEventLoopUntil([&] { return worker->hasEnded(); }, 60000));
+            // What the left worker used (the worker itself among it) is freed once it has ended.
+            EXPECT_TRUE(runEventLoopUntil(
+                [&] {
+                    std::lock_guard<std::mutex> guard(shared.lock);
+                    return shared.destroyed > 0;
+                },
+                60000))
+                << "the port the left worker used was never freed";
             runEventLoopFor(200);
             std::lock_guard<std::mutex> guard(shared.lock);
             EXPECT_EQ(shared.calls, callsAtTheClose) << "the left scan went on using the port";

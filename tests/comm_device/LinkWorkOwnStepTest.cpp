@@ -18,6 +18,8 @@
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OwnSettings.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 
@@ -193,19 +195,6 @@ public:
     std::vector<wxString> errors;
 };
 
-struct CardSettings
-{
-    CardSettings()
-    {
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        ConfigHelper2::init();
-        dir.write("v7azu.cfg", "");
-    }
-    TempDir dir;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
-
 struct OwnEndBound
 {
     explicit OwnEndBound(int ms) { LinkWork::setEndBound(ms); }
@@ -373,7 +362,7 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CardSettings settings;
+        OwnSettings settings;
         ErrorsTold told;
         UserLog::Scoped log(&told);
         ScriptedLink link;
@@ -400,4 +389,60 @@ TEST(LinkWork, AnEndInsideAClientsOwnPauseReachesNothingOfTheGoneOwner)
         EXPECT_EQ(link.port.sent(), sentBefore) << "a command went out for the gone owner";
         EXPECT_EQ(reachedAfterGone, 0);
     }
+}
+
+namespace {
+/// A client that sends one request and, with nothing answered, pauses in its step for an hour on the link's
+/// own clock; it counts the steps that went on after their pause.
+class LongPauseClient : public CommunicationControllerClient
+{
+public:
+    static constexpr unsigned PauseMs = 3600 * 1000;
+    explicit LongPauseClient(std::atomic<int>& wentOn) : m_wentOn(wentOn) {}
+    void write(unsigned char* buffer, int& length) override
+    {
+        buffer[0] = '?';
+        length = m_sent++ == 0 ? 1 : 0;
+    }
+    void read(unsigned char*, int) override
+    {
+        sleepMs(PauseMs);
+        ++m_wentOn;
+    }
+    bool isFinished() override { return false; }
+    void finish() override {}
+
+private:
+    std::atomic<int>& m_wentOn;
+    int m_sent = 0;
+};
+} // namespace
+
+// An owner ended while its client is in its own pause on the link's real clock (no sleep of the test's): the
+// end cuts the pause short at once instead of letting it run out, the step goes no further, and the log says
+// once, truly, that the worker was in the client's pause (not in the port).
+TEST(LinkWork, AnEndCutsTheClientsRealPauseShortAndTellsItOnce)
+{
+    ASSERT_FALSE(CommunicationClock::hasOwnSleep());
+    OwnEndBound bound(300);
+    ErrorsTold told;
+    UserLog::Scoped userLog(&told);
+    LogCapture log;
+    ScriptedLink link;
+    std::atomic<int> wentOn{0};
+    auto* owner = new LinkWork(&link);
+    ASSERT_TRUE(owner->run(new LongPauseClient(wentOn)));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return link.worker().hold().activity == CommunicationController2::ACTIVITY_PAUSE; },
+        OwnStepWaitMs))
+        << "the client never paused in its step";
+
+    delete owner;
+    EXPECT_TRUE(told.errors.empty()) << "told: " << (told.errors.empty() ? wxString() : told.errors[0]);
+    EXPECT_EQ(link.resumes, 1) << "the link goes back to the controller";
+    EXPECT_TRUE(runEventLoopUntil([&] { return link.worker().hasEnded(); }, OwnStepWaitMs))
+        << "the pause was not cut short";
+    EXPECT_EQ(wentOn, 0) << "the step went on after its pause";
+    EXPECT_EQ(log.count("the pause is cut short"), 1) << log.text();
+    EXPECT_EQ(log.count("the client was in the port"), 0) << log.text();
 }

@@ -5,22 +5,28 @@
 #include "comm/device/LinkWork.h"
 #include "comm/device/ModeSelectors.h"
 #include "comm/device/PortScanner.h"
+#include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "config/UserLog.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/comm_device/TriggerFrameTestSupport.h"
 #include "tests/comm_link/LinkTestSupport.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/OwnSettings.h"
 #include "tests/support/SimTriggerFrameEcu.h"
 
 #include "tests/support/ToldSeconds.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/thread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +45,11 @@ public:
         CALL_READ,
         CALL_SET_BAUD_RATE,
         CALL_SEND,
-        CALL_CLOSE
+        CALL_CLOSE,
+        /// A client's read of the port's rate (through its port handle, not the worker's own before each
+        /// pass) after the port's rate was set: a client's report building the next client on the rate
+        /// reached. Held on the worker; on the program's loop only counted.
+        CALL_CLIENTS_GET_BAUD_RATE_AFTER_RATE_SET
     };
 
     int Read(unsigned char* buffer, unsigned max) override
@@ -53,7 +63,25 @@ public:
     {
         holdIf(CALL_SET_BAUD_RATE);
         RecordingTransport::setBaudRate(rate);
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_rateSet = true;
     }
+    int getBaudRate() override
+    {
+        // Armed once the hold is set: the test sets clientsCall before it.
+        bool armed = false;
+        {
+            std::lock_guard<std::mutex> guard(m_holdLock);
+            armed = m_held && m_heldCall == CALL_CLIENTS_GET_BAUD_RATE_AFTER_RATE_SET && m_rateSet;
+            if (armed && wxThread::IsMain())
+                ++m_heldCallsMade;
+        }
+        if (armed && !wxThread::IsMain() && clientsCall())
+            holdIf(CALL_CLIENTS_GET_BAUD_RATE_AFTER_RATE_SET);
+        return RecordingTransport::getBaudRate();
+    }
+    /// Whether a call on the worker is a client's own (set by the test before the hold).
+    std::function<bool()> clientsCall;
     int SendString(const unsigned char* data, unsigned length) override
     {
         holdIf(CALL_SEND);
@@ -71,6 +99,7 @@ public:
         m_held = true;
         m_heldCall = call;
         m_passing = passing;
+        m_rateSet = false;
     }
     void letGo()
     {
@@ -88,6 +117,12 @@ public:
         std::lock_guard<std::mutex> guard(m_holdLock);
         return m_blocked;
     }
+    /// How often the held call was made (held or let through), since the hold.
+    int heldCallsMade()
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        return m_heldCallsMade;
+    }
 
 private:
     /// Blocks while `call` is held; whether it was.
@@ -96,6 +131,7 @@ private:
         std::unique_lock<std::mutex> guard(m_holdLock);
         if (!m_held || call != m_heldCall)
             return false;
+        ++m_heldCallsMade;
         if (m_passing > 0)
         {
             --m_passing;
@@ -114,7 +150,33 @@ private:
     Call m_heldCall = CALL_READ;
     int m_passing = 0;
     bool m_blocked = false;
+    bool m_rateSet = false;
+    int m_heldCallsMade = 0;
 };
+
+/// Runs `close` while the port holds its call; whether the call was still held as the close returned. A port
+/// that never lets go would keep the test here for ever on a close that waits for it; this one lets go after
+/// WaitMs, so that such a close fails its test instead.
+bool closeWithPortHeld(HoldingTransport& port, const std::function<void()>& close)
+{
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool closed = false;
+    std::thread lastResort([&] {
+        std::unique_lock<std::mutex> guard(doneLock);
+        if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
+            port.letGo();
+    });
+    close();
+    const bool held = port.blocked();
+    {
+        std::lock_guard<std::mutex> guard(doneLock);
+        closed = true;
+    }
+    doneChanged.notify_all();
+    lastResort.join();
+    return held;
+}
 
 /// What the test sees of the window and its client; it outlives both.
 struct Witness
@@ -293,24 +355,7 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
             link.startCommControllerNow();
         }
 
-        // A port that never lets go would keep the test here for ever on a close that waits for it; this
-        // one lets go after a minute, so that such a close fails below instead.
-        std::mutex doneLock;
-        std::condition_variable doneChanged;
-        bool closed = false;
-        std::thread lastResort([&] {
-            std::unique_lock<std::mutex> guard(doneLock);
-            if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
-                link.port.letGo();
-        });
-        delete window;
-        const bool stillBlocked = link.port.blocked();
-        {
-            std::lock_guard<std::mutex> guard(doneLock);
-            closed = true;
-        }
-        doneChanged.notify_all();
-        lastResort.join();
+        const bool stillBlocked = closeWithPortHeld(link.port, [&] { delete window; });
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         EXPECT_EQ(told.errors.size(), 1u);
         if (!told.errors.empty())
@@ -481,22 +526,7 @@ TEST(LinkWork, AnEndWhileAClientBlocksInItsOwnPortCallIsBoundedToldAndCallsNothi
         ASSERT_TRUE(window->link().run(client));
         ASSERT_TRUE(link.port.awaitBlocked()) << "the client never reached the port's call";
 
-        std::mutex doneLock;
-        std::condition_variable doneChanged;
-        bool closed = false;
-        std::thread lastResort([&] {
-            std::unique_lock<std::mutex> guard(doneLock);
-            if (!doneChanged.wait_for(guard, std::chrono::milliseconds(WaitMs), [&] { return closed; }))
-                link.port.letGo();
-        });
-        delete window;
-        const bool stillBlocked = link.port.blocked();
-        {
-            std::lock_guard<std::mutex> guard(doneLock);
-            closed = true;
-        }
-        doneChanged.notify_all();
-        lastResort.join();
+        const bool stillBlocked = closeWithPortHeld(link.port, [&] { delete window; });
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         EXPECT_EQ(told.errors.size(), 1u);
         if (!told.errors.empty())
@@ -515,4 +545,61 @@ TEST(LinkWork, AnEndWhileAClientBlocksInItsOwnPortCallIsBoundedToldAndCallsNothi
         EXPECT_FALSE(witness.deletedWhileUsed);
         EXPECT_EQ(witness.callsAfterOwnerGone, 0);
     }
+}
+
+// The SD-card controller's card search on a port below the card's rate: the rate selector's report of the
+// rate reached makes the controller switch the ECU to Man mode (its device record no longer says Man), and
+// building the mode selector reads the port's rate, which here does not return. The controller ends while
+// that report is due and the link's resume runs a client of its own, whose passes let the retired selector
+// be swept before the port lets go. The report is the owner's code: it never runs on the worker (it waits
+// for the owner's thread and is dropped with the owner), so the end waits for nothing of it, tells no port
+// that did not answer, and nothing of the gone controller runs, before the port lets go or after.
+TEST(LinkWork, AClientsReportIntoItsOwnerNeverHoldsTheWorkerAndIsDroppedWithTheOwner)
+{
+    ShortEndBound bound(300);
+    OwnSettings settings;
+    ToldLog told;
+    UserLog::Scoped log(&told);
+    HoldingLink link;
+    link.m_supportedBaudrates = {115200};
+    link.m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+    link.m_deviceInfo.setDeviceMode(ECUInfo::MODE_MAN);
+    link.port.setBaudRate(19200);
+    ASSERT_NE(SDCardControllerManMode::configBaudRate(), 19200);
+    auto* owner = new SDCardControllerManMode(&link, nullptr);
+    owner->search();
+    ASSERT_NE(dynamic_cast<BaudRateSelector*>(link.getClient()), nullptr)
+        << "the search did not change the rate first";
+    // The rate selector runs in Man mode; by the time the rate is reached the record tells another mode.
+    link.SetDeviceMode(ECUInfo::MODE_MEGATUNE);
+    link.port.clientsCall = [&link] {
+        return link.worker().hold().activity == CommunicationController2::ACTIVITY_PORT;
+    };
+    link.port.hold(HoldingTransport::CALL_CLIENTS_GET_BAUD_RATE_AFTER_RATE_SET);
+    link.port.feed({'O', 'K', '\r', '\n'});
+
+    // Waited for without running the program's loop: the report is either held in the port on the worker
+    // or due on this thread, where running it would hold this thread in the port.
+    const auto reportMade = [&] { return link.port.blocked() || link.worker().hasEnded(); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (!reportMade() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(reportMade()) << "the rate selector never ended";
+
+    const bool ownersCodeHeld = closeWithPortHeld(link.port, [&] { delete owner; });
+    EXPECT_FALSE(ownersCodeHeld) << "the controller's report was still in the port on the worker as its end "
+                                    "returned";
+    EXPECT_TRUE(told.errors.empty()) << "told: " << (told.errors.empty() ? wxString() : told.errors[0]);
+    EXPECT_EQ(link.resumes, 1) << "the link goes back to the controller";
+
+    // The resume's passes run and the selector replaced by its client is swept, then the port lets go.
+    EXPECT_TRUE(runEventLoopUntil([&] { return link.resumedPasses > 0 && link.retiredCount() == 0; }, WaitMs))
+        << "passes of the resume's client: " << link.resumedPasses
+        << ", clients kept: " << link.retiredCount();
+    link.port.letGo();
+    const int passes = link.resumedPasses;
+    EXPECT_TRUE(runEventLoopUntil([&] { return link.resumedPasses > passes; }, WaitMs))
+        << "the resume's client stopped running";
+    runEventLoopFor(200);
+    EXPECT_EQ(link.port.heldCallsMade(), 0) << "the gone controller's report ran (it built a mode selector)";
 }

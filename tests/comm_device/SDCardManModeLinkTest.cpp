@@ -8,6 +8,7 @@
 #include "config/ConfigHelper2.h"
 #include "tests/support/BareDeviceController.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/OwnSettings.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/TempDir.h"
@@ -83,24 +84,11 @@ public:
     std::vector<std::unique_ptr<SDCardEvent>> events;
 };
 
-struct Settings
-{
-    Settings()
-    {
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        ConfigHelper2::init();
-        dir.write("v7azu.cfg", "");
-    }
-    TempDir dir;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
-
 } // namespace
 
 TEST(SDCardManModeLink, SearchSwitchesTheEcuToManModeThenRunsTheCardClient)
 {
-    Settings settings;
+    OwnSettings settings;
     SimSdCard card;
     card.addBlockLog(20);
     SimSdCardMenu menu(card);
@@ -122,7 +110,7 @@ TEST(SDCardManModeLink, SearchSwitchesTheEcuToManModeThenRunsTheCardClient)
 
 TEST(SDCardManModeLink, SilentEcuEndsTheOperationWithATimeOut)
 {
-    Settings settings;
+    OwnSettings settings;
     SimK7Ecu ecu;
     ecu.setBaudRate(115200);
     ecu.faults().silent = true;
@@ -185,7 +173,7 @@ struct CardLink
         return out;
     }
 
-    Settings settings;
+    OwnSettings settings;
     SimSdCard card;
     SimSdCardMenu menu{card};
     SimK7Ecu ecu;

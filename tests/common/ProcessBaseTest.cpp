@@ -359,6 +359,75 @@ TEST(ProcessBase, AJobStartedAgainFromItsFinishedHasEndedOnlyOnceThatFinishedHas
     EXPECT_TRUE(job.hasEnded());
 }
 
+// A start that comes while the last worker's teardown is held (its finished() in a port call that does not
+// return): no thread starts beside the held one; that worker starts the next once its finished() has
+// returned, unless a stop comes after the start (a stop before it, as an owner's end makes before the
+// link's resume, calls nothing off).
+TEST(ProcessBase, AStartWhileTheTeardownIsHeldRunsTheNextWorkerOnlyAfterIt)
+{
+    struct HeldEnd : ProcessBase
+    {
+        ~HeldEnd() override { stopForDestruction(); }
+        bool process() override
+        {
+            if (steps++ == 0)
+                return false;
+            stepBesideTheEnd = stepBesideTheEnd || inFinished;
+            secondStep.open();
+            return false;
+        }
+        void finished() override
+        {
+            if (ends++ > 0)
+                return;
+            inFinished = true;
+            entered.open();
+            tail.wait();
+            inFinished = false;
+        }
+        std::atomic<int> steps{0};
+        std::atomic<int> ends{0};
+        std::atomic<bool> inFinished{false};
+        std::atomic<bool> stepBesideTheEnd{false};
+        Gate entered;
+        Gate tail;
+        Gate secondStep;
+    };
+    enum Stop
+    {
+        NO_STOP,
+        STOP_BEFORE_THE_START, ///< the owner's end stopped the job, then its resume starts it again
+        STOP_AFTER_THE_START
+    };
+    for (const Stop stop : {NO_STOP, STOP_BEFORE_THE_START, STOP_AFTER_THE_START})
+    {
+        SCOPED_TRACE(stop == NO_STOP                 ? "no stop"
+                     : stop == STOP_BEFORE_THE_START ? "a stop before the start"
+                                                     : "a stop after the start");
+        const bool stopAfter = stop == STOP_AFTER_THE_START;
+        HeldEnd job;
+        job.start(50);
+        job.entered.wait();
+        if (stop == STOP_BEFORE_THE_START)
+            job.stop();
+        job.start(50);
+        EXPECT_FALSE(job.isRunning()) << "a second thread runs beside the held teardown";
+        if (stopAfter)
+            job.stop();
+        job.tail.open();
+        if (stopAfter)
+        {
+            EXPECT_TRUE(job.stopAndAwaitEnd(10000));
+            EXPECT_EQ(job.steps, 1) << "the start called off by the stop ran";
+            continue;
+        }
+        job.secondStep.wait();
+        EXPECT_TRUE(job.stopAndAwaitEnd(10000));
+        EXPECT_EQ(job.steps, 2);
+        EXPECT_FALSE(job.stepBesideTheEnd);
+    }
+}
+
 namespace {
 
 // A job whose step waits at a gate; its state tells how far the worker got.

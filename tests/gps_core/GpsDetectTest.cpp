@@ -12,6 +12,7 @@
 #include "config/UserLog.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HeldReadPort.h"
+#include "tests/support/OwnSettings.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/TempDir.h"
 
@@ -31,19 +32,6 @@
 namespace gps_detect_tests {
 
 namespace {
-struct Settings
-{
-    Settings()
-    {
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        ConfigHelper2::init();
-        dir.write("v7azu.cfg", "");
-    }
-    TempDir dir;
-    DirHelper::Scope dirs;
-    ConfigHelper2::Scope configs;
-};
-
 class SearchSink : public wxEvtHandler
 {
 public:
@@ -73,7 +61,7 @@ constexpr int Generous = 60000;
 
 TEST(GpsDetect, TheSearchFindsTheReceiverOnTheSecondPortAt4800)
 {
-    Settings settings;
+    OwnSettings settings;
     // A receiver of RMC only at 38400 on the first port: garbled text at the other rates, no GGA at its own.
     SimNmeaGps first, second, third;
     first.setBaudRate(38400);
@@ -123,7 +111,7 @@ TEST(GpsDetect, TheSearchFindsTheReceiverOnTheSecondPortAt4800)
 
 TEST(GpsDetect, APortThatCannotOpenSkipsItsRatesAndAbortStopsTheSearch)
 {
-    Settings settings;
+    OwnSettings settings;
     SimNmeaGps mute;
     mute.setBaudRate(9600);
     ASSERT_TRUE(mute.start());
@@ -152,7 +140,7 @@ TEST(GpsDetect, APortThatCannotOpenSkipsItsRatesAndAbortStopsTheSearch)
 
 TEST(GpsDetect, ATestTriesOnePortOrRefusesAtOnce)
 {
-    Settings settings;
+    OwnSettings settings;
     SimNmeaGps receiver;
     receiver.setBaudRate(9600);
     ASSERT_TRUE(receiver.start());
@@ -223,7 +211,7 @@ using SilentPort = quor_test::HeldReadPort;
 // read.
 TEST(GpsDetect, ACloseWhileThePortReadBlocksIsBoundedToldAndCallsNothingAfter)
 {
-    Settings settings;
+    OwnSettings settings;
     SilentPort::Shared shared;
     SerialPortHandlerFactory::MakerScope ports(
         [&shared](SerialConfig*) -> CommunicationBase* { return new SilentPort(shared, 9600); });

@@ -791,6 +791,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     {
         // The run switches (two hex digits): "40" starts the trigger logger, which streams its frames
         // raw; "02" the calibration run; "00" ends either. No answer.
+        m_triggerLogOn = text == "mde40";
         if (text == "mde40")
         {
             ++m_triggerLogStarts;
@@ -1088,6 +1089,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         char text[8];
         if (tool == 3)
         {
+            m_triggerLogOn = value == 0x40;
             if (value == 0x40)
                 ++m_triggerLogStarts;
             else if (value == 0)
@@ -1820,6 +1822,16 @@ void SimK7Ecu::run()
             // Bytes still on their way are no quiet line: a lone "S" among them is not the options query.
             if (!m_faults.silent && !m_lineHeld && m_in.empty())
                 send(tick());
+        }
+        if (m_wheelTurning && m_triggerLogOn && m_out.empty() && !m_faults.silent)
+        {
+            // The wheel's next turns, once the last have left the line.
+            std::vector<unsigned char> turns;
+            {
+                std::lock_guard<std::mutex> guard(m_triggerLogLock);
+                turns = m_triggerLogStream;
+            }
+            send(std::move(turns));
         }
     }
 }

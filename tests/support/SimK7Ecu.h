@@ -220,6 +220,10 @@ public:
     void setBootloader(SimBootloader* bootloader) { m_bootloader = bootloader; }
     /// The bytes the menu's trigger logger sends after "mde40" (it stops at "mde00").
     void setTriggerLogStream(const std::vector<unsigned char>& bytes);
+    /// Whether the wheel keeps turning while the trigger logger runs, as on a running engine: over the pty
+    /// the stream goes out again each time the last has left the line, until "mde00". Off, it goes out once
+    /// a start and the logger then falls silent.
+    void setTriggerWheelTurning(bool turning) { m_wheelTurning = turning; }
     int triggerLogStarts() const { return m_triggerLogStarts; }
     /// The menu's link checks ("mxc") received.
     int linkChecks() const { return m_linkChecks; }
@@ -509,6 +513,9 @@ private:
     std::atomic<int> m_triggerLogStarts{0};
     std::atomic<int> m_linkChecks{0};
     std::atomic<int> m_triggerLogStops{0};
+    std::atomic<bool> m_wheelTurning{false};
+    /// A start the logger has had and no stop after it.
+    std::atomic<bool> m_triggerLogOn{false};
     std::vector<std::string> m_menuVisits;
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';

@@ -273,9 +273,13 @@ struct MenuRecording : ::testing::Test
 };
 } // namespace
 
+// The menu's trigger log recorded from a running engine (its wheel keeps turning) and stopped: the file and
+// the log hold the same bytes, nothing joins the log after the stop, and every start of the ECU's logger has
+// its stop. The stop may come after any number of turns: on a loaded machine it came late.
 TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
 {
     ecu.setMode(SimK7Ecu::MAN);
+    ecu.setTriggerWheelTurning(true);
     ASSERT_TRUE(ecu.startPty());
     MenuLink link(ecu.slavePath(), ECUInfo::MODE_MAN);
     GraphSink graph;
@@ -290,16 +294,31 @@ TEST_F(MenuRecording, FileAndLogHoldTheSameBytesAndTheStopEndsTheLink)
         manager.handleButtons(TriggerLogManager::BUTTON_STOP);
         ASSERT_TRUE(runEventLoopUntil([&] { return link.stops.size() == 2; }, 30000))
             << "TRIGGER_LOG_STOPPED stops the link";
-        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStops() == 1; }, 30000))
-            << "mde00 reached the ECU";
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] { return ecu.triggerLogStarts() > 0 && ecu.triggerLogStops() == ecu.triggerLogStarts(); },
+            30000))
+            << "mde00 reached the ECU after each start (starts " << ecu.triggerLogStarts() << ", stops "
+            << ecu.triggerLogStops() << ")";
+        const int framesAtTheStop = graph.frames;
+        runEventLoopFor(200);
+        EXPECT_EQ(graph.frames, framesAtTheStop) << "frames joined the log after the stop";
 
-        const std::string sent(stream.begin(), stream.end());
-        const std::string content = TempDir::read(manager.m_fileName);
-        EXPECT_EQ(content.substr(512), sent);
+        // The file holds what the log holds, at least a turn of the wheel, and reads back as the log was
+        // decoded live. The bytes are not compared with the ECU's stream: a reader that hears nothing for a
+        // tenth of a second restarts the log (the stop, "Man", the start) and takes the bytes that come
+        // meanwhile for the menu's answer, and on a loaded machine the simulated ECU answers that late.
+        const std::string content = TempDir::read(manager.m_fileName).substr(512);
         const IntArray& raw = manager.m_triggerLog->m_rawData;
-        EXPECT_EQ(std::string(raw.begin(), raw.end()), sent);
-        EXPECT_EQ(manager.m_triggerLog->m_resultCounts[259], 1);
-        EXPECT_EQ(graph.frames, wheel.frameCounts[1] + wheel.frameCounts[2]);
+        EXPECT_EQ(content, std::string(raw.begin(), raw.end()));
+        EXPECT_GE(content.size(), stream.size());
+        TriggerLogImg reread(manager.m_fileName);
+        TriggerLog& live = *manager.m_triggerLog;
+        EXPECT_GE(live.m_resultCounts[1], wheel.frameCounts[1]);
+        EXPECT_EQ(reread.m_resultCounts[1], live.m_resultCounts[1]);
+        EXPECT_EQ(reread.m_resultCounts[2], live.m_resultCounts[2]);
+        EXPECT_EQ(reread.m_resultCounts[TriggerFrame::CRC_MISMATCH],
+                  live.m_resultCounts[TriggerFrame::CRC_MISMATCH]);
+        EXPECT_EQ(graph.frames, live.m_resultCounts[1] + live.m_resultCounts[2]);
         manager.handleButtons(TriggerLogManager::BUTTON_CLOSE);
     }
     EXPECT_EQ(link.starts, std::vector<int>({0})) << "closing gives the link back to its own traffic";

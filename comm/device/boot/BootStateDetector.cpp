@@ -198,8 +198,8 @@ void BootStateDetector::finish()
             LOG_HERE("Zelta without serial number: BOOT_CHEX");
         }
         if (m_listener)
-            report([&] { m_listener->OnBootStateDetected(m_info); });
+            report([listener = m_listener, value = m_info] { listener->OnBootStateDetected(value); });
     }
     else if (m_timeoutListener)
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }

@@ -85,10 +85,9 @@ void ConfigDownloader::takeByte(unsigned char byte)
         m_longestGapMs = std::max(m_longestGapMs, m_silenceTimer.getElapsedTime());
     m_line[m_lineLength - 2] = 0;
     if (m_receiver)
-        report([&] {
-            m_receiver->receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
-                                           static_cast<unsigned char>(m_lineLength - 1), m_line, 0));
-        });
+        report([receiver = m_receiver, packet = VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE,
+                                                           static_cast<unsigned char>(m_lineLength - 1),
+                                                           m_line, 0)] { receiver->receive(packet); });
     m_silenceTimer.start(dumpEndSilence());
     m_lineLength = 0;
 }
@@ -177,12 +176,13 @@ void ConfigDownloader::finish()
     if (m_state == FAILED)
     {
         if (m_listener)
-            report([&] { m_listener->OnConfigDownloadFailed(m_failReason); });
+            report(
+                [listener = m_listener, value = m_failReason] { listener->OnConfigDownloadFailed(value); });
         if (m_timeoutListener)
-            report([&] { m_timeoutListener->OnTimeout(); });
+            report([listener = m_timeoutListener] { listener->OnTimeout(); });
     }
     else if (m_listener)
-        report([&] { m_listener->OnConfigDownloaded(); });
+        report([listener = m_listener] { listener->OnConfigDownloaded(); });
 }
 
 namespace {

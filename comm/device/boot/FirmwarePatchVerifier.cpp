@@ -88,7 +88,7 @@ void FirmwarePatchVerifier::sendEvent(int kind, const wxString& text)
     event.SetPageCount(int(m_pages.size()));
     event.SetPageIndex(m_pageIndex);
     event.SetMessage(text);
-    report([&] { m_listener->OnFirmwareVerifyEvent(event); });
+    report([listener = m_listener, event]() mutable { listener->OnFirmwareVerifyEvent(event); });
 }
 
 wxString FirmwarePatchVerifier::awaited() const
@@ -195,7 +195,7 @@ bool FirmwarePatchVerifier::isFinished()
 void FirmwarePatchVerifier::finish()
 {
     if (m_state == PV_FAILED && m_listener && !m_reason.empty())
-        report([&] { m_listener->OnFirmwareVerifyGaveUp(m_reason); });
+        report([listener = m_listener, value = m_reason] { listener->OnFirmwareVerifyGaveUp(value); });
     sendEvent(m_state == PV_SUCCEEDED ? FirmwareVerifyEvent::SUCCEEDED : FirmwareVerifyEvent::FAILED,
               wxString());
 }

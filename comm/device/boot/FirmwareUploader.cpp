@@ -56,7 +56,7 @@ void FirmwareUploader::sendEvent(int kind)
     FirmwareUploadEvent event(kind);
     event.SetPageCount(m_image->pageCount());
     event.SetPageIndex(m_pageIndex);
-    report([&] { m_listener->OnFirmwareUploaderEvent(event); });
+    report([listener = m_listener, event]() mutable { listener->OnFirmwareUploaderEvent(event); });
 }
 
 void FirmwareUploader::fail(const wxString& reason)
@@ -297,5 +297,5 @@ bool FirmwareUploader::isFinished()
 void FirmwareUploader::finish()
 {
     if (m_state == TIMEDOUT && m_timeoutListener)
-        report([&] { m_timeoutListener->OnTimeout(); });
+        report([listener = m_timeoutListener] { listener->OnTimeout(); });
 }

@@ -41,7 +41,7 @@ void FirmwareVerifier::sendEvent(int kind, const wxString& text)
     event.SetPageCount(m_pageCount);
     event.SetPageIndex(m_pageIndex);
     event.SetMessage(text);
-    report([&] { m_listener->OnFirmwareVerifyEvent(event); });
+    report([listener = m_listener, event]() mutable { listener->OnFirmwareVerifyEvent(event); });
 }
 
 void FirmwareVerifier::giveUp(int result, const wxString& reason)
@@ -252,8 +252,8 @@ void FirmwareVerifier::finish()
     else
     {
         if (!m_reason.empty() && m_listener)
-            report([&] { m_listener->OnFirmwareVerifyGaveUp(m_reason); });
+            report([listener = m_listener, value = m_reason] { listener->OnFirmwareVerifyGaveUp(value); });
         if (m_timeoutListener)
-            report([&] { m_timeoutListener->OnTimeout(); });
+            report([listener = m_timeoutListener] { listener->OnTimeout(); });
     }
 }

@@ -104,9 +104,10 @@ private:
     wxEvtHandler* m_handler = nullptr;
     FirmwareData* m_image = nullptr;
     int m_operation = OP_VERIFY;
-    /// Set by abort() (GUI thread), read by the scan's report (worker).
+    /// Set by abort(), read by the scan's report.
     std::atomic<bool> m_aborted{false};
-    /// Written and read on the link's worker thread only, between the verify's end and its time-out.
+    /// Written and read by the reports of its clients (the owner's thread), between the verify's end and its
+    /// time-out.
     wxString m_failReason;
     LinkTakeover m_takeover;
     LinkWork m_link;
@@ -156,7 +157,8 @@ private:
     void begin();
     void startDownload();
 
-    /// Written and read on the link's worker thread only, between the failure and its time-out.
+    /// Written and read by the reports of its clients (the owner's thread), between the failure and its
+    /// time-out.
     wxString m_failReason;
 
     QuorDeviceControllerBase* m_controller = nullptr;

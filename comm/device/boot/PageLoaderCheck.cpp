@@ -120,6 +120,5 @@ void PageLoaderCheck::post(const char* result)
         return;
     auto* event = new GeneralEvent(m_eventId);
     event->SetString(result);
-    if (!report([&] { m_handler->QueueEvent(event); }))
-        delete event;
+    reportQueued(m_handler, event);
 }

@@ -81,7 +81,7 @@ void TriggerFrameWriterClient::checkAnswer()
             wxVariantHash values;
             values["progress"] = double(m_bytesWritten) * 100.0 / double(m_size);
             event.SetValues(values);
-            report([&] { m_progressHandler->AddPendingEvent(event); });
+            reportEvent(m_progressHandler, event);
         }
         m_state = SEND_CHUNK;
     }
@@ -106,7 +106,7 @@ void TriggerFrameWriterClient::finish()
         return;
     TriggerFrameWriterEvent event;
     event.SetResponseCode(m_state);
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 EepromReaderTFFormat::EepromReaderTFFormat(wxEvtHandler* handler) : m_eventHandler(handler)
@@ -184,7 +184,7 @@ void EepromReaderTFFormat::takeAnswer()
             wxMemoryBuffer buffer(m_image.size());
             buffer.AppendData(m_image.data(), m_image.size());
             event.SetData(buffer);
-            report([&] { m_eventHandler->AddPendingEvent(event); });
+            reportEvent(m_eventHandler, event);
         }
         m_state = READ_DONE;
     }
@@ -199,7 +199,7 @@ void EepromReaderTFFormat::postProgress()
     GeneralEvent event;
     event.SetString("EEPROM_DL_PROGRESS");
     event.SetDouble(double(m_image.size()) * (1.0 / EepromBytes) * 100.0);
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
 
 bool EepromReaderTFFormat::isFinished()
@@ -214,5 +214,5 @@ void EepromReaderTFFormat::finish()
     GeneralEvent event;
     event.SetInt(3);
     event.SetString(m_state == READ_TIMEOUT ? "TIMEOUT" : "READERROR");
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }

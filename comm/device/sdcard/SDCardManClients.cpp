@@ -96,7 +96,7 @@ void SDCardManClient::post(unsigned int type, int value)
 void SDCardManClient::deliver(const SDCardEvent& event)
 {
     if (m_handler)
-        report([&] { m_handler->AddPendingEvent(event); });
+        reportEvent(m_handler, event);
 }
 
 void SDCardManClient::postProgress(unsigned int type, double percent)

@@ -67,5 +67,5 @@ void TriggerFrameReaderClient::finish()
         bytes.AppendData(m_data.data(), m_data.size());
         event.SetData(bytes);
     }
-    report([&] { m_eventHandler->AddPendingEvent(event); });
+    reportEvent(m_eventHandler, event);
 }
