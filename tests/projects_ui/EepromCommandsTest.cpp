@@ -267,6 +267,10 @@ TEST_F(EepromCommands, AnUploadStopsWhileItHasWrittenNothingAndRunsToItsEndOnceI
         const size_t starts = link->starts.size();
         // Nothing leaves the ECU until the close is in: the upload cannot have read, nor written, before.
         ecu.faults().frozen = beforeTheWrite;
+        // In the write, the ECU answers its first chunk only once the writer has given up on it and writes
+        // again: the upload stays in its write past the writer's patience, however late the window's loop
+        // comes to the write's start, and then runs to its end.
+        ecu.faults().holdEepromWriteAnswer = beforeTheWrite ? 0 : 1;
         ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file));
         wxWeakRef<QuorCfg2UploadProgressDlg> dialog(shownUploadWindow());
         ASSERT_TRUE(dialog);
