@@ -361,6 +361,14 @@ protected:
         box->done = true;
         return box;
     }
+    /// The byte `raw` of the description's value `name` as the windows show it (its scale, translation and
+    /// digits).
+    static wxString shown(const char* name, int raw)
+    {
+        const Symbol* symbol = MTConfigHelper::getMTConfigData()->getSymbol(name);
+        EXPECT_TRUE(symbol) << name;
+        return symbol ? wxString::FromCDouble(symbol->rawToValue(raw), symbol->m_digits) : wxString();
+    }
     static wxString values(int file, int ecu)
     {
         return wxString::Format("the file %d, the ECU %d", file, ecu);
@@ -856,7 +864,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         unsigned long own = 0;
         ASSERT_TRUE(wxString(lines[prime].AfterFirst('=')).Trim().ToULong(&own, 16)) << lines[prime];
         const auto primeTold = [own](int flip) {
-            return wxString::Format("primePulse: the file %d, the ECU ", int(own) ^ flip);
+            return "primePulse: the file " + shown("primePulse", int(own) ^ flip) + ", the ECU ";
         };
         const std::vector<Shape> spaced = {
             {"a value written primePulse= 40", prime, Spaced, Own, primeTold(1), "= ", Written, 1},
@@ -1607,9 +1615,10 @@ class TuneVerifyNotGiven : public TuneVerifyOnline
 // values the file lacks as its list does (h3's cells and primePulse's second name were counted apart, "Found
 // 10 missing scalar(s)!") and calls the file PARTIAL (it read FULL above the two values it does not give).
 // Cancel sends nothing: the ECU's RAM and flash and what it carried out stay as they were; OK writes and
-// burns the named values. Config Verify calls those values the default config's, not the file's, and the
-// program's own whole file asks nothing new. The summary offered only OK and then wrote, pointing to a "debug
-// tab" the window does not have.
+// burns the named values. Config Verify calls those values the default config's, not the file's, and shows
+// them, the ECU's and a file's own as the windows do (primePulse 4.0 against the ECU's 5.5, where it said 40
+// and 55), and the program's own whole file asks nothing new. The summary offered only OK and then wrote,
+// pointing to a "debug tab" the window does not have.
 TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsNothing)
 {
     // The default configuration the build ships for the firmware, where the program looks for it.
@@ -1648,10 +1657,14 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
     // Config Verify names the two values as the default config's.
     const wxString verified = verify(part);
     EXPECT_FALSE(verified.Contains("successful")) << verified;
-    EXPECT_TRUE(verified.Contains("h3[0] / h30: the default config's 0, the ECU 83")) << verified;
-    EXPECT_TRUE(verified.Contains("primePulse: the default config's 40, the ECU 55")) << verified;
+    EXPECT_TRUE(verified.Contains("h3[0] / h30: the default config's 0, the ECU 21")) << verified;
+    EXPECT_TRUE(verified.Contains("primePulse: the default config's 4.0, the ECU 5.5")) << verified;
     EXPECT_FALSE(verified.Contains("the file 0,")) << verified;
     EXPECT_FALSE(verified.Contains("debug tab")) << verified;
+    // The file's own value is shown so too: its byte 42 is primePulse's 4.2.
+    const wxString own =
+        verify(temp.write("work/prime.quorcfg", withFirstCell(TempDir::read(saved), "primePulse", 42)));
+    EXPECT_TRUE(own.Contains("\n  primePulse: the file 4.2, the ECU 5.5\n")) << own;
 
     struct Road
     {
