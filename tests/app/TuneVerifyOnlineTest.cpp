@@ -10,6 +10,7 @@
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
@@ -20,6 +21,7 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "projects/ui/EepromConfigCommands.h"
 #include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
@@ -1495,9 +1497,10 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 }
 
 // Every road that writes a configuration into the ECU shows its summary as a question: OK uploads, while
-// Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM and
-// flash stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where nothing was
-// taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as OK did.
+// Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM,
+// flash and EEPROM stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where
+// nothing was taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as
+// OK did; Dev > Upload QuorCfg2 asked nothing of a file with no refused line and wrote the ECU's EEPROM.
 TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNothing)
 {
     if (fw().kind != Kind::FirstStart)
@@ -1516,6 +1519,19 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             "  <constant name=\"primePulse_raw\">%d</constant>\n</page>\n</msq>\n",
             (prime + 3) % 256)
             .ToStdString());
+    // A member of the EEPROM stretch the 1.2.23 ECU keeps (eeprom_shared at EEPROM byte 0xC0), by the
+    // firmware files the first start installs.
+    const size_t adc1 = 0xC1;
+    const int adc1Held = ecu.eeprom()[adc1];
+    const wxString cfg2 = temp.write(
+        "work/adc.quorcfg2",
+        wxString::Format("# ConfigVersion: 2.0\n\neeprom_shared@adc1_type=%02x\n", (adc1Held + 7) % 256)
+            .ToStdString());
+    const auto uploadCfg2 = [this, &cfg2] {
+        wxVariantHash args;
+        args["file"] = cfg2;
+        WindowRegistry::OpenWindow("QuorCfg2Upload", frame, args);
+    };
     firmware.filter = temp.write("work/filter.txt", "veTable\n");
     firmware.projectFiles = wxArrayString(1, &file);
     firmware.realOkCancel = true;
@@ -1552,8 +1568,10 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
              menu(MENU_ID_OPEN_QUORCFG);
          },
          "Upload config"},
+        {"Upload QuorCfg2", cfg2, uploadCfg2, "Upload QuorCfg2"},
     };
     const auto ram = ecuPages(false), flash = ecuPages(true);
+    const std::vector<unsigned char> eeprom = ecu.eeprom();
     for (const Road& road : roads)
         for (const char* answer : {"Cancel", "Escape", "close"})
         {
@@ -1571,6 +1589,8 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
             EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
             EXPECT_TRUE(ecuPages(true) == flash) << "the ECU's flash changed";
+            EXPECT_TRUE(ecu.eeprom() == eeprom) << "the ECU's EEPROM changed";
+            EXPECT_FALSE(EepromConfigCommands::Busy()) << "an EEPROM upload started";
         }
 
     // Return presses the focused OK: the file's cell is written and burnt.
@@ -1582,6 +1602,16 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
     EXPECT_EQ((held + 5) % 256, veRam()) << "the file's VE byte did not land";
     EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
+
+    // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it.
+    const std::vector<unsigned char> before = ecu.eeprom();
+    const std::shared_ptr<Answered> cfg2Box = answerRoad(uploadCfg2, "OK");
+    EXPECT_EQ("OK", cfg2Box->pressed);
+    EXPECT_TRUE(cfg2Box->text.Contains("\n    eeprom_shared@adc1_type\n")) << cfg2Box->text;
+    EXPECT_TRUE(runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 120000)) << "never ended";
+    std::vector<unsigned char> expected = before;
+    expected[adc1] = static_cast<unsigned char>((adc1Held + 7) % 256);
+    EXPECT_TRUE(ecu.eeprom() == expected) << "EEPROM byte 0xC1 holds " << int(ecu.eeprom()[adc1]);
 }
 
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
