@@ -33,7 +33,7 @@ void RegisterEepromConfigWindows()
         const wxString path =
             file != given.end() ? file->second.GetString() : EepromConfigCommands::ChooseQuorCfg2(parent);
         if (!path.empty())
-            EepromConfigCommands::UploadQuorCfg2(parent, controller->getDeviceController(),
+            EepromConfigCommands::UploadQuorCfg2(controller->getDeviceController(),
                                                  controller->getFirmwareInfo(), path);
         return true;
     });

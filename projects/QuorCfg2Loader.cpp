@@ -239,6 +239,7 @@ void QuorCfg2Loader::parseCfgLine(const wxString& text)
         }
     }
     ++m_variablesRead;
+    m_applied.Add(name);
 }
 
 void QuorCfg2Loader::error(const wxString& message)

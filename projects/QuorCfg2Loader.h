@@ -5,6 +5,7 @@
 
 #include "projects/EepromConfigFiles.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <map>
@@ -40,6 +41,8 @@ public:
     /// Lines refused, in file order; a file-level failure is line 0.
     const std::vector<Refusal>& refusals() const { return m_refusals; }
     int variablesRead() const { return m_variablesRead; }
+    /// The names of the lines applied onto the image, in file order.
+    const wxArrayString& appliedNames() const { return m_applied; }
     const std::map<wxString, wxString>& headerValues() const { return m_header; }
     /// The firmware folder with its separator.
     const wxString& firmwareFolder() const { return m_folder; }
@@ -60,5 +63,6 @@ private:
     std::vector<bool> m_written;
     int m_lineNumber = 0;
     int m_variablesRead = 0;
+    wxArrayString m_applied;
     std::vector<Refusal> m_refusals;
 };

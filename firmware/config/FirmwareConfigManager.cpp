@@ -453,16 +453,17 @@ const Symbol* notGivenSymbol(const FirmwareConfigCreator::NotGiven& value,
 /// The description's value over the bytes of `symbol`, as the program's windows show it (by its scale,
 /// translation, digits and units): the same name or another one laid on the same bytes; null when the
 /// description lays no byte value there.
-const Symbol* shownSymbol(const Symbol& symbol, bool table, MTConfigData* description)
+const Symbol* shownSymbolAt(int page, int offset, const wxString& name, bool table, long bytes,
+                            MTConfigData* description)
 {
     if (!description)
         return nullptr;
     const auto fits = [&](const Symbol* shown) {
-        return shown && shown->m_pageNo == symbol.m_pageNo && shown->m_offset == symbol.m_offset &&
-               shown->m_expr.empty() && shown->m_bitLo == -1 && (shown->m_order != 0) == table &&
-               shown->elementSize() == 1 && (!table || shown->pageBytes() == symbol.pageBytes());
+        return shown && shown->m_pageNo == page && shown->m_offset == offset && shown->m_expr.empty() &&
+               shown->m_bitLo == -1 && (shown->m_order != 0) == table && shown->elementSize() == 1 &&
+               (!table || shown->pageBytes() == bytes);
     };
-    if (const Symbol* same = description->getSymbol(symbol.getName()); fits(same))
+    if (const Symbol* same = description->getSymbol(name); fits(same))
         return same;
     // Of several names over the bytes the first by name, so that the words do not follow the hash order.
     const Symbol* found = nullptr;
@@ -470,6 +471,26 @@ const Symbol* shownSymbol(const Symbol& symbol, bool table, MTConfigData* descri
         if (fits(entry.second) && (!found || entry.second->getName() < found->getName()))
             found = entry.second;
     return found;
+}
+
+const Symbol* shownSymbol(const Symbol& symbol, bool table, MTConfigData* description)
+{
+    return shownSymbolAt(symbol.m_pageNo, symbol.m_offset, symbol.getName(), table, symbol.pageBytes(),
+                         description);
+}
+
+/// A byte as the windows show the value `shown` over it, by its scale, translation and digits ("4.0" for
+/// primePulse's byte 40); the byte itself where no value of the description is shown there.
+wxString shownByte(const Symbol* shown, int raw)
+{
+    return shown ? wxString::FromCDouble(shown->rawToValue(raw), shown->m_digits)
+                 : wxString::Format("%d", raw);
+}
+
+/// The units of `shown` after a blank, as its windows write them; empty when it has none.
+wxString shownUnits(const Symbol* shown)
+{
+    return shown && !shown->m_units.empty() ? " " + shown->m_units : wxString();
 }
 } // namespace
 
@@ -520,12 +541,9 @@ wxArrayString FirmwareConfigManager::getNotGivenWrites() const
                 continue;
             writes = writes || written.count(at) != 0;
             const int raw = m_creator->m_model.getRawData(at.first, at.second);
-            cells += (cells.empty() ? "" : " ") +
-                     (shown ? wxString::FromCDouble(shown->rawToValue(raw), shown->m_digits)
-                            : wxString::Format("%d", raw));
+            cells += (cells.empty() ? "" : " ") + shownByte(shown, raw);
         }
-        if (shown && !shown->m_units.empty())
-            cells += " " + shown->m_units;
+        cells += shownUnits(shown);
         if (writes)
             lines.Add(value.name + ": " + value.from + "'s " + cells);
     }
@@ -869,8 +887,11 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         const auto notGiven = m_notGivenBytes.find({pos.pageNo, pos.pageOffset});
         const wxString whose =
             notGiven == m_notGivenBytes.end() ? wxString("the file") : notGiven->second + "'s";
-        m_differingValues.Add(wxString::Format("%s: %s %d, the ECU %d", name, whose,
-                                               static_cast<int>(uploaded), static_cast<int>(device)));
+        // A named one-byte value is told as the windows show it, on both sides: "primePulse: the default
+        // config's 4.0, the ECU 5.5", not its bytes 40 and 55.
+        const Symbol* shown = shownSymbolAt(pos.pageNo, pos.pageOffset, wxString(), false, 1, description);
+        m_differingValues.Add(name + ": " + whose + " " + shownByte(shown, uploaded) + shownUnits(shown) +
+                              ", the ECU " + shownByte(shown, device) + shownUnits(shown));
     }
     return mismatched;
 }
@@ -957,8 +978,10 @@ wxArrayString FirmwareConfigManager::keptCalibrationLines() const
             continue;
         }
         const int held = m_deviceModel->getRawData(symbol->m_pageNo, symbol->m_offset);
+        const Symbol* shown = shownSymbol(*symbol, false, namingDescription());
         if (held != kept.second)
-            lines.Add(wxString::Format("%s: the file %d, the ECU %d", kept.first, kept.second, held));
+            lines.Add(kept.first + ": the file " + shownByte(shown, kept.second) + shownUnits(shown) +
+                      ", the ECU " + shownByte(shown, held) + shownUnits(shown));
     }
     return lines;
 }

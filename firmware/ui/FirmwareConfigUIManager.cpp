@@ -17,8 +17,6 @@
 namespace {
 
 const char kVerifyFailed[] = "Verify config failed!";
-/// The end of every upload's summary, which asks before anything is sent.
-const char kCancelSendsNothing[] = "Cancel: send nothing to the ECU.";
 
 } // namespace
 
@@ -175,12 +173,9 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
 
 bool FirmwareConfigUIManager::confirmSummary(const wxString& summary, const wxString& caption)
 {
-    // Every summary comes before a write into the ECU's RAM and flash, so it asks: OK uploads, Cancel,
-    // Escape and the close send nothing. A summary that offered only OK wrote on any of them.
-    wxString question = summary;
-    if (!question.Contains(kCancelSendsNothing))
-        question = question.Trim() + "\n\nOK: upload the file. " + kCancelSendsNothing;
-    if (FirmwareUiPrompter::get().askOkCancel(question, caption))
+    // Every summary comes before a write into the ECU's RAM and flash, so it asks. A summary that offered
+    // only OK wrote on any answer.
+    if (FirmwareUiPrompter::get().askUpload(summary, caption))
         return true;
     Logger::log(LOG_MESSAGE, "FirmwareConfigUIManager: upload cancelled at its summary");
     m_configManager->RemoveEvtHandler(this);

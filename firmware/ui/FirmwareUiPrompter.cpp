@@ -95,6 +95,17 @@ bool FirmwareUiPrompter::askOkCancel(const wxString& text, const wxString& capti
     return answer == wxID_OK || answer == wxOK;
 }
 
+bool FirmwareUiPrompter::askUpload(const wxString& summary, const wxString& caption)
+{
+    // Every road's summary comes before its write into the ECU, so it asks: OK uploads, Cancel, Escape and
+    // the close send nothing.
+    const char cancelSendsNothing[] = "Cancel: send nothing to the ECU.";
+    wxString question = summary;
+    if (!question.Contains(cancelSendsNothing))
+        question = question.Trim() + "\n\nOK: upload the file. " + cancelSendsNothing;
+    return askOkCancel(question, caption);
+}
+
 bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)
 {
     MsgDlgExtraButtonsObjArray retry;

@@ -30,6 +30,10 @@ public:
     virtual bool askYesNo(const wxString& text, const wxString& caption);
     /// A modal question with OK and Cancel; true when the user answered OK.
     virtual bool askOkCancel(const wxString& text, const wxString& caption);
+    /// The summary of an upload asked before anything reaches the ECU, through askOkCancel: it ends "OK:
+    /// upload the file. Cancel: send nothing to the ECU." (unless it tells Cancel's words itself); true on
+    /// OK.
+    bool askUpload(const wxString& summary, const wxString& caption);
     /// An error box with "OK" and "Try again!"; true when the user wants another try.
     virtual bool askRetry(const wxString& text, const wxString& caption);
     /// A file-open dialog starting in `folder`; true with the full path in `path` when the user chose one.

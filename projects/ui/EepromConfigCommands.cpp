@@ -10,13 +10,13 @@
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "projects/EepromCfgSaver.h"
 #include "projects/EepromTriggerFrameController.h"
 #include "projects/QuorCfg2Loader.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -100,19 +100,23 @@ Running& running()
     return *all;
 }
 
-EepromConfigCommands::RefusalPrompt& refusalPrompt()
+/// The upload's summary, asked as every upload's is before anything is sent: the values the file writes into
+/// the ECU's EEPROM and the lines it cannot apply (one each in `refused`). True on OK.
+bool confirmUpload(const wxString& file, const QuorCfg2Loader& loader, const wxString& refused)
 {
-    static EepromConfigCommands::RefusalPrompt prompt;
-    return prompt;
-}
-
-bool askRefusals(wxWindow* parent, const wxString& list)
-{
-    if (refusalPrompt())
-        return refusalPrompt()(parent, list);
-    return wxMessageBox("These lines of the file cannot be applied; the ECU keeps its own values there:\n\n" +
-                            list + "\nUpload the other values?",
-                        "Confirm", wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+    const wxArrayString& names = loader.appliedNames();
+    wxString text = "QuorCfg2 upload summary:\n\n";
+    text << wxString::Format("%zu value(s) of ", names.size()) << wxFileName(file).GetFullName()
+         << " will be written into the ECU's EEPROM; the ECU keeps its own values in the rest:\n";
+    constexpr size_t shown = 20;
+    for (size_t i = 0; i < names.size() && i < shown; ++i)
+        text << "    " << names[i] << "\n";
+    if (names.size() > shown)
+        text << wxString::Format("    ... and %zu more\n", names.size() - shown);
+    if (!refused.empty())
+        text << "\nThese lines of the file cannot be applied; the ECU keeps its own values there:\n"
+             << refused;
+    return FirmwareUiPrompter::get().askUpload(text, "Upload QuorCfg2");
 }
 
 bool refuseWhileBusy()
@@ -221,11 +225,6 @@ void EepromConfigCommands::InstallProgressWindow()
     ConfigSaver2::setProgressFactory([] { return std::make_unique<ConfigDumpProgress>(); });
 }
 
-void EepromConfigCommands::SetRefusalPrompt(RefusalPrompt prompt)
-{
-    refusalPrompt() = std::move(prompt);
-}
-
 bool EepromConfigCommands::Busy()
 {
     return running().busy();
@@ -263,8 +262,8 @@ wxString EepromConfigCommands::ChooseQuorCfg2(wxWindow* parent)
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
-bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceControllerBase* device,
-                                          const FirmwareInfo* info, const wxString& file)
+bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                                          const wxString& file)
 {
     if (!device || !info || info->isEmpty() || !device->isConnected())
     {
@@ -300,8 +299,11 @@ bool EepromConfigCommands::UploadQuorCfg2(wxWindow* parent, QuorDeviceController
                                                      list);
         return false;
     }
-    if (!list.empty() && !askRefusals(parent, list))
+    if (!confirmUpload(file, *loader, list))
+    {
+        Logger::log(LOG_MESSAGE, "QuorCfg2 upload cancelled at its summary: nothing was sent");
         return false;
+    }
 
     auto* dialog = new QuorCfg2UploadProgressDlg();
     wxSafeYield(dialog);

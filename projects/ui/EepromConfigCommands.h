@@ -46,15 +46,11 @@ public:
     /// configuration download's saver.
     static void InstallProgressWindow();
 
-    /// Asks whether the file's refused lines may be left out; the list is one line each. The default
-    /// asks with a yes/no box.
-    using RefusalPrompt = std::function<bool(wxWindow* parent, const wxString& list)>;
-    static void SetRefusalPrompt(RefusalPrompt prompt);
-
     /// Starts the save over `device` for the firmware of `info`; false (told to the user) when it cannot.
     static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info);
-    /// Starts the upload of `file`; false (told to the user) when nothing was sent.
-    static bool UploadQuorCfg2(wxWindow* parent, QuorDeviceControllerBase* device, const FirmwareInfo* info,
+    /// Starts the upload of `file` once the user said OK to its summary (through FirmwareUiPrompter's
+    /// askUpload, which names the values written and the lines refused); false when nothing was sent.
+    static bool UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
                                const wxString& file);
     /// Asks for a ".quorcfg2" file in the device folder; empty on cancel.
     static wxString ChooseQuorCfg2(wxWindow* parent);

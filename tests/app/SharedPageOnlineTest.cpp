@@ -210,8 +210,12 @@ TEST_P(SharedPageOnline, ThePagesOwnBytesAreShownSavedComparedAndReadBackAfterAW
     ASSERT_FALSE(off.empty()) << "no line of the file holds page 30";
     const wxString offVerify = verify(temp.write("work/off.quorcfg", off));
     EXPECT_TRUE(offVerify.StartsWith("Verify config failed!")) << offVerify;
+    // The byte is custom_curve5's, told as the windows show the value.
+    const auto shown = [item](int raw) {
+        return wxString::FromCDouble(item->rawToValue(raw), item->m_digits);
+    };
     EXPECT_TRUE(
-        offVerify.Contains(wxString::Format("the file %d, the ECU %d", page[Offset] + 1, page[Offset])))
+        offVerify.Contains("the file " + shown(page[Offset] + 1) + ", the ECU " + shown(page[Offset])))
         << offVerify;
 
     // The row is 64 bytes, wider than a table matrix holds: a byte past the 32nd is compared too.
@@ -383,7 +387,10 @@ TEST_P(SharedPageHeld, AByteChangedIsWrittenOnceThenHeldSavedAndVerifiedAsTheEep
     EXPECT_TRUE(same.StartsWith("Verify config was successful!")) << same;
     const wxString stale = verify(originalFile);
     EXPECT_TRUE(stale.StartsWith("Verify config failed!")) << stale;
-    EXPECT_TRUE(stale.Contains(wxString::Format("custom_curve5: the file %d, the ECU %d", was, value)))
+    const auto shown = [item](int raw) {
+        return wxString::FromCDouble(item->rawToValue(raw), item->m_digits);
+    };
+    EXPECT_TRUE(stale.Contains("custom_curve5: the file " + shown(was) + ", the ECU " + shown(value)))
         << stale;
     const wxString again = verify(savedFile, true);
     EXPECT_TRUE(again.StartsWith("Verify config was successful!\nThe ECU already held the file's values"))

@@ -10,6 +10,7 @@
 #include "app/FileCommandServices.h"
 #include "app/MainFrameIds.h"
 #include "app/QuorDeskController.h"
+#include "app/WindowRegistry.h"
 #include "canvas/bcMessageDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
@@ -20,6 +21,7 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
+#include "projects/ui/EepromConfigCommands.h"
 #include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
@@ -360,6 +362,14 @@ protected:
         EXPECT_TRUE(runEventLoopUntil([&] { return *returned; }, 120000)) << "the road never returned";
         box->done = true;
         return box;
+    }
+    /// The byte `raw` of the description's value `name` as the windows show it (its scale, translation and
+    /// digits).
+    static wxString shown(const char* name, int raw)
+    {
+        const Symbol* symbol = MTConfigHelper::getMTConfigData()->getSymbol(name);
+        EXPECT_TRUE(symbol) << name;
+        return symbol ? wxString::FromCDouble(symbol->rawToValue(raw), symbol->m_digits) : wxString();
     }
     static wxString values(int file, int ecu)
     {
@@ -856,7 +866,7 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         unsigned long own = 0;
         ASSERT_TRUE(wxString(lines[prime].AfterFirst('=')).Trim().ToULong(&own, 16)) << lines[prime];
         const auto primeTold = [own](int flip) {
-            return wxString::Format("primePulse: the file %d, the ECU ", int(own) ^ flip);
+            return "primePulse: the file " + shown("primePulse", int(own) ^ flip) + ", the ECU ";
         };
         const std::vector<Shape> spaced = {
             {"a value written primePulse= 40", prime, Spaced, Own, primeTold(1), "= ", Written, 1},
@@ -1487,9 +1497,10 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 }
 
 // Every road that writes a configuration into the ECU shows its summary as a question: OK uploads, while
-// Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM and
-// flash stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where nothing was
-// taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as OK did.
+// Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM,
+// flash and EEPROM stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where
+// nothing was taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as
+// OK did; Dev > Upload QuorCfg2 asked nothing of a file with no refused line and wrote the ECU's EEPROM.
 TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNothing)
 {
     if (fw().kind != Kind::FirstStart)
@@ -1508,6 +1519,19 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             "  <constant name=\"primePulse_raw\">%d</constant>\n</page>\n</msq>\n",
             (prime + 3) % 256)
             .ToStdString());
+    // A member of the EEPROM stretch the 1.2.23 ECU keeps (eeprom_shared at EEPROM byte 0xC0), by the
+    // firmware files the first start installs.
+    const size_t adc1 = 0xC1;
+    const int adc1Held = ecu.eeprom()[adc1];
+    const wxString cfg2 = temp.write(
+        "work/adc.quorcfg2",
+        wxString::Format("# ConfigVersion: 2.0\n\neeprom_shared@adc1_type=%02x\n", (adc1Held + 7) % 256)
+            .ToStdString());
+    const auto uploadCfg2 = [this, &cfg2] {
+        wxVariantHash args;
+        args["file"] = cfg2;
+        WindowRegistry::OpenWindow("QuorCfg2Upload", frame, args);
+    };
     firmware.filter = temp.write("work/filter.txt", "veTable\n");
     firmware.projectFiles = wxArrayString(1, &file);
     firmware.realOkCancel = true;
@@ -1544,8 +1568,10 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
              menu(MENU_ID_OPEN_QUORCFG);
          },
          "Upload config"},
+        {"Upload QuorCfg2", cfg2, uploadCfg2, "Upload QuorCfg2"},
     };
     const auto ram = ecuPages(false), flash = ecuPages(true);
+    const std::vector<unsigned char> eeprom = ecu.eeprom();
     for (const Road& road : roads)
         for (const char* answer : {"Cancel", "Escape", "close"})
         {
@@ -1563,6 +1589,8 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
             EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
             EXPECT_TRUE(ecuPages(true) == flash) << "the ECU's flash changed";
+            EXPECT_TRUE(ecu.eeprom() == eeprom) << "the ECU's EEPROM changed";
+            EXPECT_FALSE(EepromConfigCommands::Busy()) << "an EEPROM upload started";
         }
 
     // Return presses the focused OK: the file's cell is written and burnt.
@@ -1574,6 +1602,16 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
     EXPECT_EQ((held + 5) % 256, veRam()) << "the file's VE byte did not land";
     EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
+
+    // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it.
+    const std::vector<unsigned char> before = ecu.eeprom();
+    const std::shared_ptr<Answered> cfg2Box = answerRoad(uploadCfg2, "OK");
+    EXPECT_EQ("OK", cfg2Box->pressed);
+    EXPECT_TRUE(cfg2Box->text.Contains("\n    eeprom_shared@adc1_type\n")) << cfg2Box->text;
+    EXPECT_TRUE(runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 120000)) << "never ended";
+    std::vector<unsigned char> expected = before;
+    expected[adc1] = static_cast<unsigned char>((adc1Held + 7) % 256);
+    EXPECT_TRUE(ecu.eeprom() == expected) << "EEPROM byte 0xC1 holds " << int(ecu.eeprom()[adc1]);
 }
 
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also
@@ -1607,9 +1645,10 @@ class TuneVerifyNotGiven : public TuneVerifyOnline
 // values the file lacks as its list does (h3's cells and primePulse's second name were counted apart, "Found
 // 10 missing scalar(s)!") and calls the file PARTIAL (it read FULL above the two values it does not give).
 // Cancel sends nothing: the ECU's RAM and flash and what it carried out stay as they were; OK writes and
-// burns the named values. Config Verify calls those values the default config's, not the file's, and the
-// program's own whole file asks nothing new. The summary offered only OK and then wrote, pointing to a "debug
-// tab" the window does not have.
+// burns the named values. Config Verify calls those values the default config's, not the file's, and shows
+// them, the ECU's and a file's own as the windows do (primePulse 4.0 against the ECU's 5.5, where it said 40
+// and 55), and the program's own whole file asks nothing new. The summary offered only OK and then wrote,
+// pointing to a "debug tab" the window does not have.
 TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsNothing)
 {
     // The default configuration the build ships for the firmware, where the program looks for it.
@@ -1648,10 +1687,14 @@ TEST_P(TuneVerifyNotGiven, AnUploadOfValuesTheFileDoesNotGiveAsksAndCancelSendsN
     // Config Verify names the two values as the default config's.
     const wxString verified = verify(part);
     EXPECT_FALSE(verified.Contains("successful")) << verified;
-    EXPECT_TRUE(verified.Contains("h3[0] / h30: the default config's 0, the ECU 83")) << verified;
-    EXPECT_TRUE(verified.Contains("primePulse: the default config's 40, the ECU 55")) << verified;
+    EXPECT_TRUE(verified.Contains("h3[0] / h30: the default config's 0, the ECU 21")) << verified;
+    EXPECT_TRUE(verified.Contains("primePulse: the default config's 4.0, the ECU 5.5")) << verified;
     EXPECT_FALSE(verified.Contains("the file 0,")) << verified;
     EXPECT_FALSE(verified.Contains("debug tab")) << verified;
+    // The file's own value is shown so too: its byte 42 is primePulse's 4.2.
+    const wxString own =
+        verify(temp.write("work/prime.quorcfg", withFirstCell(TempDir::read(saved), "primePulse", 42)));
+    EXPECT_TRUE(own.Contains("\n  primePulse: the file 4.2, the ECU 5.5\n")) << own;
 
     struct Road
     {

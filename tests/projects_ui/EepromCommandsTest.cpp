@@ -1,7 +1,8 @@
 // The EEPROM configuration commands end to end over the simulated ECU on a pty, with the firmware folder
 // of the test firmware: "Save EEPROM cfg" writes a raw dump and a ".quorcfg2" file that match the ECU's
-// EEPROM; one edited 2-byte variable uploaded changes only that field; refused lines need the user's yes;
-// a silent ECU ends with the time-out message.
+// EEPROM; one edited 2-byte variable uploaded changes only that field; the upload's summary names what it
+// writes and the refused lines, and nothing is sent without the user's OK; a silent ECU ends with the
+// time-out message.
 #include "projects/ui/EepromConfigCommands.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
@@ -11,6 +12,7 @@
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/id/FirmwareInfo.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "projects/EepromConfigFiles.h"
 #include "projects/EepromTriggerFrameController.h"
 #include "projects/QuorCfg2Loader.h"
@@ -48,6 +50,18 @@ public:
     std::vector<wxString> shownAtInfo;
 };
 
+/// Answers the upload's summary with `ok` instead of showing it, keeping what it asked.
+struct Summaries : FirmwareUiPrompter
+{
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        asked.push_back(caption + ": " + text);
+        return ok;
+    }
+    std::vector<wxString> asked;
+    bool ok = true;
+};
+
 std::vector<unsigned char> pattern()
 {
     std::vector<unsigned char> bytes(4096);
@@ -58,7 +72,7 @@ std::vector<unsigned char> pattern()
 
 struct EepromCommands : ::testing::Test
 {
-    EepromCommands() : scoped(presenter)
+    EepromCommands() : scoped(presenter), previous(FirmwareUiPrompter::install(&summaries))
     {
         wxFileName::Mkdir(temp.file("work"));
         DirHelper::SetPath(DH_WORKDIR, temp.file("work"));
@@ -79,7 +93,7 @@ struct EepromCommands : ::testing::Test
     {
         runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 60000);
         EepromConfigCommands::ReleaseFinished();
-        EepromConfigCommands::SetRefusalPrompt(nullptr);
+        FirmwareUiPrompter::install(previous);
     }
     bool done()
     {
@@ -96,6 +110,8 @@ struct EepromCommands : ::testing::Test
     DirHelper::Scope dirs;
     Presenter presenter;
     ErrorPresenter::Scoped scoped;
+    Summaries summaries;
+    FirmwareUiPrompter* previous;
     FirmwareInfo info;
     SimK7Ecu ecu;
     std::unique_ptr<PtyDeviceController> link;
@@ -138,9 +154,14 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     const wxString edited = temp.write("edited.quorcfg2", text);
     ecu.setEeprom(pattern());
     presenter.boxes.clear();
-    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, edited));
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, edited));
     ASSERT_TRUE(done());
     EXPECT_TRUE(presenter.boxes.empty()) << presenter.boxes.front();
+    ASSERT_EQ(summaries.asked.size(), 1u) << "a file of no refused line is asked too";
+    EXPECT_TRUE(summaries.asked[0].Contains(" value(s) of edited.quorcfg2 will be written into the ECU's "
+                                            "EEPROM"))
+        << summaries.asked[0];
+    EXPECT_TRUE(summaries.asked[0].Contains("\n    config@ign@dwell\n")) << summaries.asked[0];
     std::vector<unsigned char> expected = pattern();
     expected[2] = 0xab;
     expected[3] = 0xcd;
@@ -149,28 +170,33 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     EXPECT_EQ(link->starts, std::vector<int>({0, 0}));
 }
 
-TEST_F(EepromCommands, RefusedLinesAreListedAndNeedTheUsersYes)
+TEST_F(EepromCommands, RefusedLinesAreListedInTheSummaryAndNeedTheUsersOk)
 {
     const wxString file =
         temp.write("a.quorcfg2", "# ConfigVersion: 2.0\n\nconfig@version=07\nconfig@nothing=01\n");
-    wxString asked;
     for (const bool yes : {false, true})
     {
         SCOPED_TRACE(yes);
-        EepromConfigCommands::SetRefusalPrompt([&asked, yes](wxWindow*, const wxString& list) {
-            asked = list;
-            return yes;
-        });
+        summaries.ok = yes;
+        summaries.asked.clear();
         const int entries = ecu.triggerFrameEntries();
-        EXPECT_EQ(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file), yes);
+        EXPECT_EQ(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, file), yes);
         ASSERT_TRUE(done());
-        EXPECT_EQ(asked, "line 4 of a.quorcfg2: config@nothing not found\n");
+        // One question names what is written and what is refused.
+        EXPECT_EQ(
+            summaries.asked,
+            std::vector<wxString>{"Upload QuorCfg2: QuorCfg2 upload summary:\n\n1 value(s) of a.quorcfg2 "
+                                  "will be written into the ECU's EEPROM; the ECU keeps its own values in "
+                                  "the rest:\n    config@version\n\nThese lines of the file cannot be "
+                                  "applied; the ECU keeps its own values there:\nline 4 of a.quorcfg2: "
+                                  "config@nothing not found\n\nOK: upload the file. Cancel: send nothing "
+                                  "to the ECU."});
         EXPECT_EQ(ecu.triggerFrameEntries(), entries + (yes ? 1 : 0));
         EXPECT_EQ(ecu.eeprom()[0], yes ? 0x07 : pattern()[0]);
     }
     // A file of no variable at all is refused before anything is sent.
     const wxString empty = temp.write("b.quorcfg2", "# ConfigVersion: 2.0\n\nconfig@nothing=01\n");
-    EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, empty));
+    EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, empty));
     ASSERT_FALSE(presenter.boxes.empty());
     EXPECT_TRUE(presenter.boxes.back().StartsWith("Error: This file does not seem a valid quorcfg"));
     EXPECT_TRUE(presenter.boxes.back().Contains("line 3 of b.quorcfg2: config@nothing not found"));
@@ -193,24 +219,23 @@ TEST_F(EepromCommands, LinesOfNoShapeAreToldWithTheirFileAndLine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
-        wxString asked;
-        EepromConfigCommands::SetRefusalPrompt([&asked](wxWindow*, const wxString& list) {
-            asked = list;
-            return false;
-        });
+        summaries.ok = false;
+        summaries.asked.clear();
         const wxString file = temp.write("a.quorcfg2", "# ConfigVersion: 2.0\n\n" + std::string(c.line) +
                                                            "\nconfig@version=07\n");
         const int entries = ecu.triggerFrameEntries();
-        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file));
+        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, file));
         ASSERT_TRUE(done());
-        EXPECT_EQ(asked, wxString(c.told));
+        ASSERT_EQ(summaries.asked.size(), 1u);
+        EXPECT_TRUE(summaries.asked[0].Contains("the ECU keeps its own values there:\n" + wxString(c.told)))
+            << summaries.asked[0];
         EXPECT_EQ(ecu.triggerFrameEntries(), entries);
 
         // The same line alone: the box of a file that cannot be uploaded names it.
         presenter.boxes.clear();
         const wxString alone =
             temp.write("b.quorcfg2", "# ConfigVersion: 2.0\n\n" + std::string(c.line) + "\n");
-        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, alone));
+        EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, alone));
         ASSERT_EQ(presenter.boxes.size(), 1u);
         EXPECT_TRUE(presenter.boxes[0].StartsWith("Error: This file does not seem a valid quorcfg"));
         wxString inB = c.told;
@@ -271,7 +296,7 @@ TEST_F(EepromCommands, AnUploadStopsWhileItHasWrittenNothingAndRunsToItsEndOnceI
         // again: the upload stays in its write past the writer's patience, however late the window's loop
         // comes to the write's start, and then runs to its end.
         ecu.faults().holdEepromWriteAnswer = beforeTheWrite ? 0 : 1;
-        ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(nullptr, link.get(), &info, file));
+        ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, file));
         wxWeakRef<QuorCfg2UploadProgressDlg> dialog(shownUploadWindow());
         ASSERT_TRUE(dialog);
         if (beforeTheWrite)
