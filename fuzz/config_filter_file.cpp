@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const wxCharBuffer bytes = key.mb_str(wxConvISO8859_1);
         StringSet again;
         ConfigFilterFile::parse(bytes.data(), bytes.length(), again);
-        // A "\r" that ends a key is a line end when the key stands alone on its line.
-        if (!key.empty() && !key.EndsWith("\r") && (again.size() != 1 || again.count(key) == 0))
+        // A "\r" that ends a key is a line end when the key stands alone on its line, and a key of blanks
+        // alone is a blank line.
+        const bool blank = key.find_first_not_of(" \t") == wxString::npos;
+        if (!blank && !key.EndsWith("\r") && (again.size() != 1 || again.count(key) == 0))
             abort();
     }
     return 0;

@@ -21,6 +21,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -462,8 +463,11 @@ bool FirmwareConfigCreator::updateModel()
     return true;
 }
 
-void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& missing)
+void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& missing,
+                                        const STDataModelBase* ecu)
 {
+    m_filtered = true;
+    m_filterKeys = keep;
     // Sorted, so that the report does not follow the hash order.
     std::vector<wxString> names;
     for (const wxString& name : keep)
@@ -481,18 +485,31 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
             tables.Add(name);
     for (const wxString& name : tables)
         m_config->removeTable(name);
-    // Page lines give bytes by place, whatever values lie there: of them only the bytes of a value the
-    // filter names go to the ECU. They carried every page byte of the file that differs from the ECU's.
+    // Page lines give bytes by place, whatever values lie there: of them only the bits of a value the
+    // filter names go to the ECU. They carried every page byte of the file that differs from the ECU's,
+    // and a bit field named carried the whole byte it shares with other fields and values.
     const SymbolTable symbols = firmwareSymbols();
-    std::map<int, std::set<int>> named;
+    std::map<int, std::map<int, unsigned char>> named;
     for (const wxString& name : names)
     {
         const auto it = symbols.find(name);
         if (it == symbols.end() || it->second == nullptr || it->second->m_offset < 0 ||
             !it->second->m_expr.empty())
             continue;
-        for (long i = 0; i < it->second->pageBytes(); ++i)
-            named[it->second->m_pageNo].insert(it->second->m_offset + static_cast<int>(i));
+        const Symbol& symbol = *it->second;
+        if (symbol.m_bitLo != -1)
+        {
+            // The field's own bits, as the symbol writes them: its largest value over bytes of nought.
+            std::vector<unsigned char> bits(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)),
+                                            0);
+            if (symbol.writeValue(std::numeric_limits<double>::max(), bits.data(), bits.size()))
+                for (size_t at = size_t(symbol.m_offset); at < bits.size(); ++at)
+                    if (bits[at] != 0)
+                        named[symbol.m_pageNo][int(at)] |= bits[at];
+            continue;
+        }
+        for (long i = 0; i < symbol.pageBytes(); ++i)
+            named[symbol.m_pageNo][symbol.m_offset + static_cast<int>(i)] = 0xFF;
     }
     // A filter may name a page line itself, as a configuration file that serves as its own filter does.
     StringSet pageLineKeys;
@@ -501,9 +518,19 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
         {
             pageLineKeys.insert(line.key);
             for (size_t i = 0; i < line.bytes.size(); ++i)
-                named[line.page].insert(line.offset + static_cast<int>(i));
+                named[line.page][line.offset + static_cast<int>(i)] = 0xFF;
         }
-    const std::map<int, std::set<int>> dropped = m_config->keepPageBytes(named);
+    m_filterPartBytes.clear();
+    for (const auto& page : named)
+        for (const auto& byte : page.second)
+            if (byte.second != 0xFF)
+                if (const auto given = m_config->getPageBytes().find(page.first);
+                    given != m_config->getPageBytes().end() && given->second.count(byte.first) != 0)
+                    m_filterPartBytes[{page.first, byte.first}] = byte.second;
+    const std::map<int, std::set<int>> dropped = m_config->keepPageBytes(named, ecu);
+    for (const auto& page : dropped)
+        for (const int offset : page.second)
+            m_filterPartBytes.erase({page.first, offset});
     m_filteredOut.Clear();
     const auto some = [](const wxArrayString& list) {
         wxString text;
@@ -544,6 +571,34 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
             "their %zu byte(s)",
             page.first, page.second.lines, page.second.first->key, page.second.first->line,
             wxFileName(page.second.first->file).GetFullName(), page.second.bytes, page.second.of));
+    // A byte written in part: the named bits replace the ECU's, the others stay as the ECU holds them.
+    size_t told = 0;
+    for (const auto& part : m_filterPartBytes)
+    {
+        if (++told > 8)
+        {
+            m_filteredOut.Add(
+                wxString::Format("and %zu more byte(s) written in part", m_filterPartBytes.size() - 8));
+            break;
+        }
+        wxArrayString mine, others;
+        for (const auto& entry : symbols)
+        {
+            const Symbol* symbol = entry.second;
+            if (!symbol || symbol->m_pageNo != part.first.first || symbol->m_offset < 0 ||
+                !symbol->m_expr.empty() || symbol->m_offset > part.first.second ||
+                symbol->m_offset + std::max(1L, symbol->pageBytes()) <= part.first.second)
+                continue;
+            (keep.count(entry.first) != 0 ? mine : others).Add(entry.first);
+        }
+        mine.Sort();
+        others.Sort();
+        m_filteredOut.Add(
+            wxString::Format("page %d byte %d beside %s: the bits %02X are written, the ECU keeps "
+                             "its other bits",
+                             part.first.first, part.first.second, wxJoin(mine, ',', 0), part.second) +
+            (others.empty() ? wxString() : " (" + wxJoin(others, ',', 0) + ")"));
+    }
     int value = 0;
     for (const wxString& name : names)
     {
@@ -642,6 +697,9 @@ void FirmwareConfigCreator::clear()
     m_keptCalibrations.clear();
     m_notGiven.clear();
     m_filteredOut.Clear();
+    m_filterPartBytes.clear();
+    m_filtered = false;
+    m_filterKeys.clear();
     m_refusals.Clear();
     m_findings.Clear();
     m_validationErrors = 0;

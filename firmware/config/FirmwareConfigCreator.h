@@ -53,9 +53,18 @@ public:
     /// Loads the upload configuration into m_model; false (refused, reason kept) when a value does not fit.
     bool updateModel();
     /// Keeps of the configuration only what the filter's keys name: their scalars and tables, and of the
-    /// page lines the bytes of the values they name; the keys nothing of the file gives go into `missing`,
-    /// what was left out into getFilteredOut().
-    void applyFilter(const StringSet& keep, wxArrayString& missing);
+    /// page lines the bits of the values they name, a byte shared with values the filter does not name
+    /// taking their bits from `ecu` (the ECU's image; without it such a byte is left out); the keys
+    /// nothing of the file gives go into `missing`, what was left out into getFilteredOut().
+    void applyFilter(const StringSet& keep, wxArrayString& missing, const STDataModelBase* ecu = nullptr);
+    /// Whether applyFilter() ran since the last clear(), and the keys it kept.
+    bool isFiltered() const { return m_filtered; }
+    const StringSet& getFilterKeys() const { return m_filterKeys; }
+    /// The page bytes the last applyFilter() keeps in part, (page, offset) to the bits the filter names.
+    const std::map<std::pair<int, int>, unsigned char>& getFilterPartBytes() const
+    {
+        return m_filterPartBytes;
+    }
     /// What the last applyFilter() left out of the files, one line each: the values and tables by name and
     /// each page line with the count of its bytes.
     const wxArrayString& getFilteredOut() const { return m_filteredOut; }
@@ -147,6 +156,9 @@ private:
     std::map<wxString, int> m_keptCalibrations;
     std::vector<NotGiven> m_notGiven;
     wxArrayString m_filteredOut;
+    std::map<std::pair<int, int>, unsigned char> m_filterPartBytes;
+    bool m_filtered = false;
+    StringSet m_filterKeys;
     int m_validationErrors = 0;
     int m_validationWarnings = 0;
 };

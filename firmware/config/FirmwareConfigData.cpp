@@ -4,6 +4,7 @@
 #include "common/Math.h"
 #include "common/QuorMatrixHelper.h"
 #include "common/VariableData.h"
+#include "data/STDataModel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -94,20 +95,36 @@ std::vector<FirmwareConfigData::PageLine> FirmwareConfigData::takePageLines(cons
     return taken;
 }
 
-std::map<int, std::set<int>> FirmwareConfigData::keepPageBytes(const std::map<int, std::set<int>>& kept)
+std::map<int, std::set<int>>
+FirmwareConfigData::keepPageBytes(const std::map<int, std::map<int, unsigned char>>& kept,
+                                  const STDataModelBase* base)
 {
     std::map<int, std::set<int>> dropped;
     for (auto page = m_pageBytes.begin(); page != m_pageBytes.end();)
     {
         const auto keep = kept.find(page->first);
         for (auto byte = page->second.begin(); byte != page->second.end();)
-            if (keep == kept.end() || keep->second.count(byte->first) == 0)
+        {
+            unsigned char bits = 0;
+            if (keep != kept.end())
+                if (const auto named = keep->second.find(byte->first); named != keep->second.end())
+                    bits = named->second;
+            const bool held = base != nullptr && page->first >= 0 && page->first < base->getPageCount() &&
+                              base->isPageValid(page->first) && byte->first >= 0 &&
+                              byte->first < base->getPageSize(page->first);
+            if (bits == 0 || (bits != 0xFF && !held))
             {
                 dropped[page->first].insert(byte->first);
                 byte = page->second.erase(byte);
+                continue;
             }
-            else
-                ++byte;
+            if (bits != 0xFF)
+            {
+                const unsigned char own = base->getRawData(page->first, byte->first);
+                byte->second = static_cast<unsigned char>((own & ~bits) | (byte->second & bits));
+            }
+            ++byte;
+        }
         page = page->second.empty() ? m_pageBytes.erase(page) : std::next(page);
     }
     return dropped;

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+class STDataModelBase;
 class VariableDataDH;
 
 WX_DECLARE_STRING_HASH_MAP(QuorMatrix<unsigned char>*, QuorMatrixByteHash);
@@ -148,9 +149,12 @@ public:
     const std::map<int, std::map<int, unsigned char>>& getPageBytes() const { return m_pageBytes; }
     /// Every byte of the symbol is given by page lines.
     bool heldByPageLines(const Symbol& symbol) const;
-    /// Drops the page lines' bytes outside `kept` (page to offsets); returns the dropped ones, page to
-    /// offsets.
-    std::map<int, std::set<int>> keepPageBytes(const std::map<int, std::set<int>>& kept);
+    /// Keeps of the page lines' bytes only the bits `kept` names (page to offset to bits). A byte kept in
+    /// part takes its other bits from `base` (the ECU's image), so that it is written as the ECU holds it
+    /// with the named bits replaced; without such a byte of `base` it is dropped. Returns the bytes
+    /// dropped, page to offsets.
+    std::map<int, std::set<int>> keepPageBytes(const std::map<int, std::map<int, unsigned char>>& kept,
+                                               const STDataModelBase* base);
     /// One page line as the file wrote it, so that its length can be judged against the values it gives.
     struct PageLine
     {

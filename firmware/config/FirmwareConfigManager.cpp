@@ -126,6 +126,9 @@ void FirmwareConfigManager::reset()
     m_differences = nullptr;
     m_verifyResult = false;
     m_applyFilterHtmlLog.clear();
+    m_filterLinesNamingNothing.Clear();
+    m_filterFileName.clear();
+    m_filteredFileName.clear();
     m_readBackPending = false;
     m_readBackStarted = false;
     m_failureReason.clear();
@@ -308,10 +311,11 @@ void FirmwareConfigManager::buildMsqImage()
     m_msqApplied = m_msq->applyTo(namingDescription()->getSymbolMgr(), image);
 }
 
-bool FirmwareConfigManager::parseConfigFilterFile(const wxString& path, StringSet& keys)
+bool FirmwareConfigManager::parseConfigFilterFile(const wxString& path, StringSet& keys,
+                                                  std::vector<ConfigFilterFile::Line>* lines)
 {
     ConfigReadErrors errors;
-    if (!ConfigFilterFile::read(path, keys, errors))
+    if (!ConfigFilterFile::read(path, keys, errors, lines))
     {
         m_refusal = errors.toString();
         Logger::log(LOG_ERROR, "filter file refused: " + m_refusal);
@@ -324,9 +328,13 @@ bool FirmwareConfigManager::parseConfigFilterFile(const wxString& path, StringSe
 int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxString& filterFile)
 {
     m_configFiles.Add(configFile);
+    m_filterFileName = wxFileName(filterFile).GetFullName();
+    m_filteredFileName = wxFileName(configFile).GetFullName();
+    m_filterLinesNamingNothing.Clear();
     const bool parsed = m_creator->parseConfigFromFiles(m_configFiles);
     StringSet keys;
-    const bool readable = parseConfigFilterFile(filterFile, keys);
+    std::vector<ConfigFilterFile::Line> lines;
+    const bool readable = parseConfigFilterFile(filterFile, keys, &lines);
     if (!parsed || !readable)
     {
         // An unreadable file must not pass for a filter that keeps nothing, nor a broken configuration
@@ -337,19 +345,71 @@ int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxStrin
         return FILTER_REFUSED;
     }
     wxArrayString missing;
-    m_creator->applyFilter(keys, missing);
+    m_creator->applyFilter(keys, missing, m_deviceModel);
     m_creator->safetyConfigSetup();
-    if (missing.empty())
+    // Each line that names nothing is told by its number, as the user wrote it: a key the file lacks, a
+    // line of no name ("="), a comment. They reached the log alone, and the question named none of them.
+    StringSet absent;
+    for (const wxString& key : missing)
+        absent.insert(key);
+    for (const ConfigFilterFile::Line& line : lines)
+        if (line.comment || absent.count(line.key) != 0)
+            m_filterLinesNamingNothing.Add(
+                wxString::Format("line %d: \"%s\"", line.number, configKeyText(line.text)) +
+                (line.comment       ? wxString(" (a comment)")
+                 : line.key.empty() ? wxString(" (no name before its \"=\")")
+                                    : wxString()));
+    if (missing.empty() && !keys.empty())
         return FILTER_OK;
+    // A filter of no key (an empty file, comments alone) keeps nothing of the file, as one whose every
+    // key the file lacks does: the configurations are not identical for it.
     if (missing.size() == keys.size())
     {
         m_applyFilterHtmlLog = "All filter keys missing!<br>";
+        for (const wxString& line : m_filterLinesNamingNothing)
+            m_applyFilterHtmlLog += "&nbsp;&nbsp;&nbsp;&nbsp;" + line + "<br>";
         return FILTER_ALL_KEYS_MISSING;
     }
     m_applyFilterHtmlLog = "Missing filter keys found!<br>";
     for (const wxString& key : missing)
-        m_applyFilterHtmlLog += "&nbsp;&nbsp;&nbsp;&nbsp;" + key + "<br>";
+        m_applyFilterHtmlLog += "&nbsp;&nbsp;&nbsp;&nbsp;" + configKeyText(key) + "<br>";
     return FILTER_SOME_KEYS_MISSING;
+}
+
+namespace {
+/// The first lines of a list in a box, the rest counted: a filter file may hold thousands.
+wxString listedLines(const wxArrayString& lines, size_t most)
+{
+    wxString text;
+    for (size_t i = 0; i < lines.size() && i < most; ++i)
+        text += "    " + lines[i] + "\n";
+    if (lines.size() > most)
+        text += wxString::Format("    and %zu more\n", lines.size() - most);
+    return text;
+}
+const size_t MaxFilterLinesShown = 20;
+} // namespace
+
+wxString FirmwareConfigManager::filterLinesText() const
+{
+    if (m_filterLinesNamingNothing.empty())
+        return wxString();
+    return "Lines of the filter " + m_filterFileName + " that name nothing " + m_filteredFileName +
+           " gives:\n" + listedLines(m_filterLinesNamingNothing, MaxFilterLinesShown) + "\n";
+}
+
+wxString FirmwareConfigManager::getFilterKeepsNothingText() const
+{
+    const bool noKey = std::none_of(m_filterLinesNamingNothing.begin(), m_filterLinesNamingNothing.end(),
+                                    [](const wxString& line) { return !line.EndsWith(" (a comment)"); });
+    wxString text = noKey ? "The filter " + m_filterFileName +
+                                " names no value, table or page line: it keeps "
+                                "nothing of " +
+                                m_filteredFileName + ".\n"
+                          : "All filter keys missing! The filter " + m_filterFileName + " keeps nothing of " +
+                                m_filteredFileName + ".\n";
+    text += "Nothing was sent to the ECU.\n\n";
+    return text + filterLinesText();
 }
 
 const VEZADescriptor* FirmwareConfigManager::ecuLayout() const
@@ -1206,6 +1266,9 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
                 ++covered.elsewhere[from->second];
         }
     const Symbol* ve = ecuVeTable();
+    // A byte a filter writes in part gives the named field's bits, no cell of a table over it.
+    for (const auto& part : m_creator->getFilterPartBytes())
+        carried.erase(part.first);
     for (const FirmwareConfigLoader::ValueGiven& value :
          FirmwareConfigLoader::givenCells(*description, *m_deviceModel, carried))
     {
@@ -1223,7 +1286,9 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
             covered.absentValues += value.given == 0 ? 1 : 0;
         else if (value.given == 0)
             covered.absentTables.Add(symbol.getName());
-        else
+        // A filter names its tables by name: another over the bytes of what it names (a table laid over
+        // the same page as the values named) is no table the filter gives in part.
+        else if (!m_creator->isFiltered() || m_creator->getFilterKeys().count(symbol.getName()) != 0)
             covered.partTables.Add(
                 wxString::Format("%s: %ld of %ld cells", symbol.getName(), value.given, value.cells));
     }
@@ -1342,6 +1407,8 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
             text += "    " + line + "\n";
         text += "\n";
     }
+    if (!refused)
+        text += filterLinesText();
     text += replacedText();
     if (!refused && !m_unheldBytes.empty())
         text += wxString::Format("The file's page lines give %u page byte(s) no value of the ECU holds (%s): "

@@ -12,6 +12,7 @@
 #include "common/Containers.h"
 #include "common/EventHandlerContainer.h"
 #include "data/STDataIOMSQReader.h"
+#include "firmware/config/ConfigFilterFile.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
@@ -163,6 +164,11 @@ public:
     wxString getConfigVerifyResultString() const;
     wxString getConfigVerifyResultHtml() const;
     wxString getApplyFilterHtmlLog() const { return m_applyFilterHtmlLog; }
+    /// The lines of the last applyFilter()'s filter file that name nothing the configuration gives, one
+    /// each ("line 3: \"noSuchValue\""), its comments among them; empty when every line names something.
+    const wxArrayString& getFilterLinesNamingNothing() const { return m_filterLinesNamingNothing; }
+    /// What a filter that keeps nothing of the file (FILTER_ALL_KEYS_MISSING) says, its lines named.
+    wxString getFilterKeepsNothingText() const;
     wxString getUploadedConfigFileName() const;
     wxString getFirmwareVersionAsString() const;
     bool getCreateConfigResultFlag() const { return m_configCreated; }
@@ -237,7 +243,10 @@ public:
     void verifyUploadedData();
     void compareConfigs();
     /// Reads the keys of a filter file; false (no keys) when it cannot be read.
-    bool parseConfigFilterFile(const wxString& path, StringSet& keys);
+    /// The lines of the filter file that name nothing, under their heading; empty when there are none.
+    wxString filterLinesText() const;
+    bool parseConfigFilterFile(const wxString& path, StringSet& keys,
+                               std::vector<ConfigFilterFile::Line>* lines = nullptr);
 
 private:
     /// The outcome of the verify, as getConfigVerifyResultString tells it, without the lines replaced.
@@ -351,6 +360,9 @@ private:
     FirmwareConfigDifferences* m_differences = nullptr;
     bool m_verifyResult = false;
     wxString m_applyFilterHtmlLog;
+    wxArrayString m_filterLinesNamingNothing;
+    /// The file names of the last applyFilter(), for its words.
+    wxString m_filterFileName, m_filteredFileName;
 
     // Beyond the operation's own record: the link watch and the read-back in progress.
     bool m_connected = false;

@@ -280,14 +280,15 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
     FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
     switch (m_configManager->applyFilter(configFile, filterFile))
     {
-    case FirmwareConfigManager::FILTER_ALL_KEYS_MISSING:
+    case FirmwareConfigManager::FILTER_ALL_KEYS_MISSING: {
         if (m_observer)
             m_observer->notify(m_configManager->getApplyFilterHtmlLog());
+        const wxString keepsNothing = m_configManager->getFilterKeepsNothingText();
         m_configManager->reset();
         m_configManager->RemoveEvtHandler(this);
-        prompter.messageBox("All filter keys missing!", "Filtered Upload Config",
-                            FirmwareUiPrompter::BOX_PLAIN);
+        prompter.messageBox(keepsNothing, "Filtered Upload Config", FirmwareUiPrompter::BOX_PLAIN);
         return;
+    }
     case FirmwareConfigManager::FILTER_SOME_KEYS_MISSING:
         if (m_observer)
             m_observer->notify(m_configManager->getApplyFilterHtmlLog());

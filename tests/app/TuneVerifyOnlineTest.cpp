@@ -1496,6 +1496,159 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
     }
 }
 
+// A filter that names a bit field chooses that field's bits, not the byte it shares with other fields and
+// values: the byte is written as the ECU holds it with the field's bits replaced, and the summary names
+// the byte written in part, not the tables that lie over it. A filter of etc_freq (page 8 byte 0, bits
+// 5-7, beside etc_conf, etc_iac_threshold and etc_revlimit) wrote the file's whole byte, and the summary
+// told "boostAltTable: 1 of 144 cells", a table the filter did not name.
+TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the bit fields and the page lines of a save are 1.2.23's";
+    const wxString saved = startAndSave();
+    ASSERT_FALSE(saved.empty());
+    struct Row
+    {
+        const char* filter;
+        int page, offset;
+        /// The bits the upload may change; 0xFF when the filter names the whole byte.
+        unsigned char bits;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"etc_freq\n", 8, 0, 0xE0, "page 8 byte 0 beside etc_freq: the bits E0 are written"},
+        {"etc_revlimit\netc_freq\n", 8, 0, 0xE4,
+         "page 8 byte 0 beside etc_freq,etc_revlimit: the bits E4 are "},
+        {"pps2_input\n", 8, 25, 0x38, "page 8 byte 25 beside pps2_input: the bits 38 are written"},
+        // Bits no value holds share the byte too: they are the ECU's as much.
+        {"tps2_input\n", 8, 26, 0x07, "page 8 byte 26 beside tps2_input: the bits 07 are written"},
+        // The page line named by its key chooses its whole bytes, the field's among them.
+        {"etc_freq\npage8[0]\n", 8, 0, 0xFF, nullptr},
+        // A value of a whole byte chooses the byte, its fields' bits with it.
+        {"etc_conf\n", 8, 0, 0xFF, nullptr},
+    };
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.filter);
+        const auto ram = ecuPages(false), flash = ecuPages(true);
+        const size_t page = ecuPageOf1223(row.page);
+        ASSERT_LT(page, ram.size());
+        const int held = ram[page][size_t(row.offset)];
+        // Every bit of the byte differs in the file: those the filter does not name as much as its own.
+        const std::string text = withPageByte(TempDir::read(saved), row.page, row.offset, held ^ 0xFF);
+        ASSERT_FALSE(text.empty()) << "no page line of the save holds the byte";
+        const wxString name = wxString::Format("bits%zu.quorcfg", r);
+        firmware.chosen = temp.write("work/" + name, text);
+        firmware.filter = temp.write(wxString::Format("work/bits%zu.txt", r), row.filter);
+        const size_t before = firmware.texts.size();
+        const wxString result = verifyBoxAfter(idMenuFilteredConfigUpload);
+        EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+        EXPECT_TRUE(result.Contains("\n1 value byte(s) written.\n")) << result;
+        const wxString summary = firmware.box("Filtered Upload Config", before);
+        EXPECT_TRUE(summary.Contains("The filter leaves out (the ECU keeps its own values there):\n"))
+            << summary;
+        if (row.told)
+            EXPECT_TRUE(summary.Contains(wxString("\n    ") + row.told)) << summary;
+        else
+            EXPECT_FALSE(summary.Contains(" are written, the ECU keeps its other bits")) << summary;
+        // Of what lies over the byte only what the filter names is told as given.
+        EXPECT_FALSE(summary.Contains("Tables given in part")) << summary;
+        auto expected = ram;
+        expected[page][size_t(row.offset)] = static_cast<unsigned char>(held ^ row.bits);
+        const auto now = ecuPages(false), burnt = ecuPages(true);
+        EXPECT_TRUE(now == expected) << "the ECU's RAM changed elsewhere than at the filter's bits";
+        EXPECT_TRUE(burnt == expected) << "the ECU's flash holds other than the filter's bits";
+        EXPECT_EQ(int(expected[page][size_t(row.offset)]), int(now[page][size_t(row.offset)]))
+            << "the ECU held " << held;
+        EXPECT_EQ(flash.size(), burnt.size());
+    }
+}
+
+// The filter file's own lines, through Tools > Firmware > Filtered config upload of a file that differs from
+// the ECU: every line that names nothing the file gives (a name the file lacks, junk, a control byte, a line
+// of no name, a comment) is named by its number, escaped, in the question before the write or in the box of
+// a filter that keeps nothing; and a filter that keeps nothing says so, sending nothing. An empty filter
+// said "Configs are identical!", the lines reached the log alone and "All filter keys missing!" named none.
+TEST_P(TuneVerifyOnline, AFiltersLinesThatNameNothingAreToldByLineAndAnEmptyFilterKeepsNothing)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the header's names of a save are 1.2.23's";
+    const wxString saved = startAndSave();
+    ASSERT_FALSE(saved.empty());
+    const int prime = ecu.pageRam(ecuPageOf1223(5))[0];
+    const std::string text = withFirstCell(TempDir::read(saved), "primePulse", (prime + 1) % 256);
+    ASSERT_FALSE(text.empty()) << "the save has no primePulse line";
+    firmware.chosen = temp.write("work/tune.quorcfg", text);
+    const std::string junk("noSuchValueXyz\n!!junk line!!\nh\0"
+                           "2\n=\n# comment\n",
+                           45);
+    const std::vector<wxString> junkTold = {
+        "\n    line 1: \"noSuchValueXyz\"\n",
+        "\n    line 2: \"!!junk line!!\"\n",
+        "\n    line 3: \"h\\x002\"\n",
+        "\n    line 4: \"=\" (no name before its \"=\")\n",
+        "\n    line 5: \"# comment\" (a comment)\n",
+    };
+    struct Row
+    {
+        const char* what;
+        std::string filter;
+        /// The value the filter keeps is written: the question asks first.
+        bool writes;
+        std::vector<wxString> told;
+    };
+    const Row rows[] = {
+        {"an empty filter",
+         "",
+         false,
+         {"The filter empty.txt names no value, table or page line: it keeps nothing of tune.quorcfg.\n"
+          "Nothing was sent to the ECU.\n"}},
+        {"names and junk alone",
+         junk,
+         false,
+         {"All filter keys missing! The filter names.txt keeps nothing of tune.quorcfg.\n",
+          "Lines of the filter names.txt that name nothing tune.quorcfg gives:\n"}},
+        {"a value among them",
+         "primePulse\n" + junk,
+         true,
+         {"Lines of the filter value.txt that name nothing tune.quorcfg gives:\n",
+          "\n    line 2: \"noSuchValueXyz\"\n", "\n    line 6: \"# comment\" (a comment)\n",
+          "\nOK: upload the file. Cancel: send nothing to the ECU."}},
+    };
+    const char* names[] = {"empty.txt", "names.txt", "value.txt"};
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.what);
+        const auto ram = ecuPages(false), flash = ecuPages(true);
+        firmware.filter = temp.write(wxString("work/") + names[r], row.filter);
+        const size_t before = firmware.texts.size();
+        wxString result;
+        if (row.writes)
+            result = verifyBoxAfter(idMenuFilteredConfigUpload);
+        else
+            menu(idMenuFilteredConfigUpload);
+        const wxString box = firmware.box("Filtered Upload Config", before);
+        ASSERT_FALSE(box.empty()) << "no box of the filtered upload";
+        for (const wxString& words : row.told)
+            EXPECT_TRUE(box.Contains(words)) << words << "\nnot in:\n" << box;
+        if (r == 1)
+            for (const wxString& words : junkTold)
+                EXPECT_TRUE(box.Contains(words)) << words << "\nnot in:\n" << box;
+        for (size_t i = before; i < firmware.texts.size(); ++i)
+            EXPECT_FALSE(firmware.texts[i].Contains("Configs are identical")) << firmware.texts[i];
+        auto expected = ram;
+        if (row.writes)
+        {
+            EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+            expected[ecuPageOf1223(5)][0] = static_cast<unsigned char>((prime + 1) % 256);
+        }
+        EXPECT_TRUE(ecuPages(false) == expected) << "the ECU's RAM changed elsewhere than at primePulse";
+        EXPECT_TRUE(ecuPages(true) == (row.writes ? expected : flash)) << "the ECU's flash changed";
+    }
+}
+
 // Every road that writes a configuration into the ECU shows its summary as a question: OK uploads, while
 // Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM,
 // flash and EEPROM stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where

@@ -493,6 +493,10 @@ TEST_F(ManagerFixture, FilterFiles)
         {"all keys present", "rpm_limit=1\nj\n", FirmwareConfigManager::FILTER_OK, 1, ""},
         {"no key present", "nosuch\nother=1\n", FirmwareConfigManager::FILTER_ALL_KEYS_MISSING, 0,
          "All filter keys missing!<br>"},
+        // No key keeps nothing of the file: it is no filter whose every key the file gives.
+        {"empty file", "", FirmwareConfigManager::FILTER_ALL_KEYS_MISSING, 0, "All filter keys missing!<br>"},
+        {"comments and blank lines", "# mine\n\n  \n", FirmwareConfigManager::FILTER_ALL_KEYS_MISSING, 0,
+         "line 1: \"# mine\" (a comment)<br>"},
         {"unreadable file", "-", FirmwareConfigManager::FILTER_REFUSED, 0, "refused"},
     };
     for (const Case& c : cases)
