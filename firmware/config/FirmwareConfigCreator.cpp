@@ -463,14 +463,18 @@ bool FirmwareConfigCreator::updateModel()
     return true;
 }
 
-void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& missing,
+void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayString& missing,
                                         const STDataModelBase* ecu)
 {
     m_filtered = true;
-    m_filterKeys = keep;
+    m_filterKeys = filterKeys;
+    // A line of no name ("=") names nothing, though the reader keeps a one-letter line without a row
+    // ("p=22") as a table of no name.
+    StringSet keep = filterKeys;
+    keep.erase(wxString());
     // Sorted, so that the report does not follow the hash order.
     std::vector<wxString> names;
-    for (const wxString& name : keep)
+    for (const wxString& name : filterKeys)
         names.push_back(name);
     std::sort(names.begin(), names.end());
     wxArrayString scalars;
@@ -612,8 +616,8 @@ void FirmwareConfigCreator::applyFilter(const StringSet& keep, wxArrayString& mi
                 placed = first != page->second.end() &&
                          first->first < it->second->m_offset + it->second->pageBytes();
             }
-        if (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) && !placed &&
-            pageLineKeys.count(name) == 0)
+        if (name.empty() || (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) &&
+                             !placed && pageLineKeys.count(name) == 0))
             missing.Add(name);
     }
 }

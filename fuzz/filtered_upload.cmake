@@ -1,0 +1,1 @@
+quor_fuzz(filtered_upload firmware)

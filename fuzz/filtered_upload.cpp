@@ -1,0 +1,433 @@
+// Feeds a configuration text, a filter file and the ECU's image to the filtered upload as Tools > Firmware >
+// Filtered config upload runs it: the upload manager reads both files against a description of firmware
+// 1.4.0 whose pages hold bit fields beside whole values and bits no value holds, applies the filter with
+// the ECU's image and builds the writes the upload sends.
+// Input: the three parts cut at a line "=====": the configuration text, the filter file, the ECU's image
+// (its bytes laid over the declared pages one after another, repeated to fill them).
+//
+// What must hold, judged from the files as the target reads them (the filter file's lines as its format
+// says: the key before the first "=", a blank line or one whose first character past blanks is "#" no
+// key): every bit the upload writes that the ECU holds otherwise is a bit of what the filter names: a
+// value's or a table's bytes by name (a bit field its own bits alone, as the description lays them), or a
+// page line named by its key; bits by place (a bit field, a value the page lines give, a page line) only
+// where the file's own header names the ECU's firmware, for page lines are bytes by place. Every entry the
+// loader tells by a line is judged by its fields: where its words name a line of its own file, that line
+// is the entry's. Every filter line that names nothing is told by its number and as written (escaped), in
+// its order, and a line the file gives a value, a table or a page line by is not.
+#include "comm/device/QuorDeviceControllerBase.h"
+#include "data/STDataModel.h"
+#include "firmware/config/ConfigReadError.h"
+#include "firmware/config/FirmwareConfigCreator.h"
+#include "firmware/config/FirmwareConfigData.h"
+#include "firmware/config/FirmwareConfigLoader.h"
+#include "firmware/config/FirmwareConfigManager.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFirmwareFolder.h"
+#include "parsers/MTConfigData.h"
+
+#include <wx/filename.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+// Firmware 1.4.0 with the tables of the fitting's target, and bit fields that share their byte: page 5
+// byte 8 holds a whole value over two fields with bits between them no value holds, bytes 9 and 10 one
+// field each among bits of nothing; page 3 byte 136 two fields and bits of nothing. The header's values
+// lie at the start of page 5.
+const char* const kDescription = R"(
+[MegaTune]
+signature = "QK7 1.4.0"
+
+[Constants]
+page = 1
+j = array, U08, 0, [16x16], "%", 1, 0, 0, 255, 0
+j_r = array, U08, 256, [16], "rpm", 100, 0, 0, 25500, 0
+j_k = array, U08, 272, [16], "kPa", 1, 0, 0, 255, 0
+n = array, U08, 368, [8], "", 2, 1, 0, 510, 0
+n_r = array, U08, 376, [8], "rpm", 100, 0, 0, 25500, 0
+f = array, U08, 384, [12], "", 1, 0, 0, 255, 0
+page = 2
+eeprom_area = array, U08, 0, [16], "", 1, 0, 0, 255, 0
+page = 3
+y = array, U08, 0, [8x8], "", 1, 0, 0, 255, 0
+ign_opt = bits, U08, 136, [0:3], "0", "1"
+ign_sel = bits, U08, 136, [6:7], "0", "1"
+page = 5
+mode = scalar, U08, 8, "", 1, 0, 0, 255, 0
+mode_lo = bits, U08, 8, [0:2], "0", "1"
+mode_hi = bits, U08, 8, [5:7], "0", "1"
+flag = bits, U08, 9, [3:3], "0", "1"
+wide = bits, U08, 10, [2:6], "0", "1"
+h0 = array, U08, 16, [8], "", 1, 0, 0, 255, 0
+h1 = array, U08, 24, [8], "", 1, 0, 0, 255, 0
+
+[VEZA]
+burnCommand = "B"
+veza_table = VEZA_TABLE_VE, 0, 512, "t1"
+page = 1, "0xE0", "0xD0", VEZA_GET_TABLEDATA, VEZA_TABLE_VE
+veza_table = VEZA_TABLE_EGOC, 0, 32, "t2"
+page = 2, "0xE1", "0xD1", VEZA_GET_TABLEDATA, VEZA_TABLE_EGOC
+veza_table = VEZA_TABLE_IGN, 0, 160, "t3"
+page = 3, "0xE2", "0xD2", VEZA_GET_TABLEDATA, VEZA_TABLE_IGN
+veza_table = VEZA_TABLE_CONFIG1, 0, 64, "c1"
+page = 5, "0xE3", "0xD3", VEZA_GET_TABLEDATA, VEZA_TABLE_CONFIG1
+)";
+
+const char* const kHeader = R"(// Configuration structs of firmware 1.4.0.
+struct config_t {
+    uint8_t rpm_limit;
+    uint8_t kpa_conf;
+    uint16_t ign_out;
+    uint8_t inj_size[4];
+};
+)";
+
+/// The ECU's pages and their sizes, as the description declares them.
+const std::pair<int, int> kPages[] = {{1, 512}, {2, 32}, {3, 160}, {5, 64}};
+
+/// A connected 1.4.0 ECU of unit v1_77 that takes every request and answers none: the target reads what
+/// the upload would send from the manager, not from the link.
+class StillController : public QuorDeviceControllerBase
+{
+public:
+    StillController()
+    {
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
+        m_deviceInfo.m_firmwareInfo.setSerialNumber("v1_77");
+        m_deviceInfo.m_firmwareInfo.setFirmwareVersion("1.4.0");
+    }
+    void start(int) override {}
+    void stop(int) override {}
+    void resume(int) override {}
+    void resumeToMode(ECUInfo::EcuMode, int) override {}
+    bool isConnected() const override { return true; }
+    void changeBaudRate(unsigned) override {}
+    void request(std::unique_ptr<QuorCommand>) override {}
+};
+
+wxString g_folder;
+
+using Byte = std::pair<int, int>;
+using Bits = std::map<Byte, unsigned>;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && (isBlank(text[begin]) || text[begin] == '\v' || text[begin] == '\f'))
+        ++begin;
+    while (end > begin && (isBlank(text[end - 1]) || text[end - 1] == '\v' || text[end - 1] == '\f'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+/// Lines ended by LF, a CR before it no part of the line.
+std::vector<std::string> linesOf(const std::string& text, bool crAlone)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        const bool end = i == text.size() || text[i] == '\n' || (crAlone && text[i] == '\r');
+        if (!end)
+            continue;
+        if (i < text.size() || i > start)
+        {
+            std::string line = text.substr(start, i - start);
+            if (!crAlone && !line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        if (crAlone && i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+/// One line of the filter file that is not blank.
+struct FilterLine
+{
+    int number = 0;
+    std::string text;
+    std::string key;
+    bool comment = false;
+};
+
+std::vector<FilterLine> filterLines(const std::string& text)
+{
+    std::vector<FilterLine> lines;
+    const std::vector<std::string> raw = linesOf(text, false);
+    for (size_t n = 0; n < raw.size(); ++n)
+    {
+        const std::string& line = raw[n];
+        size_t first = 0;
+        while (first < line.size() && isBlank(line[first]))
+            ++first;
+        if (first == line.size())
+            continue;
+        FilterLine parsed;
+        parsed.number = static_cast<int>(n) + 1;
+        parsed.text = line;
+        parsed.comment = line[first] == '#';
+        if (!parsed.comment)
+            parsed.key = line.substr(0, line.find('='));
+        lines.push_back(parsed);
+    }
+    return lines;
+}
+
+bool isHex(const std::string& text, size_t most)
+{
+    if (text.empty() || text.size() > most)
+        return false;
+    for (char c : text)
+        if (!isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+/// A page line of the configuration text ("pageN[offset]=bytes", all hexadecimal, blanks around the "=" and
+/// between the bytes no part of either), by its key as the file writes it.
+struct PageLine
+{
+    std::string key;
+    int page = 0;
+    int offset = 0;
+    size_t bytes = 0;
+};
+
+/// The configuration text's page lines and the firmware version its header names (the last "#Version:"
+/// line, its value up to a NUL without the blanks around it).
+void readConfig(const std::string& text, std::vector<PageLine>& pages, std::string& version)
+{
+    for (const std::string& raw : linesOf(text, true))
+    {
+        if (!raw.empty() && raw[0] == '#')
+        {
+            size_t at = 1;
+            while (at < raw.size() && isBlank(raw[at]))
+                ++at;
+            const size_t colon = raw.find(':', at);
+            if (raw.compare(at, colon == std::string::npos ? std::string::npos : colon - at, "Version") == 0)
+                version = colon == std::string::npos
+                              ? std::string()
+                              : trimmed(raw.substr(colon + 1).substr(0, raw.substr(colon + 1).find('\0')));
+            continue;
+        }
+        const std::string line = trimmed(raw);
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        PageLine parsed;
+        parsed.key = trimmed(line.substr(0, equals));
+        const size_t open = parsed.key.find('[');
+        if (open == std::string::npos || parsed.key.back() != ']' || open < 5 ||
+            parsed.key.compare(0, 4, "page") != 0 || !isHex(parsed.key.substr(4, open - 4), 3) ||
+            parsed.key.substr(4, open - 4).find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string index = parsed.key.substr(open + 1, parsed.key.size() - open - 2);
+        if (!isHex(index, 8) || std::stoul(index, nullptr, 16) > 0xFFFF)
+            continue;
+        parsed.page = std::stoi(parsed.key.substr(4, open - 4));
+        parsed.offset = static_cast<int>(std::stoul(index, nullptr, 16));
+        const std::string rest = trimmed(line.substr(equals + 1));
+        bool bytes = !rest.empty();
+        for (size_t at = 0; at < rest.size();)
+        {
+            const size_t blank = rest.find_first_of(" \t", at);
+            const size_t stop = blank == std::string::npos ? rest.size() : blank;
+            if (stop > at)
+            {
+                bytes = bytes && isHex(rest.substr(at, stop - at), 2);
+                ++parsed.bytes;
+            }
+            at = stop + 1;
+        }
+        if (bytes)
+            pages.push_back(parsed);
+    }
+}
+
+/// The bits a symbol's value takes in its page, from the description's own terms: a bit field the bits
+/// `lo`..`hi` of its big-endian element, any other value all bits of its bytes.
+void addBitsOf(const Symbol& symbol, Bits& bits)
+{
+    if (symbol.m_offset < 0 || !symbol.m_expr.empty())
+        return;
+    if (symbol.m_bitLo >= 0)
+    {
+        const int size = std::max(1, symbol.m_sizeOf);
+        for (int bit = symbol.m_bitLo; bit <= symbol.m_bitHi && bit < 8 * size; ++bit)
+            bits[{symbol.m_pageNo, symbol.m_offset + size - 1 - bit / 8}] |= 1u << (bit % 8);
+        return;
+    }
+    const long count = symbol.m_order == 0 ? std::max(1, symbol.elementSize()) : symbol.pageBytes();
+    for (long i = 0; i < count && i < STDataModelSerial::PAGE_SIZE; ++i)
+        bits[{symbol.m_pageNo, symbol.m_offset + static_cast<int>(i)}] |= 0xFF;
+}
+
+[[noreturn]] void fault(const char* what, const std::string& detail)
+{
+    fprintf(stderr, "filtered_upload: %s: %s\n", what, detail.c_str());
+    abort();
+}
+
+/// The key as the program tells it, every control byte escaped and the text bounded.
+std::string shown(const std::string& text)
+{
+    return configKeyText(wxString(text.data(), wxConvISO8859_1, text.size())).ToStdString(wxConvUTF8);
+}
+
+/// Each entry the loader tells by a line of a file names, in its words, no other line of that file: an
+/// entry whose words name the next line would send the user to a line that is not the one left out.
+void checkTold(const FirmwareConfigLoader& loader)
+{
+    const std::vector<FirmwareConfigLoader::LeftOutLine>& entries = loader.getLeftOutLines();
+    const wxArrayString& words = loader.getLeftOut();
+    if (entries.size() != words.size())
+        fault("told entries", "the lines of the entries are not one an entry");
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries[i].line <= 0 || entries[i].file.empty())
+            continue;
+        const wxString name = " of " + wxFileName(entries[i].file).GetFullName();
+        bool named = false, own = false;
+        for (size_t at = words[i].find("line "); at != wxString::npos; at = words[i].find("line ", at + 1))
+        {
+            size_t end = at + 5;
+            while (end < words[i].size() && wxIsdigit(words[i][end]))
+                ++end;
+            long number = 0;
+            if (end == at + 5 || !words[i].Mid(at + 5, end - at - 5).ToLong(&number))
+                continue;
+            // "line 6 of <its file>", or "(line 6)" of no file: the entry's own file; a line of another
+            // file named is another file's.
+            if (words[i].compare(end, name.size(), name) != 0 && words[i].compare(end, 4, " of ") == 0)
+                continue;
+            named = true;
+            own = own || number == entries[i].line;
+        }
+        if (named && !own)
+            fault("a told entry names another line than its own",
+                  std::to_string(entries[i].line) + ": " + words[i].ToStdString(wxConvUTF8));
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzfiles::silentStart();
+    g_folder = fuzzfiles::firmwareFolder("filtered", kDescription, kHeader);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<std::string> parts = fuzzfiles::split(data, size, 3);
+    const wxString config = g_folder + "/files/tune.quorcfg", filter = g_folder + "/files/filter.txt";
+    fuzzfiles::put(config, parts[0]);
+    fuzzfiles::put(filter, parts[1]);
+
+    SymbolTable symbols;
+    STDataModelSerial ecu(symbols, nullptr);
+    size_t at = 0;
+    for (const auto& page : kPages)
+        for (int offset = 0; offset < page.second; ++offset, ++at)
+            ecu.setRawData(parts[2].empty() ? 0 : static_cast<unsigned char>(parts[2][at % parts[2].size()]),
+                           page.first, offset, 0);
+    StillController controller;
+    FirmwareConfigManager manager(&controller, &ecu);
+    if (manager.init(-1, FirmwareConfigManager::CONFIG_BOTH) != FirmwareConfigManager::INIT_READY)
+        fault("set-up", "the manager refuses the ECU");
+    const int result = manager.applyFilter(config, filter);
+    FirmwareConfigCreator& creator = *manager.getCreator();
+    const bool built = result != FirmwareConfigManager::FILTER_REFUSED && manager.createUploadConfigData();
+    if (result == FirmwareConfigManager::FILTER_REFUSED && built)
+        fault("a refused filter", "builds writes");
+
+    // The bits the user chose: of what each filter key names.
+    std::vector<PageLine> pageLines;
+    std::string version;
+    readConfig(parts[0], pageLines, version);
+    const bool placeable = version == "1.4.0";
+    const std::vector<FilterLine> lines = filterLines(parts[1]);
+    MTConfigData* description = creator.getDescription();
+    FirmwareConfigLoader& loader = *creator.getLoader();
+    Bits chosen;
+    std::set<std::string> givenKeys;
+    for (const FilterLine& line : lines)
+    {
+        if (line.comment)
+            continue;
+        const wxString key(line.key.data(), wxConvISO8859_1, line.key.size());
+        // By name: a header value and a table, whatever the file's header; a value of the description
+        // otherwise only by its page lines, placed by that header.
+        if (const auto header = loader.m_headerSymbols.find(key);
+            header != loader.m_headerSymbols.end() && header->second)
+            addBitsOf(*header->second, chosen);
+        if (const Symbol* symbol = description ? description->getSymbol(key) : nullptr)
+            if (symbol->m_order != 0 || placeable)
+                addBitsOf(*symbol, chosen);
+        for (const PageLine& page : pageLines)
+            if (page.key == line.key && placeable)
+            {
+                givenKeys.insert(line.key);
+                for (size_t i = 0; i < page.bytes; ++i)
+                    chosen[{page.page, page.offset + static_cast<int>(i)}] |= 0xFF;
+            }
+    }
+    if (built)
+        for (const ConfigDataPos& pos : manager.getUploadData())
+        {
+            const unsigned written = creator.m_model.getRawData(pos.pageNo, pos.pageOffset);
+            const unsigned held = ecu.getRawData(pos.pageNo, pos.pageOffset);
+            const auto it = chosen.find({pos.pageNo, pos.pageOffset});
+            const unsigned bits = it == chosen.end() ? 0 : it->second;
+            if (((written ^ held) & ~bits) != 0)
+            {
+                char detail[160];
+                snprintf(detail, sizeof detail,
+                         "page %d byte %d written %02X over the ECU's %02X, the filter chooses the bits %02X "
+                         "(the file's header names %s)",
+                         pos.pageNo, pos.pageOffset, written, held, bits, placeable ? "1.4.0" : "another");
+                fault("a bit the filter does not choose is written", detail);
+            }
+        }
+    if (result == FirmwareConfigManager::FILTER_REFUSED)
+        return 0;
+    checkTold(loader);
+
+    // The filter's lines that name nothing: told by number and as written, in order; comments among
+    // them, a page line's key the file gives never.
+    const wxArrayString& told = manager.getFilterLinesNamingNothing();
+    size_t next = 0;
+    for (const FilterLine& line : lines)
+    {
+        const std::string start = "line " + std::to_string(line.number) + ": \"" + shown(line.text) + "\"";
+        const bool isTold = next < told.size() && told[next].ToStdString(wxConvUTF8).compare(
+                                                      0, start.size(), start) == 0;
+        if ((line.comment || line.key.empty()) && !isTold)
+            fault("a comment line or a line of no name of the filter is not told", start);
+        if (!line.comment && givenKeys.count(line.key) != 0 && isTold)
+            fault("a filter line naming a page line the file gives is told as naming nothing", start);
+        next += isTold ? 1 : 0;
+    }
+    if (next != told.size())
+        fault("a told filter line is no line of the filter, or out of its order",
+              told[next].ToStdString(wxConvUTF8));
+    return 0;
+}
