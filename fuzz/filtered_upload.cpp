@@ -418,8 +418,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const FilterLine& line : lines)
     {
         const std::string start = "line " + std::to_string(line.number) + ": \"" + shown(line.text) + "\"";
-        const bool isTold = next < told.size() && told[next].ToStdString(wxConvUTF8).compare(
-                                                      0, start.size(), start) == 0;
+        const bool isTold =
+            next < told.size() && told[next].ToStdString(wxConvUTF8).compare(0, start.size(), start) == 0;
         if ((line.comment || line.key.empty()) && !isTold)
             fault("a comment line or a line of no name of the filter is not told", start);
         if (!line.comment && givenKeys.count(line.key) != 0 && isTold)

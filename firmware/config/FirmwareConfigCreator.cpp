@@ -597,11 +597,16 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
         }
         mine.Sort();
         others.Sort();
-        m_filteredOut.Add(
-            wxString::Format("page %d byte %d beside %s: the bits %02X are written, the ECU keeps "
-                             "its other bits",
-                             part.first.first, part.first.second, wxJoin(mine, ',', 0), part.second) +
-            (others.empty() ? wxString() : " (" + wxJoin(others, ',', 0) + ")"));
+        const auto listed = [](const wxArrayString& list) {
+            wxString text;
+            for (const wxString& name : list)
+                text += (text.empty() ? "" : ", ") + name;
+            return text;
+        };
+        m_filteredOut.Add(wxString::Format("page %d byte %d (%s): only its bits %02X are written, the ECU "
+                                           "keeps its other bits",
+                                           part.first.first, part.first.second, listed(mine), part.second) +
+                          (others.empty() ? wxString() : " (" + listed(others) + ")"));
     }
     int value = 0;
     for (const wxString& name : names)

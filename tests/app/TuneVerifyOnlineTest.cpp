@@ -1516,12 +1516,14 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         const char* told;
     };
     const Row rows[] = {
-        {"etc_freq\n", 8, 0, 0xE0, "page 8 byte 0 beside etc_freq: the bits E0 are written"},
+        {"etc_freq\n", 8, 0, 0xE0,
+         "page 8 byte 0 (etc_freq): only its bits E0 are written, the ECU keeps its other bits "
+         "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n"},
         {"etc_revlimit\netc_freq\n", 8, 0, 0xE4,
-         "page 8 byte 0 beside etc_freq,etc_revlimit: the bits E4 are "},
-        {"pps2_input\n", 8, 25, 0x38, "page 8 byte 25 beside pps2_input: the bits 38 are written"},
+         "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written"},
+        {"pps2_input\n", 8, 25, 0x38, "page 8 byte 25 (pps2_input): only its bits 38 are written"},
         // Bits no value holds share the byte too: they are the ECU's as much.
-        {"tps2_input\n", 8, 26, 0x07, "page 8 byte 26 beside tps2_input: the bits 07 are written"},
+        {"tps2_input\n", 8, 26, 0x07, "page 8 byte 26 (tps2_input): only its bits 07 are written"},
         // The page line named by its key chooses its whole bytes, the field's among them.
         {"etc_freq\npage8[0]\n", 8, 0, 0xFF, nullptr},
         // A value of a whole byte chooses the byte, its fields' bits with it.
