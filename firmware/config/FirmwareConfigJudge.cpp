@@ -62,6 +62,20 @@ void FirmwareConfigLoader::checkMsqMap()
         msqImage(*map, *values, image);
         return;
     }
+    // Its rows are fitted by its own axes: a row of other values than the rpm axis has bins, or rows past
+    // or short of the load axis's, would be cut or filled with zeros the file never gave.
+    const TableRowValues* rpm = m_configData->getTableValues("j_r");
+    const TableRowValues* load = m_configData->getTableValues("j_k");
+    const size_t columns = rpm != nullptr && !rpm->empty() ? rpm->front().size() : 0;
+    if (load != nullptr && !load->empty() && load->front().size() != values->size())
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                     wxString::Format("the map has %zu rows, and its load axis %zu bins", values->size(),
+                                      load->front().size()));
+    for (size_t r = 0; r < values->size() && columns != 0; ++r)
+        if ((*values)[r].size() != columns)
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                         wxString::Format("row %zu of the map has %zu values, and its rpm axis %zu bins", r,
+                                          (*values)[r].size(), columns));
     // A byte map keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another.
     for (size_t r = 0; r < values->size(); ++r)
         for (size_t c = 0; c < (*values)[r].size(); ++c)

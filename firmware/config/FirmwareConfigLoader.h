@@ -325,8 +325,9 @@ public:
     FirmwareConfigData* m_configData;
 
 private:
-    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte,
-    /// a wider one only its own rows and columns of values its element holds. The reasons go to m_errors.
+    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte
+    /// in rows of a value for each bin of its rpm axis, a row for each of its load axis; a wider one only
+    /// its own rows and columns of values its element holds. The reasons go to m_errors.
     void checkMsqMap();
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);

@@ -1395,6 +1395,45 @@ TEST_F(LoaderFixture, MsqMapValuesBeyondAByteAreRefusedForAMapOfBytes)
     ASSERT_TRUE(loader.parse(oneFile(write(limits, "tune.msq")))) << loader.getErrors().toString();
 }
 
+// An MSQ map's rows are placed by its own axes: a row of fewer values than its rpm axis has bins was filled
+// with zeros, one of more cut, and rows past its load axis's dropped, under a load that succeeded.
+TEST_F(LoaderFixture, MsqMapRowsOfOtherValuesThanTheirAxesHaveBinsAreRefused)
+{
+    const std::string axes = "<constant name=\"rpmBinsVE\">\n1000\n2000\n</constant>\n"
+                             "<constant name=\"mapBinsVE\">\n40\n100\n</constant>\n</msq>\n";
+    const struct
+    {
+        const char* rows;
+        const char* refused; ///< empty: taken
+    } cases[] = {
+        {"1 2\n3\n", "row 1 of the map has 1 values, and its rpm axis 2 bins"},
+        {"1 2\n3 4 5\n", "row 1 of the map has 3 values, and its rpm axis 2 bins"},
+        {"1 2\n3 4\n5 6\n", "the map has 3 rows, and its load axis 2 bins"},
+        {"1 2\n3 4\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rows);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        setUpLoader(reader, target);
+        const wxString path =
+            write("<msq>\n<constant name=\"veTable\">\n" + std::string(c.rows) + "</constant>\n" + axes,
+                  "tune.msq");
+        if (!*c.refused)
+        {
+            ASSERT_TRUE(reader.parse(oneFile(path))) << reader.reasons();
+            STDataModelSerial model(target.getSymbolTable(), nullptr);
+            EXPECT_TRUE(reader.load(&model)) << reader.reasons();
+            EXPECT_NE(nullptr, reader.m_configData->getConvertedTable("j"));
+            continue;
+        }
+        EXPECT_FALSE(reader.parse(oneFile(path)));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.refused))
+            << reader.reasons();
+    }
+}
+
 TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
