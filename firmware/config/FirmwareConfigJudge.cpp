@@ -55,15 +55,9 @@ void FirmwareConfigLoader::checkMsqMap()
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     auto it = symbols.find("j");
     const Symbol* map = it == symbols.end() ? nullptr : it->second;
-    if (map != nullptr && isWide(*map))
-    {
-        // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
-        QuorMatrix<unsigned char> image;
-        msqImage(*map, *values, image);
-        return;
-    }
-    // Its rows are fitted by its own axes: a row of other values than the rpm axis has bins, or rows past
-    // or short of the load axis's, would be cut or filled with zeros the file never gave.
+    // Its rows are placed by its own axes: a row of other values than the rpm axis has bins, or rows past
+    // or short of the load axis's, would be cut or filled with zeros the file never gave (a byte map), or
+    // the map taken without its axes (a wider one).
     const TableRowValues* rpm = m_configData->getTableValues("j_r");
     const TableRowValues* load = m_configData->getTableValues("j_k");
     const size_t columns = rpm != nullptr && !rpm->empty() ? rpm->front().size() : 0;
@@ -76,6 +70,13 @@ void FirmwareConfigLoader::checkMsqMap()
             m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
                          wxString::Format("row %zu of the map has %zu values, and its rpm axis %zu bins", r,
                                           (*values)[r].size(), columns));
+    if (map != nullptr && isWide(*map))
+    {
+        // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
+        QuorMatrix<unsigned char> image;
+        msqImage(*map, *values, image);
+        return;
+    }
     // A byte map keeps the low 8 bits of each number: one beyond a byte would reach the ECU as another.
     for (size_t r = 0; r < values->size(); ++r)
         for (size_t c = 0; c < (*values)[r].size(); ++c)

@@ -1083,6 +1083,18 @@ void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Sy
     const wxString yName = fileAxis(m, false);
     const bool xWhole = xBin.m_loaded && !xName.empty() && axisImage(xBin, xName, xImage);
     const bool yWhole = yBin.m_loaded && !yName.empty() && axisImage(yBin, yName, yImage);
+    // An MSQ file's byte axis of other bins than the ECU's would leave the map on the ECU's own bins
+    // without a word (the rows of a text's axis are told by exactImage).
+    for (const auto& axis : {std::make_pair(&xBin, &xName), std::make_pair(&yBin, &yName)})
+    {
+        const QuorMatrix<unsigned char>* table =
+            axis.second->empty() ? nullptr : m_configData->getTable(*axis.second);
+        if (axis.first->m_loaded && table != nullptr && m_configData->getTableRows(*axis.second) == nullptr &&
+            axis.first->elementSize() == 1 && table->size() != symbolSize(*axis.first))
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                         wxString::Format("the map's axis %s has %u bins, and the ECU's %s %u", *axis.second,
+                                          table->size(), axis.first->getName(), symbolSize(*axis.first)));
+    }
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload wide table: " + m);
     m_configData->setConvertedTable(symbol, image);
     if (xWhole)

@@ -1720,13 +1720,15 @@ TEST_F(WideLoaderFixture, AWideMapComesBackWholeFromTheProgramsOwnMsqExport)
 
 TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWritten)
 {
-    const auto file = [](const std::string& rows) {
+    const auto file = [](const std::string& rows, const char* rpm = "     4000\n") {
         return "<msq>\n <page number=\"1\">\n"
                "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n" +
                rows +
                "     </constant>\n"
                "  <constant name=\"rpmBinsVE\" rows=\"4\" offset=\"164\">\n     1000\n     2000\n"
-               "     3000\n     4000\n     </constant>\n"
+               "     3000\n" +
+               rpm +
+               "     </constant>\n"
                "  <constant name=\"mapBinsVE\" rows=\"2\" offset=\"168\">\n     40\n     100\n"
                "     </constant>\n </page>\n</msq>\n";
     };
@@ -1735,8 +1737,11 @@ TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWrit
         const char* what;
         std::string rows;
         const char* error; // empty: loads
+        const char* rpm = "     4000\n";
     };
     const std::vector<Case> cases = {
+        {"an rpm axis of other bins than the map's columns", "     300.0 25.5 1 0.0\n     1 2 3 4\n",
+         "row 0 of the map has 4 values, and its rpm axis 3 bins", ""},
         {"a value beyond 16 bits", "     300.0 25.5 6553.6 0.0\n     1 2 3 4\n",
          "value 6553.6 (row 0, column 2) does not fit its 2-byte type"},
         {"a negative value", "     300.0 25.5 1 0.0\n     1 2 -0.1 4\n", "value -0.1 (row 1, column 2)"},
@@ -1752,7 +1757,7 @@ TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWrit
         reader.setLoadOptions(options);
         reader.setDestinationFwInfo(&destination);
         reader.setMTConfigData(&target);
-        const bool parsed = reader.parse(oneFile(write(file(c.rows), "tune.msq")));
+        const bool parsed = reader.parse(oneFile(write(file(c.rows, c.rpm), "tune.msq")));
         STDataModelSerial image(target.getSymbolTable(), nullptr);
         if (*c.error)
         {
