@@ -14,7 +14,10 @@
 // destination's firmware give inside a page the ECU has (the loader keeps those where no value holds
 // them, as a saved file carries the whole page); a page line of a file of another firmware, or of none,
 // is told and placed nowhere; a line that gives its bytes by place holds its values there, and a table
-// is written only from rows without a gap. Besides: every map it fitted has its destination's cells,
+// is written only from rows without a gap. Every map it fitted holds the file's cells where the file gives
+// it in the description's shape, and otherwise none past the least and greatest the file gives, by axes of
+// the map's own length (checkFitting), and the bins a fitting writes are its axis's. Besides: every map it
+// fitted has its destination's cells,
 // every scalar it wrote holds the file's value, a table in engineering units has the fitted table's shape,
 // and only a file that names the destination ECU's unit number is taken for the ECU's own. Of an MSQ
 // file the loader reads the main fuel map and its axes alone (ConfigParserMSQ): under a load that
@@ -436,28 +439,99 @@ struct Landing
     std::vector<std::vector<Byte>> elsewhere;
 };
 
-/// The destination's bins the fitting writes from the file's common axis `axis` ("r" or "k"): those of
-/// each map of the file fitted on it, directly or through the copy the loader makes of it under the
-/// map's own axis name.
-std::vector<std::vector<Byte>> binsFrom(const wxString& axis, FirmwareConfigLoader& loader,
+/// A table of the file as its table lines give it, row by row: a later file's row over an earlier's.
+using FileTable = std::map<unsigned, std::vector<unsigned long>>;
+using FileTables = std::map<std::string, FileTable>;
+
+FileTables fileTables(const std::vector<FileLine>& lines)
+{
+    FileTables tables;
+    for (const FileLine& line : lines)
+        if (line.shaped && line.kind == FileLine::TABLE)
+            tables[line.name][line.row] = line.cells;
+    return tables;
+}
+
+bool isFittedMap(const std::string& name)
+{
+    return name == "j" || name == "n" || name == "l" || name == "y" || name == "b" || name == "z";
+}
+
+/// The bins a table of the file holds as an axis: -1 for one no line gives, 0 for one of other rows than
+/// its first alone.
+long binsOf(const FileTables& tables, const std::string& name)
+{
+    const auto it = tables.find(name);
+    if (it == tables.end())
+        return -1;
+    return it->second.size() == 1 && it->second.begin()->first == 0
+               ? static_cast<long>(it->second.begin()->second.size())
+               : 0;
+}
+
+/// A map's columns (the cells of its rows, which the judge holds to one count) or rows (up to its last).
+long cellsAlong(const FileTable& map, bool x)
+{
+    if (map.empty())
+        return 0;
+    return x ? static_cast<long>(map.begin()->second.size()) : static_cast<long>(map.rbegin()->first + 1);
+}
+
+/// The names a map's axis goes by along its columns (x) or rows, in the format's order: its own, the
+/// curve n's (of the maps b and y), the common ones.
+std::vector<std::string> axisNames(const std::string& map, bool x)
+{
+    std::vector<std::string> names{map + (x ? "_r" : "_k")};
+    if (x && (map == "y" || map == "b"))
+        names.push_back("n_r");
+    if (!x && map == "y")
+        names.push_back("n_k");
+    names.push_back(x ? "r" : "k");
+    return names;
+}
+
+/// The file's axis a map is fitted by: the first of its names with a bin for each of the map's columns
+/// (rows); a map's own axis, of any length, is never passed over for another. Empty when none has.
+std::string lentAxis(const FileTables& tables, const std::string& map, bool x)
+{
+    const auto it = tables.find(map);
+    if (it == tables.end())
+        return std::string();
+    const long cells = cellsAlong(it->second, x);
+    for (const std::string& name : axisNames(map, x))
+    {
+        const long bins = binsOf(tables, name);
+        if (bins >= 0 && bins == cells)
+            return name;
+        if (bins >= 0 && name == map + (x ? "_r" : "_k"))
+            return std::string();
+    }
+    return std::string();
+}
+
+/// The destination's bins of a map: the first of its axis names the description has a table of.
+const Symbol* binsSymbol(MTConfigData& description, const std::string& map, bool x)
+{
+    for (const std::string& name : axisNames(map, x))
+        if (const Symbol* symbol = description.getSymbol(name); symbol != nullptr && symbol->m_order != 0)
+            return symbol;
+    return nullptr;
+}
+
+/// The destination's bins each map of the file fitted by the file's axis `axis` has: a common axis, or
+/// the curve's lent to another map, is written as that map's bins.
+std::vector<std::vector<Byte>> binsFrom(const std::string& axis, const FileTables& tables,
                                         MTConfigData& description)
 {
     std::vector<std::vector<Byte>> bins;
-    FirmwareConfigData& file = *loader.getConfigData();
-    const SymbolTable& tables = description.getSymbolMgr().getConfigTableSymbols();
-    const bool x = axis == "r";
-    for (const wxString& map : file.getTableNames())
+    for (const auto& table : tables)
     {
-        if (!FirmwareConfigLoader::hasRpmKpaHeader(map))
+        if (!isFittedMap(table.first))
             continue;
-        const QuorMatrix<unsigned char>* used = x ? loader.getXAxis(file, map) : loader.getYAxis(file, map);
-        const wxString own = map + (x ? "_r" : "_k");
-        if (used == nullptr || (used != file.getTable(axis) &&
-                                (used != file.getTable(own) || file.getTableRows(own) != nullptr)))
-            continue;
-        const Symbol bin = x ? loader.getXBinSymbol(tables, map) : loader.getYBinSymbol(tables, map);
-        if (const Symbol* symbol = bin.m_loaded ? description.getSymbol(bin.getName()) : nullptr)
-            bins.push_back(bytesOf(*symbol));
+        for (const bool x : {true, false})
+            if (lentAxis(tables, table.first, x) == axis)
+                if (const Symbol* symbol = binsSymbol(description, table.first, x))
+                    bins.push_back(bytesOf(*symbol));
     }
     return bins;
 }
@@ -465,7 +539,7 @@ std::vector<std::vector<Byte>> binsFrom(const wxString& axis, FirmwareConfigLoad
 /// Where the line lands; a page line only when its own file is of the destination's firmware
 /// (`placeable`), for page lines are bytes by place.
 Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData& description,
-                const STDataModelSerial& model, const std::vector<bool>& placeable)
+                const STDataModelSerial& model, const std::vector<bool>& placeable, const FileTables& tables)
 {
     Landing where;
     const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(description);
@@ -516,8 +590,8 @@ Landing landing(const FileLine& line, FirmwareConfigLoader& loader, MTConfigData
     where.symbol = symbol;
     where.row = static_cast<int>(line.row);
     where.bytes = bytesOf(*symbol);
-    if (name == "r" || name == "k")
-        where.elsewhere = binsFrom(name, loader, description);
+    if (line.name == "r" || line.name == "k" || (name.Contains("_") && isFittedMap(map.ToStdString())))
+        where.elsewhere = binsFrom(line.name, tables, description);
     if (!fitted && name != "eeprom_area" && symbol->getName() == name && symbol->elementSize() == 1 &&
         line.cells.size() == columns)
         for (unsigned i = 0; i < columns; ++i)
@@ -563,8 +637,10 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
                 MTConfigData& description, const STDataModelSerial& model, const std::vector<bool>& placeable)
 {
     std::vector<Landing> landings;
+    const FileTables tables = fileTables(lines);
     for (const FileLine& line : lines)
-        landings.push_back(line.shaped ? landing(line, loader, description, model, placeable) : Landing());
+        landings.push_back(line.shaped ? landing(line, loader, description, model, placeable, tables)
+                                       : Landing());
     // A table the load leaves out is told once, by one of its lines (its own file and line), for all of
     // them.
     std::vector<bool> isTold;
@@ -688,6 +764,113 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             }
 }
 
+/// The byte the ECU takes for a cell of the lambda map: the description keeps it converted (no
+/// USE_RAW_LAMBDA_TABLE), the integer part of 65535 / (v + 200) - 73 + 0.55.
+unsigned long lambdaByte(unsigned long cell)
+{
+    const double value = 65535.0 / (static_cast<double>(cell) + 200.0) - 73.0 + 0.55;
+    return value <= 0 ? 0 : value >= 255 ? 255 : static_cast<unsigned long>(value);
+}
+
+/// Every map the load fitted, under a load that succeeded, by the ECU's bytes: a map the file gives in the
+/// description's shape holds the file's cells exactly; one of another shape was resampled by axes with a
+/// bin for each of its columns (and rows) and holds no cell past the least and greatest the file gives
+/// (a resampling moves between cells, it makes none); a one-axis map is never resampled. And the bins
+/// a fitting writes for a map (every map but a curve's, which the ECU keeps its own for) are made of that
+/// map's axis, of its own length: its bins, or where the ECU has another count, bins of it.
+void checkFitting(const std::vector<FileLine>& lines, FirmwareConfigLoader& loader, MTConfigData& description,
+                  const STDataModelSerial& model, const std::vector<bool>& placeable)
+{
+    const FileTables tables = fileTables(lines);
+    FirmwareConfigData& file = *loader.getConfigData();
+    // Bytes a page line gives are the page line's to judge (checkLines).
+    std::set<Byte> placed;
+    for (const FileLine& line : lines)
+        if (line.shaped && line.kind == FileLine::PAGE && placeable[line.file])
+            for (size_t i = 0; i < line.cells.size(); ++i)
+                placed.insert({line.page, line.offset + static_cast<int>(i)});
+    const auto firstLine = [&lines](const std::string& name) -> const FileLine& {
+        for (const FileLine& line : lines)
+            if (line.shaped && line.kind == FileLine::TABLE && line.name == name)
+                return line;
+        abort();
+    };
+    for (const auto& table : tables)
+    {
+        const std::string& name = table.first;
+        const Symbol* symbol = description.getSymbol(name);
+        if (!isFittedMap(name) || symbol == nullptr || symbol->m_order == 0 ||
+            file.getConvertedTable(name) == nullptr)
+            continue;
+        const FileLine& line = firstLine(name);
+        const FileTable& map = table.second;
+        const long rows = std::max(symbol->m_shape[1], 1), columns = std::max(symbol->m_shape[0], 1);
+        const auto cellOf = [&name](unsigned long cell) { return name == "l" ? lambdaByte(cell) : cell; };
+        const auto ecu = [&](long cell) {
+            const int offset = symbol->m_offset + static_cast<int>(cell);
+            if (!model.isDataDirty(symbol->m_pageNo, offset))
+                fault(line, "a fitted map's cell not written");
+            return static_cast<unsigned long>(model.getRawData(symbol->m_pageNo, offset));
+        };
+        // A small table is taken as the cells its rows give, one after another, when they are as many as
+        // its own (the shape is not compared); any other as the description lays it out.
+        const bool small = rows * columns <= 51;
+        std::vector<unsigned long> flat;
+        for (const auto& row : map)
+            flat.insert(flat.end(), row.second.begin(), row.second.end());
+        if ((small && static_cast<long>(flat.size()) == rows * columns) ||
+            (cellsAlong(map, false) == rows && cellsAlong(map, true) == columns))
+        {
+            for (long cell = 0; cell < rows * columns; ++cell)
+                if (ecu(cell) != cellOf(flat[static_cast<size_t>(cell)]))
+                    fault(line, "a map of its own cells written with other cells than the file's");
+        }
+        else
+        {
+            if (name == "b" || name == "z")
+                fault(line, "a one-axis map of another shape than the description's, written");
+            if (rows == 1 && map.size() != 1)
+                fault(line, "a curve given in several rows, resampled as one");
+            if (lentAxis(tables, name, true).empty() || (rows > 1 && lentAxis(tables, name, false).empty()))
+                fault(line, "a map resampled by an axis of another length than its columns or rows");
+            unsigned long least = 255, most = 0;
+            for (unsigned long cell : flat)
+            {
+                least = std::min(least, cellOf(cell));
+                most = std::max(most, cellOf(cell));
+            }
+            for (long cell = 0; cell < rows * columns; ++cell)
+                if (ecu(cell) < least || ecu(cell) > most)
+                    fault(line, "a resampled map holds a cell past the least and greatest the file gives");
+        }
+        for (const bool x : {true, false})
+        {
+            const Symbol* bins = binsSymbol(description, name, x);
+            if (small || bins == nullptr || (!x && (name == "b" || name == "z")) ||
+                file.getConvertedTable(bins->getName()) == nullptr)
+                continue;
+            const std::string axis = lentAxis(tables, name, x);
+            if (axis.empty())
+                fault(line,
+                      "a map's bins written from no axis of the file with a bin for each of its columns "
+                      "or rows");
+            const std::vector<unsigned long>& given = tables.at(axis).at(0);
+            const std::vector<Byte> bytes = bytesOf(*bins);
+            for (size_t i = 0; i < bytes.size(); ++i)
+            {
+                if (placed.count(bytes[i]) != 0)
+                    continue;
+                if (!model.isDataDirty(bytes[i].first, bytes[i].second))
+                    fault(line, "a map's bins written in part, the ECU keeping the others");
+                const unsigned long bin = model.getRawData(bytes[i].first, bytes[i].second);
+                if (given.size() == bytes.size() ? bin != given[i]
+                                                 : std::find(given.begin(), given.end(), bin) == given.end())
+                    fault(line, "a map's bins written with a bin its axis does not give");
+            }
+        }
+    }
+}
+
 /// `msqMaps`: of each MSQ file, the line of its map (0 for none).
 void check(FirmwareConfigLoader& loader, MTConfigData& description, const FirmwareInfo& destination,
            const std::vector<FileLine>* lines, const wxArrayString& files, const std::vector<bool>& placeable,
@@ -731,7 +914,12 @@ void check(FirmwareConfigLoader& loader, MTConfigData& description, const Firmwa
     if (!loaded)
         return;
     if (lines)
+    {
+        // The fitting first: a map fitted by another's axis leaves that axis's line unwritten as well, and
+        // the map's own fault is the one to name.
+        checkFitting(*lines, loader, description, model, placeable);
         checkLines(*lines, files, loader, description, model, placeable);
+    }
     // The map an MSQ file gives is the one thing of it the loader reads: written whole onto the
     // destination's map, or told by the file's own line.
     for (size_t i = 0; i < msqMaps.size(); ++i)

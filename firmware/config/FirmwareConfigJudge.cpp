@@ -55,6 +55,21 @@ void FirmwareConfigLoader::checkMsqMap()
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     auto it = symbols.find("j");
     const Symbol* map = it == symbols.end() ? nullptr : it->second;
+    // Its rows are placed by its own axes: a row of other values than the rpm axis has bins, or rows past
+    // or short of the load axis's, would be cut or filled with zeros the file never gave (a byte map), or
+    // the map taken without its axes (a wider one).
+    const TableRowValues* rpm = m_configData->getTableValues("j_r");
+    const TableRowValues* load = m_configData->getTableValues("j_k");
+    const size_t columns = rpm != nullptr && !rpm->empty() ? rpm->front().size() : 0;
+    if (load != nullptr && !load->empty() && load->front().size() != values->size())
+        m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                     wxString::Format("the map has %zu rows, and its load axis %zu bins", values->size(),
+                                      load->front().size()));
+    for (size_t r = 0; r < values->size() && columns != 0; ++r)
+        if ((*values)[r].size() != columns)
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                         wxString::Format("row %zu of the map has %zu values, and its rpm axis %zu bins", r,
+                                          (*values)[r].size(), columns));
     if (map != nullptr && isWide(*map))
     {
         // Judged here so that the reasons stand with the file's; calculateTables makes the same bytes.
@@ -504,7 +519,24 @@ struct TableShapes
         }
         // A common axis a map of the file is fitted by ("r", "k", "n_r", "n_k") holds a bin for each of that
         // map's columns (the bins' axis) or rows (the loads'): one cut short would leave the map's last cells
-        // placed by bins no line gives.
+        // placed by bins no line gives. Every map that may borrow it is asked, whatever the order of the
+        // lines: one of as many columns or rows takes it (fittingAxisName), and only when none has is it
+        // judged by the first of them by name. A map with an axis of its own, or one another axis fits,
+        // borrows none.
+        struct Borrower
+        {
+            wxString map;
+            bool bins;
+            size_t cells;
+        };
+        std::vector<Borrower> borrowers;
+        const auto axisBins = [this](const wxString& n) -> long {
+            const TableRowBytes* axis = rowsOf(n);
+            if (axis == nullptr)
+                return -1;
+            return axis->size() == 1 ? static_cast<long>(axis->front().size()) : 0;
+        };
+        const size_t given = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
         for (const wxString& other : data.getTableNames())
         {
             if (other == name || !FirmwareConfigLoader::hasRpmKpaHeader(other) || rowsOf(other) == nullptr ||
@@ -515,21 +547,35 @@ struct TableShapes
             const Symbol* otherSymbol = symbolOf(other);
             if (otherSymbol != nullptr && isWide(*otherSymbol))
                 continue;
-            const size_t given = static_cast<size_t>(
+            const size_t rowsGiven = static_cast<size_t>(
                 std::count_if(rowsOf(other)->begin(), rowsOf(other)->end(),
                               [](const std::vector<unsigned char>& row) { return !row.empty(); }));
-            if (otherSymbol != nullptr && given < descriptionRows(*otherSymbol))
+            if (otherSymbol != nullptr && rowsGiven < descriptionRows(*otherSymbol))
                 continue;
             for (const bool bins : {true, false})
-                if (firstAxisName(other, bins, [this](const wxString& n) { return rowsOf(n) != nullptr; }) ==
-                    name)
-                {
-                    rows = 1;
-                    whose = "table " + name;
-                    what = wxString::Format("the %s of table %s", bins ? "columns" : "rows", other);
-                    const size_t cells = rowsOf(name)->empty() ? 0 : rowsOf(name)->front().size();
-                    return bins ? mapColumns(other, cells) : rowsOf(other)->size();
-                }
+            {
+                const wxArrayString candidates = configshapes::axisCandidates(other, bins);
+                if (candidates.Index(name) <= 0)
+                    continue;
+                const size_t cells = bins ? mapColumns(other, given) : rowsOf(other)->size();
+                const wxString fitting =
+                    configshapes::fittingAxisName(other, bins, static_cast<long>(cells), axisBins);
+                if (fitting.empty() ? axisBins(candidates[0]) < 0 : fitting == name)
+                    borrowers.push_back(Borrower{other, bins, cells});
+            }
+        }
+        if (!borrowers.empty())
+        {
+            std::sort(borrowers.begin(), borrowers.end(), [](const Borrower& a, const Borrower& b) {
+                return a.map != b.map ? a.map < b.map : a.bins > b.bins;
+            });
+            const auto fits = std::find_if(borrowers.begin(), borrowers.end(),
+                                           [given](const Borrower& b) { return b.cells == given; });
+            const Borrower& judge = fits != borrowers.end() ? *fits : borrowers.front();
+            rows = 1;
+            whose = "table " + name;
+            what = wxString::Format("the %s of table %s", judge.bins ? "columns" : "rows", judge.map);
+            return judge.cells;
         }
         // Every other table is taken only as the description lays it out, whichever firmware the file
         // names or none: a row of other cells would be left out, or cut, without a word. The common axes

@@ -37,9 +37,32 @@ std::vector<Symbol*> byName(const SymbolTable& table)
               [](const Symbol* a, const Symbol* b) { return a->getName() < b->getName(); });
     return symbols;
 }
+
+// The bins a table of the file holds as an axis: -1 for a name the file has not, 0 for a table of more than
+// one row, which is no axis. The copy tableAxisHack makes of a common axis under a map's own name is no axis
+// of its own: the common one stands for itself, after the axes it comes after.
+long axisBins(const FirmwareConfigData& data, const wxString& name)
+{
+    const QuorMatrix<unsigned char>* table = data.getTable(name);
+    if (table == nullptr || (FirmwareConfigLoader::isAxisOfMap(name) && data.getTableRows(name) == nullptr &&
+                             data.getTableRows(name.AfterFirst('_')) != nullptr))
+        return -1;
+    return table->getRowCount() == 1 ? static_cast<long>(table->getColCount()) : 0;
+}
+
+unsigned symbolRows(const Symbol& symbol)
+{
+    return static_cast<unsigned>(std::max(symbol.m_shape[1], 1));
+}
+
+unsigned symbolColumns(const Symbol& symbol)
+{
+    return static_cast<unsigned>(std::max(symbol.m_shape[0], 1));
+}
 } // namespace
 
 using configshapes::firstAxisName;
+using configshapes::fittingAxisName;
 using configshapes::isPlainScalar;
 using configshapes::isWide;
 
@@ -518,7 +541,6 @@ void FirmwareConfigLoader::tellTablesNotTaken()
 {
     // The file's tables the fitting took: each converted one, and the file's axes of a converted map,
     // the common ones where its own axis was made of them.
-    const auto fileHas = [this](const wxString& n) { return m_configData->getTable(n) != nullptr; };
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     std::set<wxString> taken{"eeprom_area"};
     // The file's axes of a map taken on the ECU's own bins (a curve of the bins' size taken as it is, or
@@ -532,8 +554,9 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             continue;
         for (const bool x : {true, false})
         {
-            const wxString axis = firstAxisName(name, x, fileHas);
-            if (axis.empty())
+            // The axis the fitting took the map by, and no other the file gives of it.
+            wxString axis;
+            if (getFittingAxis(*m_configData, name, x, &axis) == nullptr)
                 continue;
             const Symbol bin = x ? getXBinSymbol(symbols, name) : getYBinSymbol(symbols, name);
             if (!bin.m_loaded || m_configData->getConvertedTable(bin.getName()) == nullptr)
@@ -542,8 +565,6 @@ void FirmwareConfigLoader::tellTablesNotTaken()
                 continue;
             }
             taken.insert(axis);
-            if (m_configData->getTableRows(axis) == nullptr)
-                taken.insert(axis.AfterLast('_'));
         }
     }
     const wxString version = m_destFwInfo ? m_destFwInfo->getFirmwareVersionText() : wxString();
@@ -584,6 +605,15 @@ void FirmwareConfigLoader::tellTablesNotTaken()
                  (getYAxis(*m_configData, name) == nullptr && name != "b" && name != "z" &&
                   symbol->m_shape[1] > 1))
             why = "table " + name + " is not taken: the file gives no axis of it to fit it by";
+        else if (const wxString misfit = axisMisfit(name, *symbol); !misfit.empty())
+            why = misfit;
+        else if (const QuorMatrix<unsigned char>* fileMap = m_configData->getTable(name);
+                 (name == "b" || name == "z") && fileMap != nullptr && fileMap->size() == symbolSize(*symbol))
+            why =
+                wxString::Format("table %s is not taken: the file gives it as %u rows of %u cells, and it is "
+                                 "taken only as its %u rows of %u",
+                                 name, fileMap->getRowCount(), fileMap->getColCount(), symbolRows(*symbol),
+                                 symbolColumns(*symbol));
         else
         {
             const QuorMatrix<unsigned char>* cells = m_configData->getTable(name);
@@ -740,6 +770,45 @@ QuorMatrix<unsigned char>* FirmwareConfigLoader::getYAxis(FirmwareConfigData& da
     return axis.empty() ? nullptr : data.getTable(axis);
 }
 
+QuorMatrix<unsigned char>* FirmwareConfigLoader::getFittingAxis(const FirmwareConfigData& data,
+                                                                const wxString& map, bool x, wxString* name)
+{
+    const QuorMatrix<unsigned char>* table = data.getTable(map);
+    const wxString axis =
+        table == nullptr
+            ? wxString()
+            : fittingAxisName(map, x, static_cast<long>(x ? table->getColCount() : table->getRowCount()),
+                              [&data](const wxString& n) { return axisBins(data, n); });
+    if (name)
+        *name = axis;
+    return axis.empty() ? nullptr : data.getTable(axis);
+}
+
+wxString FirmwareConfigLoader::axisMisfit(const wxString& map, const Symbol& symbol) const
+{
+    const QuorMatrix<unsigned char>* table = m_configData->getTable(map);
+    if (table == nullptr)
+        return wxString();
+    for (const bool x : {true, false})
+    {
+        // A one-axis map and a curve are placed by their bins alone.
+        if (!x && (map == "b" || map == "z" || symbolRows(symbol) == 1))
+            continue;
+        if (getFittingAxis(*m_configData, map, x) != nullptr)
+            continue;
+        const wxString given =
+            firstAxisName(map, x, [this](const wxString& n) { return axisBins(*m_configData, n) >= 0; });
+        if (given.empty())
+            continue;
+        return wxString::Format(
+            "table %s is not taken: the file's axis %s holds %u bins, not one for each of "
+            "the %u %s of table %s",
+            map, given, m_configData->getTable(given)->size(),
+            x ? table->getColCount() : table->getRowCount(), x ? "columns" : "rows", map);
+    }
+    return wxString();
+}
+
 Symbol FirmwareConfigLoader::getXBinSymbol(const SymbolTable& symbols, const wxString& name)
 {
     const auto exists = [&symbols](const wxString& n) {
@@ -860,7 +929,10 @@ void FirmwareConfigLoader::calculateTables()
         }
         QuorMatrix<unsigned char> table(*fileTable);
         const wxString place = wxString::Format(" p=%i,o=%i", symbol->m_pageNo, symbol->m_offset);
-        QuorMatrix<unsigned char>* xAxis = getXAxis(*m_configData, m);
+        // Each map is fitted only by axes with a bin for each of its columns and rows: a curve resampled from
+        // a longer axis took zeros for the cells past its own, and a map given without its own axis took
+        // the first other one the file gave, whatever its length.
+        QuorMatrix<unsigned char>* xAxis = getFittingAxis(*m_configData, m, true);
         const bool small = size <= 51 && m != "f";
         if (small)
         {
@@ -872,7 +944,7 @@ void FirmwareConfigLoader::calculateTables()
             }
             // Only a curve is resampled onto its bins: a map of more rows would come out as its first row,
             // the others left as they were (told as a table given in part).
-            else if (hasRpmKpaHeader(m) && std::max(symbol->m_shape[1], 1) == 1)
+            else if (hasRpmKpaHeader(m) && symbolRows(*symbol) == 1 && table.getRowCount() == 1)
             {
                 const Symbol xBin = getXBinSymbol(symbols, m);
                 if (xAxis == nullptr)
@@ -906,7 +978,10 @@ void FirmwareConfigLoader::calculateTables()
         const Symbol xBin = getXBinSymbol(symbols, m);
         if (m == "b" || m == "z")
         {
-            if (table.size() == size)
+            // Never resampled: taken only as the description lays it out, and its axis only onto bins of
+            // that many.
+            if (table.getRowCount() == symbolRows(*symbol) && table.getColCount() == symbolColumns(*symbol) &&
+                (!xBin.m_loaded || xAxis->size() == symbolSize(xBin)))
             {
                 Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload  big \"" + m +
                                              "\" table: " + m + place);
@@ -924,7 +999,7 @@ void FirmwareConfigLoader::calculateTables()
                                                  static_cast<int>(size), static_cast<int>(table.size())));
             continue;
         }
-        QuorMatrix<unsigned char>* yAxis = getYAxis(*m_configData, m);
+        QuorMatrix<unsigned char>* yAxis = getFittingAxis(*m_configData, m, false);
         if (yAxis == nullptr)
         {
             Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() missing Y bins: " + m);
@@ -941,7 +1016,10 @@ void FirmwareConfigLoader::calculateTables()
             QuorMatrixHelper::convertLambda(table);
             Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() CONVERT LAMBDA");
         }
-        if (table.size() == size)
+        // Of the same cells in another shape, or on axes of other bins than the ECU's, the map is resampled:
+        // taken as it is, its rows would run across the ECU's and its bins past or short of the ECU's.
+        if (table.getRowCount() == symbolRows(*symbol) && table.getColCount() == symbolColumns(*symbol) &&
+            xAxis->size() == symbolSize(xBin) && yAxis->size() == symbolSize(yBin))
         {
             Logger::log(LOG_MESSAGE,
                         "FirmwareConfigLoader::calculateTables() upload main big table: " + m + place);
@@ -1005,6 +1083,18 @@ void FirmwareConfigLoader::convertWideTable(const SymbolTable& symbols, const Sy
     const wxString yName = fileAxis(m, false);
     const bool xWhole = xBin.m_loaded && !xName.empty() && axisImage(xBin, xName, xImage);
     const bool yWhole = yBin.m_loaded && !yName.empty() && axisImage(yBin, yName, yImage);
+    // An MSQ file's byte axis of other bins than the ECU's would leave the map on the ECU's own bins
+    // without a word (the rows of a text's axis are told by exactImage).
+    for (const auto& axis : {std::make_pair(&xBin, &xName), std::make_pair(&yBin, &yName)})
+    {
+        const QuorMatrix<unsigned char>* table =
+            axis.second->empty() ? nullptr : m_configData->getTable(*axis.second);
+        if (axis.first->m_loaded && table != nullptr && m_configData->getTableRows(*axis.second) == nullptr &&
+            axis.first->elementSize() == 1 && table->size() != symbolSize(*axis.first))
+            m_errors.add(ConfigReadError::OUT_OF_RANGE, m_configData->getFileName(), 0,
+                         wxString::Format("the map's axis %s has %u bins, and the ECU's %s %u", *axis.second,
+                                          table->size(), axis.first->getName(), symbolSize(*axis.first)));
+    }
     Logger::log(LOG_MESSAGE, "FirmwareConfigLoader::calculateTables() upload wide table: " + m);
     m_configData->setConvertedTable(symbol, image);
     if (xWhole)

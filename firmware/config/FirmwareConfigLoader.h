@@ -194,6 +194,11 @@ public:
     /// The file's axis table of a map, or null; owned by `data`.
     QuorMatrix<unsigned char>* getXAxis(FirmwareConfigData& data, const wxString& name);
     QuorMatrix<unsigned char>* getYAxis(FirmwareConfigData& data, const wxString& name);
+    /// The file's axis a map is fitted by along its columns (x) or rows: the first of the axes getXAxis and
+    /// getYAxis look up with a bin for each of the file map's columns or rows, or null when none has one
+    /// (`name`, when given, gets its name); owned by `data`.
+    static QuorMatrix<unsigned char>* getFittingAxis(const FirmwareConfigData& data, const wxString& map,
+                                                     bool x, wxString* name = nullptr);
     /// A copy of the firmware's bin symbol of a map, m_loaded set; an empty symbol when there is none.
     Symbol getXBinSymbol(const SymbolTable& symbols, const wxString& name);
     Symbol getYBinSymbol(const SymbolTable& symbols, const wxString& name);
@@ -320,8 +325,9 @@ public:
     FirmwareConfigData* m_configData;
 
 private:
-    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte,
-    /// a wider one only its own rows and columns of values its element holds. The reasons go to m_errors.
+    /// An MSQ file's map judged against the destination's map "j": a byte map takes only numbers of a byte
+    /// in rows of a value for each bin of its rpm axis, a row for each of its load axis; a wider one only
+    /// its own rows and columns of values its element holds. The reasons go to m_errors.
     void checkMsqMap();
     void releaseHeaderSymbols();
     void storeHeaderSymbol(const Symbol& symbol);
@@ -340,6 +346,10 @@ private:
     bool axisImage(const Symbol& bin, const wxString& fileName, QuorMatrix<unsigned char>& image);
     /// The converted table of a 16- or 32-bit table and its axes, taken only when the file holds them whole.
     void convertWideTable(const SymbolTable& symbols, const Symbol& symbol);
+    /// Why a map the file gives is fitted by no axis of it: the first axis the file gives of it holds
+    /// another count of bins than the map has columns or rows. Empty when an axis fits, or the file gives
+    /// none.
+    wxString axisMisfit(const wxString& map, const Symbol& symbol) const;
 
     /// Every line of the file, whatever its kind, through the description to the bytes it gives; a byte a
     /// second line gives again, and a page line's byte the description has no page byte for, is told in

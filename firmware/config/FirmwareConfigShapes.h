@@ -21,8 +21,9 @@ inline bool isWide(const Symbol& symbol)
     return symbol.m_order != 0 && symbol.elementSize() > 1;
 }
 
-// The first of the candidate names that `exists` accepts; empty when none does.
-template <class Exists> wxString firstAxisName(const wxString& map, bool x, Exists exists)
+// The names a map's axis is looked up by along its columns (x) or its rows, in order: its own, then the
+// common ones it may borrow.
+inline wxArrayString axisCandidates(const wxString& map, bool x)
 {
     wxArrayString candidates;
     candidates.Add(map + (x ? "_r" : "_k"));
@@ -32,9 +33,34 @@ template <class Exists> wxString firstAxisName(const wxString& map, bool x, Exis
         candidates.Add("n_k");
     if (FirmwareConfigLoader::hasRpmKpaHeader(map))
         candidates.Add(x ? "r" : "k");
-    for (const wxString& name : candidates)
+    return candidates;
+}
+
+// The first of the candidate names that `exists` accepts; empty when none does.
+template <class Exists> wxString firstAxisName(const wxString& map, bool x, Exists exists)
+{
+    for (const wxString& name : axisCandidates(map, x))
         if (exists(name))
             return name;
+    return wxString();
+}
+
+// The axis a map of `cells` columns (x) or rows is fitted by: the first candidate with a bin for each of
+// them (`bins` counts a name's bins, -1 for one the file has not). A curve resampled from a longer axis
+// would take cells the file never gave, and bins written for a map of another width would place its
+// cells by another map's bins. A map's own axis is never passed over for a borrowed one: of another
+// size, it leaves the map without an axis. Empty when none fits.
+template <class Bins> wxString fittingAxisName(const wxString& map, bool x, long cells, Bins bins)
+{
+    const wxString own = map + (x ? "_r" : "_k");
+    for (const wxString& name : axisCandidates(map, x))
+    {
+        const long count = bins(name);
+        if (count >= 0 && count == cells)
+            return name;
+        if (count >= 0 && name == own)
+            return wxString();
+    }
     return wxString();
 }
 } // namespace configshapes

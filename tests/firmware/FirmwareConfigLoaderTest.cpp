@@ -951,6 +951,181 @@ TEST_F(LoaderFixture, ALaterFileReplacesWhatAnEarlierOneGivesAndNamesIt)
     }
 }
 
+// A map given without an axis of its own was fitted on the first other axis the file gave, whatever its
+// length (the map on 6 of its 16 bins, the ECU keeping the other 10), a curve was resampled from an axis
+// longer than itself with zeros for the cells past its own, a map of the ECU's cells in another shape was
+// taken row across row with its bins past or short of the ECU's, and the order of the lines decided
+// whether a common axis was refused: each table is written only onto a place of its own size, judged by
+// the description and the lines' shapes, and what is not is refused or told by its file and line.
+TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
+{
+    using Lines = std::vector<std::string>;
+    Lines map; // b whole, 4 rows of 16
+    for (int r = 0; r < 4; ++r)
+        map.push_back(wxString::Format("b[%d]=", r).ToStdString() + hexRow(16, 0x40 + r * 16, 1));
+    const auto join = [](Lines a, const Lines& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto bytes = [](int count, int base, int step) {
+        std::vector<int> cells;
+        for (int i = 0; i < count; ++i)
+            cells.push_back((base + i * step) & 0xFF);
+        return cells;
+    };
+    std::vector<int> mapBytes;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 16; ++c)
+            mapBytes.push_back(0x40 + r * 16 + c);
+    const std::string six = "n[0]=03 05 07 09 0B 0D", sixBins = "n[r]=0A 11 18 1F 26 2D";
+    const std::string curve8 = "n[0]=" + hexRow(8, 3, 2), bins8 = "n[r]=" + hexRow(8, 0x0A, 7);
+    const std::string curve16 = "n[0]=" + hexRow(16, 3, 2), bins16 = "n[r]=" + hexRow(16, 0x0A, 7);
+    const std::string common16 = "r[0]=" + hexRow(16, 0x0A, 7), shortCurve = "n[0]=03 04 05 06 07 08";
+    // The map j (16 x 16 on 16 bins each) given as 8 rows of 32 cells on 32 and 8 bins.
+    Lines wide;
+    for (int r = 0; r < 8; ++r)
+        wide.push_back(wxString::Format("j[%d]=", r).ToStdString() + hexRow(32, r * 32, 1));
+    wide.push_back("j[r]=" + hexRow(32, 4, 4));
+    wide.push_back("j[k]=" + hexRow(8, 0x10, 0x10));
+    std::vector<int> wideMap, wideLoads;
+    for (int r = 0; r < 16; ++r)
+    {
+        wideLoads.push_back(0x10 * (std::min(r, 7) + 1));
+        for (int c = 0; c < 16; ++c)
+            wideMap.push_back(std::min(r, 7) * 32 + 2 * c);
+    }
+    const std::vector<int> untouched;
+    struct Told
+    {
+        size_t file;
+        int line;
+        const char* part;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Lines> files;
+        /// The ECU's bytes of each table after the load; none given: the ECU keeps its own.
+        std::vector<std::pair<const char*, std::vector<int>>> written;
+        /// Every line told, and nothing else.
+        std::vector<Told> told;
+        /// A file refused: the file, the line and the words.
+        Told refused{0, 0, ""};
+    };
+    const char* const ownBins = "an axis of table n, which is taken on the ECU's own bins";
+    const std::vector<Case> cases = {
+        {"a map without its axis beside a curve of 6 on its own",
+         {join({six, sixBins}, map)},
+         {{"n", {3, 5, 7, 9, 0xB, 0xD, 0xD, 0xD}}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 4, ownBins},
+          {0, 5,
+           "table b is not taken: the file's axis n_r holds 6 bins, not one for each of the 16 columns "
+           "of table b"}}},
+        {"a map without its axis beside a curve of 8 on its own",
+         {join({curve8, bins8}, map)},
+         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 4, ownBins}, {0, 5, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+        {"a map without its axis beside a curve of 16 on its own: the map takes it",
+         {join({curve16, bins16}, map)},
+         {{"n", bytes(8, 3, 4)}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
+         {}},
+        {"a curve of 6 on the common axis of 16 the map takes (the invented zeros)",
+         {join(map, {common16, shortCurve})},
+         {{"n", untouched}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
+         {{0, 8,
+           "table n is not taken: the file's axis r holds 16 bins, not one for each of the 6 columns of "
+           "table n"}}},
+        {"the common axis and the map in the first file, the curve in the second",
+         {join(map, {common16}), {shortCurve}},
+         {{"n", untouched}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
+         {{1, 3, "table n is not taken: the file's axis r holds 16 bins"}}},
+        {"the curve in the first file, the common axis and the map in the second",
+         {{shortCurve}, join(map, {common16})},
+         {{"n", untouched}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
+         {{0, 3, "table n is not taken: the file's axis r holds 16 bins"}}},
+        {"a curve of 8 on its own axis in the first file, the map in the second",
+         {{curve8, bins8}, map},
+         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 4, ownBins}, {1, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+        {"the map in the first file, a curve of 8 on its own axis in the second",
+         {map, {curve8, bins8}},
+         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
+         {{1, 4, ownBins}, {0, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+        {"a common axis of 6 the curve takes, the map given before it",
+         {join(join({shortCurve}, map), {"r[0]=0A 11 18 1F 26 2D"})},
+         {{"n", {3, 4, 5, 6, 7, 8, 8, 8}}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 4, "table b is not taken: the file's axis r holds 6 bins, not one for each of the 16 columns"},
+          {0, 8, ownBins}}},
+        {"a map of the ECU's cells in another shape, on its own axes",
+         {wide},
+         {{"j", wideMap}, {"j_r", bytes(16, 4, 8)}, {"j_k", wideLoads}},
+         {}},
+        {"a curve of 6 on a common axis of 16 that no map takes, in two files",
+         {{shortCurve}, {common16}},
+         {},
+         {},
+         {1, 3, "cell 7 \"34\" of table line \"r[0]\" is past the 6 cells of the columns of table n"}},
+    };
+    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxArrayString files;
+        for (size_t f = 0; f < c.files.size(); ++f)
+        {
+            std::string text = header;
+            for (const std::string& line : c.files[f])
+                text += line + "\n";
+            files.Add(write(text, wxString::Format("fit%zu.quorcfg", f)));
+        }
+        FirmwareConfigLoader fresh;
+        MTConfigData target;
+        setUpLoader(fresh, target);
+        ASSERT_TRUE(fresh.parse(files)) << fresh.reasons();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        const bool loaded = fresh.judge().empty() && fresh.load(&model);
+        if (*c.refused.part)
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(0, model.getDirtyCount()) << "bytes were written from a refused file";
+            expectLineRefused(fresh.getErrors(), files[c.refused.file], c.refused.line, c.refused.part);
+            continue;
+        }
+        EXPECT_TRUE(loaded) << fresh.reasons();
+        if (!loaded)
+            continue;
+        for (const auto& table : c.written)
+        {
+            const Symbol* symbol = target.getSymbol(table.first);
+            ASSERT_NE(nullptr, symbol) << table.first;
+            // Each byte as the ECU then holds it, -1 for one the load did not write.
+            std::vector<int> ecu;
+            for (int i = 0; i < symbol->m_shape[0] * std::max(symbol->m_shape[1], 1); ++i)
+            {
+                const int page = symbol->m_pageNo, offset = symbol->m_offset + i;
+                ecu.push_back(model.isDataDirty(page, offset) ? model.getRawData(page, offset) : -1);
+            }
+            const std::vector<int> expected =
+                table.second.empty() ? std::vector<int>(ecu.size(), -1) : table.second;
+            EXPECT_EQ(expected, ecu) << "table " << table.first << " (-1: the ECU keeps its byte)";
+        }
+        const wxArrayString& leftOut = fresh.getLeftOut();
+        ASSERT_EQ(leftOut.size(), fresh.getLeftOutLines().size());
+        EXPECT_EQ(c.told.size(), leftOut.size()) << wxJoin(leftOut, '\n');
+        for (const Told& told : c.told)
+        {
+            bool found = false;
+            for (size_t i = 0; i < leftOut.size(); ++i)
+                found =
+                    found || (fresh.getLeftOutLines()[i].file == files[told.file] &&
+                              fresh.getLeftOutLines()[i].line == told.line && leftOut[i].Contains(told.part));
+            EXPECT_TRUE(found) << "file " << told.file << " line " << told.line << ": " << told.part
+                               << " in:\n"
+                               << wxJoin(leftOut, '\n');
+        }
+    }
+}
+
 TEST_F(LoaderFixture, CommonAxesStandInForMissingOwnAxes)
 {
     std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\nj[0]=01 02\nr[0]=0A 14\nk[0]=1E 28\n";
@@ -1218,6 +1393,45 @@ TEST_F(LoaderFixture, MsqMapValuesBeyondAByteAreRefusedForAMapOfBytes)
     // The byte's own limits are taken.
     const std::string limits = "<msq>\n<constant name=\"veTable\">\n0 255\n255 0\n</constant>\n" + axes;
     ASSERT_TRUE(loader.parse(oneFile(write(limits, "tune.msq")))) << loader.getErrors().toString();
+}
+
+// An MSQ map's rows are placed by its own axes: a row of fewer values than its rpm axis has bins was filled
+// with zeros, one of more cut, and rows past its load axis's dropped, under a load that succeeded.
+TEST_F(LoaderFixture, MsqMapRowsOfOtherValuesThanTheirAxesHaveBinsAreRefused)
+{
+    const std::string axes = "<constant name=\"rpmBinsVE\">\n1000\n2000\n</constant>\n"
+                             "<constant name=\"mapBinsVE\">\n40\n100\n</constant>\n</msq>\n";
+    const struct
+    {
+        const char* rows;
+        const char* refused; ///< empty: taken
+    } cases[] = {
+        {"1 2\n3\n", "row 1 of the map has 1 values, and its rpm axis 2 bins"},
+        {"1 2\n3 4 5\n", "row 1 of the map has 3 values, and its rpm axis 2 bins"},
+        {"1 2\n3 4\n5 6\n", "the map has 3 rows, and its load axis 2 bins"},
+        {"1 2\n3 4\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rows);
+        FirmwareConfigLoader reader;
+        MTConfigData target;
+        setUpLoader(reader, target);
+        const wxString path =
+            write("<msq>\n<constant name=\"veTable\">\n" + std::string(c.rows) + "</constant>\n" + axes,
+                  "tune.msq");
+        if (!*c.refused)
+        {
+            ASSERT_TRUE(reader.parse(oneFile(path))) << reader.reasons();
+            STDataModelSerial model(target.getSymbolTable(), nullptr);
+            EXPECT_TRUE(reader.load(&model)) << reader.reasons();
+            EXPECT_NE(nullptr, reader.m_configData->getConvertedTable("j"));
+            continue;
+        }
+        EXPECT_FALSE(reader.parse(oneFile(path)));
+        EXPECT_TRUE(hasError(reader.getErrors(), ConfigReadError::OUT_OF_RANGE, c.refused))
+            << reader.reasons();
+    }
 }
 
 TEST_F(LoaderFixture, LambdaMapIsConvertedWhenTheDescriptionKeepsItConverted)
@@ -1506,13 +1720,15 @@ TEST_F(WideLoaderFixture, AWideMapComesBackWholeFromTheProgramsOwnMsqExport)
 
 TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWritten)
 {
-    const auto file = [](const std::string& rows) {
+    const auto file = [](const std::string& rows, const char* rpm = "     4000\n") {
         return "<msq>\n <page number=\"1\">\n"
                "  <constant name=\"veTable\" rows=\"2\" cols=\"4\" offset=\"148\">\n" +
                rows +
                "     </constant>\n"
                "  <constant name=\"rpmBinsVE\" rows=\"4\" offset=\"164\">\n     1000\n     2000\n"
-               "     3000\n     4000\n     </constant>\n"
+               "     3000\n" +
+               rpm +
+               "     </constant>\n"
                "  <constant name=\"mapBinsVE\" rows=\"2\" offset=\"168\">\n     40\n     100\n"
                "     </constant>\n </page>\n</msq>\n";
     };
@@ -1521,8 +1737,11 @@ TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWrit
         const char* what;
         std::string rows;
         const char* error; // empty: loads
+        const char* rpm = "     4000\n";
     };
     const std::vector<Case> cases = {
+        {"an rpm axis of other bins than the map's columns", "     300.0 25.5 1 0.0\n     1 2 3 4\n",
+         "row 0 of the map has 4 values, and its rpm axis 3 bins", ""},
         {"a value beyond 16 bits", "     300.0 25.5 6553.6 0.0\n     1 2 3 4\n",
          "value 6553.6 (row 0, column 2) does not fit its 2-byte type"},
         {"a negative value", "     300.0 25.5 1 0.0\n     1 2 -0.1 4\n", "value -0.1 (row 1, column 2)"},
@@ -1538,7 +1757,7 @@ TEST_F(WideLoaderFixture, MsqMapValuesTheMapCannotHoldAreRefusedAndNothingIsWrit
         reader.setLoadOptions(options);
         reader.setDestinationFwInfo(&destination);
         reader.setMTConfigData(&target);
-        const bool parsed = reader.parse(oneFile(write(file(c.rows), "tune.msq")));
+        const bool parsed = reader.parse(oneFile(write(file(c.rows, c.rpm), "tune.msq")));
         STDataModelSerial image(target.getSymbolTable(), nullptr);
         if (*c.error)
         {

@@ -316,6 +316,44 @@ TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
     EXPECT_EQ(0x44, ecuScalar("rpm_limit")) << "what the ECU can hold of a file with alien items is written";
 }
 
+// A map of the ECU's 64 cells given as 4 rows of 16, on its own axes of 16 rpm and 4 load bins, was written
+// row across row, with the first 8 of its 16 rpm bins and its 4 load bins beside 4 the ECU kept: the map
+// is fitted onto the ECU's 8 x 8 and its bins made of the file's, in RAM and in both stored tables, and the
+// read-back verifies it.
+TEST_F(UploadEndToEnd, AMapOfTheEcusCellsInAnotherShapeIsFittedOntoTheEcusRowsAndBins)
+{
+    connect();
+    const auto row = [](int count, int base, int step) {
+        std::string cells;
+        char cell[8];
+        for (int i = 0; i < count; ++i)
+        {
+            snprintf(cell, sizeof cell, "%s%02X", i ? " " : "", (base + i * step) & 0xFF);
+            cells += cell;
+        }
+        return cells;
+    };
+    std::string text = uploadConfigText(SimK7Ecu::SerialText, {}, false, false);
+    for (int r = 0; r < 4; ++r)
+        text += "j[" + std::to_string(r) + "]=" + row(16, r * 16, 1) + "\n";
+    text += "j[r]=" + row(16, 0x0A, 5) + "\nj[k]=" + row(4, 0x14, 0x14) + "\n";
+    std::vector<unsigned char> expected(UploadMapBytes);
+    for (int r = 0; r < 8; ++r)
+    {
+        for (int c = 0; c < 8; ++c)
+            expected[static_cast<size_t>(r * 8 + c)] =
+                static_cast<unsigned char>(std::min(r, 3) * 16 + 2 * c);
+        expected[static_cast<size_t>(64 + r)] = static_cast<unsigned char>(0x0A + 5 * 2 * r);
+        expected[static_cast<size_t>(72 + r)] = static_cast<unsigned char>(0x14 * (std::min(r, 3) + 1));
+    }
+    ASSERT_TRUE(upload(-1, 2, text)) << m_manager->getFailureReason() << "\n"
+                                     << m_manager->getConfigVerifyResultString();
+    EXPECT_EQ(expected, m_ecu.pageRam(UploadEcuMapIndex));
+    for (int table : {SimK7Ecu::TABLE_A, SimK7Ecu::TABLE_B})
+        EXPECT_EQ(expected, m_ecu.storedTable(SimK7Ecu::Table(table), UploadEcuMapIndex))
+            << "table " << table;
+}
+
 TEST_F(UploadEndToEnd, IntoTheOtherTableLoadsTheActiveOneBack)
 {
     connect();
