@@ -953,12 +953,25 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
                 return line.StartsWith(configKeyText(name) + " (line ");
             }))
             items.Add(configKeyText(name) + ": the ECU has no value of that name");
-    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name.
+    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name, nor one whose
+    // name the reader made of its row ("q[r]" is the table "q_r", "h[3]" the table "h3").
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
-        if (std::none_of(told.begin(), told.end(), [&name](const wxString& line) {
-                return line.StartsWith(configKeyText(name) + "[");
+    {
+        std::vector<wxString> keys = {configKeyText(name) + "["};
+        for (const char* axis : {"_r", "_k"})
+            if (name.EndsWith(axis) && name.length() > 2)
+                keys.push_back(configKeyText(name.Left(name.length() - 2)) + "[" + wxString(axis).Mid(1) +
+                               "]");
+        unsigned long row = 0;
+        if ((name.StartsWith("h") || name.StartsWith("b")) && name.length() == 2 &&
+            name.Mid(1).ToULong(&row, 16))
+            keys.push_back(name.Left(1) + "[" + name.Mid(1) + "]");
+        if (std::none_of(told.begin(), told.end(), [&keys](const wxString& line) {
+                return std::any_of(keys.begin(), keys.end(),
+                                   [&line](const wxString& key) { return line.StartsWith(key); });
             }))
             items.Add(configKeyText(name) + ": the ECU has no table of that name");
+    }
     return items;
 }
 

@@ -592,6 +592,22 @@ TEST_F(UploadEndToEnd, AProjectOfTwoUnitsNamesAndJudgesEachFileByItsOwnUnitInEit
     EXPECT_TRUE(ends[0] == ends[1]) << "the two orders left other bytes in the ECU";
 }
 
+// A file's axis row of a table the ECU has not ("q[r]", the rpm axis of a map q) on Config Verify: the row
+// is told once, by its line, not again by the table's name without it.
+TEST_F(UploadEndToEnd, AVerifyTellsAnAxisRowOfATableTheEcuHasNotOnceWithItsLine)
+{
+    connect();
+    const std::string text = threeChanges() + "q[r]=01 02 03 04 05 06 07 08\n";
+    EXPECT_FALSE(verifyOnly(text));
+    const wxString result = m_manager->getConfigVerifyResultString();
+    size_t told = 0;
+    for (size_t at = result.find("q"); at != wxString::npos; at = result.find("q", at + 1))
+        if (result.Mid(at, 4) == "q[r]" || result.Mid(at, 4) == "q_r:")
+            ++told;
+    EXPECT_EQ(1u, told) << result;
+    EXPECT_TRUE(result.Contains("\n  q[r] (line ")) << result;
+}
+
 TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)
 {
     SimK7Ecu ecu;
