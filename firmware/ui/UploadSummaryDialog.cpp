@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+#if defined(__WXGTK__)
+#include <dlfcn.h>
+#endif
+
 namespace {
 /// The list's width: wide enough for the summary's lines of names and counts, narrow enough for the
 /// smallest screen the program is used on.
@@ -20,6 +24,23 @@ constexpr int ListWidth = 640;
 constexpr int FrameAllowance = 64;
 /// The least the list shows however small the screen, in lines.
 constexpr int LeastLines = 4;
+
+/// The list's scroll bar stands beside its text all the time, not only while the pointer moves over it (the
+/// toolkit's overlay bars): a list that runs on past its end shows that it does. The call is reached in the
+/// toolkit library the framework has loaded; its headers are not needed for one call on the list's own
+/// scrolled window.
+void keepScrollBarShown(wxTextCtrl* list)
+{
+#if defined(__WXGTK__)
+    using SetOverlay = void (*)(void*, int);
+    static const auto set =
+        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (set && list->GetHandle())
+        set(static_cast<void*>(list->GetHandle()), 0);
+#else
+    (void)list;
+#endif
+}
 
 wxRect screenArea(wxWindow* parent)
 {
@@ -74,6 +95,7 @@ UploadSummaryDialog::UploadSummaryDialog(wxWindow* parent, const wxString& text,
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_list = new wxTextCtrl(this, wxID_ANY, listed, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxVSCROLL);
+    keepScrollBarShown(m_list);
     column->Add(m_list, 1, wxEXPAND | wxALL, 8);
     auto* questionText = new wxStaticText(this, wxID_ANY, asked);
     questionText->Wrap(ListWidth);
