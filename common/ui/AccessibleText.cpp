@@ -629,6 +629,21 @@ wxString FocusedPushButton(wxWindow* window)
     return focused;
 }
 
+std::vector<wxString> FocusedObjects(wxWindow* window)
+{
+    std::vector<wxString> focused;
+    walk(accessibleOf(window), [&focused](AtkObject* object) {
+        AtkStateSet* states = atk_object_ref_state_set(object);
+        if (states && atk_state_set_contains_state(states, ATK_STATE_FOCUSED))
+            focused.push_back(TextChars::fromUtf8(atk_role_get_name(atk_object_get_role(object))) + " \"" +
+                              TextChars::fromUtf8(atk_object_get_name(object)) + "\"");
+        if (states)
+            g_object_unref(states);
+        return false;
+    });
+    return focused;
+}
+
 wxRect PushButtonScreenRect(wxWindow* window, const wxString& name)
 {
     wxRect rect;
@@ -743,6 +758,10 @@ wxString PressPushButton(wxWindow*, const wxString&)
 wxString FocusedPushButton(wxWindow*)
 {
     return wxString();
+}
+std::vector<wxString> FocusedObjects(wxWindow*)
+{
+    return {};
 }
 wxRect PushButtonScreenRect(wxWindow*, const wxString&)
 {

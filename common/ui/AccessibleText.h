@@ -78,6 +78,9 @@ std::vector<wxRect> LabelScreenRects(wxWindow* window);
 wxString PressPushButton(wxWindow* window, const wxString& name);
 /// The focused push button's name below `window`, as the bus states it; empty where none is focused.
 wxString FocusedPushButton(wxWindow* window);
+/// Every object below `window` (itself included) that the bus states focused, as its role and name:
+/// "push button \"OK\"", "panel \"\"".
+std::vector<wxString> FocusedObjects(wxWindow* window);
 /// Where the bus says the named push button lies on the screen; empty where it finds none.
 wxRect PushButtonScreenRect(wxWindow* window, const wxString& name);
 

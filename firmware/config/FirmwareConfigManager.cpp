@@ -1013,12 +1013,25 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
                 return line.StartsWith(configKeyText(name) + " (line ");
             }))
             items.Add(configKeyText(name) + ": the ECU has no value of that name");
-    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name.
+    // A table the loader told by its line ("q[0] (line 9): ...") is not told again by its name, nor one whose
+    // name the reader made of its row ("q[r]" is the table "q_r", "h[3]" the table "h3").
     for (const wxString& name : m_creator->m_symbolDifferences.m_extraTables)
-        if (std::none_of(told.begin(), told.end(), [&name](const wxString& line) {
-                return line.StartsWith(configKeyText(name) + "[");
+    {
+        std::vector<wxString> keys = {configKeyText(name) + "["};
+        for (const char* axis : {"_r", "_k"})
+            if (name.EndsWith(axis) && name.length() > 2)
+                keys.push_back(configKeyText(name.Left(name.length() - 2)) + "[" + wxString(axis).Mid(1) +
+                               "]");
+        unsigned long row = 0;
+        if ((name.StartsWith("h") || name.StartsWith("b")) && name.length() == 2 &&
+            name.Mid(1).ToULong(&row, 16))
+            keys.push_back(name.Left(1) + "[" + name.Mid(1) + "]");
+        if (std::none_of(told.begin(), told.end(), [&keys](const wxString& line) {
+                return std::any_of(keys.begin(), keys.end(),
+                                   [&line](const wxString& key) { return line.StartsWith(key); });
             }))
             items.Add(configKeyText(name) + ": the ECU has no table of that name");
+    }
     return items;
 }
 
@@ -1236,9 +1249,14 @@ wxString FirmwareConfigManager::fileTableSize(const Coverage& covered) const
         if (const QuorMatrix<unsigned char>* table = config.getTable(name))
             return shapeText(static_cast<int>(table->getColCount()), static_cast<int>(table->getRowCount()));
     // Page lines give the table by place, in the ECU's layout, when they were written for its firmware.
-    if (ve && config.heldByPageLines(*ve) &&
-        m_creator->getCfgFwInfo().getFirmwareVersionText() ==
-            m_deviceInfo.m_firmwareInfo.getFirmwareVersionText())
+    // Of files read together, only the page lines of a file of the ECU's firmware are kept: each file's by
+    // its own header.
+    const FirmwareConfigLoader& loader = *m_creator->getLoader();
+    const wxString ecuVersion = m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
+    bool ownPageLines = loader.getFileIdentities().size() > 1;
+    if (!ownPageLines)
+        ownPageLines = m_creator->getCfgFwInfo().getFirmwareVersionText() == ecuVersion;
+    if (ve && config.heldByPageLines(*ve) && ownPageLines)
         return ecuTableSize() + " (the ECU's pages by place)";
     // Page lines over part of the table: the ECU keeps its own cells in the rest.
     if (covered.veGiven > 0)
@@ -1299,10 +1317,62 @@ namespace {
 /// Where the program tells the whole of what its boxes shorten.
 const char LogTabPointer[] = "More details are in the Log tab (View > Fixed tabs > Log).";
 
-wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg)
+using FileIdentities = std::vector<FirmwareConfigLoader::FileIdentity>;
+
+wxString fileName(const wxString& path)
 {
-    return "ECU serial number: " + ecu.getSerialNumber() + "\n" +
-           "Config serial number: " + cfg.getSerialNumber() + "\n\n";
+    return wxFileName(path).GetFullName();
+}
+
+/// Whether the files read together name more than one unit (a file without header lines names none): then
+/// each is named with its own, never all by the header of all of them, which is the last file's.
+bool unitsDiffer(const FileIdentities& files)
+{
+    std::set<wxString> serials;
+    for (const FirmwareConfigLoader::FileIdentity& file : files)
+        serials.insert(file.headerless ? wxString() : file.info.getSerialNumber());
+    return files.size() > 1 && serials.size() > 1;
+}
+
+wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg, const FileIdentities& files)
+{
+    wxString config = cfg.getSerialNumber();
+    if (unitsDiffer(files))
+    {
+        config.clear();
+        for (const FirmwareConfigLoader::FileIdentity& file : files)
+            config += (config.empty() ? "" : ", ") +
+                      (file.headerless ? wxString("none (no header lines)") : file.info.getSerialNumber()) +
+                      " (" + fileName(file.file) + ")";
+    }
+    return "ECU serial number: " + ecu.getSerialNumber() + "\n" + "Config serial number: " + config + "\n\n";
+}
+
+/// The files of another unit than the ECU's, each with the unit its own header names: "b.quorcfg
+/// (v1.1_u009999)". Of one file, or of files that all name one unit, the one header tells it.
+wxArrayString otherUnitFiles(const FirmwareInfo& ecu, const FileIdentities& files)
+{
+    wxArrayString others;
+    if (!unitsDiffer(files))
+        return others;
+    for (const FirmwareConfigLoader::FileIdentity& file : files)
+        if (!file.headerless && file.info.getSerialNumber() != ecu.getSerialNumber())
+            others.Add(fileName(file.file) + " (" + file.info.getSerialNumber() + ")");
+    return others;
+}
+
+/// The files whose own header names another firmware than the ECU's: each file's name with that firmware.
+std::vector<std::pair<wxString, wxString>> otherFirmwareFiles(const wxString& ecuVersion,
+                                                              const FileIdentities& files)
+{
+    std::vector<std::pair<wxString, wxString>> others;
+    for (const FirmwareConfigLoader::FileIdentity& file : files)
+    {
+        const wxString version = file.headerless ? wxString() : file.info.getFirmwareVersionText();
+        if (!version.empty() && version != ecuVersion)
+            others.emplace_back(fileName(file.file), version);
+    }
+    return others;
 }
 } // namespace
 
@@ -1310,13 +1380,24 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
 {
     const FirmwareInfo& ecu = m_deviceInfo.m_firmwareInfo;
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
+    const FileIdentities& files = m_creator->getLoader()->getFileIdentities();
     wxString text = "Config creation summary:\n\n";
-    text += serialLines(ecu, cfg);
+    text += serialLines(ecu, cfg, files);
     // A refused file writes nothing, calibration values included: its summary does not say otherwise.
     const bool refused = isConfigRefused();
-    if (ecu.getSerialNumber() != cfg.getSerialNumber())
+    // Files read together are each judged by the unit their own header names, whatever their order: one of
+    // another unit makes the upload another unit's, as it does alone.
+    const wxArrayString otherUnits = otherUnitFiles(ecu, files);
+    if (!otherUnits.empty() || (!unitsDiffer(files) && ecu.getSerialNumber() != cfg.getSerialNumber()))
     {
         text += "The config and the ECU serial number are different.\n";
+        if (!otherUnits.empty())
+        {
+            wxString list;
+            for (const wxString& other : otherUnits)
+                list += (list.empty() ? "" : ", ") + other;
+            text += "Of another ECU: " + list + ".\n";
+        }
         // Said only as far as the pipeline kept the calibration values back.
         if (refused)
             text += "Nothing of the file will be written.\n\n";
@@ -1346,7 +1427,8 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     // (a file of another firmware is never whole for this ECU).
     const Coverage covered = coverage();
     const bool sameFirmware =
-        m_creator->getCfgFwInfo().getFirmwareVersionText() == ecu.getFirmwareVersionText();
+        m_creator->getCfgFwInfo().getFirmwareVersionText() == ecu.getFirmwareVersionText() &&
+        otherFirmwareFiles(ecu.getFirmwareVersionText(), files).empty();
     // FULL and PARTIAL tell what the file gives: the values laid from elsewhere (the default config, a rule,
     // the safety code) are counted apart, as the question names them. A file the defaults completed read
     // FULL above the question that it does not give them.
@@ -1498,7 +1580,7 @@ wxString FirmwareConfigManager::getCreateConfigResultZelta()
 {
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
     wxString text = "Config creation summary:\n\n";
-    text += serialLines(m_deviceInfo.m_firmwareInfo, cfg);
+    text += serialLines(m_deviceInfo.m_firmwareInfo, cfg, m_creator->getLoader()->getFileIdentities());
     text += m_creator->m_defaultConfigLoaded
                 ? "Default config loaded: YES (" + wxJoin(m_creator->m_defaultsWritten, ',', 0) + ")\n\n"
                 : wxString("Default config loaded: NO\n\n");
@@ -1602,7 +1684,17 @@ wxString FirmwareConfigManager::verifyResultText() const
                                      static_cast<unsigned>(m_definedData.size()));
         const FirmwareInfo cfg = m_creator->getCfgFwInfo();
         const wxString ecuVersion = m_deviceInfo.m_firmwareInfo.getFirmwareVersionText();
-        if (!m_msq && !cfg.getFirmwareVersionText().empty() && cfg.getFirmwareVersionText() != ecuVersion)
+        const FileIdentities& files = m_creator->getLoader()->getFileIdentities();
+        // Files read together each by the firmware their own header names: the header of all of them is the
+        // last file's.
+        if (!m_msq && files.size() > 1)
+        {
+            for (const auto& other : otherFirmwareFiles(ecuVersion, files))
+                text += other.first + " was written for firmware " + other.second + "; the ECU runs " +
+                        ecuVersion + ".\n";
+        }
+        else if (!m_msq && !cfg.getFirmwareVersionText().empty() &&
+                 cfg.getFirmwareVersionText() != ecuVersion)
             text += "The file was written for firmware " + cfg.getFirmwareVersionText() + "; the ECU runs " +
                     ecuVersion + ".\n";
         else if (m_msq && !m_msq->fileFirmware().empty() && m_msq->fileFirmware() != ecuVersion &&

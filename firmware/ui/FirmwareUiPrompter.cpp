@@ -6,16 +6,21 @@
 #include "config/UserLog.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FwWebToolHelper.h"
+#include "firmware/ui/UploadSummaryDialog.h"
 
+#include <wx/app.h>
 #include <wx/checklst.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 namespace {
 
 FirmwareUiPrompter* s_prompter = nullptr;
+
+const char CancelSendsNothing[] = "Cancel: send nothing to the ECU.";
 
 // The least project dialog: the project's configuration files, all chosen, the user may clear some.
 class ProjectFilesDialog : public wxDialog
@@ -90,6 +95,13 @@ bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
 
 bool FirmwareUiPrompter::askOkCancel(const wxString& text, const wxString& caption)
 {
+    // An upload's summary may run longer than the screen: it scrolls in a box of its own, under which its
+    // question and buttons stay in view.
+    if (m_askingUpload)
+    {
+        UploadSummaryDialog dialog(nullptr, text, caption, CancelSendsNothing);
+        return dialog.ShowModal() == wxID_OK;
+    }
     const int answer = bcMessageBox(text, caption, wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE,
                                     MsgDlgExtraButtonsObjArray());
     return answer == wxID_OK || answer == wxOK;
@@ -99,11 +111,27 @@ bool FirmwareUiPrompter::askUpload(const wxString& summary, const wxString& capt
 {
     // Every road's summary comes before its write into the ECU, so it asks: OK uploads, Cancel, Escape and
     // the close send nothing.
-    const char cancelSendsNothing[] = "Cancel: send nothing to the ECU.";
     wxString question = summary;
-    if (!question.Contains(cancelSendsNothing))
-        question = question.Trim() + "\n\nOK: upload the file. " + cancelSendsNothing;
-    return askOkCancel(question, caption);
+    if (!question.Contains(CancelSendsNothing))
+        question = question.Trim() + "\n\nOK: upload the file. " + CancelSendsNothing;
+    m_askingUpload = true;
+    const bool ok = askOkCancel(question, caption);
+    m_askingUpload = false;
+    // The status bar tells it too: the program's log is no window the user sees.
+    if (!ok)
+    {
+        const wxString said = caption + ": cancelled, nothing was sent to the ECU.";
+        UserLog::uLog(UL_INFO, said);
+        tellInStatusBar(said);
+    }
+    return ok;
+}
+
+void FirmwareUiPrompter::tellInStatusBar(const wxString& text)
+{
+    auto* frame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+    if (frame && frame->GetStatusBar())
+        frame->SetStatusText(text, 0);
 }
 
 bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)

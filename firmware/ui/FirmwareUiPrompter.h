@@ -30,9 +30,10 @@ public:
     virtual bool askYesNo(const wxString& text, const wxString& caption);
     /// A modal question with OK and Cancel; true when the user answered OK.
     virtual bool askOkCancel(const wxString& text, const wxString& caption);
-    /// The summary of an upload asked before anything reaches the ECU, through askOkCancel: it ends "OK:
-    /// upload the file. Cancel: send nothing to the ECU." (unless it tells Cancel's words itself); true on
-    /// OK.
+    /// The summary of an upload asked before anything reaches the ECU, through askOkCancel, which shows it
+    /// in a box whose list scrolls (UploadSummaryDialog): it ends "OK: upload the file. Cancel: send nothing
+    /// to the ECU." (unless it tells Cancel's words itself); true on OK. A decline is told in the user log
+    /// and the status bar.
     bool askUpload(const wxString& summary, const wxString& caption);
     /// An error box with "OK" and "Try again!"; true when the user wants another try.
     virtual bool askRetry(const wxString& text, const wxString& caption);
@@ -50,11 +51,17 @@ public:
     virtual void userLogMessage(const wxString& key, const StringHash& values = StringHash());
     /// An HTML message for the user log.
     virtual void userLogHtml(const wxString& html);
+    /// Tells `text` in the first field of the main window's status bar, where there is one.
+    virtual void tellInStatusBar(const wxString& text);
 
     /// The installed prompter, or the one that asks the user through real dialogs.
     static FirmwareUiPrompter& get();
     /// Makes `prompter` (not owned; null: the real dialogs) the prompter; returns the one it replaces.
     static FirmwareUiPrompter* install(FirmwareUiPrompter* prompter);
+
+private:
+    /// askUpload is asking: askOkCancel shows the upload's summary box.
+    bool m_askingUpload = false;
 };
 
 /// Shows the catalogue message "header_not_found_str" for the version in a warning dialog with a button

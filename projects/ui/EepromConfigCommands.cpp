@@ -214,9 +214,30 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
     else
     {
         Update(int(event.GetDouble()), wxString());
-        if (event.GetDouble() >= 100)
+        if (event.GetDouble() >= 100 && !m_endTold)
+        {
+            // The end is told where the user looks, with what was written: the bar hides itself at its end,
+            // and a line of the log alone left the upload's end unseen.
+            m_endTold = true;
             ErrorPresenter::get().userLog(UL_OK, "QuorCfg2 has been uploaded");
+            wxString text =
+                wxString::Format("QuorCfg2 has been uploaded: %zu value(s) of ", m_written.size()) +
+                wxFileName(m_file).GetFullName() + " were written into the ECU's EEPROM:\n";
+            constexpr size_t shown = 20;
+            for (size_t i = 0; i < m_written.size() && i < shown; ++i)
+                text << "    " << m_written[i] << "\n";
+            if (m_written.size() > shown)
+                text << wxString::Format("    ... and %zu more\n", m_written.size() - shown);
+            ErrorPresenter::get().showInfo("QuorCfg2 upload",
+                                           text + "The ECU keeps its own values in the rest.");
+        }
     }
+}
+
+void QuorCfg2UploadProgressDlg::SetWritten(const wxString& file, const wxArrayString& names)
+{
+    m_file = file;
+    m_written = names;
 }
 
 void EepromConfigCommands::InstallProgressWindow()
@@ -306,6 +327,7 @@ bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, cons
     }
 
     auto* dialog = new QuorCfg2UploadProgressDlg();
+    dialog->SetWritten(file, loader->appliedNames());
     wxSafeYield(dialog);
     dialog->Show();
     auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog);

@@ -6,6 +6,7 @@
 
 #include "canvas/bcProgressDialog.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -29,12 +30,17 @@ public:
     static wxString StoppingText();
     /// What Abort calls: true when the upload will stop before it writes anything.
     void SetStopper(std::function<bool()> stop) { m_stop = std::move(stop); }
+    /// What the upload writes, told with its end: the file and the values of it written.
+    void SetWritten(const wxString& file, const wxArrayString& names);
     void OnButton(wxCommandEvent& event) override;
 
 private:
     void OnGeneralEvent(GeneralEvent& event);
 
     std::function<bool()> m_stop;
+    wxString m_file;
+    wxArrayString m_written;
+    bool m_endTold = false;
 };
 
 class EepromConfigCommands

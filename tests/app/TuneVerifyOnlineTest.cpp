@@ -19,6 +19,7 @@
 #include "data/STDataModel.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "firmware/ui/UploadSummaryDialog.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "projects/ui/EepromConfigCommands.h"
@@ -316,6 +317,8 @@ protected:
     {
         wxString caption, text, focused, pressed;
         std::vector<wxString> buttons;
+        /// Every object of the box the bus states focused.
+        std::vector<wxString> focusedAll;
         /// Set by the test once it no longer waits for a box: the look stops.
         bool done = false;
     };
@@ -394,13 +397,18 @@ private:
                 return;
             for (wxWindow* top : wxTopLevelWindows)
             {
-                auto* box = dynamic_cast<bcMessageDialog*>(top);
-                if (!box || !box->IsModal() || !box->IsShownOnScreen())
+                // The program's message boxes, and an upload's summary once OK holds the keyboard.
+                auto* summary = dynamic_cast<UploadSummaryDialog*>(top);
+                wxDialog* box =
+                    summary ? static_cast<wxDialog*>(summary) : dynamic_cast<bcMessageDialog*>(top);
+                if (!box || !box->IsModal() || !box->IsShownOnScreen() ||
+                    (summary && wxWindow::FindFocus() != summary->GetOk()))
                     continue;
                 seen->caption = AccessibleText::GetName(box);
                 seen->text = AccessibleText::GetDescription(box);
                 seen->buttons = AccessibleText::PushButtonNames(box);
                 seen->focused = AccessibleText::FocusedPushButton(box);
+                seen->focusedAll = AccessibleText::FocusedObjects(box);
                 seen->done = true;
                 if (answer == "close")
                 {
@@ -1653,7 +1661,8 @@ TEST_P(TuneVerifyOnline, AFiltersLinesThatNameNothingAreToldByLineAndAnEmptyFilt
 
 // Every road that writes a configuration into the ECU shows its summary as a question: OK uploads, while
 // Cancel, Escape and the title bar's close send nothing (no write, store or burn reaches the ECU; its RAM,
-// flash and EEPROM stay as they were). The box starts on OK, as the bus tells, and Return presses it. Where
+// flash and EEPROM stay as they were), and the status bar tells so. The box starts on OK, the one object the
+// bus states focused, and Return presses it. Where
 // nothing was taken from elsewhere the summary offered only OK, and Escape or the close uploaded and burnt as
 // OK did; Dev > Upload QuorCfg2 asked nothing of a file with no refused line and wrote the ECU's EEPROM.
 TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNothing)
@@ -1738,8 +1747,12 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             EXPECT_EQ(road.caption, box->caption);
             EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), box->buttons);
             EXPECT_EQ("OK", box->focused) << "the bus names another button than Return presses";
+            EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), box->focusedAll);
             EXPECT_EQ(answer, box->pressed);
             EXPECT_TRUE(box->text.Contains("Cancel: send nothing to the ECU.")) << box->text;
+            EXPECT_EQ(wxString(road.caption) + ": cancelled, nothing was sent to the ECU.",
+                      frame->GetStatusBar()->GetStatusText(0))
+                << "the status bar does not tell that nothing was sent";
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
             EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
@@ -1758,12 +1771,26 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     EXPECT_EQ((held + 5) % 256, veRam()) << "the file's VE byte did not land";
     EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
 
-    // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it.
+    // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it, and tells so
+    // at the end.
     const std::vector<unsigned char> before = ecu.eeprom();
     const std::shared_ptr<Answered> cfg2Box = answerRoad(uploadCfg2, "OK");
     EXPECT_EQ("OK", cfg2Box->pressed);
     EXPECT_TRUE(cfg2Box->text.Contains("\n    eeprom_shared@adc1_type\n")) << cfg2Box->text;
-    EXPECT_TRUE(runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 120000)) << "never ended";
+    // Its end is told in a box with what it wrote; the log alone told it.
+    const auto endTold = [this] {
+        for (const wxString& info : presenter.infos)
+            if (info.StartsWith("QuorCfg2 upload|QuorCfg2 has been uploaded: "))
+                return info;
+        return wxString();
+    };
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return !EepromConfigCommands::Busy() && !endTold().empty(); }, 120000))
+        << "never ended, or told its end in no box";
+    EXPECT_TRUE(
+        endTold().StartsWith("QuorCfg2 upload|QuorCfg2 has been uploaded: 1 value(s) of adc.quorcfg2 were "
+                             "written into the ECU's EEPROM:\n    eeprom_shared@adc1_type\n"))
+        << endTold();
     std::vector<unsigned char> expected = before;
     expected[adc1] = static_cast<unsigned char>((adc1Held + 7) % 256);
     EXPECT_TRUE(ecu.eeprom() == expected) << "EEPROM byte 0xC1 holds " << int(ecu.eeprom()[adc1]);

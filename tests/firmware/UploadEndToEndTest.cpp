@@ -18,6 +18,7 @@
 #include "tests/support/SimK7Ecu.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <unistd.h>
 
@@ -485,8 +486,9 @@ TEST_F(UploadEndToEnd, TheProjectRoadsTakeALaterFilesLineOverAnEarlierOnesAndNam
 
 // Files of other firmwares and of other units read together on the project roads ("Upload Config Files"
 // lists every configuration file of the project): each file's page lines are placed only when its own header
-// names the ECU's firmware, and told by their file when it names another; a calibration of another unit's
-// file is kept from the ECU whichever file comes last. The header of all of them was the last file's: a
+// names the ECU's firmware, and told by their file when it names another, as the result names the file of
+// another firmware by its name; a calibration of another unit's file is kept from the ECU whichever file
+// comes last. The header of all of them was the last file's: a
 // 1.1.89 file's page lines were written by place into the 1.1.90 ECU when a 1.1.90 file followed it, the
 // 1.1.90 file's own dropped in the other order, and another unit's calibration went in when a file of the
 // ECU's own came after it.
@@ -527,6 +529,12 @@ TEST_F(UploadEndToEnd, TheProjectRoadsPlaceEachFilesLinesByItsOwnHeader)
         ASSERT_TRUE(uploadFiles(files));
         const wxString result = m_manager->getConfigVerifyResultString();
         EXPECT_TRUE(result.Contains(told)) << result;
+        // The firmware of each file by its own header, in either order; the header of all of them named the
+        // last file's for the pair.
+        EXPECT_TRUE(
+            result.Contains("\nolder.quorcfg was written for firmware 1.1.89; the ECU runs 1.1.90.\n"))
+            << result;
+        EXPECT_FALSE(result.Contains("The file was written for firmware")) << result;
         for (const bool flash : {false, true})
         {
             const std::vector<unsigned char> now =
@@ -555,6 +563,87 @@ TEST_F(UploadEndToEnd, TheProjectRoadsPlaceEachFilesLinesByItsOwnHeader)
     ASSERT_TRUE(uploadFiles(files));
     EXPECT_EQ(calibration, ecuScalar("cal_002")) << "another unit's calibration reached the ECU";
     EXPECT_EQ(calibration, m_ecu.pageFlash(UploadEcuScalarIndex)[size_t(uploadScalarOffset("cal_002"))]);
+}
+
+// A project of two units on "Upload Config Files": a file of another unit (a value line, a page line, a
+// table row) and one of the ECU's own, in both orders. Each file's unit is named and judged by that file: the
+// summary names the other unit and its file and tells that the serial numbers differ, whichever comes last,
+// and the ECU's RAM and flash end the same in both orders. The summary quoted the header of all of them, the
+// last file's: with the ECU's own file last it said "the same. Calibration data will be written." and named
+// the other unit nowhere.
+TEST_F(UploadEndToEnd, AProjectOfTwoUnitsNamesAndJudgesEachFileByItsOwnUnitInEitherOrder)
+{
+    connect();
+    const std::string serial = SimK7Ecu::SerialText;
+    const std::string whole = uploadConfigText(serial, {});
+    std::string pageLine = "page5[80]=";
+    for (int i = 0; i < 16; ++i)
+        pageLine += wxString::Format(i ? " %02X" : "%02X", 0x40 + i).ToStdString();
+    const wxString other =
+        m_dir.write("otherunit.quorcfg", "#Version: 1.1.90\n#SerialNumber: v1.1_u009999\n"
+                                         "kpa_conf=56\n" +
+                                             pageLine + "\nj[1]=71 72 73 74 75 76 77 78\n");
+    const wxString own =
+        m_dir.write("ownunit.quorcfg", "#Version: 1.1.90\n#SerialNumber: " + serial + "\nrpm_limit=57\n");
+    const std::vector<std::vector<wxString>> orders = {{other, own}, {own, other}};
+    std::vector<std::vector<std::vector<unsigned char>>> ends;
+    for (const std::vector<wxString>& order : orders)
+    {
+        SCOPED_TRACE(wxFileName(order.back()).GetName() + " last");
+        // The ECU back at its own whole configuration first, so that each order writes its own bytes.
+        ASSERT_TRUE(uploadFiles(wxArrayString(1, m_dir.write("whole.quorcfg", whole))));
+        ASSERT_TRUE(m_manager->getConfigVerifyResult()) << m_manager->getConfigVerifyResultString();
+        wxArrayString files;
+        for (const wxString& file : order)
+            files.Add(file);
+        const int before = m_app.finished();
+        ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+        m_manager->createUploadConfig(files);
+        ASSERT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+        const wxString summary = m_manager->getCreateConfigResult();
+        EXPECT_TRUE(summary.Contains("\nConfig serial number: ")) << summary;
+        EXPECT_TRUE(summary.Contains("v1.1_u009999 (otherunit.quorcfg)")) << summary;
+        EXPECT_TRUE(summary.Contains(serial + " (ownunit.quorcfg)")) << summary;
+        EXPECT_TRUE(summary.Contains("The config and the ECU serial number are different.\n"
+                                     "Of another ECU: otherunit.quorcfg (v1.1_u009999).\n"))
+            << summary;
+        EXPECT_FALSE(summary.Contains("are the same")) << summary;
+        // Of another unit the calibration rule holds as for that file alone: a partial file's are written.
+        EXPECT_TRUE(summary.Contains("Calibration data the partial config holds will be written."))
+            << summary;
+        m_manager->createUploadConfigData();
+        m_manager->uploadConfigToECU();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
+        // The row of a map given in one of its rows is told, in both orders alike, and nothing else is.
+        const wxString result = m_manager->getConfigVerifyResultString();
+        EXPECT_TRUE(result.Contains("\n18 value byte(s) written.\n1 item(s) of the file were not uploaded:\n"
+                                    "  j[1] (line 5 of " +
+                                    other + "): "))
+            << result;
+        EXPECT_EQ(0x57, ecuScalar("rpm_limit"));
+        EXPECT_EQ(0x56, ecuScalar("kpa_conf"));
+        EXPECT_EQ(0x40, m_ecu.pageRam(UploadEcuScalarIndex)[0x80]) << "the page line did not land";
+        ends.push_back({m_ecu.pageRam(UploadEcuMapIndex), m_ecu.pageRam(UploadEcuScalarIndex),
+                        m_ecu.pageFlash(UploadEcuMapIndex), m_ecu.pageFlash(UploadEcuScalarIndex)});
+    }
+    ASSERT_EQ(2u, ends.size());
+    EXPECT_TRUE(ends[0] == ends[1]) << "the two orders left other bytes in the ECU";
+}
+
+// A file's axis row of a table the ECU has not ("q[r]", the rpm axis of a map q) on Config Verify: the row
+// is told once, by its line, not again by the table's name without it.
+TEST_F(UploadEndToEnd, AVerifyTellsAnAxisRowOfATableTheEcuHasNotOnceWithItsLine)
+{
+    connect();
+    const std::string text = threeChanges() + "q[r]=01 02 03 04 05 06 07 08\n";
+    EXPECT_FALSE(verifyOnly(text));
+    const wxString result = m_manager->getConfigVerifyResultString();
+    size_t told = 0;
+    for (size_t at = result.find("q"); at != wxString::npos; at = result.find("q", at + 1))
+        if (result.Mid(at, 4) == "q[r]" || result.Mid(at, 4) == "q_r:")
+            ++told;
+    EXPECT_EQ(1u, told) << result;
+    EXPECT_TRUE(result.Contains("\n  q[r] (line ")) << result;
 }
 
 TEST(UploadSimulatedEcu, TableCommandsSwitchAndDroppedWritesInProcess)

@@ -6,11 +6,15 @@
 #include "canvas/bcMessageDialog.h"
 #include "common/ui/AccessibleText.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "firmware/ui/UploadSummaryDialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -151,6 +155,136 @@ TEST_F(PrompterBoxes, TheUploadAndVerifyBoxesStandOnTheAccessibilityBusAndTheirB
         EXPECT_EQ(c.focused, seen.focused);
         EXPECT_EQ("press", seen.pressed);
     }
+}
+
+namespace {
+/// What the screen and the bus showed of an upload's summary box, and how it was answered.
+struct SummarySeen
+{
+    bool found = false;
+    wxRect box, area, ok, cancel, question, list;
+    std::vector<wxString> buttons, focused;
+    wxString caption, text, pressed;
+    /// The list's text runs past what it shows, and it scrolls to its end.
+    bool scrolls = false;
+    bool lastLineInReach = false;
+};
+
+/// Reads the modal summary box once it is on the screen and holds the keyboard, then answers it with
+/// `answer`: a button's name pressed on the bus, "Escape" or "Return" as keys, or "close" as the title
+/// bar's close does.
+void whenSummaryShown(const wxString& answer, SummarySeen& seen, const wxString& lastLine,
+                      wxStopWatch clock = wxStopWatch())
+{
+    wxTheApp->CallAfter([&seen, answer, lastLine, clock] {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<UploadSummaryDialog*>(window);
+            if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen() ||
+                wxWindow::FindFocus() != dialog->GetOk())
+                continue;
+            seen.found = true;
+            seen.box = dialog->GetScreenRect();
+            seen.area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(dialog))))
+                            .GetClientArea();
+            seen.ok = AccessibleText::PushButtonScreenRect(dialog, "OK");
+            seen.cancel = AccessibleText::PushButtonScreenRect(dialog, "Cancel");
+            seen.question = dialog->GetQuestion()->GetScreenRect();
+            seen.list = dialog->GetList()->GetScreenRect();
+            seen.buttons = AccessibleText::PushButtonNames(dialog);
+            seen.focused = AccessibleText::FocusedObjects(dialog);
+            seen.caption = AccessibleText::GetName(dialog);
+            seen.text = AccessibleText::GetDescription(dialog);
+            wxTextCtrl* list = dialog->GetList();
+            seen.scrolls = list->GetScrollRange(wxVERTICAL) > list->GetScrollThumb(wxVERTICAL);
+            seen.lastLineInReach = list->GetValue().Contains(lastLine);
+            if (answer == "close")
+            {
+                seen.pressed = answer;
+                dialog->Close();
+            }
+            else if (answer == "Escape" || answer == "Return")
+            {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = answer == "Escape" ? WXK_ESCAPE : WXK_RETURN;
+                key.SetEventObject(dialog->GetOk());
+                seen.pressed = answer;
+                dialog->GetEventHandler()->ProcessEvent(key);
+            }
+            else if (!AccessibleText::PressPushButton(dialog, answer).empty())
+                seen.pressed = answer;
+            else
+                dialog->EndModal(wxID_NONE);
+            return;
+        }
+        if (clock.Time() < 20000)
+        {
+            whenSummaryShown(answer, seen, lastLine, clock);
+            return;
+        }
+        ADD_FAILURE() << "no upload summary box came on the screen with OK holding the keyboard";
+        // Another box in its place is declined, so that the test goes on.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* other = dynamic_cast<wxDialog*>(window); other && other->IsModal())
+                other->EndModal(wxID_CANCEL);
+    });
+}
+} // namespace
+
+// An upload's summary of any length: the box fits the screen (the suite's and, on a display of its own, the
+// smallest, test_firmware_ui_1024x768) with its question and its OK and Cancel buttons in view under the
+// list, which scrolls to the summary's last line; OK alone holds the focus the bus states; Cancel, Escape
+// and the close answer no, with the status bar telling that nothing was sent, and OK and Return answer yes.
+// The box drew the whole text: a long summary ran under its buttons and past the screen, and a nameless
+// window of one pixel was focused beside OK.
+TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndButtonsInView)
+{
+    frame->CreateStatusBar();
+    FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
+    const struct
+    {
+        const char* answer;
+        bool yes;
+    } answers[] = {{"Cancel", false}, {"Escape", false}, {"close", false}, {"OK", true}, {"Return", true}};
+    for (const int lines : {3, 160})
+        for (const auto& a : answers)
+        {
+            SCOPED_TRACE(wxString::Format("%d lines, answered %s", lines, a.answer));
+            wxString summary = "Config creation summary:\n\n";
+            for (int i = 1; i <= lines; ++i)
+                summary +=
+                    wxString::Format("    value line \"cal_%03d\" (line %d of a.quorcfg) replaces value "
+                                     "line \"cal_%03d\" (line %d of b.quorcfg)\n",
+                                     i, i, i, i + 3);
+            const wxString last = wxString::Format("(line %d of b.quorcfg)", lines + 3);
+            frame->SetStatusText(wxString(), 0);
+            SummarySeen seen;
+            whenSummaryShown(a.answer, seen, last);
+            EXPECT_EQ(a.yes, prompter.askUpload(summary, "Upload config"));
+            ASSERT_TRUE(seen.found);
+            EXPECT_EQ(a.answer, seen.pressed);
+            EXPECT_EQ("Upload config", seen.caption);
+            EXPECT_TRUE(seen.text.Contains(last)) << seen.text;
+            EXPECT_TRUE(seen.text.EndsWith("OK: upload the file. Cancel: send nothing to the ECU."))
+                << seen.text;
+            EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), seen.buttons);
+            EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), seen.focused);
+            // The box on the screen, the question and the buttons in it, below the list.
+            EXPECT_TRUE(seen.area.Contains(seen.box))
+                << seen.box.y << "+" << seen.box.height << " on " << seen.area.y << "+" << seen.area.height;
+            for (const wxRect& part : {seen.list, seen.question, seen.ok, seen.cancel})
+                EXPECT_TRUE(seen.box.Contains(part))
+                    << part.y << "+" << part.height << " in " << seen.box.y << "+" << seen.box.height;
+            EXPECT_LE(seen.list.GetBottom(), seen.question.GetTop());
+            EXPECT_LE(seen.question.GetBottom(), seen.ok.GetTop());
+            EXPECT_TRUE(seen.lastLineInReach);
+            EXPECT_EQ(lines > 100, seen.scrolls) << "the list scrolls only where the text does not fit";
+            const wxString status = frame->GetStatusBar()->GetStatusText(0);
+            if (a.yes)
+                EXPECT_TRUE(status.empty()) << status;
+            else
+                EXPECT_EQ("Upload config: cancelled, nothing was sent to the ECU.", status);
+        }
 }
 
 } // namespace prompter_boxes_tests

@@ -22,6 +22,8 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/dir.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -162,6 +164,17 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
                                             "EEPROM"))
         << summaries.asked[0];
     EXPECT_TRUE(summaries.asked[0].Contains("\n    config@ign@dwell\n")) << summaries.asked[0];
+    // Its end is told with what it wrote, once; the log alone told it.
+    ASSERT_FALSE(presenter.infos.empty());
+    const wxString told = presenter.infos.back();
+    EXPECT_TRUE(
+        told.StartsWith("QuorCfg2 upload: QuorCfg2 has been uploaded: 13 value(s) of edited.quorcfg2 were "
+                        "written into the ECU's EEPROM:\n    config@version\n"))
+        << told;
+    EXPECT_TRUE(told.Contains("\n    config@ign@dwell\n")) << told;
+    EXPECT_TRUE(told.EndsWith("\n    cal[1]@offset\nThe ECU keeps its own values in the rest.")) << told;
+    EXPECT_EQ(1, std::count_if(presenter.infos.begin(), presenter.infos.end(),
+                               [](const wxString& info) { return info.Contains("has been uploaded"); }));
     std::vector<unsigned char> expected = pattern();
     expected[2] = 0xab;
     expected[3] = 0xcd;
@@ -333,8 +346,12 @@ TEST_F(EepromCommands, AnUploadStopsWhileItHasWrittenNothingAndRunsToItsEndOnceI
         if (!beforeTheWrite)
             expected[0] = 0x07;
         EXPECT_EQ(ecu.eeprom(), expected);
-        EXPECT_EQ(presenter.infos, beforeTheWrite ? std::vector<wxString>{"QuorCfg2 upload: " + stopped}
-                                                  : std::vector<wxString>{});
+        EXPECT_EQ(presenter.infos,
+                  beforeTheWrite
+                      ? std::vector<wxString>{"QuorCfg2 upload: " + stopped}
+                      : std::vector<wxString>{"QuorCfg2 upload: QuorCfg2 has been uploaded: 1 value(s) of "
+                                              "a.quorcfg2 were written into the ECU's EEPROM:\n    "
+                                              "config@version\nThe ECU keeps its own values in the rest."});
         EXPECT_EQ(ecu.mode(), SimK7Ecu::MEGATUNE);
         EXPECT_EQ(link->starts.size(), starts + 1) << "the device controller starts anew after the upload";
     }
