@@ -399,14 +399,28 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
 std::mutex s_asideLock;
 std::vector<ConfigFile::SetAside> s_setAside;
 
-/// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs.
+/// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs. The
+/// reader counts its lines from 1 but a key's first place from 0 ("line 19: key 'a' was first found at
+/// line 17" for a key on line 18): the line is told as the file numbers it.
 wxString lineOfProblem(const wxString& message)
 {
     const int at = message.Find("line ");
-    if (at != wxNOT_FOUND)
-        return message.Mid(at);
     wxString rest;
-    return message.StartsWith("file '': ", &rest) ? rest.Trim() : message;
+    wxString line = at != wxNOT_FOUND                        ? message.Mid(at)
+                    : message.StartsWith("file '': ", &rest) ? rest.Trim()
+                                                             : message;
+    static const wxString first = "was first found at line ";
+    const int found = line.Find(first);
+    unsigned long number = 0;
+    if (found != wxNOT_FOUND)
+    {
+        const wxString tail = line.Mid(size_t(found) + first.length());
+        const wxString digits = tail.BeforeFirst('.');
+        if (digits.ToULong(&number))
+            line = line.Left(size_t(found) + first.length()) + wxString::Format("%lu", number + 1) +
+                   tail.Mid(digits.length());
+    }
+    return line;
 }
 } // namespace
 
@@ -422,6 +436,21 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
             break;
         }
         line += bytes[i] == '\n' ? 1 : 0;
+    }
+    // NUL bytes are what a write cut short (a power loss) leaves: the reader stops at the first, and the
+    // part of its line before it would be read as a line of its own (a key cut in two, "show_bg" without
+    // its "="), which a save would write as such. The reader is given the whole lines before it only.
+    int nulLine = 0;
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string::npos)
+    {
+        const size_t lineStart = bytes.find_last_of("\r\n", nul);
+        const size_t kept = lineStart == std::string::npos ? 0 : lineStart + 1;
+        nulLine = 1 + int(std::count(bytes.begin(), bytes.begin() + long(kept), '\n'));
+        // A lone carriage return ends a line too.
+        for (size_t i = 0; i < kept; ++i)
+            nulLine += bytes[i] == '\r' && (i + 1 >= kept || bytes[i + 1] != '\n') ? 1 : 0;
+        bytes.erase(kept);
     }
     int mended = 0, firstMended = 0;
     const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended);
@@ -443,7 +472,9 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
     // Stored values are the user's text: a "$HOME" in a path must come back as typed.
     config->SetExpandEnvVars(false);
-    const int lost = bytes.empty() ? 0 : firstLostLine(bytes, *config);
+    int lost = bytes.empty() ? 0 : firstLostLine(bytes, *config);
+    if (nulLine != 0 && (lost == 0 || nulLine < lost))
+        lost = nulLine;
     // A line read as a comment or with its quotes escaped, or one ended by a carriage return, is read but not
     // saved back as it is written: the file is kept as it was too.
     const int changed = carriageReturn == 0 || (firstMended != 0 && firstMended < carriageReturn)
@@ -453,7 +484,12 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
         return;
     notWhole = lost != 0 || changed != 0;
     problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first);
-    if (lost != 0)
+    if (lost != 0 && lost == nulLine)
+        problem = wxString::Format("line %d holds NUL bytes, as a write cut short leaves them: the settings "
+                                   "from that line on are not read and are the defaults",
+                                   lost) +
+                  (problem.empty() ? wxString() : "; " + problem);
+    else if (lost != 0)
         problem = wxString::Format("line %d and what follows it are not read", lost) +
                   (problem.empty() ? wxString() : ": " + problem);
     else if (changed != 0)
@@ -471,9 +507,12 @@ SettingsRead::SettingsRead(SettingsRead&&) noexcept = default;
 void SettingsRead::tell(const wxString& path) const
 {
     if (!problem.empty())
-        tell(path, problem,
-             notWhole ? wxString(" The file as it is now is copied aside before the first save.")
-                      : wxString(" Its lines are kept as they are."));
+        tell(path, problem, notWhole ? copiedSentence(path) : wxString(" Its lines are kept as they are."));
+}
+
+wxString SettingsRead::copiedSentence(const wxString& path)
+{
+    return " The file as it is now is copied to " + asideName(path) + " before the first save.";
 }
 
 void SettingsRead::tell(const wxString& path, const wxString& problem, const wxString& kept)
@@ -495,10 +534,18 @@ void SettingsRead::tell(const wxString& path, const wxString& problem, const wxS
 
 wxString SettingsRead::asideName(const wxString& path)
 {
+    // The box names the copy when the file is read, the save makes it later: both use one name.
+    static std::mutex lock;
+    static std::map<wxString, wxString> planned;
+    std::lock_guard<std::mutex> guard(lock);
+    wxString& name = planned[wxFileName(path).GetAbsolutePath()];
+    if (!name.empty() && !wxFileName::Exists(name))
+        return name;
     const wxString aside = path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
     wxString target = aside;
     for (int n = 2; wxFileName::Exists(target); ++n)
         target = wxString::Format("%s-%d", aside, n);
+    name = target;
     return target;
 }
 
@@ -546,6 +593,7 @@ bool ConfigFile::load()
             Logger::log(0, "ConfigFile::load() " + error);
         }
     }
+    m_mark = m_unreadable ? std::string() : SettingsText::takeMark(bytes);
     // The garbage test judges the lines as the reader is given them.
     std::string merged = bytes;
     if (!m_unreadable)
@@ -568,6 +616,8 @@ bool ConfigFile::load()
         // set aside the file the program itself saved. It is judged here instead, on the file as it is.
         garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
     }
+    if (garbage)
+        m_mark.clear();
     if (garbage && !setAsideAndStartFresh(bytes))
     {
         m_unreadable = true;
@@ -617,12 +667,12 @@ std::vector<ConfigFile::SetAside> ConfigFile::TakeSetAside()
 
 void ConfigFile::reportLoadProblem()
 {
-    SettingsRead::tell(
-        m_path, m_problem,
-        m_unreadable ? wxString(" It is left as it is, and settings changed in this run are not "
-                                "saved into it.")
-        : m_notWhole ? wxString(" The file as it is now is copied aside before the first save.")
-                     : wxString(" Its lines are kept as they are."));
+    SettingsRead::tell(m_path, m_problem,
+                       m_unreadable
+                           ? wxString(" It is left as it is, and settings changed in this run are not "
+                                      "saved into it.")
+                       : m_notWhole ? SettingsRead::copiedSentence(m_path)
+                                    : wxString(" Its lines are kept as they are."));
 }
 
 bool ConfigFile::save()
@@ -638,9 +688,10 @@ bool ConfigFile::save()
         Logger::log(0, "ConfigFile::save() cannot serialise " + m_path);
         return false;
     }
-    std::string bytes(out.GetLength(), '\0');
-    if (!bytes.empty())
-        out.CopyTo(&bytes[0], bytes.size());
+    std::string bytes = m_mark;
+    bytes.resize(m_mark.size() + out.GetLength());
+    if (out.GetLength() != 0)
+        out.CopyTo(&bytes[m_mark.size()], out.GetLength());
     // The lines the reader could not take are the user's too: the file as it was stays beside the new one.
     if (m_notWhole && !SettingsRead::keepAside(m_path, "ConfigFile::save()"))
         return false;

@@ -144,6 +144,15 @@ bool SettingsText::isUtf8(const std::string& bytes)
     return true;
 }
 
+std::string SettingsText::takeMark(std::string& bytes)
+{
+    static const char mark[] = "\xEF\xBB\xBF";
+    if (bytes.compare(0, 3, mark) != 0)
+        return std::string();
+    bytes.erase(0, 3);
+    return mark;
+}
+
 const wxMBConv& SettingsText::conversion()
 {
     static const KeptBytesConversion kept;

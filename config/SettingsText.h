@@ -11,6 +11,10 @@ namespace SettingsText {
 /// (exactly what the UTF-8 writer can encode again).
 bool isUtf8(const std::string& bytes);
 
+/// Takes the UTF-8 byte order mark an editor may put before the text ("UTF-8 with BOM") off the bytes and
+/// returns it, empty when there is none: it is no part of the first line, and a save writes it back first.
+std::string takeMark(std::string& bytes);
+
 /// The conversion the settings files are read and saved with. UTF-8 as it is; every byte that starts no
 /// UTF-8 character (a stray byte of an 8-bit editor, a cut or overlong sequence, a surrogate, a code beyond
 /// U+10FFFF) reads as a code of its own, U+DC80 to U+DCFF, which no UTF-8 text decodes to, and is written
