@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -205,6 +207,45 @@ bool groupOfEntry(wxFileConfig& config, const wxString& key, int depth, std::str
     return false;
 }
 
+/// Whether `line` is "[name]" or "[name/name...]" of names of letters, digits, "_", "-" and "." (none "."
+/// or ".."), nothing around it; then the group's path as the reader names it ("/name", matched without
+/// regard to case).
+bool plainGroupLine(const char* line, size_t length, std::string& path)
+{
+    if (length < 3 || line[0] != '[' || line[length - 1] != ']')
+        return false;
+    // The length of the name being read and how many of its characters are dots.
+    size_t component = 0, dots = 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        const char c = line[i];
+        if (c == '/' || i + 1 == length)
+        {
+            if (component == 0 || (dots == component && component <= 2))
+                return false;
+            component = dots = 0;
+        }
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                 c == '-' || c == '.')
+        {
+            ++component;
+            dots += c == '.' ? 1 : 0;
+        }
+        else
+            return false;
+    }
+    path.assign(1, '/');
+    path.append(line + 1, length - 2);
+    for (char& c : path)
+        c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    return true;
+}
+
+bool plainGroupLine(const std::string& line, std::string& path)
+{
+    return plainGroupLine(line.data(), line.size(), path);
+}
+
 /// Where the reader puts an entry that follows `line`, which follows `before` (a group line, or nothing).
 std::string groupAfterLine(const std::string& before, const std::string& line, const wxMBConv& conversion)
 {
@@ -224,6 +265,10 @@ bool groupLinePath(const std::string& line, const wxMBConv& conversion, std::str
 {
     if (line.find('[') == std::string::npos)
         return false;
+    // The line as the writer writes a group's, of plain names: what the reader makes of it is known without
+    // asking it (two reads of a line for every group of the file cost more than the file's own read).
+    if (plainGroupLine(line, path))
+        return true;
     QuietWxLog quiet;
     path = groupAfterLine(std::string(), line, conversion);
     if (!path.empty())
@@ -240,6 +285,12 @@ bool groupLinePath(const std::string& line, const wxMBConv& conversion, std::str
 bool takeableLine(std::string& bytes, const wxMBConv& conversion)
 {
     if (bytes.find('=') == std::string::npos)
+        return false;
+    // Most lines begin with a printable character other than "=" (so their name is not empty) and hold no
+    // quote nor backslash: nothing to change, known without decoding the line.
+    const size_t filled = bytes.find_first_not_of(" \t\v\f\r");
+    if (filled != std::string::npos && bytes[filled] > ' ' && bytes[filled] < 0x7F && bytes[filled] != '=' &&
+        bytes.find_first_of("\"\\") == std::string::npos)
         return false;
     wxString line(bytes.data(), conversion, bytes.size());
     const size_t n = line.length();
@@ -311,6 +362,48 @@ bool takeableLine(std::string& bytes, const wxMBConv& conversion)
     return true;
 }
 
+/// Whether a file has nothing mergeRepeatedGroups would change, known in one pass over its lines without
+/// copying them: no line an entry without a name or a quote could make takeableLine change, and only plain
+/// group lines (plainGroupLine), each naming another group. False when a closer look is needed.
+bool nothingToGather(const std::string& bytes)
+{
+    std::unordered_set<std::string> groups;
+    std::string path;
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* line = bytes.data(); line < end;)
+    {
+        // One pass over the line: where it ends and what it holds.
+        bool group = false, entry = false, special = false;
+        const char* p = line;
+        for (; p < end && *p != '\n' && *p != '\r' && *p != '\0'; ++p)
+        {
+            group |= *p == '[';
+            entry |= *p == '=';
+            special |= *p == '"' || *p == '\\';
+        }
+        const size_t length = size_t(p - line);
+        const char* const start = line;
+        line = p + 1;
+        if (group)
+        {
+            if (!plainGroupLine(start, length, path) || !groups.insert(path).second)
+                return false;
+        }
+        else if (entry)
+        {
+            const char* filled = start;
+            while (*filled == ' ' || *filled == '\t' || *filled == '\v' || *filled == '\f')
+                ++filled;
+            if (special || *filled <= ' ' || *filled >= 0x7F || *filled == '=')
+                return false;
+        }
+        // The reader sees the text up to a NUL byte only.
+        if (p < end && *p == '\0')
+            break;
+    }
+    return true;
+}
+
 /// Gathers the groups a file names more than once into the first place each is named: the lines of a
 /// later "[group]" follow those of the first, and its own line goes. The reader takes one group line per
 /// group only (it trips over a second), and so every entry of the file is read: where both name a key, the
@@ -320,6 +413,9 @@ bool takeableLine(std::string& bytes, const wxMBConv& conversion)
 int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended,
                         int* firstMended = nullptr)
 {
+    mended = 0;
+    if (nothingToGather(bytes))
+        return 0;
     // The reader sees the text up to a NUL byte only: that part is gathered, what follows stays behind it
     // as it is (the reader leaves it out, and the save keeps the file aside for it).
     const size_t nul = bytes.find('\0');
@@ -472,7 +568,9 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
     // Stored values are the user's text: a "$HOME" in a path must come back as typed.
     config->SetExpandEnvVars(false);
-    int lost = bytes.empty() ? 0 : firstLostLine(bytes, *config);
+    // The reader keeps every line it is given, so a text the writer writes back as it is loses none: the
+    // full comparison is for the rest.
+    int lost = bytes.empty() || SettingsText::writtenBackAsItIs(bytes) ? 0 : firstLostLine(bytes, *config);
     if (nulLine != 0 && (lost == 0 || nulLine < lost))
         lost = nulLine;
     // A line read as a comment or with its quotes escaped, or one ended by a carriage return, is read but not
@@ -594,27 +692,33 @@ bool ConfigFile::load()
         }
     }
     m_mark = m_unreadable ? std::string() : SettingsText::takeMark(bytes);
-    // The garbage test judges the lines as the reader is given them.
-    std::string merged = bytes;
-    if (!m_unreadable)
+    // The garbage test judges the lines as the reader is given them. A text without control characters is
+    // settings text, and one the writer writes back as it is loses no line: neither needs a closer look.
+    const bool plainText = !m_unreadable && !bytes.empty() && SettingsText::writtenBackAsItIs(bytes) &&
+                           std::none_of(bytes.begin(), bytes.end(),
+                                        [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    bool garbage = false;
+    if (!m_unreadable && !bytes.empty() && !plainText)
     {
+        std::string merged = bytes;
         int mended = 0;
         mergeRepeatedGroups(merged, SettingsText::conversion(), mended);
-    }
-    // A file that is not settings text, or whose very first line the reader cannot take, holds nothing of
-    // the user's that going on with it could keep: it is kept aside whole, and the program starts as on its
-    // first start rather than with a few stray entries read out of the garbage.
-    bool garbage = !m_unreadable && !merged.empty() && holdsNoSettings(merged);
-    if (!garbage && !m_unreadable && !merged.empty())
-    {
-        ParseProblems quiet;
-        wxMemoryInputStream probe(merged.data(), merged.size());
-        wxFileConfig read(probe, SettingsText::conversion());
-        std::string kept;
-        const int lost = firstLostLine(merged, read, &kept);
-        // What a save writes is what the reader kept: when that is no settings text, the next start would
-        // set aside the file the program itself saved. It is judged here instead, on the file as it is.
-        garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
+        // A file that is not settings text, or whose very first line the reader cannot take, holds nothing
+        // of the user's that going on with it could keep: it is kept aside whole, and the program starts as
+        // on its first start rather than with a few stray entries read out of the garbage.
+        garbage = holdsNoSettings(merged);
+        if (!garbage && !SettingsText::writtenBackAsItIs(merged))
+        {
+            ParseProblems quiet;
+            wxMemoryInputStream probe(merged.data(), merged.size());
+            wxFileConfig read(probe, SettingsText::conversion());
+            std::string kept;
+            const int lost = firstLostLine(merged, read, &kept);
+            // What a save writes is what the reader kept: when that is no settings text, the next start
+            // would set aside the file the program itself saved. It is judged here instead, on the file as
+            // it is.
+            garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
+        }
     }
     if (garbage)
         m_mark.clear();

@@ -153,6 +153,28 @@ std::string SettingsText::takeMark(std::string& bytes)
     return mark;
 }
 
+bool SettingsText::writtenBackAsItIs(const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end)
+    {
+        if (*p < 0x80)
+        {
+            if (*p == '\0' || *p == '\r')
+                return false;
+            ++p;
+            continue;
+        }
+        // A byte that starts no character is kept as it is; a character the writer cannot encode is not.
+        const size_t length = characterLength(p, end);
+        if (length && !TextChars::isCharacter(codeOf(p, length)))
+            return false;
+        p += length ? length : 1;
+    }
+    return true;
+}
+
 const wxMBConv& SettingsText::conversion()
 {
     static const KeptBytesConversion kept;

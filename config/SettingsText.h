@@ -15,6 +15,12 @@ bool isUtf8(const std::string& bytes);
 /// returns it, empty when there is none: it is no part of the first line, and a save writes it back first.
 std::string takeMark(std::string& bytes);
 
+/// Whether the settings writer writes back every line of the bytes as it is, blank ones aside: no NUL
+/// byte (the reader stops there), no carriage return (the writer ends lines with a line feed alone), and
+/// every character one the writer encodes again. One pass over the bytes, where saving what was read and
+/// comparing the lines costs more than the read itself.
+bool writtenBackAsItIs(const std::string& bytes);
+
 /// The conversion the settings files are read and saved with. UTF-8 as it is; every byte that starts no
 /// UTF-8 character (a stray byte of an 8-bit editor, a cut or overlong sequence, a surrogate, a code beyond
 /// U+10FFFF) reads as a code of its own, U+DC80 to U+DCFF, which no UTF-8 text decodes to, and is written
