@@ -217,8 +217,12 @@ void checkReadsBackWhole(const char* store, const wxString& path, const std::str
                 for (const std::string& line :
                      readerLines(TextChars::utf8(wxString(unmarked.data(), wxConvAuto(), unmarked.size()))))
                     inputLines.push_back(line);
+        // A mark the wide text's decoding left in front of its first line is read as a mark.
+        const auto held = [&inputLines](const std::string& line) {
+            return std::find(inputLines.begin(), inputLines.end(), line) != inputLines.end();
+        };
         if (number == 0 || number > savedLines.size() ||
-            std::find(inputLines.begin(), inputLines.end(), savedLines[number - 1]) == inputLines.end())
+            !(held(savedLines[number - 1]) || (number == 1 && held("\xEF\xBB\xBF" + savedLines[0]))))
             fail(store, "a line the save made is not read back without a word",
                  std::string(again.problem.utf8_str()));
     }
