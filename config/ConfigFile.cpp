@@ -492,6 +492,25 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
     return merged;
 }
 
+/// NUL bytes are what a write cut short (a power loss) leaves: the reader stops at the first, and the part of
+/// its line before it would be read as a line of its own (a key cut in two, "show_bg" without its "="),
+/// which a save would write as such. Leaves the whole lines before it only; returns the number of its line,
+/// 0 when the bytes hold no NUL.
+int cutAtNul(std::string& bytes)
+{
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string::npos)
+        return 0;
+    const size_t lineStart = bytes.find_last_of("\r\n", nul);
+    const size_t kept = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int line = 1;
+    // A lone carriage return ends a line too.
+    for (size_t i = 0; i < kept; ++i)
+        line += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= kept || bytes[i + 1] != '\n')) ? 1 : 0;
+    bytes.erase(kept);
+    return line;
+}
+
 std::mutex s_asideLock;
 std::vector<ConfigFile::SetAside> s_setAside;
 
@@ -533,21 +552,7 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
         }
         line += bytes[i] == '\n' ? 1 : 0;
     }
-    // NUL bytes are what a write cut short (a power loss) leaves: the reader stops at the first, and the
-    // part of its line before it would be read as a line of its own (a key cut in two, "show_bg" without
-    // its "="), which a save would write as such. The reader is given the whole lines before it only.
-    int nulLine = 0;
-    const size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
-    {
-        const size_t lineStart = bytes.find_last_of("\r\n", nul);
-        const size_t kept = lineStart == std::string::npos ? 0 : lineStart + 1;
-        nulLine = 1 + int(std::count(bytes.begin(), bytes.begin() + long(kept), '\n'));
-        // A lone carriage return ends a line too.
-        for (size_t i = 0; i < kept; ++i)
-            nulLine += bytes[i] == '\r' && (i + 1 >= kept || bytes[i + 1] != '\n') ? 1 : 0;
-        bytes.erase(kept);
-    }
+    const int nulLine = cutAtNul(bytes);
     int mended = 0, firstMended = 0;
     const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended);
     if (merged > 0 || mended > 0)
@@ -709,11 +714,17 @@ bool ConfigFile::load()
         garbage = holdsNoSettings(merged);
         if (!garbage && !SettingsText::writtenBackAsItIs(merged))
         {
+            // Judged on what the reader is given: the whole lines before a NUL byte.
+            std::string visible = bytes;
+            const int nulLine = cutAtNul(visible);
+            mergeRepeatedGroups(visible, SettingsText::conversion(), mended);
             ParseProblems quiet;
-            wxMemoryInputStream probe(merged.data(), merged.size());
+            wxMemoryInputStream probe(visible.data(), visible.size());
             wxFileConfig read(probe, SettingsText::conversion());
             std::string kept;
-            const int lost = firstLostLine(merged, read, &kept);
+            int lost = visible.empty() ? 0 : firstLostLine(visible, read, &kept);
+            if (nulLine != 0 && (lost == 0 || nulLine < lost))
+                lost = nulLine;
             // What a save writes is what the reader kept: when that is no settings text, the next start
             // would set aside the file the program itself saved. It is judged here instead, on the file as
             // it is.
@@ -792,10 +803,10 @@ bool ConfigFile::save()
         Logger::log(0, "ConfigFile::save() cannot serialise " + m_path);
         return false;
     }
-    std::string bytes = m_mark;
-    bytes.resize(m_mark.size() + out.GetLength());
-    if (out.GetLength() != 0)
-        out.CopyTo(&bytes[m_mark.size()], out.GetLength());
+    std::string text(out.GetLength(), '\0');
+    if (!text.empty())
+        out.CopyTo(&text[0], text.size());
+    const std::string bytes = SettingsText::withMark(m_mark, std::move(text));
     // The lines the reader could not take are the user's too: the file as it was stays beside the new one.
     if (m_notWhole && !SettingsRead::keepAside(m_path, "ConfigFile::save()"))
         return false;

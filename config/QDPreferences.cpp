@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
@@ -225,10 +226,10 @@ public:
             Logger::log(0, "QDPreferences::Save() cannot serialise " + m_filename);
             return false;
         }
-        std::string bytes = m_mark;
-        bytes.resize(m_mark.size() + out.GetLength());
-        if (out.GetLength() != 0)
-            out.CopyTo(&bytes[m_mark.size()], out.GetLength());
+        std::string text(out.GetLength(), '\0');
+        if (!text.empty())
+            out.CopyTo(&text[0], text.size());
+        const std::string bytes = SettingsText::withMark(m_mark, std::move(text));
         if (m_notWhole)
         {
             if (!SettingsRead::keepAside(m_filename, "QDPreferences::Save()"))

@@ -153,6 +153,14 @@ std::string SettingsText::takeMark(std::string& bytes)
     return mark;
 }
 
+std::string SettingsText::withMark(const std::string& mark, std::string text)
+{
+    static const char utf8Mark[] = "\xEF\xBB\xBF";
+    if (!mark.empty() || text.compare(0, 3, utf8Mark) == 0)
+        text.insert(0, mark.empty() ? std::string(utf8Mark) : mark);
+    return text;
+}
+
 bool SettingsText::writtenBackAsItIs(const std::string& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -15,6 +15,11 @@ bool isUtf8(const std::string& bytes);
 /// returns it, empty when there is none: it is no part of the first line, and a save writes it back first.
 std::string takeMark(std::string& bytes);
 
+/// What a save writes: the mark the file began with (`mark`, maybe empty), then the text. A text that
+/// itself begins with U+FEFF (a line's own, the empty lines before it left out by the writer) gets a mark
+/// in front too, so that a read takes the mark and leaves the line its character.
+std::string withMark(const std::string& mark, std::string text);
+
 /// Whether the settings writer writes back every line of the bytes as it is, blank ones aside: no NUL
 /// byte (the reader stops there), no carriage return (the writer ends lines with a line feed alone), and
 /// every character one the writer encodes again. One pass over the bytes, where saving what was read and

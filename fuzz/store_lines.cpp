@@ -260,11 +260,13 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
             fail(store, "the copy kept aside is not the file as it was");
         return;
     }
-    if (saved.compare(0, mark.size(), mark) != 0 ||
-        (mark.empty() && saved.compare(0, 3, "\xEF\xBB\xBF") == 0))
+    // A line of the file's own that begins with U+FEFF and that the save puts first gets a mark before it.
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const size_t marked = saved.compare(0, 3, utf8Mark) == 0 ? 3 : 0;
+    if (marked != mark.size() && !(mark.empty() && saved.compare(3, 3, utf8Mark) == 0))
         fail(store, "the byte order mark is not saved as it was");
-    std::vector<std::string> lines = linesOf(saved.substr(mark.size()));
-    if (saved.size() > mark.size() && saved.back() != '\n')
+    std::vector<std::string> lines = linesOf(saved.substr(marked));
+    if (saved.size() > marked && saved.back() != '\n')
         fail(store, "the saved file's last line has no end");
     // The added key: its group's line and its own, one after the other.
     const auto added = std::find(lines.begin(), lines.end(), addedGroup);

@@ -11,6 +11,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <utility>
 
 const char* const RacesCache::m_configFile = "racesCache.cfg";
 
@@ -73,10 +74,10 @@ bool RacesCache::save(wxString* error)
         reason = "the races could not be written out";
     else
     {
-        bytes = m_mark;
-        bytes.resize(m_mark.size() + out.GetLength());
-        if (out.GetLength() != 0)
-            out.CopyTo(&bytes[m_mark.size()], out.GetLength());
+        std::string text(out.GetLength(), '\0');
+        if (!text.empty())
+            out.CopyTo(&text[0], text.size());
+        bytes = SettingsText::withMark(m_mark, std::move(text));
     }
     if (reason.empty() && m_notWhole)
     {

@@ -327,3 +327,34 @@ TEST(StoresKeepLines, ARunOfNulBytesCuttingAKeyIsToldWithItsCopyAndTheSaveReadsB
         EXPECT_EQ(told.find("'=' expected"), wxString::npos) << told;
     }
 }
+
+// A line's own U+FEFF (EF BB BF) behind an empty first line: the writer leaves the empty line out and so
+// puts the line first, where the next read took its character for a mark and the key for another one.
+TEST(StoresKeepLines, ALineBeginningWithTheMarkKeepsItWhenTheSavePutsItFirst)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const EdgeCase& store : edgeCases())
+    {
+        if (store.keepsEveryLine || store.text.front() == '[')
+            continue;
+        SCOPED_TRACE(store.name);
+        TempDir dir;
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        ConfigHelper2::Scope registry;
+        ConfigHelper2::init();
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write(store.file, "\n" + mark + store.text);
+
+        EXPECT_EQ(store.firstKey(dir), "none") << "the first key's name begins with U+FEFF";
+        EXPECT_TRUE(store.change(dir));
+
+        std::string expected = mark + mark + store.text;
+        expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+        EXPECT_EQ(TempDir::read(path), expected) << "a mark before the line that begins with one";
+        EXPECT_TRUE(copiesAside(dir, store.file).empty());
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        EXPECT_TRUE(boxesOnRead(store, TempDir::read(path)).empty());
+    }
+}
