@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -205,6 +207,45 @@ bool groupOfEntry(wxFileConfig& config, const wxString& key, int depth, std::str
     return false;
 }
 
+/// Whether `line` is "[name]" or "[name/name...]" of names of letters, digits, "_", "-" and "." (none "."
+/// or ".."), nothing around it; then the group's path as the reader names it ("/name", matched without
+/// regard to case).
+bool plainGroupLine(const char* line, size_t length, std::string& path)
+{
+    if (length < 3 || line[0] != '[' || line[length - 1] != ']')
+        return false;
+    // The length of the name being read and how many of its characters are dots.
+    size_t component = 0, dots = 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        const char c = line[i];
+        if (c == '/' || i + 1 == length)
+        {
+            if (component == 0 || (dots == component && component <= 2))
+                return false;
+            component = dots = 0;
+        }
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                 c == '-' || c == '.')
+        {
+            ++component;
+            dots += c == '.' ? 1 : 0;
+        }
+        else
+            return false;
+    }
+    path.assign(1, '/');
+    path.append(line + 1, length - 2);
+    for (char& c : path)
+        c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    return true;
+}
+
+bool plainGroupLine(const std::string& line, std::string& path)
+{
+    return plainGroupLine(line.data(), line.size(), path);
+}
+
 /// Where the reader puts an entry that follows `line`, which follows `before` (a group line, or nothing).
 std::string groupAfterLine(const std::string& before, const std::string& line, const wxMBConv& conversion)
 {
@@ -224,6 +265,10 @@ bool groupLinePath(const std::string& line, const wxMBConv& conversion, std::str
 {
     if (line.find('[') == std::string::npos)
         return false;
+    // The line as the writer writes a group's, of plain names: what the reader makes of it is known without
+    // asking it (two reads of a line for every group of the file cost more than the file's own read).
+    if (plainGroupLine(line, path))
+        return true;
     QuietWxLog quiet;
     path = groupAfterLine(std::string(), line, conversion);
     if (!path.empty())
@@ -240,6 +285,12 @@ bool groupLinePath(const std::string& line, const wxMBConv& conversion, std::str
 bool takeableLine(std::string& bytes, const wxMBConv& conversion)
 {
     if (bytes.find('=') == std::string::npos)
+        return false;
+    // Most lines begin with a printable character other than "=" (so their name is not empty) and hold no
+    // quote nor backslash: nothing to change, known without decoding the line.
+    const size_t filled = bytes.find_first_not_of(" \t\v\f\r");
+    if (filled != std::string::npos && bytes[filled] > ' ' && bytes[filled] < 0x7F && bytes[filled] != '=' &&
+        bytes.find_first_of("\"\\") == std::string::npos)
         return false;
     wxString line(bytes.data(), conversion, bytes.size());
     const size_t n = line.length();
@@ -311,6 +362,48 @@ bool takeableLine(std::string& bytes, const wxMBConv& conversion)
     return true;
 }
 
+/// Whether a file has nothing mergeRepeatedGroups would change, known in one pass over its lines without
+/// copying them: no line an entry without a name or a quote could make takeableLine change, and only plain
+/// group lines (plainGroupLine), each naming another group. False when a closer look is needed.
+bool nothingToGather(const std::string& bytes)
+{
+    std::unordered_set<std::string> groups;
+    std::string path;
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* line = bytes.data(); line < end;)
+    {
+        // One pass over the line: where it ends and what it holds.
+        bool group = false, entry = false, special = false;
+        const char* p = line;
+        for (; p < end && *p != '\n' && *p != '\r' && *p != '\0'; ++p)
+        {
+            group |= *p == '[';
+            entry |= *p == '=';
+            special |= *p == '"' || *p == '\\';
+        }
+        const size_t length = size_t(p - line);
+        const char* const start = line;
+        line = p + 1;
+        if (group)
+        {
+            if (!plainGroupLine(start, length, path) || !groups.insert(path).second)
+                return false;
+        }
+        else if (entry)
+        {
+            const char* filled = start;
+            while (*filled == ' ' || *filled == '\t' || *filled == '\v' || *filled == '\f')
+                ++filled;
+            if (special || *filled <= ' ' || *filled >= 0x7F || *filled == '=')
+                return false;
+        }
+        // The reader sees the text up to a NUL byte only.
+        if (p < end && *p == '\0')
+            break;
+    }
+    return true;
+}
+
 /// Gathers the groups a file names more than once into the first place each is named: the lines of a
 /// later "[group]" follow those of the first, and its own line goes. The reader takes one group line per
 /// group only (it trips over a second), and so every entry of the file is read: where both name a key, the
@@ -320,6 +413,9 @@ bool takeableLine(std::string& bytes, const wxMBConv& conversion)
 int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended,
                         int* firstMended = nullptr)
 {
+    mended = 0;
+    if (nothingToGather(bytes))
+        return 0;
     // The reader sees the text up to a NUL byte only: that part is gathered, what follows stays behind it
     // as it is (the reader leaves it out, and the save keeps the file aside for it).
     const size_t nul = bytes.find('\0');
@@ -396,17 +492,50 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
     return merged;
 }
 
+/// NUL bytes are what a write cut short (a power loss) leaves: the reader stops at the first, and the part of
+/// its line before it would be read as a line of its own (a key cut in two, "show_bg" without its "="),
+/// which a save would write as such. Leaves the whole lines before it only; returns the number of its line,
+/// 0 when the bytes hold no NUL.
+int cutAtNul(std::string& bytes)
+{
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string::npos)
+        return 0;
+    const size_t lineStart = bytes.find_last_of("\r\n", nul);
+    const size_t kept = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int line = 1;
+    // A lone carriage return ends a line too.
+    for (size_t i = 0; i < kept; ++i)
+        line += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= kept || bytes[i + 1] != '\n')) ? 1 : 0;
+    bytes.erase(kept);
+    return line;
+}
+
 std::mutex s_asideLock;
 std::vector<ConfigFile::SetAside> s_setAside;
 
-/// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs.
+/// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs. The
+/// reader counts its lines from 1 but a key's first place from 0 ("line 19: key 'a' was first found at
+/// line 17" for a key on line 18): the line is told as the file numbers it.
 wxString lineOfProblem(const wxString& message)
 {
     const int at = message.Find("line ");
-    if (at != wxNOT_FOUND)
-        return message.Mid(at);
     wxString rest;
-    return message.StartsWith("file '': ", &rest) ? rest.Trim() : message;
+    wxString line = at != wxNOT_FOUND                        ? message.Mid(at)
+                    : message.StartsWith("file '': ", &rest) ? rest.Trim()
+                                                             : message;
+    static const wxString first = "was first found at line ";
+    const int found = line.Find(first);
+    unsigned long number = 0;
+    if (found != wxNOT_FOUND)
+    {
+        const wxString tail = line.Mid(size_t(found) + first.length());
+        const wxString digits = tail.BeforeFirst('.');
+        if (digits.ToULong(&number))
+            line = line.Left(size_t(found) + first.length()) + wxString::Format("%lu", number + 1) +
+                   tail.Mid(digits.length());
+    }
+    return line;
 }
 } // namespace
 
@@ -423,6 +552,7 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
         }
         line += bytes[i] == '\n' ? 1 : 0;
     }
+    const int nulLine = cutAtNul(bytes);
     int mended = 0, firstMended = 0;
     const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended);
     if (merged > 0 || mended > 0)
@@ -443,7 +573,11 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     config = std::make_unique<wxFileConfig>(stream, SettingsText::conversion());
     // Stored values are the user's text: a "$HOME" in a path must come back as typed.
     config->SetExpandEnvVars(false);
-    const int lost = bytes.empty() ? 0 : firstLostLine(bytes, *config);
+    // The reader keeps every line it is given, so a text the writer writes back as it is loses none: the
+    // full comparison is for the rest.
+    int lost = bytes.empty() || SettingsText::writtenBackAsItIs(bytes) ? 0 : firstLostLine(bytes, *config);
+    if (nulLine != 0 && (lost == 0 || nulLine < lost))
+        lost = nulLine;
     // A line read as a comment or with its quotes escaped, or one ended by a carriage return, is read but not
     // saved back as it is written: the file is kept as it was too.
     const int changed = carriageReturn == 0 || (firstMended != 0 && firstMended < carriageReturn)
@@ -453,7 +587,12 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
         return;
     notWhole = lost != 0 || changed != 0;
     problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first);
-    if (lost != 0)
+    if (lost != 0 && lost == nulLine)
+        problem = wxString::Format("line %d holds NUL bytes, as a write cut short leaves them: the settings "
+                                   "from that line on are not read and are the defaults",
+                                   lost) +
+                  (problem.empty() ? wxString() : "; " + problem);
+    else if (lost != 0)
         problem = wxString::Format("line %d and what follows it are not read", lost) +
                   (problem.empty() ? wxString() : ": " + problem);
     else if (changed != 0)
@@ -471,9 +610,12 @@ SettingsRead::SettingsRead(SettingsRead&&) noexcept = default;
 void SettingsRead::tell(const wxString& path) const
 {
     if (!problem.empty())
-        tell(path, problem,
-             notWhole ? wxString(" The file as it is now is copied aside before the first save.")
-                      : wxString(" Its lines are kept as they are."));
+        tell(path, problem, notWhole ? copiedSentence(path) : wxString(" Its lines are kept as they are."));
+}
+
+wxString SettingsRead::copiedSentence(const wxString& path)
+{
+    return " The file as it is now is copied to " + asideName(path) + " before the first save.";
 }
 
 void SettingsRead::tell(const wxString& path, const wxString& problem, const wxString& kept)
@@ -495,10 +637,18 @@ void SettingsRead::tell(const wxString& path, const wxString& problem, const wxS
 
 wxString SettingsRead::asideName(const wxString& path)
 {
+    // The box names the copy when the file is read, the save makes it later: both use one name.
+    static std::mutex lock;
+    static std::map<wxString, wxString> planned;
+    std::lock_guard<std::mutex> guard(lock);
+    wxString& name = planned[wxFileName(path).GetAbsolutePath()];
+    if (!name.empty() && !wxFileName::Exists(name))
+        return name;
     const wxString aside = path + ".unreadable-" + wxDateTime::Now().Format("%Y%m%d-%H%M%S");
     wxString target = aside;
     for (int n = 2; wxFileName::Exists(target); ++n)
         target = wxString::Format("%s-%d", aside, n);
+    name = target;
     return target;
 }
 
@@ -546,28 +696,43 @@ bool ConfigFile::load()
             Logger::log(0, "ConfigFile::load() " + error);
         }
     }
-    // The garbage test judges the lines as the reader is given them.
-    std::string merged = bytes;
-    if (!m_unreadable)
+    m_mark = m_unreadable ? std::string() : SettingsText::takeMark(bytes);
+    // The garbage test judges the lines as the reader is given them. A text without control characters is
+    // settings text, and one the writer writes back as it is loses no line: neither needs a closer look.
+    const bool plainText = !m_unreadable && !bytes.empty() && SettingsText::writtenBackAsItIs(bytes) &&
+                           std::none_of(bytes.begin(), bytes.end(),
+                                        [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    bool garbage = false;
+    if (!m_unreadable && !bytes.empty() && !plainText)
     {
+        std::string merged = bytes;
         int mended = 0;
         mergeRepeatedGroups(merged, SettingsText::conversion(), mended);
+        // A file that is not settings text, or whose very first line the reader cannot take, holds nothing
+        // of the user's that going on with it could keep: it is kept aside whole, and the program starts as
+        // on its first start rather than with a few stray entries read out of the garbage.
+        garbage = holdsNoSettings(merged);
+        if (!garbage && !SettingsText::writtenBackAsItIs(merged))
+        {
+            // Judged on what the reader is given: the whole lines before a NUL byte.
+            std::string visible = bytes;
+            const int nulLine = cutAtNul(visible);
+            mergeRepeatedGroups(visible, SettingsText::conversion(), mended);
+            ParseProblems quiet;
+            wxMemoryInputStream probe(visible.data(), visible.size());
+            wxFileConfig read(probe, SettingsText::conversion());
+            std::string kept;
+            int lost = visible.empty() ? 0 : firstLostLine(visible, read, &kept);
+            if (nulLine != 0 && (lost == 0 || nulLine < lost))
+                lost = nulLine;
+            // What a save writes is what the reader kept: when that is no settings text, the next start
+            // would set aside the file the program itself saved. It is judged here instead, on the file as
+            // it is.
+            garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
+        }
     }
-    // A file that is not settings text, or whose very first line the reader cannot take, holds nothing of
-    // the user's that going on with it could keep: it is kept aside whole, and the program starts as on its
-    // first start rather than with a few stray entries read out of the garbage.
-    bool garbage = !m_unreadable && !merged.empty() && holdsNoSettings(merged);
-    if (!garbage && !m_unreadable && !merged.empty())
-    {
-        ParseProblems quiet;
-        wxMemoryInputStream probe(merged.data(), merged.size());
-        wxFileConfig read(probe, SettingsText::conversion());
-        std::string kept;
-        const int lost = firstLostLine(merged, read, &kept);
-        // What a save writes is what the reader kept: when that is no settings text, the next start would
-        // set aside the file the program itself saved. It is judged here instead, on the file as it is.
-        garbage = (lost != 0 && lost == firstFilledLine(merged)) || holdsNoSettings(kept);
-    }
+    if (garbage)
+        m_mark.clear();
     if (garbage && !setAsideAndStartFresh(bytes))
     {
         m_unreadable = true;
@@ -617,12 +782,12 @@ std::vector<ConfigFile::SetAside> ConfigFile::TakeSetAside()
 
 void ConfigFile::reportLoadProblem()
 {
-    SettingsRead::tell(
-        m_path, m_problem,
-        m_unreadable ? wxString(" It is left as it is, and settings changed in this run are not "
-                                "saved into it.")
-        : m_notWhole ? wxString(" The file as it is now is copied aside before the first save.")
-                     : wxString(" Its lines are kept as they are."));
+    SettingsRead::tell(m_path, m_problem,
+                       m_unreadable
+                           ? wxString(" It is left as it is, and settings changed in this run are not "
+                                      "saved into it.")
+                       : m_notWhole ? SettingsRead::copiedSentence(m_path)
+                                    : wxString(" Its lines are kept as they are."));
 }
 
 bool ConfigFile::save()
@@ -638,9 +803,10 @@ bool ConfigFile::save()
         Logger::log(0, "ConfigFile::save() cannot serialise " + m_path);
         return false;
     }
-    std::string bytes(out.GetLength(), '\0');
-    if (!bytes.empty())
-        out.CopyTo(&bytes[0], bytes.size());
+    std::string text(out.GetLength(), '\0');
+    if (!text.empty())
+        out.CopyTo(&text[0], text.size());
+    const std::string bytes = SettingsText::withMark(m_mark, std::move(text));
     // The lines the reader could not take are the user's too: the file as it was stays beside the new one.
     if (m_notWhole && !SettingsRead::keepAside(m_path, "ConfigFile::save()"))
         return false;

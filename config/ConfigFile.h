@@ -37,8 +37,11 @@ public:
     /// Before a save over a file that was not read whole: moves it aside under a dated name beside it
     /// (".unreadable-<date>"). False when it could not be moved; nothing may then be written over it.
     static bool keepAside(const wxString& path, const wxString& who);
-    /// The name a file set aside is kept under: "<path>.unreadable-<date>", one no file has yet.
+    /// The name a file set aside is kept under: "<path>.unreadable-<date>", one no file has yet; the same
+    /// name for the same file until a file of that name is made.
     static wxString asideName(const wxString& path);
+    /// The box's sentence on the copy a file not read whole is kept as: its name, made before the first save.
+    static wxString copiedSentence(const wxString& path);
 };
 
 class ConfigFile : public ConfigBase
@@ -108,6 +111,8 @@ private:
     std::string m_fresh;
     wxString m_problem;
     std::unique_ptr<wxFileConfig> m_config;
+    /// The byte order mark the file began with, written back before the saved text.
+    std::string m_mark;
     /// Set when an existing file could not be read: saving then would replace it with nothing.
     bool m_unreadable = false;
     /// Set when the file was read but some of its lines were not entries (garbage, a cut group line): the

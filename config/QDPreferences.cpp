@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
@@ -69,6 +70,8 @@ public:
     /// The file holds lines the settings reader did not take (a NUL byte hides what follows it): the first
     /// save keeps the file aside as it was.
     bool m_notWhole = false;
+    /// The UTF-8 byte order mark the file began with, written back before the saved text.
+    std::string m_mark;
     /// The keys whose stored text was found to be no number, told once each.
     std::set<wxString> m_toldNoNumber;
     std::unique_ptr<SecretProtector> m_protector;
@@ -223,9 +226,10 @@ public:
             Logger::log(0, "QDPreferences::Save() cannot serialise " + m_filename);
             return false;
         }
-        std::string bytes(out.GetLength(), '\0');
-        if (!bytes.empty())
-            out.CopyTo(&bytes[0], bytes.size());
+        std::string text(out.GetLength(), '\0');
+        if (!text.empty())
+            out.CopyTo(&text[0], text.size());
+        const std::string bytes = SettingsText::withMark(m_mark, std::move(text));
         if (m_notWhole)
         {
             if (!SettingsRead::keepAside(m_filename, "QDPreferences::Save()"))
@@ -257,11 +261,10 @@ public:
             bytes.clear();
             Logger::log(0, "QDPreferences: " + error);
         }
-        // The file is saved in UTF-8 without a mark; a mark some editor put in front is left out, and the
-        // rest is judged as any other file is.
-        if (startsWith(bytes, "\xEF\xBB\xBF", 3))
-            bytes.erase(0, 3);
-        if (const size_t mark = wideByteOrderMark(bytes))
+        // A UTF-8 mark some editor put in front is no part of the first line; the save writes it back.
+        m_mark = SettingsText::takeMark(bytes);
+        const size_t wideMark = wideByteOrderMark(bytes);
+        if (const size_t mark = wideMark)
         {
             // UTF-16 or UTF-32 as the mark says, codes that are no character as U+FFFD. A file the decoder
             // gives nothing for (UTF-16 with half a surrogate pair) would read as no entries at all, and a
@@ -282,6 +285,16 @@ public:
         // whose save would leave lines out (a NUL byte hides what follows it) is kept aside at the first
         // save.
         SettingsRead read(m_filename, bytes);
+        // The file is saved in UTF-8: every line of a wide text is written otherwise, so it is told and kept
+        // as it was.
+        if (wideMark != 0 && !m_unreadable)
+        {
+            read.notWhole = true;
+            read.problem = wxString::Format("it is UTF-%d text, as its byte order mark says, and is saved as "
+                                            "UTF-8",
+                                            wideMark == 4 ? 32 : 16) +
+                           (read.problem.empty() ? wxString() : "; " + read.problem);
+        }
         m_config = std::move(read.config);
         m_notWhole = read.notWhole;
         read.tell(m_filename);

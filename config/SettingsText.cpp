@@ -144,6 +144,45 @@ bool SettingsText::isUtf8(const std::string& bytes)
     return true;
 }
 
+std::string SettingsText::takeMark(std::string& bytes)
+{
+    static const char mark[] = "\xEF\xBB\xBF";
+    if (bytes.compare(0, 3, mark) != 0)
+        return std::string();
+    bytes.erase(0, 3);
+    return mark;
+}
+
+std::string SettingsText::withMark(const std::string& mark, std::string text)
+{
+    static const char utf8Mark[] = "\xEF\xBB\xBF";
+    if (!mark.empty() || text.compare(0, 3, utf8Mark) == 0)
+        text.insert(0, mark.empty() ? std::string(utf8Mark) : mark);
+    return text;
+}
+
+bool SettingsText::writtenBackAsItIs(const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end)
+    {
+        if (*p < 0x80)
+        {
+            if (*p == '\0' || *p == '\r')
+                return false;
+            ++p;
+            continue;
+        }
+        // A byte that starts no character is kept as it is; a character the writer cannot encode is not.
+        const size_t length = characterLength(p, end);
+        if (length && !TextChars::isCharacter(codeOf(p, length)))
+            return false;
+        p += length ? length : 1;
+    }
+    return true;
+}
+
 const wxMBConv& SettingsText::conversion()
 {
     static const KeptBytesConversion kept;

@@ -11,6 +11,21 @@ namespace SettingsText {
 /// (exactly what the UTF-8 writer can encode again).
 bool isUtf8(const std::string& bytes);
 
+/// Takes the UTF-8 byte order mark an editor may put before the text ("UTF-8 with BOM") off the bytes and
+/// returns it, empty when there is none: it is no part of the first line, and a save writes it back first.
+std::string takeMark(std::string& bytes);
+
+/// What a save writes: the mark the file began with (`mark`, maybe empty), then the text. A text that
+/// itself begins with U+FEFF (a line's own, the empty lines before it left out by the writer) gets a mark
+/// in front too, so that a read takes the mark and leaves the line its character.
+std::string withMark(const std::string& mark, std::string text);
+
+/// Whether the settings writer writes back every line of the bytes as it is, blank ones aside: no NUL
+/// byte (the reader stops there), no carriage return (the writer ends lines with a line feed alone), and
+/// every character one the writer encodes again. One pass over the bytes, where saving what was read and
+/// comparing the lines costs more than the read itself.
+bool writtenBackAsItIs(const std::string& bytes);
+
 /// The conversion the settings files are read and saved with. UTF-8 as it is; every byte that starts no
 /// UTF-8 character (a stray byte of an 8-bit editor, a cut or overlong sequence, a surrogate, a code beyond
 /// U+10FFFF) reads as a code of its own, U+DC80 to U+DCFF, which no UTF-8 text decodes to, and is written

@@ -1,19 +1,29 @@
 // Feeds arbitrary bytes as the file of every store the program saves back (a settings file, the preferences
 // "qdsettings.ini", the races cache "racesCache.cfg" and the secrets file), reads it through the store, sets
-// one key of its own and saves through the store's own save. What must hold: each line the save did not
-// change comes back byte for byte, or the file was kept aside as it was, byte for byte, before the save.
-// The secrets file keeps every line in its place; a store over the settings reader may move a group's lines
-// into its first place and leave out blank lines, but writes every other line as it was read.
+// one key of a name the input does not hold and saves through the store's own save. What must hold: the
+// saved file is the file as it was with the one key added, line for line in its order, or the file was kept
+// aside as it was, byte for byte, before the save; either way the saved file reads back whole. A byte order
+// mark stays in front. The secrets file keeps every line in its place; a store over the settings reader
+// moves the lines of a group named again under the group's first line (the reader asked which line names
+// which group), leaves out empty lines and writes every other line as it was read, group lines too; the
+// preferences write a proxy password kept in the clear as a pointer to the secrets store, and the races
+// cache drops the mark of a value the settings library would not change and blanks inside a group's
+// brackets.
 #include "common/DirHelper.h"
+#include "common/TextChars.h"
 #include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
+#include "config/SettingsText.h"
 #include "fuzz/FailOnAssert.h"
 #include "fuzz/FuzzFiles.h"
 #include "tools/RacesCache.h"
 
 #include <wx/dir.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +31,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 wxString g_folder;
@@ -35,15 +46,15 @@ std::string lower(std::string text)
 }
 
 /// The lines of the bytes, cut at each line feed.
-std::multiset<std::string> linesOf(const std::string& bytes)
+std::vector<std::string> linesOf(const std::string& bytes)
 {
-    std::multiset<std::string> lines;
+    std::vector<std::string> lines;
     for (size_t start = 0; start < bytes.size();)
     {
         size_t end = bytes.find('\n', start);
         if (end == std::string::npos)
             end = bytes.size();
-        lines.insert(bytes.substr(start, end - start));
+        lines.push_back(bytes.substr(start, end - start));
         start = end + 1;
     }
     return lines;
@@ -64,44 +75,262 @@ std::vector<std::string> takeCopies(const wxString& path)
     return kept;
 }
 
-[[noreturn]] void fail(const char* store, const char* what)
+[[noreturn]] void fail(const char* store, const char* what, const std::string& line = std::string())
 {
-    fprintf(stderr, "store_lines: %s: %s\n", store, what);
+    fprintf(stderr, "store_lines: %s: %s%s%s\n", store, what, line.empty() ? "" : ": ", line.c_str());
     abort();
 }
 
-/// A store over the settings reader: every line of the input but blank ones and group lines (a group named
-/// again is read into its first place) is in the saved file, or the input was kept aside whole.
+const char* const g_probe = "qdfzprobe";
+
+/// The group path ("/a", "/" the root) the settings reader puts the entry named `g_probe` in, "" when it
+/// holds none.
+std::string probeGroup(wxFileConfig& config)
+{
+    std::vector<wxString> open{"/"};
+    for (size_t next = 0; next < open.size() && next < 256; ++next)
+    {
+        config.SetPath(open[next]);
+        if (config.HasEntry(g_probe))
+            return std::string(open[next].Lower().utf8_str());
+        wxString name;
+        long index = 0;
+        for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
+            open.push_back((open[next] == "/" ? wxString() : open[next]) + "/" + name);
+        config.SetPath("/");
+    }
+    return std::string();
+}
+
+/// The group the reader puts an entry that follows `line` in, `line` following `before`.
+std::string groupAfter(const std::string& before, const std::string& line)
+{
+    const std::string text = before + line + "\n" + g_probe + "=1\n";
+    wxLogNull quiet;
+    wxMemoryInputStream stream(text.data(), text.size());
+    wxFileConfig config(stream, SettingsText::conversion());
+    return probeGroup(config);
+}
+
+/// Whether the reader takes `line` as a group line, and the group it names ("/" the root): an entry after
+/// it goes into its group whatever group was named before it.
+bool groupLine(const std::string& line, std::string& path)
+{
+    if (line.find('[') == std::string::npos)
+        return false;
+    const std::string alone = groupAfter(std::string(), line);
+    if (alone != "/" && !alone.empty())
+    {
+        path = alone;
+        return true;
+    }
+    path = "/";
+    return groupAfter("[qdfzother]\n", line) == "/";
+}
+
+/// A line of the settings model with the group it is under.
+struct ModelLine
+{
+    std::string text, group;
+};
+
+/// The lines a save over the settings reader writes for the text, in their order: the lines of a group
+/// named again under its first line, that line going, the root named again starting anew, empty lines
+/// left out.
+std::vector<ModelLine> settingsModel(const std::string& text)
+{
+    std::vector<std::vector<ModelLine>> sections(1);
+    std::vector<std::string> names{"/"};
+    size_t target = 0;
+    for (const std::string& line : linesOf(text))
+    {
+        std::string path;
+        if (groupLine(line, path))
+        {
+            const auto known = std::find(names.begin() + 1, names.end(), path);
+            if (path != "/" && known != names.end())
+            {
+                target = size_t(known - names.begin());
+                continue;
+            }
+            names.push_back(path);
+            target = sections.size();
+            sections.emplace_back();
+        }
+        sections[target].push_back({line, names[target]});
+    }
+    std::vector<ModelLine> lines;
+    for (const auto& section : sections)
+        for (const ModelLine& line : section)
+            if (!line.text.empty())
+                lines.push_back(line);
+    return lines;
+}
+
+/// The name of the entry a line holds as the reader takes it (blanks around it gone), empty for none.
+std::string entryName(const std::string& line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return std::string();
+    std::string name = line.substr(0, equals);
+    const size_t first = name.find_first_not_of(" \t\v\f");
+    if (first == std::string::npos)
+        return std::string();
+    name = name.substr(first, name.find_last_not_of(" \t\v\f") + 1 - first);
+    return lower(name);
+}
+
+/// The changes a store makes to a line by design: the line as it is to be saved.
+using Rewrite = std::function<bool(const ModelLine& read, const std::string& saved)>;
+
+/// Whether the saved file reads back whole through the settings reader (nothing a next save would keep
+/// aside), and a line the reader tells of is one the input held as it is: a save writes no line of its own
+/// that a read then complains of.
+void checkReadsBackWhole(const char* store, const wxString& path, const std::string& input,
+                         const std::string& asRead, std::string saved)
+{
+    SettingsText::takeMark(saved);
+    const SettingsRead again(path, saved);
+    if (again.notWhole)
+        fail(store, "the saved file does not read back whole");
+    // A key the file names twice is told again at every read; that is the file's, not a line's.
+    unsigned long number = 0;
+    if (again.problem.StartsWith("line ") && again.problem.Mid(5).BeforeFirst(':').ToULong(&number) &&
+        !again.problem.Contains("was first found at line"))
+    {
+        const std::vector<std::string> savedLines = linesOf(saved);
+        // A carriage return ends a line for the reader too.
+        const auto readerLines = [](std::string text) {
+            std::replace(text.begin(), text.end(), '\r', '\n');
+            return linesOf(text);
+        };
+        std::vector<std::string> inputLines = readerLines(input);
+        for (const std::string& line : readerLines(asRead))
+            inputLines.push_back(line);
+        // The preferences read a wide text as its mark says, behind a UTF-8 mark too.
+        std::string unmarked = input;
+        SettingsText::takeMark(unmarked);
+        for (const std::string& wide :
+             {std::string("\xFF\xFE"), std::string("\xFE\xFF"), std::string("\0\0\xFE\xFF", 4)})
+            if (unmarked.compare(0, wide.size(), wide) == 0)
+                for (const std::string& line :
+                     readerLines(TextChars::utf8(wxString(unmarked.data(), wxConvAuto(), unmarked.size()))))
+                    inputLines.push_back(line);
+        // A mark the wide text's decoding left in front of its first line is read as a mark.
+        const auto held = [&inputLines](const std::string& line) {
+            return std::find(inputLines.begin(), inputLines.end(), line) != inputLines.end();
+        };
+        if (number == 0 || number > savedLines.size() ||
+            !(held(savedLines[number - 1]) || (number == 1 && held("\xEF\xBB\xBF" + savedLines[0]))))
+            fail(store, "a line the save made is not read back without a word",
+                 std::string(again.problem.utf8_str()));
+    }
+}
+
+/// A store over the settings reader: the saved file is the model of the input (its mark in front) with the
+/// added group and key, or the input was kept aside whole; the saved file reads back whole.
 void checkReaderStore(const char* store, const wxString& path, const std::string& input,
-                      const std::function<bool()>& readChangeAndSave)
+                      const std::string& addedGroup, const std::string& addedKey,
+                      const std::function<bool()>& readChangeAndSave, const Rewrite& rewrite = Rewrite(),
+                      const std::function<std::string(const std::string&)>& asRead = nullptr)
 {
     fuzzfiles::put(path, input);
-    if (!readChangeAndSave())
-        fail(store, "the save failed");
+    const bool savedOver = readChangeAndSave();
+    const std::string saved = fuzzfiles::get(path);
     const std::vector<std::string> copies = takeCopies(path);
+    // A store may refuse to save over a file it could not read (wide text the decoder gives nothing for):
+    // the file is then left as it is.
+    if (!savedOver)
+    {
+        if (saved != input || !copies.empty())
+            fail(store, "a save that failed changed the file");
+        return;
+    }
     if (copies.size() > 1)
         fail(store, "the file was kept aside more than once");
+    std::string text = input;
+    const std::string mark = SettingsText::takeMark(text);
+    if (asRead)
+        text = asRead(text);
+    checkReadsBackWhole(store, path, input, text, saved);
     if (!copies.empty())
     {
         if (copies[0] != input)
             fail(store, "the copy kept aside is not the file as it was");
         return;
     }
-    std::multiset<std::string> saved = linesOf(fuzzfiles::get(path));
-    for (const std::string& line : linesOf(input))
+    // A line of the file's own that begins with U+FEFF and that the save puts first gets a mark before it.
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const size_t marked = saved.compare(0, 3, utf8Mark) == 0 ? 3 : 0;
+    if (marked != mark.size() && !(mark.empty() && saved.compare(3, 3, utf8Mark) == 0))
+        fail(store, "the byte order mark is not saved as it was");
+    std::vector<std::string> lines = linesOf(saved.substr(marked));
+    if (saved.size() > marked && saved.back() != '\n')
+        fail(store, "the saved file's last line has no end");
+    // The added key: its group's line and its own, one after the other.
+    const auto added = std::find(lines.begin(), lines.end(), addedGroup);
+    if (added == lines.end() || added + 1 == lines.end() || *(added + 1) != addedKey)
+        fail(store, "the key set is not saved as it was set");
+    lines.erase(added, added + 2);
+    const std::vector<ModelLine> model = settingsModel(text);
+    for (size_t i = 0; i < std::max(model.size(), lines.size()); ++i)
     {
-        // The reader's blanks: a form feed before a group's line leaves it a group's line.
-        const size_t first = line.find_first_not_of(" \t\v\f\r");
-        if (first == std::string::npos || line[first] == '[')
-            continue;
-        const auto found = saved.find(line);
-        if (found == saved.end())
-        {
-            fprintf(stderr, "store_lines: %s: line not saved back: %s\n", store, line.c_str());
-            abort();
-        }
-        saved.erase(found);
+        if (i >= model.size())
+            fail(store, "a line is saved that the file did not hold", lines[i]);
+        if (i >= lines.size())
+            fail(store, "a line is not saved back", model[i].text);
+        if (lines[i] != model[i].text && !(rewrite && rewrite(model[i], lines[i])))
+            fail(store, "a line is not saved back as it was, or not in its place", model[i].text);
     }
+}
+
+/// The name the input holds nowhere, as the reader would match it (case and a backslash aside), for the
+/// key each store sets.
+std::string freeName(const std::string& input)
+{
+    std::string folded = lower(input);
+    folded.erase(std::remove(folded.begin(), folded.end(), '\\'), folded.end());
+    std::string name = "quordeskfuzz";
+    for (int n = 0; folded.find(name) != std::string::npos; ++n)
+        name = "quordeskfuzz" + std::to_string(n);
+    return name;
+}
+
+/// What the races cache reads in place of the input: the mark of a value the settings library would not
+/// change ("!" before its name) gone, and blanks inside a group line's brackets.
+std::string racesText(const std::string& input)
+{
+    std::string out;
+    for (size_t start = 0; start < input.size();)
+    {
+        const size_t end = std::min(input.find('\n', start), input.size() - 1) + 1;
+        std::string line = input.substr(start, end - start);
+        start = end;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+        {
+            out += line;
+            continue;
+        }
+        if (line[first] == '!')
+            line.erase(first, line.find_first_not_of(" \t!", first) - first);
+        const size_t open = line.find_first_not_of(" \t");
+        const size_t close = line.find(']');
+        if (open != std::string::npos && line[open] == '[' && close != std::string::npos && close > open)
+        {
+            size_t last = close;
+            while (last > open + 1 && (line[last - 1] == ' ' || line[last - 1] == '\t'))
+                --last;
+            line.erase(last, close - last);
+            size_t inner = open + 1;
+            while (inner < line.size() && (line[inner] == ' ' || line[inner] == '\t'))
+                ++inner;
+            line.erase(open + 1, inner - open - 1);
+        }
+        out += line;
+    }
+    return out;
 }
 } // namespace
 
@@ -120,47 +349,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string folded = lower(input);
-    // The key each store sets; an input naming it has that line changed by the save.
-    if (folded.find("quordeskfuzz") != std::string::npos)
-        return 0;
+    const std::string name = freeName(input);
     DirHelper::Scope dirs;
     DirHelper::SetPath(DH_CONFIG, g_folder);
 
-    checkReaderStore("settings file", g_folder + "/gui.cfg", input, [] {
+    checkReaderStore("settings file", g_folder + "/gui.cfg", input, "[" + name + "]", "added=1", [&name] {
         ConfigFile cfg(g_folder + "/gui.cfg");
-        cfg.write("/quordeskfuzz/added", wxString("1"));
+        cfg.write("/" + name + "/added", wxString("1"));
         return cfg.save();
     });
-    // The preferences turn a file of another encoding into UTF-8, and move a proxy password kept in the clear
-    // into the secrets store: those lines change by design.
-    const bool mark = input.compare(0, 2, "\xFF\xFE") == 0 || input.compare(0, 2, "\xFE\xFF") == 0 ||
-                      input.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
-                      input.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
-    if (!mark && folded.find("proxy_pass") == std::string::npos)
-        checkReaderStore("preferences", g_folder + "/qdsettings.ini", input, [] {
+    // A proxy password in the clear goes into the secrets store; the file then points to it.
+    checkReaderStore(
+        "preferences", g_folder + "/qdsettings.ini", input, "[" + name + "]", "added=1",
+        [&name] {
             QDPreferences::Scope store(std::make_unique<FileSecretProtector>(g_folder + "/secrets"));
-            QDPreferences::SetValue("/quordeskfuzz/added", "1");
+            QDPreferences::SetValue("/" + name + "/added", "1");
             return QDPreferences::Save();
+        },
+        [](const ModelLine& read, const std::string& saved) {
+            return read.group == "/web" && entryName(read.text) == "proxy_pass" &&
+                   entryName(saved) == "proxy_pass" &&
+                   (saved.substr(saved.find('=') + 1) == QDPreferences::PROTECTED_MARKER ||
+                    saved.substr(saved.find('=') + 1).empty());
         });
-    // The races cache drops the mark of a value the settings library would not change.
-    if (input.find('!') == std::string::npos)
-        checkReaderStore("races cache", RacesCache::getConfigFilePath(), input, [] {
+    wxRemoveFile(g_folder + "/secrets/secrets");
+    checkReaderStore(
+        "races cache", RacesCache::getConfigFilePath(), input, "[" + name + ".csv]", "1=2",
+        [&name] {
             RacesCache cache;
             cache.initConfig();
-            cache.setGearNumber("/logs/quordeskfuzz.csv", 1, 2);
+            cache.setGearNumber("/logs/" + name + ".csv", 1, 2);
             return cache.save();
-        });
+        },
+        Rewrite(), racesText);
 
     // The secrets file: byte for byte, the new key's line added at its end.
     const wxString secrets = g_folder + "/secrets/secrets";
     fuzzfiles::put(secrets, input);
-    if (!FileSecretProtector(g_folder + "/secrets").store("/quordeskfuzz", "1"))
+    if (!FileSecretProtector(g_folder + "/secrets").store("/" + name, "1"))
         fail("secrets file", "the store failed");
     std::string expected = input;
     if (!expected.empty() && expected.back() != '\n' && expected != "\xEF\xBB\xBF")
         expected += '\n';
-    expected += "/quordeskfuzz=31\n";
+    expected += "/" + name + "=31\n";
     if (fuzzfiles::get(secrets) != expected)
         fail("secrets file", "a line the store did not change is saved back otherwise");
     return 0;

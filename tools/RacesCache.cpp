@@ -11,6 +11,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <utility>
 
 const char* const RacesCache::m_configFile = "racesCache.cfg";
 
@@ -30,6 +31,8 @@ void RacesCache::initConfig()
         AtomicFile::write(path, std::string());
     else if (!AtomicFile::readAll(path, bytes, AtomicFile::MAX_SETTINGS_BYTES))
         Logger::log(LOG_ERROR, "RacesCache::initConfig() unreadable: " + path);
+    // A byte order mark is no part of the first line: the save writes it back.
+    m_mark = SettingsText::takeMark(bytes);
     // A leading "!" marks a value the settings library then refuses to change: the gear set for that race
     // would be lost without a word. The marks go; the rest of the line is read as any other. A log's group
     // is its file's name: blanks a hand edit put inside the brackets are no part of it.
@@ -71,9 +74,10 @@ bool RacesCache::save(wxString* error)
         reason = "the races could not be written out";
     else
     {
-        bytes.resize(out.GetLength());
-        if (!bytes.empty())
-            out.CopyTo(&bytes[0], bytes.size());
+        std::string text(out.GetLength(), '\0');
+        if (!text.empty())
+            out.CopyTo(&text[0], text.size());
+        bytes = SettingsText::withMark(m_mark, std::move(text));
     }
     if (reason.empty() && m_notWhole)
     {

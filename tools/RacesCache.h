@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <string>
 
 class wxFileConfig;
 
@@ -36,4 +37,6 @@ private:
     std::unique_ptr<wxFileConfig> m_config;
     /// The file was not read whole: the next save keeps it aside as it was first.
     bool m_notWhole = false;
+    /// The byte order mark the file began with, written back before the saved text.
+    std::string m_mark;
 };

@@ -4,9 +4,11 @@
 #include "app/FrameLayoutHandler.h"
 #include "app/UserLogWindow.h"
 #include "canvas/bcMessageDialog.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/QuorLogReader.h"
 #include "common/AtomicFile.h"
+#include "config/CommunicationConfig.h"
 #include "data/symbols/Symbol.h"
 #include "loghistory/FilePlayCommander.h"
 #include "loghistory/LogHistoryBase.h"
@@ -263,6 +265,49 @@ TEST_F(BadFileStart, GarbageSettingsAreKeptAsideAndTheProgramStartsAsOnAFreshRoo
     ConfigBase* config = ConfigHelper2::getConfig(0);
     EXPECT_EQ(config->getValue("/", "comm_enabled", "1"), "0");
     EXPECT_EQ(config->getValue("/devices/k7", "groupFile", ""), "groups.db");
+}
+
+// An editor that saves "UTF-8 with BOM" puts EF BB BF before the first start's "comm_enabled=0": the first
+// key was read as another name, so the link came on and looked for a port no file names, and the next save
+// of the communication settings added "comm_enabled=1" beside the marked line, the link on at every start.
+TEST_F(BadFileStart, ASettingsFileWithAByteOrderMarkKeepsItsFirstKeyAndTheLinkStaysOff)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString settings = temp.file("config/v7azu.cfg");
+    const std::string original = TempDir::read(settings);
+    ASSERT_EQ(original.compare(0, 15, "comm_enabled=0\n"), 0) << original;
+    ASSERT_TRUE(AtomicFile::write(settings, "\xEF\xBB\xBF" + original));
+
+    MainFrame* frame = startAsItIs({"-play", sample});
+    ASSERT_TRUE(frame);
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
+    runEventLoopFor(500);
+    ASSERT_TRUE(frame->GetController() && frame->GetController()->getDeviceController());
+    EXPECT_FALSE(frame->GetController()->getDeviceController()->isWorking()) << "the link stays off";
+    EXPECT_TRUE(boxesWith("Searching Device").empty());
+    EXPECT_TRUE(boxesWith("cannot be read whole").empty());
+    ConfigBase* config = ConfigHelper2::getConfig(0);
+    EXPECT_EQ(config->getValue("/", "comm_enabled", "1"), "0");
+
+    // The communication settings saved as their window's Save does: the mark and every line as they were.
+    CommunicationConfig communication;
+    ConfigMgrCommunication manager(config);
+    manager.load(&communication);
+    EXPECT_EQ(communication.comm_enabled, 0);
+    ASSERT_TRUE(manager.save(&communication));
+    const std::string saved = TempDir::read(settings);
+    EXPECT_EQ(saved.compare(0, 18,
+                            "\xEF\xBB\xBF"
+                            "comm_enabled=0\n"),
+              0)
+        << saved;
+    EXPECT_EQ(saved.find("comm_enabled=1"), std::string::npos) << saved;
+    wxArrayString aside;
+    wxDir::GetAllFiles(temp.file("config"), &aside, "v7azu.cfg.unreadable-*", wxDIR_FILES);
+    EXPECT_TRUE(aside.empty());
 }
 
 TEST_F(BadFileStart, SettingsRebuiltFromGarbageAreTheFirstStartsAndShowTheCoolantInTheUnitItsLabelNames)

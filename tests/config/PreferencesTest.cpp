@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <cstring>
@@ -203,9 +204,8 @@ TEST(QDPreferences, BytesThatAreNoUtf8LoseNoEntryThroughASave)
 
 // A run of bytes that is no UTF-8 in one entry of "qdsettings.ini" changes only itself: every other entry
 // (a correct "/home/j\u00fcrgen" among them) reads as it is, and the preferences handed back untouched, as
-// the dialog's OK does, save every byte back as it was, the damaged run too; a mark in front is left out as
-// before. Read as ISO-8859-1 the whole file, "j\u00fcrgen" came back as "j\u00c3\u00bcrgen" in every later
-// save.
+// the dialog's OK does, save every byte back as it was, the damaged run too, and a mark in front too. Read as
+// ISO-8859-1 the whole file, "j\u00fcrgen" came back as "j\u00c3\u00bcrgen" in every later save.
 TEST(QDPreferences, AValidEntryBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
 {
     const std::string viewer = "/home/j\xC3\xBCrgen/viewer";
@@ -243,7 +243,7 @@ TEST(QDPreferences, AValidEntryBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
             QDPreferences::SetValue(key, QDPreferences::GetValue(key));
         QDPreferences::SetValue("/general/maxbackuped", 9L);
         ASSERT_TRUE(QDPreferences::Save());
-        std::string expected = body;
+        std::string expected = (c.mark ? "\xEF\xBB\xBF" : "") + body;
         expected.replace(expected.find("maxbackuped=7"), 13, "maxbackuped=9");
         EXPECT_EQ(f.ini(), expected);
 
@@ -272,6 +272,8 @@ std::string wide(const std::string& text, size_t width, bool bigEndian)
 // A byte order mark in front of "qdsettings.ini": the text behind it is read as the mark says and judged as
 // any other file, codes that are no character as U+FFFD, so that every entry survives a save; a file the
 // decoder gives nothing for is left as it is (read as no entries, a save would have written that over it).
+// A UTF-8 mark is written back before the text; a wide text, whose every line the save writes otherwise
+// (as UTF-8), is kept aside as it was.
 TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
 {
     const std::string head = "[general]\nmaxbackuped=7\nnote=";
@@ -316,6 +318,18 @@ TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
         }
         EXPECT_EQ(note, c.note);
         ASSERT_TRUE(QDPreferences::Save());
+        wxArrayString copies;
+        wxDir::GetAllFiles(f.folders.config(), &copies, "qdsettings.ini.unreadable-*", wxDIR_FILES);
+        if (c.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        {
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(f.ini().compare(0, 3, "\xEF\xBB\xBF"), 0) << "the mark is kept";
+        }
+        else
+        {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(TempDir::read(copies[0]), c.bytes) << "the file as it was";
+        }
         QDPreferences::Scope fresh(
             std::make_unique<FileSecretProtector>(f.folders.temp().file("xdg/QuorDesk")));
         EXPECT_EQ(QDPreferences::GetValueLong("/general/maxbackuped", 0L), 9);

@@ -4,6 +4,7 @@
 // cache lost every line after it at the next save, without a word.
 #include "common/DirHelper.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
 #include "tests/config/ConfigTestSupport.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 /// One store: the file's name, its text around the shape's line (which is line 3), the line the change
@@ -39,6 +42,8 @@ struct Shape
     std::string line;
     /// Whether a store over the settings reader writes it back as it is.
     bool readerKeepsIt;
+    /// What the box of a store over the settings reader says of the line it keeps, if it tells of it.
+    const char* told = nullptr;
 };
 
 int s_assertions = 0;
@@ -81,9 +86,9 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
     const Shape shapes[] = {
         {"a NUL byte", std::string("n=1\0x", 5), false},
         {"a run of NUL bytes", std::string(24, '\0'), false},
-        {"a line without \"=\"", "no sign of a value here", true},
+        {"a line without \"=\"", "no sign of a value here", true, "line 3: '=' expected"},
         {"a line beginning with \"=\"", "=x", false},
-        {"a key given twice", "a=5", true},
+        {"a key given twice", "a=5", true, "line 3: key 'a' was first found at line 2."},
         {"a line ended by CR LF", "q=5\r", false},
         {"bytes that are no UTF-8", "u=\xFF\xFE\xC3", true},
         {"a line of blanks", " \t ", true},
@@ -103,9 +108,11 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
             RecordingPresenter presenter;
             ErrorPresenter::Scoped scope(presenter);
             std::string line = shape.line;
-            // The secrets file names its key twice in its own form.
+            // The secrets file and the races cache name their first key twice in their own forms.
             if (store.keepsEveryLine && line == "a=5")
                 line = "/g/a=35";
+            if (std::string(store.file) == "racesCache.cfg" && line == "a=5")
+                line = "1=5";
             const std::string original = store.before + line + store.after;
             const wxString path = dir.write(store.file, original);
 
@@ -118,6 +125,13 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
             {
                 EXPECT_EQ(TempDir::read(path), expected);
                 EXPECT_TRUE(aside.empty());
+                if (!store.keepsEveryLine && shape.told)
+                {
+                    wxString told(shape.told);
+                    told.Replace("key 'a'", line == "1=5" ? "key '1'" : "key 'a'");
+                    ASSERT_EQ(presenter.errors.size(), 1u);
+                    EXPECT_NE(presenter.errors[0].find(told), wxString::npos) << presenter.errors[0];
+                }
                 continue;
             }
             const wxString told = presenter.errors.empty() ? wxString() : presenter.errors[0];
@@ -132,4 +146,215 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
         }
     wxSetAssertHandler(previous);
     EXPECT_EQ(s_assertions, 0);
+}
+
+namespace {
+/// One store for the first and last bytes: its text (the first key on its first line, the key the change
+/// sets further on), how the first key reads back, and the change through the store's own save.
+struct EdgeCase
+{
+    const char* name;
+    const char* file;
+    std::string text;
+    std::string changedFrom, changedTo;
+    /// Whether the store keeps every line as it is, NUL bytes too (else a cut is told and copied aside).
+    bool keepsEveryLine;
+    std::function<wxString(const TempDir&)> firstKey;
+    std::string firstValue;
+    std::function<bool(const TempDir&)> change;
+};
+
+/// The store read in a folder of its own with the bytes, and the boxes that read showed.
+std::vector<wxString> boxesOnRead(const EdgeCase& store, const std::string& bytes)
+{
+    TempDir dir;
+    wxFileName::Mkdir(dir.file("secrets"));
+    DirHelper::Scope dirs;
+    DirHelper::SetPath(DH_CONFIG, dir.path());
+    ConfigHelper2::Scope registry;
+    ConfigHelper2::init();
+    RecordingPresenter presenter;
+    ErrorPresenter::Scoped scope(presenter);
+    dir.write(store.file, bytes);
+    store.firstKey(dir);
+    return presenter.errors;
+}
+
+bool saveSettings(char id, const char* key, const char* value)
+{
+    ConfigBase* cfg = ConfigHelper2::getConfig(id);
+    cfg->write(key, wxString(value));
+    return cfg->save();
+}
+
+std::vector<EdgeCase> edgeCases()
+{
+    const std::string settings = "a=1\n[g]\nb=2\n[h]\nc=3\n";
+    return {
+        {"device settings, a key first", "v7azu.cfg", "comm_enabled=0\n[h]\nc=3\n", "c=3", "c=4", false,
+         [](const TempDir&) { return ConfigHelper2::getConfig(0)->read("/comm_enabled", wxString("none")); },
+         "0", [](const TempDir&) { return saveSettings(0, "/h/c", "4"); }},
+        {"window settings, a group first", "gui.cfg", "[g]\nb=2\n[h]\nc=3\n", "c=3", "c=4", false,
+         [](const TempDir&) { return ConfigHelper2::getConfig(1)->read("/g/b", wxString("none")); }, "2",
+         [](const TempDir&) { return saveSettings(1, "/h/c", "4"); }},
+        {"a settings file, a key first", "gui.cfg", settings, "c=3", "c=4", false,
+         [](const TempDir&) { return ConfigHelper2::getConfig(1)->read("/a", wxString("none")); }, "1",
+         [](const TempDir&) { return saveSettings(1, "/h/c", "4"); }},
+        {"preferences, a key first", "qdsettings.ini", settings, "c=3", "c=4", false,
+         [](const TempDir& dir) {
+             QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("secrets")));
+             return QDPreferences::GetValue("/a", wxString("none"));
+         },
+         "1",
+         [](const TempDir& dir) {
+             QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("secrets")));
+             QDPreferences::SetValue("/h/c", "4");
+             return QDPreferences::Save();
+         }},
+        {"preferences, a group first", "qdsettings.ini", "[g]\nb=2\n[h]\nc=3\n", "c=3", "c=4", false,
+         [](const TempDir& dir) {
+             QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("secrets")));
+             return QDPreferences::GetValue("/g/b", wxString("none"));
+         },
+         "2",
+         [](const TempDir& dir) {
+             QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("secrets")));
+             QDPreferences::SetValue("/h/c", "4");
+             return QDPreferences::Save();
+         }},
+        {"races cache", "racesCache.cfg", "[g.csv]\n1=1\n[h.csv]\n3=3\n", "3=3", "3=4", false,
+         [](const TempDir&) {
+             RacesCache cache;
+             cache.initConfig();
+             return wxString::Format("%d", cache.getGearNumber("/logs/g.csv", 1));
+         },
+         "1",
+         [](const TempDir&) {
+             RacesCache cache;
+             cache.initConfig();
+             cache.setGearNumber("/logs/h.csv", 3, 4);
+             return cache.save();
+         }},
+        {"secrets file", "secrets/secrets", "/g/a=31\n/h/c=33\n", "/h/c=33", "/h/c=34", true,
+         [](const TempDir& dir) {
+             wxString secret = "none";
+             FileSecretProtector(dir.file("secrets")).load("/g/a", secret);
+             return secret;
+         },
+         "1", [](const TempDir& dir) { return FileSecretProtector(dir.file("secrets")).store("/h/c", "4"); }},
+    };
+}
+} // namespace
+
+TEST(StoresKeepLines, AMarkAtTheStartIsReadAsAMarkAndKeptAtTheSave)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const EdgeCase& store : edgeCases())
+    {
+        SCOPED_TRACE(store.name);
+        TempDir dir;
+        wxFileName::Mkdir(dir.file("secrets"));
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        ConfigHelper2::Scope registry;
+        ConfigHelper2::init();
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const std::string original = mark + store.text;
+        const wxString path = dir.write(store.file, original);
+
+        EXPECT_EQ(store.firstKey(dir), store.firstValue) << "the first key is read";
+        EXPECT_TRUE(store.change(dir));
+
+        std::string expected = original;
+        expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+        EXPECT_EQ(TempDir::read(path), expected) << "the mark and every line kept, the change made";
+        EXPECT_TRUE(copiesAside(dir, store.file).empty());
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        EXPECT_TRUE(boxesOnRead(store, TempDir::read(path)).empty()) << "the saved file reads back whole";
+    }
+}
+
+TEST(StoresKeepLines, ARunOfNulBytesCuttingAKeyIsToldWithItsCopyAndTheSaveReadsBackWhole)
+{
+    // A power loss: the key on line 4 cut by NUL bytes, the lines after it behind them.
+    const std::string nuls(200, '\0');
+    for (const EdgeCase& store : edgeCases())
+    {
+        SCOPED_TRACE(store.name);
+        TempDir dir;
+        wxFileName::Mkdir(dir.file("secrets"));
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        ConfigHelper2::Scope registry;
+        ConfigHelper2::init();
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        // The key that follows the store's text is cut.
+        const std::string& whole = store.text;
+        const std::string cut =
+            whole + (store.keepsEveryLine ? "/k/show_bg" : "show_bg") + nuls + "image_ed=1\nz=9\n";
+        const wxString path = dir.write(store.file, cut);
+        const wxString cutLine =
+            wxString::Format("line %d ", int(std::count(whole.begin(), whole.end(), '\n')) + 1);
+
+        EXPECT_EQ(store.firstKey(dir), store.firstValue) << "the lines before the cut are read";
+        EXPECT_TRUE(store.change(dir));
+
+        const std::string saved = TempDir::read(path);
+        EXPECT_TRUE(boxesOnRead(store, saved).empty()) << "the saved file reads back whole";
+        const wxArrayString aside = copiesAside(dir, store.file);
+        if (store.keepsEveryLine)
+        {
+            std::string expected = cut;
+            expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+            EXPECT_EQ(saved, expected);
+            EXPECT_TRUE(aside.empty());
+            continue;
+        }
+        std::string expected = whole;
+        expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+        EXPECT_EQ(saved, expected) << "the whole lines before the cut, the change made";
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(TempDir::read(aside[0]), cut) << "the file as it was, byte for byte";
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        const wxString told = presenter.errors[0];
+        EXPECT_NE(told.find(path), wxString::npos) << told;
+        EXPECT_NE(told.find(cutLine), wxString::npos) << told;
+        EXPECT_NE(told.find("NUL bytes"), wxString::npos) << told;
+        EXPECT_NE(told.find(aside[0]), wxString::npos) << "where the copy is: " << told;
+        EXPECT_NE(told.find("defaults"), wxString::npos) << told;
+        EXPECT_EQ(told.find("'=' expected"), wxString::npos) << told;
+    }
+}
+
+// A line's own U+FEFF (EF BB BF) behind an empty first line: the writer leaves the empty line out and so
+// puts the line first, where the next read took its character for a mark and the key for another one.
+TEST(StoresKeepLines, ALineBeginningWithTheMarkKeepsItWhenTheSavePutsItFirst)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const EdgeCase& store : edgeCases())
+    {
+        if (store.keepsEveryLine || store.text.front() == '[')
+            continue;
+        SCOPED_TRACE(store.name);
+        TempDir dir;
+        DirHelper::Scope dirs;
+        DirHelper::SetPath(DH_CONFIG, dir.path());
+        ConfigHelper2::Scope registry;
+        ConfigHelper2::init();
+        RecordingPresenter presenter;
+        ErrorPresenter::Scoped scope(presenter);
+        const wxString path = dir.write(store.file, "\n" + mark + store.text);
+
+        EXPECT_EQ(store.firstKey(dir), "none") << "the first key's name begins with U+FEFF";
+        EXPECT_TRUE(store.change(dir));
+
+        std::string expected = mark + mark + store.text;
+        expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+        EXPECT_EQ(TempDir::read(path), expected) << "a mark before the line that begins with one";
+        EXPECT_TRUE(copiesAside(dir, store.file).empty());
+        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        EXPECT_TRUE(boxesOnRead(store, TempDir::read(path)).empty());
+    }
 }
