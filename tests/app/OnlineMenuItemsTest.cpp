@@ -1707,8 +1707,9 @@ wxMenu* menuOf(wxMenuBar* bar, int id)
 
 // Every command the window declares as needing the ECU, picked in its menu as a user picks it while the
 // link reads the ECU's pages (after a lend ends, a replug, the ECU back after it stood still), is greyed or
-// waits (the words of the wait are the test above's): none of them reaches the
-// window's handlers before the link is told connected, and each then exactly once. A replug that brings
+// waits: the status bar names it whole by its menus, and the wait reaches the accessibility bus; none of
+// them reaches the window's handlers before the link is told connected, and each then exactly once. A
+// replug that brings
 // another unit runs none of them and names them in its box. The window's handlers are stood in for by a
 // counter here: what the commands do once they run is the other tests' (Save EEPROM cfg, Config Download, SD
 // Card log > Start above; the lock windows' Send below).
@@ -1786,6 +1787,9 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     counting = true;
 
     wxMenuBar* bar = frame->GetMenuBar();
+    wxStatusBar* status = frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(0, field));
     bar->UpdateMenus();
     std::set<int> picked;
     for (int id : commands)
@@ -1804,6 +1808,14 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         // As the toolkit hands the menu's activation on.
         menu->SendEvent(id);
         picked.insert(id);
+        // The program runs a menu's command after the menu's dispatch has returned.
+        const wxString name = item->GetItemLabelText() + " waits";
+        EXPECT_TRUE(runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name); }, 10000))
+            << "the wait is not told: " << status->GetStatusText(0);
+        const wxString said = status->GetStatusText(0);
+        EXPECT_TRUE(said.Contains(" > ")) << "not named by its menus: " << said;
+        EXPECT_LE(status->GetTextExtent(said).x, field.width) << said;
+        EXPECT_EQ(AccessibleText::GetDescription(status), said);
     }
     runEventLoopFor(300);
     EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
