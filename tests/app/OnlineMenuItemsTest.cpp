@@ -28,7 +28,9 @@
 #include "triggerlog/ui/TriggerLogGraph.h"
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "wizards/setup/LockPanels.h"
 
+#include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
@@ -1856,3 +1858,132 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryCommandCase{"AfterAReplugThatBringsAnotherUnit", ReadRoad::Replug,
                                        "v1.1_u777001"}),
     [](const ::testing::TestParamInfo<EveryCommandCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// Whether the lock window's Send waits for the ECU the window was connected to, or another unit comes.
+struct LockSendCase
+{
+    const char* name;
+    /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
+    const char* otherUnit;
+};
+
+class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<LockSendCase>
+{
+};
+
+} // namespace
+
+// Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
+// ECU's pages (after a lend ends, a replug that brings another unit): the lock command reaches the simulated
+// ECU only after the link is told connected, once, and it is told waiting by its whole name; another unit
+// never gets it.
+TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
+{
+    const LockSendCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* tools = nullptr;
+    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
+    ASSERT_TRUE(bar->IsEnabled(idIgnitionLock));
+    tools->SendEvent(idIgnitionLock);
+    IgnitionLockPanel* panel = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
+                            return true;
+            return false;
+        },
+        30000))
+        << "Tools > Ignition Lock opened no window";
+    auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
+    ASSERT_NE(send, nullptr);
+
+    // Kept for the handler past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        long lockCommandsAtConnected = -1;
+    };
+    auto seen = std::make_shared<Seen>();
+    bool watching = false;
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &watching, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (watching && seen->lockCommandsAtConnected < 0 &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        {
+            seen->lockCommandsAtConnected = static_cast<long>(simulated->lockCommands().size());
+        }
+    });
+    faults.pauseMs = 0;
+    if (row.otherUnit)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            << "the pulled cable was not noticed";
+        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    }
+    else
+    {
+        device->lendLink();
+        device->resume(0);
+    }
+    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu());
+    watching = true;
+    const size_t before = ecu.lockCommands().size();
+
+    panel->field()->ChangeValue("10.3");
+    ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
+    wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+    click.SetEventObject(send);
+    send->GetEventHandler()->ProcessEvent(click);
+    const wxString said = frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(said.StartsWith("Tools > Ignition Lock > Send waits")) << said;
+    runEventLoopFor(300);
+    faults.paused = false;
+
+    if (row.otherUnit)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->lockCommandsAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        runEventLoopFor(1000);
+        EXPECT_EQ(ecu.lockCommands().size(), before) << "the lock went to the other unit";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the held Send was not told";
+        EXPECT_TRUE(boxes.texts.back().Contains("Tools > Ignition Lock > Send")) << boxes.texts.back();
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() > before; }, 120000))
+        << "the held Send never reached the ECU";
+    runEventLoopFor(500);
+    EXPECT_EQ(seen->lockCommandsAtConnected, static_cast<long>(before)) << "the lock came in the read";
+    const std::vector<std::string> all = ecu.lockCommands();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(), "mda29");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
+                         ::testing::Values(LockSendCase{"AfterALend", nullptr},
+                                           LockSendCase{"AfterAReplugThatBringsAnotherUnit", "v1.1_u777001"}),
+                         [](const ::testing::TestParamInfo<LockSendCase>& info) {
+                             return std::string(info.param.name);
+                         });
