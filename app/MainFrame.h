@@ -12,6 +12,8 @@
 #include <wx/aui/tabmdi.h>
 
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +59,9 @@ public:
     };
     /// The title of the window the exit shows while it waits for the desktop's keyring.
     static constexpr const char* KEYRING_WAIT_TITLE = "Waiting for the keyring";
+    /// The menu commands that talk to the ECU, as the command tables declare them: each one picked while the
+    /// link reads the ECU waits for the read, whichever way it comes (a menu, the toolbar, a key).
+    const std::set<int>& commandsNeedingTheEcu() const { return m_commandsNeedingTheEcu; }
     /// The device kind whose layout database and saved perspective this window uses.
     static constexpr int DEVICE_KIND = 1;
 
@@ -349,6 +354,20 @@ private:
     void OnRefreshUserMenu(wxCommandEvent& event);
 
     // ---- Opening, saving and uploading logs, configurations and firmware ----
+    /// A row of a command table: the menu command, its handler, and whether it talks to the ECU.
+    enum class EcuUse
+    {
+        None,
+        Needed
+    };
+    struct MenuCommand
+    {
+        int id;
+        void (MainFrame::*handler)(wxCommandEvent&);
+        EcuUse ecu;
+    };
+    /// Binds each command to its handler; one that needs the ECU joins commandsNeedingTheEcu.
+    void bindCommands(std::initializer_list<MenuCommand> commands);
     void BindFileCommands();
     void OnSelectGaugeInput(wxCommandEvent& event);
     void OnFileOpenDlg(wxCommandEvent& event);
@@ -586,24 +605,37 @@ private:
     bool m_closing = false;
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
-    /// A download has ended and the link it held resumes; or the link reads the ECU before it is told
-    /// connected (a lend's end, a replug, the ECU back after a silent spell): a command that needs the ECU
-    /// given meanwhile waits here (its menu id, its name) and runs once the link is connected, or is told
-    /// lost when the link is given up or the wait's bound has passed.
+    /// The link reads the ECU before it is told connected (a resume after a lend, a replug, the ECU back
+    /// after a silent spell): a command that needs the ECU given meanwhile waits here (its whole name, how
+    /// it runs, the serial number of the ECU the window was connected to when it was given) and runs once
+    /// the link is connected to that ECU; it is told not run when another ECU answers, the link is given
+    /// up or the wait's bound has passed.
     struct HeldCommand
     {
-        int id;
         wxString name;
+        std::function<void()> run;
+        wxString serial;
     };
-    bool m_linkResumingAfterDownload = false;
-    wxLongLong m_downloadEndedAt = 0;
+    std::set<int> m_commandsNeedingTheEcu;
     std::vector<HeldCommand> m_heldCommands;
     std::unique_ptr<wxTimer> m_heldCommandsBound;
-    /// True when the command `id` must wait for the link (it is then held and the status bar tells it).
-    bool waitsForTheLink(int id);
-    /// Binds the menu command `id`, which talks to the ECU, to `handler` through waitsForTheLink: every
-    /// such command waits for the link that reads the ECU in this one way.
-    void BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&));
+    /// The serial number of the ECU the link was last told connected to.
+    wxString m_connectedSerial;
+    /// The command let through by its release from the wait (wxID_NONE when none).
+    int m_releasedCommand = wxID_NONE;
+    /// The ways to the ECU of the tool windows, by the command's name (holdWhileTheEcuIsRead's).
+    std::map<wxString, std::unique_ptr<class CommandRequestBase>> m_toolWindowChannels;
+    /// Holds `run` under `name` while the link reads the ECU (or while other commands wait, after them),
+    /// and tells the wait; false when it may run now.
+    bool holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run);
+    /// The menu command `id` waits for the link that reads the ECU: the frame's one way in for every
+    /// command event, wherever it was picked.
+    bool TryBefore(wxEvent& event) override;
+    /// The way to the ECU for a tool window's own button named `name`: what it sends while the link reads
+    /// the ECU waits for the read as a menu command does.
+    class CommandRequestBase* toolWindowChannel(const wxString& name);
+    /// The command's name as the user finds it: its menus and its label ("Tools > SD Card log > Start").
+    wxString commandName(int id) const;
     /// Tells each held command as not run, `why` the link's words, and lets them go.
     void tellHeldCommandsLost(const wxString& why);
     void OnLinkSettledForHeldCommands(class QuorDeviceControllerEvent& event);

@@ -100,6 +100,8 @@ const char* const ECU_NOT_DETECTED = "ECU is not detected!";
 /// How long a command that needs the ECU waits for the link that reads it (a read of the pages takes a
 /// second or two; a link lost meanwhile looks for the ECU again).
 constexpr int HeldCommandsBoundS = 60;
+/// The room in the status bar's first field that its icon and edges take from the text.
+constexpr int StatusTextMargin = 28;
 /// The extra button of the online question that opens the log in a frame of its own.
 constexpr long ID_SEPARATED_FRAME = 16;
 
@@ -273,62 +275,48 @@ void MainFrame::BindFileCommands()
         Bind(wxEVT_MENU, &MainFrame::OnSelectGaugeInput, this, id);
     Bind(wxEVT_MENU_OPEN, &MainFrame::OnMenuOpen, this);
     Bind(wxEVT_MENU_CLOSE, &MainFrame::OnMenuClose, this);
-    const std::pair<int, void (MainFrame::*)(wxCommandEvent&)> commands[] = {
-        {MENU_ID_FILEOPEN2, &MainFrame::OnFileOpenDlg},
-        {MENU_ID_SAVE_QUORCFG, &MainFrame::OnSaveQuorCfg},
-        {idMenuConfigDownload, &MainFrame::OnConfigDownload},
-        {idMenuConfigDownloadTo, &MainFrame::OnConfigDownload},
-        {idCompareFirmwareConfigs, &MainFrame::OnCompareFirmwareConfigs},
-        {idMenuUploadEEpromCfg, &MainFrame::OnUploadQuorCfg2},
-        {idMenuAudiConfigUpload, &MainFrame::OnAudiConfigUpload},
-        {idMenuConfigUpload, &MainFrame::OnConfigUpload},
-        {idMenuFilteredConfigUpload, &MainFrame::OnFilteredConfigUpload},
-        {MENU_ID_CONFIGSWITCH_UPLOAD, &MainFrame::OnConfigSwitchUpload},
-        {idMenuConfigVerify, &MainFrame::OnConfigVerify},
-        {idMenuExportMSQ, &MainFrame::ExportMSQ},
-        {idMenuSaveEEpromCfg, &MainFrame::OnSaveEepromCfg},
-        {idMenuFirmwareInfo, &MainFrame::OnFirmwareInfo},
-        {idMenuEditConfig, &MainFrame::OnEditConfig},
-        {idMenuTorqueConfig, &MainFrame::OnTorqueConfig},
-        {idMenuFirmwareVerify, &MainFrame::OnFirmwareVerify},
-        {idMenuFirmwarePatchUpload, &MainFrame::OnFirmwarePatchUpload},
-        {idMenuBootLoaderUpgradeWizard, &MainFrame::OnBootLoaderUpgradeWizard},
-        {idMenuK7Reboot, &MainFrame::OnK7Reboot},
-        {idMenuPasswordProtection, &MainFrame::OnPasswordProtection},
-        {idQDFilesUpdateManually, &MainFrame::OnQDFilesUpdaterSettings},
-        {idQDFilesUpdatePolicy, &MainFrame::OnQDFilesUpdatePolicy},
-        {idConfigCheckerTest, &MainFrame::OnConfigCheckerTest},
-        {idTestingIniFiles, &MainFrame::OnTestingIniFiles},
-        {idMenuFirmwareUploadWizard, &MainFrame::OnFirmwareUploadWizard},
-        {idMenuFirmwareUpload, &MainFrame::OnFirmwareUpload},
-        {idMenuFirmwareWeb, &MainFrame::OnFirmwareWeb},
-        {idMenuSFloodDlg, &MainFrame::OnSFlood},
-        {MENU_ID_QUORLOG_START_NEW, &MainFrame::OnQuorLogStartNew},
-        {MENU_ID_SAVE_LOG_BUFFER, &MainFrame::OnSaveLogBuffer},
-        {idQuorLogViewer, &MainFrame::OnQuorLogViewer},
-        {idRawLogConvertToHigh, &MainFrame::OnRawConvert},
-        {idMenuConvertLastLog, &MainFrame::OnConvertLastLog},
-        {idMenuConvertAllLog, &MainFrame::OnConvertAllLog},
-        {idMenuOpenLastLog, &MainFrame::OnOpenLastLog},
-        {idMenuConvertTriggerFrameToVezaLog, &MainFrame::OnConvertTriggerFrameToVeza},
-    };
-    // The commands that talk to the ECU: picked while the link reads it they wait for it (waitsForTheLink)
-    // instead of finding it not connected.
-    const int needTheEcu[] = {
-        idMenuConfigDownload,       idMenuConfigDownloadTo,      idCompareFirmwareConfigs,
-        idMenuUploadEEpromCfg,      idMenuAudiConfigUpload,      idMenuConfigUpload,
-        idMenuFilteredConfigUpload, MENU_ID_CONFIGSWITCH_UPLOAD, idMenuConfigVerify,
-        idMenuSaveEEpromCfg,        idMenuFirmwareVerify,        idMenuK7Reboot,
-        idMenuFirmwareUpload};
-    for (const auto& command : commands)
-    {
-        if (std::find(std::begin(needTheEcu), std::end(needTheEcu), command.first) == std::end(needTheEcu))
-        {
-            Bind(wxEVT_MENU, command.second, this, command.first);
-            continue;
-        }
-        BindNeedingTheEcu(command.first, command.second);
-    }
+    // The commands of the files, and whether each talks to the ECU: picked while the link reads the ECU, one
+    // that does waits for the read (TryBefore).
+    const EcuUse needed = EcuUse::Needed, none = EcuUse::None;
+    bindCommands({
+        {MENU_ID_FILEOPEN2, &MainFrame::OnFileOpenDlg, none},
+        {MENU_ID_SAVE_QUORCFG, &MainFrame::OnSaveQuorCfg, none},
+        {idMenuConfigDownload, &MainFrame::OnConfigDownload, needed},
+        {idMenuConfigDownloadTo, &MainFrame::OnConfigDownload, needed},
+        {idCompareFirmwareConfigs, &MainFrame::OnCompareFirmwareConfigs, needed},
+        {idMenuUploadEEpromCfg, &MainFrame::OnUploadQuorCfg2, needed},
+        {idMenuAudiConfigUpload, &MainFrame::OnAudiConfigUpload, needed},
+        {idMenuConfigUpload, &MainFrame::OnConfigUpload, needed},
+        {idMenuFilteredConfigUpload, &MainFrame::OnFilteredConfigUpload, needed},
+        {MENU_ID_CONFIGSWITCH_UPLOAD, &MainFrame::OnConfigSwitchUpload, needed},
+        {idMenuConfigVerify, &MainFrame::OnConfigVerify, needed},
+        {idMenuExportMSQ, &MainFrame::ExportMSQ, none},
+        {idMenuSaveEEpromCfg, &MainFrame::OnSaveEepromCfg, needed},
+        {idMenuFirmwareInfo, &MainFrame::OnFirmwareInfo, none},
+        {idMenuEditConfig, &MainFrame::OnEditConfig, none},
+        {idMenuTorqueConfig, &MainFrame::OnTorqueConfig, none},
+        {idMenuFirmwareVerify, &MainFrame::OnFirmwareVerify, needed},
+        {idMenuFirmwarePatchUpload, &MainFrame::OnFirmwarePatchUpload, needed},
+        {idMenuBootLoaderUpgradeWizard, &MainFrame::OnBootLoaderUpgradeWizard, needed},
+        {idMenuK7Reboot, &MainFrame::OnK7Reboot, needed},
+        {idMenuPasswordProtection, &MainFrame::OnPasswordProtection, needed},
+        {idQDFilesUpdateManually, &MainFrame::OnQDFilesUpdaterSettings, none},
+        {idQDFilesUpdatePolicy, &MainFrame::OnQDFilesUpdatePolicy, none},
+        {idConfigCheckerTest, &MainFrame::OnConfigCheckerTest, none},
+        {idTestingIniFiles, &MainFrame::OnTestingIniFiles, none},
+        {idMenuFirmwareUploadWizard, &MainFrame::OnFirmwareUploadWizard, needed},
+        {idMenuFirmwareUpload, &MainFrame::OnFirmwareUpload, needed},
+        {idMenuFirmwareWeb, &MainFrame::OnFirmwareWeb, none},
+        {idMenuSFloodDlg, &MainFrame::OnSFlood, none},
+        {MENU_ID_QUORLOG_START_NEW, &MainFrame::OnQuorLogStartNew, none},
+        {MENU_ID_SAVE_LOG_BUFFER, &MainFrame::OnSaveLogBuffer, none},
+        {idQuorLogViewer, &MainFrame::OnQuorLogViewer, none},
+        {idRawLogConvertToHigh, &MainFrame::OnRawConvert, none},
+        {idMenuConvertLastLog, &MainFrame::OnConvertLastLog, none},
+        {idMenuConvertAllLog, &MainFrame::OnConvertAllLog, none},
+        {idMenuOpenLastLog, &MainFrame::OnOpenLastLog, none},
+        {idMenuConvertTriggerFrameToVezaLog, &MainFrame::OnConvertTriggerFrameToVeza, none},
+    });
     m_heldCommandsBound = std::make_unique<wxTimer>(this);
     Bind(
         wxEVT_TIMER,
@@ -1091,8 +1079,6 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
         if (event.GetPacket().getType() != VezaTypesHelper::VEZA_TABLES_END)
             return;
         const wxString file = m_configDownloadDirector->m_fileName;
-        m_linkResumingAfterDownload = true;
-        m_downloadEndedAt = wxGetLocalTimeMillis();
         userLog(UL_INFO, "Config has been downloaded to " + file);
         wxCommandEvent done(EVT_CONFIG_DOWNLOAD_FINISHED);
         done.SetString(file);
@@ -1101,8 +1087,6 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
     m_configDownloadDirector->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
         event.Skip();
         // Nothing was downloaded: no chained step may wait for it.
-        m_linkResumingAfterDownload = true;
-        m_downloadEndedAt = wxGetLocalTimeMillis();
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
         // The box names the cause: the user decides from it whether to try again.
@@ -1129,53 +1113,147 @@ void MainFrame::releaseConfigDownloadDirector()
     m_configDownloadDirector.reset();
 }
 
-void MainFrame::BindNeedingTheEcu(int id, void (MainFrame::*handler)(wxCommandEvent&))
+void MainFrame::bindCommands(std::initializer_list<MenuCommand> commands)
 {
-    Bind(
-        wxEVT_MENU,
-        [this, handler](wxCommandEvent& event) {
-            if (!waitsForTheLink(event.GetId()))
-                (this->*handler)(event);
-        },
-        id);
+    for (const MenuCommand& command : commands)
+    {
+        Bind(wxEVT_MENU, command.handler, this, command.id);
+        if (command.ecu == EcuUse::Needed)
+            m_commandsNeedingTheEcu.insert(command.id);
+    }
 }
 
-bool MainFrame::waitsForTheLink(int id)
+bool MainFrame::TryBefore(wxEvent& event)
 {
-    // A resume that never reported (the link given up without a word) holds nothing for long.
-    constexpr long ResumeBoundMs = 60000;
-    if (m_linkResumingAfterDownload && wxGetLocalTimeMillis() - m_downloadEndedAt > ResumeBoundMs)
-        m_linkResumingAfterDownload = false;
-    // The link is taken up again after the last download, or reads the ECU before it is told connected:
-    // the command would find no ECU connected (or meet the window while it rebuilds itself for the ECU)
-    // while the ECU answers. A command given while others wait goes after them.
+    const int id = event.GetId();
+    if (event.GetEventType() == wxEVT_MENU && id != m_releasedCommand && m_commandsNeedingTheEcu.count(id) &&
+        holdWhileTheEcuIsRead(commandName(id), [this, id] {
+            m_releasedCommand = id;
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(this);
+            ProcessWindowEvent(command);
+            m_releasedCommand = wxID_NONE;
+        }))
+        return true;
+    return wxAuiMDIParentFrame::TryBefore(event);
+}
+
+wxString MainFrame::commandName(int id) const
+{
+    wxMenuBar* bar = GetMenuBar();
+    wxMenu* menu = nullptr;
+    wxMenuItem* item = bar ? bar->FindItem(id, &menu) : nullptr;
+    if (!item)
+        return "The command";
+    wxString name = item->GetItemLabelText();
+    // Up through the submenus to the menu bar's title.
+    for (wxMenu* inner = menu; inner;)
+    {
+        wxMenu* outer = inner->GetParent();
+        if (!outer)
+        {
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->GetMenu(i) == inner)
+                    name = bar->GetMenuLabelText(i) + " > " + name;
+            break;
+        }
+        for (wxMenuItem* entry : outer->GetMenuItems())
+            if (entry->GetSubMenu() == inner)
+                name = entry->GetItemLabelText() + " > " + name;
+        inner = outer;
+    }
+    return name;
+}
+
+namespace {
+
+/// A tool window's way to the ECU: what it sends while the link reads the ECU waits for the read under the
+/// window's command's name, a lock's release apart from its lock (the latest of each is sent).
+class ChannelHeldWhileTheEcuIsRead : public CommandRequestBase
+{
+public:
+    using Hold = std::function<bool(const wxString&, std::function<void()>)>;
+    ChannelHeldWhileTheEcuIsRead(CommandRequestBase* device, wxString name, Hold hold)
+        : m_device(device), m_name(std::move(name)), m_hold(std::move(hold))
+    {
+    }
+    void request(std::unique_ptr<QuorCommand> command) override
+    {
+        auto held = std::make_shared<std::unique_ptr<QuorCommand>>(std::move(command));
+        const bool release = *held && (*held)->keepAcrossReconnect;
+        CommandRequestBase* device = m_device;
+        auto send = [device, held] {
+            if (*held)
+                device->request(std::move(*held));
+        };
+        if (!m_hold(m_name + (release ? " > Close" : " > Send"), send))
+            send();
+    }
+
+private:
+    CommandRequestBase* m_device;
+    wxString m_name;
+    Hold m_hold;
+};
+
+} // namespace
+
+CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
+{
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    if (!device)
+        return nullptr;
+    std::unique_ptr<CommandRequestBase>& channel = m_toolWindowChannels[name];
+    if (!channel)
+        channel = std::make_unique<ChannelHeldWhileTheEcuIsRead>(
+            device, name, [this](const wxString& what, std::function<void()> run) {
+                return holdWhileTheEcuIsRead(what, std::move(run));
+            });
+    return channel.get();
+}
+
+bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run)
+{
+    // The link reads the ECU before it is told connected: the command would find no ECU connected (or meet
+    // the window while it rebuilds itself for the ECU) while the ECU answers, and what it sends would go
+    // in the middle of the read. A command given while others wait goes after them.
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool reading = device && device->isReadingTheEcu();
-    if (!m_linkResumingAfterDownload && !reading && m_heldCommands.empty())
+    if (!reading && m_heldCommands.empty())
         return false;
-    wxString name;
-    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(id))
-        name = wxMenuItem::GetLabelText(bar->GetLabel(id));
-    if (name.empty())
-        name = "The command";
-    if (std::none_of(m_heldCommands.begin(), m_heldCommands.end(),
-                     [id](const HeldCommand& held) { return held.id == id; }))
-        m_heldCommands.push_back(HeldCommand{id, name});
+    const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
+                                   [&name](const HeldCommand& held) { return held.name == name; });
+    if (same != m_heldCommands.end())
+        same->run = std::move(run);
+    else
+        m_heldCommands.push_back(HeldCommand{name, std::move(run), m_connectedSerial});
     if (!m_heldCommandsBound->IsRunning())
         m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
-    // The status bar's field takes a short line; the log tab has the whole.
-    const wxString waitsFor = m_linkResumingAfterDownload ? "the link's resume" : "the ECU's pages";
-    userLog(UL_INFO, wxString::Format("%s waits for %s (the link reads the ECU before it is told connected); "
-                                      "it runs once the link is connected, within %d s.",
-                                      name, waitsFor, HeldCommandsBoundS));
-    tellInStatusBar(wxString::Format("%s waits for %s, up to %d s", name, waitsFor, HeldCommandsBoundS));
+    userLog(UL_INFO,
+            wxString::Format("%s waits for the ECU's pages (the link reads the ECU before it is told "
+                             "connected); it runs once the link is connected to the same ECU, "
+                             "within %d s.",
+                             name, HeldCommandsBoundS));
+    // The command's name is told whole: the shorter words go first when the field is narrow.
+    const wxString forms[] = {
+        wxString::Format("%s waits for the ECU's pages, up to %d s", name, HeldCommandsBoundS),
+        name + " waits for the ECU's pages", name + " waits for the ECU", name + " waits"};
+    wxString said = forms[0];
+    wxRect field;
+    if (wxStatusBar* bar = GetStatusBar(); bar && bar->GetFieldRect(0, field))
+        for (const wxString& form : forms)
+        {
+            said = form;
+            if (bar->GetTextExtent(form).x <= field.width - StatusTextMargin)
+                break;
+        }
+    tellInStatusBar(said);
     return true;
 }
 
 void MainFrame::tellHeldCommandsLost(const wxString& why)
 {
     m_heldCommandsBound->Stop();
-    m_linkResumingAfterDownload = false;
     if (m_heldCommands.empty())
         return;
     wxString names;
@@ -1224,19 +1302,45 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     default:
         return;
     }
-    m_linkResumingAfterDownload = false;
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const wxString serial = device ? device->getFirmwareInfo().getSerialNumber() : wxString();
+    const wxString before = m_connectedSerial;
+    m_connectedSerial = serial;
     m_heldCommandsBound->Stop();
     if (m_heldCommands.empty())
         return;
-    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
-    CallAfter([this] {
-        const std::vector<HeldCommand> commands = std::move(m_heldCommands);
-        m_heldCommands.clear();
-        for (const HeldCommand& held : commands)
+    // A command runs only on the ECU it was given for: another ECU on the line (a replug that brought
+    // another unit) hears none of what waited for the one before.
+    std::vector<HeldCommand> commands = std::move(m_heldCommands);
+    m_heldCommands.clear();
+    wxString others;
+    for (auto held = commands.begin(); held != commands.end();)
+    {
+        if (held->serial.empty() || held->serial == serial)
         {
-            wxCommandEvent command(wxEVT_MENU, held.id);
-            ProcessWindowEvent(command);
+            ++held;
+            continue;
         }
+        others << (others.empty() ? "" : ", ") << held->name;
+        held = commands.erase(held);
+    }
+    if (!others.empty())
+    {
+        const wxString text = wxString::Format("Another ECU answers now (serial number %s, where %s was): %s "
+                                               "%s not run, as %s given for the ECU before.",
+                                               serial.empty() ? wxString("unknown") : serial, before, others,
+                                               others.Contains(", ") ? "were" : "was",
+                                               others.Contains(", ") ? "they were" : "it was");
+        userLog(UL_ERROR, text);
+        tellInStatusBar("Another ECU answers: " + others + " not run");
+        ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+    }
+    if (commands.empty())
+        return;
+    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
+    CallAfter([commands = std::move(commands)] {
+        for (const HeldCommand& held : commands)
+            held.run();
     });
 }
 
@@ -1250,7 +1354,8 @@ void MainFrame::downloadConfig(bool askForFile)
         return;
     }
     // Reached from another command too (a save of the tune that offers the download).
-    if (waitsForTheLink(askForFile ? idMenuConfigDownloadTo : idMenuConfigDownload))
+    if (holdWhileTheEcuIsRead(commandName(askForFile ? idMenuConfigDownloadTo : idMenuConfigDownload),
+                              [this, askForFile] { downloadConfig(askForFile); }))
         return;
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool k7 = device && device->isConnected() && device->isK7();

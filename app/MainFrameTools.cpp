@@ -24,6 +24,7 @@
 #include "common/LinkStateEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
 #include "common/ui/WindowPlace.h"
 #include "config/ConfigHelper2.h"
@@ -150,10 +151,25 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnAddECUDir, this, idMenuAddECUDir);
     for (const NamedWindowCommand& command : NAMED_WINDOW_COMMANDS)
         Bind(wxEVT_MENU, &MainFrame::OnNamedWindow, this, *command.id);
-    Bind(wxEVT_MENU, &MainFrame::OnAdvFrame, this, idMenuTPSCalibration);
     Bind(wxEVT_MENU, &MainFrame::OnAnalogInputCalibration, this, idAnalogInputCalibrationWizard);
-    for (int id : {idIgnitionLock, idIACLock, idTachoLock, idIACControl})
-        Bind(wxEVT_MENU, &MainFrame::OnLockFrame, this, id);
+    // The tools that talk to the ECU: picked while the link reads the ECU, each waits for the read
+    // (TryBefore); the windows they open send through toolWindowChannel.
+    const EcuUse needed = EcuUse::Needed;
+    bindCommands({
+        {idMenuTPSCalibration, &MainFrame::OnAdvFrame, needed},
+        {idIgnitionLock, &MainFrame::OnLockFrame, needed},
+        {idIACLock, &MainFrame::OnLockFrame, needed},
+        {idTachoLock, &MainFrame::OnLockFrame, needed},
+        {idIACControl, &MainFrame::OnLockFrame, needed},
+        {idMenuTPSCalibrationWizard, &MainFrame::OnWizards, needed},
+        {idMenuWBO2CalibrationNew, &MainFrame::OnWizards, needed},
+        {idMenuQuorCommTerminal, &MainFrame::OnQuorCommTerminal, needed},
+        // The card commands of the ECU; the card image and reader need none.
+        {idMenuMMCLogStart, &MainFrame::OnMMCLog, needed},
+        {idMenuMMCLogStop, &MainFrame::OnMMCLog, needed},
+        {idMenuMMCLogErase, &MainFrame::OnMMCLog, needed},
+        {idMenuSDCardK7, &MainFrame::OnMMCLog, needed},
+    });
     // The log graph's profiles editor, installed at start-up.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { WindowRegistry::OpenWindow("Multi Graph profiles", this, {}); },
@@ -197,11 +213,8 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnMenuReleaseCheck, this, idMenuReleaseCheck);
     Bind(wxEVT_MENU, &MainFrame::OnQuorDeskInfo, this, idMenuQuorDeskInfo);
     Bind(wxEVT_MENU, &MainFrame::OnHelpTopics, this, idMenuHelpTopics);
-    BindNeedingTheEcu(idMenuTPSCalibrationWizard, &MainFrame::OnWizards);
-    BindNeedingTheEcu(idMenuWBO2CalibrationNew, &MainFrame::OnWizards);
     Bind(wxEVT_MENU, &MainFrame::OnGaugeGroupEditor, this, idMenuGaugeGroupEditor);
     Bind(wxEVT_MENU, &MainFrame::OnGlobalGaugeGroupBgImage, this, idMenuGlobalGroupBGImageEditor);
-    BindNeedingTheEcu(idMenuQuorCommTerminal, &MainFrame::OnQuorCommTerminal);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent& event) { WindowRegistry::Open("ECU Communication", this, event.GetId()); },
@@ -217,9 +230,6 @@ void MainFrame::BindToolCommands()
     Bind(wxEVT_MENU, &MainFrame::OnKnockTune, this, idMenuToolsKnockTune);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogK7);
     Bind(wxEVT_MENU, &MainFrame::OnTriggerLog, this, idToolsTriggerLogFile);
-    // The card commands of the ECU wait for the link that reads it; the card image and reader need none.
-    for (int id : {idMenuMMCLogStart, idMenuMMCLogStop, idMenuMMCLogErase, idMenuSDCardK7})
-        BindNeedingTheEcu(id, &MainFrame::OnMMCLog);
     for (int id : {idMenuSDCardOpenImage, idMenuSDCardReader})
         Bind(wxEVT_MENU, &MainFrame::OnMMCLog, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnQuorLogAddMarker, this, MENU_ID_QUORLOG_ADD_MARKER);
@@ -381,7 +391,8 @@ void MainFrame::OnLockFrame(wxCommandEvent& event)
                                                 : "IAC Control";
     auto* frame = new IgnitionLockFrame(this, wxID_ANY, title, wxDefaultPosition, 1, wxDEFAULT_FRAME_STYLE);
     frame->SetDataMgrObj(m_rtDataMgr);
-    CommandRequestBase* channel = deviceOf(m_controller.get());
+    // What the window sends while the link reads the ECU waits for the read as the menu command did.
+    CommandRequestBase* channel = deviceOf(m_controller.get()) ? toolWindowChannel(commandName(id)) : nullptr;
     wxString symbol, descriptor;
     if (id == idIACControl)
         frame->addPanel(
@@ -441,7 +452,7 @@ void MainFrame::OnWizards(wxCommandEvent& event)
         open->Show(true);
         return;
     }
-    OpenWidebandCalibration(deviceOf(m_controller.get()));
+    OpenWidebandCalibration(toolWindowChannel(commandName(idMenuWBO2CalibrationNew)));
 }
 
 void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
@@ -746,7 +757,11 @@ void MainFrame::OnECULogChanged(ECULogEvent& event)
 void MainFrame::tellInStatusBar(const wxString& said)
 {
     if (wxStatusBar* bar = GetStatusBar())
+    {
         bar->SetStatusText(said, 0);
+        // The field is drawn, not a native label: a screen reader hears it from the bar's description.
+        AccessibleText::SetDescription(bar, said);
+    }
     // The flash is over in a second.
     m_statusTimer->StartOnce(1000);
     m_statusFlash->Flash(GetStatusBar(), 2);

@@ -542,7 +542,6 @@ void QuorDeviceController::resume(int)
 {
     if (m_config.comm_enabled == 0)
         return;
-    m_resumeReadsPages = false;
     beginFreshRuns();
     setUnknownDevice();
     m_isWorking = true;
@@ -598,7 +597,6 @@ void QuorDeviceController::deviceResumed()
         m_fsm->setState(new ReadingPages(m_fsm.get()));
         registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
         m_pageReads = 0;
-        m_resumeReadsPages = true;
         CallAfter(&QuorDeviceController::readPagesOfResume);
         return;
     }
@@ -610,7 +608,7 @@ void QuorDeviceController::deviceResumed()
 
 void QuorDeviceController::readPagesOfResume()
 {
-    if (!m_resumeReadsPages || !m_tfController)
+    if (!readsPagesOfResume() || !m_tfController)
         return;
     // Nothing of the last synchronisation is handed on as the ECU's pages if this read does not end whole.
     m_megatuneConfig.pages.clear();
@@ -619,9 +617,8 @@ void QuorDeviceController::readPagesOfResume()
 
 bool QuorDeviceController::endPagesOfResume()
 {
-    if (!m_resumeReadsPages.exchange(false))
+    if (!m_isWorking || !m_fsm->endReadingPages())
         return false;
-    m_fsm->setConnectedState();
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
     return true;
 }
@@ -630,7 +627,7 @@ void QuorDeviceController::readPagesAgain()
 {
     if (!m_tfController || !m_tfController->isClient(getClient()))
         return;
-    if (m_resumeReadsPages)
+    if (readsPagesOfResume())
     {
         readPagesOfResume();
         return;
@@ -651,7 +648,6 @@ void QuorDeviceController::lendLink()
     ++m_startGeneration;
     beginFreshRuns();
     m_startTimer.Stop();
-    m_resumeReadsPages = false;
     // A resume or detection under way may be switching the device's mode right now: the operation finds
     // the device itself rather than trust a record that may be out of date.
     if (!m_fsm->lend())
@@ -1199,7 +1195,7 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         // A read of all the pages (a read of one page has no number) that a road to "connected" waits for:
         // a resume's, the first synchronisation, or the read of the same ECU found again after a loss.
         const bool ofRoad = event.GetId() != 0 &&
-                            (m_resumeReadsPages || dynamic_cast<InitTriggerFrameMode*>(m_fsm->getState()));
+                            (readsPagesOfResume() || dynamic_cast<InitTriggerFrameMode*>(m_fsm->getState()));
         if (ofRoad)
         {
             // The link is not told connected with a page missing: the window would go on with its own copy
@@ -1218,7 +1214,6 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                 });
                 return;
             }
-            m_resumeReadsPages = false;
             Logger::log(LOG_ERROR, "the ECU's pages could not all be read: the link is taken as lost and "
                                    "the ECU is looked for again");
         }
@@ -1345,7 +1340,6 @@ size_t QuorDeviceController::getQueuedCommandCount()
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
-    m_resumeReadsPages = false;
     keepUnfinishedWrites();
     // A link that ends on the ECU's silence ends the operation that was writing as a pull does: the rest of
     // it waits for nobody, and the same ECU back first hears what the user decides about it.
@@ -1578,7 +1572,6 @@ void QuorDeviceController::stop(int flags)
 {
     ++m_startGeneration;
     m_startTimer.Stop();
-    m_resumeReadsPages = false;
     if (m_commController)
         m_commController->stop();
     keepUnfinishedWrites();

@@ -270,9 +270,9 @@ private:
     long m_freshRunsFrom = 0;
     /// Marks the worker's registrations made from now on as the link's own.
     void beginFreshRuns();
-    /// A resume in trigger-frame mode waits for its read of the pages before it is told; a time-out, stop,
-    /// lend or another resume ends the wait.
-    std::atomic<bool> m_resumeReadsPages{false};
+    /// A resume in trigger-frame mode waits for its read of the pages before it is told (ReadingPages); a
+    /// time-out, stop, lend, loss or another resume ends the wait.
+    bool readsPagesOfResume() const { return m_isWorking && m_fsm->isReadingPages(); }
     /// The reads of the pages the road to "connected" under way made so far (GUI thread); a read that
     /// loses a page is made again up to PageReads in all before the link is taken as lost.
     int m_pageReads = 0;

@@ -80,6 +80,16 @@ void QuorDeviceControllerFSM::setConnectedState()
     setState(new Connected(this));
 }
 
+bool QuorDeviceControllerFSM::endReadingPages()
+{
+    // The read's end may be reported on the worker while the GUI thread ends the read another way.
+    std::lock_guard<std::recursive_mutex> guard(m_stateLock);
+    if (!isReadingPages())
+        return false;
+    setConnectedState();
+    return true;
+}
+
 void QuorDeviceControllerFSM::resume(bool flag)
 {
     Logger::log(LOG_MESSAGE, wxString("QuorDeviceControllerFSM::resume ") + m_state->name());
@@ -117,9 +127,7 @@ bool QuorDeviceControllerFSM::isReadingPages() const
 bool QuorDeviceControllerFSM::isReadingTheEcu() const
 {
     const QuorDeviceControllerState* state = m_state.get();
-    return state && !isConnected() && !dynamic_cast<const Detecting*>(state) &&
-           !dynamic_cast<const BootMode*>(state) && !dynamic_cast<const LinkLent*>(state) &&
-           !dynamic_cast<const Connected*>(state);
+    return state && !isConnected() && state->readsTheEcu();
 }
 
 bool QuorDeviceControllerFSM::isBootMode() const

@@ -88,6 +88,9 @@ public:
     void OnFirmwareVersion(const FirmwareVersion&) override {}
 
     virtual const char* name() const = 0;
+    /// Whether the link reads the ECU in this state on its way to "connected" (its identity, its firmware's
+    /// data, its pages): a command that needs the ECU waits while it does. Each state says it.
+    virtual bool readsTheEcu() const = 0;
 
 protected:
     QuorDeviceControllerFSM* m_fsm;
@@ -105,6 +108,7 @@ public:
     void OnBootStateDetected(const FirmwareInfo& info) override;
     void OnMegatuneMode();
     const char* name() const override { return "Detecting"; }
+    bool readsTheEcu() const override { return false; }
     unsigned m_timeoutCount = 0;
 };
 
@@ -121,6 +125,7 @@ public:
     void OnDeviceNotProtected(const wxString& text) override;
     void OnAllPageReceived() override;
     const char* name() const override { return "Resuming"; }
+    bool readsTheEcu() const override { return true; }
     bool m_flag;
 };
 
@@ -131,6 +136,7 @@ public:
     void OnDeviceProtected(const wxString& text) override;
     void OnDeviceNotProtected(const wxString& text) override;
     const char* name() const override { return "CheckingPassword"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 class FetchingFirmwareVersion : public QuorDeviceControllerState
@@ -141,6 +147,7 @@ public:
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnFirmwareVersion(const FirmwareVersion& version) override;
     const char* name() const override { return "FetchingFirmwareVersion"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 class FetchingFirmwareInfo : public QuorDeviceControllerState
@@ -152,6 +159,7 @@ public:
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnAllPageReceived() override;
     const char* name() const override { return "FetchingFirmwareInfo"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 class Syncing : public QuorDeviceControllerState
@@ -162,6 +170,7 @@ public:
     void OnTimeout() override;
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     const char* name() const override { return "Syncing"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 class InitTriggerFrameMode : public QuorDeviceControllerState
@@ -174,6 +183,7 @@ public:
     void OnBaudrateChanged(unsigned baudRate) override;
     void OnAllPageReceived() override;
     const char* name() const override { return "InitTriggerFrameMode"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 class BootMode : public QuorDeviceControllerState
@@ -183,6 +193,7 @@ public:
     void OnTimeout() override;
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     const char* name() const override { return "BootMode"; }
+    bool readsTheEcu() const override { return false; }
 };
 
 class Connected : public QuorDeviceControllerState
@@ -193,6 +204,7 @@ public:
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnBaudrateChanged(unsigned baudRate) override;
     const char* name() const override { return "Connected"; }
+    bool readsTheEcu() const override { return false; }
 };
 
 /// The ECU is found and its frame link runs, and its pages are read before the window hears that it is
@@ -203,6 +215,7 @@ public:
     using QuorDeviceControllerState::QuorDeviceControllerState;
     void OnTimeout() override;
     const char* name() const override { return "ReadingPages"; }
+    bool readsTheEcu() const override { return true; }
 };
 
 /// The link is lent to an operation controller (a firmware transfer): the reports of the controller's own
@@ -215,6 +228,7 @@ public:
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnTimeout() override;
     const char* name() const override { return "LinkLent"; }
+    bool readsTheEcu() const override { return false; }
 };
 
 class QuorDeviceControllerFSM : public wxEvtHandler,
@@ -251,6 +265,8 @@ public:
     void setState(QuorDeviceControllerState* state);
     void reset();
     void setConnectedState();
+    /// Makes Connected current if the pages are read (ReadingPages); whether it did, once for each read.
+    bool endReadingPages();
     void resume(bool flag);
     /// Makes LinkLent current once no state handles a report; whether the state it replaced had settled
     /// (connected or in boot mode), so that the device's record tells the mode the device is in.

@@ -28,7 +28,9 @@
 #include "triggerlog/ui/TriggerLogGraph.h"
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "wizards/setup/LockPanels.h"
 
+#include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
@@ -49,6 +51,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace mainframetest;
 
@@ -1219,9 +1222,10 @@ TEST_F(OnlineMenuItems, ACommandGivenWhileTheLinkResumesRunsWhenTheLinkIsFoundAg
         << "the held download never ran; heard" << heard();
     faults.silent = false;
     EXPECT_NE(seen->reconnectedAt, 0) << "the link was not found again; heard" << heard();
-    ASSERT_EQ(seen->chosen.size(), 3u) << "the held download ran " << seen->chosen.size() - 2 << " time(s)";
-    EXPECT_GE(seen->chosen[2], seen->reconnectedAt) << "run before the link was found again";
-    EXPECT_LT(seen->chosen[2] - endedAt, 50000) << "run only once the resume's bound was past";
+    // The pick held reaches the window's handlers only as it runs.
+    ASSERT_EQ(seen->chosen.size(), 2u) << "the held download ran " << seen->chosen.size() - 1 << " time(s)";
+    EXPECT_GE(seen->chosen[1], seen->reconnectedAt) << "run before the link was found again";
+    EXPECT_LT(seen->chosen[1] - endedAt, 50000) << "run only once the resume's bound was past";
     EXPECT_TRUE(texts.back().StartsWith("Config download completed successfully!")) << texts.back();
 }
 
@@ -1587,15 +1591,17 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     const auto downloadsBefore = downloadsTold();
     presenter.errors.clear();
     const std::map<EcuCommand, std::pair<int, const char*>> menu = {
-        {EcuCommand::SaveEepromCfg, {idMenuSaveEEpromCfg, "Save EEPROM cfg"}},
-        {EcuCommand::ConfigDownload, {idMenuConfigDownload, "Config Download"}},
-        {EcuCommand::SdCardLogStart, {idMenuMMCLogStart, "Start"}},
+        {EcuCommand::SaveEepromCfg, {idMenuSaveEEpromCfg, "Dev > Save EEPROM cfg"}},
+        {EcuCommand::ConfigDownload, {idMenuConfigDownload, "Tools > Firmware > Config Download"}},
+        {EcuCommand::SdCardLogStart, {idMenuMMCLogStart, "Tools > SD Card log > Start"}},
     };
     wxCommandEvent command(wxEVT_MENU, menu.at(row.command).first);
     frame->ProcessWindowEvent(command);
     wxStatusBar* bar = frame->GetStatusBar();
     const wxString said = bar->GetStatusText(0);
-    EXPECT_EQ(said, menu.at(row.command).second + wxString(" waits for the ECU's pages, up to 60 s"));
+    // The command named whole, the wait as far as the field has room for it, and on the accessibility bus.
+    EXPECT_TRUE(said.StartsWith(menu.at(row.command).second + wxString(" waits"))) << said;
+    EXPECT_EQ(AccessibleText::GetDescription(bar), said);
     // Readable whole in its field.
     wxRect field;
     ASSERT_TRUE(bar->GetFieldRect(0, field));
@@ -1676,3 +1682,308 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         HeldCase{"SaveEepromCfgLostAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, true}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// How the link comes to read the ECU for the table of every command that needs it.
+struct EveryCommandCase
+{
+    const char* name;
+    ReadRoad road;
+    /// The replug brings another unit of the same firmware (its serial text).
+    const char* otherUnit;
+};
+
+class EveryCommandDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<EveryCommandCase>
+{
+};
+
+/// The menu that holds the item `id` in the menu bar, null where it holds none.
+wxMenu* menuOf(wxMenuBar* bar, int id)
+{
+    wxMenu* menu = nullptr;
+    return bar->FindItem(id, &menu) ? menu : nullptr;
+}
+
+} // namespace
+
+// Every command the window declares as needing the ECU, picked in its menu as a user picks it while the
+// link reads the ECU's pages (after a lend ends, a replug, the ECU back after it stood still), is greyed or
+// waits: the status bar names it whole by its menus, and the wait reaches the accessibility bus; none of
+// them reaches the window's handlers before the link is told connected, and each then exactly once. A
+// replug that brings
+// another unit runs none of them and names them in its box. The window's handlers are stood in for by a
+// counter here: what the commands do once they run is the other tests' (Save EEPROM cfg, Config Download, SD
+// Card log > Start above; the lock windows' Send below).
+TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
+{
+    const EveryCommandCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    const std::set<int> commands = frame->commandsNeedingTheEcu();
+    // The declaration holds what the users picked: the lock windows, the uploads, the card's erase.
+    for (int id : {idIgnitionLock, idIACLock, idTachoLock, idIACControl, idMenuTPSCalibration, idMenuK7Reboot,
+                   idMenuConfigUpload, idMenuUploadEEpromCfg, idMenuFirmwareUpload, idMenuMMCLogErase,
+                   idMenuSaveEEpromCfg})
+        EXPECT_EQ(commands.count(id), 1u) << "command " << id << " is not declared as needing the ECU";
+
+    // Kept for the handlers past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        bool connected = false;
+        std::map<int, int> ran, ranBeforeConnected;
+    };
+    auto seen = std::make_shared<Seen>();
+    bool counting = false;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &counting](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (counting && (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+                         event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+            seen->connected = true;
+    });
+    for (int id : commands)
+        frame->Bind(
+            wxEVT_MENU,
+            [seen, id](wxCommandEvent&) {
+                ++seen->ran[id];
+                if (!seen->connected)
+                    ++seen->ranBeforeConnected[id];
+            },
+            id);
+    const auto untilDisconnected = [&] {
+        return runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000);
+    };
+    faults.pauseMs = 0;
+    switch (row.road)
+    {
+    case ReadRoad::LendEnds:
+        device->lendLink();
+        device->resume(0);
+        break;
+    case ReadRoad::Replug: {
+        ecu.pullCable();
+        ASSERT_TRUE(untilDisconnected()) << "the pulled cable was not noticed";
+        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+        break;
+    }
+    case ReadRoad::EcuBackAfterAStop:
+        faults.paused = true;
+        ASSERT_TRUE(untilDisconnected()) << "the ECU that stood still was not seen gone";
+        faults.paused = false;
+        break;
+    }
+    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
+    counting = true;
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxStatusBar* status = frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(0, field));
+    bar->UpdateMenus();
+    std::set<int> picked;
+    for (int id : commands)
+    {
+        wxMenu* menu = menuOf(bar, id);
+        if (!menu)
+        {
+            ADD_FAILURE() << "command " << id << " is in no menu";
+            continue;
+        }
+        wxMenuItem* item = bar->FindItem(id);
+        SCOPED_TRACE(item->GetItemLabelText().ToStdString());
+        // A greyed item cannot be picked.
+        if (!item->IsEnabled())
+            continue;
+        // As the toolkit hands the menu's activation on.
+        menu->SendEvent(id);
+        picked.insert(id);
+        // The program runs a menu's command after the menu's dispatch has returned.
+        const wxString name = item->GetItemLabelText() + " waits";
+        EXPECT_TRUE(runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name); }, 10000))
+            << "the wait is not told: " << status->GetStatusText(0);
+        const wxString said = status->GetStatusText(0);
+        EXPECT_TRUE(said.Contains(" > ")) << "not named by its menus: " << said;
+        EXPECT_LE(status->GetTextExtent(said).x, field.width) << said;
+        EXPECT_EQ(AccessibleText::GetDescription(status), said);
+    }
+    runEventLoopFor(300);
+    EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
+    faults.paused = false;
+
+    if (row.otherUnit)
+    {
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 120000))
+            << "the commands held for the ECU before were not told";
+        runEventLoopFor(500);
+        EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran on the other unit";
+        if (!picked.empty())
+        {
+            const wxString box = boxes.texts.back();
+            EXPECT_TRUE(box.Contains("482913")) << box;
+            for (int id : picked)
+                EXPECT_TRUE(box.Contains(bar->FindItem(id)->GetItemLabelText())) << box;
+        }
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return seen->ran.size() == picked.size(); }, 120000))
+        << seen->ran.size() << " of " << picked.size() << " held commands ran";
+    runEventLoopFor(500);
+    for (int id : picked)
+    {
+        EXPECT_EQ(seen->ran[id], 1) << "command " << bar->GetLabel(id);
+        EXPECT_EQ(seen->ranBeforeConnected[id], 0) << "command " << bar->GetLabel(id) << " ran in the read";
+    }
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EveryCommandDuringTheRead,
+    ::testing::Values(EveryCommandCase{"AfterALend", ReadRoad::LendEnds, nullptr},
+                      EveryCommandCase{"AfterAReplug", ReadRoad::Replug, nullptr},
+                      EveryCommandCase{"WithTheEcuBack", ReadRoad::EcuBackAfterAStop, nullptr},
+                      EveryCommandCase{"AfterAReplugThatBringsAnotherUnit", ReadRoad::Replug,
+                                       "v1.1_u777001"}),
+    [](const ::testing::TestParamInfo<EveryCommandCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// Whether the lock window's Send waits for the ECU the window was connected to, or another unit comes.
+struct LockSendCase
+{
+    const char* name;
+    /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
+    const char* otherUnit;
+};
+
+class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<LockSendCase>
+{
+};
+
+} // namespace
+
+// Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
+// ECU's pages (after a lend ends, a replug that brings another unit): the lock command reaches the simulated
+// ECU only after the link is told connected, once, and it is told waiting by its whole name; another unit
+// never gets it.
+TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
+{
+    const LockSendCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* tools = nullptr;
+    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
+    ASSERT_TRUE(bar->IsEnabled(idIgnitionLock));
+    tools->SendEvent(idIgnitionLock);
+    IgnitionLockPanel* panel = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
+                            return true;
+            return false;
+        },
+        30000))
+        << "Tools > Ignition Lock opened no window";
+    auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
+    ASSERT_NE(send, nullptr);
+
+    // Kept for the handler past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        long lockCommandsAtConnected = -1;
+    };
+    auto seen = std::make_shared<Seen>();
+    bool watching = false;
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &watching, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (watching && seen->lockCommandsAtConnected < 0 &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        {
+            seen->lockCommandsAtConnected = static_cast<long>(simulated->lockCommands().size());
+        }
+    });
+    faults.pauseMs = 0;
+    if (row.otherUnit)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            << "the pulled cable was not noticed";
+        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    }
+    else
+    {
+        device->lendLink();
+        device->resume(0);
+    }
+    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu());
+    watching = true;
+    const size_t before = ecu.lockCommands().size();
+
+    panel->field()->ChangeValue("10.3");
+    ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
+    wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+    click.SetEventObject(send);
+    send->GetEventHandler()->ProcessEvent(click);
+    const wxString said = frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(said.StartsWith("Tools > Ignition Lock > Send waits")) << said;
+    runEventLoopFor(300);
+    faults.paused = false;
+
+    if (row.otherUnit)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->lockCommandsAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        runEventLoopFor(1000);
+        EXPECT_EQ(ecu.lockCommands().size(), before) << "the lock went to the other unit";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the held Send was not told";
+        EXPECT_TRUE(boxes.texts.back().Contains("Tools > Ignition Lock > Send")) << boxes.texts.back();
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() > before; }, 120000))
+        << "the held Send never reached the ECU";
+    runEventLoopFor(500);
+    EXPECT_EQ(seen->lockCommandsAtConnected, static_cast<long>(before)) << "the lock came in the read";
+    const std::vector<std::string> all = ecu.lockCommands();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(), "mda29");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
+                         ::testing::Values(LockSendCase{"AfterALend", nullptr},
+                                           LockSendCase{"AfterAReplugThatBringsAnotherUnit", "v1.1_u777001"}),
+                         [](const ::testing::TestParamInfo<LockSendCase>& info) {
+                             return std::string(info.param.name);
+                         });
