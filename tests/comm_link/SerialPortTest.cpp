@@ -4,14 +4,13 @@
 #include "comm/link/SerialNumber.h"
 #include "comm/link/SerialPortHandlerCTB.h"
 #include "comm/link/SerialPortHandlerSFile.h"
-#include "common/Logger.h"
 #include "common/QuorException.h"
 #include "config/SerialConfig.h"
 #include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/SimPty.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -494,8 +493,7 @@ TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
     TempDir dir;
     SimPty pty;
     const wxString path = dir.file("ecu");
-    const wxString logFile = dir.file("program.log");
-    Logger::initLog(logFile);
+    LogCapture capture;
     auto tries = [&](int count) {
         for (int i = 0; i < count; ++i)
         {
@@ -514,18 +512,11 @@ TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
     tries(2); // back
     ASSERT_EQ(::unlink(path.c_str()), 0);
     tries(4); // gone again
-    Logger::closeLog();
 
     std::vector<std::string> told;
-    const std::string log = TempDir::read(logFile);
-    for (size_t start = 0; start < log.size();)
-    {
-        const size_t end = std::min(log.find('\n', start), log.size());
-        const std::string line = log.substr(start, end - start);
+    for (const std::string& line : capture.lines())
         if (line.find(path.ToStdString()) != std::string::npos)
             told.push_back(line.substr(line.find("SerialPortHandlerSFile: ")));
-        start = end + 1;
-    }
     const std::string name = path.ToStdString();
     const std::vector<std::string> expected = {
         "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(ENOENT) +
@@ -536,5 +527,5 @@ TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
         "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(ENOENT) +
             " (told again when that changes)",
     };
-    EXPECT_EQ(told, expected) << log;
+    EXPECT_EQ(told, expected) << capture.text();
 }
