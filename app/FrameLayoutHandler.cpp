@@ -287,10 +287,11 @@ bool FrameLayoutHandler::LoadFromSQL()
     }
     catch (const wxSQLite3Exception& e)
     {
+        // Told in a box as a settings file that cannot be read is: the window comes up without toolbars the
+        // user had, and a line in the log alone would leave that unexplained.
         const wxString text = "The layout file " + m_layoutFile + " cannot be read (" + e.GetMessage() +
                               "); the toolbars it holds are left out.";
-        LOG_HERE(text);
-        ErrorPresenter::get().userLog(2, text);
+        ErrorPresenter::get().showError("Layout file", text);
         return false;
     }
     return loadToolBars(bars);

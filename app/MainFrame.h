@@ -247,7 +247,7 @@ public:
     /// Makes the ECU entry ("<name>-<serial>") the current ECU: marks it as just used, points the device
     /// folder at its folder and shows it in the File menu. An empty entry changes nothing.
     void SelectEcuEntry(const wxString& entry);
-    /// Enables or disables the File menu's ECU choices (off while an ECU is online).
+    /// Enables or disables the File menu's ECU choices; while an ECU is connected they stay off.
     void EnableSelectECUMenus(bool enable);
     /// Writes a synthetic log of the Dev command into the device folder; the path, or empty when the
     /// command refused or the writing failed.
@@ -451,6 +451,11 @@ private:
     void OnSelectECUFromDb(wxCommandEvent& event);
     void OnAddECUDir(wxCommandEvent& event);
     void OnRecentECU(wxCommandEvent& event);
+    /// True (and said in the user log) when an ECU is connected: a choice that reached a handler past the
+    /// greyed menu changes no folder and no name.
+    bool ecuChoiceRefused(const wxString& command) const;
+    /// The car the window names: the connected ECU, else the most recently chosen one.
+    wxString namedEcu() const;
     void OnSetDefWorkingDir(wxCommandEvent& event);
     void OnFullScreenMenu(wxCommandEvent& event);
     void OnResetLayout(wxCommandEvent& event);
@@ -552,6 +557,10 @@ private:
     int m_rtDataStatWindowId = 0;
     int m_sparkStatWindowId = 0;
     bool m_logDirRefreshed = false;
+    /// The entry ("<name>-<serial>") of the ECU the link holds: set once its folder is, kept while the link
+    /// looks for that ECU again, cleared when the link stops; while set, nothing chooses another car's
+    /// folder.
+    wxString m_connectedEcu;
     std::shared_ptr<QuorDeskEventDispatcher> m_eventDispatcher;
     /// The connection progress window, between the controller and the window in the event fan-out.
     std::unique_ptr<DeviceControllerProgressBarManager> m_progressManager;

@@ -20,6 +20,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/StringHelper.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
@@ -212,7 +213,8 @@ void MainFrame::OnGeneralEvent(GeneralEvent& event)
             Logger::log(LOG_ERROR, "MainFrame: the release check sent no web address: " + address);
             return;
         }
-        const wxString shown = UserLog::escapeHtml(address);
+        // In the link's quoted attribute as well as its text: quotes are escaped too.
+        const wxString shown = StringHelper::HtmlEscaped(address);
         DeviceEventServices::get().notify(
             "New release now available!",
             "Click on this link to download:<br><a href=\"" + shown + "\">" + shown + "</a>", false, 5000);

@@ -300,14 +300,16 @@ void MainFrame::refreshLogDir()
         }
         LogDirManager::insertSerialNumber(serialNumber, name, prefix, -1);
     }
-    const wxString current = LogDirManager::selectedECU();
     DirHelper::setLogdirPath(prefix + wxString::Format("%ld", serial), name);
+    // The ECU that answered is the car named and written for until the link stops, whatever was chosen
+    // before: the database's newest entry is only what the user picked last.
+    m_connectedEcu = name + "-" + prefix + wxString::Format("%ld", serial);
     ErrorPresenter::get().userLog(ULOG_INFO, "Log dir changed to: " + DirHelper::GetPath(DH_WORKDIR, true));
     EnableSelectECUMenus(false);
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(MENU_ID_CURRENT_ECU))
-            bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + current);
-    setStatusBarFieldText(SB_FIELD_STATE, "Online: " + current);
+            bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + m_connectedEcu);
+    setStatusBarFieldText(SB_FIELD_STATE, "Online: " + m_connectedEcu);
     if (m_stDataMgr)
         m_stDataMgr->updateRegisteredViewers();
 }
@@ -387,7 +389,7 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     m_builtOnFile = false;
     showInputInMenu();
     ForwardToTools(event);
-    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    RefreshStateFields(" Online: " + namedEcu());
     if (m_controller)
         m_controller->enableRealtime();
     if (m_configBackup && m_controller && m_controller->isECUOnline() && !m_controller->isBootMode())
@@ -425,7 +427,7 @@ void MainFrame::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
     ErrorPresenter::get().userLog(ULOG_WARNING, "Device Disconnected!");
     deviceNotice("Warning", "Device Disconnected!", true);
     ForwardToTools(event);
-    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + LogDirManager::selectedECU());
+    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + namedEcu());
     RealtimeStopped();
     createOrUpdateToolsMenu();
 }
@@ -436,7 +438,11 @@ void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
     deviceNotice("Information", "Device Reconnected!", false);
     ForwardToTools(event);
     clearStatusBar();
-    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    // Back after a log or a file was the input: the folder and the name are the ECU's again, not what was
+    // chosen meanwhile.
+    if (m_connectedEcu.empty())
+        refreshLogDir();
+    RefreshStateFields(" Online: " + namedEcu());
     ModalQueue::Later(this, [this] { HandleDeviceReconnected(); });
 }
 
@@ -449,7 +455,7 @@ void MainFrame::HandleDeviceReconnected()
         // and dialogs made for the file's go.
         m_builtOnFile = false;
         RebuildGUI();
-        RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+        RefreshStateFields(" Online: " + namedEcu());
     }
     STDataMgrBase* manager = m_stDataMgr;
     const MTConfigData* description = MTConfigHelper::getMTConfigData();
@@ -509,7 +515,7 @@ void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)
     RebuildGUI();
     m_builtOnFile = false;
     showInputInMenu();
-    RefreshStateFields(" Online: " + LogDirManager::selectedECU());
+    RefreshStateFields(" Online: " + namedEcu());
     ForwardToTools(event);
     createOrUpdateToolsMenu();
 }
@@ -518,6 +524,7 @@ void MainFrame::OnDeviceControllerStopped(QuorDeviceControllerEvent& event)
 {
     event.Skip();
     m_wasDisconnected = true;
+    m_connectedEcu.clear();
     // A log or a configuration file opened as the link went keeps its name in the state field.
     if (!m_controller || m_controller->getInputKind() == QuorDeskController::INPUT_KIND_ECU)
         setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");

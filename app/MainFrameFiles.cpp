@@ -551,6 +551,7 @@ void MainFrame::afterFileInput(const wxString& stateText)
     // The link was stopped without its stopped event: the gauges are told that the ECU's last live values
     // are no longer coming, and once rebuilt show the log's first record (the replay's position stays).
     RealtimeStopped();
+    m_connectedEcu.clear();
     RebuildGUI();
     m_builtOnFile = true;
     if (m_controller->getInputKind() == QuorDeskController::INPUT_KIND_LOG && m_controller->getLogHistory())

@@ -113,7 +113,7 @@ void MainFrame::GenerateMenu(int what)
     m_fileMenu->AppendSubMenu(m_workingDirMenu, "Default working directory settings",
                               "Default working directory settings");
 
-    const wxString ecu = LogDirManager::selectedECU();
+    const wxString ecu = namedEcu();
     DirHelper::SetPath(DH_WORKDIR, workDir + DirHelper::Separ() + ecu);
     const wxString ecuText = "Current ECU: " + (ecu.empty() ? wxString("None selected") : ecu);
     m_fileMenu->Append(MENU_ID_CURRENT_ECU, ecuText, ecuText);
@@ -122,8 +122,13 @@ void MainFrame::GenerateMenu(int what)
                        "Add ECUs from directories to database");
     m_fileMenu->Append(idMenuSelectECUFromDb, "Select ECU from database...", "Select ECU from database...");
     m_recentECUsMenu = new wxMenu;
-    m_fileMenu->AppendSubMenu(m_recentECUsMenu, "&Recent ECUs", "Recent ECUs");
+    wxMenuItem* recentEcus = m_fileMenu->AppendSubMenu(m_recentECUsMenu, "&Recent ECUs", "Recent ECUs");
     CreateRecentECUsMenu();
+    // A rebuild while an ECU is connected (a replug, a reconnection, a resume) keeps its choices off.
+    const bool choosable = m_connectedEcu.empty();
+    recentEcus->Enable(choosable);
+    m_fileMenu->Enable(idMenuAddECUDir, choosable);
+    m_fileMenu->Enable(idMenuSelectECUFromDb, choosable);
     m_fileMenu->AppendSeparator();
 
     m_fileMenu->Append(idMenuFirmwareInfo, _("&Firmware Info\t"), _("Firmware Info"));
@@ -215,6 +220,8 @@ void MainFrame::CreateRecentECUsMenu()
         LogDirManager::SetRecentECU(static_cast<int>(i), slot);
         m_recentECUsMenu->Append(slot.menuId, MainMenus::RecentECULabel(static_cast<int>(i), ecus[i]),
                                  ecus[i]);
+        // Each entry too: the list may be filled again under a submenu item someone else turned on.
+        m_recentECUsMenu->Enable(slot.menuId, m_connectedEcu.empty());
     }
     if (m_recentECUsMenu->GetMenuItemCount() == 0)
         m_recentECUsMenu->Append(wxID_ANY, "(empty)")->Enable(false);

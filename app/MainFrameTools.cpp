@@ -264,6 +264,8 @@ void MainFrame::SelectEcuEntry(const wxString& entry)
 
 void MainFrame::OnSelectECUFromDb(wxCommandEvent&)
 {
+    if (ecuChoiceRefused("Select ECU from database"))
+        return;
     SelectECUFromDbDialog dialog(this);
     if (dialog.ShowModal() == wxID_OK)
         SelectEcuEntry(dialog.selectedECU());
@@ -271,6 +273,8 @@ void MainFrame::OnSelectECUFromDb(wxCommandEvent&)
 
 void MainFrame::OnAddECUDir(wxCommandEvent&)
 {
+    if (ecuChoiceRefused("Add ECUs from directories to database"))
+        return;
     AddECUDirDialog dialog(this);
     if (dialog.ShowModal() == wxID_OK)
         CreateRecentECUsMenu();
@@ -281,7 +285,7 @@ void MainFrame::OnRecentECU(wxCommandEvent& event)
     const int newest = LogDirManager::GetRecentECU(0).menuId;
     Logger::log(LOG_MESSAGE,
                 wxString::Format("MainFrame::OnRecentECU(): START id=%d,%d", event.GetId(), newest));
-    if (event.GetId() == newest)
+    if (event.GetId() == newest || ecuChoiceRefused("Recent ECUs"))
         return;
     wxMenuBar* bar = GetMenuBar();
     wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
@@ -301,8 +305,25 @@ void MainFrame::OnRecentECU(wxCommandEvent& event)
         bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + entry);
 }
 
+bool MainFrame::ecuChoiceRefused(const wxString& command) const
+{
+    if (m_connectedEcu.empty())
+        return false;
+    ErrorPresenter::get().userLog(UL_WARNING, "File > " + command + " is not taken while " + m_connectedEcu +
+                                                  " is connected: its files stay in its own folder.");
+    return true;
+}
+
+wxString MainFrame::namedEcu() const
+{
+    return m_connectedEcu.empty() ? LogDirManager::selectedECU() : m_connectedEcu;
+}
+
 void MainFrame::EnableSelectECUMenus(bool enable)
 {
+    // Every rebuild of the File menu or of its Recent ECUs list comes here or to the list's fill, which
+    // both look at the connection: no road turns the choices back on under a connected ECU.
+    enable = enable && m_connectedEcu.empty();
     CreateRecentECUsMenu();
     wxMenuBar* bar = GetMenuBar();
     if (!bar)

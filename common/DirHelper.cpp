@@ -10,6 +10,9 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 wxPathStringsHashMap programPaths;
 
@@ -270,6 +273,19 @@ bool DirHelper::MkDir(const wxString& folder, int)
 wxString DirHelper::Separ()
 {
     return m_OSPathSeparator;
+}
+
+wxString DirHelper::HomeFolder()
+{
+    // A relative $HOME names a folder below wherever the program happened to be started: no place to list,
+    // to keep a file in or to start a dialog at.
+    wxString home;
+    if (wxGetEnv("HOME", &home) && wxIsAbsolutePath(home))
+        return home;
+    const passwd* account = ::getpwuid(::getuid());
+    if (account && account->pw_dir && account->pw_dir[0] == '/')
+        return wxString::FromUTF8(account->pw_dir);
+    return wxString();
 }
 
 void DirHelper::setLogdirPath(const wxString& serial, const wxString& name)

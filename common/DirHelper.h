@@ -101,6 +101,10 @@ public:
 
     static wxString Separ();
 
+    /// The user's home folder as an absolute path: $HOME when it is one, else the account's home from the
+    /// password database; empty when neither is.
+    static wxString HomeFolder();
+
     /// Points DH_WORKDIR at "<DH_WORKDIR_BASE>/<name>-<serial>" for the connected device; nothing
     /// happens when either text is empty or holds a path separator.
     static void setLogdirPath(const wxString& serial, const wxString& name);

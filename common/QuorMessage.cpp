@@ -3,6 +3,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/StringHelper.h"
 #include "common/wxXmlHelper.h"
 
 #include <wx/file.h>
@@ -48,7 +49,12 @@ bool QuorMessage::parseHtmlTemplates(StringHash* values)
 {
     if (!values)
         return false;
-    m_html = fillPlaceholders(m_html, *values);
+    // The values are plain texts (file, table and symbol names): a "<" or "&" in one is text in the row,
+    // not markup.
+    StringHash escaped;
+    for (const auto& entry : *values)
+        escaped[entry.first] = StringHelper::HtmlTextEscaped(entry.second);
+    m_html = fillPlaceholders(m_html, escaped);
     return true;
 }
 
@@ -255,5 +261,6 @@ wxString PlainCatalogueText(const wxString& html)
     text.Replace("\n    ", "\n");
     while (text.Replace("\n\n", "\n"))
         ;
-    return text.Trim().Trim(false);
+    // The box shows text: "&amp;" and "&#39;" are the catalogue's markup for "&" and "'".
+    return StringHelper::HtmlTextUnescaped(text.Trim().Trim(false));
 }

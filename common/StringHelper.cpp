@@ -113,6 +113,73 @@ wxString StringHelper::HtmlEscaped(const wxString& text)
     return out;
 }
 
+wxString StringHelper::HtmlTextEscaped(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length() + 16);
+    for (const wxUniChar c : text)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+wxString StringHelper::HtmlTextUnescaped(const wxString& html)
+{
+    static const std::pair<const char*, wxChar> named[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", wxChar(0xA0)}};
+    // Longer than any entity read here ("&#x10FFFF;"): a lone "&" in the text is no entity.
+    constexpr size_t kLongestEntity = 10;
+    wxString out;
+    out.reserve(html.length());
+    size_t i = 0;
+    while (i < html.length())
+    {
+        const size_t end = html[i] == '&' ? html.find(';', i) : wxString::npos;
+        if (end == wxString::npos || end - i > kLongestEntity)
+        {
+            out += html[i++];
+            continue;
+        }
+        const wxString name = html.Mid(i + 1, end - i - 1);
+        long code = -1;
+        if (name.length() > 1 && name[0] == '#')
+        {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const wxString digits = name.Mid(hex ? 2 : 1);
+            unsigned long value = 0;
+            if (!digits.empty() && digits.ToCULong(&value, hex ? 16 : 10) && value > 0 && value <= 0x10FFFF &&
+                (value < 0xD800 || value > 0xDFFF))
+                code = static_cast<long>(value);
+        }
+        else
+            for (const auto& entity : named)
+                if (name == entity.first)
+                    code = entity.second;
+        if (code < 0)
+        {
+            out += html[i++];
+            continue;
+        }
+        out += wxUniChar(static_cast<wxUint32>(code));
+        i = end + 1;
+    }
+    return out;
+}
+
 wxString StringHelper::FormatTime(long ms, bool withMillis)
 {
     const long hours = ms / 3600000;

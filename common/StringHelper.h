@@ -28,6 +28,12 @@ public:
     static wxString FormatTime(long ms, bool withMillis);
     /// `text` safe inside HTML text and quoted attribute values: & < > " and ' as entities.
     static wxString HtmlEscaped(const wxString& text);
+    /// `text` safe between HTML tags (not in an attribute): only & < and > as entities, so that a view or
+    /// a listener that takes the markup's text sees its apostrophes and quotes as they are.
+    static wxString HtmlTextEscaped(const wxString& text);
+    /// The text of HTML between tags with its entities read: the five named ones, &nbsp; and numeric ones.
+    /// An unknown or unterminated entity stays as it is.
+    static wxString HtmlTextUnescaped(const wxString& html);
     static wxString stdString2wxString(const std::string& s);
     /// One byte per character: its low 8 bits (exact up to U+00FF).
     static std::string wxString2stdString(const wxString& text);

@@ -42,6 +42,16 @@ size_t wideByteOrderMark(const std::string& bytes)
         return 4;
     return startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2) ? 2 : 0;
 }
+
+// The program log's line for a password the store did not keep: the store's own reason where it gave one
+// (a secrets file too large to be one, where no keyring runs), the keyring only where it refused.
+void logSecretNotKept(const wxString& refusal)
+{
+    Logger::log(0, "QDPreferences::Save() " +
+                       (refusal.empty() ? wxString("the keyring refused the proxy password")
+                                        : "the proxy password was not kept: " + refusal) +
+                       "; the other preferences are saved without it");
+}
 } // namespace
 
 class Store
@@ -165,12 +175,12 @@ public:
             const bool current = version == m_secretVersion;
             if (!stored)
             {
-                Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
-                               "preferences are saved without it");
+                const wxString refusal = m_protector->refusal();
+                logSecretNotKept(refusal);
                 if (current)
                 {
                     m_secretRefused = true;
-                    m_refusal = m_protector->refusal();
+                    m_refusal = refusal;
                 }
                 tell(QDPreferences::SecretNews::Refused);
                 return;
@@ -605,10 +615,9 @@ bool QDPreferences::Save()
         {
             // The rest is saved and the password never written in the clear: it stays known until the
             // program ends, and the settings keep pointing where an earlier one was kept.
-            Logger::log(0, "QDPreferences::Save() the keyring refused the proxy password; the other "
-                           "preferences are saved without it");
             s_store->m_secretRefused = true;
             s_store->m_refusal = s_store->protector().refusal();
+            logSecretNotKept(s_store->m_refusal);
         }
         else
             config.Write(PROXY_PASS_KEY, wxString(PROTECTED_MARKER));

@@ -1,6 +1,7 @@
 // Secrets file: one "key=value" line per secret, hex-encoded so no text can break the layout.
 #include "config/SecretProtector.h"
 #include "common/AtomicFile.h"
+#include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/TextChars.h"
 #include "config/KeyringSecretProtector.h"
@@ -178,7 +179,7 @@ wxString FileSecretProtector::defaultFolder()
 {
     wxString base;
     if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !wxIsAbsolutePath(base))
-        base = wxGetHomeDir() + "/.config";
+        base = DirHelper::HomeFolder() + "/.config";
     return base + "/QuorDesk";
 }
 

@@ -175,7 +175,9 @@ UserLogType UserLog::typeOf(const QuorMessage& message)
 
 wxString UserLog::escapeHtml(const wxString& text)
 {
-    wxString out = StringHelper::HtmlEscaped(text);
+    // Text between the row's tags: an apostrophe escaped as for an attribute reached every sink that reads
+    // the row's text as "&#39;".
+    wxString out = StringHelper::HtmlTextEscaped(text);
     out.Replace("\r", "");
     out.Replace("\n", "<br>");
     return out;

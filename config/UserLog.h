@@ -99,7 +99,7 @@ public:
 
     /// The log type a catalogue message is shown as.
     static UserLogType typeOf(const QuorMessage& message);
-    /// `text` with &, <, >, " and ' written as entities, line breaks as <br>.
+    /// `text` as the text of a row: &, < and > written as entities, line breaks as <br>.
     static wxString escapeHtml(const wxString& text);
 
     /// Registers a window for the life of this object, with an empty queue, and restores both

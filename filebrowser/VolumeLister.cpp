@@ -1,4 +1,5 @@
 #include "filebrowser/VolumeLister.h"
+#include "common/DirHelper.h"
 #include "common/TextChars.h"
 
 #include <wx/tokenzr.h>
@@ -64,7 +65,7 @@ std::vector<VolumeInfo> VolumeLister::List(const wxString& mountsFile)
             volumes.push_back({folder, display});
     };
     add("/", "/");
-    const wxString home = wxGetHomeDir();
+    const wxString home = DirHelper::HomeFolder();
     if (!home.empty())
         add(home, "Home (" + home + ")");
     // Read as a stream: a kernel file such as /proc/self/mounts has no length, and the framework's text

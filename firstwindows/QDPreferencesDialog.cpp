@@ -1036,7 +1036,9 @@ void QDPreferencesDialog::writeGUItoModel()
 void QDPreferencesDialog::tellWhereTheSecretIs(const wxString& state)
 {
     wxString told = QDPreferences::SecretKeptWhere();
-    told.Replace(" " + wxGetHomeDir() + "/", " ~/");
+    const wxString home = DirHelper::HomeFolder();
+    if (!home.empty())
+        told.Replace(" " + home + "/", " ~/");
     if (!state.empty())
         told += ": " + state;
     m_secretWhere->SetLabel(told);

@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the OpenGL views' font loader as a TrueType face, of each kind the drawer makes
-// (extruded, buffered, pixmap, bitmap, polygon) and at any face size: a face FreeType refuses must make the
-// load fail, and a loaded font must give its face at another size and measure a text without crashing.
-// No OpenGL context is needed: the faces are built, not drawn.
+// Feeds arbitrary bytes to the OpenGL views' font loader as a TrueType face, of the one kind the program
+// makes (the value graph's polygon font; the drawer's other kinds are FTGL's own and no window asks for them)
+// and at any face size: a face FreeType refuses must make the load fail, and a loaded font must give its face
+// at another size and measure a text without crashing. Byte 0 is the size, the rest the face. No OpenGL
+// context is needed: the faces are built, not drawn.
 #include "fuzz/FuzzFiles.h"
 #include "opengl/OpenGLDrawer.h"
 #include "opengl/OpenGLFont.h"
@@ -28,13 +29,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 1)
         return 0;
     static const wxString face = fuzzfiles::folder("opengl-font") + "/face.ttf";
-    const int kind = data[0] % 5;
-    const unsigned int pixels = 1 + data[1] % 96;
-    fuzzfiles::put(face, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-    std::unique_ptr<OpenGLFont> font = OpenGLFont::Load(face, kind, pixels);
+    const unsigned int pixels = 1 + data[0] % 96;
+    fuzzfiles::put(face, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    std::unique_ptr<OpenGLFont> font = OpenGLFont::Load(face, OpenGLDrawer::FONT_POLYGON, pixels);
     if (!font)
         return 0;
     if (!font->Get())

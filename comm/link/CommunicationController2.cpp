@@ -593,6 +593,7 @@ bool CommunicationController2::process()
         {
             intoPort();
             transport->open();
+            m_openFailureTold.clear();
             if (!backFromPort())
                 return false;
         }
@@ -709,8 +710,14 @@ bool CommunicationController2::process()
     }
     catch (const SerialException& e)
     {
-        Logger::log(LOG_MESSAGE, failedStep(step, *transport, client) + "the port failed (" +
-                                     e.getErrorCodeAsString() + ")");
+        const wxString told =
+            failedStep(step, *transport, client) + "the port failed (" + e.getErrorCodeAsString() + ")";
+        // The owner tries a port that cannot be opened again and again (about once a second while an
+        // adapter is unplugged): the same failure is logged once, until the port opens.
+        if (e.getCode() != SP_CANNOT_OPEN || told != m_openFailureTold)
+            Logger::log(LOG_MESSAGE, told);
+        if (e.getCode() == SP_CANNOT_OPEN)
+            m_openFailureTold = told;
         m_lastError = e.getCode() == SP_CANNOT_OPEN ? ERROR_CANNOT_OPEN : ERROR_EXCEPTION;
     }
     catch (const ExpError::VariableException&)

@@ -254,6 +254,8 @@ private:
     std::atomic<int64_t> m_activitySinceMs{0};
 
     std::atomic<int> m_lastError{ERROR_NONE};
+    /// The last failure to open the port that was logged; only the worker's passes touch it, one at a time.
+    wxString m_openFailureTold;
     std::atomic<bool> m_stoppedFlag{false};
 };
 

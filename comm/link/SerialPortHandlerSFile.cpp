@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,30 @@ namespace {
 // cannot be opened, while a port another program keeps is told soon enough.
 constexpr int OpenAttempts = 12;
 constexpr unsigned OpenPauseStepMs = 20;
+
+// The link tries a port that is gone about once a second, each time through a transport made afresh: the
+// program log is told why a port cannot be opened once per port, again only when the reason changes, and
+// when it opens again, not once a try.
+std::mutex s_openFailuresLock;
+std::map<wxString, wxString> s_openFailures;
+
+/// Whether `why` is news for `port` (and records it).
+bool openFailureIsNews(const wxString& port, const wxString& why)
+{
+    std::lock_guard<std::mutex> lock(s_openFailuresLock);
+    wxString& told = s_openFailures[port];
+    if (told == why)
+        return false;
+    told = why;
+    return true;
+}
+
+/// Whether `port` had a failure told (and forgets it).
+bool openFailureEnded(const wxString& port)
+{
+    std::lock_guard<std::mutex> lock(s_openFailuresLock);
+    return s_openFailures.erase(port) > 0;
+}
 
 } // namespace
 
@@ -89,9 +115,10 @@ int SerialPortTransport::open()
     trafficText("[INFO] Opening port " + getPortName());
     if (SerialPortHelper2::isWindowsPortName(name))
     {
-        Logger::log(LOG_ERROR, wxString::Format("%s: \"%s\" is a Windows port name; choose a serial "
-                                                "device such as /dev/ttyUSB0 in the link settings",
-                                                m_flavour.name, name));
+        if (openFailureIsNews(name, "a Windows port name"))
+            Logger::log(LOG_ERROR, wxString::Format("%s: \"%s\" is a Windows port name; choose a serial "
+                                                    "device such as /dev/ttyUSB0 in the link settings",
+                                                    m_flavour.name, name));
     }
     else
     {
@@ -99,6 +126,8 @@ int SerialPortTransport::open()
         {
             if (m_file.Open(name, static_cast<unsigned long>(m_baudRate.load())))
             {
+                if (openFailureEnded(name))
+                    Logger::log(LOG_MESSAGE, wxString::Format("%s: %s opens again", m_flavour.name, name));
                 resetCounters();
                 trafficText("[INFO] Port open");
                 return 0;
@@ -108,8 +137,10 @@ int SerialPortTransport::open()
             if ((error == EWOULDBLOCK || error == EBUSY) && attempt + 1 < OpenAttempts)
                 CommunicationClock::sleepMs(OpenPauseStepMs * static_cast<unsigned>(attempt + 1));
         }
-        Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s", m_flavour.name, name,
-                                                std::strerror(m_file.lastError())));
+        const wxString why = std::strerror(m_file.lastError());
+        if (openFailureIsNews(name, why))
+            Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s (told again when that changes)",
+                                                    m_flavour.name, name, why));
     }
     trafficText("[ERR] Cannot open port");
     throw SerialException(SP_CANNOT_OPEN);

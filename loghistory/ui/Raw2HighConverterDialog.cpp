@@ -312,7 +312,7 @@ wxString Raw2HighConverterDialog::existingFolder(const wxString& folder)
     wxFileName name = wxFileName::DirName(folder);
     while (!folder.empty() && name.GetDirCount() > 0 && !name.DirExists())
         name.RemoveLastDir();
-    return !folder.empty() && name.DirExists() ? name.GetPath() : wxGetHomeDir();
+    return !folder.empty() && name.DirExists() ? name.GetPath() : DirHelper::HomeFolder();
 }
 
 void Raw2HighConverterDialog::OnBrwInput(wxCommandEvent&)

@@ -235,11 +235,15 @@ TEST_F(LayoutHandler, BadDatabasesAreReportedAndNothingIsBuilt)
 
 TEST_F(LayoutHandler, ALayoutFileThatIsNoDatabaseIsReportedKeptAndBuildsNothing)
 {
-    // The header of a database with garbage behind it, and plain text under the layout's name.
+    // The header of a database with garbage behind it, plain text under the layout's name, and the shipped
+    // layout cut short as a copy broken off leaves it.
+    const std::string shipped = TempDir::read(QUOR_SOURCE_DIR "/resources/config/k7layout.db");
+    ASSERT_GT(shipped.size(), 4096u);
     const std::vector<std::string> contents = {std::string("SQLite format 3\0#9223372\xff\x13", 26),
-                                               std::string(5000, 'x')};
+                                               std::string(5000, 'x'), shipped.substr(0, shipped.size() / 2)};
     for (const std::string& content : contents)
     {
+        presenter.lines.clear();
         const wxString file = temp.file("k7layout.db");
         {
             wxFile out(file, wxFile::write);
@@ -248,7 +252,9 @@ TEST_F(LayoutHandler, ALayoutFileThatIsNoDatabaseIsReportedKeptAndBuildsNothing)
         bool loaded = true;
         EXPECT_NO_THROW(loaded = handler->Init("", file));
         EXPECT_FALSE(loaded);
-        EXPECT_TRUE(presenter.saw("The layout file " + file + " cannot be read"));
+        // In a box, as the other stores that cannot be read are told.
+        EXPECT_TRUE(presenter.saw("Layout file|The layout file " + file + " cannot be read"))
+            << (presenter.lines.empty() ? wxString("nothing told") : presenter.lines.front());
         EXPECT_TRUE(handler->GetToolBars().empty());
         wxFile in(file);
         std::string kept(content.size() + 1, '\0');

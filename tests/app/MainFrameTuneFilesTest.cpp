@@ -27,6 +27,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "wizards/ConfigDownloadDirector.h"
 
+#include <wx/dir.h>
 #include <wx/menu.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
@@ -687,4 +688,100 @@ TEST_F(TuneFilesFrame, TheFirmwareWizardsDownloadGivesTheLinkBackWithoutAnyWindo
         60000))
         << "online " << controller->isK7Online() << ", records " << records << " then "
         << controller->getLogHistory()->getHistoryCount(1);
+}
+
+// The car the window names is the ECU that answers. With a second unit ("other-777001") in the recent list,
+// a replug to that unit and back rebuilds the File menu, and the ECU choices stay greyed under the ECU
+// back on the line; the recent entry picked past the greying (a key, an event) changes neither the state
+// field nor the folder, and every file written afterwards (the Config Download, the backup taken at each
+// connection) goes into the connected ECU's folder, none into the other's.
+TEST_F(TuneFilesFrame, TheConnectedEcuIsTheCarNamedAndWrittenForWhateverTheRecentListOffers)
+{
+    LogDirManager::SetDbPath(temp.file("config") + "/");
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("777001", "other", -1));
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const wxString mine = "tune_car-" + std::string(SimK7Ecu::SerialDigits);
+    const wxString myFolder = temp.file("work/" + mine) + "/";
+    const wxString otherFolder = temp.file("work/other-777001");
+    auto filesIn = [](const wxString& folder) {
+        wxArrayString found;
+        if (wxDir::Exists(folder))
+            wxDir::GetAllFiles(folder, &found);
+        std::vector<std::string> files;
+        for (const wxString& file : found)
+            files.push_back(file.ToStdString());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    auto stateField = [&] { return frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    auto onlineAs = [&](const wxString& car) {
+        return runEventLoopUntil(
+            [&] {
+                return controller->isK7Online() && controller->getSTDataMgr()->m_online &&
+                       stateField().Contains("Online: " + car);
+            },
+            90000);
+    };
+    ASSERT_TRUE(onlineAs(mine)) << stateField();
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, true).ToStdString(), myFolder.ToStdString());
+
+    // The cable goes to the other unit and comes back: each connection rebuilds the windows and menus.
+    const wxString port = temp.file("ecu");
+    for (const std::string& serial : {std::string("v1.1_u777001"), std::string(SimK7Ecu::SerialText)})
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !controller->getSTDataMgr()->m_online; }, 60000));
+        ASSERT_TRUE(ecu.plugCable(serial));
+        ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        const wxString car = serial == SimK7Ecu::SerialText ? mine : wxString("other-777001");
+        ASSERT_TRUE(onlineAs(car)) << serial << ": " << stateField();
+    }
+    runEventLoopFor(500);
+    const std::vector<std::string> otherFiles = filesIn(otherFolder);
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, true).ToStdString(), myFolder.ToStdString());
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenu* recent = frame->GetRecentECUsMenu();
+    ASSERT_NE(recent, nullptr);
+    int otherId = wxID_NONE;
+    for (wxMenuItem* item : recent->GetMenuItems())
+        if (item->GetItemLabelText().Contains("other-777001"))
+            otherId = item->GetId();
+    ASSERT_NE(otherId, wxID_NONE) << "the other unit is not in the recent list";
+    auto expectChoicesGreyed = [&](const char* after) {
+        SCOPED_TRACE(after);
+        // Each File-menu build makes its submenu items anew.
+        const int recentItem = bar->FindMenuItem("File", "Recent ECUs");
+        ASSERT_NE(recentItem, wxNOT_FOUND);
+        EXPECT_FALSE(bar->IsEnabled(recentItem));
+        ASSERT_NE(bar->FindItem(otherId), nullptr);
+        EXPECT_FALSE(bar->IsEnabled(otherId));
+        EXPECT_FALSE(bar->IsEnabled(idMenuSelectECUFromDb));
+        EXPECT_FALSE(bar->IsEnabled(idMenuAddECUDir));
+    };
+    expectChoicesGreyed("the replugs");
+    frame->EnableSelectECUMenus(true);
+    expectChoicesGreyed("a call that turns them on");
+
+    // Picked all the same: the handler is reached, and the car stays the one that answers.
+    command(frame, otherId);
+    runEventLoopFor(300);
+    EXPECT_TRUE(stateField().Contains("Online: " + mine)) << stateField();
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, true).ToStdString(), myFolder.ToStdString());
+    EXPECT_EQ(LogDirManager::selectedECU().ToStdString(), mine.ToStdString());
+    EXPECT_EQ(bar->GetLabel(MENU_ID_CURRENT_ECU).ToStdString(), ("Current ECU: " + mine).ToStdString());
+
+    // A Config Download and its resume, which rebuilds the windows again.
+    frame->GetQuorStatusBar()->SetStatusText(wxString(), MainFrame::SB_FIELD_STATE);
+    command(frame, idMenuConfigDownload);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !frame->GetDownloadedConfigFileName().empty(); }, 60000))
+        << "the download never ended";
+    EXPECT_EQ(wxFileName(frame->GetDownloadedConfigFileName()).GetPath(wxPATH_GET_SEPARATOR).ToStdString(),
+              myFolder.ToStdString());
+    EXPECT_FALSE(TempDir::read(frame->GetDownloadedConfigFileName()).empty());
+    ASSERT_TRUE(onlineAs(mine)) << stateField();
+    expectChoicesGreyed("the download's resume");
+    EXPECT_EQ(filesIn(otherFolder), otherFiles) << "a file went into the other car's folder";
 }

@@ -359,8 +359,12 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
         EXPECT_TRUE(stillBlocked) << "the close waited until the port let go";
         EXPECT_EQ(told.errors.size(), 1u);
         if (!told.errors.empty())
+        {
             // The time the worker has really been in the port, which is at least the bound it was waited.
             EXPECT_GE(toldSeconds(told.errors[0], "port has not answered for "), 0.25) << told.errors[0];
+            // The row's text as a reader of the log takes it, with no entity in it.
+            EXPECT_TRUE(told.errors[0].StartsWith("The ECU's port has not answered for ")) << told.errors[0];
+        }
         EXPECT_EQ(link.resumes, c.replaced ? 0 : 1)
             << "the link goes back to the controller if it was the window's";
 

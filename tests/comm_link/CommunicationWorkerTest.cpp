@@ -273,6 +273,34 @@ TEST(CommunicationWorker, OpenFailureReportsCannotOpenOnly)
     EXPECT_FALSE(worker.error());
 }
 
+// The owner starts the worker again about once a second while its port cannot be opened (an adapter
+// unplugged): the program log says so once, and again only after the port opened.
+TEST(CommunicationWorker, APortThatStaysUnopenableIsLoggedOnceUntilItOpens)
+{
+    RecordingTransport transport;
+    TestClientRecorder client(1);
+    CommunicationEventSink sink;
+    CommunicationController2 worker(&sink, &client, &transport);
+    LogCapture log;
+    auto tries = [&](bool opens, int count) {
+        transport.onOpen = opens ? std::function<void()>() : [] { throw SerialException(SP_CANNOT_OPEN); };
+        for (int i = 0; i < count; ++i)
+        {
+            // Each start is a pass of its own: the next begins after this one reached the port.
+            const size_t started = client.count("S");
+            worker.registerClient(&client);
+            worker.start(50);
+            ASSERT_TRUE(runEventLoopUntil([&] { return client.count("S") > started; }, WaitMs));
+            ASSERT_TRUE(waitUntilIdle(worker));
+            transport.close();
+        }
+    };
+    tries(false, 4);
+    tries(true, 1);
+    tries(false, 3);
+    EXPECT_EQ(log.count("opening the port"), 2) << log.text();
+}
+
 TEST(CommunicationWorker, FailuresDropThePortsOutputCloseItAndReportIt)
 {
     struct Case

@@ -7,6 +7,7 @@
 #include "common/QuorException.h"
 #include "config/SerialConfig.h"
 #include "tests/comm_link/LinkTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/SimPty.h"
@@ -21,6 +22,7 @@
 
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -481,4 +483,49 @@ TEST(SerialNumber, RecordLayout)
     EXPECT_FALSE(make(good, 5, 0x01).isOk());
     EXPECT_FALSE(SerialNumber(nullptr).isOk());
     EXPECT_FALSE(SerialNumber(wxString("r0.0")).isOk());
+}
+
+// The link tries a port that is gone about once a second, each try through a transport made afresh: the
+// program log is told once why it cannot be opened, again when the reason changes or after it opened again,
+// and that it opened again; not once a try.
+TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
+{
+    TempDir dir;
+    SimPty pty;
+    const wxString path = dir.file("ecu");
+    LogCapture capture;
+    auto tries = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            SerialConfig config;
+            config.setPortName(path);
+            config.setBaudRate(19200);
+            SerialPortHandlerSFile port(&config);
+            openCode(port);
+        }
+    };
+    tries(5); // gone
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    tries(3); // a folder where the port was: another reason
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    ASSERT_EQ(::symlink(pty.slavePath().c_str(), path.c_str()), 0);
+    tries(2); // back
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    tries(4); // gone again
+
+    std::vector<std::string> told;
+    for (const std::string& line : capture.lines())
+        if (line.find(path.ToStdString()) != std::string::npos)
+            told.push_back(line.substr(line.find("SerialPortHandlerSFile: ")));
+    const std::string name = path.ToStdString();
+    const std::vector<std::string> expected = {
+        "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(ENOENT) +
+            " (told again when that changes)",
+        "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(EISDIR) +
+            " (told again when that changes)",
+        "SerialPortHandlerSFile: " + name + " opens again",
+        "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(ENOENT) +
+            " (told again when that changes)",
+    };
+    EXPECT_EQ(told, expected) << capture.text();
 }

@@ -346,3 +346,34 @@ TEST(DirHelper, ProgramFolderKindsSeeTheDataFileOverlayFirst)
     EXPECT_EQ(DirHelper::FindFile(DH_DEFAULT_STATEMENTS, "b.sql"), own.path() + "/b.sql");
     EXPECT_TRUE(DirHelper::ListFiles(own.path(), "*.sql").empty());
 }
+
+// $HOME is outside text: a relative one (or none) never becomes the home folder the program lists, keeps a
+// file in or starts a dialog at; the account's own home from the password database is taken instead.
+TEST(DirHelper, TheHomeFolderIsAlwaysAnAbsolutePath)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* what;
+        wxString home; ///< $HOME, unset when null
+        bool set;
+        bool taken; ///< $HOME itself is the home folder
+    };
+    const Case cases[] = {
+        {"an absolute home", dir.path(), true, true}, {"a relative home", "relative/home", true, false},
+        {"the start folder", ".", true, false},       {"a tilde", "~", true, false},
+        {"an empty home", "", true, false},           {"no home", "", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EnvScope home("HOME");
+        if (c.set)
+            home.set(c.home);
+        const wxString folder = DirHelper::HomeFolder();
+        if (c.taken)
+            EXPECT_EQ(folder, c.home);
+        else
+            EXPECT_TRUE(folder.empty() || (folder.StartsWith("/") && folder != c.home)) << folder;
+    }
+}

@@ -158,6 +158,14 @@ TEST(QuorMessage, PlaceholdersAreFilledOnceFromTheOriginalText)
     EXPECT_EQ(m.m_message, "plain $v here");
     EXPECT_TRUE(m.parseMessageTemplates(v));
     EXPECT_EQ(m.m_message, "plain V here");
+
+    // A value is plain text: markup's characters in it are text in the html, as they are in the message.
+    QuorMessage named(MSG_INFO, "n", "file $v here", "<b>file</b> $v here");
+    StringHash file = hashOf({{"v", "R&D <new> 'a'.db"}});
+    named.parseHtmlTemplates(&file);
+    named.parseMessageTemplates(file);
+    EXPECT_EQ(named.m_html, "<b>file</b> R&amp;D &lt;new&gt; 'a'.db here");
+    EXPECT_EQ(named.m_message, "file R&D <new> 'a'.db here");
 }
 
 TEST(QuorMessage, TypeFromString)
@@ -290,6 +298,9 @@ TEST(QuorMessage, CatalogueHtmlIsShownAsPlainText)
         // A heading is a line of its own, not glued to the text after it.
         {"<h3>Bootloader upgrade</h3>This wizard upgrades the bootloader.<br>\n    Keep the ECU powered.",
          "Bootloader upgrade\nThis wizard upgrades the bootloader.\nKeep the ECU powered."},
+        // The box is text: the markup's entities are read, not shown.
+        {"The ECU&#39;s port &amp; its &lt;cable&gt; &quot;A&quot;", "The ECU's port & its <cable> \"A\""},
+        {"R&D; a & b &unknown; &#0; &#xZZ;", "R&D; a & b &unknown; &#0; &#xZZ;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlainCatalogueText(c.html), c.plain) << c.html;

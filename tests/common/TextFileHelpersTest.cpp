@@ -428,3 +428,25 @@ TEST(FileHelper, FilesAndNamesThatDecodeToNoCharacterReachNoConversion)
         EXPECT_EQ(got, c.expected);
     }
 }
+
+// The row text a plain text becomes reads back as that text, whatever markup characters it holds; only the
+// three that would be markup are written as entities.
+TEST(StringHelper, HtmlTextEscapingReadsBackAsTheText)
+{
+    const wxString texts[] = {
+        "plain", "The ECU's port",   "a<b>c</b>",
+        "R&D",   "&amp; stays text", "\"quoted\" 'single'",
+        "&#39;", "a & b; c",         wxString::FromUTF8("ümlaut ✓ &nbsp;"),
+        "",
+    };
+    for (const wxString& text : texts)
+    {
+        const wxString html = StringHelper::HtmlTextEscaped(text);
+        EXPECT_EQ(StringHelper::HtmlTextUnescaped(html), text) << html;
+        EXPECT_FALSE(html.Contains("<") || html.Contains(">") || html.Contains("&#39;") ||
+                     html.Contains("&quot;"))
+            << html;
+    }
+    EXPECT_EQ(StringHelper::HtmlTextUnescaped("&#x2713; &#10003; &apos;&nbsp;"),
+              wxString::FromUTF8("✓ ✓ '\u00a0"));
+}

@@ -383,6 +383,10 @@ TEST(QDPreferences, DefaultSecretFolderFollowsXdg)
     EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.path() + "/.config/QuorDesk");
     xdg.set(dir.file("xdg"));
     EXPECT_EQ(FileSecretProtector::defaultFolder(), dir.file("xdg") + "/QuorDesk");
+    // A relative home would put the secrets below whatever folder the program was started in.
+    xdg.clear();
+    home.set("relative/home");
+    EXPECT_TRUE(FileSecretProtector::defaultFolder().StartsWith("/")) << FileSecretProtector::defaultFolder();
 }
 
 TEST(QDPreferences, MissingOrForeignDescriptorIsParsedOnce)

@@ -2,6 +2,7 @@
 // test's own, read back with secret-tool) where a Secret Service runs, in the owner-only file where none
 // does, and moved from an older installation's file into the keyring once one runs.
 #include "common/AtomicFile.h"
+#include "common/Logger.h"
 #include "config/KeyringSecretProtector.h"
 #include "config/QDPreferences.h"
 #include "config/SettingsText.h"
@@ -521,11 +522,17 @@ TEST(FileSecrets, ALargeFileIsWrittenAndOneTooLargeIsRefusedNamingTheFile)
     {
         QDPreferences::Scope store(std::make_unique<FileSecretProtector>(dir.file("QuorDesk")));
         QDPreferences::SetValue(QDPreferences::PROXY_PASS_KEY, "q");
+        // The program log names what refused, as the user is told: no keyring runs here.
+        Logger::initLog(dir.file("program.log"));
         EXPECT_TRUE(QDPreferences::Save()) << "the other preferences are saved";
+        Logger::closeLog();
         EXPECT_TRUE(QDPreferences::SecretRefused());
         const wxString why = QDPreferences::SecretRefusal();
         EXPECT_NE(why.find(dir.file("QuorDesk/secrets")), wxString::npos) << why;
         EXPECT_EQ(why.Lower().find("keyring"), wxString::npos) << why;
+        const wxString logged = wxString::FromUTF8(TempDir::read(dir.file("program.log")));
+        EXPECT_NE(logged.find("the proxy password was not kept: " + why), wxString::npos) << logged;
+        EXPECT_EQ(logged.Lower().find("keyring"), wxString::npos) << logged;
     }
     EXPECT_EQ(TempDir::read(dir.file("QuorDesk/secrets")), tooLarge);
 }

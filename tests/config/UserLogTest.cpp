@@ -130,7 +130,9 @@ TEST(UserLog, PlainTextsAreEscaped)
     } cases[] = {
         {"plain", "plain"},
         {"a<b>c</b>", "a&lt;b&gt;c&lt;/b&gt;"},
-        {"<a href=\"dlg\" target='x'>", "&lt;a href=&quot;dlg&quot; target=&#39;x&#39;&gt;"},
+        // Between the row's tags quotes are text: a listener reading the row sees "ECU's", not "ECU&#39;s".
+        {"<a href=\"dlg\" target='x'>", "&lt;a href=\"dlg\" target='x'&gt;"},
+        {"The ECU's port has not answered", "The ECU's port has not answered"},
         {"R&D", "R&amp;D"},
         {"&amp;", "&amp;amp;"},
         {"one\r\ntwo", "one<br>two"},

@@ -3,6 +3,9 @@
 // file without a word in the log.
 #include "filebrowser/VolumeLister.h"
 
+#include "common/DirHelper.h"
+
+#include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +50,9 @@ TEST(VolumeLister, AMountsFileGivesTheMountsThatHoldFilesWithTheirEscapesDecoded
                                                 "/dev/sdc1 relative ext4 rw 0 0\n"
                                                 "/dev/sdd1 /data ext4 rw 0 0");
     std::vector<wxString> expected = {"/"};
-    if (!wxGetHomeDir().empty() && wxGetHomeDir() != "/")
-        expected.push_back(wxGetHomeDir() + "/");
+    const wxString home = DirHelper::HomeFolder();
+    if (!home.empty() && home != "/")
+        expected.push_back(home + "/");
     expected.push_back("/media/USB STICK/");
     expected.push_back("/data/");
     EXPECT_EQ(names(VolumeLister::List(mounts)), expected);
@@ -65,4 +69,36 @@ TEST(VolumeLister, TheKernelsMountsFileIsReadWithoutAnErrorInTheLog)
     ASSERT_FALSE(volumes.empty());
     EXPECT_EQ(volumes.front().volName, "/");
     EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+}
+
+// The home the dialog offers is a folder it can open: an absolute $HOME is listed as "Home (...)", a relative
+// one is not listed as it stands, and every volume is an absolute path.
+TEST(VolumeLister, OnlyAnAbsoluteHomeIsListed)
+{
+    TempDir dir;
+    const wxString mounts = dir.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    const struct
+    {
+        const char* what;
+        wxString home;
+        bool listed; ///< listed as it stands
+    } cases[] = {
+        {"an absolute home", dir.file("me"), true},
+        {"a relative home", "relative/home", false},
+        {"the start folder", ".", false},
+        {"an empty home", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EnvScope home("HOME", c.home);
+        bool listed = false;
+        for (const VolumeInfo& volume : VolumeLister::List(mounts))
+        {
+            EXPECT_TRUE(volume.volName.StartsWith("/"))
+                << volume.volName << " (" << volume.volDisplayName << ")";
+            listed = listed || volume.volDisplayName == "Home (" + c.home + ")";
+        }
+        EXPECT_EQ(listed, c.listed);
+    }
 }
