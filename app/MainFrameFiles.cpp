@@ -1173,26 +1173,27 @@ namespace {
 class ChannelHeldWhileTheEcuIsRead : public CommandRequestBase
 {
 public:
+    using Device = std::function<CommandRequestBase*()>;
     using Hold = std::function<bool(const wxString&, std::function<void()>)>;
-    ChannelHeldWhileTheEcuIsRead(CommandRequestBase* device, wxString name, Hold hold)
-        : m_device(device), m_name(std::move(name)), m_hold(std::move(hold))
+    ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold)
+        : m_device(std::move(device)), m_name(std::move(name)), m_hold(std::move(hold))
     {
     }
     void request(std::unique_ptr<QuorCommand> command) override
     {
         auto held = std::make_shared<std::unique_ptr<QuorCommand>>(std::move(command));
         const bool release = *held && (*held)->keepAcrossReconnect;
-        CommandRequestBase* device = m_device;
-        auto send = [device, held] {
-            if (*held)
-                device->request(std::move(*held));
+        // The link's controller as it is when the command goes: a held one may outlive the one there now.
+        auto send = [device = m_device, held] {
+            if (CommandRequestBase* to = device(); to && *held)
+                to->request(std::move(*held));
         };
         if (!m_hold(m_name + (release ? " > Close" : " > Send"), send))
             send();
     }
 
 private:
-    CommandRequestBase* m_device;
+    Device m_device;
     wxString m_name;
     Hold m_hold;
 };
@@ -1201,13 +1202,16 @@ private:
 
 CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
 {
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
-    if (!device)
+    if (!m_controllerReady || !m_controller->getDeviceController())
         return nullptr;
     std::unique_ptr<CommandRequestBase>& channel = m_toolWindowChannels[name];
     if (!channel)
         channel = std::make_unique<ChannelHeldWhileTheEcuIsRead>(
-            device, name, [this](const wxString& what, std::function<void()> run) {
+            [this]() -> CommandRequestBase* {
+                return m_controllerReady ? m_controller->getDeviceController() : nullptr;
+            },
+            name,
+            [this](const wxString& what, std::function<void()> run) {
                 return holdWhileTheEcuIsRead(what, std::move(run));
             });
     return channel.get();
@@ -1220,7 +1224,8 @@ bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()
     // in the middle of the read. A command given while others wait goes after them.
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool reading = device && device->isReadingTheEcu();
-    if (!reading && m_heldCommands.empty())
+    // A window that goes with the program sends its release as it goes: nothing would run it later.
+    if ((!reading && m_heldCommands.empty()) || m_closing)
         return false;
     const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
                                    [&name](const HeldCommand& held) { return held.name == name; });
@@ -1235,7 +1240,8 @@ bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()
                              "connected); it runs once the link is connected to the same ECU, "
                              "within %d s.",
                              name, HeldCommandsBoundS));
-    // The command's name is told whole: the shorter words go first when the field is narrow.
+    // The command is named whole; where the field is narrow the rest of the words is shortened (the log tab
+    // has them all).
     const wxString forms[] = {
         wxString::Format("%s waits for the ECU's pages, up to %d s", name, HeldCommandsBoundS),
         name + " waits for the ECU's pages", name + " waits for the ECU", name + " waits"};

@@ -398,6 +398,12 @@ wxString FirmwareConfigManager::filterLinesText() const
            " gives:\n" + listedLines(m_filterLinesNamingNothing, MaxFilterLinesShown) + "\n";
 }
 
+wxString FirmwareConfigManager::getFilterKeepsTheEcusText() const
+{
+    return "The ECU already holds what the filter " + m_filterFileName + " keeps of " + m_filteredFileName +
+           ".\nNothing was sent to the ECU.\n\n" + filterLinesText();
+}
+
 wxString FirmwareConfigManager::getFilterKeepsNothingText() const
 {
     const bool noKey = std::none_of(m_filterLinesNamingNothing.begin(), m_filterLinesNamingNothing.end(),

@@ -169,6 +169,9 @@ public:
     const wxArrayString& getFilterLinesNamingNothing() const { return m_filterLinesNamingNothing; }
     /// What a filter that keeps nothing of the file (FILTER_ALL_KEYS_MISSING) says, its lines named.
     wxString getFilterKeepsNothingText() const;
+    /// What a filter says whose values the ECU holds already (nothing to write), its lines that name
+    /// nothing named.
+    wxString getFilterKeepsTheEcusText() const;
     wxString getUploadedConfigFileName() const;
     wxString getFirmwareVersionAsString() const;
     bool getCreateConfigResultFlag() const { return m_configCreated; }

@@ -316,7 +316,14 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
     if (!m_configManager->createUploadConfigData())
     {
         m_configManager->RemoveEvtHandler(this);
-        prompter.messageBox("Configs are identical!", "Upload config", FirmwareUiPrompter::BOX_PLAIN);
+        // What the filter keeps may be the ECU's already while the file differs elsewhere, and a load that
+        // is refused writes nothing: neither is a configuration identical to the ECU's.
+        if (m_configManager->isConfigRefused())
+            prompter.messageBox("The configuration was not uploaded:\n" + m_configManager->getRefusalReason(),
+                                "Filtered Upload Config", FirmwareUiPrompter::BOX_ERROR);
+        else
+            prompter.messageBox(m_configManager->getFilterKeepsTheEcusText(), "Filtered Upload Config",
+                                FirmwareUiPrompter::BOX_PLAIN);
         return;
     }
     if (!confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config"))

@@ -1625,8 +1625,16 @@ TEST_P(TuneVerifyOnline, AFiltersLinesThatNameNothingAreToldByLineAndAnEmptyFilt
          {"Lines of the filter value.txt that name nothing tune.quorcfg gives:\n",
           "\n    line 2: \"noSuchValueXyz\"\n", "\n    line 6: \"# comment\" (a comment)\n",
           "\nOK: upload the file. Cancel: send nothing to the ECU."}},
+        // The bits of etc_freq are the ECU's already, while primePulse differs: no configuration is
+        // identical to the ECU's, what the filter keeps is.
+        {"a field the ECU holds",
+         "etc_freq\n" + junk,
+         false,
+         {"The ECU already holds what the filter held.txt keeps of tune.quorcfg.\nNothing was sent to the "
+          "ECU.\n",
+          "\n    line 2: \"noSuchValueXyz\"\n"}},
     };
-    const char* names[] = {"empty.txt", "names.txt", "value.txt"};
+    const char* names[] = {"empty.txt", "names.txt", "value.txt", "held.txt"};
     for (size_t r = 0; r < std::size(rows); ++r)
     {
         const Row& row = rows[r];

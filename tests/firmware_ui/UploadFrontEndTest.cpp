@@ -23,6 +23,7 @@
 
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 
@@ -341,9 +342,14 @@ TEST_F(FrontEnd, AnUploadIsWrittenStoredReadBackAndReported)
     ecu.requests.clear();
     prompter.boxes.clear();
     const wxString filter = work.write("filter.txt", "rpm_limit\n");
-    prompter.files = {file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), filter};
+    const wxString same = file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}}));
+    prompter.files = {same, filter};
     frontEnd.filteredConfigUpload(-1, 2);
-    EXPECT_EQ((std::vector<wxString>{"Upload config: Configs are identical!"}), captions());
+    EXPECT_EQ(
+        (std::vector<wxString>{"Filtered Upload Config: The ECU already holds what the filter filter.txt "
+                               "keeps of " +
+                               wxFileName(same).GetFullName() + ".\nNothing was sent to the ECU.\n\n"}),
+        captions());
     EXPECT_TRUE(ecu.requests.empty());
 }
 
