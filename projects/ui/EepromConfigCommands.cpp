@@ -18,6 +18,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -78,7 +79,8 @@ struct Running
 {
     std::unique_ptr<EepromCfgSaverK7> saver;
     std::unique_ptr<EepromTriggerFrameController> upload;
-    QuorCfg2UploadProgressDlg* dialog = nullptr;
+    /// Weak: the window may be gone before the next transfer (a test's window cleanup, a closed main window).
+    wxWeakRef<QuorCfg2UploadProgressDlg> dialog;
 
     bool busy() const { return (saver && !saver->isFinished()) || (upload && !upload->isFinished()); }
     void release()
@@ -90,7 +92,7 @@ struct Running
         upload.reset();
         if (dialog)
             dialog->Destroy();
-        dialog = nullptr;
+        dialog.Release();
     }
 };
 
