@@ -1595,8 +1595,7 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), box->focusedAll);
             EXPECT_EQ(answer, box->pressed);
             EXPECT_TRUE(box->text.Contains("Cancel: send nothing to the ECU.")) << box->text;
-            EXPECT_EQ(wxString(road.caption) + ": cancelled, nothing was sent to the ECU.",
-                      frame->GetStatusBar()->GetStatusText(0))
+            EXPECT_EQ("Cancelled: nothing was sent to the ECU.", frame->GetStatusBar()->GetStatusText(0))
                 << "the status bar does not tell that nothing was sent";
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";

@@ -283,7 +283,7 @@ TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndB
             if (a.yes)
                 EXPECT_TRUE(status.empty()) << status;
             else
-                EXPECT_EQ("Upload config: cancelled, nothing was sent to the ECU.", status);
+                EXPECT_EQ("Cancelled: nothing was sent to the ECU.", status);
         }
 }
 
