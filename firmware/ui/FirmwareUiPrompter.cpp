@@ -120,9 +120,9 @@ bool FirmwareUiPrompter::askUpload(const wxString& summary, const wxString& capt
     // The status bar tells it too: the program's log is no window the user sees.
     if (!ok)
     {
-        const wxString said = caption + ": cancelled, nothing was sent to the ECU.";
-        UserLog::uLog(UL_INFO, said);
-        tellInStatusBar(said);
+        UserLog::uLog(UL_INFO, caption + ": cancelled, nothing was sent to the ECU.");
+        // The status bar's first field holds about forty characters beside the others.
+        tellInStatusBar("Cancelled: nothing was sent to the ECU.");
     }
     return ok;
 }

@@ -31,6 +31,7 @@
 #include <wx/filename.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <functional>
@@ -374,6 +375,9 @@ protected:
         EXPECT_TRUE(symbol) << name;
         return symbol ? wxString::FromCDouble(symbol->rawToValue(raw), symbol->m_digits) : wxString();
     }
+    /// The test runs on a display of its own (own_display.sh), where no other test's window takes the
+    /// keyboard.
+    static bool ownDisplay() { return wxGetEnv("QUOR_SCREEN", nullptr); }
     static wxString values(int file, int ecu)
     {
         return wxString::Format("the file %d, the ECU %d", file, ecu);
@@ -1754,12 +1758,19 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             const std::shared_ptr<Answered> box = answerRoad(road.start, answer);
             EXPECT_EQ(road.caption, box->caption);
             EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), box->buttons);
-            EXPECT_EQ("OK", box->focused) << "the bus names another button than Return presses";
-            EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), box->focusedAll);
+            // The box's keyboard is on OK (the look waits for it). The bus states a native button focused
+            // only while its window holds the display's keyboard, which another test's window on a shared
+            // display may take: there it names no other object focused, and on a display of its own
+            // (app_upload_summaries_1280x1024) OK alone.
+            EXPECT_TRUE(box->focused == "OK" || (box->focused.empty() && !ownDisplay()))
+                << "the bus names another button than Return presses: " << box->focused;
+            if (ownDisplay())
+                EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), box->focusedAll);
+            for (const wxString& focused : box->focusedAll)
+                EXPECT_EQ("push button \"OK\"", focused) << "focused beside OK";
             EXPECT_EQ(answer, box->pressed);
             EXPECT_TRUE(box->text.Contains("Cancel: send nothing to the ECU.")) << box->text;
-            EXPECT_EQ(wxString(road.caption) + ": cancelled, nothing was sent to the ECU.",
-                      frame->GetStatusBar()->GetStatusText(0))
+            EXPECT_EQ("Cancelled: nothing was sent to the ECU.", frame->GetStatusBar()->GetStatusText(0))
                 << "the status bar does not tell that nothing was sent";
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";

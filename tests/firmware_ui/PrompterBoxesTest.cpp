@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -232,10 +233,10 @@ void whenSummaryShown(const wxString& answer, SummarySeen& seen, const wxString&
 } // namespace
 
 // An upload's summary of any length: the box fits the screen (the suite's and, on a display of its own, the
-// smallest, test_firmware_ui_1024x768) with its question and its OK and Cancel buttons in view under the
-// list, which scrolls to the summary's last line; OK alone holds the focus the bus states; Cancel, Escape
-// and the close answer no, with the status bar telling that nothing was sent, and OK and Return answer yes.
-// The box drew the whole text: a long summary ran under its buttons and past the screen, and a nameless
+// smallest, firmware_ui_upload_summary_1024x768) with its question and its OK and Cancel buttons in view
+// under the list, which scrolls to the summary's last line; OK alone holds the focus the bus states; Cancel,
+// Escape and the close answer no, with the status bar telling that nothing was sent, and OK and Return answer
+// yes. The box drew the whole text: a long summary ran under its buttons and past the screen, and a nameless
 // window of one pixel was focused beside OK.
 TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndButtonsInView)
 {
@@ -268,7 +269,13 @@ TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndB
             EXPECT_TRUE(seen.text.EndsWith("OK: upload the file. Cancel: send nothing to the ECU."))
                 << seen.text;
             EXPECT_EQ((std::vector<wxString>{"OK", "Cancel"}), seen.buttons);
-            EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), seen.focused);
+            // The bus states a native button focused only while its window holds the display's keyboard,
+            // which another test's window on a shared display may take: there it names nothing else focused,
+            // and on a display of its own (firmware_ui_upload_summary_1024x768) OK alone.
+            if (wxGetEnv("QUOR_SCREEN", nullptr))
+                EXPECT_EQ((std::vector<wxString>{"push button \"OK\""}), seen.focused);
+            for (const wxString& focused : seen.focused)
+                EXPECT_EQ("push button \"OK\"", focused) << "focused beside OK";
             // The box on the screen, the question and the buttons in it, below the list.
             EXPECT_TRUE(seen.area.Contains(seen.box))
                 << seen.box.y << "+" << seen.box.height << " on " << seen.area.y << "+" << seen.area.height;
@@ -283,7 +290,7 @@ TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndB
             if (a.yes)
                 EXPECT_TRUE(status.empty()) << status;
             else
-                EXPECT_EQ("Upload config: cancelled, nothing was sent to the ECU.", status);
+                EXPECT_EQ("Cancelled: nothing was sent to the ECU.", status);
         }
 }
 
