@@ -334,6 +334,13 @@ TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
                             line.Contains("Choose another port in Preferences > ECU Communication"));
         EXPECT_EQ(told, c.told) << c.id;
         EXPECT_EQ(notices.size(), c.told ? 1u : 0u) << c.id;
+        // The notice window renders HTML: the plain text's line break and ">" reach it as markup.
+        if (c.told && notices.size() == 1)
+        {
+            EXPECT_TRUE(notices[0].text.StartsWith("Cannot Open Port!<br>")) << notices[0].text;
+            EXPECT_TRUE(notices[0].text.Contains("Preferences &gt; ECU Communication")) << notices[0].text;
+            EXPECT_FALSE(notices[0].text.Contains("\n")) << notices[0].text;
+        }
         EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{})
             << c.id;
         EXPECT_EQ(field(frame, 2).StartsWith(" Offline: "), c.told) << c.id;
