@@ -440,12 +440,27 @@ void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
     deviceNotice("Information", "Device Reconnected!", false);
     ForwardToTools(event);
     clearStatusBar();
-    // Back after a log or a file was the input: the folder and the name are the ECU's again, not what was
-    // chosen meanwhile.
-    if (m_connectedEcu.empty())
-        refreshLogDir();
+    adoptReconnectedEcu();
     RefreshStateFields(" Online: " + namedEcu());
     ModalQueue::Later(this, [this] { HandleDeviceReconnected(); });
+}
+
+void MainFrame::adoptReconnectedEcu()
+{
+    // Back after a log or a file was the input: the folder and the name are the ECU's again, not what was
+    // chosen meanwhile. Only an ECU the database names: a reconnection asks the user nothing.
+    if (!m_connectedEcu.empty() || !m_controller)
+        return;
+    FirmwareInfo* info = m_controller->getFirmwareInfo();
+    const long serial = info ? info->getSerialNumberAsLong() : 0;
+    const wxString prefix = info && info->getDevice() == ECUInfo::DEVICE_ZELTA ? "Z" : "";
+    const wxString name =
+        serial > 0 ? LogDirManager::getNameBySerialNumber(static_cast<unsigned>(serial), prefix) : wxString();
+    if (name.empty())
+        return;
+    DirHelper::setLogdirPath(prefix + wxString::Format("%ld", serial), name);
+    m_connectedEcu = name + "-" + prefix + wxString::Format("%ld", serial);
+    EnableSelectECUMenus(false);
 }
 
 void MainFrame::HandleDeviceReconnected()
