@@ -393,6 +393,47 @@ TEST_F(DeviceFrame, ANewEcuIsNamedByTheUserAndItsFolderSelected)
     }
 }
 
+// The ECU that answers a reconnection is the car named and written for, whatever was chosen while no ECU
+// was recorded as connected (the link stopped, a file the input): it is taken again from the database,
+// without a question.
+TEST_F(DeviceFrame, AReconnectionNamesTheEcuThatAnswersNotTheOneChosenMeanwhile)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    // Used long before: the ECU connected next is the newest entry, this one a choice below it.
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("777001", "other", 1));
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    info->setSerialNumber("v7_4321");
+    info->setDevice(ECUInfo::DEVICE_K7);
+    answers = {"bench"};
+    QuorDeviceControllerEvent connected = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
+    deliver(frame, connected);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !forwarded.empty(); }, 20000));
+    const wxString benchFolder = DirHelper::GetPath(DH_WORKDIR, false);
+    ASSERT_EQ(wxFileName(benchFolder).GetFullName(), "bench-4321");
+
+    QuorDeviceControllerEvent stopped = deviceEvent(QDC_EVENT_STOPPED);
+    deliver(frame, stopped);
+    settle();
+    int otherId = wxID_NONE;
+    for (wxMenuItem* item : frame->GetRecentECUsMenu()->GetMenuItems())
+        if (item->GetItemLabelText().Contains("other-777001"))
+            otherId = item->GetId();
+    ASSERT_NE(otherId, wxID_NONE);
+    wxCommandEvent chosen(wxEVT_MENU, otherId);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    ASSERT_EQ(wxFileName(DirHelper::GetPath(DH_WORKDIR, false)).GetFullName(), "other-777001");
+
+    prompts.clear();
+    QuorDeviceControllerEvent back = deviceEvent(QDC_EVENT_DEVICE_RECONNECTED);
+    deliver(frame, back);
+    settle();
+    EXPECT_EQ(field(frame, 2).ToStdString(), " Online: bench-4321");
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false).ToStdString(), benchFolder.ToStdString());
+    EXPECT_TRUE(prompts.empty()) << "a reconnection asked a question";
+}
+
 TEST_F(DeviceFrame, AConnectionDuringTheNamePromptIsHandledAfterItNotLost)
 {
     MainFrame* frame = startWithRecorder();
