@@ -456,6 +456,9 @@ private:
     bool ecuChoiceRefused(const wxString& command) const;
     /// The car the window names: the connected ECU, else the most recently chosen one.
     wxString namedEcu() const;
+    /// After a reconnection with no connected ECU recorded (a file was the input meanwhile): the ECU that
+    /// answers becomes it again, when the database names it.
+    void adoptReconnectedEcu();
     void OnSetDefWorkingDir(wxCommandEvent& event);
     void OnFullScreenMenu(wxCommandEvent& event);
     void OnResetLayout(wxCommandEvent& event);

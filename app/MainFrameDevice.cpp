@@ -33,6 +33,7 @@
 #include "config/LogDirManager.h"
 #include "config/QDPreferences.h"
 #include "config/SerialConfig.h"
+#include "config/UserLog.h"
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
 #include "parsers/MTConfigData.h"
@@ -136,9 +137,10 @@ enum UserLogKind
 /// Where the too-old warning sends the user.
 const char* const kDownloadPage = "https://quordesk.org/download";
 
+/// `text` is plain (port names, reasons, line breaks): the notification window renders HTML.
 void deviceNotice(const wxString& title, const wxString& text, bool warning, int shownMs = 1000)
 {
-    DeviceEventServices::get().notify(title, text, warning, shownMs);
+    DeviceEventServices::get().notify(title, UserLog::escapeHtml(text), warning, shownMs);
 }
 
 } // namespace
@@ -438,12 +440,27 @@ void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
     deviceNotice("Information", "Device Reconnected!", false);
     ForwardToTools(event);
     clearStatusBar();
-    // Back after a log or a file was the input: the folder and the name are the ECU's again, not what was
-    // chosen meanwhile.
-    if (m_connectedEcu.empty())
-        refreshLogDir();
+    adoptReconnectedEcu();
     RefreshStateFields(" Online: " + namedEcu());
     ModalQueue::Later(this, [this] { HandleDeviceReconnected(); });
+}
+
+void MainFrame::adoptReconnectedEcu()
+{
+    // Back after a log or a file was the input: the folder and the name are the ECU's again, not what was
+    // chosen meanwhile. Only an ECU the database names: a reconnection asks the user nothing.
+    if (!m_connectedEcu.empty() || !m_controller)
+        return;
+    FirmwareInfo* info = m_controller->getFirmwareInfo();
+    const long serial = info ? info->getSerialNumberAsLong() : 0;
+    const wxString prefix = info && info->getDevice() == ECUInfo::DEVICE_ZELTA ? "Z" : "";
+    const wxString name =
+        serial > 0 ? LogDirManager::getNameBySerialNumber(static_cast<unsigned>(serial), prefix) : wxString();
+    if (name.empty())
+        return;
+    DirHelper::setLogdirPath(prefix + wxString::Format("%ld", serial), name);
+    m_connectedEcu = name + "-" + prefix + wxString::Format("%ld", serial);
+    EnableSelectECUMenus(false);
 }
 
 void MainFrame::HandleDeviceReconnected()
@@ -732,9 +749,9 @@ void MainFrame::CompareFWCompTimeAndQDTime()
     const wxString compiled = m_controller->getFirmwareInfo()->getCompilationTime();
     if (!DeviceEventRules::FirmwareNewerThan(compiled, DeviceEventRules::ProgramReleaseDate()))
         return;
-    deviceNotice("Warning",
-                 "QuorDesk seems to be older than the firmware\nyou are using. It is recommended to\n"
-                 "download a newer version of QuorDesk: <a href=\"" +
-                     wxString(kDownloadPage) + "\"><b>LINK</b></a>",
-                 true, 5000);
+    DeviceEventServices::get().notify("Warning",
+                                      "QuorDesk seems to be older than the firmware<br>you are using. It is "
+                                      "recommended to<br>download a newer version of QuorDesk: <a href=\"" +
+                                          wxString(kDownloadPage) + "\"><b>LINK</b></a>",
+                                      true, 5000);
 }

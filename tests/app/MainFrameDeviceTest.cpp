@@ -334,6 +334,13 @@ TEST_F(DeviceFrame, APortThatCannotBeOpenedIsToldWithoutABoxAndTheToolsLearnIt)
                             line.Contains("Choose another port in Preferences > ECU Communication"));
         EXPECT_EQ(told, c.told) << c.id;
         EXPECT_EQ(notices.size(), c.told ? 1u : 0u) << c.id;
+        // The notice window renders HTML: the plain text's line break and ">" reach it as markup.
+        if (c.told && notices.size() == 1)
+        {
+            EXPECT_TRUE(notices[0].text.StartsWith("Cannot Open Port!<br>")) << notices[0].text;
+            EXPECT_TRUE(notices[0].text.Contains("Preferences &gt; ECU Communication")) << notices[0].text;
+            EXPECT_FALSE(notices[0].text.Contains("\n")) << notices[0].text;
+        }
         EXPECT_EQ(forwarded, c.told ? std::vector<int>{QDC_EVENT_CANNOT_OPEN_PORT} : std::vector<int>{})
             << c.id;
         EXPECT_EQ(field(frame, 2).StartsWith(" Offline: "), c.told) << c.id;
@@ -384,6 +391,47 @@ TEST_F(DeviceFrame, ANewEcuIsNamedByTheUserAndItsFolderSelected)
         EXPECT_TRUE(wxFileName::DirExists(folder));
         EXPECT_TRUE(field(frame, 2).StartsWith(" Online: ")) << field(frame, 2);
     }
+}
+
+// The ECU that answers a reconnection is the car named and written for, whatever was chosen while no ECU
+// was recorded as connected (the link stopped, a file the input): it is taken again from the database,
+// without a question.
+TEST_F(DeviceFrame, AReconnectionNamesTheEcuThatAnswersNotTheOneChosenMeanwhile)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    // Used long before: the ECU connected next is the newest entry, this one a choice below it.
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("777001", "other", 1));
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    info->setSerialNumber("v7_4321");
+    info->setDevice(ECUInfo::DEVICE_K7);
+    answers = {"bench"};
+    QuorDeviceControllerEvent connected = deviceEvent(QDC_EVENT_DEVICE_CONNECTED);
+    deliver(frame, connected);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !forwarded.empty(); }, 20000));
+    const wxString benchFolder = DirHelper::GetPath(DH_WORKDIR, false);
+    ASSERT_EQ(wxFileName(benchFolder).GetFullName(), "bench-4321");
+
+    QuorDeviceControllerEvent stopped = deviceEvent(QDC_EVENT_STOPPED);
+    deliver(frame, stopped);
+    settle();
+    int otherId = wxID_NONE;
+    for (wxMenuItem* item : frame->GetRecentECUsMenu()->GetMenuItems())
+        if (item->GetItemLabelText().Contains("other-777001"))
+            otherId = item->GetId();
+    ASSERT_NE(otherId, wxID_NONE);
+    wxCommandEvent chosen(wxEVT_MENU, otherId);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    ASSERT_EQ(wxFileName(DirHelper::GetPath(DH_WORKDIR, false)).GetFullName(), "other-777001");
+
+    prompts.clear();
+    QuorDeviceControllerEvent back = deviceEvent(QDC_EVENT_DEVICE_RECONNECTED);
+    deliver(frame, back);
+    settle();
+    EXPECT_EQ(field(frame, 2).ToStdString(), " Online: bench-4321");
+    EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, false).ToStdString(), benchFolder.ToStdString());
+    EXPECT_TRUE(prompts.empty()) << "a reconnection asked a question";
 }
 
 TEST_F(DeviceFrame, AConnectionDuringTheNamePromptIsHandledAfterItNotLost)

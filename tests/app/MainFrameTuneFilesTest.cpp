@@ -765,9 +765,15 @@ TEST_F(TuneFilesFrame, TheConnectedEcuIsTheCarNamedAndWrittenForWhateverTheRecen
     frame->EnableSelectECUMenus(true);
     expectChoicesGreyed("a call that turns them on");
 
-    // Picked all the same: the handler is reached, and the car stays the one that answers.
+    // Picked all the same: the handler is reached, says why it does nothing, and the car stays the one that
+    // answers.
+    presenter.lines.clear();
     command(frame, otherId);
     runEventLoopFor(300);
+    EXPECT_NE(std::find(presenter.lines.begin(), presenter.lines.end(),
+                        "1|File > Recent ECUs is not taken while " + mine +
+                            " is connected: its files stay in its own folder."),
+              presenter.lines.end());
     EXPECT_TRUE(stateField().Contains("Online: " + mine)) << stateField();
     EXPECT_EQ(DirHelper::GetPath(DH_WORKDIR, true).ToStdString(), myFolder.ToStdString());
     EXPECT_EQ(LogDirManager::selectedECU().ToStdString(), mine.ToStdString());
