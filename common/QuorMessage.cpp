@@ -49,8 +49,14 @@ bool QuorMessage::parseHtmlTemplates(StringHash* values)
 {
     if (!values)
         return false;
-    // The values are plain texts (file, table and symbol names): a "<" or "&" in one is text in the row,
-    // not markup.
+    m_html = fillPlaceholders(m_html, *values);
+    return true;
+}
+
+bool QuorMessage::parseHtmlTemplatesWithTexts(const StringHash* values)
+{
+    if (!values)
+        return false;
     StringHash escaped;
     for (const auto& entry : *values)
         escaped[entry.first] = StringHelper::HtmlTextEscaped(entry.second);
@@ -202,7 +208,8 @@ QuorMessage QuorMessageHashHelper::GetQuorMsg(const wxString& name, StringHash* 
     }
     QuorMessage copy(*found->second);
     // Both texts: the user log shows the html, the program log and plain boxes the message.
-    copy.parseHtmlTemplates(values);
+    // The catalogue's values are plain texts.
+    copy.parseHtmlTemplatesWithTexts(values);
     if (values)
         copy.parseMessageTemplates(*values);
     return copy;

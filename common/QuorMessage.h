@@ -25,8 +25,12 @@ public:
     /// "warning", "error" and "info" (exact case) give their kind, anything else MSG_UNKNOWN.
     static QuorMessageType getTypeFromString(const wxString& text);
 
-    /// Fills the placeholders of the html text; false (nothing changed) for a null hash.
+    /// Fills the placeholders of the html text with html values (links, markup the caller made); false
+    /// (nothing changed) for a null hash.
     bool parseHtmlTemplates(StringHash* values);
+    /// Fills the placeholders of the html text with plain texts (file, table and symbol names): a "<" or "&"
+    /// in one is text in the row, not markup; false (nothing changed) for a null hash.
+    bool parseHtmlTemplatesWithTexts(const StringHash* values);
     /// Fills the placeholders of the plain text; always true.
     bool parseMessageTemplates(const StringHash& values);
 

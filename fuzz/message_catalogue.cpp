@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& entry : catalogue)
     {
         QuorMessage copy(*entry.second);
+        QuorMessage texts(copy);
         copy.parseHtmlTemplates(&values);
+        texts.parseHtmlTemplatesWithTexts(&values);
         copy.parseMessageTemplates(values);
     }
     return 0;

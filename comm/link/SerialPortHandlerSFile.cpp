@@ -27,30 +27,53 @@ constexpr int OpenAttempts = 12;
 constexpr unsigned OpenPauseStepMs = 20;
 
 // The link tries a port that is gone about once a second, each time through a transport made afresh: the
-// program log is told why a port cannot be opened once per port, again only when the reason changes, and
-// when it opens again, not once a try.
+// program log is told why a port cannot be opened once per user of the port (the link, a tool window) and
+// port, again only when the reason changes, and when it opens again, not once a try.
+struct OpenFailure
+{
+    wxString why;
+    unsigned tries = 0;
+};
 std::mutex s_openFailuresLock;
-std::map<wxString, wxString> s_openFailures;
+std::map<wxString, OpenFailure> s_openFailures;
 
-/// Whether `why` is news for `port` (and records it).
-bool openFailureIsNews(const wxString& port, const wxString& why)
+wxString failureKey(const char* user, const wxString& port)
+{
+    return wxString(user) + '\n' + port;
+}
+
+/// Whether `why` is news for `port` (and records the failed try).
+bool openFailureIsNews(const char* user, const wxString& port, const wxString& why)
 {
     std::lock_guard<std::mutex> lock(s_openFailuresLock);
-    wxString& told = s_openFailures[port];
-    if (told == why)
+    OpenFailure& told = s_openFailures[failureKey(user, port)];
+    ++told.tries;
+    if (told.why == why)
         return false;
-    told = why;
+    told.why = why;
     return true;
 }
 
-/// Whether `port` had a failure told (and forgets it).
-bool openFailureEnded(const wxString& port)
+/// The failed tries of `port` since it last opened, forgotten now that it opens; 0 when none failed.
+unsigned openFailureEnded(const char* user, const wxString& port)
 {
     std::lock_guard<std::mutex> lock(s_openFailuresLock);
-    return s_openFailures.erase(port) > 0;
+    auto found = s_openFailures.find(failureKey(user, port));
+    if (found == s_openFailures.end())
+        return 0;
+    const unsigned tries = found->second.tries;
+    s_openFailures.erase(found);
+    return tries;
 }
 
 } // namespace
+
+unsigned SerialPortTransport::failedOpens(const char* user, const wxString& port)
+{
+    std::lock_guard<std::mutex> lock(s_openFailuresLock);
+    auto found = s_openFailures.find(failureKey(user, port));
+    return found == s_openFailures.end() ? 0 : found->second.tries;
+}
 
 SerialPortTransport::SerialPortTransport(SerialConfig* config, const Flavour& flavour)
     : CommunicationBase(PORT_KIND_OTHER), m_config(config), m_flavour(flavour)
@@ -115,7 +138,7 @@ int SerialPortTransport::open()
     trafficText("[INFO] Opening port " + getPortName());
     if (SerialPortHelper2::isWindowsPortName(name))
     {
-        if (openFailureIsNews(name, "a Windows port name"))
+        if (openFailureIsNews(m_flavour.name, name, "a Windows port name"))
             Logger::log(LOG_ERROR, wxString::Format("%s: \"%s\" is a Windows port name; choose a serial "
                                                     "device such as /dev/ttyUSB0 in the link settings",
                                                     m_flavour.name, name));
@@ -126,8 +149,9 @@ int SerialPortTransport::open()
         {
             if (m_file.Open(name, static_cast<unsigned long>(m_baudRate.load())))
             {
-                if (openFailureEnded(name))
-                    Logger::log(LOG_MESSAGE, wxString::Format("%s: %s opens again", m_flavour.name, name));
+                if (const unsigned failed = openFailureEnded(m_flavour.name, name))
+                    Logger::log(LOG_MESSAGE, wxString::Format("%s: %s opens again (%u tries failed)",
+                                                              m_flavour.name, name, failed));
                 resetCounters();
                 trafficText("[INFO] Port open");
                 return 0;
@@ -138,7 +162,7 @@ int SerialPortTransport::open()
                 CommunicationClock::sleepMs(OpenPauseStepMs * static_cast<unsigned>(attempt + 1));
         }
         const wxString why = std::strerror(m_file.lastError());
-        if (openFailureIsNews(name, why))
+        if (openFailureIsNews(m_flavour.name, name, why))
             Logger::log(LOG_ERROR, wxString::Format("%s: cannot open %s: %s (told again when that changes)",
                                                     m_flavour.name, name, why));
     }

@@ -40,6 +40,10 @@ public:
     int clear() override;
     bool IsOpen() override { return m_file.IsOpen(); }
 
+    /// How many opens of `port` by `user` (a transport's name in the program log) failed since it last
+    /// opened.
+    static unsigned failedOpens(const char* user, const wxString& port);
+
     /// Milliseconds that a ReadString of `bytes` may wait: 12 bit times per byte plus ten byte times.
     int getTimeOut(unsigned bytes) const;
     /// Reads up to n bytes with ReadString and returns how many came.

@@ -298,21 +298,24 @@ protected:
         return s;
     }
 
-    /// How often the program's log tells a failed open of `port` (each try of the link logs one).
-    int triesLogged(const wxString& port) const
+    /// How often the program's log holds `needle`.
+    int logged(const std::string& needle) const
     {
         wxArrayString logs;
         wxDir::GetAllFiles(temp.file("logs"), &logs, "filelog-*");
-        int tries = 0;
-        const std::string needle = "cannot open " + port.ToStdString();
+        int count = 0;
         for (const wxString& log : logs)
         {
             const std::string text = TempDir::read(log.ToStdString());
             for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-                ++tries;
+                ++count;
         }
-        return tries;
+        return count;
     }
+    /// How often the program's log tells a failed open of `port`.
+    int failuresLogged(const wxString& port) const { return logged("cannot open " + port.ToStdString()); }
+    /// How many tries of the link ended on a port it could not open (each try reports one).
+    int triesEnded() const { return logged("CANNOT_OPEN_PORT"); }
 
     std::vector<wxString> notices;
 
@@ -327,8 +330,10 @@ TEST_F(MistypedPort, IsToldOnceWithItsNameItsReasonAndWhereAnotherIsChosen)
     const wxString port = temp.file("ttyUSB9");
     MainFrame* frame = startWith("comm_enabled=1\nport=" + port + "\ntimeout=100\n", {});
     ASSERT_NE(frame, nullptr);
-    // The link keeps trying (an adapter plugged in later connects); the user hears of it once.
-    ASSERT_TRUE(runEventLoopUntil([&] { return triesLogged(port) >= 3; }, 60000)) << triesLogged(port);
+    // The link keeps trying (an adapter plugged in later connects); the user hears of it once, and the
+    // program log tells the port's failure once, not once a try.
+    ASSERT_TRUE(runEventLoopUntil([&] { return triesEnded() >= 3; }, 60000)) << triesEnded();
+    EXPECT_EQ(failuresLogged(port), 1);
     std::vector<wxString> told;
     for (const wxString& line : presenter.lines)
         if (line.Contains("Cannot Open Port!"))
@@ -373,7 +378,7 @@ TEST_F(MistypedPort, TheModbusDialogTellsTheMissingPortOnceTheModeIsSwitchedOn)
     const wxString port = temp.file("ttyUSB8");
     MainFrame* frame = startWith("comm_enabled=1\nport=" + port + "\ntimeout=100\n", {});
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] { return triesLogged(port) >= 1; }, 60000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return failuresLogged(port) >= 1; }, 60000));
     struct Case
     {
         const char* modbus;

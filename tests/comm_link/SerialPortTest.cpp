@@ -512,6 +512,7 @@ TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
     tries(2); // back
     ASSERT_EQ(::unlink(path.c_str()), 0);
     tries(4); // gone again
+    EXPECT_EQ(SerialPortTransport::failedOpens("SerialPortHandlerSFile", path), 4u);
 
     std::vector<std::string> told;
     for (const std::string& line : capture.lines())
@@ -523,7 +524,7 @@ TEST(SerialPort, AGonePortIsToldInTheLogOnceAndAgainOnlyWhenThatChanges)
             " (told again when that changes)",
         "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(EISDIR) +
             " (told again when that changes)",
-        "SerialPortHandlerSFile: " + name + " opens again",
+        "SerialPortHandlerSFile: " + name + " opens again (8 tries failed)",
         "SerialPortHandlerSFile: cannot open " + name + ": " + std::strerror(ENOENT) +
             " (told again when that changes)",
     };

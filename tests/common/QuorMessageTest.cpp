@@ -162,10 +162,15 @@ TEST(QuorMessage, PlaceholdersAreFilledOnceFromTheOriginalText)
     // A value is plain text: markup's characters in it are text in the html, as they are in the message.
     QuorMessage named(MSG_INFO, "n", "file $v here", "<b>file</b> $v here");
     StringHash file = hashOf({{"v", "R&D <new> 'a'.db"}});
-    named.parseHtmlTemplates(&file);
+    QuorMessage asHtml = named;
+    named.parseHtmlTemplatesWithTexts(&file);
     named.parseMessageTemplates(file);
     EXPECT_EQ(named.m_html, "<b>file</b> R&amp;D &lt;new&gt; 'a'.db here");
     EXPECT_EQ(named.m_message, "file R&D <new> 'a'.db here");
+    // A caller's own markup (a link it wrote) is filled in as markup.
+    StringHash link = hashOf({{"v", "<a href=\"x\">R&amp;D</a>"}});
+    asHtml.parseHtmlTemplates(&link);
+    EXPECT_EQ(asHtml.m_html, "<b>file</b> <a href=\"x\">R&amp;D</a> here");
 }
 
 TEST(QuorMessage, TypeFromString)

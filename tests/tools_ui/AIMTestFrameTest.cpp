@@ -2,6 +2,7 @@
 // cycle in ascending channel order, Start, Stop and Set, and a port that does not open.
 #include "tools/ui/AIMTestFrame.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "tests/support/CutControls.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HeldReadPort.h"
@@ -264,12 +265,13 @@ TEST_F(AIMTestFrameOverAPty, APortThatDoesNotOpenIsSaidOnceAndTheWindowStaysUsab
     press("Start");
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return log.count("AIMTestFrame::OnTimer() - Serial Exception!!!") >= 1; }, 20000));
-    // Several cycles later (each tick counts towards the next try), still one line.
-    int opens = 0;
+    // Several tries later (each tick counts towards the next try), still one line.
+    const unsigned before =
+        SerialPortTransport::failedOpens("SerialPortHandler", "/dev/quordesk-no-such-port");
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            opens = log.count("cannot open /dev/quordesk-no-such-port");
-            return opens >= 2;
+            return SerialPortTransport::failedOpens("SerialPortHandler", "/dev/quordesk-no-such-port") >=
+                   before + 2;
         },
         20000));
     EXPECT_EQ(log.count("AIMTestFrame::OnTimer() - Serial Exception!!!"), 1);
