@@ -175,8 +175,33 @@ bool FirmwareConfigCreator::validateK7Config()
         ConfigReplacerMgr replacer(&rules);
         replacer.registerQuorMessageViewer(&collector);
         replacer.replace(*m_config, m_symbolDifferences.m_missingScalars, stillMissing);
-        ConfigFwRulesMgr upgrades(&rules, m_loader->m_cfgFwInfo.getFirmwareVersion(),
-                                  m_fwInfo->getFirmwareVersion());
+        // The header of files read together is the last file's: each value is upgraded from the firmware
+        // of the file that gave it, so that the order of the files does not choose the rules.
+        std::map<wxString, FirmwareVersion> fileVersions;
+        FirmwareVersion oldest = m_loader->m_cfgFwInfo.getFirmwareVersion();
+        for (const FirmwareConfigLoader::FileIdentity& file : m_loader->getFileIdentities())
+        {
+            const FirmwareVersion version = file.headerless || !file.info.isValid()
+                                                ? m_fwInfo->getFirmwareVersion()
+                                                : file.info.getFirmwareVersion();
+            fileVersions[file.file] = version;
+            if (version < oldest)
+                oldest = version;
+        }
+        std::map<wxString, FirmwareVersion> keyVersions;
+        if (fileVersions.size() > 1)
+            for (const FirmwareConfigData::ValueLine& line : m_config->getValueLines())
+            {
+                const auto found = fileVersions.find(line.file);
+                if (found != fileVersions.end())
+                    keyVersions[line.name] = found->second;
+            }
+        // A value no file's line gave (one a replace rule made) has no file of its own: it is judged by the
+        // oldest file, which is no order's choice.
+        ConfigFwRulesMgr upgrades(
+            &rules, fileVersions.size() > 1 ? oldest : m_loader->m_cfgFwInfo.getFirmwareVersion(),
+            m_fwInfo->getFirmwareVersion());
+        upgrades.setKeyVersions(std::move(keyVersions));
         upgrades.registerQuorMessageViewer(&collector);
         upgrades.replaceRules(*m_config);
         noteChanges(given, "a rule");

@@ -73,6 +73,9 @@ public:
         FirmwareInfo info;
     };
     const std::vector<FileIdentity>& getFileIdentities() const { return m_fileIdentities; }
+    /// Whether no file read names its unit (a text without header lines, an MSQ file): the identity is the
+    /// destination's, borrowed.
+    bool isHeaderless() const { return m_headerless; }
     /// The firmware a file's own header names ("1.4.0"); empty for a file without header lines, an MSQ
     /// file, or one the last parse did not read.
     wxString fileFirmware(const wxString& file) const;

@@ -1340,9 +1340,11 @@ bool unitsDiffer(const FileIdentities& files)
     return files.size() > 1 && serials.size() > 1;
 }
 
-wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg, const FileIdentities& files)
+wxString serialLines(const FirmwareInfo& ecu, const FirmwareInfo& cfg, const FileIdentities& files,
+                     bool headerless)
 {
-    wxString config = cfg.getSerialNumber();
+    // A file without header lines borrowed the ECU's identity: its serial number is not the file's.
+    wxString config = headerless ? wxString("none (no header lines)") : cfg.getSerialNumber();
     if (unitsDiffer(files))
     {
         config.clear();
@@ -1388,22 +1390,38 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
     const FileIdentities& files = m_creator->getLoader()->getFileIdentities();
     wxString text = "Config creation summary:\n\n";
-    text += serialLines(ecu, cfg, files);
+    FirmwareConfigLoader* loader = m_creator->getLoader();
+    text += serialLines(ecu, cfg, files, loader->isHeaderless());
     // A refused file writes nothing, calibration values included: its summary does not say otherwise.
     const bool refused = isConfigRefused();
-    // Files read together are each judged by the unit their own header names, whatever their order: one of
-    // another unit makes the upload another unit's, as it does alone.
+    // The words follow the judgement the upload itself applies to the calibration values, whatever made it
+    // (another unit's file in any place, a file without header lines, a serial number without a unit), so
+    // that what is said before the write is what the write does.
     const wxArrayString otherUnits = otherUnitFiles(ecu, files);
-    if (!otherUnits.empty() || (!unitsDiffer(files) && ecu.getSerialNumber() != cfg.getSerialNumber()))
+    wxArrayString unnamed;
+    for (const FirmwareConfigLoader::FileIdentity& file : files)
+        if (file.headerless)
+            unnamed.Add(fileName(file.file));
+    if (loader->isAlienConfig())
     {
-        text += "The config and the ECU serial number are different.\n";
+        const auto list = [](const wxArrayString& names) {
+            wxString joined;
+            for (const wxString& name : names)
+                joined += (joined.empty() ? "" : ", ") + name;
+            return joined;
+        };
+        if (!otherUnits.empty() ||
+            (!loader->isHeaderless() && unnamed.empty() && ecu.getSerialNumber() != cfg.getSerialNumber()))
+            text += "The config and the ECU serial number are different.\n";
+        else if (loader->isHeaderless() || !unnamed.empty())
+            text += "The config names no ECU serial number: it is taken as another ECU's.\n";
+        else
+            text += "The serial numbers do not show that the config is this ECU's: it is taken as another "
+                    "ECU's.\n";
         if (!otherUnits.empty())
-        {
-            wxString list;
-            for (const wxString& other : otherUnits)
-                list += (list.empty() ? "" : ", ") + other;
-            text += "Of another ECU: " + list + ".\n";
-        }
+            text += "Of another ECU: " + list(otherUnits) + ".\n";
+        if (!loader->isHeaderless() && !unnamed.empty())
+            text += "Without header lines: " + list(unnamed) + ".\n";
         // Said only as far as the pipeline kept the calibration values back.
         if (refused)
             text += "Nothing of the file will be written.\n\n";
@@ -1586,7 +1604,8 @@ wxString FirmwareConfigManager::getCreateConfigResultZelta()
 {
     const FirmwareInfo cfg = m_creator->getCfgFwInfo();
     wxString text = "Config creation summary:\n\n";
-    text += serialLines(m_deviceInfo.m_firmwareInfo, cfg, m_creator->getLoader()->getFileIdentities());
+    text += serialLines(m_deviceInfo.m_firmwareInfo, cfg, m_creator->getLoader()->getFileIdentities(),
+                        m_creator->getLoader()->isHeaderless());
     text += m_creator->m_defaultConfigLoaded
                 ? "Default config loaded: YES (" + wxJoin(m_creator->m_defaultsWritten, ',', 0) + ")\n\n"
                 : wxString("Default config loaded: NO\n\n");

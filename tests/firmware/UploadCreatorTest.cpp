@@ -4,8 +4,11 @@
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "tests/firmware/UploadTestSupport.h"
+#include "tests/support/ScopedFolder.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <memory>
 
@@ -288,5 +291,45 @@ TEST(UploadCreatorDisplay, DisplayPipelineReturnsItsResult)
         EXPECT_FALSE(creator.isRefused());
         EXPECT_EQ(c.errors, creator.getValidationErrorCount());
         EXPECT_TRUE(creator.m_tableLines.empty()) << "the display's pipeline lists no tables";
+    }
+}
+
+// The firmware-upgrade rules of files of two firmware versions read together: each value is upgraded from
+// the firmware of the file that gave it, so both orders give the same values. Judged by the header of all
+// the files (the last file's), a 1.1.80 file's value went un-upgraded with the 1.1.90 file last, and the
+// 1.1.90 file's value was upgraded as well with the 1.1.80 file last.
+TEST_F(CreatorFixture, UpgradeRulesRunByEachFilesOwnFirmwareWhateverTheOrderOfTheFiles)
+{
+    TempDir rulesDir;
+    for (const char* name :
+         {"quorDesk-k7-1.1.90.ini", "Zelta-ConfigCriteria.xml", "quorDesk-zelta-1.1.90.ini"})
+        ASSERT_TRUE(wxCopyFile(firmwareTestData("upload/config") + "/" + name, rulesDir.file(name)));
+    rulesDir.write("ConfigCriteria.xml",
+                   "<ConfigCriteria><ReplaceRules><Item key=\"kpa_conf\">rpm_limit / 2</Item>"
+                   "</ReplaceRules><FwRules><Item fw=\"1.1.85\">"
+                   "<Rule key=\"rpm_limit\"><Upgrade>rpm_limit + 1</Upgrade></Rule>"
+                   "<Rule key=\"cal_010\"><Upgrade>cal_010 + 1</Upgrade></Rule>"
+                   "</Item></FwRules></ConfigCriteria>");
+    ScopedFolder config(DH_CONFIG, rulesDir.path());
+    const std::string serial = "v1.1_u482913";
+    const wxString older =
+        work.write("older.quorcfg", "#Version: 1.1.80\n#SerialNumber: " + serial + "\nrpm_limit=40\n");
+    const wxString newer =
+        work.write("newer.quorcfg", "#Version: 1.1.90\n#SerialNumber: " + serial + "\ncal_010=50\n");
+    for (const std::vector<wxString>& order :
+         {std::vector<wxString>{older, newer}, std::vector<wxString>{newer, older}})
+    {
+        SCOPED_TRACE(wxFileName(order.back()).GetName() + " last");
+        wxArrayString files;
+        for (const wxString& file : order)
+            files.Add(file);
+        FirmwareConfigCreator fresh(&destination);
+        fresh.createUploadConfig(files);
+        ASSERT_FALSE(fresh.isRefused()) << fresh.getRefusals()[0];
+        int value = -1;
+        ASSERT_TRUE(fresh.m_config->getScalar("rpm_limit", value));
+        EXPECT_EQ(0x41, value) << "the 1.1.80 file's value is upgraded to 1.1.85";
+        ASSERT_TRUE(fresh.m_config->getScalar("cal_010", value));
+        EXPECT_EQ(0x50, value) << "the 1.1.90 file's value is of a firmware after the rule's";
     }
 }

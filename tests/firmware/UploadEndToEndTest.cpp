@@ -630,6 +630,89 @@ TEST_F(UploadEndToEnd, AProjectOfTwoUnitsNamesAndJudgesEachFileByItsOwnUnitInEit
     EXPECT_TRUE(ends[0] == ends[1]) << "the two orders left other bytes in the ECU";
 }
 
+// The summary's serial and calibration lines say what the upload then does to the calibration values, for
+// each way a configuration is another ECU's: a file without header lines (alone or beside the ECU's own, in
+// either order), a file of another unit, and the ECU's own file. A headerless file read "the same.
+// Calibration data will be written." while its calibration values were held back.
+TEST_F(UploadEndToEnd, TheSummarysSerialAndCalibrationLinesSayWhatTheUploadDoesToTheCalibrationValues)
+{
+    connect();
+    const std::string serial = SimK7Ecu::SerialText;
+    const std::string whole = uploadConfigText(serial, {});
+    const std::map<std::string, int> changed = {{"rpm_limit", 0x58}, {"cal_001", 0x5A}};
+    const auto withoutHeader = [](const std::string& text) {
+        std::string body = text.substr(text.find('\n') + 1);
+        return body.substr(body.find('\n') + 1);
+    };
+    const std::string own = uploadConfigText(serial, changed);
+    const std::string ownPart = "#Version: 1.1.90\n#SerialNumber: " + serial + "\nkpa_conf=59\n";
+    const std::string bare = withoutHeader(own);
+    const std::string barePart = "rpm_limit=58\ncal_001=5A\n";
+    const std::string other = uploadConfigText("v1.1_u009999", changed);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // file name, text
+        const char* identity;                                   // the line after the serial numbers
+    };
+    const std::vector<Case> cases = {
+        {"the ECU's own file",
+         {{"own.quorcfg", own}},
+         "The config and the ECU serial number are the same.\n"},
+        {"a file without header lines",
+         {{"bare.quorcfg", bare}},
+         "The config names no ECU serial number: it is taken as another ECU's.\n"},
+        {"a file of another unit",
+         {{"other.quorcfg", other}},
+         "The config and the ECU serial number are different.\n"},
+        {"a headerless file after the ECU's own",
+         {{"ownpart.quorcfg", ownPart}, {"barepart.quorcfg", barePart}},
+         "The config names no ECU serial number: it is taken as another ECU's.\nWithout header lines: "
+         "barepart.quorcfg.\n"},
+        {"a headerless file before the ECU's own",
+         {{"barepart.quorcfg", barePart}, {"ownpart.quorcfg", ownPart}},
+         "The config names no ECU serial number: it is taken as another ECU's.\nWithout header lines: "
+         "barepart.quorcfg.\n"},
+    };
+    const unsigned char ecuCalibration =
+        uploadInitialScalars()[static_cast<size_t>(uploadScalarOffset("cal_001"))];
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(uploadFiles(wxArrayString(1, m_dir.write("whole.quorcfg", whole))));
+        ASSERT_EQ(ecuCalibration, ecuScalar("cal_001"));
+        wxArrayString files;
+        for (const auto& file : c.files)
+            files.Add(m_dir.write(file.first, file.second));
+        const int before = m_app.finished();
+        ASSERT_EQ(FirmwareConfigManager::INIT_READY, m_manager->init(-1, 2));
+        m_manager->createUploadConfig(files);
+        ASSERT_FALSE(m_manager->isConfigRefused()) << m_manager->getRefusalReason();
+        const wxString summary = m_manager->getCreateConfigResult();
+        EXPECT_TRUE(summary.Contains(wxString("\n\n") + c.identity)) << summary;
+        const bool headerless = std::string(c.name).find("header") != std::string::npos;
+        EXPECT_EQ(headerless && c.files.size() == 1,
+                  summary.Contains("Config serial number: none (no header lines)\n"))
+            << summary;
+        const bool saysWritten =
+            summary.Contains("Calibration data will be written.") ||
+            summary.Contains("Calibration data the partial config holds will be written.") ||
+            summary.Contains("Calibration data the config holds will be written");
+        const bool saysKept = summary.Contains("Calibration data will not be overwritten");
+        ASSERT_NE(saysWritten, saysKept) << summary;
+        m_manager->createUploadConfigData();
+        m_manager->uploadConfigToECU();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.finished() > before; }, 60000));
+        EXPECT_EQ(0x58, ecuScalar("rpm_limit")) << "the file's other values were not written";
+        // The words and the ECU's RAM and flash agree.
+        const unsigned char expected = saysWritten ? 0x5A : ecuCalibration;
+        EXPECT_EQ(expected, ecuScalar("cal_001")) << summary;
+        EXPECT_EQ(expected,
+                  m_ecu.pageFlash(UploadEcuScalarIndex)[static_cast<size_t>(uploadScalarOffset("cal_001"))])
+            << summary;
+    }
+}
+
 // A file's axis row of a table the ECU has not ("q[r]", the rpm axis of a map q) on Config Verify: the row
 // is told once, by its line, not again by the table's name without it.
 TEST_F(UploadEndToEnd, AVerifyTellsAnAxisRowOfATableTheEcuHasNotOnceWithItsLine)

@@ -167,6 +167,12 @@ void ConfigFwRulesMgr::doNotif(const QuorMessage& message)
         viewer->show(message);
 }
 
+const FirmwareVersion& ConfigFwRulesMgr::versionOf(const wxString& key) const
+{
+    const auto found = m_keyVersions.find(key);
+    return found != m_keyVersions.end() ? found->second : m_configVersion;
+}
+
 void ConfigFwRulesMgr::replaceRules(FirmwareConfigData& config)
 {
     StringSet messages;
@@ -188,7 +194,10 @@ void ConfigFwRulesMgr::replaceRules(FirmwareConfigData& config, StringSet& messa
         {
             const FirmwareVersion fw = parseVersionText(versionText);
             const wxString version = rulesHtmlEscape(versionText);
-            if (!(m_configVersion < fw && m_ecuVersion >= fw))
+            bool older = m_configVersion < fw;
+            for (const auto& own : m_keyVersions)
+                older = older || own.second < fw;
+            if (!(older && m_ecuVersion >= fw))
             {
                 messages.insert("<i>" + version + " rules skipped. ECU version: " + ecu +
                                 ", config version: " + configured + "</i>");
@@ -203,6 +212,15 @@ void ConfigFwRulesMgr::replaceRules(FirmwareConfigData& config, StringSet& messa
                     const wxString key = entry.first;
                     const wxString& expression = entry.second;
                     const wxString shownKey = rulesHtmlEscape(key);
+                    const FirmwareVersion& own = versionOf(key);
+                    if (!(own < fw))
+                    {
+                        messages.insert("<b>" + shownKey +
+                                        wxString::Format("</b> has not been updated (given for firmware "
+                                                         "%d.%d.%d)",
+                                                         own.m_major, own.m_minor, own.m_patch));
+                        continue;
+                    }
                     int old = 0;
                     if (!config.getScalar(key, old))
                     {

@@ -11,6 +11,7 @@
 
 #include <wx/arrstr.h>
 
+#include <map>
 #include <vector>
 
 class ConfigCriteriaData;
@@ -64,10 +65,17 @@ public:
     /// `messages`, and a summary to the viewers.
     void replaceRules(FirmwareConfigData& config, StringSet& messages);
     void replaceRules(FirmwareConfigData& config);
+    /// The firmware each key's value was made for, when the configuration is read from files of several:
+    /// a key's rules then run by the version of the file that gave it, whatever the order of the files. A
+    /// key not named here is judged by the configuration's version.
+    void setKeyVersions(std::map<wxString, FirmwareVersion> versions) { m_keyVersions = std::move(versions); }
 
 private:
+    const FirmwareVersion& versionOf(const wxString& key) const;
+
     ConfigCriteriaData* m_rules;
     std::vector<QuorMessageViewerBase*> m_viewers;
+    std::map<wxString, FirmwareVersion> m_keyVersions;
     FirmwareVersion m_configVersion;
     FirmwareVersion m_ecuVersion;
     RPNParser m_parser;
