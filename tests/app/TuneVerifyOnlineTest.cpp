@@ -322,6 +322,9 @@ protected:
         std::vector<wxString> focusedAll;
         /// Set by the test once it no longer waits for a box: the look stops.
         bool done = false;
+        /// The summary a look saw shown: the next look comes after the box's own call that gives OK the
+        /// keyboard as it shows (calls run in order), whether or not its window holds the display's keyboard.
+        wxWindow* summaryShown = nullptr;
     };
     /// Answers the next modal message box that comes on the screen from inside its loop, with `answer`: a
     /// button's label pressed over the bus, "Escape" or "Return" typed, or "close" (the title bar's close
@@ -401,13 +404,17 @@ private:
                 return;
             for (wxWindow* top : wxTopLevelWindows)
             {
-                // The program's message boxes, and an upload's summary once OK holds the keyboard.
+                // The program's message boxes, and an upload's summary once it has given OK the keyboard.
                 auto* summary = dynamic_cast<UploadSummaryDialog*>(top);
                 wxDialog* box =
                     summary ? static_cast<wxDialog*>(summary) : dynamic_cast<bcMessageDialog*>(top);
-                if (!box || !box->IsModal() || !box->IsShownOnScreen() ||
-                    (summary && wxWindow::FindFocus() != summary->GetOk()))
+                if (!box || !box->IsModal() || !box->IsShownOnScreen())
                     continue;
+                if (summary && seen->summaryShown != summary)
+                {
+                    seen->summaryShown = summary;
+                    continue;
+                }
                 seen->caption = AccessibleText::GetName(box);
                 seen->text = AccessibleText::GetDescription(box);
                 seen->buttons = AccessibleText::PushButtonNames(box);
@@ -1791,7 +1798,11 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
 
     // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it, and tells so
-    // at the end.
+    // at the end. The road is opened past the menu, which holds it while the link reads the pages again
+    // after the burn: it starts once the ECU is connected.
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return device && device->isConnected() && !device->isReadingTheEcu(); }, 120000));
     const std::vector<unsigned char> before = ecu.eeprom();
     const std::shared_ptr<Answered> cfg2Box = answerRoad(uploadCfg2, "OK");
     EXPECT_EQ("OK", cfg2Box->pressed);
