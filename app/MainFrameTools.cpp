@@ -388,12 +388,17 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     frame->SetDataMgrObj(m_rtDataMgr);
     frame->SetDataMgrObj(m_stDataMgr);
     // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop here,
-    // so the row's calibration buttons say where the throttle sensor is calibrated.
+    // so the row's calibration buttons say where the throttle sensor is calibrated. Send and Burn write
+    // the ECU's pages: pressed while the link reads them, they wait for the read as the menu command did.
+    const wxString command = commandName(idMenuTPSCalibration);
     const GaugeCarrierAdvFrame::DialogMaker previous =
         GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(
             nullptr, m_configValidator.get(),
             "This window sets the throttle values by hand.\nTools > TPS Calibration Wizard "
-            "calibrates the throttle sensor step by step."));
+            "calibrates the throttle sensor step by step.",
+            [this, command](const wxString& button, std::function<void()> run) {
+                return holdWhileTheEcuIsRead(command + " > " + button, std::move(run));
+            }));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
     GaugeProperties gauge = setuppictures::needleGauge("tpsADC", "adc255Gauge", 220);

@@ -5,11 +5,13 @@
 #include "dialogs/core/UserDialogTemplate.h"
 #include "parsers/UserDialogs.h"
 
-GaugeCarrierAdvFrame::DialogMaker
-calibrationDialogMaker(CalibrationBase* hook, ConfigValidatorBase* validator, const wxString& noHookTip)
+GaugeCarrierAdvFrame::DialogMaker calibrationDialogMaker(CalibrationBase* hook,
+                                                         ConfigValidatorBase* validator,
+                                                         const wxString& noHookTip,
+                                                         StaticViewersController::Hold hold)
 {
-    return [hook, validator, noHookTip](wxWindow* parent, UserDialog* dialog, SymbolMgr* symbols,
-                                        STDataMgrBase* manager) {
+    return [hook, validator, noHookTip, hold](wxWindow* parent, UserDialog* dialog, SymbolMgr* symbols,
+                                              STDataMgrBase* manager) {
         GaugeCarrierAdvFrame::DialogWindows windows;
         if (!parent || !dialog)
             return windows;
@@ -19,6 +21,7 @@ calibrationDialogMaker(CalibrationBase* hook, ConfigValidatorBase* validator, co
         fields->Create(parent, *dialog, symbols, validator);
         fields->setDialogName(dialog->m_name);
         fields->setCalibration(hook);
+        fields->setHold(hold);
         fields->updateData(true);
         fields->SetScrollRate(5, 5);
         auto* buttons = new StaticControlPanel(parent, fields, manager, DialogLook::CARRIER_BUTTONS);

@@ -4,6 +4,7 @@
 #include "dialogs/core/DialogPrompter.h"
 #include "dialogs/core/FieldValue.h"
 #include "dialogs/core/ViewerHost.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <cmath>
 
@@ -39,7 +40,9 @@ void writeSequence(STDataViewerBase* viewer, wxWindow* parent)
     if (!viewer->m_dataMgr)
         return;
     viewer->updateModel();
-    viewer->requestWrite();
+    // The value goes to the ECU at once, unless the window's writes wait for the link's read of the pages.
+    if (auto* host = dynamic_cast<StaticViewersController*>(parent); !host || !host->heldWithTheSend())
+        viewer->requestWrite();
     viewer->m_dataMgr->updateRegisteredViewers();
     if (auto* host = dynamic_cast<ViewerHost*>(parent))
         host->Revalidate();

@@ -20,6 +20,7 @@
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "data/QuorCommand.h"
+#include "dialogs/core/STViewerTextCtrl.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
@@ -28,6 +29,7 @@
 #include "triggerlog/ui/TriggerLogGraph.h"
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "widgets/table/StaticViewersController.h"
 #include "wizards/setup/LockPanels.h"
 
 #include <wx/button.h>
@@ -1992,3 +1994,175 @@ INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
                          [](const ::testing::TestParamInfo<LockSendCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+/// The TPS Calibration window's button pressed during the read, and whether another unit comes back.
+struct CalibrationButtonCase
+{
+    const char* name;
+    /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
+    int button;
+    const char* label;
+    /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
+    const char* otherUnit;
+};
+
+class CalibrationButtonDuringTheRead : public OnlineMenuRig,
+                                       public ::testing::WithParamInterface<CalibrationButtonCase>
+{
+};
+
+/// The field of `symbol` below `window`, depth first; null where there is none.
+STViewerTextCtrl* fieldOfSymbol(wxWindow* window, const wxString& symbol)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* field = dynamic_cast<STViewerTextCtrl*>(child);
+            field && field->getSymbol().getName() == symbol)
+            return field;
+        if (STViewerTextCtrl* deeper = fieldOfSymbol(child, symbol))
+            return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Tools > TPS Calibration, opened while the ECU is connected, a throttle value typed and its Send or Burn
+// pressed while the link reads the ECU's pages (after a lend ends, a replug that brings another unit): the
+// write or the burn reaches the simulated ECU only after the link is told connected, and it is told
+// waiting by its whole name; another unit never gets it.
+TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
+{
+    const CalibrationButtonCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* tools = nullptr;
+    ASSERT_NE(bar->FindItem(idMenuTPSCalibration, &tools), nullptr);
+    ASSERT_TRUE(bar->IsEnabled(idMenuTPSCalibration));
+    tools->SendEvent(idMenuTPSCalibration);
+    ASSERT_TRUE(runEventLoopUntil([&] { return shownCalibrationFrame() != nullptr; }, 30000))
+        << "Tools > TPS Calibration opened no window";
+    GaugeCarrierAdvFrame* calibration = shownCalibrationFrame();
+    STViewerTextCtrl* field = fieldOfSymbol(calibration, "tps_high");
+    ASSERT_NE(field, nullptr);
+    auto* button = dynamic_cast<wxButton*>(calibration->FindWindow(row.button));
+    ASSERT_NE(button, nullptr);
+
+    // Kept for the handler past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        long writesAtConnected = -1;
+        long burnsAtConnected = -1;
+    };
+    auto seen = std::make_shared<Seen>();
+    bool watching = false;
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &watching, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (watching && seen->writesAtConnected < 0 &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        {
+            seen->writesAtConnected = simulated->writesApplied();
+            seen->burnsAtConnected = simulated->burns();
+        }
+    });
+    faults.pauseMs = 0;
+    if (row.otherUnit)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            << "the pulled cable was not noticed";
+        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    }
+    else
+    {
+        device->lendLink();
+        device->resume(0);
+    }
+    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu());
+    watching = true;
+    const long writes = ecu.writesApplied();
+    const long burns = ecu.burns();
+
+    // A value the ECU does not hold, typed as a user types it.
+    const wxString typed = field->GetValue() == "201" ? "202" : "201";
+    field->ChangeValue(typed);
+    // Left as a user leaves it for the button: the field takes the value, its write held with the Send.
+    field->acceptGuiValue();
+    const wxString send = "Tools > TPS Calibration > Send";
+    wxStatusBar* status = frame->GetStatusBar();
+    EXPECT_TRUE(status->GetStatusText(0).StartsWith(send + " waits")) << status->GetStatusText(0);
+    // A greyed button cannot be pressed (the link is off line after a replug); one that can waits.
+    const wxString name = wxString("Tools > TPS Calibration > ") + row.label;
+    const bool pressed = button->IsEnabled();
+    if (!row.otherUnit)
+        ASSERT_TRUE(pressed) << row.label << " is greyed";
+    if (pressed)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, row.button);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(status->GetStatusText(0).StartsWith(name + " waits")) << status->GetStatusText(0);
+    }
+    runEventLoopFor(300);
+    EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
+    EXPECT_EQ(ecu.burns(), burns) << "the burn came in the read";
+    faults.paused = false;
+
+    if (row.otherUnit)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the held button was not told";
+        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Another ECU answers now");
+        });
+        ASSERT_NE(told, boxes.texts.end());
+        EXPECT_TRUE(told->Contains(pressed ? name : send)) << *told;
+        runEventLoopFor(1000);
+        EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
+        EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return ecu.writesApplied() > writes &&
+                   (row.button != StaticControlPanel::BURN || ecu.burns() > burns);
+        },
+        120000))
+        << "the held " << row.label << " never reached the ECU";
+    runEventLoopFor(500);
+    EXPECT_EQ(seen->writesAtConnected, writes) << "the write came in the read";
+    EXPECT_EQ(seen->burnsAtConnected, burns) << "the burn came in the read";
+    EXPECT_EQ(ecu.burns(), burns + (row.button == StaticControlPanel::BURN ? 1 : 0));
+    // The value typed before the read is what the ECU was given.
+    EXPECT_EQ(field->GetValue(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CalibrationButtonDuringTheRead,
+    ::testing::Values(CalibrationButtonCase{"SendAfterALend", StaticControlPanel::SEND, "Send", nullptr},
+                      CalibrationButtonCase{"BurnAfterALend", StaticControlPanel::BURN, "Burn", nullptr},
+                      CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", StaticControlPanel::SEND,
+                                            "Send", "v1.1_u777001"},
+                      CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", StaticControlPanel::BURN,
+                                            "Burn", "v1.1_u777001"}),
+    [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });

@@ -68,7 +68,28 @@ void StaticViewersController::refreshData()
         m_dataMgr->requestReadPage();
 }
 
+bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std::function<void()> run)
+{
+    if (!m_hold)
+        return false;
+    std::weak_ptr<bool> alive = m_alive;
+    if (!m_hold(button, [alive, run = std::move(run)] {
+            if (alive.lock())
+                run();
+        }))
+        return false;
+    for (STDataViewerBase* v : m_viewers)
+        v->updateModel();
+    return true;
+}
+
 void StaticViewersController::writeData()
+{
+    if (!heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); }))
+        writeDataNow();
+}
+
+void StaticViewersController::writeDataNow()
 {
     if (!m_dataMgr || !m_dataMgr->m_online)
         return;
@@ -130,9 +151,15 @@ bool StaticViewersController::hasPrevDialog()
 
 void StaticViewersController::burnData()
 {
+    if (!heldWhileTheEcuIsRead("Burn", [this] { burnDataNow(); }))
+        burnDataNow();
+}
+
+void StaticViewersController::burnDataNow()
+{
     if (!m_dataMgr || !m_dataMgr->m_online)
         return;
-    writeData();
+    writeDataNow();
     m_dataMgr->requestBurn();
 }
 

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class wxButton;
@@ -55,6 +56,17 @@ public:
     virtual void writeData();
     /// Online only: writeData, then a burn request.
     virtual void burnData();
+    /// Holds the window's Send or Burn (the button's label, the run that does it) while the link reads
+    /// the ECU's pages: true when it is held and runs later, false when it may run now.
+    using Hold = std::function<bool(const wxString& button, std::function<void()> run)>;
+    /// A window whose buttons talk to the ECU outside the editors' own road is given the program's hold.
+    void setHold(Hold hold) { m_hold = std::move(hold); }
+    /// A field's accepted value in such a window while the link reads the ECU: true when its write is held
+    /// with the window's Send (the whole window's values go after the read), false when it goes now.
+    bool heldWithTheSend()
+    {
+        return heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); });
+    }
     virtual void remap() {}
     virtual void showRemapDialog() {}
     virtual void exportToFile(const wxString& path) {}
@@ -74,6 +86,11 @@ public:
 
 protected:
     void sendBeforeStep();
+    /// True when `button`'s `run` is held: the fields' values are then taken into the edited copy at once,
+    /// as the page read refreshes the fields before the held run comes.
+    bool heldWhileTheEcuIsRead(const wxString& button, std::function<void()> run);
+    void writeDataNow();
+    void burnDataNow();
 
     wxWindow* m_ownerWindow;
     wxString m_helpTopic;
@@ -81,6 +98,9 @@ protected:
     STDataMgrBase* m_dataMgr = nullptr;
     DialogStepperIF* m_dialogMgr = nullptr;
     std::vector<STDataViewerBase*> m_viewers;
+    Hold m_hold;
+    /// Gone with the controller: a held run of a closed window does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 /// The client a button panel acts on.
