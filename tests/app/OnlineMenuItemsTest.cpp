@@ -1744,16 +1744,17 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     {
         int disconnected = 0;
         bool connected = false;
+        bool counting = false;
         std::map<int, int> ran, ranBeforeConnected;
     };
     auto seen = std::make_shared<Seen>();
-    bool counting = false;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &counting](QuorDeviceControllerEvent& event) {
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
         event.Skip();
         if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
             ++seen->disconnected;
-        if (counting && (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
-                         event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        if (seen->counting &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
             seen->connected = true;
     });
     for (int id : commands)
@@ -1793,7 +1794,7 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     faults.pauseAtPageReads = ecu.pageReads() + 5;
     ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
     ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
-    counting = true;
+    seen->counting = true;
 
     wxMenuBar* bar = frame->GetMenuBar();
     wxStatusBar* status = frame->GetStatusBar();
@@ -1920,15 +1921,15 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     {
         int disconnected = 0;
         long lockCommandsAtConnected = -1;
+        bool watching = false;
     };
     auto seen = std::make_shared<Seen>();
-    bool watching = false;
     SimK7Ecu* simulated = &ecu;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &watching, simulated](QuorDeviceControllerEvent& event) {
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
         event.Skip();
         if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
             ++seen->disconnected;
-        if (watching && seen->lockCommandsAtConnected < 0 &&
+        if (seen->watching && seen->lockCommandsAtConnected < 0 &&
             (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
              event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
         {
@@ -1954,7 +1955,7 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     faults.pauseAtPageReads = ecu.pageReads() + 5;
     ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
     ASSERT_TRUE(device->isReadingTheEcu());
-    watching = true;
+    seen->watching = true;
     const size_t before = ecu.lockCommands().size();
 
     panel->field()->ChangeValue("10.3");
@@ -2061,15 +2062,15 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         int disconnected = 0;
         long writesAtConnected = -1;
         long burnsAtConnected = -1;
+        bool watching = false;
     };
     auto seen = std::make_shared<Seen>();
-    bool watching = false;
     SimK7Ecu* simulated = &ecu;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, &watching, simulated](QuorDeviceControllerEvent& event) {
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
         event.Skip();
         if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
             ++seen->disconnected;
-        if (watching && seen->writesAtConnected < 0 &&
+        if (seen->watching && seen->writesAtConnected < 0 &&
             (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
              event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
         {
@@ -2096,7 +2097,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     faults.pauseAtPageReads = ecu.pageReads() + 5;
     ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
     ASSERT_TRUE(device->isReadingTheEcu());
-    watching = true;
+    seen->watching = true;
     const long writes = ecu.writesApplied();
     const long burns = ecu.burns();
 
