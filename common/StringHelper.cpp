@@ -83,7 +83,9 @@ wxString StringHelper::StringShorter(const wxString& text, unsigned int maxLen, 
     }
 }
 
-wxString StringHelper::HtmlEscaped(const wxString& text)
+namespace {
+/// `text` with markup's characters as entities; quotes too where the text goes into an attribute.
+wxString escapedForHtml(const wxString& text, bool quotes)
 {
     wxString out;
     out.reserve(text.length() + 16);
@@ -101,10 +103,10 @@ wxString StringHelper::HtmlEscaped(const wxString& text)
             out += "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            out += quotes ? wxString("&quot;") : wxString(c);
             break;
         case '\'':
-            out += "&#39;";
+            out += quotes ? wxString("&#39;") : wxString(c);
             break;
         default:
             out += c;
@@ -112,29 +114,16 @@ wxString StringHelper::HtmlEscaped(const wxString& text)
     }
     return out;
 }
+} // namespace
+
+wxString StringHelper::HtmlEscaped(const wxString& text)
+{
+    return escapedForHtml(text, true);
+}
 
 wxString StringHelper::HtmlTextEscaped(const wxString& text)
 {
-    wxString out;
-    out.reserve(text.length() + 16);
-    for (const wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return escapedForHtml(text, false);
 }
 
 wxString StringHelper::HtmlTextUnescaped(const wxString& html)
