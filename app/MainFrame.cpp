@@ -379,6 +379,14 @@ void MainFrame::createDescriptionDialogs()
         m_controller->getECUController(),
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
+    // A dialog's Send and Burn, and a value taken in its fields, write the ECU's pages: while the link reads
+    // them they wait for the read as the commands do, named by the dialog's menu entry.
+    m_userDialogManager->setHold(
+        [this](int menuId, const wxString& title, const wxString& button, std::function<void()> run) {
+            wxMenuBar* bar = GetMenuBar();
+            const wxString window = bar && menuId && bar->FindItem(menuId) ? commandName(menuId) : title;
+            return holdWhileTheEcuIsRead(window + " > " + button, std::move(run));
+        });
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

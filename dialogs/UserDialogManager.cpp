@@ -225,6 +225,11 @@ UserDialogFrame* UserDialogManager::createFrame(const wxString& kind, wxObject* 
     auto* frame = new UserDialogFrame(m_parent, m_validator, this, m_layoutManager);
     m_lastFrame = frame;
     frame->setMarkedSymbols(m_markedSymbols);
+    if (m_hold)
+        // The frame's controllers are its children: the frame outlives every call of their hold.
+        frame->setHold([hold = m_hold, frame](const wxString& button, std::function<void()> run) {
+            return hold(frame->getMenuId(), frame->GetTitle(), button, std::move(run));
+        });
     UserDialogFrame::Sources sources;
     sources.stData = m_stDataMgr;
     sources.rtData = m_rtDataMgr;

@@ -39,6 +39,11 @@ public:
     /// unknown); without them the output channels panel refuses its testing mode.
     void setCommandLink(CommandRequestBase* request, std::function<bool()> connected,
                         std::function<double()> rpm);
+    /// What a frame's buttons and fields send or burn while the link reads the ECU: given the frame's menu
+    /// id, its title, the button's label and the run that does it; true when the run is held for later.
+    using Hold = std::function<bool(int menuId, const wxString& title, const wxString& button,
+                                    std::function<void()> run)>;
+    void setHold(Hold hold) { m_hold = std::move(hold); }
     /// The firmware version text of the connected ECU ("1.2.13"); the panels that depend on the
     /// firmware (the injector outputs matrix) are built for it. Empty: the registry's firmware info.
     void setFirmwareVersion(const wxString& version) { m_firmwareVersion = version; }
@@ -108,6 +113,7 @@ private:
     int m_pendingMenuId = 0;
     CommandRequestBase* m_request = nullptr;
     std::function<bool()> m_connected;
+    Hold m_hold;
     std::function<double()> m_rpm;
     wxString m_firmwareVersion;
     /// The entries with a condition, in menu order, for refreshMenu.

@@ -66,6 +66,9 @@ void UserDialogFrameBase::addControlPanel(StaticViewersController* controller, i
 {
     LOG_HERE(wxString::Format("buttons: %d", buttons));
     m_stViewersCtrl = controller;
+    // Each controller the frame shows (a super curve's next curve too) waits for the link's read alike.
+    if (controller && m_hold)
+        controller->setHold(m_hold);
     m_controlPanel =
         new StaticControlPanel(this, controller, controller ? controller->getController() : nullptr, buttons,
                                ID_STATIC_CONTROL_PANEL2, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);

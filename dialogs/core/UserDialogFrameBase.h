@@ -2,6 +2,8 @@
 // turned into controller calls, the layout kept under the title, dropped files handed to the controller.
 #pragma once
 
+#include "widgets/table/StaticViewersController.h"
+
 #include <wx/frame.h>
 
 class ConfigValidatorBase;
@@ -45,6 +47,9 @@ public:
     ConfigValidatorBase* getValidator() const { return m_validator; }
     StaticControlPanel* getControlPanel() const { return m_controlPanel; }
 
+    /// What the frame's controllers send or burn by its buttons and fields goes through `hold` (may be
+    /// empty) while the link reads the ECU; given before the editor is made.
+    void setHold(StaticViewersController::Hold hold) { m_hold = std::move(hold); }
     /// Makes the controller the frame's and appends its button row of `buttons` below the editor.
     void addControlPanel(StaticViewersController* controller, int buttons);
     /// The stored layout, or the best size centred; then shows the frame under that title.
@@ -74,6 +79,7 @@ protected:
     int m_menuId = 0;
     StaticControlPanel* m_controlPanel = nullptr;
     bool m_layoutSaved = false;
+    StaticViewersController::Hold m_hold;
 
 private:
     /// Stores the frame's place and size under its title, once.

@@ -21,6 +21,7 @@
 #include "config/ConfigHelper2.h"
 #include "data/QuorCommand.h"
 #include "dialogs/core/STViewerTextCtrl.h"
+#include "dialogs/core/UserDialogFrameBase.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
@@ -1998,10 +1999,17 @@ INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
 
 namespace {
 
-/// The TPS Calibration window's button pressed during the read, and whether another unit comes back.
+/// A tool window's or a description dialog's button pressed during the read, and whether another unit comes
+/// back.
 struct CalibrationButtonCase
 {
     const char* name;
+    /// The menu and the entry that open the window.
+    const char* menu;
+    const char* entry;
+    /// The field whose value is typed before the button; null: the button is pressed on what the window
+    /// shows.
+    const char* symbol;
     /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
     int button;
     const char* label;
@@ -2028,6 +2036,17 @@ STViewerTextCtrl* fieldOfSymbol(wxWindow* window, const wxString& symbol)
     return nullptr;
 }
 
+/// The shown window the menus opened that holds the button row's `button`; null where there is none.
+wxTopLevelWindow* shownWindowWithTheButton(MainFrame* frame, int button)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top != frame && top->IsShown() &&
+            (dynamic_cast<GaugeCarrierAdvFrame*>(top) || dynamic_cast<UserDialogFrameBase*>(top)) &&
+            dynamic_cast<wxButton*>(top->FindWindow(button)))
+            return static_cast<wxTopLevelWindow*>(top);
+    return nullptr;
+}
+
 } // namespace
 
 // Tools > TPS Calibration, opened while the ECU is connected, a throttle value typed and its Send or Burn
@@ -2044,16 +2063,21 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     QuorDeviceController* device = frame->GetController()->getDeviceController();
     ASSERT_NE(device, nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
-    wxMenu* tools = nullptr;
-    ASSERT_NE(bar->FindItem(idMenuTPSCalibration, &tools), nullptr);
-    ASSERT_TRUE(bar->IsEnabled(idMenuTPSCalibration));
-    tools->SendEvent(idMenuTPSCalibration);
-    ASSERT_TRUE(runEventLoopUntil([&] { return shownCalibrationFrame() != nullptr; }, 30000))
-        << "Tools > TPS Calibration opened no window";
-    GaugeCarrierAdvFrame* calibration = shownCalibrationFrame();
-    STViewerTextCtrl* field = fieldOfSymbol(calibration, "tps_high");
-    ASSERT_NE(field, nullptr);
-    auto* button = dynamic_cast<wxButton*>(calibration->FindWindow(row.button));
+    const wxString window = wxString(row.menu) + " > " + row.entry;
+    const int entry = bar->FindMenuItem(row.menu, row.entry);
+    ASSERT_NE(entry, wxNOT_FOUND) << window;
+    wxMenu* menu = nullptr;
+    ASSERT_NE(bar->FindItem(entry, &menu), nullptr);
+    ASSERT_TRUE(bar->IsEnabled(entry)) << window << " is greyed";
+    menu->SendEvent(entry);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return shownWindowWithTheButton(frame, row.button) != nullptr; }, 30000))
+        << window << " opened no window";
+    wxTopLevelWindow* opened = shownWindowWithTheButton(frame, row.button);
+    STViewerTextCtrl* field = row.symbol ? fieldOfSymbol(opened, row.symbol) : nullptr;
+    if (row.symbol)
+        ASSERT_NE(field, nullptr) << row.symbol;
+    auto* button = dynamic_cast<wxButton*>(opened->FindWindow(row.button));
     ASSERT_NE(button, nullptr);
 
     // Kept for the handler past the test's end, as the window goes after it.
@@ -2101,16 +2125,20 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     const long writes = ecu.writesApplied();
     const long burns = ecu.burns();
 
-    // A value the ECU does not hold, typed as a user types it.
-    const wxString typed = field->GetValue() == "201" ? "202" : "201";
-    field->ChangeValue(typed);
-    // Left as a user leaves it for the button: the field takes the value, its write held with the Send.
-    field->acceptGuiValue();
-    const wxString send = "Tools > TPS Calibration > Send";
+    const wxString send = window + " > Send";
     wxStatusBar* status = frame->GetStatusBar();
-    EXPECT_TRUE(status->GetStatusText(0).StartsWith(send + " waits")) << status->GetStatusText(0);
+    wxString typed;
+    if (field)
+    {
+        // A value the ECU does not hold, typed as a user types it.
+        typed = field->GetValue() == "201" ? "202" : "201";
+        field->ChangeValue(typed);
+        // Left as a user leaves it for the button: the field takes the value, its write held with the Send.
+        field->acceptGuiValue();
+        EXPECT_TRUE(status->GetStatusText(0).StartsWith(send + " waits")) << status->GetStatusText(0);
+    }
     // A greyed button cannot be pressed (the link is off line after a replug); one that can waits.
-    const wxString name = wxString("Tools > TPS Calibration > ") + row.label;
+    const wxString name = window + " > " + row.label;
     const bool pressed = button->IsEnabled();
     if (!row.otherUnit)
         ASSERT_TRUE(pressed) << row.label << " is greyed";
@@ -2145,7 +2173,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     }
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return ecu.writesApplied() > writes &&
+            return (!field || ecu.writesApplied() > writes) &&
                    (row.button != StaticControlPanel::BURN || ecu.burns() > burns);
         },
         120000))
@@ -2155,15 +2183,24 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     EXPECT_EQ(seen->burnsAtConnected, burns) << "the burn came in the read";
     EXPECT_EQ(ecu.burns(), burns + (row.button == StaticControlPanel::BURN ? 1 : 0));
     // The value typed before the read is what the ECU was given.
-    EXPECT_EQ(field->GetValue(), typed);
+    if (field)
+        EXPECT_EQ(field->GetValue(), typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CalibrationButtonDuringTheRead,
-    ::testing::Values(CalibrationButtonCase{"SendAfterALend", StaticControlPanel::SEND, "Send", nullptr},
-                      CalibrationButtonCase{"BurnAfterALend", StaticControlPanel::BURN, "Burn", nullptr},
-                      CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", StaticControlPanel::SEND,
-                                            "Send", "v1.1_u777001"},
-                      CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", StaticControlPanel::BURN,
-                                            "Burn", "v1.1_u777001"}),
+    ::testing::Values(CalibrationButtonCase{"SendAfterALend", "Tools", "TPS Calibration", "tps_high",
+                                            StaticControlPanel::SEND, "Send", nullptr},
+                      CalibrationButtonCase{"BurnAfterALend", "Tools", "TPS Calibration", "tps_high",
+                                            StaticControlPanel::BURN, "Burn", nullptr},
+                      CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", "Tools",
+                                            "TPS Calibration", "tps_high", StaticControlPanel::SEND, "Send",
+                                            "v1.1_u777001"},
+                      CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", "Tools",
+                                            "TPS Calibration", "tps_high", StaticControlPanel::BURN, "Burn",
+                                            "v1.1_u777001"},
+                      CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
+                                            StaticControlPanel::BURN, "Burn", nullptr},
+                      CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
+                                            StaticControlPanel::BURN, "Burn", nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
