@@ -16,6 +16,7 @@
 #include "app/TriggerLogWindows.h"
 #include "app/UserLogWindow.h"
 #include "app/WindowReg.h"
+#include "app/toolbar/ConfigToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/MulticastManager.h"
@@ -387,6 +388,10 @@ void MainFrame::createDescriptionDialogs()
             const wxString window = bar && menuId && bar->FindItem(menuId) ? commandName(menuId) : title;
             return holdWhileTheEcuIsRead(window + " > " + button, std::move(run));
         });
+    // The toolbar's Write and Burn alike.
+    TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {
+        return holdWhileTheEcuIsRead(name, std::move(run));
+    });
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)
@@ -486,6 +491,7 @@ void MainFrame::startChecksAndTimers()
 MainFrame::~MainFrame()
 {
     ErrorReportHelper::Withdraw(this);
+    TbTbStaticControl::SetHold({});
     if (QuorContextHelper::getObject("ErrorReportManagerIF") == m_reportStore.get())
         QuorContextHelper::removeObject("ErrorReportManagerIF");
     m_statusTimer->Stop();

@@ -108,6 +108,16 @@ const StaticControlLook kStaticControls[] = {{"Read", "tbRead48", "Read data fro
                                              {"Burn", "tbBurn48", "Burn data to ECU\nHotkey: Alt-B"}};
 } // namespace
 
+namespace {
+
+TbTbStaticControl::Hold& TheHold()
+{
+    static TbTbStaticControl::Hold hold;
+    return hold;
+}
+
+} // namespace
+
 TbTbStaticControl::TbTbStaticControl(int winId, const wxString& name)
     : QuorToolBarToolBase(winId), m_name(name), m_timer(this, wxWindow::NewControlId())
 {
@@ -187,17 +197,31 @@ void TbTbStaticControl::OnTool(wxCommandEvent&)
             SetToolBmp(INACTIVE, true);
         m_dataMgr->requestReadAllPage();
     }
-    else if (m_name == "Write")
+    else if (m_name == "Write" || m_name == "Burn")
     {
-        m_dataMgr->requestWriteAll();
-        m_dataMgr->updateRegisteredViewers();
+        std::weak_ptr<bool> alive = m_alive;
+        const wxString name = m_name;
+        if (!TheHold() || !TheHold()("Toolbar > " + m_name, [this, alive, name] {
+                if (alive.lock())
+                    Run(name);
+            }))
+            Run(m_name);
     }
-    else if (m_name == "Burn")
-    {
-        m_dataMgr->requestWriteAll();
+}
+
+void TbTbStaticControl::Run(const wxString& name)
+{
+    if (!m_dataMgr)
+        return;
+    m_dataMgr->requestWriteAll();
+    if (name == "Burn")
         m_dataMgr->requestBurn();
-        m_dataMgr->updateRegisteredViewers();
-    }
+    m_dataMgr->updateRegisteredViewers();
+}
+
+void TbTbStaticControl::SetHold(Hold hold)
+{
+    TheHold() = std::move(hold);
 }
 
 void TbTbStaticControl::highlight(bool on)

@@ -10,6 +10,9 @@
 
 #include <wx/timer.h>
 
+#include <functional>
+#include <memory>
+
 class FirmwareInfo;
 class STDataModelBase;
 class UserDialogBase;
@@ -78,6 +81,11 @@ public:
     void unregisterSymbols() override;
     void SetValueIdx(int) override {}
 
+    /// Write and Burn write the ECU's pages: while the link reads them they go through `hold` (given the
+    /// tool's whole name and the run that does it; true when it is held for later). One for every tool.
+    using Hold = std::function<bool(const wxString& name, std::function<void()> run)>;
+    static void SetHold(Hold hold);
+
     void highlight(bool on);
     const wxString& GetName() const { return m_name; }
     bool IsBlinking() const { return m_timer.IsRunning(); }
@@ -89,7 +97,12 @@ private:
     void Enable(bool enable);
     bool IsEnabled() const;
 
+    /// Write or Burn now.
+    void Run(const wxString& name);
+
     wxString m_name;
+    /// Gone with the tool: a held press of a removed tool does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     wxString m_symbol = "isEEBusy";
     wxTimer m_timer;
     bool m_valueValid = false;

@@ -6,6 +6,7 @@
 // once the link is back, and a marker added while a quorlog records is told in the status bar.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
@@ -32,6 +33,7 @@
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/StaticViewersController.h"
 #include "wizards/setup/LockPanels.h"
+#include "wizards/setup/WBO2CalibrationFrame.h"
 
 #include <wx/button.h>
 #include <wx/datetime.h>
@@ -2036,13 +2038,29 @@ STViewerTextCtrl* fieldOfSymbol(wxWindow* window, const wxString& symbol)
     return nullptr;
 }
 
-/// The shown window the menus opened that holds the button row's `button`; null where there is none.
-wxTopLevelWindow* shownWindowWithTheButton(MainFrame* frame, int button)
+/// The button of `window` with `id`, or where `id` is 0 the one labelled `label`; null where there is none.
+wxButton* buttonOf(wxWindow* window, int id, const wxString& label)
+{
+    if (id)
+        return dynamic_cast<wxButton*>(window->FindWindow(id));
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
+            return button;
+        if (wxButton* deeper = buttonOf(child, 0, label))
+            return deeper;
+    }
+    return nullptr;
+}
+
+/// The shown window the menus opened that holds the button; null where there is none.
+wxTopLevelWindow* shownWindowWithTheButton(MainFrame* frame, int id, const wxString& label)
 {
     for (wxWindow* top : wxTopLevelWindows)
         if (top != frame && top->IsShown() &&
-            (dynamic_cast<GaugeCarrierAdvFrame*>(top) || dynamic_cast<UserDialogFrameBase*>(top)) &&
-            dynamic_cast<wxButton*>(top->FindWindow(button)))
+            (dynamic_cast<GaugeCarrierAdvFrame*>(top) || dynamic_cast<UserDialogFrameBase*>(top) ||
+             dynamic_cast<WBO2CalibrationFrame*>(top)) &&
+            buttonOf(top, id, label))
             return static_cast<wxTopLevelWindow*>(top);
     return nullptr;
 }
@@ -2062,23 +2080,67 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     ASSERT_NE(frame, nullptr);
     QuorDeviceController* device = frame->GetController()->getDeviceController();
     ASSERT_NE(device, nullptr);
-    wxMenuBar* bar = frame->GetMenuBar();
     const wxString window = wxString(row.menu) + " > " + row.entry;
+    if (window.StartsWith("Toolbar > "))
+    {
+        // The tool put on the main toolbar as a user adds it, then pressed during the read.
+        FrameLayoutHandler* layout = frame->GetLayoutHandler();
+        bcToolBar* toolBar = nullptr;
+        for (const auto& entry : layout->GetTools())
+            toolBar = toolBar ? toolBar : entry.second->m_toolBar;
+        ASSERT_NE(toolBar, nullptr);
+        auto* tool = dynamic_cast<TbTbStaticControl*>(
+            layout->AddNewToolBarTool(toolBar, "Main", "StaticControl", -1, row.entry));
+        ASSERT_NE(tool, nullptr);
+        layout->SendObject(TBN_CONFIG_DATA_MGR, frame->GetController()->getSTDataMgr(), "");
+        const long burnsBefore = ecu.burns();
+        device->lendLink();
+        device->resume(0);
+        faults.pauseAtPageReads = ecu.pageReads() + 5;
+        ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000))
+            << "the pages were not read";
+        ASSERT_TRUE(device->isReadingTheEcu());
+        // Kept for the handler past the test's end.
+        auto burnsAtConnected = std::make_shared<long>(-1);
+        SimK7Ecu* simulated = &ecu;
+        frame->Bind(
+            wxEVT_QUOR_DEVICE_CONTROLLER, [burnsAtConnected, simulated](QuorDeviceControllerEvent& event) {
+                event.Skip();
+                if (*burnsAtConnected < 0 &&
+                    (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED))
+                    *burnsAtConnected = simulated->burns();
+            });
+        wxCommandEvent press(wxEVT_MENU, tool->m_winId);
+        toolBar->ProcessWindowEvent(press);
+        const wxString status = frame->GetStatusBar()->GetStatusText(0);
+        EXPECT_TRUE(status.StartsWith(window + " waits")) << status;
+        runEventLoopFor(300);
+        EXPECT_EQ(ecu.burns(), burnsBefore) << "the burn came in the read";
+        faults.paused = false;
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burnsBefore; }, 120000))
+            << "the held " << row.label << " never reached the ECU";
+        runEventLoopFor(500);
+        EXPECT_EQ(*burnsAtConnected, burnsBefore) << "the burn came in the read";
+        EXPECT_EQ(ecu.burns(), burnsBefore + 1);
+        return;
+    }
+    wxMenuBar* bar = frame->GetMenuBar();
     const int entry = bar->FindMenuItem(row.menu, row.entry);
     ASSERT_NE(entry, wxNOT_FOUND) << window;
     wxMenu* menu = nullptr;
     ASSERT_NE(bar->FindItem(entry, &menu), nullptr);
     ASSERT_TRUE(bar->IsEnabled(entry)) << window << " is greyed";
     menu->SendEvent(entry);
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return shownWindowWithTheButton(frame, row.button) != nullptr; }, 30000))
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return shownWindowWithTheButton(frame, row.button, row.label) != nullptr; }, 30000))
         << window << " opened no window";
-    wxTopLevelWindow* opened = shownWindowWithTheButton(frame, row.button);
+    wxTopLevelWindow* opened = shownWindowWithTheButton(frame, row.button, row.label);
     STViewerTextCtrl* field = row.symbol ? fieldOfSymbol(opened, row.symbol) : nullptr;
     if (row.symbol)
         ASSERT_NE(field, nullptr) << row.symbol;
-    auto* button = dynamic_cast<wxButton*>(opened->FindWindow(row.button));
+    wxButton* button = buttonOf(opened, row.button, row.label);
     ASSERT_NE(button, nullptr);
+    const bool burning = wxString(row.label) == "Burn";
 
     // Kept for the handler past the test's end, as the window goes after it.
     struct Seen
@@ -2144,7 +2206,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         ASSERT_TRUE(pressed) << row.label << " is greyed";
     if (pressed)
     {
-        wxCommandEvent click(wxEVT_BUTTON, row.button);
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
         EXPECT_TRUE(status->GetStatusText(0).StartsWith(name + " waits")) << status->GetStatusText(0);
@@ -2173,15 +2235,15 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     }
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return (!field || ecu.writesApplied() > writes) &&
-                   (row.button != StaticControlPanel::BURN || ecu.burns() > burns);
+            // A Send writes what the window holds; a Burn with nothing typed may find nothing to write.
+            return ((!field && burning) || ecu.writesApplied() > writes) && (!burning || ecu.burns() > burns);
         },
         120000))
         << "the held " << row.label << " never reached the ECU";
     runEventLoopFor(500);
     EXPECT_EQ(seen->writesAtConnected, writes) << "the write came in the read";
     EXPECT_EQ(seen->burnsAtConnected, burns) << "the burn came in the read";
-    EXPECT_EQ(ecu.burns(), burns + (row.button == StaticControlPanel::BURN ? 1 : 0));
+    EXPECT_EQ(ecu.burns(), burns + (burning ? 1 : 0));
     // The value typed before the read is what the ECU was given.
     if (field)
         EXPECT_EQ(field->GetValue(), typed);
@@ -2202,5 +2264,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
                                             StaticControlPanel::BURN, "Burn", nullptr},
                       CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
+                                            StaticControlPanel::BURN, "Burn", nullptr},
+                      CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr,
                                             StaticControlPanel::BURN, "Burn", nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
