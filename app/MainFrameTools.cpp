@@ -487,6 +487,11 @@ void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
     auto* frame = new WBO2CalibrationFrame(this, m_rtDataMgr, m_stDataMgr,
                                            description ? &description->getSymbolTable() : nullptr, request);
     frame->setO2Limit(8.0);
+    // Its Send and Burn write the ECU's page: pressed while the link reads it, they wait for the read.
+    frame->setHold([this, command = commandName(idMenuWBO2CalibrationNew)](const wxString& button,
+                                                                           std::function<void()> run) {
+        return holdWhileTheEcuIsRead(command + " > " + button, std::move(run));
+    });
     frame->Show();
 }
 

@@ -46,6 +46,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
 #include <wx/regex.h>
+#include <wx/spinctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -2199,6 +2200,9 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         field->acceptGuiValue();
         EXPECT_TRUE(status->GetStatusText(0).StartsWith(send + " waits")) << status->GetStatusText(0);
     }
+    if (auto* wideband = dynamic_cast<WBO2CalibrationFrame*>(opened))
+        // A calibration value the ECU does not hold, put in the spin for the button to take.
+        wideband->spin()->SetValue(wideband->spin()->GetValue() == 100 ? 101 : 100);
     // A greyed button cannot be pressed (the link is off line after a replug); one that can waits.
     const wxString name = window + " > " + row.label;
     const bool pressed = button->IsEnabled();
@@ -2235,7 +2239,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     }
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            // A Send writes what the window holds; a Burn with nothing typed may find nothing to write.
+            // A Send writes the value given; a Burn with nothing typed may find nothing to write.
             return ((!field && burning) || ecu.writesApplied() > writes) && (!burning || ecu.burns() > burns);
         },
         120000))
@@ -2266,5 +2270,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
                                             StaticControlPanel::BURN, "Burn", nullptr},
                       CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr}),
+                                            StaticControlPanel::BURN, "Burn", nullptr},
+                      CalibrationButtonCase{"WidebandSendAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
+                                            "Send", nullptr},
+                      CalibrationButtonCase{"WidebandBurnAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
+                                            "Burn", nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });

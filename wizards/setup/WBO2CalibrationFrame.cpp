@@ -317,7 +317,8 @@ void WBO2CalibrationFrame::OnSelectWBO2(wxCommandEvent& event)
 
 void WBO2CalibrationFrame::OnSpinCtrl(wxSpinEvent&)
 {
-    setSymbolValue(m_spin->GetValue());
+    // A value stepped in the spin goes as its Send does.
+    sendOrHold(m_spin->GetValue(), false);
 }
 
 void WBO2CalibrationFrame::OnButton(wxCommandEvent& event)
@@ -342,16 +343,31 @@ void WBO2CalibrationFrame::OnButton(wxCommandEvent& event)
     else if (id == idWBOCalSend || id == idWBOCalBurn)
     {
         m_choice->Disable();
-        setSymbolValue(m_spin->GetValue());
-        if (m_dataMgr)
-        {
-            if (id == idWBOCalBurn)
-                m_dataMgr->requestBurn();
-            m_dataMgr->updateRegisteredViewers();
-        }
+        sendOrHold(m_spin->GetValue(), id == idWBOCalBurn);
     }
     else
         event.Skip();
+}
+
+void WBO2CalibrationFrame::sendOrHold(int value, bool burn)
+{
+    // The value as it is when given; held while the link reads the ECU, it goes after the read.
+    std::weak_ptr<bool> alive = m_alive;
+    if (!m_hold || !m_hold(burn ? "Burn" : "Send", [this, alive, value, burn] {
+            if (alive.lock())
+                sendValue(value, burn);
+        }))
+        sendValue(value, burn);
+}
+
+void WBO2CalibrationFrame::sendValue(int value, bool burn)
+{
+    setSymbolValue(value);
+    if (!m_dataMgr)
+        return;
+    if (burn)
+        m_dataMgr->requestBurn();
+    m_dataMgr->updateRegisteredViewers();
 }
 
 void WBO2CalibrationFrame::require()

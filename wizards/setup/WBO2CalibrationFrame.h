@@ -13,6 +13,8 @@
 #include <wx/stopwatch.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
 class CommandRequestBase;
 class GaugeCarrierPanel;
@@ -33,6 +35,10 @@ public:
     ~WBO2CalibrationFrame() override;
 
     void setO2Limit(double limit) { m_o2Limit = limit; }
+    /// Send and Burn write the ECU's page: while the link reads it they go through `hold` (given the
+    /// button's label and the run that does it; true when the run is held for later). May be empty.
+    using Hold = std::function<bool(const wxString& button, std::function<void()> run)>;
+    void setHold(Hold hold) { m_hold = std::move(hold); }
     void sendStart();
     void sendStop();
     void setSymbolValue(int value);
@@ -68,6 +74,10 @@ private:
     void OnSpinCtrl(wxSpinEvent& event);
     void OnSelectWBO2(wxCommandEvent& event);
     void send(const wxString& text);
+    /// sendValue now, or after the link's read of the ECU where the hold takes it.
+    void sendOrHold(int value, bool burn);
+    /// The calibration value written, and burnt with `burn`.
+    void sendValue(int value, bool burn);
     const Symbol* lookUp(const wxString& name) const;
 
     const int m_windowLength = 20;
@@ -96,4 +106,7 @@ private:
     wxStopWatch m_stepTimer;
     bool m_firstSensor = true;
     bool m_secondEnabled = false;
+    Hold m_hold;
+    /// Gone with the window: a held Send of a closed window does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
