@@ -9,6 +9,7 @@
 #include "data/STDataIOQuorCfg.h"
 #include "firmware/config/FirmwareConfigLoader.h"
 #include "firmware/config/FirmwareConfigParser.h"
+#include "firmware/config/FirmwareConfigShapes.h"
 #include "firmware/config/rules/ConfigCriteria.h"
 #include "firmware/config/rules/ConfigReplacerMgr.h"
 #include "firmware/config/rules/ConfigValidatorMgr.h"
@@ -25,6 +26,8 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+using configshapes::isPlainScalar;
 
 namespace {
 const char* const K7Rules = "ConfigCriteria.xml";
@@ -52,6 +55,25 @@ public:
 private:
     wxArrayString& m_lines;
 };
+
+/// The bits a value takes in its page, page to offset to bits: a bit field its own bits as the symbol
+/// writes them (its largest value over bytes of nought), any other value every bit of its bytes.
+void addBitsOf(const Symbol& symbol, std::map<int, std::map<int, unsigned char>>& bits)
+{
+    if (symbol.m_offset < 0 || !symbol.m_expr.empty())
+        return;
+    if (symbol.m_bitLo != -1)
+    {
+        std::vector<unsigned char> own(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
+        if (symbol.writeValue(std::numeric_limits<double>::max(), own.data(), own.size()))
+            for (size_t at = size_t(symbol.m_offset); at < own.size(); ++at)
+                if (own[at] != 0)
+                    bits[symbol.m_pageNo][int(at)] |= own[at];
+        return;
+    }
+    for (long i = 0; i < symbol.pageBytes(); ++i)
+        bits[symbol.m_pageNo][symbol.m_offset + static_cast<int>(i)] = 0xFF;
+}
 
 void copyList(const wxArrayString& from, wxArrayString& to)
 {
@@ -485,6 +507,21 @@ bool FirmwareConfigCreator::updateModel()
             refuse("the configuration could not be loaded into the image");
         return false;
     }
+    // A table the filter keeps for bits of other values in it: the loader fits and writes it whole, and of
+    // its bytes only the named bits may reach the ECU, the others staying as the ECU holds them.
+    for (const auto& entry : m_filterTableBytes)
+    {
+        const int page = entry.first.first, offset = entry.first.second;
+        const FilterTableByte& byte = entry.second;
+        if (byte.bits == 0xFF || !m_model.isDataDirty(page, offset))
+            continue;
+        const unsigned char fitted = m_model.getRawData(page, offset);
+        if (byte.bits == 0 || !byte.held)
+            m_model.setRawData(byte.held ? byte.ecu : fitted, page, offset, ECU);
+        else
+            m_model.setRawData(static_cast<unsigned char>((byte.ecu & ~byte.bits) | (fitted & byte.bits)),
+                               page, offset, USER_FORCE_WRITE);
+    }
     return true;
 }
 
@@ -502,43 +539,28 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
     for (const wxString& name : filterKeys)
         names.push_back(name);
     std::sort(names.begin(), names.end());
-    wxArrayString scalars;
-    for (const wxString& name : m_config->getScalarNames())
-        if (keep.count(name) == 0)
-            scalars.Add(name);
-    for (const wxString& name : scalars)
-        m_config->removeScalar(name);
-    wxArrayString tables;
-    for (const wxString& name : m_config->getTableNames())
-        if (keep.count(name) == 0)
-            tables.Add(name);
-    for (const wxString& name : tables)
-        m_config->removeTable(name);
-    // Page lines give bytes by place, whatever values lie there: of them only the bits of a value the
-    // filter names go to the ECU. They carried every page byte of the file that differs from the ECU's,
-    // and a bit field named carried the whole byte it shares with other fields and values.
     const SymbolTable symbols = firmwareSymbols();
+    const MTConfigData* description = getDescription();
+    const SymbolTable& header = m_loader->m_headerSymbols;
+    // The bits each name chooses, page to offset to bits. A name the description lays out as a bit field
+    // chooses that field's bits, though the firmware's header names its whole byte the same: the header
+    // gives each byte the name of the first item there, and a line of that name carries the whole byte.
     std::map<int, std::map<int, unsigned char>> named;
+    std::map<wxString, std::map<int, std::map<int, unsigned char>>> chosen;
     for (const wxString& name : names)
     {
-        const auto it = symbols.find(name);
-        if (it == symbols.end() || it->second == nullptr || it->second->m_offset < 0 ||
-            !it->second->m_expr.empty())
-            continue;
-        const Symbol& symbol = *it->second;
-        if (symbol.m_bitLo != -1)
+        const Symbol* symbol = description ? description->getSymbol(name) : nullptr;
+        if (symbol == nullptr || symbol->m_bitLo == -1 || !symbol->isConst())
         {
-            // The field's own bits, as the symbol writes them: its largest value over bytes of nought.
-            std::vector<unsigned char> bits(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)),
-                                            0);
-            if (symbol.writeValue(std::numeric_limits<double>::max(), bits.data(), bits.size()))
-                for (size_t at = size_t(symbol.m_offset); at < bits.size(); ++at)
-                    if (bits[at] != 0)
-                        named[symbol.m_pageNo][int(at)] |= bits[at];
-            continue;
+            const auto it = symbols.find(name);
+            symbol = it == symbols.end() ? nullptr : it->second;
         }
-        for (long i = 0; i < symbol.pageBytes(); ++i)
-            named[symbol.m_pageNo][symbol.m_offset + static_cast<int>(i)] = 0xFF;
+        if (symbol == nullptr)
+            continue;
+        addBitsOf(*symbol, chosen[name]);
+        for (const auto& page : chosen[name])
+            for (const auto& byte : page.second)
+                named[page.first][byte.first] |= byte.second;
     }
     // A filter may name a page line itself, as a configuration file that serves as its own filter does.
     StringSet pageLineKeys;
@@ -549,17 +571,117 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
             for (size_t i = 0; i < line.bytes.size(); ++i)
                 named[line.page][line.offset + static_cast<int>(i)] = 0xFF;
         }
+    // Every byte the file gives, whatever line gives it: a page line by place, a value's line by the place
+    // the firmware's header gives its name, a table's rows by the place the description gives the table.
+    // Of each only the bits the filter names go to the ECU: a value line and a table were kept or dropped
+    // by their names alone, so that a field named wrote the whole byte of a line of the name its byte bears
+    // (its neighbours' bits too), and a field another name's line or a table's row gives was told as
+    // naming nothing and written not at all.
+    const auto namedBits = [&named](int page, int offset) {
+        const auto bits = named.find(page);
+        if (bits == named.end())
+            return static_cast<unsigned char>(0);
+        const auto byte = bits->second.find(offset);
+        return byte == bits->second.end() ? static_cast<unsigned char>(0) : byte->second;
+    };
+    std::set<std::pair<int, int>> given;
+    for (const auto& page : m_config->getPageBytes())
+        for (const auto& byte : page.second)
+            given.emplace(page.first, byte.first);
+    std::map<wxString, std::pair<int, int>> placed;
+    for (const wxString& name : m_config->getScalarNames())
+        if (const auto it = header.find(name);
+            it != header.end() && it->second && isPlainScalar(*it->second) && it->second->m_offset >= 0)
+        {
+            placed[name] = {it->second->m_pageNo, it->second->m_offset};
+            given.insert(placed[name]);
+        }
+    std::map<wxString, const Symbol*> tablePlaces;
+    for (const wxString& name : m_config->getTableNames())
+        if (const Symbol* table = description ? description->getSymbol(name) : nullptr;
+            table && table->isConst() && table->m_order != 0 && table->m_offset >= 0 && table->m_expr.empty())
+        {
+            tablePlaces[name] = table;
+            for (long i = 0; i < table->pageBytes(); ++i)
+                given.emplace(table->m_pageNo, table->m_offset + static_cast<int>(i));
+        }
+
+    // Values by name: one the header places keeps the named bits of its byte; any other only by its name
+    // (the loader tells it, for it reaches no byte).
+    const wxArrayString fileScalars = m_config->getScalarNames();
+    for (const wxString& name : fileScalars)
+        if (placed.count(name) == 0 && keep.count(name) == 0)
+            m_config->removeScalar(name);
+    m_config->keepScalarBits(placed, named, ecu);
+    wxArrayString scalars;
+    int value = 0;
+    for (const wxString& name : fileScalars)
+        if (!m_config->getScalar(name, value))
+            scalars.Add(name);
+    std::map<std::pair<int, int>, unsigned char> partBytes;
+    for (const auto& place : placed)
+        if (const unsigned char bits = namedBits(place.second.first, place.second.second);
+            bits != 0xFF && m_config->getScalar(place.first, value))
+            partBytes[place.second] = bits;
+
+    // Tables by name: a table the filter names goes whole; one in whose bytes it names bits of other
+    // values is kept for those bits, written in updateModel() as the ECU holds it with them replaced.
+    m_filterTableBytes.clear();
+    wxArrayString tables;
+    struct TableInPart
+    {
+        wxString name;
+        size_t out = 0, of = 0;
+    };
+    std::vector<TableInPart> tablesInPart;
+    for (const wxString& name : m_config->getTableNames())
+    {
+        if (keep.count(name) != 0)
+            continue;
+        const auto place = tablePlaces.find(name);
+        const Symbol* table = place == tablePlaces.end() ? nullptr : place->second;
+        const long bytes = table ? table->pageBytes() : 0;
+        bool any = false;
+        for (long i = 0; i < bytes && !any; ++i)
+            any = namedBits(table->m_pageNo, table->m_offset + static_cast<int>(i)) != 0;
+        if (!any)
+        {
+            tables.Add(name);
+            continue;
+        }
+        TableInPart part{name, 0, static_cast<size_t>(bytes)};
+        for (long i = 0; i < bytes; ++i)
+        {
+            const std::pair<int, int> at(table->m_pageNo, table->m_offset + static_cast<int>(i));
+            FilterTableByte byte;
+            byte.bits = namedBits(at.first, at.second);
+            byte.held = FirmwareConfigData::heldByte(ecu, at.first, at.second, byte.ecu);
+            if (byte.bits == 0 || (byte.bits != 0xFF && !byte.held))
+                ++part.out;
+            else if (byte.bits != 0xFF)
+                partBytes[at] = byte.bits;
+            m_filterTableBytes[at] = byte;
+        }
+        tablesInPart.push_back(part);
+    }
+    for (const wxString& name : tables)
+        m_config->removeTable(name);
+
+    // Page lines give bytes by place, whatever values lie there: of them only the bits of a value the
+    // filter names go to the ECU. They carried every page byte of the file that differs from the ECU's,
+    // and a bit field named carried the whole byte it shares with other fields and values.
     m_filterPartBytes.clear();
     for (const auto& page : named)
         for (const auto& byte : page.second)
             if (byte.second != 0xFF)
-                if (const auto given = m_config->getPageBytes().find(page.first);
-                    given != m_config->getPageBytes().end() && given->second.count(byte.first) != 0)
+                if (const auto bytes = m_config->getPageBytes().find(page.first);
+                    bytes != m_config->getPageBytes().end() && bytes->second.count(byte.first) != 0)
                     m_filterPartBytes[{page.first, byte.first}] = byte.second;
     const std::map<int, std::set<int>> dropped = m_config->keepPageBytes(named, ecu);
     for (const auto& page : dropped)
         for (const int offset : page.second)
             m_filterPartBytes.erase({page.first, offset});
+    m_filterPartBytes.insert(partBytes.begin(), partBytes.end());
     m_filteredOut.Clear();
     const auto some = [](const wxArrayString& list) {
         wxString text;
@@ -571,6 +693,10 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
         m_filteredOut.Add(wxString::Format("%zu value(s) by name: ", scalars.size()) + some(scalars));
     if (!tables.empty())
         m_filteredOut.Add(wxString::Format("%zu table(s): ", tables.size()) + some(tables));
+    for (const TableInPart& part : tablesInPart)
+        if (part.out != 0)
+            m_filteredOut.Add(
+                wxString::Format("table %s: %zu of its %zu byte(s)", part.name, part.out, part.of));
     // A save gives a page in lines of 16 bytes: they are told by page, from the first line left out.
     struct PageLinesOut
     {
@@ -633,21 +759,16 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
                                            part.first.first, part.first.second, listed(mine), part.second) +
                           (others.empty() ? wxString() : " (" + listed(others) + ")"));
     }
-    int value = 0;
+    // A name the file gives by any line names something, whoever's name that line bears.
     for (const wxString& name : names)
     {
-        const auto it = symbols.find(name);
-        bool placed = false;
-        if (it != symbols.end() && it->second != nullptr)
-            if (const auto page = m_config->getPageBytes().find(it->second->m_pageNo);
-                page != m_config->getPageBytes().end())
-            {
-                const auto first = page->second.lower_bound(it->second->m_offset);
-                placed = first != page->second.end() &&
-                         first->first < it->second->m_offset + it->second->pageBytes();
-            }
+        bool placedName = false;
+        if (const auto own = chosen.find(name); own != chosen.end())
+            for (const auto& page : own->second)
+                for (const auto& byte : page.second)
+                    placedName = placedName || given.count({page.first, byte.first}) != 0;
         if (name.empty() || (m_config->getTable(name) == nullptr && !m_config->getScalar(name, value) &&
-                             !placed && pageLineKeys.count(name) == 0))
+                             !placedName && pageLineKeys.count(name) == 0))
             missing.Add(name);
     }
 }
@@ -732,6 +853,7 @@ void FirmwareConfigCreator::clear()
     m_notGiven.clear();
     m_filteredOut.Clear();
     m_filterPartBytes.clear();
+    m_filterTableBytes.clear();
     m_filtered = false;
     m_filterKeys.clear();
     m_refusals.Clear();

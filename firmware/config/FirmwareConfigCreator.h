@@ -52,15 +52,17 @@ public:
     static void setVariableData(VariableDataDH& vars, const FirmwareConfigData& data);
     /// Loads the upload configuration into m_model; false (refused, reason kept) when a value does not fit.
     bool updateModel();
-    /// Keeps of the configuration only what the filter's keys name: their scalars and tables, and of the
-    /// page lines the bits of the values they name, a byte shared with values the filter does not name
-    /// taking their bits from `ecu` (the ECU's image; without it such a byte is left out); the keys
-    /// nothing of the file gives go into `missing`, what was left out into getFilteredOut().
+    /// Keeps of the configuration only the bits of what the filter's keys name, whatever line gives them
+    /// (a page line, a value's line by the firmware header's place for its name, a table's rows): a byte
+    /// shared with values the filter does not name takes their bits from `ecu` (the ECU's image; without
+    /// it such a byte is left out). A table the keys name goes whole, as does a value no header places.
+    /// The keys nothing of the file gives go into `missing`, what was left out into getFilteredOut().
     void applyFilter(const StringSet& keep, wxArrayString& missing, const STDataModelBase* ecu = nullptr);
     /// Whether applyFilter() ran since the last clear(), and the keys it kept.
     bool isFiltered() const { return m_filtered; }
     const StringSet& getFilterKeys() const { return m_filterKeys; }
-    /// The page bytes the last applyFilter() keeps in part, (page, offset) to the bits the filter names.
+    /// The bytes the last applyFilter() keeps in part, whatever line gives them, (page, offset) to the bits
+    /// the filter names.
     const std::map<std::pair<int, int>, unsigned char>& getFilterPartBytes() const
     {
         return m_filterPartBytes;
@@ -157,6 +159,15 @@ private:
     std::vector<NotGiven> m_notGiven;
     wxArrayString m_filteredOut;
     std::map<std::pair<int, int>, unsigned char> m_filterPartBytes;
+    /// A byte of a table the last applyFilter() keeps for the bits it names there of other values: those
+    /// bits (none: the byte is not written), and the ECU's byte the others are taken from when it holds one.
+    struct FilterTableByte
+    {
+        unsigned char bits = 0;
+        bool held = false;
+        unsigned char ecu = 0;
+    };
+    std::map<std::pair<int, int>, FilterTableByte> m_filterTableBytes;
     bool m_filtered = false;
     StringSet m_filterKeys;
     int m_validationErrors = 0;

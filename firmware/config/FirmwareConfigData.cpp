@@ -95,6 +95,15 @@ std::vector<FirmwareConfigData::PageLine> FirmwareConfigData::takePageLines(cons
     return taken;
 }
 
+bool FirmwareConfigData::heldByte(const STDataModelBase* base, int page, int offset, unsigned char& byte)
+{
+    if (base == nullptr || page < 0 || page >= base->getPageCount() || !base->isPageValid(page) ||
+        offset < 0 || offset >= base->getPageSize(page))
+        return false;
+    byte = base->getRawData(page, offset);
+    return true;
+}
+
 std::map<int, std::set<int>>
 FirmwareConfigData::keepPageBytes(const std::map<int, std::map<int, unsigned char>>& kept,
                                   const STDataModelBase* base)
@@ -109,9 +118,8 @@ FirmwareConfigData::keepPageBytes(const std::map<int, std::map<int, unsigned cha
             if (keep != kept.end())
                 if (const auto named = keep->second.find(byte->first); named != keep->second.end())
                     bits = named->second;
-            const bool held = base != nullptr && page->first >= 0 && page->first < base->getPageCount() &&
-                              base->isPageValid(page->first) && byte->first >= 0 &&
-                              byte->first < base->getPageSize(page->first);
+            unsigned char own = 0;
+            const bool held = heldByte(base, page->first, byte->first, own);
             if (bits == 0 || (bits != 0xFF && !held))
             {
                 dropped[page->first].insert(byte->first);
@@ -119,15 +127,42 @@ FirmwareConfigData::keepPageBytes(const std::map<int, std::map<int, unsigned cha
                 continue;
             }
             if (bits != 0xFF)
-            {
-                const unsigned char own = base->getRawData(page->first, byte->first);
                 byte->second = static_cast<unsigned char>((own & ~bits) | (byte->second & bits));
-            }
             ++byte;
         }
         page = page->second.empty() ? m_pageBytes.erase(page) : std::next(page);
     }
     return dropped;
+}
+
+wxArrayString FirmwareConfigData::keepScalarBits(const std::map<wxString, std::pair<int, int>>& places,
+                                                 const std::map<int, std::map<int, unsigned char>>& kept,
+                                                 const STDataModelBase* base)
+{
+    wxArrayString removed;
+    for (const auto& place : places)
+    {
+        const auto found = m_scalars.find(place.first);
+        if (found == m_scalars.end())
+            continue;
+        unsigned char bits = 0;
+        if (const auto page = kept.find(place.second.first); page != kept.end())
+            if (const auto named = page->second.find(place.second.second); named != page->second.end())
+                bits = named->second;
+        unsigned char own = 0;
+        const bool held = heldByte(base, place.second.first, place.second.second, own);
+        if (bits == 0 || (bits != 0xFF && !held))
+        {
+            removed.Add(place.first);
+            continue;
+        }
+        // A value that is no byte is the loader's to refuse as it stands: its bits are not this byte's.
+        if (bits != 0xFF && found->second >= 0 && found->second <= 0xFF)
+            found->second = (own & ~bits) | (found->second & bits);
+    }
+    for (const wxString& name : removed)
+        removeScalar(name);
+    return removed;
 }
 
 void FirmwareConfigData::clear()

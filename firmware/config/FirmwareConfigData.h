@@ -155,6 +155,16 @@ public:
     /// dropped, page to offsets.
     std::map<int, std::set<int>> keepPageBytes(const std::map<int, std::map<int, unsigned char>>& kept,
                                                const STDataModelBase* base);
+    /// As keepPageBytes for the named values `places` lays on one byte each (name to page and offset, as
+    /// the firmware's header places a line's name): a value of whose byte `kept` names no bit is removed,
+    /// one named in part takes its other bits from `base`, or is removed without such a byte of `base`.
+    /// Values `places` does not name stay. Returns the names removed.
+    wxArrayString keepScalarBits(const std::map<wxString, std::pair<int, int>>& places,
+                                 const std::map<int, std::map<int, unsigned char>>& kept,
+                                 const STDataModelBase* base);
+    /// The byte `base` holds at the place; false when it holds none there (no image, a page it has not
+    /// read, past its end).
+    static bool heldByte(const STDataModelBase* base, int page, int offset, unsigned char& byte);
     /// One page line as the file wrote it, so that its length can be judged against the values it gives.
     struct PageLine
     {

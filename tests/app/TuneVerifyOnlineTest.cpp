@@ -126,6 +126,28 @@ std::string withFirstCell(const std::string& text, const wxString& key, int valu
     return std::string();
 }
 
+/// `text` with every bit of every cell of the line named `key` ("roadspeed_divider_speed1", "h[2]")
+/// inverted; empty when no line has that name.
+std::string withCellsInverted(const std::string& text, const wxString& key)
+{
+    wxArrayString lines = wxSplit(wxString::FromUTF8(text), '\n', 0);
+    for (wxString& line : lines)
+        if (line.BeforeFirst('=') == key)
+        {
+            wxArrayString cells = wxSplit(line.AfterFirst('=').Trim(), ' ', 0);
+            for (wxString& cell : cells)
+            {
+                unsigned long value = 0;
+                if (!cell.ToULong(&value, 16))
+                    return std::string();
+                cell = wxString::Format("%02X", static_cast<unsigned>(value ^ 0xFF));
+            }
+            line = key + "=" + wxJoin(cells, ' ', 0);
+            return wxJoin(lines, '\n', 0).ToStdString();
+        }
+    return std::string();
+}
+
 /// A project of no items of its own: the project dialog's choice is the prompter's.
 class NoItemsProject : public ProjectIF
 {
@@ -1516,10 +1538,14 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 }
 
 // A filter that names a bit field chooses that field's bits, not the byte it shares with other fields and
-// values: the byte is written as the ECU holds it with the field's bits replaced, and the summary names
-// the byte written in part, not the tables that lie over it. A filter of etc_freq (page 8 byte 0, bits
-// 5-7, beside etc_conf, etc_iac_threshold and etc_revlimit) wrote the file's whole byte, and the summary
-// told "boostAltTable: 1 of 144 cells", a table the filter did not name.
+// values, whatever line of the file gives the byte: a page line, the named line of a value or of a field
+// (the save gives pages 5 and 9 by the firmware header's names, one name a byte), a table's row. The byte is
+// written as the ECU holds it with the field's bits replaced, and the summary names the byte written in
+// part, not the tables that lie over it. A filter of etc_freq (page 8 byte 0, bits 5-7, beside etc_conf,
+// etc_iac_threshold and etc_revlimit) wrote the file's whole byte, and the summary told "boostAltTable: 1
+// of 144 cells", a table the filter did not name; a filter of roadspeed_divider_speed1 wrote the whole byte
+// of its line, roadspeed_divider_speed2's bits too, and one of roadspeed_divider_speed2 was told as naming
+// nothing the file gives and wrote nothing.
 TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
 {
     if (fw().kind != Kind::FirstStart)
@@ -1529,24 +1555,46 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
     struct Row
     {
         const char* filter;
+        /// The named line whose first cell gives the byte, every bit of its cells inverted in the file; none:
+        /// the page line that holds the byte, that byte alone inverted.
+        const char* line;
         int page, offset;
         /// The bits the upload may change; 0xFF when the filter names the whole byte.
         unsigned char bits;
         const char* told;
     };
     const Row rows[] = {
-        {"etc_freq\n", 8, 0, 0xE0,
+        {"etc_freq\n", nullptr, 8, 0, 0xE0,
          "page 8 byte 0 (etc_freq): only its bits E0 are written, the ECU keeps its other bits "
          "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n"},
-        {"etc_revlimit\netc_freq\n", 8, 0, 0xE4,
+        {"etc_revlimit\netc_freq\n", nullptr, 8, 0, 0xE4,
          "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written"},
-        {"pps2_input\n", 8, 25, 0x38, "page 8 byte 25 (pps2_input): only its bits 38 are written"},
+        {"pps2_input\n", nullptr, 8, 25, 0x38, "page 8 byte 25 (pps2_input): only its bits 38 are written"},
         // Bits no value holds share the byte too: they are the ECU's as much.
-        {"tps2_input\n", 8, 26, 0x07, "page 8 byte 26 (tps2_input): only its bits 07 are written"},
+        {"tps2_input\n", nullptr, 8, 26, 0x07, "page 8 byte 26 (tps2_input): only its bits 07 are written"},
         // The page line named by its key chooses its whole bytes, the field's among them.
-        {"etc_freq\npage8[0]\n", 8, 0, 0xFF, nullptr},
+        {"etc_freq\npage8[0]\n", nullptr, 8, 0, 0xFF, nullptr},
         // A value of a whole byte chooses the byte, its fields' bits with it.
-        {"etc_conf\n", 8, 0, 0xFF, nullptr},
+        {"etc_conf\n", nullptr, 8, 0, 0xFF, nullptr},
+        // The field named like the line that gives its byte.
+        {"roadspeed_divider_speed1\n", "roadspeed_divider_speed1", 5, 96, 0x0F,
+         "page 5 byte 96 (roadspeed_divider_speed1): only its bits 0F are written, the ECU keeps its other "
+         "bits (roadspeed_divider_speed2)\n"},
+        // A field the line of another name gives.
+        {"roadspeed_divider_speed2\n", "roadspeed_divider_speed1", 5, 96, 0xF0,
+         "page 5 byte 96 (roadspeed_divider_speed2): only its bits F0 are written, the ECU keeps its other "
+         "bits (roadspeed_divider_speed1)\n"},
+        {"kpafac_unit\n", "kpa_config_resolution", 5, 179, 0xF0,
+         "page 5 byte 179 (kpafac_unit): only its bits F0 are written"},
+        // Both fields of one named byte are the whole byte.
+        {"kpa_config_resolution\nkpafac_unit\n", "kpa_config_resolution", 5, 179, 0xFF, nullptr},
+        // A field beside the value whose name the line bears.
+        {"shiftcut_igncut\n", "shiftcut_ret_raw", 5, 10, 0x0F,
+         "page 5 byte 10 (shiftcut_igncut): only its bits 0F are written, the ECU keeps its other bits "
+         "(shiftcut_ret_raw, shiftcut_retard)\n"},
+        {"shiftcut_ret_raw\n", "shiftcut_ret_raw", 5, 10, 0xFF, nullptr},
+        // A field in a table's row: of the row only the field's bits are written.
+        {"h20_dummy\n", "h[2]", 1, 16, 0x07, "page 1 byte 16 (h20_dummy): only its bits 07 are written"},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
@@ -1556,9 +1604,12 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         const size_t page = ecuPageOf1223(row.page);
         ASSERT_LT(page, ram.size());
         const int held = ram[page][size_t(row.offset)];
-        // Every bit of the byte differs in the file: those the filter does not name as much as its own.
-        const std::string text = withPageByte(TempDir::read(saved), row.page, row.offset, held ^ 0xFF);
-        ASSERT_FALSE(text.empty()) << "no page line of the save holds the byte";
+        // Every bit of the byte differs in the file: those the filter does not name as much as its own, and
+        // every other cell of a named line as much.
+        const std::string text =
+            row.line ? withFirstCell(withCellsInverted(TempDir::read(saved), row.line), row.line, held ^ 0xFF)
+                     : withPageByte(TempDir::read(saved), row.page, row.offset, held ^ 0xFF);
+        ASSERT_FALSE(text.empty()) << "no line of the save holds the byte";
         const wxString name = wxString::Format("bits%zu.quorcfg", r);
         firmware.chosen = temp.write("work/" + name, text);
         firmware.filter = temp.write(wxString::Format("work/bits%zu.txt", r), row.filter);
@@ -1573,6 +1624,8 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
             EXPECT_TRUE(summary.Contains(wxString("\n    ") + row.told)) << summary;
         else
             EXPECT_FALSE(summary.Contains(" are written, the ECU keeps its other bits")) << summary;
+        // A name the file gives, by whatever line, names something.
+        EXPECT_FALSE(summary.Contains(" that name nothing ")) << summary;
         // Of what lies over the byte only what the filter names is told as given.
         EXPECT_FALSE(summary.Contains("Tables given in part")) << summary;
         auto expected = ram;
