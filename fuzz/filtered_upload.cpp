@@ -1,19 +1,26 @@
 // Feeds a configuration text, a filter file and the ECU's image to the filtered upload as Tools > Firmware >
 // Filtered config upload runs it: the upload manager reads both files against a description of firmware
-// 1.4.0 whose pages hold bit fields beside whole values and bits no value holds, applies the filter with
-// the ECU's image and builds the writes the upload sends.
+// 1.4.0 whose pages hold bit fields beside whole values, in a table's row and bits no value holds, applies
+// the filter with the ECU's image and builds the writes the upload sends.
 // Input: the three parts cut at a line "=====": the configuration text, the filter file, the ECU's image
 // (its bytes laid over the declared pages one after another, repeated to fill them).
 //
 // What must hold, judged from the files as the target reads them (the filter file's lines as its format
 // says: the key before the first "=", a blank line or one whose first character past blanks is "#" no
-// key): every bit the upload writes that the ECU holds otherwise is a bit of what the filter names: a
-// value's or a table's bytes by name (a bit field its own bits alone, as the description lays them), or a
-// page line named by its key; bits by place (a bit field, a value the page lines give, a page line) only
-// where the file's own header names the ECU's firmware, for page lines are bytes by place. Every entry the
-// loader tells by a line is judged by its fields: where its words name a line of its own file, that line
-// is the entry's. Every filter line that names nothing is told by its number and as written (escaped), in
-// its order, and a line the file gives a value, a table or a page line by is not.
+// key). What a key chooses: a bit field of the description its own bits alone, as the description lays
+// them, though the firmware's header names its byte the same; else a header value its byte, a value or a
+// table of the description its bytes; a page line named by its key its bytes. Bits by place (a value of
+// the description, a page line) only where the file's own header names the ECU's firmware, for page lines
+// are bytes by place; where a line by name gives them (a header value's line, a table's row), whatever
+// the header.
+// - No bit is written that the ECU holds otherwise and the filter does not choose.
+// - Every chosen bit the file gives and the ECU holds otherwise is written as the file gives it, unless the
+//   upload is refused with its reason: judged where one plain line alone gives the byte (a page line, a
+//   header value's line, a row of a table of one line), in a file of plain text.
+// - Every entry the loader tells by a line is judged by its fields: where its words name a line of its own
+//   file, that line is the entry's.
+// - Every filter line that names nothing is told by its number and as written (escaped), in its order, and
+//   a line whose key chooses bits the file gives, by whatever line, is not.
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "data/STDataModel.h"
 #include "firmware/config/ConfigReadError.h"
@@ -41,8 +48,9 @@
 namespace {
 // Firmware 1.4.0 with the tables of the fitting's target, and bit fields that share their byte: page 5
 // byte 8 holds a whole value over two fields with bits between them no value holds, bytes 9 and 10 one
-// field each among bits of nothing; page 3 byte 136 two fields and bits of nothing. The header's values
-// lie at the start of page 5.
+// field each among bits of nothing, byte 11 two fields that fill it, byte 24 a field in the first cell of
+// table h1; page 3 byte 136 two fields and bits of nothing. The header's values lie at the start of page 5,
+// one name a byte: bytes 8 to 11 bear the name of the first item there, as a save writes them.
 const char* const kDescription = R"(
 [MegaTune]
 signature = "QK7 1.4.0"
@@ -67,8 +75,11 @@ mode_lo = bits, U08, 8, [0:2], "0", "1"
 mode_hi = bits, U08, 8, [5:7], "0", "1"
 flag = bits, U08, 9, [3:3], "0", "1"
 wide = bits, U08, 10, [2:6], "0", "1"
+pair_lo = bits, U08, 11, [0:3], "0", "1"
+pair_hi = bits, U08, 11, [4:7], "0", "1"
 h0 = array, U08, 16, [8], "", 1, 0, 0, 255, 0
 h1 = array, U08, 24, [8], "", 1, 0, 0, 255, 0
+h1_lo = bits, U08, 24, [0:3], "0", "1"
 
 [VEZA]
 burnCommand = "B"
@@ -88,6 +99,10 @@ struct config_t {
     uint8_t kpa_conf;
     uint16_t ign_out;
     uint8_t inj_size[4];
+    uint8_t mode;
+    uint8_t flag;
+    uint8_t wide;
+    uint8_t pair_lo;
 };
 )";
 
@@ -207,13 +222,63 @@ struct PageLine
     std::string key;
     int page = 0;
     int offset = 0;
-    size_t bytes = 0;
+    std::vector<unsigned> bytes;
 };
 
-/// The configuration text's page lines and the firmware version its header names (the last "#Version:"
-/// line, its value up to a NUL without the blanks around it).
-void readConfig(const std::string& text, std::vector<PageLine>& pages, std::string& version)
+/// What the configuration text gives, as far as the target judges it: its page lines, the firmware
+/// version its header names (the last "#Version:" line, its value up to a NUL without the blanks around
+/// it), and its other lines by the key before their "=" (trimmed as the reader trims it) with their cells.
+struct ConfigText
 {
+    std::vector<PageLine> pages;
+    std::string version;
+    struct Named
+    {
+        std::string key;
+        std::vector<std::string> cells;
+    };
+    std::vector<Named> named;
+    /// Every byte is one of a tab, a line end or a printable ASCII character.
+    bool plain = true;
+};
+
+/// Blanks as the reader trims a line and its key.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string spaceTrimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+/// The cells of a line, parted by blanks as the reader parts them.
+std::vector<std::string> cellsOf(const std::string& text)
+{
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        const size_t stop = text.find_first_of(" \t\r", at);
+        const size_t end = stop == std::string::npos ? text.size() : stop;
+        if (end > at)
+            cells.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return cells;
+}
+
+ConfigText readConfig(const std::string& text)
+{
+    ConfigText config;
+    for (char c : text)
+        config.plain = config.plain && (c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'));
     for (const std::string& raw : linesOf(text, true))
     {
         if (!raw.empty() && raw[0] == '#')
@@ -223,11 +288,17 @@ void readConfig(const std::string& text, std::vector<PageLine>& pages, std::stri
                 ++at;
             const size_t colon = raw.find(':', at);
             if (raw.compare(at, colon == std::string::npos ? std::string::npos : colon - at, "Version") == 0)
-                version = colon == std::string::npos
-                              ? std::string()
-                              : trimmed(raw.substr(colon + 1).substr(0, raw.substr(colon + 1).find('\0')));
+                config.version =
+                    colon == std::string::npos
+                        ? std::string()
+                        : trimmed(raw.substr(colon + 1).substr(0, raw.substr(colon + 1).find('\0')));
             continue;
         }
+        const std::string whole = spaceTrimmed(raw);
+        const size_t sign = whole.find('=');
+        if (sign != std::string::npos && sign > 0)
+            config.named.push_back(
+                {spaceTrimmed(whole.substr(0, sign)), cellsOf(spaceTrimmed(whole.substr(sign + 1)))});
         const std::string line = trimmed(raw);
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
@@ -253,13 +324,27 @@ void readConfig(const std::string& text, std::vector<PageLine>& pages, std::stri
             if (stop > at)
             {
                 bytes = bytes && isHex(rest.substr(at, stop - at), 2);
-                ++parsed.bytes;
+                parsed.bytes.push_back(
+                    bytes ? static_cast<unsigned>(std::stoul(rest.substr(at, stop - at), nullptr, 16)) : 0u);
             }
             at = stop + 1;
         }
         if (bytes)
-            pages.push_back(parsed);
+            config.pages.push_back(parsed);
     }
+    return config;
+}
+
+/// The table of the one-letter table "h" a row's key names ("h[1]" the table h1), or none.
+std::string hTableOf(const std::string& key)
+{
+    if (key.size() < 4 || key.compare(0, 2, "h[") != 0 || key.back() != ']')
+        return std::string();
+    const std::string index = key.substr(2, key.size() - 3);
+    if (!isHex(index, 8))
+        return std::string();
+    const unsigned long row = std::stoul(index, nullptr, 16);
+    return row < 2 ? "h" + std::to_string(row) : std::string();
 }
 
 /// The bits a symbol's value takes in its page, from the description's own terms: a bit field the bits
@@ -360,41 +445,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fault("a refused filter", "builds writes");
 
     // The bits the user chose: of what each filter key names.
-    std::vector<PageLine> pageLines;
-    std::string version;
-    readConfig(parts[0], pageLines, version);
-    const bool placeable = version == "1.4.0";
+    const ConfigText text = readConfig(parts[0]);
+    const bool placeable = text.version == "1.4.0";
     const std::vector<FilterLine> lines = filterLines(parts[1]);
     MTConfigData* description = creator.getDescription();
     FirmwareConfigLoader& loader = *creator.getLoader();
-    Bits chosen;
+    const SymbolTable& header = loader.m_headerSymbols;
+    // The bytes a line by name may give: a header value's, and a table's of the description.
+    std::set<Byte> byName;
+    for (const auto& entry : header)
+        if (entry.second && entry.second->m_offset >= 0)
+            byName.insert({entry.second->m_pageNo, entry.second->m_offset});
+    if (description)
+        for (const auto& entry : description->getSymbolTable())
+            if (const Symbol* table = entry.second; table && table->isConst() && table->m_order != 0)
+            {
+                Bits bytes;
+                addBitsOf(*table, bytes);
+                for (const auto& byte : bytes)
+                    byName.insert(byte.first);
+            }
+    // The bits one key chooses: by name wherever a line by name may give them, by place only in a file
+    // of the ECU's firmware.
     std::set<std::string> givenKeys;
-    for (const FilterLine& line : lines)
-    {
+    const auto choose = [&](const FilterLine& line) {
+        Bits bits;
         if (line.comment)
-            continue;
+            return bits;
         const wxString key(line.key.data(), wxConvISO8859_1, line.key.size());
-        // By name: a header value and a table, whatever the file's header; a value of the description
-        // otherwise only by its page lines, placed by that header.
-        if (const auto header = loader.m_headerSymbols.find(key);
-            header != loader.m_headerSymbols.end() && header->second)
-            addBitsOf(*header->second, chosen);
-        if (const Symbol* symbol = description ? description->getSymbol(key) : nullptr)
-            if (symbol->m_order != 0 || placeable)
-                addBitsOf(*symbol, chosen);
-        for (const PageLine& page : pageLines)
+        const Symbol* symbol = description ? description->getSymbol(key) : nullptr;
+        if (symbol && !symbol->isConst())
+            symbol = nullptr;
+        const auto named = header.find(key);
+        const Symbol* own = symbol && symbol->m_bitLo >= 0                      ? symbol
+                            : named != header.end() && named->second != nullptr ? named->second
+                                                                                : symbol;
+        if (own)
+            addBitsOf(*own, bits);
+        if (own && own == symbol && symbol->m_order == 0 && !placeable)
+            for (auto byte = bits.begin(); byte != bits.end();)
+                byte = byName.count(byte->first) == 0 ? bits.erase(byte) : std::next(byte);
+        for (const PageLine& page : text.pages)
             if (page.key == line.key && placeable)
             {
                 givenKeys.insert(line.key);
-                for (size_t i = 0; i < page.bytes; ++i)
-                    chosen[{page.page, page.offset + static_cast<int>(i)}] |= 0xFF;
+                for (size_t i = 0; i < page.bytes.size(); ++i)
+                    bits[{page.page, page.offset + static_cast<int>(i)}] |= 0xFF;
             }
+        return bits;
+    };
+    Bits chosen;
+    std::vector<Bits> chosenByLine;
+    for (const FilterLine& line : lines)
+    {
+        chosenByLine.push_back(choose(line));
+        for (const auto& byte : chosenByLine.back())
+            chosen[byte.first] |= byte.second;
     }
+    const auto ecuByte = [&ecu](const Byte& at) {
+        return static_cast<unsigned>(ecu.getRawData(at.first, at.second));
+    };
+    const auto inPages = [](const Byte& at) {
+        for (const auto& page : kPages)
+            if (page.first == at.first)
+                return at.second >= 0 && at.second < page.second;
+        return false;
+    };
     if (built)
         for (const ConfigDataPos& pos : manager.getUploadData())
         {
             const unsigned written = creator.m_model.getRawData(pos.pageNo, pos.pageOffset);
-            const unsigned held = ecu.getRawData(pos.pageNo, pos.pageOffset);
+            const unsigned held = ecuByte({pos.pageNo, pos.pageOffset});
             const auto it = chosen.find({pos.pageNo, pos.pageOffset});
             const unsigned bits = it == chosen.end() ? 0 : it->second;
             if (((written ^ held) & ~bits) != 0)
@@ -411,12 +532,73 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     checkTold(loader);
 
+    // The bytes the file gives, by whatever line, and the value of each that one plain line alone gives:
+    // a page line's byte, a header value's line of one cell, a row of eight cells of table h0 or h1.
+    std::map<Byte, std::vector<unsigned>> given;
+    for (const PageLine& page : text.pages)
+        if (placeable)
+            for (size_t i = 0; i < page.bytes.size(); ++i)
+                given[{page.page, page.offset + static_cast<int>(i)}].push_back(page.bytes[i]);
+    const auto cell = [](const std::string& text) {
+        return isHex(text, 2) ? static_cast<unsigned>(std::stoul(text, nullptr, 16)) : 0x100u;
+    };
+    for (const ConfigText::Named& line : text.named)
+    {
+        const wxString key(line.key.data(), wxConvISO8859_1, line.key.size());
+        if (const auto named = header.find(key); named != header.end() && named->second)
+            given[{named->second->m_pageNo, named->second->m_offset}].push_back(
+                line.cells.size() == 1 ? cell(line.cells[0]) : 0x100u);
+        const std::string table = hTableOf(line.key);
+        const Symbol* symbol = table.empty() || !description ? nullptr : description->getSymbol(table);
+        if (symbol == nullptr)
+            continue;
+        for (int i = 0; i < symbol->pageBytes(); ++i)
+            given[{symbol->m_pageNo, symbol->m_offset + i}].push_back(
+                line.cells.size() == size_t(symbol->pageBytes()) ? cell(line.cells[size_t(i)]) : 0x100u);
+    }
+    // What the upload writes: every chosen bit one line alone gives and the ECU holds otherwise, as the
+    // line gives it, unless the upload is refused with its reason.
+    if (text.plain && !manager.isConfigRefused())
+        for (const auto& byte : given)
+        {
+            const auto bits = chosen.find(byte.first);
+            if (bits == chosen.end() || byte.second.size() != 1 || byte.second[0] > 0xFF ||
+                !inPages(byte.first))
+                continue;
+            const unsigned value = byte.second[0], held = ecuByte(byte.first);
+            if ((bits->second & (value ^ held)) == 0)
+                continue;
+            char detail[200];
+            const auto describe = [&](const char* what, unsigned written) {
+                snprintf(
+                    detail, sizeof detail,
+                    "page %d byte %d: the file gives %02X, the ECU holds %02X, the filter chooses the bits "
+                    "%02X, %s %02X",
+                    byte.first.first, byte.first.second, value, held, bits->second, what, written);
+                return std::string(detail);
+            };
+            if (result == FirmwareConfigManager::FILTER_ALL_KEYS_MISSING)
+                fault("a filter that chooses bits the file gives is told as keeping nothing",
+                      describe("", 0));
+            bool found = false;
+            for (const ConfigDataPos& pos : manager.getUploadData())
+                found = found || (pos.pageNo == byte.first.first && pos.pageOffset == byte.first.second);
+            const unsigned written = creator.m_model.getRawData(byte.first.first, byte.first.second);
+            if (!built || !found)
+                fault("a chosen bit the file gives is not written",
+                      describe("nothing written, the image", written));
+            if (((written ^ value) & bits->second) != 0)
+                fault("a chosen bit is written otherwise than the file gives it",
+                      describe("written", written));
+        }
+
     // The filter's lines that name nothing: told by number and as written, in order; comments among
-    // them, a page line's key the file gives never.
+    // them, a key that chooses bits the file gives never.
     const wxArrayString& told = manager.getFilterLinesNamingNothing();
     size_t next = 0;
-    for (const FilterLine& line : lines)
+    for (size_t n = 0; n < lines.size(); ++n)
     {
+        const FilterLine& line = lines[n];
         const std::string start = "line " + std::to_string(line.number) + ": \"" + shown(line.text) + "\"";
         const bool isTold =
             next < told.size() && told[next].ToStdString(wxConvUTF8).compare(0, start.size(), start) == 0;
@@ -424,6 +606,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fault("a comment line or a line of no name of the filter is not told", start);
         if (!line.comment && givenKeys.count(line.key) != 0 && isTold)
             fault("a filter line naming a page line the file gives is told as naming nothing", start);
+        bool gives = false;
+        for (const auto& byte : chosenByLine[n])
+            gives = gives || given.count(byte.first) != 0;
+        if (gives && isTold && text.plain)
+            fault("a filter line whose key chooses bits the file gives is told as naming nothing", start);
         next += isTold ? 1 : 0;
     }
     if (next != told.size())
