@@ -1192,8 +1192,7 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
     else
         text += took > 0 ? "; no store or burn was sent." : "; no store or burn was sent either.";
     if (unsent > 0)
-        text += wxString::Format(" The other %u were taken back unsent and are not sent again by itself: the "
-                                 "program keeps them as changes not sent to the ECU.",
+        text += wxString::Format(" The other %u were taken back unsent and are not sent again by themselves.",
                                  count(unsent));
     return text;
 }

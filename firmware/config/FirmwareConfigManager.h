@@ -224,6 +224,8 @@ public:
     /// tell: how many of its value bytes the ECU took, whether its stores (burn) went to the ECU after them,
     /// and that the rest were taken back unsent. `linkEnded`: the link went, taking the unsent ones with it.
     wxString getUnfinishedUploadText(bool linkEnded = false) const;
+    /// The value bytes of the last upload's pass taken back unsent when it was told ended.
+    size_t getTakenBackWrites() const { return m_withdrawn.ram + m_withdrawn.eeprom; }
     /// The upload's stores (another device's burn) went out after its writes, in either pass: not when all
     /// it wrote was page 30.
     bool storesSent() const { return m_storesSent; }

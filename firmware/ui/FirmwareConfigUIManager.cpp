@@ -601,7 +601,10 @@ wxString FirmwareConfigUIManager::keepUnfinishedUpload(bool linkEnded)
     }
     if (STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr)
         road->keepUploadUnsent(positions, bytes);
-    return "\n" + m_configManager->getUnfinishedUploadText(linkEnded);
+    const wxString kept = !linkEnded && m_configManager->getTakenBackWrites() > 0
+                              ? " The program keeps them as changes not sent to the ECU."
+                              : "";
+    return "\n" + m_configManager->getUnfinishedUploadText(linkEnded) + kept;
 }
 
 void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
