@@ -1187,10 +1187,13 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
                           "what it took is burnt into its flash.",
                           count(stores), count(m_passWrites.stores))
                     : wxString(" and the burn after them: what it took is burnt into its flash.");
+    else if (ram > 0 && eeprom > 0)
+        text += wxString::Format(
+            ": the %u in its RAM are not burnt into its flash; no store or burn was sent.", count(ram));
     else if (ram > 0)
         text += ": what it took is in its RAM, not burnt into its flash; no store or burn was sent.";
     else
-        text += took > 0 ? "; no store or burn was sent." : "; no store or burn was sent either.";
+        text += "; no store or burn was sent.";
     if (unsent > 0)
         text += wxString::Format(" The other %u were taken back unsent and are not sent again by themselves.",
                                  count(unsent));

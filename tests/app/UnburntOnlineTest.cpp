@@ -966,10 +966,11 @@ TEST_P(UnburntSlowUploadOnline, AnUploadToldEndedSendsNothingMoreAndItsBoxSaysWh
         int stillAfterWrites;
         int stillMs;
     };
+    // Past the limit, within the link's own wait for an answer.
+    constexpr int Still = 800;
     const Row rows[] = {
         {"an ECU that answers every write at its line rate", 300, 0, 0},
-        // Past the limit, within the link's own wait for an answer.
-        {"an ECU silent past the limit midway", 300, 60, 800},
+        {"an ECU silent past the limit midway through the writes", 300, 60, Still},
         {"the next upload, back to back", 5, 0, 0},
     };
     const int writesBefore = opsOf(SimK7Ecu::MemoryOp::WRITE);
@@ -987,11 +988,9 @@ TEST_P(UnburntSlowUploadOnline, AnUploadToldEndedSendsNothingMoreAndItsBoxSaysWh
         lastFile = temp.write("work/slow.quorcfg", offBy(TempDir::read(chosen), row.bytes, lastChanged));
         chosen = lastFile;
         ASSERT_EQ(size_t(row.bytes), lastChanged.size());
+        ecu.faults().pauseMs = row.stillMs;
         if (row.stillAfterWrites > 0)
-        {
-            ecu.faults().pauseMs = row.stillMs;
             ecu.faults().pauseAtWrites = ecu.writesApplied() + row.stillAfterWrites;
-        }
         promptAnswer = ConnectedConfigAnswer::Upload;
         const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ecu.faults().pauseAtWrites = -1;
