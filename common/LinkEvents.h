@@ -85,7 +85,8 @@ private:
     wxDECLARE_DYNAMIC_CLASS(TriggerFrameReaderEvent);
 };
 
-// Progress ("progress", per cent, with code 0) and result of a memory write over trigger frames.
+// Progress ("progress", per cent, with code 0) and result of a memory write over trigger frames, with the
+// bytes the device answered ("written").
 class TriggerFrameWriterEvent : public wxEvent
 {
 public:

@@ -62,6 +62,15 @@ public:
             }
         return false;
     }
+    /// How many elements `pred` holds of.
+    template <class Pred> size_t count_if(Pred pred) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t count = 0;
+        for (const T& item : m_items)
+            count += pred(item) ? 1 : 0;
+        return count;
+    }
     /// Removes every element `pred` holds of; how many went.
     template <class Pred> size_t remove_if(Pred pred)
     {

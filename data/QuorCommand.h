@@ -72,6 +72,16 @@ public:
     TxData bytes;
 };
 
+/// Writes of an operation (QuorCommand::dropOnLinkLoss) counted by where they go: page writes into the ECU's
+/// RAM, writes into its EEPROM (page 30), and stores or burns.
+struct OperationWrites
+{
+    size_t ram = 0;
+    size_t eeprom = 0;
+    size_t stores = 0;
+    size_t total() const { return ram + eeprom + stores; }
+};
+
 /// Anything that accepts requests: the device controller, a client, a test recorder.
 class CommandRequestBase
 {

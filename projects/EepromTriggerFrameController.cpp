@@ -8,6 +8,8 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 
+#include <algorithm>
+
 namespace {
 /// Share of the upload's bar the read before the write takes.
 constexpr double ReadShare = 25.0;
@@ -21,6 +23,7 @@ const char* const EepromTriggerFrameController::StoppedText =
     "The upload was stopped before anything was written: the ECU keeps its configuration.";
 
 const char* const EepromTriggerFrameController::WritingMark = "writing";
+const char* const EepromTriggerFrameController::TakenKey = "taken";
 
 int EepromTriggerFrameController::Id()
 {
@@ -272,12 +275,18 @@ void EepromTriggerFrameController::onTriggerFrameWriterEvent(TriggerFrameWriterE
     }
     ++m_failedWrites;
     Logger::log(LOG_ERROR, "EEPROM write attempt failed: " + event.getResponseCodeAsString());
+    // Every attempt writes the same image from its start: the ECU holds it as far as the furthest of them
+    // got its answers.
+    const wxVariantHash values = event.GetValues();
+    const auto written = values.find("written");
+    if (written != values.end())
+        m_eepromTaken = std::max(m_eepromTaken, static_cast<unsigned>(written->second.GetLong()));
     if (m_failedWrites < MaxWriteAttempts)
     {
         writeEeprom();
         return;
     }
-    post(event.getResponseCodeAsString(), 100);
+    post(event.getResponseCodeAsString(), 100, true);
     switchModeBack();
 }
 
@@ -291,7 +300,7 @@ void EepromTriggerFrameController::switchModeBack()
         selectMode(ECUInfo::MODE_TRIGGER_FRAME, m_startMode);
 }
 
-void EepromTriggerFrameController::post(const wxString& text, double value)
+void EepromTriggerFrameController::post(const wxString& text, double value, bool writeEnded)
 {
     if (!m_handler)
         return;
@@ -299,6 +308,12 @@ void EepromTriggerFrameController::post(const wxString& text, double value)
     event.SetInt(Id());
     event.SetString(text);
     event.SetDouble(value);
+    if (writeEnded)
+    {
+        wxVariantHash values;
+        values[TakenKey] = static_cast<long>(m_eepromTaken);
+        event.SetValues(values);
+    }
     m_handler->AddPendingEvent(event);
 }
 

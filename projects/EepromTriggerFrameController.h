@@ -42,6 +42,9 @@ public:
     static const char* const StoppedText;
     /// The value of the upload event that tells its write has begun (its variant).
     static const char* const WritingMark;
+    /// The key of the value a failed upload's last event carries once its write had begun: how many bytes
+    /// of the image from address 0 the ECU answered the writes of, in the attempt that got furthest.
+    static const char* const TakenKey;
 
     /// Lays the configuration over the EEPROM as read; false, with the reason, stops the upload before
     /// anything is written.
@@ -84,7 +87,8 @@ private:
     void finishWith(const wxString& failure);
     /// Ends a stopped upload before anything is written.
     void endStopped();
-    void post(const wxString& text, double value);
+    /// `writeEnded`: the write ended without its whole image, and the event tells how much the ECU took.
+    void post(const wxString& text, double value, bool writeEnded = false);
     void onGeneralEvent(GeneralEvent& event);
     void onEepromDownloaded(EepromRawDataEvent& event);
     void onTriggerFrameWriterEvent(TriggerFrameWriterEvent& event);
@@ -102,6 +106,8 @@ private:
     bool m_writing = false;
     bool m_stopAsked = false;
     int m_failedWrites = 0;
+    /// The bytes of the image from address 0 the ECU answered the writes of, over the attempts so far.
+    unsigned m_eepromTaken = 0;
     Overlay m_overlay;
     std::shared_ptr<const std::vector<unsigned char>> m_image;
     LinkWork m_link;

@@ -436,6 +436,46 @@ bool Megatune::executeBurn()
     return true;
 }
 
+bool Megatune::countOperationWrite(const QuorCommand& command, OperationWrites& counts)
+{
+    constexpr unsigned EepromPage = 30;
+    if (const auto* write = dynamic_cast<const WritePageCommand*>(&command))
+        ++(write->page == EepromPage ? counts.eeprom : counts.ram);
+    else if (dynamic_cast<const BurnCommand*>(&command) || dynamic_cast<const StringCommand*>(&command))
+        ++counts.stores;
+    else
+        return false;
+    return true;
+}
+
+OperationWrites Megatune::queuedOperationWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    OperationWrites counts;
+    for (const auto& command : m_commands)
+        if (command->dropOnLinkLoss)
+            countOperationWrite(*command, counts);
+    return counts;
+}
+
+OperationWrites Megatune::withdrawOperationWrites()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    OperationWrites counts;
+    for (auto it = m_commands.begin(); it != m_commands.end();)
+    {
+        if ((*it)->dropOnLinkLoss && countOperationWrite(**it, counts))
+            it = m_commands.erase(it);
+        else
+            ++it;
+    }
+    if (counts.total() > 0)
+        Logger::logf(LOG_MESSAGE,
+                     "%d write(s) and %d burn(s) of an operation that ended are taken back unsent",
+                     static_cast<int>(counts.ram + counts.eeprom), static_cast<int>(counts.stores));
+    return counts;
+}
+
 std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
 {
     std::lock_guard<std::mutex> guard(m_lock);

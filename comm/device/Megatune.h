@@ -129,6 +129,13 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_commands.size();
     }
+    /// The running operation's writes, stores and burns (QuorCommand::dropOnLinkLoss) waiting for the line.
+    OperationWrites queuedOperationWrites();
+    /// Takes them out of the queue unsent (the operation ended); how many, by kind.
+    OperationWrites withdrawOperationWrites();
+    /// Adds `command` to `counts` by where it goes (page 30 is the EEPROM); false for no write, store or
+    /// burn.
+    static bool countOperationWrite(const QuorCommand& command, OperationWrites& counts);
     /// Queues writes and burns kept from a dropped link. The pages they touch are read first, without
     /// posting anything: a write whose byte the ECU already holds (and that no other kept write of the
     /// byte changes) is not sent again but acknowledged, as the ECU has taken it.

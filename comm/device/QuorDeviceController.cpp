@@ -1394,6 +1394,45 @@ bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
     return hooks().modbusRequest(getClient(), std::move(request));
 }
 
+OperationWrites QuorDeviceController::queuedOperationWrites()
+{
+    if (m_linkMode == 1)
+        return m_tfController ? m_tfController->queuedOperationWrites() : OperationWrites();
+    auto* client = dynamic_cast<Megatune*>(getClient());
+    return client ? client->queuedOperationWrites() : OperationWrites();
+}
+
+OperationWrites QuorDeviceController::withdrawOperationWrites()
+{
+    OperationWrites withdrawn;
+    {
+        // Kept while the link was set up again: they would go out once it is back.
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        for (auto it = m_unfinishedWrites.begin(); it != m_unfinishedWrites.end();)
+        {
+            if (!(*it)->dropOnLinkLoss)
+            {
+                ++it;
+                continue;
+            }
+            Megatune::countOperationWrite(**it, withdrawn);
+            it = m_unfinishedWrites.erase(it);
+        }
+    }
+    OperationWrites queued;
+    if (m_linkMode == 1)
+    {
+        if (m_tfController)
+            queued = m_tfController->withdrawOperationWrites();
+    }
+    else if (auto* client = dynamic_cast<Megatune*>(getClient()))
+        queued = client->withdrawOperationWrites();
+    withdrawn.ram += queued.ram;
+    withdrawn.eeprom += queued.eeprom;
+    withdrawn.stores += queued.stores;
+    return withdrawn;
+}
+
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
     const bool kept = command && command->keepAcrossReconnect;

@@ -41,6 +41,10 @@ public:
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
     /// The link went: the queued requests of operations that end with it are dropped; how many.
     virtual size_t dropOperationRequests() { return 0; }
+    /// The running operation's writes, stores and burns not yet taken for the line, and their withdrawal
+    /// (QuorDeviceControllerBase::queuedOperationWrites, withdrawOperationWrites).
+    virtual OperationWrites queuedOperationWrites() { return {}; }
+    virtual OperationWrites withdrawOperationWrites() { return {}; }
     /// The link went: on its return only the ECU's identity is asked until the ECU is known.
     virtual void awaitIdentity() {}
     /// The same ECU is back: what waited for it goes.
@@ -124,6 +128,8 @@ public:
     void changeBaudRate(unsigned rate) override;
     void receive(const VEZAPacket&) override {}
     void request(std::unique_ptr<QuorCommand> command) override;
+    OperationWrites queuedOperationWrites() override;
+    OperationWrites withdrawOperationWrites() override;
     /// Passes a Modbus request to the running Modbus client; false, with no report to come, when the
     /// link is not in Modbus mode, another client runs or the client refused it.
     bool request(std::shared_ptr<ModbusRequest> request);

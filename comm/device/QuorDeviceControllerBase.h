@@ -5,6 +5,7 @@
 
 #include "comm/device/DeviceInfo.h"
 #include "comm/link/CommunicationControllerClient.h"
+#include "data/QuorCommand.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -35,6 +36,12 @@ public:
     virtual void lendLink() {}
     virtual bool isConnected() const = 0;
     virtual void changeBaudRate(unsigned int baudRate) = 0;
+    /// The writes, stores and burns of the running operation (QuorCommand::dropOnLinkLoss) that wait for the
+    /// line: the link sends each once the ECU answered the one before, so they count down as it answers.
+    virtual OperationWrites queuedOperationWrites() { return {}; }
+    /// The running operation ended (done, failed, timed out): those still waiting are taken back and never
+    /// sent, so none reaches the ECU after its end is told; the one on the line goes on. What was taken back.
+    virtual OperationWrites withdrawOperationWrites() { return {}; }
 
     ECUInfo::Device getDevice() const { return static_cast<ECUInfo::Device>(m_deviceInfo.m_deviceKind); }
     ECUInfo::EcuMode getDeviceMode() const { return static_cast<ECUInfo::EcuMode>(m_deviceInfo.m_ecuMode); }

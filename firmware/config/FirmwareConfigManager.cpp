@@ -54,9 +54,17 @@ long long nowMs()
 }
 } // namespace
 
+int FirmwareConfigManager::s_defaultStageTimeoutMs = FirmwareConfigManager::DefaultStageTimeoutMs;
+
+void FirmwareConfigManager::setDefaultStageTimeout(int ms)
+{
+    s_defaultStageTimeoutMs = ms > 0 ? ms : DefaultStageTimeoutMs;
+}
+
 FirmwareConfigManager::FirmwareConfigManager(QuorDeviceControllerBase* controller,
                                              STDataModelBase* deviceModel)
-    : m_creator(nullptr), m_deviceController(controller), m_deviceModel(deviceModel)
+    : m_creator(nullptr), m_deviceController(controller), m_deviceModel(deviceModel),
+      m_stageTimeoutMs(s_defaultStageTimeoutMs)
 {
     m_deviceInfo.m_deviceKind = -1;
     m_deviceInfo.m_ecuMode = -1;
@@ -115,6 +123,11 @@ void FirmwareConfigManager::reset()
     m_firstPassEepromWrites = 0;
     m_firstPassUnheldWrites = 0;
     m_secondPassWrites = 0;
+    m_passWrites = OperationWrites();
+    m_withdrawn = OperationWrites();
+    m_writesLeft = 0;
+    m_storePauseMs = 0;
+    m_linkEnded = false;
     m_differingValues.Clear();
     m_expectedAckCount = 0;
     m_ackCount = 0;
@@ -697,17 +710,29 @@ void FirmwareConfigManager::uploadConfigToECU()
     m_storesSent = false;
     m_differingValues.Clear();
     connectEventHandlers();
-    sendConfigToECU();
-    burnConfigToECU();
+    startPass();
     // Nothing to write nor to store: the read-back follows at once.
     if (m_expectedAckCount == 0)
         sendEvent(FCM_CONFIG_BURNT);
+}
+
+void FirmwareConfigManager::startPass()
+{
+    m_passWrites = OperationWrites();
+    m_withdrawn = OperationWrites();
+    m_storePauseMs = 0;
+    sendConfigToECU();
+    burnConfigToECU();
+    // The link sends them one by one, each once the ECU answered the one before: the stage's limit runs
+    // from the ECU's last answer, which the count of those still waiting tells.
+    m_writesLeft = m_deviceController ? m_deviceController->queuedOperationWrites().total() : 0;
 }
 
 void FirmwareConfigManager::sendConfigToECU()
 {
     for (const ConfigDataPos& pos : m_uploadData)
     {
+        ++(pos.pageNo == VEZADescriptor::VEZA_TABLE_CONFIG_EEPROM ? m_passWrites.eeprom : m_passWrites.ram);
         // A link lost midway ends the upload: its writes wait for the user's choice, not for the ECU.
         auto* write =
             new WritePageCommand(static_cast<unsigned>(pos.pageNo), static_cast<unsigned>(pos.pageOffset),
@@ -728,6 +753,7 @@ void FirmwareConfigManager::burnConfigToECU()
         // A burn of writes the link cut would put into the flash what the user has not seen the ECU take.
         auto* burn = new BurnCommand();
         burn->dropOnLinkLoss = true;
+        ++m_passWrites.stores;
         request(burn);
         m_storesSent = true;
         armWatch();
@@ -780,11 +806,13 @@ void FirmwareConfigManager::requestAdvancedBurn()
         // writes.
         auto* command = new StringCommand(store.text, static_cast<unsigned>(store.sleep), true);
         command->dropOnLinkLoss = true;
+        ++m_passWrites.stores;
         request(command);
         pause += store.sleep;
         m_storesSent = true;
     }
-    // The ECU is silent while it stores: the stage may wait that much longer.
+    // The ECU is silent while it stores: the stage may wait that much longer once the stores are on the line.
+    m_storePauseMs = pause;
     armWatch(pause);
 }
 
@@ -970,6 +998,7 @@ void FirmwareConfigManager::verifyUploadedData()
         // The bytes are in; the upload is only whole when the file had nothing the ECU could not take.
         m_verifyResult = getLeftOutItems().empty();
         disconnectEventHandlers();
+        takeBackUnsent();
         sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);
         requestLoadCommand();
         return;
@@ -984,12 +1013,12 @@ void FirmwareConfigManager::verifyUploadedData()
         m_expectedAckCount = static_cast<int>(m_uploadData.size()) + m_uploadRequestCount;
         m_ackCount = 0;
         sendEvent(FCM_UPLOAD_STAGE);
-        sendConfigToECU();
-        burnConfigToECU();
+        startPass();
         return;
     }
     m_verifyResult = false;
     disconnectEventHandlers();
+    takeBackUnsent();
     sendEvent(FCM_VERIFY_CONFIG_FAILED);
     requestLoadCommand();
 }
@@ -1099,19 +1128,76 @@ void FirmwareConfigManager::sendEvent(const wxEventType& type)
     SendEvent(event);
 }
 
-void FirmwareConfigManager::fail(const wxString& reason)
+void FirmwareConfigManager::fail(const wxString& reason, bool linkEnded)
 {
+    m_linkEnded = linkEnded;
     Logger::log(LOG_ERROR, "FirmwareConfigManager: " + reason);
     m_failureReason = reason;
     m_verifyResult = false;
+    const bool readBackQueued = m_readBackPending;
     m_readBackPending = false;
     m_readBackStarted = false;
     disconnectEventHandlers();
+    // Told ended, the upload sends nothing more: what still waits for the line is taken back before the
+    // words are made of what the ECU took, and its pages are read again to show what it holds.
+    if (m_mode == MODE_UPLOAD)
+    {
+        takeBackUnsent();
+        if (m_withdrawn.total() > 0 && !readBackQueued && m_deviceController &&
+            m_deviceController->isConnected())
+            request(new ReadAllPageCommand());
+    }
     sendEvent(FCM_VERIFY_CONFIG_FAILED);
     // An upload into the table the ECU does not run leaves that table in its working pages: the active
     // one is loaded back whatever the outcome. Other operations have no load command of their own.
     if (m_mode == MODE_UPLOAD)
         requestLoadCommand();
+}
+
+wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
+{
+    const auto count = [](size_t n) { return static_cast<unsigned>(n); };
+    const size_t bytes = m_uploadData.size();
+    wxString text = wxString::Format("The upload of %u value byte(s) did not end. ", count(bytes));
+    if (linkEnded || m_linkEnded)
+        // The link took the rest with it: which of the writes reached the ECU only its pages tell.
+        return text + "What reached the ECU before is in its RAM, not burnt into its flash; what did not is "
+                      "not sent again by itself: when the ECU is back, the program shows what differs from "
+                      "the file and asks before writing it.";
+    // The link takes each request only once the ECU answered the one before: what was not taken back went
+    // to the ECU, in order, the writes before the stores.
+    const size_t ram = m_passWrites.ram - std::min(m_withdrawn.ram, m_passWrites.ram);
+    const size_t eeprom = m_passWrites.eeprom - std::min(m_withdrawn.eeprom, m_passWrites.eeprom);
+    const size_t stores = m_passWrites.stores - std::min(m_withdrawn.stores, m_passWrites.stores);
+    const size_t took = ram + eeprom;
+    const size_t unsent = bytes - std::min(took, bytes);
+    if (took == 0)
+        text += "The ECU took none of its writes";
+    else if (took == bytes)
+        text += wxString::Format("The ECU took all %u of them", count(bytes));
+    else
+        text += wxString::Format("The ECU took %u of them", count(took));
+    if (eeprom > 0)
+        text += wxString::Format(" (%u into its EEPROM, page 30, which keeps them without a burn)",
+                                 count(eeprom));
+    if (stores > 0)
+        text += m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7
+                    ? wxString::Format(
+                          " and %u of the %u store(s) after them, which burn its RAM into its flash: "
+                          "what it took is burnt into its flash.",
+                          count(stores), count(m_passWrites.stores))
+                    : wxString(" and the burn after them: what it took is burnt into its flash.");
+    else if (ram > 0 && eeprom > 0)
+        text += wxString::Format(
+            ": the %u in its RAM are not burnt into its flash; no store or burn was sent.", count(ram));
+    else if (ram > 0)
+        text += ": what it took is in its RAM, not burnt into its flash; no store or burn was sent.";
+    else
+        text += "; no store or burn was sent.";
+    if (unsent > 0)
+        text += wxString::Format(" The other %u were taken back unsent and are not sent again by themselves.",
+                                 count(unsent));
+    return text;
 }
 
 // --- link watch ---------------------------------------------------------------------------------------
@@ -1128,6 +1214,17 @@ void FirmwareConfigManager::stopWatch()
     m_watch.Stop();
 }
 
+void FirmwareConfigManager::takeBackUnsent()
+{
+    if (!m_deviceController || m_mode != MODE_UPLOAD)
+        return;
+    const OperationWrites withdrawn = m_deviceController->withdrawOperationWrites();
+    m_withdrawn.ram += withdrawn.ram;
+    m_withdrawn.eeprom += withdrawn.eeprom;
+    m_withdrawn.stores += withdrawn.stores;
+    m_writesLeft = 0;
+}
+
 void FirmwareConfigManager::onWatch(wxTimerEvent&)
 {
     if (!m_connected)
@@ -1137,12 +1234,20 @@ void FirmwareConfigManager::onWatch(wxTimerEvent&)
     }
     if (!m_deviceController || !m_deviceController->isConnected())
     {
-        fail("The connection to the device was lost");
+        fail("The connection to the device was lost", true);
         return;
     }
+    const OperationWrites waiting = m_deviceController->queuedOperationWrites();
+    if (waiting.total() < m_writesLeft)
+    {
+        // The ECU answered: the next of the upload's requests went to the line. Once only stores are left,
+        // the ECU may be silent while it carries them out.
+        m_writesLeft = waiting.total();
+        armWatch(waiting.ram + waiting.eeprom == 0 ? m_storePauseMs : 0);
+    }
     if (nowMs() > m_watchDeadline)
-        fail(m_readBackPending ? "The device did not answer the read-back in time"
-                               : "The device did not acknowledge the upload in time");
+        fail(m_readBackPending && m_writesLeft == 0 ? "The device did not answer the read-back in time"
+                                                    : "The device did not acknowledge the upload in time");
 }
 
 void FirmwareConfigManager::onDeviceControllerEvent(QuorDeviceControllerEvent& event)
@@ -1154,7 +1259,7 @@ void FirmwareConfigManager::onDeviceControllerEvent(QuorDeviceControllerEvent& e
     {
     case QDC_EVENT_DEVICE_DISCONNECTED:
     case QDC_EVENT_STOPPED:
-        fail("The device was disconnected");
+        fail("The device was disconnected", true);
         break;
     default:
         break;
@@ -1172,7 +1277,7 @@ void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::COMMUNICATION_ERROR:
     case CommunicationEvent::PORT_CLOSED:
     case CommunicationEvent::REMOVE_USB:
-        fail("Link error: " + event.toString());
+        fail("Link error: " + event.toString(), true);
         break;
     default:
         break;

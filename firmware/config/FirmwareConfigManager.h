@@ -11,6 +11,7 @@
 #include "comm/device/DeviceInfo.h"
 #include "common/Containers.h"
 #include "common/EventHandlerContainer.h"
+#include "data/QuorCommand.h"
 #include "data/STDataIOMSQReader.h"
 #include "firmware/config/ConfigFilterFile.h"
 
@@ -130,6 +131,8 @@ public:
     /// How long a stage may wait without hearing from the device before the operation fails (beyond
     /// the pauses the store commands ask for). Default 30 s.
     void setStageTimeout(int ms) { m_stageTimeoutMs = ms; }
+    /// The time-out every manager made from now on starts with (tests shorten it); 0 or less restores 30 s.
+    static void setDefaultStageTimeout(int ms);
     int getStageTimeout() const { return m_stageTimeoutMs; }
 
     // Building the configuration.
@@ -217,6 +220,12 @@ public:
     /// request was handed on (the trigger-frame link gives its own as it queues them), so the words say what
     /// has gone out and what comes next, never that a burn or a read runs before it does.
     wxString getUploadStageText() const;
+    /// What an upload that did not end (a time-out, a lost link) leaves in the ECU, as the link's own counts
+    /// tell: how many of its value bytes the ECU took, whether its stores (burn) went to the ECU after them,
+    /// and that the rest were taken back unsent. `linkEnded`: the link went, taking the unsent ones with it.
+    wxString getUnfinishedUploadText(bool linkEnded = false) const;
+    /// The value bytes of the last upload's pass taken back unsent when it was told ended.
+    size_t getTakenBackWrites() const { return m_withdrawn.ram + m_withdrawn.eeprom; }
     /// The upload's stores (another device's burn) went out after its writes, in either pass: not when all
     /// it wrote was page 30.
     bool storesSent() const { return m_storesSent; }
@@ -261,10 +270,16 @@ private:
     /// writes is page 30.
     bool passStores() const;
     /// Ends the running operation with FCM_VERIFY_CONFIG_FAILED and the reason.
-    void fail(const wxString& reason);
+    /// `linkEnded`: the link went (a pull, a link error), which took the upload's unsent requests with it.
+    void fail(const wxString& reason, bool linkEnded = false);
     void request(QuorCommand* command);
     /// (Re)starts the stage watch for `extraMs` beyond the stage time-out.
     void armWatch(int extraMs = 0);
+    /// Sends the pass in m_uploadData: its writes, then its stores (another device's burn).
+    void startPass();
+    /// The operation ended: its writes and stores still waiting for the line are taken back
+    /// (m_withdrawn), so that none reaches the ECU after its end is told.
+    void takeBackUnsent();
     void stopWatch();
     void onWatch(wxTimerEvent& event);
     void requestReadBack();
@@ -379,10 +394,22 @@ private:
     /// The MSQ file being uploaded or verified, with what applying it did; empty for a configuration text.
     std::unique_ptr<STDataIOMSQReader> m_msq;
     STDataIOMSQReader::Applied m_msqApplied;
-    int m_stageTimeoutMs = 30000;
+    int m_stageTimeoutMs;
+    static constexpr int DefaultStageTimeoutMs = 30000;
+    static int s_defaultStageTimeoutMs;
     /// When the running stage fails unless the device is heard from (steady clock, ms).
     long long m_watchDeadline = 0;
     wxTimer m_watch;
     /// Of the first pass's writes, those to page 30, which go to the ECU's EEPROM.
     int m_firstPassEepromWrites = 0;
+    /// The writes and stores the running pass handed the link, and those of them taken back unsent when it
+    /// ended.
+    OperationWrites m_passWrites;
+    OperationWrites m_withdrawn;
+    /// The pass's writes and stores the link held unsent at the watch's last look.
+    size_t m_writesLeft = 0;
+    /// How long the ECU may be silent while it carries out the pass's stores.
+    int m_storePauseMs = 0;
+    /// The last operation ended with the link, which dropped its unsent requests uncounted.
+    bool m_linkEnded = false;
 };

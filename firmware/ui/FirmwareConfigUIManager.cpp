@@ -584,7 +584,7 @@ wxString FirmwareConfigUIManager::burnUploaded(size_t before)
     return text + (earlier.empty() ? wxString() : earlier + "\n");
 }
 
-wxString FirmwareConfigUIManager::keepUnfinishedUpload()
+wxString FirmwareConfigUIManager::keepUnfinishedUpload(bool linkEnded)
 {
     const ConfigDataPosArray& upload = m_configManager->getUploadData();
     if (m_configManager->isVerifyOnly() || upload.empty())
@@ -601,19 +601,17 @@ wxString FirmwareConfigUIManager::keepUnfinishedUpload()
     }
     if (STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr)
         road->keepUploadUnsent(positions, bytes);
-    return wxString::Format(
-        "\nThe upload of %u value byte(s) did not end. What reached the ECU before is in its "
-        "RAM, not burnt into its flash; what did not is not sent again by itself: when the "
-        "ECU is back, the program shows what differs from the file and asks before writing "
-        "it.",
-        static_cast<unsigned>(upload.size()));
+    const wxString kept = !linkEnded && m_configManager->getTakenBackWrites() > 0
+                              ? " The program keeps them as changes not sent to the ECU."
+                              : "";
+    return "\n" + m_configManager->getUnfinishedUploadText(linkEnded) + kept;
 }
 
 void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
 {
     disconnectEventHandlers();
     destroyProgressDialog();
-    const wxString text = kVerifyFailed + keepUnfinishedUpload();
+    const wxString text = kVerifyFailed + keepUnfinishedUpload(true);
     m_configManager->reset();
     FirmwareUiPrompter::get().messageBox(text, caption, FirmwareUiPrompter::BOX_ERROR);
 }

@@ -109,8 +109,8 @@ private:
     /// the ECU's RAM, so the edit road shows nothing of it unburnt.
     void takeStoresBurnt();
     /// An upload that did not end: its bytes wait in the edit road for the user's choice; the line that
-    /// says so (empty for a verify).
-    wxString keepUnfinishedUpload();
+    /// says so (empty for a verify). `linkEnded`: the link went, and with it what the upload had not sent.
+    wxString keepUnfinishedUpload(bool linkEnded = false);
     bool chooseProjectFiles(const wxString& type, const wxString& title, const wxString& okLabel,
                             wxArrayString& files);
     /// The progress window tells the upload's stage as the manager has it now.

@@ -180,6 +180,20 @@ wxString QuorCfg2UploadProgressDlg::StoppingText()
     return "Stopping: nothing has been written\nto the ECU.";
 }
 
+wxString QuorCfg2UploadProgressDlg::TakenText(unsigned taken)
+{
+    if (taken == 0)
+        return "The ECU answered none of the upload's writes rightly: its EEPROM holds what it held before, "
+               "but "
+               "for the first write, which it may have taken. Nothing more of the upload is sent.";
+    return wxString::Format(
+        "Of the %u bytes the upload writes into the ECU's EEPROM, the ECU answered the writes "
+        "of the first %u: there its EEPROM holds the file's values, which it keeps without a "
+        "burn. Past them it holds what it held before, but for the one write it did not "
+        "answer rightly, which it may have taken. Nothing more of the upload is sent.",
+        EepromTriggerFrameController::EepromBytes, taken);
+}
+
 void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetInt() != EepromTriggerFrameController::Id())
@@ -188,6 +202,12 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
         return;
     }
     const wxString text = event.GetString();
+    // A write that ended early: the box says how far the ECU took it.
+    const wxVariantHash values = event.GetValues();
+    const auto taken = values.find(EepromTriggerFrameController::TakenKey);
+    const wxString took = taken == values.end()
+                              ? wxString()
+                              : "\n\n" + TakenText(static_cast<unsigned>(taken->second.GetLong()));
     if (event.GetVariant().IsType("string") &&
         event.GetVariant().GetString() == EepromTriggerFrameController::WritingMark)
     {
@@ -205,13 +225,13 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
     {
         Update(100, wxString());
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: the ECU did not answer");
-        ErrorPresenter::get().showError("Error", TimedOutText());
+        ErrorPresenter::get().showError("Error", TimedOutText() + took);
     }
     else if (!text.empty())
     {
         Update(100, text);
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + text);
-        ErrorPresenter::get().showError("Error", text);
+        ErrorPresenter::get().showError("Error", text + took);
     }
     else
     {

@@ -28,6 +28,9 @@ public:
     static wxString TimedOutText();
     /// The message while a stopped upload switches the ECU back.
     static wxString StoppingText();
+    /// What an upload whose write ended early left in the ECU's EEPROM: `taken` bytes from address 0 whose
+    /// writes the ECU answered.
+    static wxString TakenText(unsigned taken);
     /// What Abort calls: true when the upload will stop before it writes anything.
     void SetStopper(std::function<bool()> stop) { m_stop = std::move(stop); }
     /// What the upload writes, told with its end: the file and the values of it written.

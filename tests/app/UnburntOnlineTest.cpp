@@ -18,6 +18,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "data/STDataMgr.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "firmware/config/FirmwareConfigManager.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
@@ -33,6 +34,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
 
 #include <algorithm>
 #include <cstring>
@@ -908,6 +910,147 @@ TEST_P(UnburntBurstOnline, AnUploadBurstToAnEcuAtItsLineRateIsToldAndBurnt)
         EXPECT_EQ(0u, frame->UnburntByteCount()) << "the exit would ask after the upload burnt";
         EXPECT_TRUE(st->getUnsentSymbols().IsEmpty()) << st->getUnsentSymbols()[0];
     }
+}
+
+// An upload that outlasts its stage's limit on an ECU that takes its writes at its line rate (9600 baud,
+// about 45 writes a second), back to back with the next: the limit runs from the ECU's last answer, so a slow
+// ECU that answers every write takes the whole upload and its box is the real outcome; an ECU silent past the
+// limit ends the upload, and once its box says it did not end, nothing of it reaches the ECU: the ECU's own
+// counts of writes and stores, looked at after each later box, are what the boxes said it took.
+class UnburntSlowUploadOnline : public UnburntBurstOnline
+{
+protected:
+    UnburntSlowUploadOnline() { FirmwareConfigManager::setDefaultStageTimeout(StageLimitMs); }
+    ~UnburntSlowUploadOnline() override { FirmwareConfigManager::setDefaultStageTimeout(0); }
+
+    /// Shorter than any of these uploads, longer than the ECU takes over any one answer at its line rate.
+    static constexpr int StageLimitMs = 450;
+
+    /// The ECU's operations of `kind` so far.
+    int opsOf(SimK7Ecu::MemoryOp::Kind kind) const
+    {
+        const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+        return static_cast<int>(std::count_if(
+            ops.begin(), ops.end(), [kind](const SimK7Ecu::MemoryOp& op) { return op.kind == kind; }));
+    }
+    /// The simulator's index of the program's page `page`.
+    static size_t ecuPageOf(int page)
+    {
+        if (GetParam().kind != UnburntFirmware::FIRST_START)
+            return size_t(page);
+        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
+            if (K7Pages1223[i].page == page)
+                return i;
+        return std::size(K7Pages1223);
+    }
+    /// The number right after `before` in `text`, -1 when there is none.
+    static long numberAfter(const wxString& text, const wxString& before)
+    {
+        const int at = text.Find(before);
+        if (at == wxNOT_FOUND)
+            return -1;
+        long number = -1;
+        return text.Mid(size_t(at) + before.size()).BeforeFirst(' ').ToLong(&number) ? number : -1;
+    }
+};
+
+TEST_P(UnburntSlowUploadOnline, AnUploadToldEndedSendsNothingMoreAndItsBoxSaysWhatTheEcuTook)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    ecu.setByteTimed(true);
+    struct Row
+    {
+        const char* what;
+        int bytes;
+        /// The ECU stands still this long after this many of the upload's writes (0: never).
+        int stillAfterWrites;
+        int stillMs;
+    };
+    // Past the limit, within the link's own wait for an answer.
+    constexpr int Still = 800;
+    const Row rows[] = {
+        {"an ECU that answers every write at its line rate", 300, 0, 0},
+        {"an ECU silent past the limit midway through the writes", 300, 60, Still},
+        {"the next upload, back to back", 5, 0, 0},
+    };
+    const int writesBefore = opsOf(SimK7Ecu::MemoryOp::WRITE);
+    const int storesBefore = opsOf(SimK7Ecu::MemoryOp::STORE);
+    long toldWrites = 0, toldStores = 0;
+    wxString lastFile;
+    std::vector<Off> lastChanged;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        lastChanged.clear();
+        lastFile = temp.write("work/slow.quorcfg", offBy(TempDir::read(chosen), row.bytes, lastChanged));
+        chosen = lastFile;
+        ASSERT_EQ(size_t(row.bytes), lastChanged.size());
+        ecu.faults().pauseMs = row.stillMs;
+        if (row.stillAfterWrites > 0)
+            ecu.faults().pauseAtWrites = ecu.writesApplied() + row.stillAfterWrites;
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ecu.faults().pauseAtWrites = -1;
+        ASSERT_FALSE(said.empty());
+        const int writes = opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore;
+        const int stores = opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore;
+        if (said.StartsWith("Verify config was successful!"))
+        {
+            // The real outcome: the ECU holds the file in its RAM and its flash, and took what the box says,
+            // after all that the boxes before said it took.
+            const int at = said.Find(" value byte(s) written.");
+            ASSERT_NE(wxNOT_FOUND, at) << said;
+            long first = 0;
+            ASSERT_TRUE(said.Left(size_t(at)).AfterLast('\n').ToLong(&first)) << said;
+            long again = 0;
+            const int againAt = said.Find(" of them written again after the read-back.");
+            if (againAt != wxNOT_FOUND)
+                ASSERT_TRUE(said.Left(size_t(againAt)).AfterLast('\n').ToLong(&again)) << said;
+            toldWrites += first + again;
+            toldStores += 2 * (again > 0 ? 2 : 1);
+            for (const Off& off : lastChanged)
+            {
+                const size_t page = ecuPageOf(off.page);
+                EXPECT_EQ(off.value, ecu.pageRam(page)[size_t(off.offset)])
+                    << "page " << off.page << "[" << off.offset << "]";
+                EXPECT_EQ(off.value, ecu.pageFlash(page)[size_t(off.offset)])
+                    << "page " << off.page << "[" << off.offset << "]";
+            }
+            EXPECT_EQ(toldWrites, writes) << "the ECU took other writes than the boxes said:\n" << said;
+            EXPECT_EQ(toldStores, stores) << "the ECU carried out other stores than the boxes said:\n"
+                                          << said;
+            continue;
+        }
+        // Told ended: the box says how much the ECU took, and that nothing more goes.
+        EXPECT_TRUE(said.Contains(" value byte(s) did not end.")) << said;
+        long took = said.Contains("The ECU took none")   ? 0
+                    : said.Contains("The ECU took all ") ? numberAfter(said, "The ECU took all ")
+                                                         : numberAfter(said, "The ECU took ");
+        ASSERT_GE(took, 0) << "the box does not say what the ECU took:\n" << said;
+        wxRegEx storesSaid(" ([0-9]+) of the [0-9]+ store\\(s\\) after them");
+        long storesTook = 0;
+        if (storesSaid.Matches(said))
+            storesSaid.GetMatch(said, 1).ToLong(&storesTook);
+        toldWrites += took;
+        toldStores += storesTook;
+        // The box comes once the ECU took what it says, but for the one request that may still be on the
+        // line; nothing behind it goes.
+        EXPECT_LE(writes, toldWrites) << "the ECU took more than the box said:\n" << said;
+        EXPECT_GE(writes + 1, toldWrites) << "the box counts writes the ECU had not taken:\n" << said;
+        EXPECT_GE(stores + 1, toldStores) << "the box counts stores the ECU had not carried out:\n" << said;
+    }
+    // A verify reads every page after all that went before it on the line: by then the ECU has taken what
+    // the boxes said, and nothing more.
+    front.chosen = lastFile;
+    const wxString verified = verifyBoxAfter(idMenuConfigVerify);
+    EXPECT_FALSE(verified.empty());
+    EXPECT_EQ(toldWrites, opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore)
+        << "the ECU took other writes than the boxes said";
+    EXPECT_EQ(toldStores, opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore)
+        << "the ECU carried out other stores than the boxes said";
 }
 
 const UnburntFirmware BurstFirmwares[] = {
@@ -1807,6 +1950,15 @@ const UnburntFirmware CutUploadFirmwares[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntCutUploadOnline, ::testing::ValuesIn(CutUploadFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+const UnburntFirmware SlowFirmwares[] = {
+    {"1.2.23", K7VePage1223, 2, 0, UnburntFirmware::FIRST_START, "Firmware1223At9600", 9600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntSlowUploadOnline, ::testing::ValuesIn(SlowFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

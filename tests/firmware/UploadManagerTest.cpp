@@ -467,6 +467,123 @@ TEST_F(ManagerFixture, SilenceAndALostLinkEndTheOperation)
     }
 }
 
+namespace {
+/// A link that sends the manager's requests one by one as the ECU takes them: the test says how many the ECU
+/// took; the rest wait in its queue until taken or taken back.
+class QueueingController : public RecordingController
+{
+public:
+    OperationWrites queuedOperationWrites() override { return waiting(false); }
+    OperationWrites withdrawOperationWrites() override
+    {
+        ++withdrawals;
+        return waiting(true);
+    }
+    /// The requests the ECU took, in order; the rest are queued.
+    size_t taken = 0;
+    int withdrawals = 0;
+    /// Requests taken back (never sent).
+    std::set<size_t> withdrawn;
+
+private:
+    OperationWrites waiting(bool takeBack)
+    {
+        OperationWrites counts;
+        for (size_t i = taken; i < requests.size(); ++i)
+        {
+            if (!requests[i]->dropOnLinkLoss || withdrawn.count(i))
+                continue;
+            if (dynamic_cast<WritePageCommand*>(requests[i].get()))
+                ++counts.ram;
+            else
+                ++counts.stores;
+            if (takeBack)
+                withdrawn.insert(i);
+        }
+        return counts;
+    }
+};
+} // namespace
+
+// The stage's limit runs from the ECU's last answer: an ECU that takes one request after another, each well
+// within the limit, takes the whole upload however long it lasts. Once it stops, the upload is told ended
+// after the limit, what still waits in the link's queue is taken back, and the box's words count what the
+// ECU took, its stores among it.
+TEST(UploadLimit, AnUploadEndsOnlyWhenTheEcuStopsAndTellsWhatItTook)
+{
+    struct Row
+    {
+        const char* what;
+        size_t stopAfter; ///< of the 7 writes and the 2 stores
+        const char* told;
+    };
+    const Row rows[] = {
+        {"midway through the writes", 3,
+         "The upload of 7 value byte(s) did not end. The ECU took 3 of them: what it took is in its RAM, not "
+         "burnt into its flash; no store or burn was sent. The other 4 were taken back unsent and are not "
+         "sent "
+         "again by themselves."},
+        {"between the stores", 8,
+         "The upload of 7 value byte(s) did not end. The ECU took all 7 of them and 1 of the 2 store(s) "
+         "after "
+         "them, which burn its RAM into its flash: what it took is burnt into its flash."},
+        {"in the read-back", 9,
+         "The upload of 7 value byte(s) did not end. The ECU took all 7 of them and 2 of the 2 store(s) "
+         "after "
+         "them, which burn its RAM into its flash: what it took is burnt into its flash."},
+    };
+    constexpr int LimitMs = 1500;
+    constexpr int AnswerEveryMs = 400;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        UploadFolders folders;
+        TempDir work;
+        QueueingController controller;
+        SymbolTable symbols;
+        STDataModelSerial device(symbols, nullptr);
+        EventSink sink;
+        FirmwareConfigManager manager(&controller, &device);
+        manager.AddEvtHandler(&sink);
+        ASSERT_EQ(FirmwareConfigManager::INIT_READY, manager.init(-1, FirmwareConfigManager::CONFIG_BOTH));
+        manager.createUploadConfig(work.write("upload.quorcfg", partialFile()));
+        ASSERT_TRUE(manager.getCreator()->updateModel());
+        const STDataModelSerial& image = manager.getCreator()->m_model;
+        int changed = 0;
+        for (int page = 1; page < STDataModelSerial::PAGE_COUNT; ++page)
+            for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+                if (image.isDataDirty(page, offset))
+                {
+                    const unsigned char value = image.getRawData(page, offset);
+                    device.setRawData(changed++ < 7 ? value ^ 0xFF : value, page, offset, 0);
+                }
+        ASSERT_TRUE(manager.createUploadConfigData());
+        manager.setStageTimeout(LimitMs);
+        manager.uploadConfigToECU();
+        // The link's own acknowledgements come as the requests are queued, and the front end asks for the
+        // read-back at once.
+        for (int i = 0; i < manager.getExpectedAckCount(); ++i)
+            controller.deliver(ACK);
+        sink.flush();
+        ASSERT_TRUE(sink.has("burnt"));
+        manager.verifyConfig(false);
+        ASSERT_EQ(10u, controller.requests.size()) << "seven writes, two stores and the read-back";
+        // Longer in all than the limit, each answer well within it.
+        while (controller.taken < row.stopAfter)
+        {
+            runEventLoopFor(AnswerEveryMs);
+            ++controller.taken;
+            ASSERT_FALSE(sink.has("failed"))
+                << "told ended while the ECU answered, after " << controller.taken;
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return sink.has("failed"); }, 20000));
+        EXPECT_EQ(1, controller.withdrawals);
+        EXPECT_EQ(9 - row.stopAfter, controller.withdrawn.size()) << "what waited was not all taken back";
+        EXPECT_EQ(row.told, manager.getUnfinishedUploadText());
+        manager.RemoveEvtHandler(&sink);
+    }
+}
+
 TEST_F(ManagerFixture, SingleTableUploadNeedsTheActiveTable)
 {
     for (int upload : {0, 1})

@@ -183,6 +183,38 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
     EXPECT_EQ(link->starts, std::vector<int>({0, 0}));
 }
 
+// An ECU that stops answering midway through an upload's writes: the writer gives up past its patience with
+// each attempt, nothing more is sent once the box tells the end, and the box says how far the ECU's EEPROM
+// took the upload, as the ECU's own count of the writes it took shows.
+TEST_F(EepromCommands, AnUploadTheEcuStopsAnsweringMidwayIsToldAsFarAsTheEepromTookIt)
+{
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    const wxArrayString configs = files("*.quorcfg2");
+    ASSERT_EQ(configs.size(), 1u);
+    std::string text = TempDir::read(configs[0]);
+    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
+    const wxString edited = temp.write("edited.quorcfg2", text);
+    presenter.boxes.clear();
+    constexpr int Taken = 10;
+    ecu.faults().silentAfterEepromWrites = Taken;
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, edited));
+    ASSERT_TRUE(done());
+    EXPECT_EQ(Taken, ecu.eepromWrites()) << "the ECU took other writes than it answered";
+    const auto told = std::find_if(presenter.boxes.begin(), presenter.boxes.end(), [](const wxString& box) {
+        return box.Contains("the upload writes into the ECU's EEPROM");
+    });
+    ASSERT_NE(told, presenter.boxes.end())
+        << (presenter.boxes.empty() ? wxString("no box") : presenter.boxes[0]);
+    EXPECT_TRUE(told->StartsWith("Error: Error: Operation timed out.")) << *told;
+    EXPECT_TRUE(told->EndsWith(QuorCfg2UploadProgressDlg::TakenText(Taken * 16))) << *told;
+    EXPECT_TRUE(told->Contains("the ECU answered the writes of the first 160:")) << *told;
+    std::vector<unsigned char> expected = pattern();
+    expected[2] = 0xab;
+    expected[3] = 0xcd;
+    EXPECT_EQ(ecu.eeprom(), expected);
+}
+
 TEST_F(EepromCommands, RefusedLinesAreListedInTheSummaryAndNeedTheUsersOk)
 {
     const wxString file =

@@ -1142,7 +1142,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         {
             std::copy(body.begin(), body.begin() + long(count), m_eeprom.begin() + long(address));
             followEepromWrite(address, count);
-            ++m_eepromWrites;
+            if (++m_eepromWrites == m_faults.silentAfterEepromWrites)
+            {
+                m_faults.silentAfterEepromWrites = -1;
+                m_faults.silent = true;
+            }
         }
         const bool held = m_faults.holdEepromWriteAnswer > 0 && --m_faults.holdEepromWriteAnswer == 0;
         std::vector<unsigned char>& answer = held ? m_heldEepromWriteAnswer : out;

@@ -135,6 +135,10 @@ public:
         /// answers late, whatever the host's load (0: none). The write itself is applied at once; the ECU
         /// takes the host's new bytes once the program has read the late answer off the line.
         std::atomic<int> holdEepromWriteAnswer{0};
+        /// Once this many EEPROM write frames are applied in all, the ECU answers that one and then falls
+        /// silent
+        /// (`silent` is set), as an ECU that hangs midway through an EEPROM upload (-1: none).
+        std::atomic<int> silentAfterEepromWrites{-1};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
         /// What the menu's link check "mxc" gets (LinkCheckAnswer).

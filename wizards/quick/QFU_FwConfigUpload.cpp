@@ -208,7 +208,11 @@ void QFU_FwConfigUpload::OnConfig(wxThreadEvent& event)
     else if (type == FCM_VERIFY_CONFIG_FAILED)
     {
         const wxString reason = m_firmwareConfigManager->getFailureReason();
-        finish(6, "Config verify failed." + (reason.empty() ? wxString() : "\n" + reason));
+        // An upload that did not end says what of it the ECU took before it was told ended.
+        const wxString unfinished = !reason.empty() && m_firmwareConfigManager->getFirstPassWrites() > 0
+                                        ? "\n" + m_firmwareConfigManager->getUnfinishedUploadText()
+                                        : wxString();
+        finish(6, "Config verify failed." + (reason.empty() ? wxString() : "\n" + reason) + unfinished);
     }
 }
 

@@ -106,6 +106,10 @@ void TriggerFrameWriterClient::finish()
         return;
     TriggerFrameWriterEvent event;
     event.SetResponseCode(m_state);
+    // What the device answered of the block: a writer that ended early says how far it got.
+    wxVariantHash values;
+    values["written"] = static_cast<long>(m_state == DONE ? m_size : m_bytesWritten);
+    event.SetValues(values);
     reportEvent(m_eventHandler, event);
 }
 

@@ -218,6 +218,43 @@ std::vector<TriggerFrameExPtr> TriggerFrameCommunicationController::takeAnswered
     return answered;
 }
 
+namespace {
+// Adds `request` to `counts` when it is a write, store or burn of the running operation; whether it was.
+bool countOperationWrite(const TriggerFrameRequest& request, OperationWrites& counts)
+{
+    if (!request.dropOnLinkLoss || !TriggerFrameCommunicationController::isWrite(request))
+        return false;
+    const int type = request.frame->getType();
+    if (type == TriggerFrameEx::SRAM_WRITE_REQUEST)
+        ++counts.ram;
+    else if (type == TriggerFrameEx::EEPROM_WRITE_REQUEST)
+        ++counts.eeprom;
+    else
+        ++counts.stores;
+    return true;
+}
+} // namespace
+
+OperationWrites TriggerFrameCommunicationController::queuedOperationWrites() const
+{
+    OperationWrites counts;
+    m_queue.count_if(
+        [&counts](const TriggerFrameRequest& request) { return countOperationWrite(request, counts); });
+    return counts;
+}
+
+OperationWrites TriggerFrameCommunicationController::withdrawOperationWrites()
+{
+    OperationWrites counts;
+    m_queue.remove_if(
+        [&counts](const TriggerFrameRequest& request) { return countOperationWrite(request, counts); });
+    if (counts.total() > 0)
+        Logger::logf(LOG_MESSAGE,
+                     "%d write(s) and %d store(s) of an operation that ended are taken back unsent",
+                     static_cast<int>(counts.ram + counts.eeprom), static_cast<int>(counts.stores));
+    return counts;
+}
+
 bool TriggerFrameCommunicationController::isWrite(const TriggerFrameRequest& request)
 {
     if (!request.frame)

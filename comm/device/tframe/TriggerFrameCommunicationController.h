@@ -5,6 +5,7 @@
 
 #include "comm/packets/TriggerFrameFactory.h"
 #include "common/SafeQueue.h"
+#include "data/QuorCommand.h"
 
 #include <wx/buffer.h>
 #include <wx/event.h>
@@ -116,6 +117,14 @@ public:
         m_dropHeldOperationRequests = true;
         return m_queue.remove_if([](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; });
     }
+    /// GUI thread: the writes, stores and burns of the running operation (dropOnLinkLoss) not yet taken by
+    /// the worker. The worker takes the next only once the ECU answered the one before, so they count down as
+    /// the ECU answers.
+    OperationWrites queuedOperationWrites() const;
+    /// GUI thread. The running operation ended: its writes, stores and burns not yet taken by the worker are
+    /// taken back and never sent (the one the worker holds goes on); how many, by kind. Its reads stay: they
+    /// show what the ECU then holds.
+    OperationWrites withdrawOperationWrites();
     /// GUI thread. The link went: when it is back, only the ECU details requests leave until the ECU there
     /// is known (identityMatched, anotherEcu), so that no write meant for one ECU reaches another; the
     /// requests the worker holds in flight wait with the rest, ahead of them.

@@ -120,6 +120,18 @@ size_t TriggerFrameLinkAdapter::dropOperationRequests()
     return queue ? queue->dropOperationRequests() : 0;
 }
 
+OperationWrites TriggerFrameLinkAdapter::queuedOperationWrites()
+{
+    TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
+    return queue ? queue->queuedOperationWrites() : OperationWrites();
+}
+
+OperationWrites TriggerFrameLinkAdapter::withdrawOperationWrites()
+{
+    TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
+    return queue ? queue->withdrawOperationWrites() : OperationWrites();
+}
+
 void TriggerFrameLinkAdapter::awaitIdentity()
 {
     if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)

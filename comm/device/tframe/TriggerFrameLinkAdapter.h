@@ -29,6 +29,8 @@ public:
     void request(std::unique_ptr<QuorCommand> command) override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     size_t dropOperationRequests() override;
+    OperationWrites queuedOperationWrites() override;
+    OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;
     void identityMatched() override;
     size_t anotherEcu() override;
