@@ -113,11 +113,10 @@ bool confirmUpload(const wxString& file, const QuorCfg2Loader& loader, const wxS
     wxString text = "QuorCfg2 upload summary:\n\n";
     text << wxString::Format("%zu value(s) of ", names.size()) << wxFileName(file).GetFullName()
          << " will be written into the ECU's EEPROM; the ECU keeps its own values in the rest:\n";
-    constexpr size_t shown = 20;
-    for (size_t i = 0; i < names.size() && i < shown; ++i)
-        text << "    " << names[i] << "\n";
-    if (names.size() > shown)
-        text << wxString::Format("    ... and %zu more\n", names.size() - shown);
+    // Every one is named: the summary's list scrolls, and a value left to "... and 5 more" was written
+    // unseen.
+    for (const wxString& name : names)
+        text << "    " << name << "\n";
     if (!refused.empty())
         text << "\nThese lines of the file cannot be applied; the ECU keeps its own values there:\n"
              << refused;
