@@ -709,6 +709,21 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          {"t[0]=01 02"},
          3,
          "cell 3 of table line \"t[0]\" is missing: the line gives 2 of the 4 cells of a row of table t"},
+        // A curve of 8 given 6 cells on its own axis of 8: the axis agrees with the ECU's curve, the cells
+        // are short. The axis's line was refused as past "the 6 cells of the columns of table n".
+        {"a curve of 8 given 6 cells on its own axis of 8",
+         own,
+         {"n[0]=03 05 07 09 0B 0D", "n[r]=" + hexRow(8, 0x0A, 7)},
+         3,
+         "cell 7 of table line \"n[0]\" is missing: the line gives 6 of the 8 cells of the file's axis n_r "
+         "of "
+         "table n"},
+        {"a curve of 8 given 6 cells on a common axis of 8",
+         own,
+         {"n[0]=03 05 07 09 0B 0D", "r[0]=" + hexRow(8, 0x0A, 7)},
+         3,
+         "cell 7 of table line \"n[0]\" is missing: the line gives 6 of the 8 cells of the file's axis r of "
+         "table n"},
         {"the EEPROM area one byte short",
          own,
          {"eeprom_area[0]=" + hexRow(15, 1, 1)},
