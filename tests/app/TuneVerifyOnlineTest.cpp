@@ -129,6 +129,14 @@ std::string withFirstCell(const std::string& text, const wxString& key, int valu
     return std::string();
 }
 
+/// The paragraph of `text` that starts at `from`: up to the next empty line.
+wxString paragraphAt(const wxString& text, size_t from)
+{
+    const wxString rest = text.Mid(from);
+    const int end = rest.Find("\n\n");
+    return end < 0 ? rest : rest.Left(size_t(end));
+}
+
 /// A project of no items of its own: the project dialog's choice is the prompter's.
 class NoItemsProject : public ProjectIF
 {
@@ -1664,13 +1672,18 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
     {
         const char* filter;
         std::vector<Byte> written;
+        /// What the question names as written, by the filter's names, under its heading ("P" stands for
+        /// primePulse's line with its two values).
+        std::vector<wxString> writes;
     };
     const Row rows[] = {
-        {"primePulse\nh2\n", {prime, row}},
-        {"primePulse\n", {prime}},
-        {"veTable\n", {cell}},
+        {"primePulse\nh2\n", {prime, row}, {"\n    h2: 1 of its 8 cells\n        ", "P"}},
+        {"primePulse\n", {prime}, {"P"}},
+        {"veTable\n",
+         {cell},
+         {"\n    veTable: 1 of its 224 cells\n        veTable[0] (row 1, column 1) at "}},
         // A page line named as the file writes it, as a configuration that serves as its own filter names it.
-        {"page2[0]\n", {cell}},
+        {"page2[0]\n", {cell}, {"\n    veTable[0] (row 1, column 1) at "}},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
@@ -1702,6 +1715,19 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
         EXPECT_TRUE(summary.Contains("\n    page lines of page 2 (")) << summary;
         EXPECT_TRUE(summary.Contains(" of " + name + "): ")) << summary;
         EXPECT_TRUE(summary.Contains(" table(s): h0, h1, ")) << summary;
+        // It names what it writes too, each with the file's value and the ECU's.
+        const wxString heading = "The filter writes of " + name + " (the file's values, the ECU's now):\n";
+        EXPECT_TRUE(summary.Contains(heading)) << summary;
+        // The heading's paragraph, its last line ended.
+        const int from = summary.Find(heading);
+        const wxString section = from < 0 ? wxString() : "\n" + paragraphAt(summary, size_t(from)) + "\n";
+        for (wxString words : rows[r].writes)
+        {
+            if (words == "P")
+                words = "\n    primePulse: the file " + shown("primePulse", (held(prime) + 1) % 256) +
+                        ", the ECU " + shown("primePulse", held(prime)) + "\n";
+            EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
+        }
         auto expected = ram;
         for (const Byte& at : rows[r].written)
             expected[ecuPageOf1223(at.first)][size_t(at.second)] =
@@ -1736,20 +1762,41 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         /// The bits the upload may change; 0xFF when the filter names the whole byte.
         unsigned char bits;
         const char* told;
+        /// What the question names as written, with the file's value and the ECU's.
+        std::vector<const char*> writes;
     };
     const Row rows[] = {
-        {"etc_freq\n", 8, 0, 0xE0,
+        {"etc_freq\n",
+         8,
+         0,
+         0xE0,
          "page 8 byte 0 (etc_freq): only its bits E0 are written, the ECU keeps its other bits "
-         "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n"},
-        {"etc_revlimit\netc_freq\n", 8, 0, 0xE4,
-         "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written"},
-        {"pps2_input\n", 8, 25, 0x38, "page 8 byte 25 (pps2_input): only its bits 38 are written"},
+         "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n",
+         {"\n    etc_freq: the file "}},
+        {"etc_revlimit\netc_freq\n",
+         8,
+         0,
+         0xE4,
+         "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written",
+         {"\n    etc_freq: the file ", "\n    etc_revlimit: the file "}},
+        {"pps2_input\n",
+         8,
+         25,
+         0x38,
+         "page 8 byte 25 (pps2_input): only its bits 38 are written",
+         {"\n    pps2_input: the file "}},
         // Bits no value holds share the byte too: they are the ECU's as much.
-        {"tps2_input\n", 8, 26, 0x07, "page 8 byte 26 (tps2_input): only its bits 07 are written"},
-        // The page line named by its key chooses its whole bytes, the field's among them.
-        {"etc_freq\npage8[0]\n", 8, 0, 0xFF, nullptr},
+        {"tps2_input\n",
+         8,
+         26,
+         0x07,
+         "page 8 byte 26 (tps2_input): only its bits 07 are written",
+         {"\n    tps2_input: the file "}},
+        // The page line named by its key chooses its whole bytes, the field's among them: the byte is named
+        // by every value over it.
+        {"etc_freq\npage8[0]\n", 8, 0, 0xFF, nullptr, {"\n    etc_freq: the file ", " / etc_conf / "}},
         // A value of a whole byte chooses the byte, its fields' bits with it.
-        {"etc_conf\n", 8, 0, 0xFF, nullptr},
+        {"etc_conf\n", 8, 0, 0xFF, nullptr, {"\n    etc_conf: the file "}},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
@@ -1776,6 +1823,13 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
             EXPECT_TRUE(summary.Contains(wxString("\n    ") + row.told)) << summary;
         else
             EXPECT_FALSE(summary.Contains(" are written, the ECU keeps its other bits")) << summary;
+        // It names what it writes too, with the file's value and the ECU's.
+        const wxString heading = "The filter writes of " + name + " (the file's values, the ECU's now):\n";
+        const int from = summary.Find(heading);
+        EXPECT_GE(from, 0) << summary;
+        const wxString section = from < 0 ? wxString() : "\n" + paragraphAt(summary, size_t(from)) + "\n";
+        for (const char* words : row.writes)
+            EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
         // Of what lies over the byte only what the filter names is told as given.
         EXPECT_FALSE(summary.Contains("Tables given in part")) << summary;
         auto expected = ram;
