@@ -113,8 +113,8 @@ bool confirmUpload(const wxString& file, const QuorCfg2Loader& loader, const wxS
     wxString text = "QuorCfg2 upload summary:\n\n";
     text << wxString::Format("%zu value(s) of ", names.size()) << wxFileName(file).GetFullName()
          << " will be written into the ECU's EEPROM; the ECU keeps its own values in the rest:\n";
-    // Every one is named: the summary's list scrolls, and a value left to "... and 5 more" was written
-    // unseen.
+    // Every one is named: the summary's list scrolls, and a value only counted among "... and N more" was
+    // written unseen.
     for (const wxString& name : names)
         text << "    " << name << "\n";
     if (!refused.empty())
