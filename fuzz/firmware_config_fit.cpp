@@ -776,8 +776,9 @@ unsigned long lambdaByte(unsigned long cell)
 /// description's shape holds the file's cells exactly; one of another shape was resampled by axes with a
 /// bin for each of its columns (and rows) and holds no cell past the least and greatest the file gives
 /// (a resampling moves between cells, it makes none); a one-axis map is never resampled. And the bins
-/// a fitting writes for a map (every map but a curve's, which the ECU keeps its own for) are made of that
-/// map's axis, of its own length: its bins, or where the ECU has another count, bins of it.
+/// a fitting writes for a map (a small map's too, taken as it is with the axis of as many bins it is given
+/// on) are made of that map's axis, of its own length: its bins, or where the ECU has another count, bins
+/// of it.
 void checkFitting(const std::vector<FileLine>& lines, FirmwareConfigLoader& loader, MTConfigData& description,
                   const STDataModelSerial& model, const std::vector<bool>& placeable)
 {
@@ -846,7 +847,7 @@ void checkFitting(const std::vector<FileLine>& lines, FirmwareConfigLoader& load
         for (const bool x : {true, false})
         {
             const Symbol* bins = binsSymbol(description, name, x);
-            if (small || bins == nullptr || (!x && (name == "b" || name == "z")) ||
+            if (bins == nullptr || (!x && (name == "b" || name == "z")) ||
                 file.getConvertedTable(bins->getName()) == nullptr)
                 continue;
             const std::string axis = lentAxis(tables, name, x);

@@ -446,6 +446,15 @@ bool SetName(wxWindow* window, const wxString& name)
     return set(window, atk_object_set_name, name);
 }
 
+bool SetFocusTargetName(wxWindow* window, const wxString& name)
+{
+    AtkObject* object = window ? accessibleOfWidget(static_cast<void*>(window->GetConnectWidget())) : nullptr;
+    if (!object)
+        return false;
+    atk_object_set_name(object, name.utf8_str());
+    return true;
+}
+
 bool SetDescription(wxWindow* window, const wxString& description)
 {
     return set(window, atk_object_set_description, description);
@@ -706,6 +715,10 @@ wxRect HeldPushButton::ScreenRect() const
 }
 #else
 bool SetName(wxWindow*, const wxString&)
+{
+    return false;
+}
+bool SetFocusTargetName(wxWindow*, const wxString&)
 {
     return false;
 }

@@ -16,6 +16,10 @@ class wxWindow;
 namespace AccessibleText {
 /// Gives the window's accessible object a name; false where the desktop has no accessibility layer.
 bool SetName(wxWindow* window, const wxString& name);
+/// Gives a name to the accessible object of the widget inside `window` that takes the keyboard, the one
+/// the bus states focused: a multi-line text's view, not the scrolled window around it; the window's own
+/// object for any other window. False where the desktop has no accessibility layer.
+bool SetFocusTargetName(wxWindow* window, const wxString& name);
 /// Gives the window's accessible object a description (a message box: its message).
 bool SetDescription(wxWindow* window, const wxString& description);
 /// Makes the window an alert on the bus (a message box), which a screen reader reads out whole as it

@@ -453,9 +453,14 @@ struct TableShapes
     }
     // The cells most rows of a map the file gives hold (`axis`, the cells of its axis, where as many rows
     // hold those): a row of other cells is the one at fault, whether the map's axis agrees with the rest or
-    // not. 0 for a map no line named.
+    // not. An axis of as many bins as the description's map has columns agrees with the ECU's layout: a row
+    // of other cells is at fault then, however few rows there are (a curve's one row of 6 on its axis of 8
+    // is 2 cells short, not its axis 2 bins long). 0 for a map no line named.
     size_t mapColumns(const wxString& map, size_t axis) const
     {
+        if (const Symbol* symbol = symbolOf(map);
+            symbol != nullptr && axis != 0 && axis == descriptionRow(*symbol))
+            return axis;
         std::map<size_t, size_t> lengths;
         for (const std::vector<unsigned char>& row : *rowsOf(map))
             if (!row.empty())

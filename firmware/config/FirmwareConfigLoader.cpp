@@ -543,8 +543,8 @@ void FirmwareConfigLoader::tellTablesNotTaken()
     // the common ones where its own axis was made of them.
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     std::set<wxString> taken{"eeprom_area"};
-    // The file's axes of a map taken on the ECU's own bins (a curve of the bins' size taken as it is, or
-    // one resampled onto them): the fitting writes none of them.
+    // The file's axes of a map taken on the ECU's own bins (a curve resampled onto them): the fitting writes
+    // none of them. A curve of the bins' size taken as it is takes its axis with it.
     std::map<wxString, wxString> unwritten;
     for (const auto& entry : m_configData->m_convertedTables)
     {
@@ -590,7 +590,9 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
-        if (const auto map = unwritten.find(name); map != unwritten.end() && taken.count(name) == 0)
+        if (const auto misfit = m_binsMisfit.find(name); misfit != m_binsMisfit.end())
+            why = misfit->second;
+        else if (const auto map = unwritten.find(name); map != unwritten.end() && taken.count(name) == 0)
             why = "an axis of table " + map->second +
                   ", which is taken on the ECU's own bins: the file's bins are not written";
         else if (axis)
@@ -897,6 +899,7 @@ void FirmwareConfigLoader::tableAxisHack()
 void FirmwareConfigLoader::calculateTables()
 {
     m_configData->clearConvertedTables();
+    m_binsMisfit.clear();
     const SymbolTable& symbols = m_mtConfigData->getSymbolMgr().getConfigTableSymbols();
     for (Symbol* symbol : byName(symbols))
     {
@@ -938,9 +941,53 @@ void FirmwareConfigLoader::calculateTables()
         {
             if (table.size() == size)
             {
+                // The cells go with the bins the file gives them on, else they would stand at the ECU's
+                // other bins: an axis that fits the map is written onto the ECU's own of as many bins, and
+                // where the ECU's has another count neither is written.
+                struct Bins
+                {
+                    const QuorMatrix<unsigned char>* axis;
+                    Symbol bin;
+                    bool x;
+                };
+                std::vector<Bins> bins;
+                for (const bool x : {true, false})
+                {
+                    if (!x && symbolRows(*symbol) <= 1)
+                        continue;
+                    wxString axisName;
+                    const QuorMatrix<unsigned char>* axis = getFittingAxis(*m_configData, m, x, &axisName);
+                    Symbol bin = x ? getXBinSymbol(symbols, m) : getYBinSymbol(symbols, m);
+                    if (axis == nullptr || !bin.m_loaded || !hasRpmKpaHeader(m))
+                        continue;
+                    if (axis->size() != symbolSize(bin))
+                    {
+                        m_binsMisfit[m] = wxString::Format(
+                            "table %s is not taken: the file gives its cells on its axis %s of %u bins, and "
+                            "the ECU's %s holds %u: neither is written",
+                            m, axisName, axis->size(), bin.getName(), symbolSize(bin));
+                        bins.clear();
+                        break;
+                    }
+                    bins.push_back(Bins{axis, bin, x});
+                }
+                if (m_binsMisfit.count(m) != 0)
+                {
+                    Logger::log(LOG_MESSAGE,
+                                "FirmwareConfigLoader::calculateTables() small table off its bins: " + m);
+                    continue;
+                }
                 Logger::log(LOG_MESSAGE,
                             "FirmwareConfigLoader::calculateTables() upload small table: " + m + place);
                 m_configData->setConvertedTable(*symbol, table);
+                for (const Bins& given : bins)
+                {
+                    m_configData->setConvertedTable(given.bin, *given.axis);
+                    if (given.x)
+                        m_configData->setXaxisName(m, given.bin.getName());
+                    else
+                        m_configData->setYaxisName(m, given.bin.getName());
+                }
             }
             // Only a curve is resampled onto its bins: a map of more rows would come out as its first row,
             // the others left as they were (told as a table given in part).

@@ -409,4 +409,7 @@ private:
     wxArrayString m_replaced;
     /// The names of value lines written after the tables (loadLateScalars).
     std::set<wxString> m_lateScalars;
+    /// The maps calculateTables left out because the file's axis of them has another count of bins than
+    /// the ECU's, with the words that tell it.
+    std::map<wxString, wxString> m_binsMisfit;
 };

@@ -1094,6 +1094,102 @@ wxArrayString FirmwareConfigManager::keptCalibrationLines() const
     return lines;
 }
 
+wxString FirmwareConfigManager::filterWritesText() const
+{
+    if (!m_creator->isFiltered() || isConfigRefused() || !m_deviceModel)
+        return wxString();
+    // The file's bytes the upload writes; the values laid from elsewhere are named apart, by whom.
+    std::set<std::pair<int, int>> written;
+    for (const ConfigDataPos& pos : m_uploadData)
+        if (m_notGivenBytes.count({pos.pageNo, pos.pageOffset}) == 0)
+            written.emplace(pos.pageNo, pos.pageOffset);
+    if (written.empty())
+        return wxString();
+    MTConfigData* description = namingDescription();
+    const SymbolTable symbols = m_creator->firmwareSymbols();
+    std::vector<wxString> keys;
+    for (const wxString& key : m_creator->getFilterKeys())
+        if (!key.empty())
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    const STDataModelSerial& file = m_creator->m_model;
+    // A value of one or more bytes, or a bit field, as the symbol reads it from the model's bytes.
+    const auto valueOf = [](const Symbol& symbol, const STDataModelBase& model) {
+        std::vector<unsigned char> bytes(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
+        for (size_t at = size_t(symbol.m_offset); at < bytes.size(); ++at)
+            bytes[at] = model.getRawData(symbol.m_pageNo, static_cast<int>(at));
+        double value = 0;
+        return symbol.readValue(bytes.data(), bytes.size(), value)
+                   ? wxString::FromCDouble(value, symbol.m_digits) +
+                         (symbol.m_units.empty() ? wxString() : " " + symbol.m_units)
+                   : wxString("?");
+    };
+    const auto byteLine = [&](const wxString& name, const Symbol* shown, int page, int offset) {
+        return name + ": the file " + shownByte(shown, file.getRawData(page, offset)) + shownUnits(shown) +
+               ", the ECU " + shownByte(shown, m_deviceModel->getRawData(page, offset)) + shownUnits(shown);
+    };
+    std::set<std::pair<int, int>> told;
+    wxArrayString lines;
+    for (const wxString& key : keys)
+    {
+        const auto it = symbols.find(key);
+        const Symbol* symbol = it == symbols.end() ? nullptr : it->second;
+        if (!symbol || symbol->m_offset < 0 || !symbol->m_expr.empty())
+            continue;
+        const long size = symbol->m_bitLo >= 0 ? 1 : std::max(1L, symbol->pageBytes());
+        std::vector<std::pair<int, int>> at;
+        for (long i = 0; i < size; ++i)
+        {
+            const std::pair<int, int> byte(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
+            if (written.count(byte) != 0)
+                at.push_back(byte);
+        }
+        if (at.empty())
+            continue;
+        // A bit field tells its byte whole where only its bits are written; a byte the filter chose whole by
+        // another name is told by its place too, with every value over it.
+        for (const auto& byte : at)
+            if (symbol->m_bitLo < 0 || m_creator->getFilterPartBytes().count(byte) != 0)
+                told.insert(byte);
+        if (symbol->m_order == 0)
+        {
+            // A byte value as the windows show it; a wider one or a bit field as its symbol reads it.
+            if (symbol->m_bitLo < 0 && symbol->elementSize() == 1)
+                lines.Add(byteLine(key, shownSymbol(*symbol, false, description), at.front().first,
+                                   at.front().second));
+            else
+                lines.Add(key + ": the file " + valueOf(*symbol, file) + ", the ECU " +
+                          valueOf(*symbol, *m_deviceModel));
+            continue;
+        }
+        const long cells = long(std::max(1, symbol->m_shape[0])) * std::max(1, symbol->m_shape[1]);
+        const long perCell = std::max(1, symbol->elementSize());
+        std::set<long> cellsWritten;
+        for (const auto& byte : at)
+            cellsWritten.insert((byte.second - symbol->m_offset) / perCell);
+        lines.Add(wxString::Format("%s: %zu of its %ld cells", key, cellsWritten.size(), cells));
+        const Symbol* shown = perCell == 1 ? shownSymbol(*symbol, true, description) : nullptr;
+        for (const auto& byte : at)
+            lines.Add("    " +
+                      byteLine(description
+                                   ? configPositionName(*description, m_deviceModel, byte.first, byte.second)
+                                   : wxString::Format("page %d, offset %d", byte.first, byte.second),
+                               shown, byte.first, byte.second));
+    }
+    // Bytes the filter names by another name than a value's (a page line by its key), by the value there.
+    for (const auto& byte : written)
+        if (told.count(byte) == 0)
+            lines.Add(byteLine(description
+                                   ? configPositionName(*description, m_deviceModel, byte.first, byte.second)
+                                   : wxString::Format("page %d, offset %d", byte.first, byte.second),
+                               shownSymbolAt(byte.first, byte.second, wxString(), false, 1, description),
+                               byte.first, byte.second));
+    wxString text = "The filter writes of " + m_filteredFileName + " (the file's values, the ECU's now):\n";
+    for (const wxString& line : lines)
+        text += "    " + line + "\n";
+    return text + "\n";
+}
+
 void FirmwareConfigManager::compareConfigs()
 {
     if (m_msq)
@@ -1610,6 +1706,8 @@ wxString FirmwareConfigManager::getCreateConfigResultK7(bool details)
             text += "    " + line + "\n";
         text += "\n";
     }
+    if (!refused)
+        text += filterWritesText();
     const wxArrayString& filteredOut = m_creator->getFilteredOut();
     if (!refused && !filteredOut.empty())
     {

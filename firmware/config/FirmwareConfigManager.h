@@ -257,6 +257,9 @@ public:
     /// Reads the keys of a filter file; false (no keys) when it cannot be read.
     /// The lines of the filter file that name nothing, under their heading; empty when there are none.
     wxString filterLinesText() const;
+    /// What a filtered upload writes of the file, by the names the filter gives, each with the file's value
+    /// and the ECU's, under its heading; empty when nothing filtered is written.
+    wxString filterWritesText() const;
     bool parseConfigFilterFile(const wxString& path, StringSet& keys,
                                std::vector<ConfigFilterFile::Line>* lines = nullptr);
 

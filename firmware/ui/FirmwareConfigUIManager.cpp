@@ -17,6 +17,8 @@
 namespace {
 
 const char kVerifyFailed[] = "Verify config failed!";
+/// The status bar's word on an upload that ended otherwise than verified: its box tells what the ECU took.
+const char UploadFailed[] = "Upload failed: see its box.";
 
 } // namespace
 
@@ -420,7 +422,11 @@ void FirmwareConfigUIManager::OnConfigVerifySuccesfull(wxThreadEvent&)
     {
         const size_t before = unburntBeforeUpload();
         takeStoresBurnt();
-        text += burnUploaded(before);
+        const wxString burnt = burnUploaded(before);
+        text += burnt;
+        tellUploadEnd(burnt.StartsWith("Burnt")       ? "Uploaded, verified and burnt."
+                      : burnt.StartsWith("Not burnt") ? "Uploaded and verified, not burnt."
+                                                      : "Uploaded and verified.");
     }
     FirmwareUiPrompter::get().messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
     if (!verifyOnly && m_parent)
@@ -443,6 +449,8 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
         text += "\n" + reason;
     // A time-out, a lost link or a refused start ended an upload midway; a finished one that differs left
     // what it wrote in the RAM only.
+    if (!m_configManager->isVerifyOnly())
+        tellUploadEnd(UploadFailed);
     if (!reason.empty())
         text += keepUnfinishedUpload();
     else if (!m_configManager->isVerifyOnly())
@@ -462,6 +470,12 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
             text += "\n" + earlier;
     }
     FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_WARNING);
+}
+
+void FirmwareConfigUIManager::tellUploadEnd(const wxString& words)
+{
+    // The upload's end replaces whatever the status bar said before it, a decline of an earlier one too.
+    FirmwareUiPrompter::get().tellInStatusBar(words);
 }
 
 size_t FirmwareConfigUIManager::unburntBeforeUpload() const
@@ -611,6 +625,8 @@ void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
 {
     disconnectEventHandlers();
     destroyProgressDialog();
+    if (!m_configManager->isVerifyOnly())
+        tellUploadEnd(UploadFailed);
     const wxString text = kVerifyFailed + keepUnfinishedUpload(true);
     m_configManager->reset();
     FirmwareUiPrompter::get().messageBox(text, caption, FirmwareUiPrompter::BOX_ERROR);

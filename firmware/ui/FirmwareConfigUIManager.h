@@ -102,6 +102,8 @@ private:
     /// Burns a verified upload through the edit road; the line that tells the user so, or why not, and what
     /// became of the `before` bytes the ECU held unburnt from changes made before the upload.
     wxString burnUploaded(size_t before);
+    /// Tells an upload's end in the status bar, in place of what it said before.
+    static void tellUploadEnd(const wxString& words);
     /// The bytes the ECU's RAM held unburnt, by the edit road, that the upload did not write: the changes
     /// made before it. Taken before the stores are counted as burnt.
     size_t unburntBeforeUpload() const;

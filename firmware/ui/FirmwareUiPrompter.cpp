@@ -3,6 +3,7 @@
 #include "canvas/bcMessageDialog.h"
 #include "common/Logger.h"
 #include "common/QuorMessage.h"
+#include "common/ui/AccessibleText.h"
 #include "config/UserLog.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FwWebToolHelper.h"
@@ -124,6 +125,11 @@ bool FirmwareUiPrompter::askUpload(const wxString& summary, const wxString& capt
         // The status bar's first field holds about forty characters beside the others.
         tellInStatusBar("Cancelled: nothing was sent to the ECU.");
     }
+    else
+    {
+        // An earlier decline no longer stands beside an upload under way: the upload's end tells its own.
+        tellInStatusBar(wxString());
+    }
     return ok;
 }
 
@@ -131,7 +137,12 @@ void FirmwareUiPrompter::tellInStatusBar(const wxString& text)
 {
     auto* frame = wxTheApp ? dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()) : nullptr;
     if (frame && frame->GetStatusBar())
+    {
         frame->SetStatusText(text, 0);
+        // The field is drawn, not a native label: a screen reader hears it from the bar's description, as
+        // it hears the bar's other texts.
+        AccessibleText::SetDescription(frame->GetStatusBar(), text);
+    }
 }
 
 bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)

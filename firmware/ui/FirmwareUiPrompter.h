@@ -33,7 +33,7 @@ public:
     /// The summary of an upload asked before anything reaches the ECU, through askOkCancel, which shows it
     /// in a box whose list scrolls (UploadSummaryDialog): it ends "OK: upload the file. Cancel: send nothing
     /// to the ECU." (unless it tells Cancel's words itself); true on OK. A decline is told in the user log
-    /// and the status bar.
+    /// and the status bar; OK takes an earlier decline's words out of the status bar.
     bool askUpload(const wxString& summary, const wxString& caption);
     /// An error box with "OK" and "Try again!"; true when the user wants another try.
     virtual bool askRetry(const wxString& text, const wxString& caption);
@@ -51,7 +51,8 @@ public:
     virtual void userLogMessage(const wxString& key, const StringHash& values = StringHash());
     /// An HTML message for the user log.
     virtual void userLogHtml(const wxString& html);
-    /// Tells `text` in the first field of the main window's status bar, where there is one.
+    /// Tells `text` in the first field of the main window's status bar, where there is one, and on the
+    /// accessibility bus as the bar's description.
     virtual void tellInStatusBar(const wxString& text);
 
     /// The installed prompter, or the one that asks the user through real dialogs.

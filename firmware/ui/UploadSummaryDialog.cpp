@@ -24,6 +24,8 @@ constexpr int ListWidth = 640;
 constexpr int FrameAllowance = 64;
 /// The least the list shows however small the screen, in lines.
 constexpr int LeastLines = 4;
+/// What the bus calls the list.
+const char ListName[] = "Summary";
 
 /// The list's scroll bar stands beside its text all the time, not only while the pointer moves over it (the
 /// toolkit's overlay bars): a list that runs on past its end shows that it does. The call is reached in the
@@ -155,6 +157,8 @@ UploadSummaryDialog::UploadSummaryDialog(wxWindow* parent, const wxString& text,
     AccessibleText::SetAlertRole(this);
     AccessibleText::SetName(this, caption);
     AccessibleText::SetDescription(this, text.Strip(wxString::both));
+    // The list takes the keyboard once clicked: the bus names it where it states it focused.
+    AccessibleText::SetFocusTargetName(m_list, ListName);
 }
 
 void UploadSummaryDialog::OnCharHook(wxKeyEvent& event)
@@ -166,9 +170,13 @@ void UploadSummaryDialog::OnCharHook(wxKeyEvent& event)
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER: {
-        // The focused button answers; from the list, Return is OK's, the default.
+        // The focused button answers, and only a button: a click in the list to read or scroll it gives the
+        // list the keyboard, and Return there is no answer to the question, least of all an upload.
         wxWindow* focus = FindFocus();
-        EndModal(focus == m_cancel ? wxID_CANCEL : wxID_OK);
+        if (focus == m_ok)
+            EndModal(wxID_OK);
+        else if (focus == m_cancel)
+            EndModal(wxID_CANCEL);
         return;
     }
     default:

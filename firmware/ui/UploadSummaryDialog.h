@@ -1,6 +1,6 @@
 // UploadSummaryDialog: the question an upload asks before anything reaches the ECU. Its summary, however
 // long, scrolls in a list sized to the screen, so that the question under it and its OK and Cancel buttons
-// always stand in view; OK holds the keyboard focus.
+// always stand in view; OK holds the keyboard focus, and Return answers the focused button alone.
 #pragma once
 
 #include <wx/dialog.h>

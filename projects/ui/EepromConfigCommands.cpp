@@ -23,6 +23,9 @@
 #include <memory>
 
 namespace {
+/// The status bar's word on an upload that ended otherwise than written: its box tells why.
+const char UploadFailed[] = "QuorCfg2 upload failed: see its box.";
+
 /// The progress window of the EEPROM read of "Save EEPROM cfg": its bar moves by the percent read.
 class EepromReadProgress : public EepromSaveProgressIF
 {
@@ -110,11 +113,10 @@ bool confirmUpload(const wxString& file, const QuorCfg2Loader& loader, const wxS
     wxString text = "QuorCfg2 upload summary:\n\n";
     text << wxString::Format("%zu value(s) of ", names.size()) << wxFileName(file).GetFullName()
          << " will be written into the ECU's EEPROM; the ECU keeps its own values in the rest:\n";
-    constexpr size_t shown = 20;
-    for (size_t i = 0; i < names.size() && i < shown; ++i)
-        text << "    " << names[i] << "\n";
-    if (names.size() > shown)
-        text << wxString::Format("    ... and %zu more\n", names.size() - shown);
+    // Every one is named: the summary's list scrolls, and a value only counted among "... and N more" was
+    // written unseen.
+    for (const wxString& name : names)
+        text << "    " << name << "\n";
     if (!refused.empty())
         text << "\nThese lines of the file cannot be applied; the ECU keeps its own values there:\n"
              << refused;
@@ -218,18 +220,21 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
     else if (text == EepromTriggerFrameController::StoppedText)
     {
         Update(100, wxString());
+        FirmwareUiPrompter::get().tellInStatusBar("QuorCfg2 upload stopped: nothing written.");
         ErrorPresenter::get().userLog(UL_WARNING, "QuorCfg2 upload stopped: nothing was written");
         ErrorPresenter::get().showInfo("QuorCfg2 upload", text);
     }
     else if (text == "Timed out")
     {
         Update(100, wxString());
+        FirmwareUiPrompter::get().tellInStatusBar(UploadFailed);
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: the ECU did not answer");
         ErrorPresenter::get().showError("Error", TimedOutText() + took);
     }
     else if (!text.empty())
     {
         Update(100, text);
+        FirmwareUiPrompter::get().tellInStatusBar(UploadFailed);
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + text);
         ErrorPresenter::get().showError("Error", text + took);
     }
@@ -241,6 +246,8 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
             // The end is told where the user looks, with what was written: the bar hides itself at its end,
             // and a line of the log alone left the upload's end unseen.
             m_endTold = true;
+            // The end replaces what the status bar said before, a decline of an earlier upload too.
+            FirmwareUiPrompter::get().tellInStatusBar("QuorCfg2 uploaded into the ECU's EEPROM.");
             ErrorPresenter::get().userLog(UL_OK, "QuorCfg2 has been uploaded");
             wxString text =
                 wxString::Format("QuorCfg2 has been uploaded: %zu value(s) of ", m_written.size()) +

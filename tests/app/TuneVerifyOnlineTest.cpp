@@ -25,12 +25,15 @@
 #include "projects/ui/EepromConfigCommands.h"
 #include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
+#include "tests/support/DisplayInputLock.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/UserPlacedEcu.h"
 
 #include <wx/filename.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -146,6 +149,14 @@ std::string withCellsInverted(const std::string& text, const wxString& key)
             return wxJoin(lines, '\n', 0).ToStdString();
         }
     return std::string();
+}
+
+/// The paragraph of `text` that starts at `from`: up to the next empty line.
+wxString paragraphAt(const wxString& text, size_t from)
+{
+    const wxString rest = text.Mid(from);
+    const int end = rest.Find("\n\n");
+    return end < 0 ? rest : rest.Left(size_t(end));
 }
 
 /// A project of no items of its own: the project dialog's choice is the prompter's.
@@ -391,6 +402,206 @@ protected:
         EXPECT_TRUE(runEventLoopUntil([&] { return *returned; }, 120000)) << "the road never returned";
         box->done = true;
         return box;
+    }
+    /// Every road that writes a configuration into the ECU, each with a file that changes one byte of it: the
+    /// VE cell of the program's own save (the config roads and the filter of veTable), primePulse (an MSQ
+    /// file) and an EEPROM member (a QuorCfg2 file); each summary is the real box.
+    struct UploadRoads
+    {
+        struct Road
+        {
+            const char* what;
+            wxString file;
+            std::function<void()> start;
+            const char* caption;
+        };
+        wxString file, msq, cfg2;
+        /// The ECU's VE cell and EEPROM member before the uploads, and where that member lies.
+        int held = 0, adc1Held = 0;
+        size_t adc1 = 0;
+        std::function<void()> uploadCfg2;
+        NoItemsProject project;
+        std::vector<Road> roads;
+    };
+    /// The program online on the ECU with its configuration saved, and `upload` filled; false with a failure
+    /// otherwise. `upload` stays where it is while its roads are used.
+    bool makeUploadRoads(UploadRoads& upload)
+    {
+        const wxString saved = startAndSave();
+        if (saved.empty())
+            return false;
+        upload.held = veRam();
+        upload.file = temp.write("work/cell.quorcfg", withPageByte(TempDir::read(saved), fw().vePage,
+                                                                   cellOffset(), (upload.held + 5) % 256));
+        const int prime = ecu.pageRam(ecuPageOf1223(5))[0];
+        upload.msq = temp.write(
+            "work/prime.msq",
+            wxString::Format(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<msq xmlns=\"http://www.msefi.com/:msq\">\n"
+                "<versionInfo firmware=\"1.2.23\" signature=\"QK7 1.2.23\"/>\n<page number=\"5\">\n"
+                "  <constant name=\"primePulse_raw\">%d</constant>\n</page>\n</msq>\n",
+                (prime + 3) % 256)
+                .ToStdString());
+        // A member of the EEPROM stretch the 1.2.23 ECU keeps (eeprom_shared at EEPROM byte 0xC0), by the
+        // firmware files the first start installs.
+        upload.adc1 = 0xC1;
+        upload.adc1Held = ecu.eeprom()[upload.adc1];
+        upload.cfg2 = temp.write("work/adc.quorcfg2",
+                                 wxString::Format("# ConfigVersion: 2.0\n\neeprom_shared@adc1_type=%02x\n",
+                                                  (upload.adc1Held + 7) % 256)
+                                     .ToStdString());
+        const wxString cfg2 = upload.cfg2;
+        upload.uploadCfg2 = [this, cfg2] {
+            wxVariantHash args;
+            args["file"] = cfg2;
+            WindowRegistry::OpenWindow("QuorCfg2Upload", frame, args);
+        };
+        firmware.filter = temp.write("work/filter.txt", "veTable\n");
+        firmware.projectFiles = wxArrayString(1, &upload.file);
+        firmware.realOkCancel = true;
+        NoItemsProject* project = &upload.project;
+        const wxString& file = upload.file;
+        upload.roads = {
+            {"Config upload", file, [this] { menu(idMenuConfigUpload); }, "Upload config"},
+            {"Config Upload Advanced", file, [this] { menu(MENU_ID_CONFIGSWITCH_UPLOAD); }, "Upload config"},
+            {"Upload Config Files", file, [this, project] { frame->UploadConfigFromProject(project); },
+             "Upload config"},
+            {"File > Open Config file, Upload", file,
+             [this] {
+                 promptAnswer = ConnectedConfigAnswer::Upload;
+                 menu(MENU_ID_OPEN_QUORCFG);
+             },
+             "Upload config"},
+            {"File > Open Config file, Upload Advanced", file,
+             [this] {
+                 promptAnswer = ConnectedConfigAnswer::UploadAdvanced;
+                 menu(MENU_ID_OPEN_QUORCFG);
+             },
+             "Upload config"},
+            {"Filtered config upload", file, [this] { menu(idMenuFilteredConfigUpload); },
+             "Filtered Upload Config"},
+            {"MSQ upload", upload.msq,
+             [this] {
+                 promptAnswer = ConnectedConfigAnswer::Upload;
+                 menu(MENU_ID_OPEN_QUORCFG);
+             },
+             "Upload config"},
+            {"Upload QuorCfg2", upload.cfg2, upload.uploadCfg2, "Upload QuorCfg2"},
+        };
+        return true;
+    }
+    /// What the status bar's first field reads on the accessibility bus.
+    wxString statusOnTheBus() const { return AccessibleText::GetDescription(frame->GetStatusBar()); }
+    /// How the summary took keys typed through the display (see typeRoad).
+    struct Typed
+    {
+        /// The texts the prompter had kept before the road.
+        size_t texts = 0;
+        /// The box took Return, and was still asking after it; it took Escape after that.
+        bool returned = false, stayed = false, escaped = false;
+        /// Every object of the box the bus stated focused as Return was typed.
+        std::vector<wxString> focusedAtReturn;
+        /// The keys are typed; the road returned.
+        bool typedKeys = false, done = false;
+        wxWindow* shown = nullptr;
+    };
+    /// Runs `road` with its summary answered through the display's pointer and keyboard: a click in the list
+    /// ("list") or the keyboard moved to Cancel ("Cancel"), or left on OK ("OK"), then Return; where the box
+    /// still asks after Return, Escape. What the box took, once the road returned.
+    std::shared_ptr<Typed> typeRoad(const std::function<void()>& road, const wxString& focus)
+    {
+        auto typed = std::make_shared<Typed>();
+        typed->texts = firmware.texts.size();
+        wxUIActionSimulator sim;
+        // The box is looked at on a timer, not by calls queued one after another: those would keep the loop
+        // from the display's events, the typed keys among them.
+        wxTimer look;
+        const wxStopWatch clock;
+        // The first click goes at once.
+        wxStopWatch clicked;
+        clicked.Start(2000);
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { typeStep(focus, typed, sim, clock, clicked); });
+        look.Start(20);
+        auto returned = std::make_shared<bool>(false);
+        frame->CallAfter([road, returned] {
+            road();
+            *returned = true;
+        });
+        EXPECT_TRUE(runEventLoopUntil([&] { return *returned; }, 120000)) << "the road never returned";
+        look.Stop();
+        typed->done = true;
+        return typed;
+    }
+    void typeStep(const wxString& focus, const std::shared_ptr<Typed>& typed, wxUIActionSimulator& sim,
+                  const wxStopWatch& clock, wxStopWatch& clicked)
+    {
+        if (typed->done)
+            return;
+        UploadSummaryDialog* box = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* summary = dynamic_cast<UploadSummaryDialog*>(top);
+                summary && summary->IsModal() && summary->IsShownOnScreen())
+                box = summary;
+        // A box that never took the keys, or still asks long after them, is declined so that the test goes
+        // on.
+        if (clock.Time() > 90000)
+        {
+            if (box)
+            {
+                ADD_FAILURE() << "the summary still asks: keys typed " << typed->typedKeys;
+                box->EndModal(wxID_CANCEL);
+            }
+            return;
+        }
+        // The box's own call that gives OK the keyboard as it shows comes before the next look.
+        if (typed->typedKeys || !box || typed->shown != box)
+        {
+            typed->shown = box;
+            return;
+        }
+        wxWindow* target = focus == "list"     ? static_cast<wxWindow*>(box->GetList())
+                           : focus == "Cancel" ? static_cast<wxWindow*>(box->GetCancel())
+                                               : static_cast<wxWindow*>(box->GetOk());
+        // Keys go where the display's keyboard is: the box holds it once the bus states a control of it
+        // focused.
+        if (wxWindow::FindFocus() != target || AccessibleText::FocusedObjects(box).empty())
+        {
+            // The list takes the keyboard as a user gives it, by a click; a click on Cancel would press it,
+            // so the keyboard is moved there. A click lost on its way is given again.
+            if (focus == "list" && clicked.Time() > 1000)
+            {
+                const wxRect list = box->GetList()->GetScreenRect();
+                sim.MouseMove(list.GetPosition() + wxSize(list.width / 2, list.height / 2));
+                sim.MouseClick();
+                clicked.Start();
+            }
+            else if (focus != "list")
+                target->SetFocus();
+            return;
+        }
+        typed->typedKeys = true;
+        typed->focusedAtReturn = AccessibleText::FocusedObjects(box);
+        wxWeakRef<wxWindow> held(box);
+        // Recorded where the key comes first, the focused control, before it goes up to the box's own
+        // handler; whether the box still asks is seen after that.
+        target->Bind(wxEVT_CHAR_HOOK, [this, typed, held](wxKeyEvent& event) {
+            event.Skip();
+            if (event.GetKeyCode() == WXK_ESCAPE)
+            {
+                typed->escaped = true;
+                return;
+            }
+            if (event.GetKeyCode() != WXK_RETURN)
+                return;
+            typed->returned = true;
+            frame->CallAfter([typed, held] {
+                auto* dialog = dynamic_cast<wxDialog*>(held.get());
+                typed->stayed = dialog && dialog->IsModal();
+                if (typed->stayed)
+                    wxUIActionSimulator().Char(WXK_ESCAPE);
+            });
+        });
+        sim.Char(WXK_RETURN);
     }
     /// The byte `raw` of the description's value `name` as the windows show it (its scale, translation and
     /// digits).
@@ -1483,13 +1694,18 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
     {
         const char* filter;
         std::vector<Byte> written;
+        /// What the question names as written, by the filter's names, under its heading ("P" stands for
+        /// primePulse's line with its two values).
+        std::vector<wxString> writes;
     };
     const Row rows[] = {
-        {"primePulse\nh2\n", {prime, row}},
-        {"primePulse\n", {prime}},
-        {"veTable\n", {cell}},
+        {"primePulse\nh2\n", {prime, row}, {"\n    h2: 1 of its 8 cells\n        ", "P"}},
+        {"primePulse\n", {prime}, {"P"}},
+        {"veTable\n",
+         {cell},
+         {"\n    veTable: 1 of its 224 cells\n        veTable[0] (row 1, column 1) at "}},
         // A page line named as the file writes it, as a configuration that serves as its own filter names it.
-        {"page2[0]\n", {cell}},
+        {"page2[0]\n", {cell}, {"\n    veTable[0] (row 1, column 1) at "}},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
@@ -1521,6 +1737,19 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
         EXPECT_TRUE(summary.Contains("\n    page lines of page 2 (")) << summary;
         EXPECT_TRUE(summary.Contains(" of " + name + "): ")) << summary;
         EXPECT_TRUE(summary.Contains(" table(s): h0, h1, ")) << summary;
+        // It names what it writes too, each with the file's value and the ECU's.
+        const wxString heading = "The filter writes of " + name + " (the file's values, the ECU's now):\n";
+        EXPECT_TRUE(summary.Contains(heading)) << summary;
+        // The heading's paragraph, its last line ended.
+        const int from = summary.Find(heading);
+        const wxString section = from < 0 ? wxString() : "\n" + paragraphAt(summary, size_t(from)) + "\n";
+        for (wxString words : rows[r].writes)
+        {
+            if (words == "P")
+                words = "\n    primePulse: the file " + shown("primePulse", (held(prime) + 1) % 256) +
+                        ", the ECU " + shown("primePulse", held(prime)) + "\n";
+            EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
+        }
         auto expected = ram;
         for (const Byte& at : rows[r].written)
             expected[ecuPageOf1223(at.first)][size_t(at.second)] =
@@ -1562,39 +1791,107 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         /// The bits the upload may change; 0xFF when the filter names the whole byte.
         unsigned char bits;
         const char* told;
+        /// What the question names as written, with the file's value and the ECU's.
+        std::vector<const char*> writes;
     };
     const Row rows[] = {
-        {"etc_freq\n", nullptr, 8, 0, 0xE0,
+        {"etc_freq\n",
+         nullptr,
+         8,
+         0,
+         0xE0,
          "page 8 byte 0 (etc_freq): only its bits E0 are written, the ECU keeps its other bits "
-         "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n"},
-        {"etc_revlimit\netc_freq\n", nullptr, 8, 0, 0xE4,
-         "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written"},
-        {"pps2_input\n", nullptr, 8, 25, 0x38, "page 8 byte 25 (pps2_input): only its bits 38 are written"},
+         "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n",
+         {"\n    etc_freq: the file "}},
+        {"etc_revlimit\netc_freq\n",
+         nullptr,
+         8,
+         0,
+         0xE4,
+         "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written",
+         {"\n    etc_freq: the file ", "\n    etc_revlimit: the file "}},
+        {"pps2_input\n",
+         nullptr,
+         8,
+         25,
+         0x38,
+         "page 8 byte 25 (pps2_input): only its bits 38 are written",
+         {"\n    pps2_input: the file "}},
         // Bits no value holds share the byte too: they are the ECU's as much.
-        {"tps2_input\n", nullptr, 8, 26, 0x07, "page 8 byte 26 (tps2_input): only its bits 07 are written"},
+        {"tps2_input\n",
+         nullptr,
+         8,
+         26,
+         0x07,
+         "page 8 byte 26 (tps2_input): only its bits 07 are written",
+         {"\n    tps2_input: the file "}},
         // The page line named by its key chooses its whole bytes, the field's among them.
-        {"etc_freq\npage8[0]\n", nullptr, 8, 0, 0xFF, nullptr},
+        {"etc_freq\npage8[0]\n",
+         nullptr,
+         8,
+         0,
+         0xFF,
+         nullptr,
+         {"\n    etc_freq: the file ", " / etc_conf / "}},
         // A value of a whole byte chooses the byte, its fields' bits with it.
-        {"etc_conf\n", nullptr, 8, 0, 0xFF, nullptr},
+        {"etc_conf\n", nullptr, 8, 0, 0xFF, nullptr, {"\n    etc_conf: the file "}},
         // The field named like the line that gives its byte.
-        {"roadspeed_divider_speed1\n", "roadspeed_divider_speed1", 5, 96, 0x0F,
+        {"roadspeed_divider_speed1\n",
+         "roadspeed_divider_speed1",
+         5,
+         96,
+         0x0F,
          "page 5 byte 96 (roadspeed_divider_speed1): only its bits 0F are written, the ECU keeps its other "
-         "bits (roadspeed_divider_speed2)\n"},
+         "bits (roadspeed_divider_speed2)\n",
+         {"\n    roadspeed_divider_speed1: the file "}},
         // A field the line of another name gives.
-        {"roadspeed_divider_speed2\n", "roadspeed_divider_speed1", 5, 96, 0xF0,
+        {"roadspeed_divider_speed2\n",
+         "roadspeed_divider_speed1",
+         5,
+         96,
+         0xF0,
          "page 5 byte 96 (roadspeed_divider_speed2): only its bits F0 are written, the ECU keeps its other "
-         "bits (roadspeed_divider_speed1)\n"},
-        {"kpafac_unit\n", "kpa_config_resolution", 5, 179, 0xF0,
-         "page 5 byte 179 (kpafac_unit): only its bits F0 are written"},
+         "bits (roadspeed_divider_speed1)\n",
+         {"\n    roadspeed_divider_speed2: the file "}},
+        {"kpafac_unit\n",
+         "kpa_config_resolution",
+         5,
+         179,
+         0xF0,
+         "page 5 byte 179 (kpafac_unit): only its bits F0 are written",
+         {"\n    kpafac_unit: the file "}},
         // Both fields of one named byte are the whole byte.
-        {"kpa_config_resolution\nkpafac_unit\n", "kpa_config_resolution", 5, 179, 0xFF, nullptr},
+        {"kpa_config_resolution\nkpafac_unit\n",
+         "kpa_config_resolution",
+         5,
+         179,
+         0xFF,
+         nullptr,
+         {"\n    kpa_config_resolution: the file ", "\n    kpafac_unit: the file "}},
         // A field beside the value whose name the line bears.
-        {"shiftcut_igncut\n", "shiftcut_ret_raw", 5, 10, 0x0F,
+        {"shiftcut_igncut\n",
+         "shiftcut_ret_raw",
+         5,
+         10,
+         0x0F,
          "page 5 byte 10 (shiftcut_igncut): only its bits 0F are written, the ECU keeps its other bits "
-         "(shiftcut_ret_raw, shiftcut_retard)\n"},
-        {"shiftcut_ret_raw\n", "shiftcut_ret_raw", 5, 10, 0xFF, nullptr},
+         "(shiftcut_ret_raw, shiftcut_retard)\n",
+         {"\n    shiftcut_igncut: the file "}},
+        {"shiftcut_ret_raw\n",
+         "shiftcut_ret_raw",
+         5,
+         10,
+         0xFF,
+         nullptr,
+         {"\n    shiftcut_ret_raw: the file "}},
         // A field in a table's row: of the row only the field's bits are written.
-        {"h20_dummy\n", "h[2]", 1, 16, 0x07, "page 1 byte 16 (h20_dummy): only its bits 07 are written"},
+        {"h20_dummy\n",
+         "h[2]",
+         1,
+         16,
+         0x07,
+         "page 1 byte 16 (h20_dummy): only its bits 07 are written",
+         {"\n    h20_dummy: the file "}},
     };
     for (size_t r = 0; r < std::size(rows); ++r)
     {
@@ -1626,6 +1923,13 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
             EXPECT_FALSE(summary.Contains(" are written, the ECU keeps its other bits")) << summary;
         // A name the file gives, by whatever line, names something.
         EXPECT_FALSE(summary.Contains(" that name nothing ")) << summary;
+        // It names what it writes too, with the file's value and the ECU's.
+        const wxString heading = "The filter writes of " + name + " (the file's values, the ECU's now):\n";
+        const int from = summary.Find(heading);
+        EXPECT_GE(from, 0) << summary;
+        const wxString section = from < 0 ? wxString() : "\n" + paragraphAt(summary, size_t(from)) + "\n";
+        for (const char* words : row.writes)
+            EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
         // Of what lies over the byte only what the filter names is told as given.
         EXPECT_FALSE(summary.Contains("Tables given in part")) << summary;
         auto expected = ram;
@@ -1741,71 +2045,15 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
 {
     if (fw().kind != Kind::FirstStart)
         GTEST_SKIP() << "the MSQ file and the filter name 1.2.23's values";
-    const wxString saved = startAndSave();
-    ASSERT_FALSE(saved.empty());
-    const int held = veRam();
-    const wxString file = temp.write(
-        "work/cell.quorcfg", withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), (held + 5) % 256));
-    const int prime = ecu.pageRam(ecuPageOf1223(5))[0];
-    const wxString msq = temp.write(
-        "work/prime.msq",
-        wxString::Format(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<msq xmlns=\"http://www.msefi.com/:msq\">\n"
-            "<versionInfo firmware=\"1.2.23\" signature=\"QK7 1.2.23\"/>\n<page number=\"5\">\n"
-            "  <constant name=\"primePulse_raw\">%d</constant>\n</page>\n</msq>\n",
-            (prime + 3) % 256)
-            .ToStdString());
-    // A member of the EEPROM stretch the 1.2.23 ECU keeps (eeprom_shared at EEPROM byte 0xC0), by the
-    // firmware files the first start installs.
-    const size_t adc1 = 0xC1;
-    const int adc1Held = ecu.eeprom()[adc1];
-    const wxString cfg2 = temp.write(
-        "work/adc.quorcfg2",
-        wxString::Format("# ConfigVersion: 2.0\n\neeprom_shared@adc1_type=%02x\n", (adc1Held + 7) % 256)
-            .ToStdString());
-    const auto uploadCfg2 = [this, &cfg2] {
-        wxVariantHash args;
-        args["file"] = cfg2;
-        WindowRegistry::OpenWindow("QuorCfg2Upload", frame, args);
-    };
-    firmware.filter = temp.write("work/filter.txt", "veTable\n");
-    firmware.projectFiles = wxArrayString(1, &file);
-    firmware.realOkCancel = true;
-    NoItemsProject project;
-    struct Road
-    {
-        const char* what;
-        wxString file;
-        std::function<void()> start;
-        const char* caption;
-    };
-    const Road roads[] = {
-        {"Config upload", file, [this] { menu(idMenuConfigUpload); }, "Upload config"},
-        {"Config Upload Advanced", file, [this] { menu(MENU_ID_CONFIGSWITCH_UPLOAD); }, "Upload config"},
-        {"Upload Config Files", file, [this, &project] { frame->UploadConfigFromProject(&project); },
-         "Upload config"},
-        {"File > Open Config file, Upload", file,
-         [this] {
-             promptAnswer = ConnectedConfigAnswer::Upload;
-             menu(MENU_ID_OPEN_QUORCFG);
-         },
-         "Upload config"},
-        {"File > Open Config file, Upload Advanced", file,
-         [this] {
-             promptAnswer = ConnectedConfigAnswer::UploadAdvanced;
-             menu(MENU_ID_OPEN_QUORCFG);
-         },
-         "Upload config"},
-        {"Filtered config upload", file, [this] { menu(idMenuFilteredConfigUpload); },
-         "Filtered Upload Config"},
-        {"MSQ upload", msq,
-         [this] {
-             promptAnswer = ConnectedConfigAnswer::Upload;
-             menu(MENU_ID_OPEN_QUORCFG);
-         },
-         "Upload config"},
-        {"Upload QuorCfg2", cfg2, uploadCfg2, "Upload QuorCfg2"},
-    };
+    UploadRoads upload;
+    ASSERT_TRUE(makeUploadRoads(upload));
+    const std::vector<UploadRoads::Road>& roads = upload.roads;
+    const wxString& file = upload.file;
+    const int held = upload.held;
+    const size_t adc1 = upload.adc1;
+    const int adc1Held = upload.adc1Held;
+    const auto& uploadCfg2 = upload.uploadCfg2;
+    using Road = UploadRoads::Road;
     const auto ram = ecuPages(false), flash = ecuPages(true);
     const std::vector<unsigned char> eeprom = ecu.eeprom();
     for (const Road& road : roads)
@@ -1832,6 +2080,8 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
             EXPECT_TRUE(box->text.Contains("Cancel: send nothing to the ECU.")) << box->text;
             EXPECT_EQ("Cancelled: nothing was sent to the ECU.", frame->GetStatusBar()->GetStatusText(0))
                 << "the status bar does not tell that nothing was sent";
+            EXPECT_EQ("Cancelled: nothing was sent to the ECU.", statusOnTheBus())
+                << "the bus does not read the status bar's words";
             EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
             EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
             EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
@@ -1849,6 +2099,9 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
     EXPECT_EQ((held + 5) % 256, veRam()) << "the file's VE byte did not land";
     EXPECT_EQ((held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())])) << "not burnt";
+    // The upload's end replaces the decline before it, in the status bar and on the bus.
+    EXPECT_EQ("Uploaded, verified and burnt.", frame->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ("Uploaded, verified and burnt.", statusOnTheBus());
 
     // OK on Upload QuorCfg2's summary writes the file's member into the EEPROM, and only it, and tells so
     // at the end. The road is opened past the menu, which holds it while the link reads the pages again
@@ -1877,6 +2130,71 @@ TEST_P(TuneVerifyOnline, EveryUploadsSummaryAsksAndCancelEscapeOrTheCloseSendNot
     std::vector<unsigned char> expected = before;
     expected[adc1] = static_cast<unsigned char>((adc1Held + 7) % 256);
     EXPECT_TRUE(ecu.eeprom() == expected) << "EEPROM byte 0xC1 holds " << int(ecu.eeprom()[adc1]);
+    EXPECT_EQ("QuorCfg2 uploaded into the ECU's EEPROM.", frame->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ("QuorCfg2 uploaded into the ECU's EEPROM.", statusOnTheBus());
+}
+
+// Return answers the summary's focused control, whichever road asked: a click in its list (to read it or
+// scroll it) gives the list the keyboard, which the bus states with the list's name, and Return there
+// answers nothing, so the box stays and nothing reaches the ECU until Escape sends nothing; Return on
+// Cancel sends nothing; Return on OK, where the box puts the keyboard, uploads and burns. Keys and clicks go
+// through the display as a user's do. Return in the list was taken as OK: the file was uploaded and burnt.
+TEST_P(TuneVerifyOnline, PointerReturnInAnUploadsSummaryAnswersOnlyTheFocusedButton)
+{
+    if (fw().kind != Kind::FirstStart)
+        GTEST_SKIP() << "the MSQ file and the filter name 1.2.23's values";
+    UploadRoads upload;
+    ASSERT_TRUE(makeUploadRoads(upload));
+    DisplayInputLock turn;
+    const auto ram = ecuPages(false), flash = ecuPages(true);
+    const std::vector<unsigned char> eeprom = ecu.eeprom();
+    for (const UploadRoads::Road& road : upload.roads)
+        for (const char* focus : {"list", "Cancel"})
+        {
+            SCOPED_TRACE(wxString(road.what) + ", Return on " + focus);
+            firmware.chosen = chosen = road.file;
+            const size_t operations = ecu.memoryOps().size();
+            const int dropped = ecu.writesDropped();
+            frame->SetStatusText(wxString(), 0);
+            const std::shared_ptr<Typed> typed = typeRoad(road.start, focus);
+            EXPECT_TRUE(typed->returned) << "Return never reached the box";
+            if (wxString(focus) == "list")
+            {
+                EXPECT_EQ((std::vector<wxString>{"text \"Summary\""}), typed->focusedAtReturn)
+                    << "the bus does not state the list focused by its name";
+                EXPECT_TRUE(typed->stayed) << "Return in the list answered the box";
+                EXPECT_TRUE(typed->escaped) << "Escape did not reach the box after Return";
+            }
+            else
+                EXPECT_FALSE(typed->stayed) << "Return on Cancel did not answer the box";
+            EXPECT_EQ("Cancelled: nothing was sent to the ECU.", frame->GetStatusBar()->GetStatusText(0));
+            // What an upload the box let through would send is waited for, so that it is seen.
+            if (frame->GetStatusBar()->GetStatusText(0).empty())
+                runEventLoopUntil([&] { return !firmware.box("Verify config", typed->texts).empty(); },
+                                  120000);
+            EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+            EXPECT_EQ(dropped, ecu.writesDropped()) << "a write reached the ECU";
+            EXPECT_TRUE(ecuPages(false) == ram) << "the ECU's RAM changed";
+            EXPECT_TRUE(ecuPages(true) == flash) << "the ECU's flash changed";
+            EXPECT_TRUE(ecu.eeprom() == eeprom) << "the ECU's EEPROM changed";
+        }
+
+    // Return on OK, as the box shows, uploads the file's cell and burns it.
+    firmware.chosen = upload.file;
+    const size_t before = firmware.texts.size();
+    const std::shared_ptr<Typed> typed = typeRoad([this] { menu(idMenuConfigUpload); }, "OK");
+    EXPECT_FALSE(typed->stayed);
+    wxString result;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            result = firmware.box("Verify config", before);
+            return !result.empty();
+        },
+        120000));
+    EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
+    EXPECT_EQ((upload.held + 5) % 256, veRam()) << "the file's VE byte did not land";
+    EXPECT_EQ((upload.held + 5) % 256, int(ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())]))
+        << "not burnt";
 }
 
 // A configuration file opened online with "Go offline" is shown as the input: the state field names it, also

@@ -709,6 +709,21 @@ TEST_F(LoaderFixture, EveryLineWithOtherCellsThanWhatItNamesIsRefusedWithTheFile
          {"t[0]=01 02"},
          3,
          "cell 3 of table line \"t[0]\" is missing: the line gives 2 of the 4 cells of a row of table t"},
+        // A curve of 8 given 6 cells on its own axis of 8: the axis agrees with the ECU's curve, the cells
+        // are short. The axis's line was refused as past "the 6 cells of the columns of table n".
+        {"a curve of 8 given 6 cells on its own axis of 8",
+         own,
+         {"n[0]=03 05 07 09 0B 0D", "n[r]=" + hexRow(8, 0x0A, 7)},
+         3,
+         "cell 7 of table line \"n[0]\" is missing: the line gives 6 of the 8 cells of the file's axis n_r "
+         "of "
+         "table n"},
+        {"a curve of 8 given 6 cells on a common axis of 8",
+         own,
+         {"n[0]=03 05 07 09 0B 0D", "r[0]=" + hexRow(8, 0x0A, 7)},
+         3,
+         "cell 7 of table line \"n[0]\" is missing: the line gives 6 of the 8 cells of the file's axis r of "
+         "table n"},
         {"the EEPROM area one byte short",
          own,
          {"eeprom_area[0]=" + hexRow(15, 1, 1)},
@@ -1021,10 +1036,12 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
           {0, 5,
            "table b is not taken: the file's axis n_r holds 6 bins, not one for each of the 16 columns "
            "of table b"}}},
+        // A curve of the ECU's length on its own axis of as many bins is written with its bins: its cells
+        // were written onto the ECU's other bins, the file's told as not written.
         {"a map without its axis beside a curve of 8 on its own",
          {join({curve8, bins8}, map)},
-         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 4, ownBins}, {0, 5, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 5, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
         {"a map without its axis beside a curve of 16 on its own: the map takes it",
          {join({curve16, bins16}, map)},
          {{"n", bytes(8, 3, 4)}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
@@ -1045,12 +1062,16 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
          {{0, 3, "table n is not taken: the file's axis r holds 16 bins"}}},
         {"a curve of 8 on its own axis in the first file, the map in the second",
          {{curve8, bins8}, map},
-         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 4, ownBins}, {1, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
+         {{1, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
         {"the map in the first file, a curve of 8 on its own axis in the second",
          {map, {curve8, bins8}},
-         {{"n", bytes(8, 3, 2)}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
-         {{1, 4, ownBins}, {0, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
+         {{0, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+        {"a curve of 8 on a common axis of 8",
+         {{curve8, "r[0]=" + hexRow(8, 0x0A, 7)}},
+         {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
+         {}},
         {"a common axis of 6 the curve takes, the map given before it",
          {join(join({shortCurve}, map), {"r[0]=0A 11 18 1F 26 2D"})},
          {{"n", {3, 4, 5, 6, 7, 8, 8, 8}}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
@@ -1820,9 +1841,12 @@ TEST_F(LoaderFixture, LinesTheLoadWouldNotWriteAreRefusedOrTold)
          {"h1=05"},
          "",
          "h1 (line 3): a table of firmware 1.4.0, given by table lines, not by one value"},
-        {"a curve's own axis, the curve taken on the ECU's bins",
+        // A curve of its bins' length takes its own axis with it
+        // (EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize); a shorter one is resampled onto the ECU's
+        // bins.
+        {"a curve's own axis, the curve of 6 resampled onto the ECU's bins",
          "1.4.0",
-         {"n[0]=" + hexRow(8, 1, 1), "n[r]=" + hexRow(8, 7, 1)},
+         {"n[0]=" + hexRow(6, 1, 1), "n[r]=" + hexRow(6, 7, 1)},
          "",
          "n[r] (line 4): an axis of table n, which is taken on the ECU's own bins: the file's bins are not "
          "written"},

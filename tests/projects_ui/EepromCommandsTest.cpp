@@ -290,6 +290,41 @@ TEST_F(EepromCommands, LinesOfNoShapeAreToldWithTheirFileAndLine)
     }
 }
 
+// A file of more values than a box lists at a glance: the summary names every one it writes, in its list
+// that scrolls. It named the first 20 and ended "... and 13 more", which no window showed.
+TEST_F(EepromCommands, TheSummaryNamesEveryValueTheUploadWrites)
+{
+    // The test firmware with twelve calibration records: 33 values.
+    const wxString from = wxString(QUOR_PROJECTS_DATA) + "/teszt/7.1.2/";
+    std::string header = TempDir::read(from + "global.h");
+    const std::string two = "extern struct cal_t cal[2];";
+    ASSERT_NE(header.find(two), std::string::npos);
+    header.replace(header.find(two), two.size(), "extern struct cal_t cal[12];");
+    temp.write("program/teszt/7.1.3/global.h", header);
+    temp.write("program/teszt/7.1.3/quor.map", TempDir::read(from + "quor.map"));
+    temp.write("program/teszt/7.1.3/my_make", TempDir::read(from + "my_make"));
+    DirHelper::SetPath(DH_PROGRAM, temp.file("program"));
+    info.setFirmwareVersion("7.1.3");
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    const wxArrayString configs = files("*.quorcfg2");
+    ASSERT_EQ(configs.size(), 1u);
+    QuorCfg2Loader saved(configs[0], EepromLayout::FirmwareFolder("7.1.3"), false);
+    ASSERT_TRUE(saved.load());
+    const wxArrayString& names = saved.appliedNames();
+    ASSERT_EQ(names.size(), 33u);
+
+    summaries.ok = false;
+    EXPECT_FALSE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, configs[0]));
+    ASSERT_EQ(summaries.asked.size(), 1u);
+    const wxString& asked = summaries.asked[0];
+    EXPECT_TRUE(asked.Contains("\n33 value(s) of ")) << asked;
+    for (const wxString& name : names)
+        EXPECT_TRUE(asked.Contains("\n    " + name + "\n")) << name << " not named in:\n" << asked;
+    EXPECT_FALSE(asked.Contains("more")) << asked;
+    EXPECT_EQ(ecu.eeprom(), pattern()) << "a write reached the ECU";
+}
+
 TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
 {
     FirmwareInfo other = info;
