@@ -2016,7 +2016,9 @@ struct CalibrationButtonCase
     /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
     int button;
     const char* label;
-    /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
+    /// How the link comes to read the ECU again.
+    ReadRoad road;
+    /// The replug brings another unit of the same firmware (its serial text); null: the same unit.
     const char* otherUnit;
 };
 
@@ -2166,12 +2168,12 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         }
     });
     faults.pauseMs = 0;
-    if (row.otherUnit)
+    if (row.road == ReadRoad::Replug)
     {
         ecu.pullCable();
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
             << "the pulled cable was not noticed";
-        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
         const wxString port = temp.file("ecu");
         ::unlink(port.c_str());
         ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
@@ -2203,12 +2205,10 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     if (auto* wideband = dynamic_cast<WBO2CalibrationFrame*>(opened))
         // A calibration value the ECU does not hold, put in the spin for the button to take.
         wideband->spin()->SetValue(wideband->spin()->GetValue() == 100 ? 101 : 100);
-    // A greyed button cannot be pressed (the link is off line after a replug); one that can waits.
+    // While the link reads the ECU the button can be pressed after a replug as after a lend, and waits.
     const wxString name = window + " > " + row.label;
-    const bool pressed = button->IsEnabled();
-    if (!row.otherUnit)
-        ASSERT_TRUE(pressed) << row.label << " is greyed";
-    if (pressed)
+    const bool pressed = runEventLoopUntil([&] { return button->IsEnabled(); }, 10000);
+    ASSERT_TRUE(pressed) << row.label << " is greyed";
     {
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
@@ -2231,7 +2231,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
             return text.StartsWith("Another ECU answers now");
         });
         ASSERT_NE(told, boxes.texts.end());
-        EXPECT_TRUE(told->Contains(pressed ? name : send)) << *told;
+        EXPECT_TRUE(told->Contains(name)) << *told;
         runEventLoopFor(1000);
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
@@ -2256,23 +2256,25 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
 INSTANTIATE_TEST_SUITE_P(
     Roads, CalibrationButtonDuringTheRead,
     ::testing::Values(CalibrationButtonCase{"SendAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::SEND, "Send", nullptr},
+                                            StaticControlPanel::SEND, "Send", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"BurnAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
+                      CalibrationButtonCase{"SendAfterAReplug", "Tools", "TPS Calibration", "tps_high",
+                                            StaticControlPanel::SEND, "Send", ReadRoad::Replug, nullptr},
                       CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", "Tools",
                                             "TPS Calibration", "tps_high", StaticControlPanel::SEND, "Send",
-                                            "v1.1_u777001"},
+                                            ReadRoad::Replug, "v1.1_u777001"},
                       CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", "Tools",
                                             "TPS Calibration", "tps_high", StaticControlPanel::BURN, "Burn",
-                                            "v1.1_u777001"},
+                                            ReadRoad::Replug, "v1.1_u777001"},
                       CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"WidebandSendAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Send", nullptr},
+                                            "Send", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"WidebandBurnAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Burn", nullptr}),
+                                            "Burn", ReadRoad::LendEnds, nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
