@@ -392,6 +392,14 @@ void MainFrame::createDescriptionDialogs()
     TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {
         return holdWhileTheEcuIsRead(name, std::move(run));
     });
+    // And every other write into the ECU's pages or burn, whatever window gives it (a table's cell, the 3-D
+    // view, the interpolation, the wizards, Analog Input Calibration, Password Protection, a predefined
+    // value's burn): all go through the data manager, which holds them by the window's name.
+    if (m_stDataMgr)
+        m_stDataMgr->setWriteHold({[this] { return commandsWaitForTheRead(); },
+                                   [this](const wxString& name, std::function<void()> run) {
+                                       return holdWhileTheEcuIsRead(name, std::move(run));
+                                   }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

@@ -640,6 +640,10 @@ private:
     /// Holds `run` under `name` while the link reads the ECU (or while other commands wait, after them),
     /// and tells the wait; false when it may run now.
     bool holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run);
+    /// Whether holdWhileTheEcuIsRead would hold a command given now.
+    bool commandsWaitForTheRead() const;
+    /// What the windows' Send and Burn were last shown for (commandsWaitForTheRead).
+    bool m_writesWaited = false;
     /// The menu command `id` waits for the link that reads the ECU: the frame's one way in for every
     /// command event, wherever it was picked.
     bool TryBefore(wxEvent& event) override;

@@ -646,6 +646,14 @@ void MainFrame::RealtimeStopped()
 
 void MainFrame::OnLiveCheck(wxTimerEvent&)
 {
+    // The windows' Send and Burn follow the wait for the read: the link tells no event as it begins to read
+    // the ECU after a replug, and a press then waits as it does after a lend.
+    if (const bool waits = commandsWaitForTheRead(); waits != m_writesWaited)
+    {
+        m_writesWaited = waits;
+        if (m_stDataMgr)
+            m_stDataMgr->updateRegisteredViewers();
+    }
     // A log or a configuration file as the input shows its own values, live or paused.
     if (!m_realtimeLive || !m_controller ||
         m_controller->getInputKind() != QuorDeskController::INPUT_KIND_ECU)

@@ -1217,15 +1217,20 @@ CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
     return channel.get();
 }
 
+bool MainFrame::commandsWaitForTheRead() const
+{
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const bool reading = device && device->isReadingTheEcu();
+    // A window that goes with the program sends its release as it goes: nothing would run it later.
+    return (reading || !m_heldCommands.empty()) && !m_closing;
+}
+
 bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run)
 {
     // The link reads the ECU before it is told connected: the command would find no ECU connected (or meet
     // the window while it rebuilds itself for the ECU) while the ECU answers, and what it sends would go
     // in the middle of the read. A command given while others wait goes after them.
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
-    const bool reading = device && device->isReadingTheEcu();
-    // A window that goes with the program sends its release as it goes: nothing would run it later.
-    if ((!reading && m_heldCommands.empty()) || m_closing)
+    if (!commandsWaitForTheRead())
         return false;
     const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
                                    [&name](const HeldCommand& held) { return held.name == name; });

@@ -65,6 +65,55 @@ STDataMgrBase::STDataMgrBase() = default;
 
 STDataMgrBase::~STDataMgrBase() = default;
 
+STDataMgrBase::Writer::Writer(STDataMgrBase* manager, const wxString& name) : m_manager(manager)
+{
+    if (m_manager && m_manager->m_writer.empty())
+    {
+        m_manager->m_writer = name;
+        m_named = true;
+    }
+}
+
+STDataMgrBase::Writer::~Writer()
+{
+    if (m_named)
+        m_manager->m_writer.clear();
+}
+
+bool STDataMgrBase::holdForTheRead(const wxString& name, std::function<void()> run)
+{
+    return m_writeHold.hold && writesWaitForTheRead() && m_writeHold.hold(name, std::move(run));
+}
+
+bool STDataMgrBase::heldForTheRead(const wxString& what, std::function<void()> request)
+{
+    if (!m_writeHold.hold || !writesWaitForTheRead())
+        return false;
+    const wxString name = m_writer.empty() ? what : m_writer;
+    // One wait per window: a table's Send writes each of its cells, and each is told once, not each cell.
+    if (std::shared_ptr<HeldWrites> waiting = m_heldWrites[name].lock(); waiting && !waiting->ran)
+    {
+        waiting->requests.push_back(std::move(request));
+        return true;
+    }
+    auto held = std::make_shared<HeldWrites>();
+    held->requests.push_back(std::move(request));
+    std::weak_ptr<bool> alive = m_alive;
+    if (!m_writeHold.hold(name, [this, alive, held] {
+            if (!alive.lock() || held->ran)
+                return;
+            held->ran = true;
+            for (const std::function<void()>& request : held->requests)
+                request();
+            updateRegisteredViewers();
+        }))
+        return false;
+    for (auto entry = m_heldWrites.begin(); entry != m_heldWrites.end();)
+        entry = entry->second.expired() ? m_heldWrites.erase(entry) : std::next(entry);
+    m_heldWrites[name] = held;
+    return true;
+}
+
 void STDataMgrBase::RegisterViewer(STDataViewerBase* viewer)
 {
     if (!viewer || !m_viewers)
@@ -900,6 +949,11 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         removeFromWritingQueue(symbol, row, col);
         return;
     }
+    // Given while the link reads the ECU it would go in the middle of the read (or, off line after a
+    // replug, nowhere): it waits for the read, and goes only to the same ECU.
+    if (heldForTheRead(wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
+                       [this, symbol, row, col] { requestWrite(symbol, row, col); }))
+        return;
     if (!m_online || !m_input)
         return;
     // Until the ECU's page shows the bytes the write is unconfirmed: its bytes are shielded in the edited
@@ -1048,6 +1102,8 @@ void STDataMgrFacade::requestWriteCamshaftLocker()
 
 void STDataMgrFacade::requestWriteAllDirty()
 {
+    if (heldForTheRead("The write of the changed pages", [this] { requestWriteAllDirty(); }))
+        return;
     if (m_model && m_input)
         m_model->writeAllDirty(m_input);
 }
@@ -1069,6 +1125,8 @@ void STDataMgrFacade::requestBurn()
         updateRegisteredViewers();
         return;
     }
+    if (heldForTheRead("The burn", [this] { requestBurn(); }))
+        return;
     if (m_online && m_input)
     {
         m_input->burnData();
@@ -1100,6 +1158,8 @@ void STDataMgrFacade::updateSharedBytes(const PendingWrite& latest)
 
 void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
 {
+    if (heldForTheRead("The write of the changed values", [this, list] { requestWriteDifferences(list); }))
+        return;
     // Write means write: the bytes reach the ECU's RAM and wait, unburnt, for the user's burn like any
     // other write, so the burning queue keeps what it held and gains them.
     clearWritingQueue();

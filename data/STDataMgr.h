@@ -150,6 +150,35 @@ public:
     /// The ECU's values win: the device copy goes into the edited copy and both queues are emptied.
     virtual void refreshViewerModel();
 
+    /// While the link reads the ECU before it is told connected (a lend ends, a replug, the ECU back after a
+    /// silent spell) what a window writes into the ECU's pages or burns waits for the read: `holds` says
+    /// whether it would wait now, `hold` keeps the run under the window's name, says so and runs it once
+    /// the link is connected to the same ECU (false when it may go now).
+    struct WriteHold
+    {
+        std::function<bool()> holds;
+        std::function<bool(const wxString& name, std::function<void()> run)> hold;
+    };
+    void setWriteHold(WriteHold hold) { m_writeHold = std::move(hold); }
+    /// Whether a write or burn given now would wait for the link's read of the ECU.
+    bool writesWaitForTheRead() const { return m_writeHold.holds && m_writeHold.holds(); }
+    /// Holds `run` under `name` while the link reads the ECU; false when it may run now.
+    bool holdForTheRead(const wxString& name, std::function<void()> run);
+    /// Names the window whose writes and burns are given while it lives, for the wait's words (the
+    /// outermost name stands).
+    class Writer
+    {
+    public:
+        Writer(STDataMgrBase* manager, const wxString& name);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+    private:
+        STDataMgrBase* m_manager;
+        bool m_named = false;
+    };
+
     STDataViewerBaseSet* m_viewers = nullptr;
     STDataViewerBaseSet* m_tableViewers = nullptr;
     STDataModelBase* m_model = nullptr;
@@ -163,7 +192,25 @@ public:
     IntSet m_pagesToRead;
     ConfigValidatorIF* m_validator = nullptr;
 
+protected:
+    /// True when `request`, a write or burn of the element or page named by `what`, waits for the link's
+    /// read of the ECU: it joins the others the same window gave meanwhile, which go in their order after
+    /// the read under the window's name (`what` where no window is named).
+    bool heldForTheRead(const wxString& what, std::function<void()> request);
+
 private:
+    struct HeldWrites
+    {
+        std::vector<std::function<void()>> requests;
+        bool ran = false;
+    };
+    WriteHold m_writeHold;
+    wxString m_writer;
+    /// The writes of each name that wait: gone with the wait (ran, or dropped by the hold as not run).
+    std::map<wxString, std::weak_ptr<HeldWrites>> m_heldWrites;
+    /// Gone with the manager: a held write of a manager that went does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
     // The conditions of every open dialog are evaluated on each refresh of its viewers; parsing them
     // afresh each time cost more than all the rest of a refresh. The parsed forms name the copy they
     // read, so a change of edited copy starts a new cache.

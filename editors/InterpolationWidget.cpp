@@ -112,8 +112,14 @@ void InterpolationWidgetTextCtrl::updateModel()
 
 void InterpolationWidgetTextCtrl::requestWrite()
 {
-    if (m_isActive && isVariable() && m_dataMgr)
-        m_dataMgr->requestWrite(m_symbol, 0, 0);
+    if (!m_isActive || !isVariable() || !m_dataMgr)
+        return;
+    // Given while the link reads the ECU, the write waits for the read by the widget's name.
+    auto* owner = dynamic_cast<StaticViewersController*>(GetParent());
+    const wxString window =
+        owner && !owner->getDialogName().empty() ? owner->getDialogName() : "Interpolation";
+    STDataMgrBase::Writer writer(m_dataMgr, window + " > " + m_symbol.getName());
+    m_dataMgr->requestWrite(m_symbol, 0, 0);
 }
 
 std::vector<Symbol*> InterpolationWidgetTextCtrl::getSymbols()

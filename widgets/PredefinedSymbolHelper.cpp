@@ -129,6 +129,8 @@ bool PredefinedSymbolHelper::saveDescriptorName(const wxString& symbol, const wx
     STDataMgrBase* mgr = dataMgr();
     if (!mgr)
         return false;
+    // Given while the link reads the ECU, the write and burn wait for the read, named by the value.
+    STDataMgrBase::Writer writer(mgr, "The predefined value of " + symbol + " > Burn");
     mgr->setModelData(*kindSymbol, 0, 0, kindIndex);
     mgr->requestWrite(*kindSymbol, 0, 0);
     mgr->setModelData(*unitSymbol, 0, 0, unitIndex);

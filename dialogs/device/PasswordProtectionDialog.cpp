@@ -102,6 +102,8 @@ void PasswordProtectionDialog::applyLock()
     const Symbol* symbol = m_symbols->getSymbol(m_symbolName);
     if (!symbol)
         return;
+    // Given while the link reads the ECU, the lock's write and burn wait for the read by the dialog's name.
+    STDataMgrBase::Writer writer(m_configData, "File > Password Protection > OK");
     m_configData->setModelData(*symbol, 0, 0, m_check->GetValue() ? ECUInfo::COMM_LOCK_ON : 0);
     m_configData->requestWrite(*symbol, 0, 0);
     m_configData->requestBurn();

@@ -31,7 +31,10 @@
 #include "triggerlog/ui/TriggerLogGraph.h"
 #include "web/ui/QDFilesUpdaterWindows.h"
 #include "widgets/groups/GaugeCarrierAdvFrame.h"
+#include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
+#include "widgets/table/TableEditor.h"
+#include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
 
@@ -2016,7 +2019,9 @@ struct CalibrationButtonCase
     /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
     int button;
     const char* label;
-    /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
+    /// How the link comes to read the ECU again.
+    ReadRoad road;
+    /// The replug brings another unit of the same firmware (its serial text); null: the same unit.
     const char* otherUnit;
 };
 
@@ -2166,12 +2171,12 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         }
     });
     faults.pauseMs = 0;
-    if (row.otherUnit)
+    if (row.road == ReadRoad::Replug)
     {
         ecu.pullCable();
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
             << "the pulled cable was not noticed";
-        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
         const wxString port = temp.file("ecu");
         ::unlink(port.c_str());
         ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
@@ -2203,12 +2208,10 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     if (auto* wideband = dynamic_cast<WBO2CalibrationFrame*>(opened))
         // A calibration value the ECU does not hold, put in the spin for the button to take.
         wideband->spin()->SetValue(wideband->spin()->GetValue() == 100 ? 101 : 100);
-    // A greyed button cannot be pressed (the link is off line after a replug); one that can waits.
+    // While the link reads the ECU the button can be pressed after a replug as after a lend, and waits.
     const wxString name = window + " > " + row.label;
-    const bool pressed = button->IsEnabled();
-    if (!row.otherUnit)
-        ASSERT_TRUE(pressed) << row.label << " is greyed";
-    if (pressed)
+    const bool pressed = runEventLoopUntil([&] { return button->IsEnabled(); }, 10000);
+    ASSERT_TRUE(pressed) << row.label << " is greyed";
     {
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
@@ -2231,7 +2234,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
             return text.StartsWith("Another ECU answers now");
         });
         ASSERT_NE(told, boxes.texts.end());
-        EXPECT_TRUE(told->Contains(pressed ? name : send)) << *told;
+        EXPECT_TRUE(told->Contains(name)) << *told;
         runEventLoopFor(1000);
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
@@ -2256,23 +2259,240 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
 INSTANTIATE_TEST_SUITE_P(
     Roads, CalibrationButtonDuringTheRead,
     ::testing::Values(CalibrationButtonCase{"SendAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::SEND, "Send", nullptr},
+                                            StaticControlPanel::SEND, "Send", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"BurnAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
+                      CalibrationButtonCase{"SendAfterAReplug", "Tools", "TPS Calibration", "tps_high",
+                                            StaticControlPanel::SEND, "Send", ReadRoad::Replug, nullptr},
                       CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", "Tools",
                                             "TPS Calibration", "tps_high", StaticControlPanel::SEND, "Send",
-                                            "v1.1_u777001"},
+                                            ReadRoad::Replug, "v1.1_u777001"},
                       CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", "Tools",
                                             "TPS Calibration", "tps_high", StaticControlPanel::BURN, "Burn",
-                                            "v1.1_u777001"},
+                                            ReadRoad::Replug, "v1.1_u777001"},
                       CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr,
-                                            StaticControlPanel::BURN, "Burn", nullptr},
+                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"WidebandSendAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Send", nullptr},
+                                            "Send", ReadRoad::LendEnds, nullptr},
                       CalibrationButtonCase{"WidebandBurnAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Burn", nullptr}),
+                                            "Burn", ReadRoad::LendEnds, nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// A window that writes into the ECU's pages through the data manager alone, with no button row of its own.
+enum class Writing
+{
+    /// Tables > VE Table, a cell typed and taken with OK.
+    VeTableCell,
+    /// Tools > AnalogInputCalibrationWizard, calculated and its Write pressed.
+    AnalogInputWrite,
+};
+
+struct WindowWriteCase
+{
+    const char* name;
+    Writing writing;
+    ReadRoad road;
+    /// The replug brings another unit of the same firmware (its serial text); null: the same unit.
+    const char* otherUnit;
+};
+
+class WindowWriteDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<WindowWriteCase>
+{
+};
+
+} // namespace
+
+// A VE table cell typed, or Analog Input Calibration's Write pressed, while the link reads the ECU's pages
+// (after a lend ends, a replug of the same unit, a replug that brings another): the write waits, told in the
+// status bar by the window's name, and reaches the simulated ECU only after the link is told connected, and
+// only the same unit; another unit gets none of it and the box names what was not written.
+TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuOrIsTold)
+{
+    const WindowWriteCase& row = GetParam();
+    ecu.setByteTimed(true);
+    SimK7Ecu::Faults& faults = ecu.faults();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    const bool cell = row.writing == Writing::VeTableCell;
+    const int entry = cell ? bar->FindMenuItem("Tables", "VE Table") : idAnalogInputCalibrationWizard;
+    ASSERT_NE(entry, wxNOT_FOUND);
+    wxMenu* menu = nullptr;
+    ASSERT_NE(bar->FindItem(entry, &menu), nullptr);
+    menu->SendEvent(entry);
+    QUORTableEditor* grid = nullptr;
+    AnalogInputCalibrationWizard* analog = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            if (cell)
+            {
+                UserDialogFrameBase* table = shownTableFrame("veTable");
+                auto* editor =
+                    table ? dynamic_cast<TableEditor*>(table->getStaticViewersController()) : nullptr;
+                grid = editor ? dynamic_cast<QUORTableEditor*>(editor->GetTable()) : nullptr;
+                return grid != nullptr;
+            }
+            for (wxWindow* top : wxTopLevelWindows)
+                if ((analog = dynamic_cast<AnalogInputCalibrationWizard*>(top)) && analog->IsShown())
+                    return true;
+            analog = nullptr;
+            return false;
+        },
+        30000))
+        << "the window did not open";
+    if (analog)
+    {
+        // A line the ECU does not hold: 0 V is 0, 4 V is 200.
+        dynamic_cast<wxTextCtrl*>(analog->FindWindow(AnalogInputCalibrationWizard::ID_MAX_VOLT))
+            ->ChangeValue("4");
+        dynamic_cast<wxTextCtrl*>(analog->FindWindow(AnalogInputCalibrationWizard::ID_MAX_VALUE))
+            ->ChangeValue("200");
+        wxCommandEvent calculate(wxEVT_BUTTON, AnalogInputCalibrationWizard::ID_CALCULATE);
+        analog->FindWindow(AnalogInputCalibrationWizard::ID_CALCULATE)
+            ->GetEventHandler()
+            ->ProcessEvent(calculate);
+        ASSERT_TRUE(analog->isCalculated());
+    }
+
+    // Kept for the handler past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        long writesAtConnected = -1;
+        bool watching = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+        if (seen->watching && seen->writesAtConnected < 0 &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+            seen->writesAtConnected = simulated->writesApplied();
+    });
+    faults.pauseMs = 0;
+    if (row.road == ReadRoad::Replug)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            << "the pulled cable was not noticed";
+        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    }
+    else
+    {
+        device->lendLink();
+        device->resume(0);
+    }
+    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
+    ASSERT_TRUE(device->isReadingTheEcu());
+    seen->watching = true;
+    const long writes = ecu.writesApplied();
+    const std::vector<unsigned char> veBefore = ecu.pageRam(K7VePage1223);
+    presenter.errors.clear();
+
+    wxStatusBar* status = frame->GetStatusBar();
+    wxString name;
+    if (grid)
+    {
+        // A digit typed on the cell under the cursor opens its value box; a second digit and OK take it.
+        const wxPoint cursor = grid->GetCursor();
+        const double was = grid->GetCellValue(cursor.y, cursor.x);
+        const wxString typed = was == 44 ? "3" : "4";
+        std::shared_ptr<std::function<void(int)>> answer = std::make_shared<std::function<void(int)>>();
+        *answer = [typed, weak = std::weak_ptr<std::function<void(int)>>(answer)](int tries) {
+            wxWindow* ok = wxWindow::FindWindowById(QUORCellEditorDialog::OkId);
+            auto* box = ok ? dynamic_cast<QUORCellEditorDialog*>(ok->GetParent()) : nullptr;
+            if (!box || !box->IsModal())
+            {
+                if (auto again = weak.lock(); again && tries > 0)
+                    wxTheApp->CallAfter([again, tries] { (*again)(tries - 1); });
+                return;
+            }
+            box->GetTextBox()->WriteText(typed);
+            wxCommandEvent click(wxEVT_BUTTON, QUORCellEditorDialog::OkId);
+            click.SetEventObject(ok);
+            ok->GetEventHandler()->ProcessEvent(click);
+        };
+        wxTheApp->CallAfter([answer] { (*answer)(200); });
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = typed[0].GetValue();
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+        ASSERT_DOUBLE_EQ(grid->GetCellValue(cursor.y, cursor.x), 11 * (typed[0].GetValue() - '0'))
+            << "the typed value was not taken";
+        name = " > cell";
+    }
+    else
+    {
+        name = "Tools > AnalogInputCalibrationWizard > Write";
+        wxWindow* write = analog->FindWindow(AnalogInputCalibrationWizard::ID_WRITE);
+        wxCommandEvent click(wxEVT_BUTTON, AnalogInputCalibrationWizard::ID_WRITE);
+        click.SetEventObject(write);
+        write->GetEventHandler()->ProcessEvent(click);
+    }
+    // The grid hands its change on after the key's dispatch has returned.
+    EXPECT_TRUE(runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name + " waits"); }, 10000))
+        << status->GetStatusText(0);
+    runEventLoopFor(300);
+    EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
+    faults.paused = false;
+
+    if (row.otherUnit)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the held write was not told";
+        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Another ECU answers now");
+        });
+        ASSERT_NE(told, boxes.texts.end());
+        EXPECT_TRUE(told->Contains(name)) << *told;
+        runEventLoopFor(1000);
+        EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.writesApplied() > writes; }, 120000))
+        << "the held write never reached the ECU";
+    runEventLoopFor(500);
+    EXPECT_EQ(seen->writesAtConnected, writes) << "the write came in the read";
+    if (grid)
+    {
+        // The one cell typed, once.
+        const std::vector<unsigned char> veAfter = ecu.pageRam(K7VePage1223);
+        size_t changed = 0;
+        for (size_t i = 0; i < veAfter.size() && i < veBefore.size(); ++i)
+            changed += veAfter[i] != veBefore[i];
+        EXPECT_EQ(changed, 1u);
+        EXPECT_EQ(ecu.writesApplied(), writes + 1);
+    }
+    EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WindowWriteDuringTheRead,
+    ::testing::Values(
+        WindowWriteCase{"VeCellAfterALend", Writing::VeTableCell, ReadRoad::LendEnds, nullptr},
+        WindowWriteCase{"VeCellAfterAReplug", Writing::VeTableCell, ReadRoad::Replug, nullptr},
+        WindowWriteCase{"VeCellAfterAReplugThatBringsAnotherUnit", Writing::VeTableCell, ReadRoad::Replug,
+                        "v1.1_u777001"},
+        WindowWriteCase{"AnalogInputAfterALend", Writing::AnalogInputWrite, ReadRoad::LendEnds, nullptr},
+        WindowWriteCase{"AnalogInputAfterAReplug", Writing::AnalogInputWrite, ReadRoad::Replug, nullptr},
+        WindowWriteCase{"AnalogInputAfterAReplugThatBringsAnotherUnit", Writing::AnalogInputWrite,
+                        ReadRoad::Replug, "v1.1_u777001"}),
+    [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });

@@ -70,13 +70,19 @@ void StaticViewersController::refreshData()
 
 bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std::function<void()> run)
 {
-    if (!m_hold)
-        return false;
     std::weak_ptr<bool> alive = m_alive;
-    if (!m_hold(button, [alive, run = std::move(run)] {
-            if (alive.lock())
-                run();
-        }))
+    std::function<void()> held = [alive, run = std::move(run)] {
+        if (alive.lock())
+            run();
+    };
+    // A window the program gave no hold of its own waits by its dialog's name in the data manager's.
+    const bool waits =
+        m_hold ? m_hold(button, std::move(held))
+               : m_dataMgr &&
+                     m_dataMgr->holdForTheRead(
+                         (m_dialogName.empty() ? wxString("The window") : m_dialogName) + " > " + button,
+                         std::move(held));
+    if (!waits)
         return false;
     for (STDataViewerBase* v : m_viewers)
         v->updateModel();
@@ -307,7 +313,8 @@ void StaticControlPanel::update()
 {
     enableButton(REFRESH, true);
     // Offline nothing can be sent or burnt, whatever waits: the marks would promise what no press does.
-    if (m_dataMgr && m_dataMgr->m_connected && m_dataMgr->m_online)
+    // While the link reads the ECU again (after a replug as after a lend) a press waits for the read.
+    if (m_dataMgr && ((m_dataMgr->m_connected && m_dataMgr->m_online) || m_dataMgr->writesWaitForTheRead()))
     {
         enableButtons(true);
         const bool unsent = !m_dataMgr->m_writingQueue.empty();

@@ -367,6 +367,11 @@ void TableEditorController::HandleTableEvent(int kind, int row, int col, double 
 {
     if (!m_grid || !m_cellViewer)
         return;
+    // A change typed while the link reads the ECU waits by the table's name (its window's, else its own).
+    const wxString window = m_owner && !m_owner->getDialogName().empty() ? m_owner->getDialogName()
+                            : m_tableDesc && !m_tableDesc->title.empty() ? m_tableDesc->title
+                                                                         : m_tableName;
+    STDataMgrBase::Writer writer(dataMgr(), window + " > cell");
     switch (kind)
     {
     case TableEditorEvent::CELL_CHANGED:

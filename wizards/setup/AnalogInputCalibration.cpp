@@ -251,12 +251,15 @@ bool AnalogInputCalibrationWizard::write()
 
 void AnalogInputCalibrationWizard::OnWriteButton(wxCommandEvent&)
 {
+    // Given while the link reads the ECU, the writes wait for the read by the window's name.
+    STDataMgrBase::Writer writer(m_dataMgr, "Tools > AnalogInputCalibrationWizard > Write");
     if (m_calculated)
         write();
 }
 
 void AnalogInputCalibrationWizard::OnBurnButton(wxCommandEvent&)
 {
+    STDataMgrBase::Writer writer(m_dataMgr, "Tools > AnalogInputCalibrationWizard > Burn");
     if (m_calculated && write())
         m_dataMgr->requestBurn();
 }

@@ -178,6 +178,10 @@ void ECUSetupWizard::OnGeneralEvent(GeneralEvent& event)
     if (name == "SEND" || name == "BURN")
     {
         const bool burn = name == "BURN";
+        // Given while the link reads the ECU, the pages' writes wait for the read by the wizard's name.
+        STDataMgrBase::Writer writer(m_pages.empty() ? nullptr : m_pages[0]->m_dataMgr,
+                                     burn ? "Tools > ECU Setup Wizard > Burn"
+                                          : "Tools > ECU Setup Wizard > Send");
         for (size_t i = 1; i < m_pages.size(); ++i)
             if (event.GetInt() & (1 << i))
             {

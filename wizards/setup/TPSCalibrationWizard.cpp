@@ -348,6 +348,9 @@ void TPSCalibrationWizard::OnGeneralEvent(GeneralEvent& event)
         event.Skip();
         return;
     }
+    // Given while the link reads the ECU, the writes wait for the read by the wizard's name.
+    STDataMgrBase::Writer writer(m_dataMgr, name == "BURN" ? "Tools > TPS Calibration Wizard > Burn"
+                                                           : "Tools > TPS Calibration Wizard > Send");
     const wxVariantHash values = event.GetValues();
     for (const auto& entry : values)
         writeValue(entry.first, entry.second.GetLong());
