@@ -148,7 +148,17 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
                                        positions.empty() ? wxString("No toolbar is shown.") : positions);
     }
     else if (event.GetId() == idMenuResetToolBarLayout)
+    {
+        // Toolbars left out because the layout file could not be read come back once it can be, or once
+        // the shipped copy is there to take its place: the load tries both again.
+        if (m_layoutHandler->LayoutFileLeftOut())
+        {
+            m_layoutHandler->Clear();
+            initFrameLayout();
+            SendObjectsToTools();
+        }
         m_layoutHandler->ResetToolBarPositions();
+    }
 }
 
 void MainFrame::OnPageChanged(wxAuiNotebookEvent& event)
