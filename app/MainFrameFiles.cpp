@@ -1541,7 +1541,7 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
     // already there is replaced only when the user says so.
     const auto mayReplace = [](const wxString& path) {
         return box("The file \"" + path + "\" exists already.\nDo you want to replace it?", "Confirm",
-                   wxYES_NO | wxICON_QUESTION) == wxYES;
+                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
     };
     wxString written, reason;
     wxArrayString leftOut;
@@ -1633,7 +1633,8 @@ void MainFrame::OnK7Reboot(wxCommandEvent&)
         box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
-    if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) !=
+        wxYES)
         return;
     m_controller->rebootECU();
 }
