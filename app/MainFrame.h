@@ -503,6 +503,9 @@ private:
     void OnECULogChanged(class ECULogEvent& event);
     /// Tells what a command did in the status bar's first field and flashes the state field beside it.
     void tellInStatusBar(const wxString& said);
+    /// As above, in the first of `forms` (the whole words first, then shorter ones) that the field shows
+    /// whole, the last where none fits; the accessibility bus gets the whole words.
+    void tellInStatusBar(const std::vector<wxString>& forms);
     void OnTimer(class wxTimerEvent& event);
     void OnDevTriggerFrameCreator(wxCommandEvent& event);
     void OnPreferencesMenu(wxCommandEvent& event);

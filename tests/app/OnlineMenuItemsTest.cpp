@@ -1610,13 +1610,27 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     frame->ProcessWindowEvent(command);
     wxStatusBar* bar = frame->GetStatusBar();
     const wxString said = bar->GetStatusText(0);
-    // The command named whole, the wait as far as the field has room for it, and on the accessibility bus.
-    EXPECT_TRUE(said.StartsWith(menu.at(row.command).second + wxString(" waits"))) << said;
-    EXPECT_EQ(AccessibleText::GetDescription(bar), said);
-    // Readable whole in its field.
+    const wxString name = menu.at(row.command).second;
+    // The command named whole, the wait as far as the field has room for it, and whole on the accessibility
+    // bus.
+    EXPECT_TRUE(said.StartsWith(name + " waits")) << said;
+    EXPECT_EQ(AccessibleText::GetDescription(bar), name + " waits for the ECU's pages, up to 60 s");
+    // Readable whole in its field, as it is drawn there, and no longer form of the words would be.
     wxRect field;
     ASSERT_TRUE(bar->GetFieldRect(0, field));
     EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    auto* drawn = dynamic_cast<bcStatusBar*>(bar);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->ShowsWhole(0)) << said;
+    for (const wxString& longer : {name + " waits for the ECU's pages, up to 60 s",
+                                   name + " waits for the ECU's pages", name + " waits for the ECU"})
+    {
+        if (longer.length() <= said.length())
+            break;
+        drawn->SetStatusText(longer, 0);
+        EXPECT_FALSE(drawn->ShowsWhole(0)) << "\"" << longer << "\" has room, \"" << said << "\" is shown";
+    }
+    drawn->SetStatusText(said, 0);
     runEventLoopFor(300);
     const auto saidNoEcu = [&] {
         for (const std::vector<wxString>* texts : {&presenter.errors, &boxes.texts})
@@ -1639,8 +1653,17 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
             << "the lost link was not told";
         EXPECT_EQ(files("*.quorcfg2").size(), before.size()) << "a file was written without the ECU";
         EXPECT_EQ(saidNoEcu().ToStdString(), "");
+        EXPECT_TRUE(bar->GetStatusText(0).Contains(name + " not run")) << bar->GetStatusText(0);
+        EXPECT_TRUE(
+            AccessibleText::GetDescription(bar).StartsWith("The link to the ECU was lost while it was read"))
+            << AccessibleText::GetDescription(bar);
         return;
     }
+    // Once it ran, the status bar no longer says it waits.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !bar->GetStatusText(0).Contains(" waits"); }, 120000))
+        << "still told waiting: " << bar->GetStatusText(0);
+    EXPECT_TRUE(bar->GetStatusText(0).StartsWith(name + " ran")) << bar->GetStatusText(0);
+    EXPECT_EQ(AccessibleText::GetDescription(bar), name + " ran once the ECU's pages were read");
     switch (row.command)
     {
     case EcuCommand::SaveEepromCfg: {
@@ -1829,7 +1852,7 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         const wxString said = status->GetStatusText(0);
         EXPECT_TRUE(said.Contains(" > ")) << "not named by its menus: " << said;
         EXPECT_LE(status->GetTextExtent(said).x, field.width) << said;
-        EXPECT_EQ(AccessibleText::GetDescription(status), said);
+        EXPECT_EQ(AccessibleText::GetDescription(status), name + " for the ECU's pages, up to 60 s");
     }
     runEventLoopFor(300);
     EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
