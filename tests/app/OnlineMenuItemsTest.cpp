@@ -2025,6 +2025,62 @@ INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
 
 namespace {
 
+class AnotherUnitNamed : public OnlineMenuRig
+{
+};
+
+} // namespace
+
+// A replug that brings another unit, one the program has no name for: while the user is asked its name (a
+// question that waits some 30 s for an answer), the state field named the unit before it, "Offline:
+// sim_car-482913", while the new one streamed. It names the unit that answers, being named, and then by the
+// name given.
+TEST_F(AnotherUnitNamed, TheStateFieldNamesTheUnitThatAnswersWhileItIsNamed)
+{
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    wxStatusBar* bar = frame->GetStatusBar();
+    const auto state = [bar] { return bar->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    EXPECT_TRUE(state().Contains("sim_car-482913")) << state();
+    // Kept for the handlers past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        int asked = 0;
+        wxString caption, stateWhileAsked;
+    };
+    auto seen = std::make_shared<Seen>();
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+    });
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [seen, bar](wxWindow*, const wxString&, const wxString& caption, wxString& answer) {
+        ++seen->asked;
+        seen->caption = caption;
+        seen->stateWhileAsked = bar->GetStatusText(MainFrame::SB_FIELD_STATE);
+        answer = "othercar";
+        return true;
+    };
+    DeviceEventServices::Scope asking(services);
+
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+        << "the pulled cable was not noticed";
+    ASSERT_TRUE(ecu.plugCable("v1.1_u777001"));
+    const wxString port = temp.file("ecu");
+    ::unlink(port.c_str());
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return seen->asked > 0; }, 120000)) << "the new unit was not named";
+    EXPECT_TRUE(seen->caption.Contains("777001")) << seen->caption;
+    EXPECT_EQ(seen->stateWhileAsked, " Online: ECU 777001, being named");
+    ASSERT_TRUE(runEventLoopUntil([&] { return state() == " Online: othercar-777001"; }, 60000)) << state();
+    EXPECT_EQ(seen->asked, 1);
+}
+
+namespace {
+
 /// A tool window's or a description dialog's button pressed during the read, and whether another unit comes
 /// back.
 struct CalibrationButtonCase
