@@ -153,8 +153,10 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
         // the shipped copy is there to take its place: the load tries both again.
         if (m_layoutHandler->LayoutFileLeftOut())
         {
+            // The file the window was built on, whatever the input is now (none, a log, the ECU).
+            const wxString file = m_layoutHandler->GetLayoutFile();
             m_layoutHandler->Clear();
-            initFrameLayout();
+            m_layoutHandler->Init(wxString(), file);
             SendObjectsToTools();
         }
         m_layoutHandler->ResetToolBarPositions();

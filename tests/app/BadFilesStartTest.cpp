@@ -300,7 +300,8 @@ TEST_P(CutLayoutStart, TheCutFileIsKeptAsideAndTheShippedToolbarsComeBack)
     if (row.shippedAtStart)
         ASSERT_TRUE(AtomicFile::write(copy, shipped));
 
-    MainFrame* frame = startAsItIs({"-play", sample}, temp.file("program/quordesk"));
+    // Offline with no input, as the first start after the one that made the root starts.
+    MainFrame* frame = startAsItIs({}, temp.file("program/quordesk"));
     ASSERT_TRUE(frame);
     FrameLayoutHandler* handler = frame->GetLayoutHandler();
     ASSERT_TRUE(handler);
