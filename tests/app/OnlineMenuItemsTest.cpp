@@ -1615,10 +1615,8 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     // bus.
     EXPECT_TRUE(said.StartsWith(name + " waits")) << said;
     EXPECT_EQ(AccessibleText::GetDescription(bar), name + " waits for the ECU's pages, up to 60 s");
-    // Readable whole in its field, as it is drawn there, and no longer form of the words would be.
-    wxRect field;
-    ASSERT_TRUE(bar->GetFieldRect(0, field));
-    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    // Readable whole in its field as the field draws it (its own font, its image counted), and no longer
+    // form of the words would be.
     auto* drawn = dynamic_cast<bcStatusBar*>(bar);
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(drawn->ShowsWhole(0)) << said;
@@ -1851,8 +1849,12 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
             << "the wait is not told: " << status->GetStatusText(0);
         const wxString said = status->GetStatusText(0);
         EXPECT_TRUE(said.Contains(" > ")) << "not named by its menus: " << said;
-        EXPECT_LE(status->GetTextExtent(said).x, field.width) << said;
-        EXPECT_EQ(AccessibleText::GetDescription(status), name + " for the ECU's pages, up to 60 s");
+        // Whole in its field as the field draws it (its own font, its image counted), and whole on the bus.
+        auto* drawn = dynamic_cast<bcStatusBar*>(status);
+        ASSERT_TRUE(drawn);
+        EXPECT_TRUE(drawn->ShowsWhole(0)) << said << " in a field " << field.width << " wide";
+        EXPECT_EQ(AccessibleText::GetDescription(status), said.Left(size_t(std::max(0, said.Find(name)))) +
+                                                              name + " for the ECU's pages, up to 60 s");
     }
     runEventLoopFor(300);
     EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
