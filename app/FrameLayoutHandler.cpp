@@ -1,10 +1,13 @@
 #include "app/FrameLayoutHandler.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "common/AtomicFile.h"
+#include "common/DirHelper.h"
 #include "common/Geometry.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/ui/SizerHelper.h"
+#include "config/ConfigFile.h"
 #include "config/ErrorPresenter.h"
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/groups/AuiMDIChildPage.h"
@@ -273,28 +276,97 @@ QuorToolBarToolBase* FrameLayoutHandler::AddTool(const wxString& paneName, const
     return AddNewToolBarTool(holder->second->m_toolBar, paneName, type, -1, wxString());
 }
 
-bool FrameLayoutHandler::LoadFromSQL()
+namespace {
+/// The toolbars of a layout file; false when there are none to read: a missing file or table (the store
+/// tells of those), or a file that is no layout database, with what the database library said in `problem`.
+bool readLayout(const wxString& file, std::vector<LayoutStore::ToolBar>& bars, wxString& problem)
 {
-    // The user is told of a missing file; it is not made here. A file that is no layout database is told
-    // too, and the window starts without its toolbars rather than not at all.
-    const LayoutStore store(m_layoutFile);
-    std::vector<LayoutStore::ToolBar> bars;
+    const LayoutStore store(file);
     try
     {
         if (!store.IsUsable())
             return false;
         bars = store.ReadToolBars();
+        return true;
     }
     catch (const wxSQLite3Exception& e)
     {
-        // Told in a box as a settings file that cannot be read is: the window comes up without toolbars the
-        // user had, and a line in the log alone would leave that unexplained.
-        const wxString text = "The layout file " + m_layoutFile + " cannot be read (" + e.GetMessage() +
-                              "); the toolbars it holds are left out.";
-        ErrorPresenter::get().showError("Layout file", text);
+        problem = e.GetMessage();
         return false;
     }
-    return loadToolBars(bars);
+}
+} // namespace
+
+bool FrameLayoutHandler::LoadFromSQL()
+{
+    // The user is told of a missing file; it is not made here. A file that is no layout database is told
+    // too, in a box as a settings file that cannot be read is: without it the window would come up without
+    // a toolbar, not even the replay's, and a line in the log alone would leave that unexplained.
+    m_layoutLeftOut = false;
+    std::vector<LayoutStore::ToolBar> bars;
+    wxString problem;
+    if (readLayout(m_layoutFile, bars, problem))
+        return loadToolBars(bars);
+    if (problem.empty())
+        return false;
+    const wxString cannot = "The layout file " + m_layoutFile + " cannot be read (" + problem + ")";
+    wxString keptAs, shipped, remedy;
+    if (takeShippedLayout(keptAs, shipped, remedy))
+    {
+        problem.clear();
+        if (readLayout(m_layoutFile, bars, problem))
+        {
+            ErrorPresenter::get().showError("Layout file", cannot + ". It is kept as " + keptAs +
+                                                               ", and the shipped toolbars are back from " +
+                                                               shipped + ".");
+            return loadToolBars(bars);
+        }
+        remedy = "The shipped copy put in its place from " + shipped + " cannot be read either (" + problem +
+                 "): install QuorDesk again and pick View > Reset Toolbar Layout.";
+    }
+    m_layoutLeftOut = true;
+    ErrorPresenter::get().showError("Layout file",
+                                    cannot + "; the toolbars it holds are left out. " + remedy);
+    return false;
+}
+
+bool FrameLayoutHandler::takeShippedLayout(wxString& keptAs, wxString& shipped, wxString& remedy)
+{
+    const wxString name = wxFileName(m_layoutFile).GetFullName();
+    const wxString program = DirHelper::GetPath(DH_PROGRAM, false);
+    shipped =
+        program.empty() ? wxString() : program + DirHelper::Separ() + "config" + DirHelper::Separ() + name;
+    const wxString pick = " and pick View > Reset Toolbar Layout.";
+    if (shipped.empty() || !wxFileName::FileExists(shipped))
+    {
+        remedy = "QuorDesk's folder holds no shipped copy (" + shipped + "): put one there, or a " + name +
+                 " of another installation in place of this file," + pick;
+        return false;
+    }
+    if (wxFileName(shipped).SameAs(wxFileName(m_layoutFile)))
+    {
+        remedy = "It is the copy QuorDesk was installed with: install QuorDesk again, or put a " + name +
+                 " of another installation in its place," + pick;
+        return false;
+    }
+    keptAs = SettingsRead::asideName(m_layoutFile);
+    if (!wxRenameFile(m_layoutFile, keptAs, false))
+    {
+        remedy = "It could not be moved aside to " + keptAs + ": copy " + shipped + " over it" + pick;
+        return false;
+    }
+    wxString error;
+    if (!AtomicFile::copy(shipped, m_layoutFile, &error))
+    {
+        // The user's file stays where it was, as it was.
+        wxRenameFile(keptAs, m_layoutFile, false);
+        remedy = "The shipped copy " + shipped + " could not be put in its place (" + error +
+                 "): copy it over" + " the file" + pick;
+        return false;
+    }
+    Logger::log(LOG_MESSAGE, "Layout: " + m_layoutFile + " could not be read; kept as " + keptAs +
+                                 ", the shipped copy " + shipped + " put in its place");
+    return true;
 }
 
 bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& bars)

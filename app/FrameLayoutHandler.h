@@ -105,7 +105,12 @@ public:
     bool Init(const wxString& perspective, const wxString& layoutFile);
     /// 1 for a ".db" or ".s3db" layout file, 0 for ".xml", -1 otherwise (extension compared exactly).
     short isUseSQL() const;
+    /// Builds the toolbars of the layout file. A file that is no layout database (cut short, garbage) is
+    /// kept aside and the shipped copy beside the program takes its place; either way the user is told.
     bool LoadFromSQL();
+    /// The last load left the layout file's toolbars out: it could not be read, nor replaced by the
+    /// shipped copy. A load then reads it again, or the shipped copy put in its place since.
+    bool LayoutFileLeftOut() const { return m_layoutLeftOut; }
     void LoadLayout();
     wxString GetPerspective();
     bool IsCorruptedToolbarLayout();
@@ -215,8 +220,12 @@ protected:
     wxWindow* m_logPanel = nullptr;
     wxString m_layoutFile;
     wxXmlDocument m_layoutXml;
+    bool m_layoutLeftOut = false;
 
 private:
+    /// Keeps the layout file aside (`keptAs`) and puts the shipped copy beside the program in its place;
+    /// false, with what the user can do in `remedy`, when there is none or it cannot be done.
+    bool takeShippedLayout(wxString& keptAs, wxString& shipped, wxString& remedy);
     /// Builds the toolbars of the layout file's rows.
     bool loadToolBars(const std::vector<LayoutStore::ToolBar>& bars);
     /// Lays the toolbars out as `perspective` says, with the sizes their tools now need; false, with

@@ -456,6 +456,9 @@ private:
     bool ecuChoiceRefused(const wxString& command) const;
     /// The car the window names: the connected ECU, else the most recently chosen one.
     wxString namedEcu() const;
+    /// The state field's name of the unit that answers the link: as the database names it ("name-serial"),
+    /// or "ECU <serial>, being named"; empty without a serial number.
+    static wxString answeringUnit(const class FirmwareInfo& info);
     /// After a reconnection with no connected ECU recorded (a file was the input meanwhile): the ECU that
     /// answers becomes it again, when the database names it.
     void adoptReconnectedEcu();
@@ -503,6 +506,9 @@ private:
     void OnECULogChanged(class ECULogEvent& event);
     /// Tells what a command did in the status bar's first field and flashes the state field beside it.
     void tellInStatusBar(const wxString& said);
+    /// As above, in the first of `forms` (the whole words first, then shorter ones) that the field shows
+    /// whole, the last where none fits; the accessibility bus gets the whole words.
+    void tellInStatusBar(const std::vector<wxString>& forms);
     void OnTimer(class wxTimerEvent& event);
     void OnDevTriggerFrameCreator(wxCommandEvent& event);
     void OnPreferencesMenu(wxCommandEvent& event);

@@ -263,6 +263,9 @@ void MainFrame::refreshLogDir()
         LogDirManager::updateSerialNumber(serialNumber, prefix);
     else
     {
+        // Until the user has named it, the state field says which unit answers, not the one before it.
+        setStatusBarFieldText(SB_FIELD_STATE,
+                              " Online: ECU " + prefix + wxString::Format("%ld", serial) + ", being named");
         DeviceEventServices& ask = DeviceEventServices::get();
         const wxArrayString candidates = LogDirManager::searchForDirectories(serialNumber, prefix);
         if (!candidates.empty())
@@ -311,7 +314,7 @@ void MainFrame::refreshLogDir()
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(MENU_ID_CURRENT_ECU))
             bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + m_connectedEcu);
-    setStatusBarFieldText(SB_FIELD_STATE, "Online: " + m_connectedEcu);
+    setStatusBarFieldText(SB_FIELD_STATE, " Online: " + m_connectedEcu);
     if (m_stDataMgr)
         m_stDataMgr->updateRegisteredViewers();
 }
@@ -359,8 +362,23 @@ void MainFrame::OnDeviceConnected(QuorDeviceControllerEvent& event)
         setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
         return;
     }
+    // The state field names the unit that answers at once: its connection is handled once the questions open
+    // now are answered (the new unit's naming among them), and the field named the unit before it meanwhile.
+    if (const wxString unit = answeringUnit(event.getDeviceInfo().m_firmwareInfo); !unit.empty())
+        setStatusBarFieldText(SB_FIELD_STATE, " Online: " + unit);
     const QuorDeviceControllerEvent copy(event);
     ModalQueue::Later(this, [this, copy] { HandleDeviceConnected(copy); });
+}
+
+wxString MainFrame::answeringUnit(const FirmwareInfo& info)
+{
+    const long serial = info.getSerialNumberAsLong();
+    if (serial <= 0)
+        return wxString();
+    const wxString prefix = info.getDevice() == ECUInfo::DEVICE_ZELTA ? "Z" : "";
+    const wxString number = prefix + wxString::Format("%ld", serial);
+    const wxString name = LogDirManager::getNameBySerialNumber(static_cast<unsigned>(serial), prefix);
+    return name.empty() ? "ECU " + number + ", being named" : name + "-" + number;
 }
 
 void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)

@@ -100,8 +100,6 @@ const char* const ECU_NOT_DETECTED = "ECU is not detected!";
 /// How long a command that needs the ECU waits for the link that reads it (a read of the pages takes a
 /// second or two; a link lost meanwhile looks for the ECU again).
 constexpr int HeldCommandsBoundS = 60;
-/// The room in the status bar's first field that its icon and edges take from the text.
-constexpr int StatusTextMargin = 28;
 /// The extra button of the online question that opens the log in a frame of its own.
 constexpr long ID_SEPARATED_FRAME = 16;
 
@@ -1245,21 +1243,11 @@ bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()
                              "connected); it runs once the link is connected to the same ECU, "
                              "within %d s.",
                              name, HeldCommandsBoundS));
-    // The command is named whole; where the field is narrow the rest of the words is shortened (the log tab
-    // has them all).
-    const wxString forms[] = {
+    // The command is named whole; where the field is narrow the rest of the words is shortened (the
+    // accessibility bus and the log tab have them all).
+    tellInStatusBar(std::vector<wxString>{
         wxString::Format("%s waits for the ECU's pages, up to %d s", name, HeldCommandsBoundS),
-        name + " waits for the ECU's pages", name + " waits for the ECU", name + " waits"};
-    wxString said = forms[0];
-    wxRect field;
-    if (wxStatusBar* bar = GetStatusBar(); bar && bar->GetFieldRect(0, field))
-        for (const wxString& form : forms)
-        {
-            said = form;
-            if (bar->GetTextExtent(form).x <= field.width - StatusTextMargin)
-                break;
-        }
-    tellInStatusBar(said);
+        name + " waits for the ECU's pages", name + " waits for the ECU", name + " waits"});
     return true;
 }
 
@@ -1275,7 +1263,8 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
     const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +
                           (names.Contains(", ") ? " were" : " was") + " not run.";
     userLog(UL_ERROR, text);
-    tellInStatusBar("The link to the ECU was lost: " + names + " not run");
+    tellInStatusBar(std::vector<wxString>{text, "The link to the ECU was lost: " + names + " not run",
+                                          names + " not run"});
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
@@ -1344,13 +1333,19 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
                                                others.Contains(", ") ? "were" : "was",
                                                others.Contains(", ") ? "they were" : "it was");
         userLog(UL_ERROR, text);
-        tellInStatusBar("Another ECU answers: " + others + " not run");
+        tellInStatusBar(
+            std::vector<wxString>{text, "Another ECU answers: " + others + " not run", others + " not run"});
         ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
     }
     if (commands.empty())
         return;
-    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
-    CallAfter([commands = std::move(commands)] {
+    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click. The
+    // status bar no longer says they wait once they ran.
+    wxString ran;
+    for (const HeldCommand& held : commands)
+        ran << (ran.empty() ? "" : ", ") << held.name;
+    CallAfter([this, ran, commands = std::move(commands)] {
+        tellInStatusBar(std::vector<wxString>{ran + " ran once the ECU's pages were read", ran + " ran"});
         for (const HeldCommand& held : commands)
             held.run();
     });
@@ -1546,7 +1541,7 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
     // already there is replaced only when the user says so.
     const auto mayReplace = [](const wxString& path) {
         return box("The file \"" + path + "\" exists already.\nDo you want to replace it?", "Confirm",
-                   wxYES_NO | wxICON_QUESTION) == wxYES;
+                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
     };
     wxString written, reason;
     wxArrayString leftOut;
@@ -1638,7 +1633,8 @@ void MainFrame::OnK7Reboot(wxCommandEvent&)
         box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
-    if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) !=
+        wxYES)
         return;
     m_controller->rebootECU();
 }

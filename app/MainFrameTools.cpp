@@ -15,6 +15,7 @@
 #include "app/SyntheticLog.h"
 #include "app/TriggerFrameText.h"
 #include "app/WindowRegistry.h"
+#include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/PortProblem.h"
 #include "comm/packets/PacketEvents.h"
@@ -783,6 +784,35 @@ void MainFrame::OnECULogChanged(ECULogEvent& event)
     const wxString said = "Quorlog started at " + wxDateTime::Now().FormatISOTime();
     tellInStatusBar(said);
     ErrorPresenter::get().userLog(UL_INFO, said + ": " + m_controller->getLogFileName());
+}
+
+void MainFrame::tellInStatusBar(const std::vector<wxString>& forms)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (forms.empty())
+        return;
+    if (!bar)
+    {
+        tellInStatusBar(forms.back());
+        return;
+    }
+    // As the field draws it, its image counted: the program's bar tells whether its text shows whole.
+    auto* drawn = dynamic_cast<bcStatusBar*>(bar);
+    wxRect field;
+    const bool measured = bar->GetFieldRect(0, field);
+    wxString said = forms.back();
+    for (const wxString& form : forms)
+    {
+        if (drawn)
+            drawn->SetStatusText(form, 0);
+        if (drawn ? drawn->ShowsWhole(0) : !measured || bar->GetTextExtent(form).x <= field.width)
+        {
+            said = form;
+            break;
+        }
+    }
+    tellInStatusBar(said);
+    AccessibleText::SetDescription(bar, forms.front());
 }
 
 void MainFrame::tellInStatusBar(const wxString& said)

@@ -148,7 +148,19 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
                                        positions.empty() ? wxString("No toolbar is shown.") : positions);
     }
     else if (event.GetId() == idMenuResetToolBarLayout)
+    {
+        // Toolbars left out because the layout file could not be read come back once it can be, or once
+        // the shipped copy is there to take its place: the load tries both again.
+        if (m_layoutHandler->LayoutFileLeftOut())
+        {
+            // The file the window was built on, whatever the input is now (none, a log, the ECU).
+            const wxString file = m_layoutHandler->GetLayoutFile();
+            m_layoutHandler->Clear();
+            m_layoutHandler->Init(wxString(), file);
+            SendObjectsToTools();
+        }
         m_layoutHandler->ResetToolBarPositions();
+    }
 }
 
 void MainFrame::OnPageChanged(wxAuiNotebookEvent& event)

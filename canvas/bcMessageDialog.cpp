@@ -194,13 +194,16 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
         specs.push_back({extraButtons[i].GetButtonId(), extraButtons[i].GetLabel()});
 
     auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
-    // A question whose Yes is the risky answer starts on No, as the toolkit's own box does.
-    const bool noFirst = (style & wxNO_DEFAULT) && (style & wxNO);
+    // A question whose Yes (or OK) is the risky answer starts on No (or Cancel), as the toolkit's own box
+    // does.
+    const long safe = (style & wxNO_DEFAULT) && (style & wxNO)           ? wxNO
+                      : (style & wxCANCEL_DEFAULT) && (style & wxCANCEL) ? wxCANCEL
+                                                                         : 0;
     bool first = true;
     for (const ButtonSpec& spec : specs)
     {
         auto* button = new bcButton(this, int(spec.id), spec.label, wxDefaultPosition, wxDefaultSize, 0x405);
-        if (noFirst ? spec.id == wxNO : first)
+        if (safe ? spec.id == safe : first)
         {
             button->SetFocus();
             m_defaultId = spec.id;

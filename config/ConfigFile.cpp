@@ -404,6 +404,24 @@ bool nothingToGather(const std::string& bytes)
     return true;
 }
 
+/// What mergeRepeatedGroups moved: the file's own number of each line it gives the reader (the reader's
+/// line numbers are told as the file numbers them) and the first group line it left out.
+struct Gathering
+{
+    /// The file's number (from 1) of each line of the gathered text; empty when nothing moved.
+    std::vector<int> fileLine;
+    /// The first line naming a group again and the line naming it first; 0 when no group is named twice.
+    int again = 0, first = 0;
+    /// The text of the line naming it again.
+    std::string group;
+
+    /// The file's number of the gathered text's line `line` (from 1).
+    int inFile(int line) const
+    {
+        return line >= 1 && size_t(line) <= fileLine.size() ? fileLine[size_t(line) - 1] : line;
+    }
+};
+
 /// Gathers the groups a file names more than once into the first place each is named: the lines of a
 /// later "[group]" follow those of the first, and its own line goes. The reader takes one group line per
 /// group only (it trips over a second), and so every entry of the file is read: where both name a key, the
@@ -411,7 +429,7 @@ bool nothingToGather(const std::string& bytes)
 /// assertion (takeableLine; `mended` counts them, `firstMended` is the number of the first). Returns how
 /// many group lines were merged away.
 int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& mended,
-                        int* firstMended = nullptr)
+                        int* firstMended = nullptr, Gathering* gathering = nullptr)
 {
     mended = 0;
     if (nothingToGather(bytes))
@@ -465,7 +483,12 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
             if (known != firstOf.end())
             {
                 target = known->second;
-                ++merged;
+                if (merged++ == 0 && gathering)
+                {
+                    gathering->again = int(i) + 1;
+                    gathering->first = int(sections[target].front()) + 1;
+                    gathering->group = line;
+                }
                 continue;
             }
             if (!path.empty())
@@ -486,6 +509,8 @@ int mergeRepeatedGroups(std::string& bytes, const wxMBConv& conversion, int& men
             if (!joined.empty() && joined.back() != '\n' && joined.back() != '\r')
                 joined.push_back('\n');
             joined += lines[i];
+            if (gathering)
+                gathering->fileLine.push_back(int(i) + 1);
         }
     bytes.swap(joined);
     bytes += hidden;
@@ -516,8 +541,9 @@ std::vector<ConfigFile::SetAside> s_setAside;
 
 /// The reader names no file ("file '', line 4: ..."): the line's own part is what the user needs. The
 /// reader counts its lines from 1 but a key's first place from 0 ("line 19: key 'a' was first found at
-/// line 17" for a key on line 18): the line is told as the file numbers it.
-wxString lineOfProblem(const wxString& message)
+/// line 17" for a key on line 18): the line is told as the file numbers it, where a group named twice
+/// moved the lines the reader was given.
+wxString lineOfProblem(const wxString& message, const Gathering& gathering)
 {
     const int at = message.Find("line ");
     wxString rest;
@@ -531,9 +557,16 @@ wxString lineOfProblem(const wxString& message)
     {
         const wxString tail = line.Mid(size_t(found) + first.length());
         const wxString digits = tail.BeforeFirst('.');
-        if (digits.ToULong(&number))
-            line = line.Left(size_t(found) + first.length()) + wxString::Format("%lu", number + 1) +
-                   tail.Mid(digits.length());
+        if (digits.ToULong(&number) && number < INT_MAX)
+            line = line.Left(size_t(found) + first.length()) +
+                   wxString::Format("%d", gathering.inFile(int(number) + 1)) + tail.Mid(digits.length());
+    }
+    wxString told;
+    if (line.StartsWith("line ", &told))
+    {
+        const wxString digits = told.BeforeFirst(':');
+        if (digits.ToULong(&number) && number < INT_MAX)
+            line = wxString::Format("line %d", gathering.inFile(int(number))) + told.Mid(digits.length());
     }
     return line;
 }
@@ -554,7 +587,9 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     }
     const int nulLine = cutAtNul(bytes);
     int mended = 0, firstMended = 0;
-    const int merged = mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended);
+    Gathering gathering;
+    const int merged =
+        mergeRepeatedGroups(bytes, SettingsText::conversion(), mended, &firstMended, &gathering);
     if (merged > 0 || mended > 0)
         Logger::log(0,
                     wxString::Format("Settings: %s names %d group(s) again (their entries are read into the "
@@ -575,7 +610,9 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     config->SetExpandEnvVars(false);
     // The reader keeps every line it is given, so a text the writer writes back as it is loses none: the
     // full comparison is for the rest.
-    int lost = bytes.empty() || SettingsText::writtenBackAsItIs(bytes) ? 0 : firstLostLine(bytes, *config);
+    int lost = bytes.empty() || SettingsText::writtenBackAsItIs(bytes)
+                   ? 0
+                   : gathering.inFile(firstLostLine(bytes, *config));
     if (nulLine != 0 && (lost == 0 || nulLine < lost))
         lost = nulLine;
     // A line read as a comment or with its quotes escaped, or one ended by a carriage return, is read but not
@@ -583,10 +620,21 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
     const int changed = carriageReturn == 0 || (firstMended != 0 && firstMended < carriageReturn)
                             ? firstMended
                             : carriageReturn;
-    if (lost == 0 && changed == 0 && problems.first.empty())
+    // A group named again is read, but the save writes its lines under the group's first line and leaves the
+    // line naming it again out: the file is kept as it was too.
+    const wxString again =
+        gathering.again == 0
+            ? wxString()
+            : wxString::Format("line %d names the group %s again, as line %d does", gathering.again,
+                               SettingsText::decode(gathering.group).Trim(true).Trim(false),
+                               gathering.first) +
+                  wxString::Format(": the save writes the lines under it after those under line %d and "
+                                   "leaves line %d out",
+                                   gathering.first, gathering.again);
+    if (lost == 0 && changed == 0 && again.empty() && problems.first.empty())
         return;
-    notWhole = lost != 0 || changed != 0;
-    problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first);
+    notWhole = lost != 0 || changed != 0 || !again.empty();
+    problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first, gathering);
     if (lost != 0 && lost == nulLine)
         problem = wxString::Format("line %d holds NUL bytes, as a write cut short leaves them: the settings "
                                    "from that line on are not read and are the defaults",
@@ -601,6 +649,10 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
                                                              : "it is saved as a comment or with its quotes "
                                                                "escaped") +
                   (problem.empty() ? wxString() : "; " + problem);
+    else if (!again.empty())
+        problem = again + (problem.empty() ? wxString() : "; " + problem);
+    if (!again.empty() && !problem.StartsWith(again))
+        problem += "; " + again;
     Logger::log(0, "Settings: " + path + ": " + problem);
 }
 

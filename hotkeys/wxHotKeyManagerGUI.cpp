@@ -594,8 +594,8 @@ void wxHotKeyManagerGUI::DelProfile()
         Ask("You can't remove the only profile for " + m_currTargetTitle, wxMessageBoxCaptionStr, wxOK);
         return;
     }
-    if (Ask("Do you really want to delete the selected profile?", "Confirm", wxYES_NO | wxICON_QUESTION) !=
-        wxYES)
+    if (Ask("Do you really want to delete the selected profile?", "Confirm",
+            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return;
     const wxString title = m_profileCombo->GetValue();
     {

@@ -175,7 +175,7 @@ void MVG_ProfilesEditor::SetThemeTitle()
 bool MVG_ProfilesEditor::DelConfirm()
 {
     return DescEditorPrompter::Get().Ask(nullptr, "Do you really want to delete the selected profile?",
-                                         "Confirm", wxYES_NO | wxICON_QUESTION) == wxYES;
+                                         "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
 bool MVG_ProfilesEditor::ConfirmUsers(const wxString& field, int profileId, const wxString& firstLine)
@@ -205,7 +205,8 @@ bool MVG_ProfilesEditor::ConfirmUsers(const wxString& field, int profileId, cons
     for (const auto& group : users)
         text += group.first + wxString::Format(": %i gauge(s)\n", static_cast<int>(group.second.GetCount()));
     text += "\n\nRealy want to delete?";
-    return DescEditorPrompter::Get().Ask(this, text, "Warning", wxOK | wxCANCEL | wxICON_QUESTION) == wxOK;
+    return DescEditorPrompter::Get().Ask(this, text, "Warning",
+                                         wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION) == wxOK;
 }
 
 void MVG_ProfilesEditor::DelDesc()

@@ -589,7 +589,7 @@ bool MultiGaugeDescEditor::DelSelectedProfiles()
             this,
             wxString::Format("Do you really want to delete the %i selected profile(s)?",
                              int(selected.size())),
-            "Confirm", wxYES_NO | wxICON_QUESTION) == wxNO)
+            "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxNO)
         return false;
     std::vector<int> items(selected.begin(), selected.end());
     std::sort(items.rbegin(), items.rend());

@@ -373,7 +373,7 @@ bool QuorFlagDescEditor::DelSelectedFlags()
     if (DescEditorPrompter::Get().Ask(
             nullptr,
             wxString::Format("Do you really want to delete the %i selected flag(s)?", (int)selected.size()),
-            "Confirm", wxYES_NO | wxICON_QUESTION) != wxYES)
+            "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
     std::vector<int> items(selected.begin(), selected.end());
     std::sort(items.rbegin(), items.rend());

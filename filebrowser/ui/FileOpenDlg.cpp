@@ -649,7 +649,7 @@ void FileOpenDlg::OnRenameFiles(wxCommandEvent&)
 {
     if (Ask("If GPS data exists in a log, the QuorDesk tries\nto rename the file according to the GPS date "
             "information.\nThis procedure may take a while.\n\nWould you like to continue?",
-            "Information", wxYES_NO | wxICON_INFORMATION) != wxYES)
+            "Information", wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) != wxYES)
         return;
     {
         FileOpenDlg_GPSSearch rename(this, m_path.GetFullPath(), true);

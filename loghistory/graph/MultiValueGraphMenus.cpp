@@ -666,7 +666,8 @@ bool MultiValueGraph::SaveSelectedArea()
         return false;
     const auto ask = m_saveHooks.askOverwrite ? m_saveHooks.askOverwrite : [this](const wxString& path) {
         return wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
-                            "Save the selected area", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+                            "Save the selected area", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                            this) == wxYES;
     };
     wxString error;
     const bool saved =

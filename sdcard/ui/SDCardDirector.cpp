@@ -141,8 +141,8 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
 {
     auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
     if (!info)
-        return ask()("Could not obtain firmware version. Continue?", "Warning", wxYES_NO | wxICON_ERROR) ==
-               wxYES;
+        return ask()("Could not obtain firmware version. Continue?", "Warning",
+                     wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) == wxYES;
     const wxString ecuVersion = info->getFirmwareVersionText();
     // Compared as numbers: as text 1.1.100 would count as older than 1.1.87 and skip the check.
     if (parseVersionText(ecuVersion) < FirmwareVersion(1, 1, 87))
@@ -158,7 +158,7 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
         "It is recommended to save all data from SD Card first and then erase the card\n" +
         "NOTE: saving data from SD Card before firmware upgrade is always recommended\n\n" +
         "Would you like to continue and start logging?";
-    return ask()(text, "Warning", wxYES_NO | wxICON_EXCLAMATION) == wxYES;
+    return ask()(text, "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
 }
 
 void SDCardDirector::reset()

@@ -3,6 +3,7 @@
 // is wrong in a box, goes on soundly, and leaves what was saved as it was.
 #include "app/FrameLayoutHandler.h"
 #include "app/UserLogWindow.h"
+#include "app/toolbar/ReplayToolBarTools.h"
 #include "canvas/bcMessageDialog.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/QUORLogBuffer.h"
@@ -266,6 +267,97 @@ TEST_F(BadFileStart, GarbageSettingsAreKeptAsideAndTheProgramStartsAsOnAFreshRoo
     EXPECT_EQ(config->getValue("/", "comm_enabled", "1"), "0");
     EXPECT_EQ(config->getValue("/devices/k7", "groupFile", ""), "groups.db");
 }
+
+/// Whether the shipped copy of the layout file lies beside the program at the start, or is put there after
+/// the box as it says.
+struct CutLayoutCase
+{
+    const char* name;
+    bool shippedAtStart;
+};
+
+class CutLayoutStart : public BadFileStart, public ::testing::WithParamInterface<CutLayoutCase>
+{
+};
+
+// The layout file cut short, as a copy broken off leaves it, left the window without a toolbar (not even the
+// replay's Play), and View > Reset Toolbar Layout brought none back: the cut file is kept aside as it was and
+// the shipped copy beside the program takes its place, at the start, or at View > Reset Toolbar Layout once
+// the copy is where the box says it goes.
+TEST_P(CutLayoutStart, TheCutFileIsKeptAsideAndTheShippedToolbarsComeBack)
+{
+    const CutLayoutCase& row = GetParam();
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString layout = temp.file("config/k7layout.db");
+    const std::string shipped = TempDir::read(layout);
+    ASSERT_GT(shipped.size(), 4096u);
+    const std::string cut = shipped.substr(0, shipped.size() / 2);
+    ASSERT_TRUE(AtomicFile::write(layout, cut));
+    // The program's own folder, apart from the folder it writes in, as an installation has them.
+    ASSERT_TRUE(wxFileName::Mkdir(temp.file("program/config"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString copy = temp.file("program/config/k7layout.db");
+    if (row.shippedAtStart)
+        ASSERT_TRUE(AtomicFile::write(copy, shipped));
+
+    // Offline with no input, as the first start after the one that made the root starts.
+    MainFrame* frame = startAsItIs({}, temp.file("program/quordesk"));
+    ASSERT_TRUE(frame);
+    FrameLayoutHandler* handler = frame->GetLayoutHandler();
+    ASSERT_TRUE(handler);
+    const int told = waitForBox("The layout file " + layout + " cannot be read");
+    ASSERT_GE(told, 0);
+    if (!row.shippedAtStart)
+    {
+        const wxString text = boxes.texts[told];
+        EXPECT_TRUE(text.Contains(copy) && text.Contains("View > Reset Toolbar Layout")) << text;
+        EXPECT_TRUE(handler->GetToolBars().empty());
+        EXPECT_EQ(TempDir::read(layout), cut) << "the file was changed";
+        // As the box says.
+        ASSERT_TRUE(AtomicFile::write(copy, shipped));
+        wxMenu* view = nullptr;
+        ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuResetToolBarLayout, &view));
+        view->SendEvent(idMenuResetToolBarLayout);
+    }
+    // Told in a box at the start, in the window's own (the test's recording one) once it is up.
+    const wxString backPart = "the shipped toolbars are back from " + copy;
+    wxString backText;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (const auto* texts : {&boxes.texts, &presenter.errors})
+                for (const wxString& text : *texts)
+                    if (text.Contains(backPart))
+                        backText = text;
+            return !backText.empty();
+        },
+        30000))
+        << "the shipped toolbars are not told back";
+    wxArrayString aside;
+    wxDir::GetAllFiles(temp.file("config"), &aside, "k7layout.db.unreadable-*", wxDIR_FILES);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(TempDir::read(aside[0]), cut) << "the cut file as it was";
+    EXPECT_TRUE(backText.Contains("It is kept as " + aside[0])) << backText;
+    EXPECT_EQ(TempDir::read(layout), shipped);
+    const AuiPaneToolBarHash& bars = handler->GetToolBars();
+    for (const char* bar : {"Main", "Replay on log"})
+    {
+        EXPECT_NE(bars.find(bar), bars.end()) << bar;
+        if (bars.find(bar) != bars.end())
+            EXPECT_TRUE(handler->GetAuiManager()->GetPane(bars.find(bar)->second->m_toolBar).IsShown())
+                << bar;
+    }
+    size_t plays = 0;
+    for (const auto& tool : handler->GetTools())
+        plays += dynamic_cast<TbTbPlay*>(tool.second) ? 1 : 0;
+    EXPECT_EQ(plays, 1u) << "Play is on the toolbars";
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutFile, CutLayoutStart,
+                         ::testing::Values(CutLayoutCase{"ShippedCopyBesideTheProgram", true},
+                                           CutLayoutCase{"ShippedCopyPutThereAfterTheBox", false}),
+                         [](const ::testing::TestParamInfo<CutLayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An editor that saves "UTF-8 with BOM" puts EF BB BF before the first start's "comm_enabled=0": the first
 // key was read as another name, so the link came on and looked for a port no file names, and the next save

@@ -436,6 +436,54 @@ TEST_F(OnlineFrame, ReturnAnswersYesToTheExitQuestionAndStaysAtTheQuestionOverUn
     EXPECT_GT(queued(), 0u);
 }
 
+// Return as the keyboard delivers it, in the program's own box of the question before the ECU's reboot, a
+// step that cannot be undone (what its RAM holds unburnt goes): the box starts on No, so Return answers No
+// and the ECU is not rebooted. It started on Yes, and Return rebooted the ECU.
+TEST_F(OnlineFrame, ReturnInTheRebootQuestionAnswersNo)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(nullptr);
+    // Each box the program puts, as the user answered it.
+    std::vector<std::pair<wxString, int>> answered;
+    MyApp::SetMessageBox([&answered](const wxString& text, const wxString& caption, long style,
+                                     const MsgDlgExtraButtonsObjArray& buttons) {
+        const int answer = bcMessageBox(text, caption, style, buttons);
+        answered.emplace_back(text, answer);
+        return answer;
+    });
+    // The keyboard reaches a box once the display has given it the focus, which a loaded machine delays.
+    wxString focusedAtReturn;
+    wxWeakRef<bcMessageDialog> typedInto;
+    wxTimer typist;
+    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxWindow* focus = wxWindow::FindFocus();
+        auto* box = focus ? dynamic_cast<bcMessageDialog*>(wxGetTopLevelParent(focus)) : nullptr;
+        if (!box || !box->IsModal() || !box->IsShownOnScreen() || box == typedInto.get())
+            return;
+        typedInto = box;
+        focusedAtReturn = AccessibleText::FocusedPushButton(box);
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = WXK_RETURN;
+        hook.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(hook);
+    });
+    typist.Start(20);
+    wxCommandEvent command(wxEVT_MENU, idMenuK7Reboot);
+    command.SetEventObject(frame);
+    frame->ProcessWindowEvent(command);
+    const bool asked = runEventLoopUntil([&] { return !answered.empty(); }, 60000);
+    runEventLoopFor(300);
+    typist.Stop();
+    MyApp::SetMessageBox(previous);
+    ASSERT_TRUE(asked) << "no question";
+    ASSERT_EQ(answered.size(), 1u) << answered.back().first;
+    EXPECT_EQ(answered[0].first, "Do you really want to reboot the ECU?");
+    EXPECT_EQ(focusedAtReturn, "No");
+    EXPECT_EQ(answered[0].second, wxNO) << "Return answered Yes";
+    EXPECT_TRUE(controller->isK7Online()) << "the ECU went";
+}
+
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
 {
     MainFrame* frame = startOnline();

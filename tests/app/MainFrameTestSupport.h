@@ -170,14 +170,17 @@ protected:
         return startAsItIs(args);
     }
 
-    /// Starts the program on the test's folder as it stands (its settings files left alone).
-    MainFrame* startAsItIs(const std::vector<wxString>& args)
+    /// Starts the program on the test's folder as it stands (its settings files left alone), the program
+    /// itself at `program` (the test's folder is then its writable root) or in the test's folder.
+    MainFrame* startAsItIs(const std::vector<wxString>& args, const wxString& program = wxString())
     {
         // The working folders (and the error reports in them) stay inside the test's folder.
         LogDirManager::SetDbPath(temp.file("config") + "/");
         LogDirManager::SetDefaultWorkDir(temp.file("work"));
+        if (!program.empty())
+            wxSetEnv("QUORDIR_RW", temp.path());
         wxArrayString line;
-        line.Add(temp.file("quordesk"));
+        line.Add(program.empty() ? temp.file("quordesk") : program);
         for (const wxString& arg : args)
             line.Add(arg);
         auto* app = dynamic_cast<MyApp*>(wxTheApp);

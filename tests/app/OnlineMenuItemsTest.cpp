@@ -1613,13 +1613,25 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     frame->ProcessWindowEvent(command);
     wxStatusBar* bar = frame->GetStatusBar();
     const wxString said = bar->GetStatusText(0);
-    // The command named whole, the wait as far as the field has room for it, and on the accessibility bus.
-    EXPECT_TRUE(said.StartsWith(menu.at(row.command).second + wxString(" waits"))) << said;
-    EXPECT_EQ(AccessibleText::GetDescription(bar), said);
-    // Readable whole in its field.
-    wxRect field;
-    ASSERT_TRUE(bar->GetFieldRect(0, field));
-    EXPECT_LE(bar->GetTextExtent(said).x, field.width) << said;
+    const wxString name = menu.at(row.command).second;
+    // The command named whole, the wait as far as the field has room for it, and whole on the accessibility
+    // bus.
+    EXPECT_TRUE(said.StartsWith(name + " waits")) << said;
+    EXPECT_EQ(AccessibleText::GetDescription(bar), name + " waits for the ECU's pages, up to 60 s");
+    // Readable whole in its field as the field draws it (its own font, its image counted), and no longer
+    // form of the words would be.
+    auto* drawn = dynamic_cast<bcStatusBar*>(bar);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->ShowsWhole(0)) << said;
+    for (const wxString& longer : {name + " waits for the ECU's pages, up to 60 s",
+                                   name + " waits for the ECU's pages", name + " waits for the ECU"})
+    {
+        if (longer.length() <= said.length())
+            break;
+        drawn->SetStatusText(longer, 0);
+        EXPECT_FALSE(drawn->ShowsWhole(0)) << "\"" << longer << "\" has room, \"" << said << "\" is shown";
+    }
+    drawn->SetStatusText(said, 0);
     runEventLoopFor(300);
     const auto saidNoEcu = [&] {
         for (const std::vector<wxString>* texts : {&presenter.errors, &boxes.texts})
@@ -1642,8 +1654,17 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
             << "the lost link was not told";
         EXPECT_EQ(files("*.quorcfg2").size(), before.size()) << "a file was written without the ECU";
         EXPECT_EQ(saidNoEcu().ToStdString(), "");
+        EXPECT_TRUE(bar->GetStatusText(0).Contains(name + " not run")) << bar->GetStatusText(0);
+        EXPECT_TRUE(
+            AccessibleText::GetDescription(bar).StartsWith("The link to the ECU was lost while it was read"))
+            << AccessibleText::GetDescription(bar);
         return;
     }
+    // Once it ran, the status bar no longer says it waits.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !bar->GetStatusText(0).Contains(" waits"); }, 120000))
+        << "still told waiting: " << bar->GetStatusText(0);
+    EXPECT_TRUE(bar->GetStatusText(0).StartsWith(name + " ran")) << bar->GetStatusText(0);
+    EXPECT_EQ(AccessibleText::GetDescription(bar), name + " ran once the ECU's pages were read");
     switch (row.command)
     {
     case EcuCommand::SaveEepromCfg: {
@@ -1831,8 +1852,12 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
             << "the wait is not told: " << status->GetStatusText(0);
         const wxString said = status->GetStatusText(0);
         EXPECT_TRUE(said.Contains(" > ")) << "not named by its menus: " << said;
-        EXPECT_LE(status->GetTextExtent(said).x, field.width) << said;
-        EXPECT_EQ(AccessibleText::GetDescription(status), said);
+        // Whole in its field as the field draws it (its own font, its image counted), and whole on the bus.
+        auto* drawn = dynamic_cast<bcStatusBar*>(status);
+        ASSERT_TRUE(drawn);
+        EXPECT_TRUE(drawn->ShowsWhole(0)) << said << " in a field " << field.width << " wide";
+        EXPECT_EQ(AccessibleText::GetDescription(status), said.Left(size_t(std::max(0, said.Find(name)))) +
+                                                              name + " for the ECU's pages, up to 60 s");
     }
     runEventLoopFor(300);
     EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
@@ -2002,6 +2027,62 @@ INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
                          [](const ::testing::TestParamInfo<LockSendCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+class AnotherUnitNamed : public OnlineMenuRig
+{
+};
+
+} // namespace
+
+// A replug that brings another unit, one the program has no name for: while the user is asked its name (a
+// question that waits some 30 s for an answer), the state field named the unit before it, "Offline:
+// sim_car-482913", while the new one streamed. It names the unit that answers, being named, and then by the
+// name given.
+TEST_F(AnotherUnitNamed, TheStateFieldNamesTheUnitThatAnswersWhileItIsNamed)
+{
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    wxStatusBar* bar = frame->GetStatusBar();
+    const auto state = [bar] { return bar->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    EXPECT_TRUE(state().Contains("sim_car-482913")) << state();
+    // Kept for the handlers past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        int asked = 0;
+        wxString caption, stateWhileAsked;
+    };
+    auto seen = std::make_shared<Seen>();
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+    });
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [seen, bar](wxWindow*, const wxString&, const wxString& caption, wxString& answer) {
+        ++seen->asked;
+        seen->caption = caption;
+        seen->stateWhileAsked = bar->GetStatusText(MainFrame::SB_FIELD_STATE);
+        answer = "othercar";
+        return true;
+    };
+    DeviceEventServices::Scope asking(services);
+
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+        << "the pulled cable was not noticed";
+    ASSERT_TRUE(ecu.plugCable("v1.1_u777001"));
+    const wxString port = temp.file("ecu");
+    ::unlink(port.c_str());
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return seen->asked > 0; }, 120000)) << "the new unit was not named";
+    EXPECT_TRUE(seen->caption.Contains("777001")) << seen->caption;
+    EXPECT_EQ(seen->stateWhileAsked, " Online: ECU 777001, being named");
+    ASSERT_TRUE(runEventLoopUntil([&] { return state() == " Online: othercar-777001"; }, 60000)) << state();
+    EXPECT_EQ(seen->asked, 1);
+}
 
 namespace {
 

@@ -481,7 +481,8 @@ TEST(ConfigFile, AFileTooLargeToReadIsToldAndNeverWrittenOver)
 
 // The settings reader trips an assertion (a message box in the program) on a group named a second time.
 // Every entry of every place a group is named is read into the group; a key named in both places reads
-// as the later one, as a key named twice in one group does. The file saved names each group once.
+// as the later one, as a key named twice in one group does. The file saved names each group once, and the
+// file as it was is told and kept beside it.
 TEST(ConfigFile, AGroupNamedTwiceIsReadWholeWithoutAnAssertion)
 {
     struct Case
@@ -550,9 +551,12 @@ TEST(ConfigFile, AGroupNamedTwiceIsReadWholeWithoutAnAssertion)
         EXPECT_TRUE(ConfigFile::TakeSetAside().empty());
         wxArrayString aside;
         wxDir::GetAllFiles(dir.path(), &aside, "v7azu.cfg.unreadable-*");
-        // The saved lines end in a line feed alone: a file of carriage returns is kept as it was beside it.
-        EXPECT_EQ(aside.size(), c.bytes.find('\r') == std::string::npos ? 0u : 1u)
-            << "nothing of the file is lost, so nothing is kept aside but for its carriage returns";
+        // The save moves lines and leaves the group's second line out.
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(TempDir::read(aside[0]), c.bytes);
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        EXPECT_NE(presenter.errors[0].find(path), wxString::npos) << presenter.errors[0];
+        EXPECT_NE(presenter.errors[0].find(" again, as line "), wxString::npos) << presenter.errors[0];
         assertions += *assertionCount();
         EXPECT_EQ(*assertionCount(), 0);
     }

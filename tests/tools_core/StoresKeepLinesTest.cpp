@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,10 @@ struct Shape
     bool readerKeepsIt;
     /// What the box of a store over the settings reader says of the line it keeps, if it tells of it.
     const char* told = nullptr;
+    /// The line the box of a store over the settings reader names when it copies the file aside, and what
+    /// else it says of it.
+    const char* toldLine = "line 3";
+    const char* toldWhy = "";
 };
 
 int s_assertions = 0;
@@ -65,6 +70,14 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
              ConfigFile cfg(dir.file("gui.cfg"));
              cfg.write("/h/c", wxString("4"));
              return cfg.save();
+         }},
+        {"device settings", "v7azu.cfg", settingsBefore, settingsAfter, "c=3", "c=4", false,
+         [](const TempDir&) {
+             ConfigHelper2::Scope registry;
+             ConfigHelper2::init();
+             ConfigBase* cfg = ConfigHelper2::getConfig(0);
+             cfg->write("/h/c", wxString("4"));
+             return cfg->save();
          }},
         {"preferences", "qdsettings.ini", settingsBefore, settingsAfter, "c=3", "c=4", false,
          [](const TempDir& dir) {
@@ -92,6 +105,11 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
         {"a line ended by CR LF", "q=5\r", false},
         {"bytes that are no UTF-8", "u=\xFF\xFE\xC3", true},
         {"a line of blanks", " \t ", true},
+        // The save writes a group's lines under its first line only, and the lines the reader then tells of
+        // are told as the file numbers them.
+        {"a group named twice", "[o]\no=1\n[g]", false, nullptr, "line 5", "[g] again, as line 1 does"},
+        {"a key given twice in a group named twice", "[o]\no=1\n[g]\na=5", false, nullptr, "line 5",
+         "; line 6: key 'a' was first found at line 2."},
     };
     // The settings reader's assertions (a message box in the program) on a line it then goes on from.
     s_assertions = 0;
@@ -111,8 +129,17 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
             // The secrets file and the races cache name their first key twice in their own forms.
             if (store.keepsEveryLine && line == "a=5")
                 line = "/g/a=35";
-            if (std::string(store.file) == "racesCache.cfg" && line == "a=5")
-                line = "1=5";
+            // The races cache's groups are logs' names, its keys gears.
+            wxString toldWhy = shape.toldWhy;
+            if (std::string(store.file) == "racesCache.cfg")
+            {
+                for (const auto& form : {std::make_pair("[o]", "[o.csv]"), std::make_pair("[g]", "[g.csv]"),
+                                         std::make_pair("o=1", "1=1"), std::make_pair("a=5", "1=5")})
+                    if (line.find(form.first) != std::string::npos)
+                        line.replace(line.find(form.first), std::strlen(form.first), form.second);
+                toldWhy.Replace("[g]", "[g.csv]");
+                toldWhy.Replace("key 'a'", "key '1'");
+            }
             const std::string original = store.before + line + store.after;
             const wxString path = dir.write(store.file, original);
 
@@ -137,7 +164,8 @@ TEST(StoresKeepLines, EveryLineNotChangedIsSavedBackByteForByteOrToldAndKeptAsid
             const wxString told = presenter.errors.empty() ? wxString() : presenter.errors[0];
             EXPECT_EQ(presenter.errors.size(), 1u);
             EXPECT_NE(told.find(path), wxString::npos) << told;
-            EXPECT_NE(told.find("line 3"), wxString::npos) << told;
+            EXPECT_NE(told.find(shape.toldLine), wxString::npos) << told;
+            EXPECT_NE(told.find(toldWhy), wxString::npos) << told;
             EXPECT_EQ(aside.size(), 1u);
             EXPECT_EQ(aside.empty() ? std::string() : TempDir::read(aside[0]), original)
                 << "the file as it was, byte for byte";

@@ -113,7 +113,8 @@ TEST_F(ImportWindowsTest, TheImportAsksForTheOldInstallationAndBacksUpTheCurrent
         EXPECT_TRUE(prompter.boxes[0].StartsWith("Information|Please note that structure of the databases"));
         EXPECT_TRUE(prompter.boxes[0].EndsWith(
             "Would you like to continue and import the files\nfrom the old installation?"));
-        EXPECT_EQ(prompter.styles[0], wxYES_NO | wxICON_QUESTION);
+        EXPECT_EQ(prompter.styles[0], wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION)
+            << "the import replaces files: No first";
         EXPECT_EQ(std::vector<wxString>(prompter.boxes.begin() + 1, prompter.boxes.end()),
                   c.boxesAfterQuestion);
         EXPECT_EQ(prompter.titles.size(), c.answer == wxYES ? 1u : 0u);

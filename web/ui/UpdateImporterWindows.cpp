@@ -81,7 +81,8 @@ void UpdateImporterWindows::Message(const wxString& caption, const wxString& tex
 void ImportAfterInstall(wxWindow* parent)
 {
     ImportPrompter& prompter = ImportPrompter::get();
-    if (prompter.box(parent, IMPORT_QUESTION, "Information", wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (prompter.box(parent, IMPORT_QUESTION, "Information", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) !=
+        wxYES)
         return;
     wxString folder;
     if (!prompter.chooseFolder(parent, "Select QuorDesk installation directory", folder))

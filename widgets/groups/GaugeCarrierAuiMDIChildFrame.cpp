@@ -654,7 +654,7 @@ void GaugeCarrierAuiMDIChildFrame::DeleteSelectedItems(bool ask)
                                     ? wxString("gauge?")
                                     : wxString::Format("%i gauges?", int(records.GetCount()));
         if (wxMessageBox("Do you really want to delete the selected " + ending, "Confirm",
-                         wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
             return;
     }
     m_groupManager->StartTransaction();

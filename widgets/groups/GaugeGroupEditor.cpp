@@ -269,8 +269,8 @@ void GaugeGroupEditor::DelGroup()
 {
     if (!m_groupList)
         return;
-    if (Ask("Do you really want to delete the selected group?", "Confirm", wxYES_NO | wxICON_QUESTION) !=
-        wxYES)
+    if (Ask("Do you really want to delete the selected group?", "Confirm",
+            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return;
     const wxString name = m_groupList->GetValue();
     const int64_t id = m_rows.FindId(name);

@@ -58,7 +58,8 @@ bool CustomValueGaugeSettings::Ask(const wxString& text, bool question)
     if (s_prompt)
         return s_prompt(text, question);
     if (question)
-        return wxMessageBox(text, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+        return wxMessageBox(text, wxMessageBoxCaptionStr, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
+               wxYES;
     wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
     return false;
 }
