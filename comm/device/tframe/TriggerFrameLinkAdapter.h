@@ -30,8 +30,8 @@ public:
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     size_t dropOperationRequests() override;
     void awaitIdentity() override;
-    void identityMatched() override;
-    size_t anotherEcu() override;
+    void identityMatched(const wxString& unit) override;
+    size_t anotherEcu(const wxString& unit) override;
     void deliverWriteAnswers() override;
     void detachOwner() override;
 
