@@ -1170,13 +1170,17 @@ bool MainFrame::TryBefore(wxEvent& event)
             m_releasedCommand = outer;
         }))
         return true;
-    // It runs now, for the ECU the window shows: what it hands the link goes to that ECU only.
+    // It runs now, for the ECU the window shows: what it hands the link goes to that ECU only. A copy goes
+    // the whole way again (this one is marked as on its way already).
     const GivenForUnit given(shownUnit(), name);
     const int outer = m_releasedCommand;
     m_releasedCommand = id;
-    ProcessWindowEvent(event);
+    const std::unique_ptr<wxEvent> command(event.Clone());
+    const bool handled = ProcessWindowEvent(*command);
     m_releasedCommand = outer;
-    return true;
+    if (!handled)
+        event.Skip();
+    return handled;
 }
 
 wxString MainFrame::commandName(int id) const
