@@ -1648,11 +1648,12 @@ void QuorDeviceController::stop(int flags)
     m_isWorking = false;
     save();
     unitGone();
-    // What waited for its ECU waits for nothing now.
+    // What waited for its ECU waits for nothing now (a silent stop tells nobody: the window may be going).
     std::vector<std::unique_ptr<QuorCommand>> waiting;
     waiting.swap(m_boundCommands);
     for (const std::unique_ptr<QuorCommand>& command : waiting)
-        tellNotRun(command->givenBy, command->unit, wxString());
+        if (!(flags & FLAG_SILENT_STOP))
+            tellNotRun(command->givenBy, command->unit, wxString());
     if (!(flags & FLAG_SILENT_STOP))
         sendDeviceControllerEvent(QDC_EVENT_STOPPED);
     stopLogging();
