@@ -624,16 +624,32 @@ private:
     /// Gives the director and its relay up before the link they use goes.
     void releaseConfigDownloadDirector();
     /// The link reads the ECU before it is told connected (a resume after a lend, a replug, the ECU back
-    /// after a silent spell): a command that needs the ECU given meanwhile waits here (its whole name, how
-    /// it runs, the serial number of the ECU the window was connected to when it was given) and runs once
-    /// the link is connected to that ECU; it is told not run when another ECU answers, the link is given
-    /// up or the wait's bound has passed.
+    /// after a silent spell, the first read): a command that needs the ECU given meanwhile waits here (its
+    /// whole name, how it runs, the serial number of the ECU the window showed when it was given: the one
+    /// it was connected to, else the one the link reads) and runs once the link is connected to that ECU,
+    /// carrying that serial number to the link; it is told not run when another ECU answers, when the line
+    /// went before the ECU it was given during told who it is, when the link is given up or the wait's
+    /// bound has passed.
     struct HeldCommand
     {
         wxString name;
         std::function<void()> run;
         wxString serial;
     };
+    /// The serial number of the ECU the window shows: the one it was last connected to, else the one the
+    /// link reads now (the first read), empty when none is known.
+    wxString shownUnit() const;
+    /// Holds `run` as holdWhileTheEcuIsRead does; with `whileLooking` also while the link looks for the
+    /// ECU after it lost it (a tool window's button: its window stays open on the ECU it showed).
+    bool holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking);
+    /// Runs the held commands the link's settle released, each on the ECU it was given for: one whose ECU
+    /// does not answer now waits again (the line went as it settled) or is told.
+    void runReleasedCommands(std::vector<HeldCommand> commands);
+    /// Tells `names`, given for the ECU `givenFor`, as not run: `answers` the ECU that answers now (empty:
+    /// the link ended before it answered again).
+    void tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers);
+    /// The commands the link told not run, gathered into one box per ECU they were given for.
+    std::map<std::pair<wxString, wxString>, std::vector<wxString>> m_notRunByLink;
     std::set<int> m_commandsNeedingTheEcu;
     std::vector<HeldCommand> m_heldCommands;
     std::unique_ptr<wxTimer> m_heldCommandsBound;

@@ -26,6 +26,7 @@
 #include "common/Descriptors.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
@@ -42,6 +43,7 @@
 #include "config/UserLog.h"
 #include "controls/InfoWindow.h"
 #include "data/ConfigFileSaver.h"
+#include "data/QuorCommand.h"
 #include "data/RTSymbolViewers.h"
 #include "data/RawLogHelper.h"
 #include "data/STDataIOMSQReader.h"
@@ -325,6 +327,35 @@ void MainFrame::BindFileCommands()
         m_heldCommandsBound->GetId());
     Bind(EVT_CONFIG_DOWNLOAD_FINISHED, &MainFrame::FirmwareConfigDownloaded, this);
     Bind(wxEVT_QUOR_DEVICE_CONTROLLER, &MainFrame::OnLinkSettledForHeldCommands, this);
+    // The link tells the commands it did not send to the ECU that answers; those told together (a queue of
+    // them dropped at once) share one box.
+    Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != QuorDeviceController::CommandNotRun)
+            return;
+        const wxVariantHash values = event.GetValues();
+        const auto value = [&values](const char* key) {
+            const auto found = values.find(key);
+            return found == values.end() ? wxString() : found->second.GetString();
+        };
+        const wxString command = value("command").empty() ? wxString("A command") : value("command");
+        const bool first = m_notRunByLink.empty();
+        std::vector<wxString>& names = m_notRunByLink[{value("unit"), value("answers")}];
+        if (std::find(names.begin(), names.end(), command) == names.end())
+            names.push_back(command);
+        if (first)
+            CallAfter([this] {
+                std::map<std::pair<wxString, wxString>, std::vector<wxString>> told;
+                told.swap(m_notRunByLink);
+                for (const auto& [units, commands] : told)
+                {
+                    wxString names;
+                    for (const wxString& command : commands)
+                        names << (names.empty() ? "" : ", ") << command;
+                    tellNotRunOnThisEcu(names, units.first, units.second);
+                }
+            });
+    });
     Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, &MainFrame::OnFirmwareConfigUploaded, this);
     Bind(wxEVT_FWUPLOADED, &MainFrame::OnFirmwareUploaded, this);
     Bind(FWUW_CLOSED, &MainFrame::OnFirmwareUpgradeWizardClosed, this);
@@ -1125,16 +1156,29 @@ void MainFrame::bindCommands(std::initializer_list<MenuCommand> commands)
 bool MainFrame::TryBefore(wxEvent& event)
 {
     const int id = event.GetId();
-    if (event.GetEventType() == wxEVT_MENU && id != m_releasedCommand && m_commandsNeedingTheEcu.count(id) &&
-        holdWhileTheEcuIsRead(commandName(id), [this, id] {
+    if (event.GetEventType() != wxEVT_MENU || id == m_releasedCommand || !m_commandsNeedingTheEcu.count(id))
+        return wxAuiMDIParentFrame::TryBefore(event);
+    const wxString name = commandName(id);
+    if (holdWhileTheEcuIsRead(name, [this, id] {
+            const int outer = m_releasedCommand;
             m_releasedCommand = id;
             wxCommandEvent command(wxEVT_MENU, id);
             command.SetEventObject(this);
             ProcessWindowEvent(command);
-            m_releasedCommand = wxID_NONE;
+            m_releasedCommand = outer;
         }))
         return true;
-    return wxAuiMDIParentFrame::TryBefore(event);
+    // It runs now, for the ECU the window shows: what it hands the link goes to that ECU only. A copy goes
+    // the whole way again (this one is marked as on its way already).
+    const GivenForUnit given(shownUnit(), name);
+    const int outer = m_releasedCommand;
+    m_releasedCommand = id;
+    const std::unique_ptr<wxEvent> command(event.Clone());
+    const bool handled = ProcessWindowEvent(*command);
+    m_releasedCommand = outer;
+    if (!handled)
+        event.Skip();
+    return handled;
 }
 
 wxString MainFrame::commandName(int id) const
@@ -1173,20 +1217,31 @@ class ChannelHeldWhileTheEcuIsRead : public CommandRequestBase
 public:
     using Device = std::function<CommandRequestBase*()>;
     using Hold = std::function<bool(const wxString&, std::function<void()>)>;
-    ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold)
-        : m_device(std::move(device)), m_name(std::move(name)), m_hold(std::move(hold))
+    using Unit = std::function<wxString()>;
+    ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold, Unit unit)
+        : m_device(std::move(device)), m_name(std::move(name)), m_hold(std::move(hold)),
+          m_unit(std::move(unit))
     {
     }
     void request(std::unique_ptr<QuorCommand> command) override
     {
+        if (!command)
+            return;
+        const bool release = command->keepAcrossReconnect;
+        const wxString name = m_name + (release ? " > Close" : " > Send");
+        // Given for the ECU the window shows as the button is pressed: the link sends it to that ECU only.
+        if (command->unit.empty())
+        {
+            command->unit = m_unit();
+            command->givenBy = name;
+        }
         auto held = std::make_shared<std::unique_ptr<QuorCommand>>(std::move(command));
-        const bool release = *held && (*held)->keepAcrossReconnect;
         // The link's controller as it is when the command goes: a held one may outlive the one there now.
         auto send = [device = m_device, held] {
             if (CommandRequestBase* to = device(); to && *held)
                 to->request(std::move(*held));
         };
-        if (!m_hold(m_name + (release ? " > Close" : " > Send"), send))
+        if (!m_hold(name, send))
             send();
     }
 
@@ -1194,6 +1249,7 @@ private:
     Device m_device;
     wxString m_name;
     Hold m_hold;
+    Unit m_unit;
 };
 
 } // namespace
@@ -1210,8 +1266,9 @@ CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
             },
             name,
             [this](const wxString& what, std::function<void()> run) {
-                return holdWhileTheEcuIsRead(what, std::move(run));
-            });
+                return holdForTheEcu(what, std::move(run), true);
+            },
+            [this] { return shownUnit(); });
     return channel.get();
 }
 
@@ -1223,19 +1280,37 @@ bool MainFrame::commandsWaitForTheRead() const
     return (reading || !m_heldCommands.empty()) && !m_closing;
 }
 
+wxString MainFrame::shownUnit() const
+{
+    if (!m_connectedSerial.empty())
+        return m_connectedSerial;
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    return device ? device->unitOnTheLine() : wxString();
+}
+
 bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run)
+{
+    return holdForTheEcu(name, std::move(run), false);
+}
+
+bool MainFrame::holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking)
 {
     // The link reads the ECU before it is told connected: the command would find no ECU connected (or meet
     // the window while it rebuilds itself for the ECU) while the ECU answers, and what it sends would go
     // in the middle of the read. A command given while others wait goes after them.
-    if (!commandsWaitForTheRead())
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    // After a pull the link looks for the ECU again: a window's button pressed meanwhile waits for the ECU
+    // the window showed, as it would have during the read that follows.
+    const bool looking = whileLooking && device && device->isWorking() && !device->isConnected() &&
+                         !device->getFSM()->isLent() && !m_connectedSerial.empty() && !m_closing;
+    if (!commandsWaitForTheRead() && !looking)
         return false;
     const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
                                    [&name](const HeldCommand& held) { return held.name == name; });
     if (same != m_heldCommands.end())
         same->run = std::move(run);
     else
-        m_heldCommands.push_back(HeldCommand{name, std::move(run), m_connectedSerial});
+        m_heldCommands.push_back(HeldCommand{name, std::move(run), shownUnit()});
     if (!m_heldCommandsBound->IsRunning())
         m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
     userLog(UL_INFO,
@@ -1271,13 +1346,41 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
 void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    // A command given in the first read before the ECU told who it is was given for the ECU being read.
+    if (device && !device->unitOnTheLine().empty())
+        for (HeldCommand& held : m_heldCommands)
+            if (held.serial.empty())
+                held.serial = device->unitOnTheLine();
     switch (event.GetId())
     {
     case QDC_EVENT_RESUMED:
     case QDC_EVENT_DEVICE_CONNECTED:
     case QDC_EVENT_DEVICE_RECONNECTED:
         break;
-    case QDC_EVENT_DEVICE_DISCONNECTED:
+    case QDC_EVENT_DEVICE_DISCONNECTED: {
+        // The line went before the ECU it was given during told who it is: which ECU it was for is not
+        // known, and the next one found may be another.
+        wxString unknown;
+        for (auto held = m_heldCommands.begin(); held != m_heldCommands.end();)
+        {
+            if (!held->serial.empty())
+            {
+                ++held;
+                continue;
+            }
+            unknown << (unknown.empty() ? "" : ", ") << held->name;
+            held = m_heldCommands.erase(held);
+        }
+        if (!unknown.empty())
+        {
+            const wxString text =
+                "The link to the ECU was lost before the ECU told its serial number: " + unknown +
+                (unknown.Contains(", ") ? " were" : " was") +
+                " not run, as the ECU that answers next may be another.";
+            userLog(UL_ERROR, text);
+            ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+        }
         // The link looks for the ECU again: what waits goes on waiting for it, within its bound.
         if (!m_heldCommands.empty())
         {
@@ -1288,6 +1391,7 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
             tellInStatusBar("Link lost: the waiting commands wait for the ECU");
         }
         return;
+    }
     case QDC_EVENT_STOPPED:
         tellHeldCommandsLost("the link was stopped");
         return;
@@ -1303,9 +1407,7 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     default:
         return;
     }
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const wxString serial = device ? device->getFirmwareInfo().getSerialNumber() : wxString();
-    const wxString before = m_connectedSerial;
     m_connectedSerial = serial;
     m_heldCommandsBound->Stop();
     if (m_heldCommands.empty())
@@ -1314,41 +1416,96 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     // another unit) hears none of what waited for the one before.
     std::vector<HeldCommand> commands = std::move(m_heldCommands);
     m_heldCommands.clear();
-    wxString others;
+    std::map<wxString, wxString> others;
     for (auto held = commands.begin(); held != commands.end();)
     {
-        if (held->serial.empty() || held->serial == serial)
+        if (held->serial.empty())
+            held->serial = serial;
+        if (held->serial == serial)
         {
             ++held;
             continue;
         }
-        others << (others.empty() ? "" : ", ") << held->name;
+        wxString& names = others[held->serial];
+        names << (names.empty() ? "" : ", ") << held->name;
         held = commands.erase(held);
     }
-    if (!others.empty())
-    {
-        const wxString text = wxString::Format("Another ECU answers now (serial number %s, where %s was): %s "
-                                               "%s not run, as %s given for the ECU before.",
-                                               serial.empty() ? wxString("unknown") : serial, before, others,
-                                               others.Contains(", ") ? "were" : "was",
-                                               others.Contains(", ") ? "they were" : "it was");
-        userLog(UL_ERROR, text);
-        tellInStatusBar(
-            std::vector<wxString>{text, "Another ECU answers: " + others + " not run", others + " not run"});
-        ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
-    }
+    for (const auto& [givenFor, names] : others)
+        tellNotRunOnThisEcu(names, givenFor, serial.empty() ? wxString("unknown") : serial);
     if (commands.empty())
         return;
-    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click. The
-    // status bar no longer says they wait once they ran.
+    // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
+    CallAfter([this, commands = std::move(commands)]() mutable { runReleasedCommands(std::move(commands)); });
+}
+
+void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
+{
+    // The line may have gone since the link settled (a cable pulled as it was told connected): the link
+    // and the ECU on it are looked at again.
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const bool connected = device && device->isConnected();
+    const wxString answers = connected ? device->unitOnTheLine() : wxString();
     wxString ran;
     for (const HeldCommand& held : commands)
-        ran << (ran.empty() ? "" : ", ") << held.name;
-    CallAfter([this, ran, commands = std::move(commands)] {
+        if (connected && answers == held.serial)
+            ran << (ran.empty() ? "" : ", ") << held.name;
+    // The status bar no longer says they wait once they ran.
+    if (!ran.empty())
         tellInStatusBar(std::vector<wxString>{ran + " ran once the ECU's pages were read", ran + " ran"});
-        for (const HeldCommand& held : commands)
+    std::map<wxString, wxString> others;
+    for (HeldCommand& held : commands)
+    {
+        if (connected && answers == held.serial)
+        {
+            // What it hands the link carries the ECU it was given for, should the line go on the way.
+            const GivenForUnit given(held.serial, held.name);
             held.run();
-    });
+            continue;
+        }
+        if (!connected && device && device->isWorking() && !m_closing)
+        {
+            // The link looks for the ECU again: the command waits for it once more, within its bound.
+            const auto same =
+                std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
+                             [&held](const HeldCommand& waiting) { return waiting.name == held.name; });
+            if (same == m_heldCommands.end())
+                m_heldCommands.push_back(std::move(held));
+            if (!m_heldCommandsBound->IsRunning())
+                m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
+            continue;
+        }
+        wxString& names = others[held.serial];
+        names << (names.empty() ? "" : ", ") << held.name;
+    }
+    if (!m_heldCommands.empty())
+        tellInStatusBar("Link lost: the waiting commands wait for the ECU");
+    for (const auto& [givenFor, names] : others)
+    {
+        if (connected)
+            tellNotRunOnThisEcu(names, givenFor, answers.empty() ? wxString("unknown") : answers);
+        else
+            tellNotRunOnThisEcu(names, givenFor, wxString());
+    }
+}
+
+void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers)
+{
+    const bool several = names.Contains(", ");
+    const wxString text =
+        answers.empty()
+            ? wxString::Format("The link to the ECU (serial number %s) ended before it answered again: %s %s "
+                               "not run.",
+                               givenFor, names, several ? "were" : "was")
+            : wxString::Format(
+                  "Another ECU answers now (serial number %s, where %s was): %s %s not run, as %s "
+                  "given for the ECU before.",
+                  answers, givenFor, names, several ? "were" : "was", several ? "they were" : "it was");
+    userLog(UL_ERROR, text);
+    tellInStatusBar(std::vector<wxString>{text,
+                                          answers.empty() ? "The link to the ECU ended: " + names + " not run"
+                                                          : "Another ECU answers: " + names + " not run",
+                                          names + " not run"});
+    ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
 void MainFrame::downloadConfig(bool askForFile)

@@ -6,11 +6,18 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <string>
 
 class QuorCommand
 {
 public:
     virtual ~QuorCommand() = default;
+    /// The serial number of the ECU the user gave the command for (empty: the link's own requests, which
+    /// go to whichever ECU answers): the link sends it to that ECU only, and tells it not run by `givenBy`
+    /// when another one answers.
+    wxString unit;
+    /// The command as the user knows it ("Tools > Ignition Lock > Send").
+    wxString givenBy;
     /// A command the ECU must get even when the link is being set up again (the release of a lock): it
     /// then waits, as page writes do, and goes out once the ECU is back.
     bool keepAcrossReconnect = false;
@@ -80,6 +87,45 @@ struct OperationWrites
     size_t eeprom = 0;
     size_t stores = 0;
     size_t total() const { return ram + eeprom + stores; }
+};
+
+/// The ECU a user's command is given for while it is handed to the link on this thread: every request the
+/// link takes meanwhile, as a command or as the frames of an operation it starts (the SD card's), carries
+/// it, unless it names its own. Scopes nest; the innermost holds.
+class GivenForUnit
+{
+public:
+    GivenForUnit(const wxString& unit, const wxString& givenBy)
+        : unit(unit.ToStdString()), givenBy(givenBy.ToStdString()), m_outer(innermost())
+    {
+        innermost() = this;
+    }
+    ~GivenForUnit() { innermost() = m_outer; }
+    GivenForUnit(const GivenForUnit&) = delete;
+    GivenForUnit& operator=(const GivenForUnit&) = delete;
+
+    /// The scope open on this thread, null when none is.
+    static const GivenForUnit* current() { return innermost(); }
+    /// Gives `command` the unit of the scope open on this thread when it names none of its own.
+    static void stamp(QuorCommand& command)
+    {
+        if (const GivenForUnit* scope = current(); scope && command.unit.empty())
+        {
+            command.unit = wxString(scope->unit);
+            command.givenBy = wxString(scope->givenBy);
+        }
+    }
+
+    const std::string unit;
+    const std::string givenBy;
+
+private:
+    static const GivenForUnit*& innermost()
+    {
+        thread_local const GivenForUnit* scope = nullptr;
+        return scope;
+    }
+    const GivenForUnit* m_outer;
 };
 
 /// Anything that accepts requests: the device controller, a client, a test recorder.

@@ -120,3 +120,5 @@ quor_label(own_process "^HelpBookStart\\.(F1OnATableEditorOfTheDashboard|F1InEac
            "its start's help book must be the first the process's help controllers hold")
 quor_label(own_process "^MainFrameStart\\.EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF1$"
            "its start's help book must be the first the process's help controllers hold")
+quor_label(wait "^Kinds/CommandForItsEcu\\."
+           "a command of each kind given as the simulated ECU's cable is pulled and plugged with another unit")

@@ -591,7 +591,8 @@ void QuorDeviceController::deviceResumed()
         // A resume goes on with the device the link was lent from; the pages it reads come after what
         // waited for it, so they show that too. The application shell hears of the resume once they are
         // in.
-        m_tfController->identityMatched();
+        m_tfController->identityMatched(getFirmwareInfo().getSerialNumber());
+        unitIdentified();
         // Not connected until the pages are in: nothing shows or compares the program's own copy as the
         // ECU's meanwhile.
         m_fsm->setState(new ReadingPages(m_fsm.get()));
@@ -602,6 +603,7 @@ void QuorDeviceController::deviceResumed()
     }
     // Here they come through the packet road as they are read, after the shell has heard of the resume.
     startMegatuneClient(true, true, true);
+    unitIdentified();
     // The application shell waits for this after a resume to switch its views back on line.
     sendDeviceControllerEvent(QDC_EVENT_RESUMED);
 }
@@ -788,6 +790,7 @@ void QuorDeviceController::sync()
     }
     registerAndStartCommunicationClient(
         new MegatuneSyncer(m_eventHandler, m_fsm.get(), m_fsm.get(), descriptor, &m_megatuneConfig));
+    unitIdentified();
 }
 
 void QuorDeviceController::getAllPages()
@@ -797,6 +800,7 @@ void QuorDeviceController::getAllPages()
     // before its first page packet is handled.
     QueueEvent(new wxThreadEvent(QDC_BIND_INPUT));
     startMegatuneClient(false, true, true);
+    unitIdentified();
 }
 
 void QuorDeviceController::addPulseTrainReader(wxEvtHandler* reader)
@@ -947,10 +951,11 @@ void QuorDeviceController::syncTriggerFrameMode()
     if (m_tfController)
     {
         // A new ECU, or one not taken as the same: nothing kept for the ECU before it is written to it.
-        if (const size_t dropped = m_tfController->anotherEcu())
+        if (const size_t dropped = m_tfController->anotherEcu(getFirmwareInfo().getSerialNumber()))
             Logger::logf(LOG_ERROR,
                          "%d page writes or burns not sent: the link came back without the same ECU",
                          static_cast<int>(dropped));
+        unitIdentified();
         m_pageReads = 0;
         m_stepSyncs = true;
         m_tfController->sync();
@@ -966,7 +971,8 @@ void QuorDeviceController::getAllPagesTriggerFrameMode()
     if (m_tfController)
     {
         // The same ECU is back: what waited for it goes before its pages are read, which then show it.
-        m_tfController->identityMatched();
+        m_tfController->identityMatched(getFirmwareInfo().getSerialNumber());
+        unitIdentified();
         m_pageReads = 0;
         m_stepSyncs = false;
         m_tfController->getAllPages();
@@ -1134,6 +1140,17 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         fetched.reset(event.GetClientObject());
         event.SetClientObject(nullptr);
     }
+    // A request the frame link did not send to the ECU that answers now: told as the controller's own.
+    if (text == TriggerFrameCommunicationController::NotForThisEcu)
+    {
+        const wxVariantHash values = event.GetValues();
+        const auto value = [&values](const char* key) {
+            const auto found = values.find(key);
+            return found == values.end() ? wxString() : found->second.GetString();
+        };
+        tellNotRun(value("command"), value("unit"), value("answers"));
+        return;
+    }
     // A write the ECU answered is taken whatever became of the link since: the ECU holds its byte.
     if (text == TriggerFrameWriteConfirmed)
     {
@@ -1273,6 +1290,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         // Whatever ECU answers the new connection tells who it is before anything is written to it.
         if (m_tfController)
             m_tfController->awaitIdentity();
+        unitGone();
         m_fsm->reset();
         disconnectInput();
         m_linkMode = 0;
@@ -1346,6 +1364,7 @@ void QuorDeviceController::timeout()
     dropOperationOfEndedLink();
     if (m_tfController)
         m_tfController->awaitIdentity();
+    unitGone();
     restoreConnectedDescription();
     if (m_connectAttempts > 2)
     {
@@ -1433,8 +1452,57 @@ OperationWrites QuorDeviceController::withdrawOperationWrites()
     return withdrawn;
 }
 
+void QuorDeviceController::unitIdentified()
+{
+    m_unitOnTheLine = getFirmwareInfo().getSerialNumber();
+    if (m_boundCommands.empty())
+        return;
+    std::vector<std::unique_ptr<QuorCommand>> waiting;
+    waiting.swap(m_boundCommands);
+    // Those given for this ECU go (request sends them on); the others are told.
+    for (std::unique_ptr<QuorCommand>& command : waiting)
+        request(std::move(command));
+}
+
+void QuorDeviceController::tellNotRun(const wxString& command, const wxString& unit, const wxString& answers)
+{
+    Logger::log(LOG_ERROR,
+                (command.empty() ? wxString("A command") : command) + " given for the ECU " + unit +
+                    " not sent: " +
+                    (answers.empty() ? wxString("the link ended") : "the ECU " + answers + " answers"));
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(CommandNotRun);
+    wxVariantHash values;
+    values["command"] = command;
+    values["unit"] = unit;
+    values["answers"] = answers;
+    event.SetValues(values);
+    m_eventHandler->AddPendingEvent(event);
+}
+
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
+    if (command)
+        GivenForUnit::stamp(*command);
+    // A command given for an ECU reaches that ECU only. While the link looks for an ECU (after a pull,
+    // before the found one has told who it is) it waits to learn which ECU answers.
+    if (command && !command->unit.empty() && m_isWorking && wxThread::IsMain())
+    {
+        if (m_unitOnTheLine.empty())
+        {
+            Logger::log(LOG_MESSAGE, command->givenBy + " waits for the ECU " + command->unit +
+                                         " while the link looks for the ECU");
+            m_boundCommands.push_back(std::move(command));
+            return;
+        }
+        if (m_unitOnTheLine != command->unit)
+        {
+            tellNotRun(command->givenBy, command->unit, m_unitOnTheLine);
+            return;
+        }
+    }
     const bool kept = command && command->keepAcrossReconnect;
     const bool write =
         dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get()) || kept;
@@ -1618,6 +1686,13 @@ void QuorDeviceController::stop(int flags)
         m_commBase->close();
     m_isWorking = false;
     save();
+    unitGone();
+    // What waited for its ECU waits for nothing now (a silent stop tells nobody: the window may be going).
+    std::vector<std::unique_ptr<QuorCommand>> waiting;
+    waiting.swap(m_boundCommands);
+    for (const std::unique_ptr<QuorCommand>& command : waiting)
+        if (!(flags & FLAG_SILENT_STOP))
+            tellNotRun(command->givenBy, command->unit, wxString());
     if (!(flags & FLAG_SILENT_STOP))
         sendDeviceControllerEvent(QDC_EVENT_STOPPED);
     stopLogging();

@@ -47,10 +47,15 @@ public:
     virtual OperationWrites withdrawOperationWrites() { return {}; }
     /// The link went: on its return only the ECU's identity is asked until the ECU is known.
     virtual void awaitIdentity() {}
-    /// The same ECU is back: what waited for it goes.
-    virtual void identityMatched() {}
-    /// Another ECU came: the writes and burns kept for the one before are dropped (how many), the rest goes.
-    virtual size_t anotherEcu() { return 0; }
+    /// The same ECU is back (`unit` its serial number): what waited for it goes.
+    virtual void identityMatched(const wxString& unit) { (void)unit; }
+    /// Another ECU came (`unit` its serial number): the writes and burns kept for the one before are dropped
+    /// (how many), and whatever was given for another ECU than `unit`; the rest goes.
+    virtual size_t anotherEcu(const wxString& unit)
+    {
+        (void)unit;
+        return 0;
+    }
     /// Tells at once of the writes the ECU answered that no event told yet (the link is about to be
     /// reported gone, which must not overtake them).
     virtual void deliverWriteAnswers() {}
@@ -206,6 +211,16 @@ public:
     size_t getUnfinishedWriteCount() const;
     /// Requests the running ECU client holds that have not gone to the line yet (0 without one).
     size_t getQueuedCommandCount();
+    /// The serial number of the ECU the link has found on its line now; empty while it looks for one, or
+    /// reads an ECU that has not told who it is yet.
+    const wxString& unitOnTheLine() const { return m_unitOnTheLine; }
+    /// Commands given for an ECU while the link looks for one, waiting to learn which ECU answers.
+    size_t getBoundCommandCount() const { return m_boundCommands.size(); }
+    /// GeneralEvent name of a command the link did not send because another ECU answers than the one it
+    /// was given for, or because the link ended before that ECU answered; its values: "command"
+    /// (QuorCommand::givenBy), "unit" (the serial number it was given for) and "answers" (the serial
+    /// number of the ECU that answers, empty when the link ended).
+    static constexpr const char* CommandNotRun = "CommandNotRunOnThisEcu";
     /// The file the traffic log writes to, empty when none was opened.
     const wxString& getTrafficLogFile() const { return m_commLogFile; }
 
@@ -246,6 +261,15 @@ private:
     void setUnknownDevice();
     /// Keeps the writes and burns the running MegaTune-style client has not carried through.
     void keepUnfinishedWrites();
+    /// The link knows the ECU on its line (its identity was read, or a resume goes on with the ECU the link
+    /// was lent from): what was given for it while the link looked for it goes, what was given for another
+    /// is told not run (GUI thread).
+    void unitIdentified();
+    /// The link no longer knows which ECU is on its line (the line went, the ECU fell silent).
+    void unitGone() { m_unitOnTheLine.clear(); }
+    /// Tells the command given for `unit` as not run, `answers` the ECU that answers (empty: the link
+    /// ended first).
+    void tellNotRun(const wxString& command, const wxString& unit, const wxString& answers);
     /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
     /// and stores) are not sent when it is back, neither queued nor held by the worker.
     void dropOperationOfEndedLink();
@@ -321,6 +345,10 @@ private:
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;
     std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
+    /// GUI thread: see unitOnTheLine().
+    wxString m_unitOnTheLine;
+    /// GUI thread: commands given for an ECU while the link looked for one, in the order given.
+    std::vector<std::unique_ptr<QuorCommand>> m_boundCommands;
     // The Modbus device's client last started (owned by the worker's registry; only compared, never used).
     CommunicationControllerClient* m_modbusClient = nullptr;
     /// The Modbus client runs but no device has answered it yet: the link is told as connected only

@@ -4,6 +4,7 @@
 
 #include "comm/packets/TriggerFrame.h"
 
+#include <string>
 #include <vector>
 
 class VEZADescriptor;
@@ -62,4 +63,8 @@ struct TriggerFrameRequest
     long timestamp = 0;
     /// Part of an operation its owner takes back when the link goes (QuorCommand::dropOnLinkLoss).
     bool dropOnLinkLoss = false;
+    /// The serial number of the ECU it was given for and the command's name (QuorCommand::unit, givenBy);
+    /// empty: the link's own, for whichever ECU answers.
+    std::string unit;
+    std::string givenBy;
 };

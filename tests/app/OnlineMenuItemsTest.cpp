@@ -1510,6 +1510,8 @@ enum class ReadRoad
     LendEnds,
     Replug,
     EcuBackAfterAStop,
+    /// The program's first read of the ECU after its start, the cable pulled and plugged in it.
+    FirstRead,
 };
 
 /// A command that needs the ECU, and how its result shows once it ran.
@@ -1588,6 +1590,8 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
         ASSERT_TRUE(untilDisconnected()) << "the ECU that stood still was not seen gone";
         faults.paused = false;
         break;
+    case ReadRoad::FirstRead:
+        FAIL() << "no road of this table";
     }
     ASSERT_TRUE(stallInRead()) << "the ECU's pages were not read";
     ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
@@ -1743,7 +1747,8 @@ wxMenu* menuOf(wxMenuBar* bar, int id)
 } // namespace
 
 // Every command the window declares as needing the ECU, picked in its menu as a user picks it while the
-// link reads the ECU's pages (after a lend ends, a replug, the ECU back after it stood still), is greyed or
+// link reads the ECU's pages (after a lend ends, a replug, the ECU back after it stood still, the first read
+// after the start, where another unit comes before the read ends), is greyed or
 // waits: the status bar names it whole by its menus, and the wait reaches the accessibility bus; none of
 // them reaches the window's handlers before the link is told connected, and each then exactly once. A
 // replug that brings
@@ -1755,7 +1760,11 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     const EveryCommandCase& row = GetParam();
     ecu.setByteTimed(true);
     SimK7Ecu::Faults& faults = ecu.faults();
-    MainFrame* frame = startOnlineWithItsPages();
+    faults.pauseMs = 0;
+    // The first read stands still in the ECU's pages, after the ECU told its serial number.
+    if (row.road == ReadRoad::FirstRead)
+        faults.pauseAtPageReads = 5;
+    MainFrame* frame = row.road == ReadRoad::FirstRead ? startOnTheFirstRoot() : startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
     QuorDeviceController* device = controller->getDeviceController();
@@ -1818,8 +1827,11 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         ASSERT_TRUE(untilDisconnected()) << "the ECU that stood still was not seen gone";
         faults.paused = false;
         break;
+    case ReadRoad::FirstRead:
+        break;
     }
-    faults.pauseAtPageReads = ecu.pageReads() + 5;
+    if (row.road != ReadRoad::FirstRead)
+        faults.pauseAtPageReads = ecu.pageReads() + 5;
     ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
     ASSERT_TRUE(device->isReadingTheEcu()) << "the link does not read the ECU";
     seen->counting = true;
@@ -1833,6 +1845,9 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     for (int id : commands)
     {
         wxMenu* menu = menuOf(bar, id);
+        // Before the first connection the menus of the ECU's description are not built yet.
+        if (!menu && row.road == ReadRoad::FirstRead)
+            continue;
         if (!menu)
         {
             ADD_FAILURE() << "command " << id << " is in no menu";
@@ -1861,6 +1876,17 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     }
     runEventLoopFor(300);
     EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran during the read";
+    if (row.road == ReadRoad::FirstRead)
+    {
+        // What the users picked in the first read is among them.
+        EXPECT_EQ(picked.count(idMenuSaveEEpromCfg), 1u) << "Dev > Save EEPROM cfg could not be picked";
+        // Another unit comes in the middle of the first read.
+        ecu.pullCable();
+        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    }
     faults.paused = false;
 
     if (row.otherUnit)
@@ -1895,11 +1921,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EveryCommandCase{"AfterALend", ReadRoad::LendEnds, nullptr},
                       EveryCommandCase{"AfterAReplug", ReadRoad::Replug, nullptr},
                       EveryCommandCase{"WithTheEcuBack", ReadRoad::EcuBackAfterAStop, nullptr},
-                      EveryCommandCase{"AfterAReplugThatBringsAnotherUnit", ReadRoad::Replug,
+                      EveryCommandCase{"AfterAReplugThatBringsAnotherUnit", ReadRoad::Replug, "v1.1_u777001"},
+                      EveryCommandCase{"FirstReadWhileAnotherUnitComes", ReadRoad::FirstRead,
                                        "v1.1_u777001"}),
     [](const ::testing::TestParamInfo<EveryCommandCase>& info) { return std::string(info.param.name); });
 
 namespace {
+
+/// When the lock window's Send is pressed, and what the line does about it.
+enum class LockRoad
+{
+    /// During the read after a lend or a replug; the link settles on that ECU.
+    InTheRead,
+    /// During the read after a lend; as the link is told connected the cable goes and another unit comes.
+    CableGoesAtTheSettle,
+    /// After a pull while the link looks for the ECU, before any read; then another unit comes.
+    WhileTheLinkLooks,
+};
 
 /// Whether the lock window's Send waits for the ECU the window was connected to, or another unit comes.
 struct LockSendCase
@@ -1907,6 +1945,7 @@ struct LockSendCase
     const char* name;
     /// The replug brings another unit of the same firmware (its serial text); null: the lend ends.
     const char* otherUnit;
+    LockRoad road = LockRoad::InTheRead;
 };
 
 class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<LockSendCase>
@@ -1916,9 +1955,10 @@ class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamI
 } // namespace
 
 // Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
-// ECU's pages (after a lend ends, a replug that brings another unit): the lock command reaches the simulated
-// ECU only after the link is told connected, once, and it is told waiting by its whole name; another unit
-// never gets it.
+// ECU's pages (after a lend ends, a replug that brings another unit) or while it looks for the ECU after a
+// pull: the lock command reaches the simulated ECU only after the link is told connected, once, and it is
+// told waiting by its whole name; another unit never gets it, also when it comes as the link is told
+// connected, and the Send is then told not run by its name.
 TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
 {
     const LockSendCase& row = GetParam();
@@ -1957,25 +1997,71 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     };
     auto seen = std::make_shared<Seen>();
     SimK7Ecu* simulated = &ecu;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
-        event.Skip();
-        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
-            ++seen->disconnected;
-        if (seen->watching && seen->lockCommandsAtConnected < 0 &&
-            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
-             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
-        {
-            seen->lockCommandsAtConnected = static_cast<long>(simulated->lockCommands().size());
-        }
-    });
+    const wxString port = temp.file("ecu");
+    // At the settle event the cable goes and another unit comes on the port's name, as by a quick hand.
+    const std::string swapTo =
+        row.road == LockRoad::CableGoesAtTheSettle && row.otherUnit ? row.otherUnit : std::string();
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                [seen, simulated, swapTo, port](QuorDeviceControllerEvent& event) {
+                    event.Skip();
+                    if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+                        ++seen->disconnected;
+                    if (seen->watching && seen->lockCommandsAtConnected < 0 &&
+                        (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+                         event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+                    {
+                        seen->lockCommandsAtConnected = static_cast<long>(simulated->lockCommands().size());
+                        if (!swapTo.empty())
+                        {
+                            simulated->pullCable();
+                            if (simulated->plugCable(swapTo))
+                            {
+                                ::unlink(port.c_str());
+                                if (::symlink(simulated->slavePath().c_str(), port.c_str()) != 0)
+                                    ADD_FAILURE() << "the port's name was not pointed at the other unit";
+                            }
+                            else
+                                ADD_FAILURE() << "the other unit was not plugged";
+                        }
+                    }
+                });
     faults.pauseMs = 0;
-    if (row.otherUnit)
+    if (row.road == LockRoad::WhileTheLinkLooks)
+    {
+        ecu.pullCable();
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            << "the pulled cable was not noticed";
+        ASSERT_FALSE(device->isReadingTheEcu());
+        seen->watching = true;
+        const size_t before = ecu.lockCommands().size();
+        panel->field()->ChangeValue("10.3");
+        ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
+        wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+        click.SetEventObject(send);
+        send->GetEventHandler()->ProcessEvent(click);
+        const wxString said = frame->GetStatusBar()->GetStatusText(0);
+        EXPECT_TRUE(said.StartsWith("Tools > Ignition Lock > Send waits")) << said;
+        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        ::unlink(port.c_str());
+        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->lockCommandsAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the Send given for the ECU before was not told";
+        EXPECT_TRUE(boxes.texts.back().Contains("Tools > Ignition Lock > Send")) << boxes.texts.back();
+        EXPECT_TRUE(boxes.texts.back().Contains("482913")) << boxes.texts.back();
+        runEventLoopFor(1000);
+        EXPECT_TRUE(ecu.lockCommandsOf(row.otherUnit).empty()) << "the lock went to the other unit";
+        EXPECT_EQ(ecu.lockCommands().size(), before);
+        return;
+    }
+    if (row.otherUnit && row.road == LockRoad::InTheRead)
     {
         ecu.pullCable();
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
             << "the pulled cable was not noticed";
         ASSERT_TRUE(ecu.plugCable(row.otherUnit));
-        const wxString port = temp.file("ecu");
         ::unlink(port.c_str());
         ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
     }
@@ -2004,7 +2090,12 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     {
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->lockCommandsAtConnected >= 0; }, 120000))
             << "the other unit was not connected";
+        if (row.road == LockRoad::CableGoesAtTheSettle)
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return device->unitOnTheLine() == wxString(row.otherUnit); }, 120000))
+                << "the other unit was not found";
         runEventLoopFor(1000);
+        EXPECT_TRUE(ecu.lockCommandsOf(row.otherUnit).empty()) << "the lock went to the other unit";
         EXPECT_EQ(ecu.lockCommands().size(), before) << "the lock went to the other unit";
         ASSERT_TRUE(
             runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
@@ -2021,12 +2112,15 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     EXPECT_EQ(all.back(), "mda29");
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, LockSendDuringTheRead,
-                         ::testing::Values(LockSendCase{"AfterALend", nullptr},
-                                           LockSendCase{"AfterAReplugThatBringsAnotherUnit", "v1.1_u777001"}),
-                         [](const ::testing::TestParamInfo<LockSendCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, LockSendDuringTheRead,
+    ::testing::Values(LockSendCase{"AfterALend", nullptr},
+                      LockSendCase{"AfterAReplugThatBringsAnotherUnit", "v1.1_u777001"},
+                      LockSendCase{"AfterALendTheCableGoesAtTheSettleAndAnotherUnitComes", "v1.1_u777001",
+                                   LockRoad::CableGoesAtTheSettle},
+                      LockSendCase{"WhileTheLinkLooksAfterAPullAndAnotherUnitComes", "v1.1_u777001",
+                                   LockRoad::WhileTheLinkLooks}),
+    [](const ::testing::TestParamInfo<LockSendCase>& info) { return std::string(info.param.name); });
 
 namespace {
 

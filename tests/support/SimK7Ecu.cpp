@@ -237,6 +237,20 @@ std::vector<std::string> SimK7Ecu::lockCommands() const
     return m_lockCommands;
 }
 
+std::vector<std::string> SimK7Ecu::lockCommandsOf(const std::string& serial) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_lockCommandsByUnit.find(serial);
+    return found == m_lockCommandsByUnit.end() ? std::vector<std::string>() : found->second;
+}
+
+std::vector<int> SimK7Ecu::triggerFrameTypesOf(const std::string& serial) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_triggerFrameTypesByUnit.find(serial);
+    return found == m_triggerFrameTypesByUnit.end() ? std::vector<int>() : found->second;
+}
+
 std::vector<unsigned char> SimK7Ecu::pageRam(size_t page) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -530,7 +544,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 return;
             char text[8];
             std::snprintf(text, sizeof text, "X%02X%02X", m_command[1], m_command[2]);
-            m_lockCommands.push_back(text);
+            noteLockCommand(text);
             m_command.clear();
             return;
         }
@@ -783,7 +797,7 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
             m_command.clear();
             return;
         }
-        m_lockCommands.push_back(text);
+        noteLockCommand(text);
         if (text[2] == 'i')
             m_iacLock = static_cast<int>(value);
     }
@@ -927,6 +941,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     const unsigned char type = body.back();
     const size_t n = body.size();
     m_triggerFrameTypes.push_back(type);
+    m_triggerFrameTypesByUnit[m_serial].push_back(type);
     if (type == RealtimeRequest)
     {
         std::vector<unsigned char> answer = realtimeRecord();
@@ -1101,7 +1116,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             if (tool == 1 || tool == 2)
                 m_outputTests.push_back(text);
             else
-                m_lockCommands.push_back(std::string("md") + text);
+                noteLockCommand(std::string("md") + text);
             if (tool == 6)
                 m_iacLock = value;
         }

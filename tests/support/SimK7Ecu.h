@@ -410,6 +410,10 @@ public:
     /// The lock commands taken, in order: "mdiXX" (idle air controller), "mdaXX" (ignition advance) in
     /// the menu, and "XYYZZ" for the tachometer output's raw command (its two bytes in hex).
     std::vector<std::string> lockCommands() const;
+    /// The same, of the ECU whose serial text is `serial` only (another unit plugged in keeps its own).
+    std::vector<std::string> lockCommandsOf(const std::string& serial) const;
+    /// The type of every trigger frame the ECU whose serial text is `serial` took, in arrival order.
+    std::vector<int> triggerFrameTypesOf(const std::string& serial) const;
     int iacLock() const { return m_iacLock; }
     int burns() const { return m_burns; }
     /// The bytes taken for no command, in arrival order: each AIM dash record passed on (channel, 0xA3,
@@ -502,6 +506,14 @@ private:
     std::map<size_t, unsigned char> m_realtimeFixed;
     std::map<size_t, RealtimeRule> m_realtimeRules;
     std::vector<std::string> m_lockCommands;
+    std::map<std::string, std::vector<std::string>> m_lockCommandsByUnit;
+    std::map<std::string, std::vector<int>> m_triggerFrameTypesByUnit;
+    /// Keeps the lock command `text` as taken (m_lock held).
+    void noteLockCommand(const std::string& text)
+    {
+        m_lockCommands.push_back(text);
+        m_lockCommandsByUnit[m_serial].push_back(text);
+    }
     std::atomic<int> m_iacLock{0};
     bool m_pageCrc = true;
     bool m_pageTable = true;

@@ -3,6 +3,7 @@
 #include "comm/packets/PacketEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "data/QuorCommand.h"
 
 #include <wx/time.h>
 
@@ -191,7 +192,66 @@ long TriggerFrameCommunicationController::getTimeStamp() const
 
 void TriggerFrameCommunicationController::request(const TriggerFrameRequest& request)
 {
-    m_queue.push_back(request);
+    // What a user's command sends carries the ECU it was given for, whichever handler made the frame.
+    const GivenForUnit* given = GivenForUnit::current();
+    if (!given || !request.unit.empty())
+    {
+        m_queue.push_back(request);
+        return;
+    }
+    TriggerFrameRequest bound = request;
+    bound.unit = given->unit;
+    bound.givenBy = given->givenBy;
+    m_queue.push_back(bound);
+}
+
+size_t TriggerFrameCommunicationController::anotherEcu(const std::string& unit)
+{
+    // Known before the held writes are dropped: those given for another ECU are told as they go.
+    answeringUnit(unit);
+    m_dropParkedWrites = true;
+    std::vector<TriggerFrameRequest> writes;
+    const size_t dropped = m_queue.remove_if([&writes](const TriggerFrameRequest& request) {
+        if (!isWrite(request))
+            return false;
+        writes.push_back(request);
+        return true;
+    });
+    m_awaitIdentity = false;
+    // A write given for another ECU than the one found is told by its command's name.
+    for (const TriggerFrameRequest& write : writes)
+        if (!write.unit.empty() && !unit.empty() && write.unit != unit && m_eventHandler)
+            m_eventHandler->AddPendingEvent(notForThisEcu(write, unit));
+    return dropped;
+}
+
+GeneralEvent TriggerFrameCommunicationController::notForThisEcu(const TriggerFrameRequest& request,
+                                                                const std::string& answers) const
+{
+    Logger::logf(LOG_ERROR, "%s not sent: it was given for the ECU %s, and %s answers",
+                 request.givenBy.empty() ? "a request" : request.givenBy.c_str(), request.unit.c_str(),
+                 answers.c_str());
+    GeneralEvent event(0);
+    event.SetString(NotForThisEcu);
+    wxVariantHash values;
+    values["command"] = wxString(request.givenBy);
+    values["unit"] = wxString(request.unit);
+    values["answers"] = wxString(answers);
+    event.SetValues(values);
+    return event;
+}
+
+bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrameRequest& request)
+{
+    if (request.unit.empty())
+        return true;
+    const std::string answers = answeringUnit();
+    if (answers.empty() || answers == request.unit)
+        return true;
+    post(notForThisEcu(request, answers));
+    // Its owner ends what waits for its answer (a write counted unwritten, the card's step failed).
+    postFrameEvent(EVENT_REQUEST_DROPPED, request.frame);
+    return false;
 }
 
 void TriggerFrameCommunicationController::dropHeldOperationRequests()
@@ -283,6 +343,10 @@ void TriggerFrameCommunicationController::parkHeldRequests()
     if (m_dropParkedWrites.exchange(false))
     {
         const size_t before = m_parked.size();
+        const std::string answers = answeringUnit();
+        for (const TriggerFrameRequest& held : m_parked)
+            if (isWrite(held) && !held.unit.empty() && !answers.empty() && held.unit != answers)
+                post(notForThisEcu(held, answers));
         m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(), isWrite), m_parked.end());
         if (m_parked.size() != before)
             Logger::logf(LOG_MESSAGE, "%d write(s) in flight when the link went not sent: another ECU came",
@@ -299,10 +363,13 @@ bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
         TriggerFrameRequest front;
         if (!m_queue.empty() && isTLogRequest(front = m_queue.front()))
         {
-            Logger::logf(LOG_MESSAGE, "Trigger-log request sent: %s", front.frame->toString());
             m_queue.pop_front();
-            out = front.frame;
-            return true;
+            if (forTheAnsweringUnit(front))
+            {
+                Logger::logf(LOG_MESSAGE, "Trigger-log request sent: %s", front.frame->toString());
+                out = front.frame;
+                return true;
+            }
         }
     }
     dispatchNextRequest();
@@ -328,15 +395,24 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     }
     // Another ECU may have been told just now: its drop is asked before the gate opens, so it is seen here.
     parkHeldRequests();
-    if (!m_parked.empty())
+    // Whatever waited, in flight when the line went or queued, reaches only the ECU it was given for: the
+    // line may have gone to another unit since.
+    while (!m_parked.empty())
     {
         next = m_parked.front();
         m_parked.pop_front();
-        m_handler->add(next);
-        return;
+        if (forTheAnsweringUnit(next))
+        {
+            m_handler->add(next);
+            return;
+        }
     }
-    if (m_queue.try_pop_front(next))
-        m_handler->add(next);
+    while (m_queue.try_pop_front(next))
+        if (forTheAnsweringUnit(next))
+        {
+            m_handler->add(next);
+            return;
+        }
 }
 
 bool TriggerFrameCommunicationController::isTLogRequest(const TriggerFrameRequest& request)

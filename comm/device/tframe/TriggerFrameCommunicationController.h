@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm/packets/TriggerFrameFactory.h"
+#include "common/GeneralEvent.h"
 #include "common/SafeQueue.h"
 #include "data/QuorCommand.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 /// Raw received bytes of the trigger-log stream, delivered on the worker thread.
@@ -133,19 +135,27 @@ public:
         m_awaitIdentity = true;
         m_parkHeldRequests = true;
     }
-    /// GUI thread. The ECU on the new connection is the one the waiting requests were made for: they go, in
-    /// their order.
-    void identityMatched() { m_awaitIdentity = false; }
-    /// GUI thread. Another ECU (or the same one taken as new): the writes and burns made for the one before
-    /// are not sent (their owners counted them unwritten when the link went); the rest go. How many of the
-    /// queued ones went (the worker logs those it held).
-    size_t anotherEcu()
+    /// GUI thread. The ECU on the new connection is the one the waiting requests were made for (`unit` its
+    /// serial number): they go, in their order, but for any given for another ECU.
+    void identityMatched(const std::string& unit = std::string())
     {
-        m_dropParkedWrites = true;
-        const size_t dropped = m_queue.remove_if(isWrite);
+        answeringUnit(unit);
         m_awaitIdentity = false;
-        return dropped;
     }
+    /// GUI thread. Another ECU (or the same one taken as new), `unit` its serial number: the writes and
+    /// burns made for the one before are not sent (their owners counted them unwritten when the link went),
+    /// nor any request given for another ECU than `unit`; the rest go. How many of the queued writes went
+    /// (the worker logs those it held).
+    size_t anotherEcu(const std::string& unit = std::string());
+    /// The serial number of the ECU the link last found on its line (empty before any).
+    std::string answeringUnit() const
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        return m_answeringUnit;
+    }
+    /// GeneralEvent name of a request not sent because another ECU answers than the one it was given for;
+    /// its values: "command" (QuorCommand::givenBy), "unit" (the serial it was given for) and "answers".
+    static constexpr const char* NotForThisEcu = "RequestNotForThisEcu";
     /// GUI thread: the queued requests of `frames` are not sent (a read given up); how many went.
     size_t dropQueued(const std::vector<TriggerFrameExPtr>& frames)
     {
@@ -205,6 +215,19 @@ private:
     /// Worker thread: takes the requests held in flight out of the handler while the ECU's identity is
     /// awaited, and drops their writes when another ECU came.
     void parkHeldRequests();
+    /// GUI thread: the ECU now on the line, when it is known (an empty `unit` leaves it as it was).
+    void answeringUnit(const std::string& unit)
+    {
+        if (unit.empty())
+            return;
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        m_answeringUnit = unit;
+    }
+    /// Worker thread: whether `request` may go to the ECU that answers; one given for another ECU is
+    /// dropped and told (NotForThisEcu).
+    bool forTheAnsweringUnit(const TriggerFrameRequest& request);
+    /// The NotForThisEcu event of `request`, not sent because `answers` answers.
+    GeneralEvent notForThisEcu(const TriggerFrameRequest& request, const std::string& answers) const;
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;
@@ -226,6 +249,9 @@ private:
     std::atomic<bool> m_dropParkedWrites{false};
     // Worker thread only: requests in flight when the link went, sent first once the identity is known.
     std::deque<TriggerFrameRequest> m_parked;
+    // Set on the GUI thread as the ECU on a new line is known, read by the worker as it sends.
+    mutable std::mutex m_unitLock;
+    std::string m_answeringUnit;
     std::function<long()> m_clock;
     // Filled on the worker as the answers come, emptied on the GUI thread.
     std::mutex m_answeredLock;

@@ -18,6 +18,7 @@
 #include "common/Logger.h"
 
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 
 const int idTimerTFC = wxNewId();
@@ -242,6 +243,10 @@ void TriggerFrameController::request(const QuorCommand* command)
 {
     if (!command)
         return;
+    // The frames the command becomes carry the ECU it was given for (the queue stamps them).
+    std::optional<GivenForUnit> given;
+    if (!command->unit.empty())
+        given.emplace(command->unit, command->givenBy);
     if (m_syncing && !m_syncStarting && dynamic_cast<const ReadAllPageCommand*>(command))
     {
         // The link's own read of every page is under way and brings them all: a second one would replace

@@ -138,16 +138,16 @@ void TriggerFrameLinkAdapter::awaitIdentity()
         queue->awaitIdentity();
 }
 
-void TriggerFrameLinkAdapter::identityMatched()
+void TriggerFrameLinkAdapter::identityMatched(const wxString& unit)
 {
     if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)
-        queue->identityMatched();
+        queue->identityMatched(unit.ToStdString());
 }
 
-size_t TriggerFrameLinkAdapter::anotherEcu()
+size_t TriggerFrameLinkAdapter::anotherEcu(const wxString& unit)
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
-    return queue ? queue->anotherEcu() : 0;
+    return queue ? queue->anotherEcu(unit.ToStdString()) : 0;
 }
 
 void TriggerFrameLinkAdapter::deliverWriteAnswers()

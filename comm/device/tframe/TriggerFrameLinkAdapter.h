@@ -32,8 +32,8 @@ public:
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;
-    void identityMatched() override;
-    size_t anotherEcu() override;
+    void identityMatched(const wxString& unit) override;
+    size_t anotherEcu(const wxString& unit) override;
     void deliverWriteAnswers() override;
     void detachOwner() override;
 

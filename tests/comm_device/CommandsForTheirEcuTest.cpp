@@ -1,0 +1,280 @@
+// The device controller's frame link against the simulated ECU on a pty, the cable pulled and plugged again
+// with the same unit or another behind it: every kind of command given for the ECU the link had (a page
+// write, a burn, a text command, an EEPROM write, an SD card command) reaches that ECU only. Given while the
+// link looks for the ECU it waits to learn which ECU answers; queued as the line went, it waits with the
+// link's other requests; when another unit answers it is dropped and told by its name.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/device/SDCardControllerTF.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/packets/TriggerFrame.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "data/QuorCommand.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* OtherUnit = "v1.1_u777001";
+
+/// A kind of command, how it is given to the link, and the frame type the ECU takes it as.
+enum class Kind
+{
+    PageWrite,
+    Burn,
+    TextCommand,
+    EepromWrite,
+    SdCardCommand,
+};
+
+/// When the command is given: while the link looks for the ECU after the pull, or before the pull with the
+/// ECU standing still, so that it waits in the link's queue as the line goes.
+enum class Given
+{
+    WhileTheLinkLooks,
+    QueuedAsTheLineGoes,
+};
+
+struct UnitCase
+{
+    const char* name;
+    Kind kind;
+    Given given;
+    /// Another unit behind the plugged cable (else the same one comes back).
+    bool otherUnit;
+};
+
+/// What the application hears of the link: its events, and the commands told not run.
+class LinkSide : public wxEvtHandler
+{
+public:
+    LinkSide()
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            if (e.GetString() != QuorDeviceController::CommandNotRun)
+                return;
+            wxVariantHash values = e.GetValues();
+            notRun.push_back(values["command"].GetString() + "|" + values["unit"].GetString() + "|" +
+                             values["answers"].GetString());
+        });
+    }
+    long count(int id) const { return std::count(events.begin(), events.end(), id); }
+    std::vector<int> events;
+    std::vector<wxString> notRun;
+};
+
+class CommandForItsEcu : public ::testing::TestWithParam<UnitCase>
+{
+protected:
+    CommandForItsEcu()
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        addTestPages(m_ecu);
+        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setBaudRate(57600);
+        // The configuration block the EEPROM page's writes go to.
+        m_descriptor->addPage(30, "r", "w", "VEZA_GET_TABLEDATA", 1);
+        m_descriptor->addVEZATable("VEZA_TABLE_CONFIG_EEPROM", 0, 64, "30");
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = m_descriptor.get();
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 57600;
+        m_config.preferredBaudrate = 57600;
+        m_config.useFixedBaudrate = true;
+        m_config.timeout = 1000;
+    }
+    ~CommandForItsEcu() override
+    {
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+    }
+
+    bool connectedTimes(long times)
+    {
+        return runEventLoopUntil(
+            [&] {
+                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) +
+                           m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
+                       times;
+            },
+            60000);
+    }
+
+    /// Gives the command of `kind` for the unit the link had, as the program hands a user's command on.
+    void give(Kind kind)
+    {
+        const GivenForUnit given(SimK7Ecu::SerialText, kindName(kind));
+        switch (kind)
+        {
+        case Kind::PageWrite:
+            m_controller->request(std::make_unique<WritePageCommand>(1, 5, 0x42));
+            break;
+        case Kind::Burn:
+            m_controller->request(std::make_unique<BurnCommand>());
+            break;
+        case Kind::TextCommand:
+            m_controller->request(std::make_unique<StringCommand>("Manmda29mbye", 0, false));
+            break;
+        case Kind::EepromWrite:
+            m_controller->request(std::make_unique<WritePageCommand>(30, 3, 0x11));
+            break;
+        case Kind::SdCardCommand:
+            // The card's controller starts its step on the link the program has now.
+            if (TriggerFrameController* link = SDCardControllerTF::linkOf(m_controller.get()))
+                link->GetSDStatus();
+            else
+                ADD_FAILURE() << "no frame link for the card's command";
+            break;
+        }
+    }
+    static const char* kindName(Kind kind)
+    {
+        switch (kind)
+        {
+        case Kind::PageWrite:
+            return "Table > Send";
+        case Kind::Burn:
+            return "Table > Burn";
+        case Kind::TextCommand:
+            return "Tools > Ignition Lock > Send";
+        case Kind::EepromWrite:
+            return "Config > Send";
+        case Kind::SdCardCommand:
+            return "Tools > SD Card log > Start";
+        }
+        return "";
+    }
+    static int frameType(Kind kind)
+    {
+        switch (kind)
+        {
+        case Kind::PageWrite:
+            return TriggerFrameEx::SRAM_WRITE_REQUEST;
+        case Kind::Burn:
+            return TriggerFrameEx::EEPROM_CONTROL_REQUEST;
+        case Kind::TextCommand:
+            return TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND;
+        case Kind::EepromWrite:
+            return TriggerFrameEx::EEPROM_WRITE_REQUEST;
+        case Kind::SdCardCommand:
+            return TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND;
+        }
+        return -1;
+    }
+    long taken(const std::string& unit, Kind kind) const
+    {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
+        return std::count(types.begin(), types.end(), frameType(kind));
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    CommunicationConfig m_config;
+    LinkSide m_side;
+    std::unique_ptr<QuorDeviceController> m_controller;
+};
+
+} // namespace
+
+TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnotherAnswers)
+{
+    const UnitCase& row = GetParam();
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+    const long before = taken(SimK7Ecu::SerialText, row.kind);
+
+    if (row.given == Given::QueuedAsTheLineGoes)
+    {
+        // The live data flows, then the ECU answers nothing: what is given now waits in the link's queue
+        // behind the realtime request in flight, as the line goes right after.
+        m_controller->enableRealtime();
+        const int served = m_ecu.realtimeServed();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
+            << "no live data";
+        m_ecu.faults().frozen = true;
+        runEventLoopFor(100);
+        give(row.kind);
+    }
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_side.count(QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000))
+        << "the pulled cable was not noticed";
+    EXPECT_TRUE(m_controller->unitOnTheLine().empty()) << "the link still takes the gone ECU as on its line";
+    if (row.given == Given::WhileTheLinkLooks)
+    {
+        give(row.kind);
+        EXPECT_EQ(m_controller->getBoundCommandCount(), row.kind == Kind::SdCardCommand ? 0u : 1u)
+            << "the command does not wait for its ECU";
+    }
+    m_ecu.faults().frozen = false;
+    ASSERT_TRUE(row.otherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+
+    if (row.otherUnit)
+    {
+        const wxString told = wxString(kindName(row.kind)) + "|" + SimK7Ecu::SerialText + "|" + OtherUnit;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return std::find(m_side.notRun.begin(), m_side.notRun.end(), told) != m_side.notRun.end();
+            },
+            30000))
+            << "not told by name: " << (m_side.notRun.empty() ? wxString("nothing") : m_side.notRun.back());
+        // Long enough for a frame queued behind the link's own to leave.
+        runEventLoopFor(1500);
+        EXPECT_EQ(taken(OtherUnit, row.kind), 0) << "the other unit took the command";
+        // Told for its frames (an EEPROM write's read-back with it), and for nothing else.
+        for (const wxString& told : m_side.notRun)
+            EXPECT_EQ(told, wxString(kindName(row.kind)) + "|" + SimK7Ecu::SerialText + "|" + OtherUnit);
+        if (row.given == Given::QueuedAsTheLineGoes)
+            EXPECT_EQ(taken(SimK7Ecu::SerialText, row.kind), before) << "it left before the line went";
+        return;
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return taken(SimK7Ecu::SerialText, row.kind) > before; }, 30000))
+        << "the command never reached its ECU";
+    EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
+    EXPECT_EQ(m_controller->getBoundCommandCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CommandForItsEcu,
+    ::testing::Values(
+        UnitCase{"PageWriteWhileLookingAnotherUnit", Kind::PageWrite, Given::WhileTheLinkLooks, true},
+        UnitCase{"BurnWhileLookingAnotherUnit", Kind::Burn, Given::WhileTheLinkLooks, true},
+        UnitCase{"TextCommandWhileLookingAnotherUnit", Kind::TextCommand, Given::WhileTheLinkLooks, true},
+        UnitCase{"EepromWriteWhileLookingAnotherUnit", Kind::EepromWrite, Given::WhileTheLinkLooks, true},
+        UnitCase{"PageWriteQueuedAnotherUnit", Kind::PageWrite, Given::QueuedAsTheLineGoes, true},
+        UnitCase{"BurnQueuedAnotherUnit", Kind::Burn, Given::QueuedAsTheLineGoes, true},
+        UnitCase{"TextCommandQueuedAnotherUnit", Kind::TextCommand, Given::QueuedAsTheLineGoes, true},
+        UnitCase{"EepromWriteQueuedAnotherUnit", Kind::EepromWrite, Given::QueuedAsTheLineGoes, true},
+        UnitCase{"SdCardCommandQueuedAnotherUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, true},
+        UnitCase{"TextCommandWhileLookingSameUnit", Kind::TextCommand, Given::WhileTheLinkLooks, false},
+        UnitCase{"EepromWriteWhileLookingSameUnit", Kind::EepromWrite, Given::WhileTheLinkLooks, false},
+        UnitCase{"SdCardCommandQueuedSameUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, false}),
+    [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
