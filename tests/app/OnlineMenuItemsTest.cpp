@@ -87,6 +87,16 @@ struct RoadCase
     Road road;
 };
 
+/// How the link comes to read the ECU before it is told connected.
+enum class ReadRoad
+{
+    LendEnds,
+    Replug,
+    EcuBackAfterAStop,
+    /// The program's first read of the ECU after its start, the cable pulled and plugged in it.
+    FirstRead,
+};
+
 /// The program against the simulated ECU that `make sim-ecu` serves, with its configuration dump and card.
 class OnlineMenuRig : public OnlineStart
 {
@@ -98,6 +108,74 @@ protected:
         closeWindow();
         ecu.stop();
         SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+    }
+
+    /// What the link's events show of a read the test started: the pulled cable noticed, and the ECU's
+    /// writes and burns when the link is told connected after the read.
+    struct ReadSeen
+    {
+        int disconnected = 0;
+        long writesAtConnected = -1;
+        long burnsAtConnected = -1;
+        bool watching = false;
+    };
+
+    /// Has the link read the ECU again by `road` (a replug, bringing `otherUnit` where one is named, or a
+    /// lend's end) and holds the read after five pages; null, with a failure, when the read is not reached.
+    /// The state is shared with the frame's handler, which outlives the test.
+    std::shared_ptr<ReadSeen> startTheReadAndPauseIt(MainFrame* frame, ReadRoad road, const char* otherUnit)
+    {
+        QuorDeviceController* device = frame->GetController()->getDeviceController();
+        SimK7Ecu::Faults& faults = ecu.faults();
+        auto seen = std::make_shared<ReadSeen>();
+        SimK7Ecu* simulated = &ecu;
+        frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
+            event.Skip();
+            if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+                ++seen->disconnected;
+            if (seen->watching && seen->writesAtConnected < 0 &&
+                (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+                 event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+            {
+                seen->writesAtConnected = simulated->writesApplied();
+                seen->burnsAtConnected = simulated->burns();
+            }
+        });
+        faults.pauseMs = 0;
+        if (road == ReadRoad::Replug)
+        {
+            ecu.pullCable();
+            if (!runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
+            {
+                ADD_FAILURE() << "the pulled cable was not noticed";
+                return nullptr;
+            }
+            if (!(otherUnit ? ecu.plugCable(otherUnit) : ecu.plugCable()))
+            {
+                ADD_FAILURE() << "the cable could not be plugged in again";
+                return nullptr;
+            }
+            const wxString port = temp.file("ecu");
+            ::unlink(port.c_str());
+            if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+            {
+                ADD_FAILURE() << "the port's link was not made";
+                return nullptr;
+            }
+        }
+        else
+        {
+            device->lendLink();
+            device->resume(0);
+        }
+        faults.pauseAtPageReads = ecu.pageReads() + 5;
+        if (!runEventLoopUntil([&] { return faults.paused.load(); }, 60000) || !device->isReadingTheEcu())
+        {
+            ADD_FAILURE() << "the pages were not read";
+            return nullptr;
+        }
+        seen->watching = true;
+        return seen;
     }
 
     /// The files of `pattern` anywhere below the test's folder.
@@ -1504,16 +1582,6 @@ TEST_F(OnlineMenuItems, ALinkLostThenLentAndGivenBackGoesOnInTheModeTheEcuAnswer
 
 namespace {
 
-/// How the link comes to read the ECU before it is told connected (the rows of the table below).
-enum class ReadRoad
-{
-    LendEnds,
-    Replug,
-    EcuBackAfterAStop,
-    /// The program's first read of the ECU after its start, the cable pulled and plugged in it.
-    FirstRead,
-};
-
 /// A command that needs the ECU, and how its result shows once it ran.
 enum class EcuCommand
 {
@@ -2323,48 +2391,8 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     ASSERT_NE(button, nullptr);
     const bool burning = wxString(row.label) == "Burn";
 
-    // Kept for the handler past the test's end, as the window goes after it.
-    struct Seen
-    {
-        int disconnected = 0;
-        long writesAtConnected = -1;
-        long burnsAtConnected = -1;
-        bool watching = false;
-    };
-    auto seen = std::make_shared<Seen>();
-    SimK7Ecu* simulated = &ecu;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
-        event.Skip();
-        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
-            ++seen->disconnected;
-        if (seen->watching && seen->writesAtConnected < 0 &&
-            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
-             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
-        {
-            seen->writesAtConnected = simulated->writesApplied();
-            seen->burnsAtConnected = simulated->burns();
-        }
-    });
-    faults.pauseMs = 0;
-    if (row.road == ReadRoad::Replug)
-    {
-        ecu.pullCable();
-        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
-            << "the pulled cable was not noticed";
-        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
-        const wxString port = temp.file("ecu");
-        ::unlink(port.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
-    }
-    else
-    {
-        device->lendLink();
-        device->resume(0);
-    }
-    faults.pauseAtPageReads = ecu.pageReads() + 5;
-    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
-    ASSERT_TRUE(device->isReadingTheEcu());
-    seen->watching = true;
+    std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, row.road, row.otherUnit);
+    ASSERT_NE(seen, nullptr);
     const long writes = ecu.writesApplied();
     const long burns = ecu.burns();
 
@@ -2537,44 +2565,8 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         ASSERT_TRUE(analog->isCalculated());
     }
 
-    // Kept for the handler past the test's end, as the window goes after it.
-    struct Seen
-    {
-        int disconnected = 0;
-        long writesAtConnected = -1;
-        bool watching = false;
-    };
-    auto seen = std::make_shared<Seen>();
-    SimK7Ecu* simulated = &ecu;
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen, simulated](QuorDeviceControllerEvent& event) {
-        event.Skip();
-        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
-            ++seen->disconnected;
-        if (seen->watching && seen->writesAtConnected < 0 &&
-            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
-             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
-            seen->writesAtConnected = simulated->writesApplied();
-    });
-    faults.pauseMs = 0;
-    if (row.road == ReadRoad::Replug)
-    {
-        ecu.pullCable();
-        ASSERT_TRUE(runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
-            << "the pulled cable was not noticed";
-        ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
-        const wxString port = temp.file("ecu");
-        ::unlink(port.c_str());
-        ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
-    }
-    else
-    {
-        device->lendLink();
-        device->resume(0);
-    }
-    faults.pauseAtPageReads = ecu.pageReads() + 5;
-    ASSERT_TRUE(runEventLoopUntil([&] { return faults.paused.load(); }, 60000)) << "the pages were not read";
-    ASSERT_TRUE(device->isReadingTheEcu());
-    seen->watching = true;
+    std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, row.road, row.otherUnit);
+    ASSERT_NE(seen, nullptr);
     const long writes = ecu.writesApplied();
     const std::vector<unsigned char> veBefore = ecu.pageRam(K7VePage1223);
     presenter.errors.clear();
