@@ -153,6 +153,20 @@ enum : unsigned char
     MARKER = 146
 };
 
+/// Makes `device` hold the bytes the upload `image` writes except `differing` of them (counted from the first
+/// byte it writes), which it holds inverted.
+void holdTheUploadBut(const STDataModelSerial& image, STDataModelSerial& device, int differing)
+{
+    int changed = 0;
+    for (int page = 1; page < STDataModelSerial::PAGE_COUNT; ++page)
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+            if (image.isDataDirty(page, offset))
+            {
+                const unsigned char value = image.getRawData(page, offset);
+                device.setRawData(changed++ < differing ? value ^ 0xFF : value, page, offset, 0);
+            }
+}
+
 struct ManagerFixture : public ::testing::Test
 {
     ManagerFixture() : behind(controller), device(symbols, nullptr), manager(&controller, &device)
@@ -168,15 +182,7 @@ struct ManagerFixture : public ::testing::Test
         manager.createUploadConfig(work.write("upload.quorcfg", text));
         ASSERT_FALSE(manager.isConfigRefused()) << manager.getRefusalReason();
         ASSERT_TRUE(manager.getCreator()->updateModel());
-        const STDataModelSerial& image = manager.getCreator()->m_model;
-        int changed = 0;
-        for (int page = 1; page < STDataModelSerial::PAGE_COUNT; ++page)
-            for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
-                if (image.isDataDirty(page, offset))
-                {
-                    const unsigned char value = image.getRawData(page, offset);
-                    device.setRawData(changed++ < differing ? value ^ 0xFF : value, page, offset, 0);
-                }
+        holdTheUploadBut(manager.getCreator()->m_model, device, differing);
     }
     void ack(int count = 1)
     {
@@ -548,15 +554,7 @@ TEST(UploadLimit, AnUploadEndsOnlyWhenTheEcuStopsAndTellsWhatItTook)
         ASSERT_EQ(FirmwareConfigManager::INIT_READY, manager.init(-1, FirmwareConfigManager::CONFIG_BOTH));
         manager.createUploadConfig(work.write("upload.quorcfg", partialFile()));
         ASSERT_TRUE(manager.getCreator()->updateModel());
-        const STDataModelSerial& image = manager.getCreator()->m_model;
-        int changed = 0;
-        for (int page = 1; page < STDataModelSerial::PAGE_COUNT; ++page)
-            for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
-                if (image.isDataDirty(page, offset))
-                {
-                    const unsigned char value = image.getRawData(page, offset);
-                    device.setRawData(changed++ < 7 ? value ^ 0xFF : value, page, offset, 0);
-                }
+        holdTheUploadBut(manager.getCreator()->m_model, device, 7);
         ASSERT_TRUE(manager.createUploadConfigData());
         manager.setStageTimeout(LimitMs);
         manager.uploadConfigToECU();
