@@ -93,6 +93,8 @@ quor_label(pointer "^QuestionsFrame\\."
            "types each box its key once that box holds the keyboard focus, which another test's window on the same display can take")
 quor_label(pointer "^OnlineFrame\\.ReturnAnswersYesToTheExitQuestion"
            "types Return into each box of the close once it holds the keyboard focus, which another test's window on the same display can take (one run beside the other online tests waited 42 s for it)")
+quor_label(pointer "^OnlineFrame\\.ReturnInTheRebootQuestionAnswersNo$"
+           "types Return into the reboot question once it holds the keyboard focus, which another test's window on the same display can take (one run of twenty beside the other online tests never got it)")
 
 # Timing figures only: none today. A test that only measures goes to bench/; one kept here for a reason
 # is named on a line like
