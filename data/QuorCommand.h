@@ -87,6 +87,13 @@ struct OperationWrites
     size_t eeprom = 0;
     size_t stores = 0;
     size_t total() const { return ram + eeprom + stores; }
+    OperationWrites& operator+=(const OperationWrites& more)
+    {
+        ram += more.ram;
+        eeprom += more.eeprom;
+        stores += more.stores;
+        return *this;
+    }
 };
 
 /// The ECU a user's command is given for while it is handed to the link on this thread: every request the

@@ -1446,10 +1446,7 @@ OperationWrites QuorDeviceController::withdrawOperationWrites()
     }
     else if (auto* client = dynamic_cast<Megatune*>(getClient()))
         queued = client->withdrawOperationWrites();
-    withdrawn.ram += queued.ram;
-    withdrawn.eeprom += queued.eeprom;
-    withdrawn.stores += queued.stores;
-    return withdrawn;
+    return withdrawn += queued;
 }
 
 void QuorDeviceController::unitIdentified()

@@ -1314,10 +1314,7 @@ void FirmwareConfigManager::takeBackUnsent()
 {
     if (!m_deviceController || m_mode != MODE_UPLOAD)
         return;
-    const OperationWrites withdrawn = m_deviceController->withdrawOperationWrites();
-    m_withdrawn.ram += withdrawn.ram;
-    m_withdrawn.eeprom += withdrawn.eeprom;
-    m_withdrawn.stores += withdrawn.stores;
+    m_withdrawn += m_deviceController->withdrawOperationWrites();
     m_writesLeft = 0;
 }
 
