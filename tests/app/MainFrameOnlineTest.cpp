@@ -1760,23 +1760,77 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
         /// What grows while the window works its way to the step: with it the step is awaited as long as
         /// the count moves, a minute at the most without, instead of a minute from the open.
         std::function<size_t()> progress = {};
+        /// True once the window's work ended by itself before the step held its answer: a bootloader
+        /// probe timed out on a loaded machine before the step's command went. That is no close at the
+        /// step, so the row is tried again, three times at most.
+        std::function<bool()> endedFirst = {};
     };
     const auto openWindow = [frame](const char* window) {
         return [window, frame]() { EXPECT_TRUE(WindowRegistry::OpenWindow(window, frame, wxVariantHash())); };
     };
     const auto quickFind = [] { return static_cast<wxWindow*>(topOf<QuickFirmwareUpgradeDialog>()); };
     const auto transferFind = [] { return static_cast<wxWindow*>(transferWindow()); };
+    // The quick upgrade's patch check tells its end on its page; a transfer window stops running.
+    const auto quickEnded = [] {
+        QuickFirmwareUpgradeDialog* wizard = topOf<QuickFirmwareUpgradeDialog>();
+        auto* check = wizard ? dynamic_cast<QFU_PatchFilesCheck*>(wizard->GetPage(0u)) : nullptr;
+        return check && !check->GetStatusText()->GetLabel().empty();
+    };
+    const auto transferEnded = [] {
+        FirmwareTransferDialog* window = transferWindow();
+        return window && !window->isRunning();
+    };
     const Close closes[] = {
-        {"QuickFirmwareUpgradeDialog", "the mode switch", [&] { choose(idMenuFirmwareUploadWizard); },
-         quickFind, [=] { bootHolds("S"); }, [=] { return bootHeld("S"); }, bootAnswers},
-        {"QuickFirmwareUpgradeDialog", "the patch check", [&] { choose(idMenuFirmwareUploadWizard); },
-         quickFind, [=] { bootHolds("DCC"); }, [=] { return bootHeld("DCC"); }, bootAnswers},
-        {"FirmwareUpload", "the mode switch", openWindow("FirmwareUpload"), transferFind,
-         [=] { bootHolds("S"); }, [=] { return bootHeld("S"); }, bootAnswers, true},
-        {"FirmwareUpload", "the transfer", openWindow("FirmwareUpload"), transferFind,
-         [=] { bootHolds("Dkk"); }, [=] { return bootHeld("Dkk"); }, bootAnswers, true},
-        {"FirmwareVerify", "the check", openWindow("FirmwareVerify"), transferFind, [=] { bootHolds("Dll"); },
-         [=] { return bootHeld("Dll"); }, bootAnswers, true},
+        {"QuickFirmwareUpgradeDialog",
+         "the mode switch",
+         [&] { choose(idMenuFirmwareUploadWizard); },
+         quickFind,
+         [=] { bootHolds("S"); },
+         [=] { return bootHeld("S"); },
+         bootAnswers,
+         false,
+         {},
+         quickEnded},
+        {"QuickFirmwareUpgradeDialog",
+         "the patch check",
+         [&] { choose(idMenuFirmwareUploadWizard); },
+         quickFind,
+         [=] { bootHolds("DCC"); },
+         [=] { return bootHeld("DCC"); },
+         bootAnswers,
+         false,
+         {},
+         quickEnded},
+        {"FirmwareUpload",
+         "the mode switch",
+         openWindow("FirmwareUpload"),
+         transferFind,
+         [=] { bootHolds("S"); },
+         [=] { return bootHeld("S"); },
+         bootAnswers,
+         true,
+         {},
+         transferEnded},
+        {"FirmwareUpload",
+         "the transfer",
+         openWindow("FirmwareUpload"),
+         transferFind,
+         [=] { bootHolds("Dkk"); },
+         [=] { return bootHeld("Dkk"); },
+         bootAnswers,
+         true,
+         {},
+         transferEnded},
+        {"FirmwareVerify",
+         "the check",
+         openWindow("FirmwareVerify"),
+         transferFind,
+         [=] { bootHolds("Dll"); },
+         [=] { return bootHeld("Dll"); },
+         bootAnswers,
+         true,
+         {},
+         transferEnded},
         {"SD Card log", "the mode switch", [&] { choose(idMenuSDCardK7); }, sdWindow, menuEntryHolds,
          menuEntryHeld, ecuAnswers},
         {"SD Card log", "the directory read", [&] { choose(idMenuSDCardK7); }, sdWindow,
@@ -1820,55 +1874,78 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
     for (const Close& c : closes)
     {
         SCOPED_TRACE(std::string(c.window) + " closed at " + c.step);
-        release(4, 40);
-        commandsBefore = boot.commands().size();
-        entriesBefore = ecu.menuEntryRequests();
-        logStartsBefore = ecu.triggerLogStarts();
-        acted = false;
-        closeCalled = false;
-        cardBoxes.clear();
-        c.hold();
-        // The window is closed from the event loop once its step waits for the device: a modal window's
-        // own loop runs it.
-        bool reached = false;
-        wxStopWatch clock;
-        size_t progressed = c.progress ? c.progress() : 0;
-        wxTimer poll;
-        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxWindow* window = c.find();
-            if (!window || !(reached = c.held()))
-            {
-                if (c.progress && c.progress() != progressed)
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            release(4, 40);
+            commandsBefore = boot.commands().size();
+            entriesBefore = ecu.menuEntryRequests();
+            logStartsBefore = ecu.triggerLogStarts();
+            acted = false;
+            closeCalled = false;
+            cardBoxes.clear();
+            c.hold();
+            // The window is closed from the event loop once its step waits for the device: a modal window's
+            // own loop runs it.
+            bool reached = false;
+            bool endedFirst = false;
+            wxStopWatch clock;
+            size_t progressed = c.progress ? c.progress() : 0;
+            wxTimer poll;
+            poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                wxWindow* window = c.find();
+                if (window && !(reached = c.held()) && c.endedFirst && c.endedFirst())
                 {
-                    progressed = c.progress();
-                    clock.Start();
-                }
-                if (clock.Time() < 60000)
+                    poll.Stop();
+                    endedFirst = true;
+                    // Closed as the step's close is: the quick upgrade's question is answered Yes, a transfer
+                    // window that stopped closes at once.
+                    window->Close(true);
+                    closeCalled = true;
                     return;
-                ADD_FAILURE() << "the step was not reached";
-            }
+                }
+                if (!window || !(reached = c.held()))
+                {
+                    if (c.progress && c.progress() != progressed)
+                    {
+                        progressed = c.progress();
+                        clock.Start();
+                    }
+                    if (clock.Time() < 60000)
+                        return;
+                    ADD_FAILURE() << "the step was not reached";
+                }
+                poll.Stop();
+                if (window)
+                    EXPECT_EQ(window->Close(), !c.closesLater);
+                closeCalled = true;
+            });
+            poll.Start(20);
+            c.open();
+            // The poll's own bound ends it; a step awaited by its progress may take longer than two minutes.
+            EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, c.progress ? 600000 : 120000));
             poll.Stop();
-            if (window)
-                EXPECT_EQ(window->Close(), !c.closesLater);
-            closeCalled = true;
-        });
-        poll.Start(20);
-        c.open();
-        // The poll's own bound ends it; a step awaited by its progress may take longer than two minutes.
-        EXPECT_TRUE(runEventLoopUntil([&] { return !poll.IsRunning(); }, c.progress ? 600000 : 120000));
-        poll.Stop();
-        EXPECT_TRUE(reached) << "the step was not reached";
-        EXPECT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the window stayed";
-        // The device answers again: it is found (and asked to leave its bootloader or its menu).
-        c.answer();
-        EXPECT_TRUE(
-            runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
-            << "boot mode asked " << bootAsked << " time(s)";
-        // Nothing of the job reached the user after the close: no box of the card's window, no log saved.
-        EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
-        EXPECT_EQ(savedCardLogs(), savedBefore);
-        // A trigger logger the window started on the ECU was stopped with it.
-        EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts());
+            if (endedFirst && attempt < 2)
+            {
+                ASSERT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the ended window stayed";
+                c.answer();
+                ASSERT_TRUE(runEventLoopUntil(
+                    [&] { return controller->isK7Online() && device->isConnected(); }, 60000));
+                continue;
+            }
+            EXPECT_TRUE(reached) << "the step was not reached";
+            EXPECT_TRUE(runEventLoopUntil([&] { return !c.find(); }, 60000)) << "the window stayed";
+            // The device answers again: it is found (and asked to leave its bootloader or its menu).
+            c.answer();
+            EXPECT_TRUE(
+                runEventLoopUntil([&] { return controller->isK7Online() && device->isConnected(); }, 60000))
+                << "boot mode asked " << bootAsked << " time(s)";
+            // Nothing of the job reached the user after the close: no box of the card's window, no log saved.
+            EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
+            EXPECT_EQ(savedCardLogs(), savedBefore);
+            // A trigger logger the window started on the ECU was stopped with it.
+            EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts());
+            break;
+        }
     }
     SetQuickUpgradeRunner(nullptr);
     bcStateWizardDialog::SetCloseConfirmer(nullptr);

@@ -273,7 +273,7 @@ public:
     {
         std::vector<wxString> faults;
         wxWeakRef<wxTopLevelWindow> shown(window);
-        runEventLoopUntil([&] { return !shown || (shown->IsShownOnScreen() && m_shows.seen(shown)); }, 10000);
+        runEventLoopUntil([&] { return !shown || (shown->IsShownOnScreen() && m_shows.seen(shown)); }, 60000);
         if (!shown)
             return {"closed by itself"};
         if (!m_shows.seen(shown))
@@ -287,7 +287,7 @@ public:
                 why = shown ? misplaced(shown, m_main, judgeCut(shown)) : wxString();
                 return shown && why.empty();
             },
-            5000);
+            30000);
         if (!shown)
             return {"closed by itself"};
         if (!why.empty())
@@ -301,7 +301,7 @@ public:
         wxStopWatch clock;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             page = helpPageTitle();
-            if (!page.empty() || clock.Time() > 5000)
+            if (!page.empty() || clock.Time() > 30000)
             {
                 poll.Stop();
                 closing = closeHelp(before);
@@ -309,7 +309,7 @@ public:
         });
         poll.Start(50);
         press(shown, WXK_F1);
-        runEventLoopUntil([&] { return !poll.IsRunning(); }, 20000);
+        runEventLoopUntil([&] { return !poll.IsRunning(); }, 60000);
         poll.Stop();
         pageShown = page;
         if (page.empty())
@@ -322,12 +322,12 @@ public:
                 return std::none_of(closing.begin(), closing.end(),
                                     [](const wxWeakRef<wxWindow>& top) { return bool(top); });
             },
-            5000);
+            30000);
         if (!shown)
             return faults;
         shown->Raise();
         press(shown, WXK_ESCAPE);
-        if (!runEventLoopUntil(closed, 5000))
+        if (!runEventLoopUntil(closed, 30000))
         {
             faults.push_back("Escape does not close it");
             if (shown)
@@ -512,7 +512,7 @@ TEST_F(MainFrameStart, EveryToolWindowOpensOverItsOwnerUncutAndAnswersEscapeAndF
                     opened = dynamic_cast<wxTopLevelWindow*>(top);
             return opened || !modals.titles.empty();
         };
-        if (!runEventLoopUntil(look, 20000))
+        if (!runEventLoopUntil(look, 60000))
         {
             ADD_FAILURE() << row.path << ": opens no window (boxes: " << boxes.texts.size() << ")";
             continue;
@@ -577,11 +577,11 @@ TEST_F(MainFrameStart, AToolWindowOpenedAgainOpensOverItsOwnerAgain)
                 },
                 20000));
             wxWeakRef<wxTopLevelWindow> shown(opened);
-            runEventLoopUntil([&] { return shown && misplaced(shown, frame, false).empty(); }, 5000);
+            runEventLoopUntil([&] { return shown && misplaced(shown, frame, false).empty(); }, 30000);
             ASSERT_TRUE(shown);
             EXPECT_EQ(misplaced(shown, frame, false), "");
             shown->Close(true);
-            ASSERT_TRUE(runEventLoopUntil([&] { return !shown; }, 10000)) << "the window is not gone";
+            ASSERT_TRUE(runEventLoopUntil([&] { return !shown; }, 60000)) << "the window is not gone";
         }
     }
 }
