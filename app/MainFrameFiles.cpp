@@ -1715,13 +1715,12 @@ void MainFrame::ExportMSQ(wxCommandEvent&)
                         wxString::Format("\n\n%zu constant(s) are not in it: their values cannot be computed "
                                          "from the configuration's bytes.",
                                          leftOut.size());
-        const size_t shown = std::min<size_t>(leftOut.size(), MSQ_LEFT_OUT_SHOWN);
-        for (size_t i = 0; i < shown; ++i)
-            text += "\n  " + leftOut[i];
-        if (shown < leftOut.size())
-            text += "\n  ... (every one is listed in the log tab)";
+        // Every one is named: the box tells what the written file holds, and scrolls a long list.
         for (const wxString& line : leftOut)
+        {
+            text += "\n  " + line;
             userLog(UL_WARNING, "MSQ export left out " + line);
+        }
         box(text, "MSQ export", wxOK | wxICON_WARNING | wxCENTRE);
     }
     else if (!reason.empty())

@@ -7,17 +7,54 @@
 #include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
 #include "common/ui/AccessibleText.h"
+#include "common/ui/ScrollBars.h"
 #include "drawing/DrawHelper.h"
 
+#include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+/// What a window manager's frame (title bar and borders) may add to the box on the screen.
+constexpr int FrameAllowance = 64;
+/// The least a scrolling message shows however small the screen, in lines.
+constexpr int LeastLines = 4;
+
+wxRect screenArea(wxWindow* over)
+{
+    if (!over && wxTheApp)
+        over = wxTheApp->GetTopWindow();
+    const int index = over ? wxDisplay::GetFromWindow(over) : wxNOT_FOUND;
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+}
+
+/// `text` split at its last empty line: what comes before it, and its last paragraph. A text of one
+/// paragraph is all `before`.
+void splitLastParagraph(const wxString& text, wxString& before, wxString& last)
+{
+    const wxString trimmed = wxString(text).Trim();
+    const size_t gap = trimmed.rfind("\n\n");
+    if (gap == wxString::npos)
+    {
+        before = trimmed;
+        last.clear();
+        return;
+    }
+    before = trimmed.Left(gap);
+    last = trimmed.Mid(gap + 2);
+    last.Trim(false);
+    if (last.empty())
+        before = trimmed;
+}
 
 // The style of the message boxes: the default dialog frame, keys for the buttons, above other windows.
 constexpr long kMessageBoxStyle = wxDEFAULT_DIALOG_STYLE | wxWANTS_CHARS | wxSTAY_ON_TOP;
@@ -157,9 +194,9 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     {
         TextDesc wrapped = m_message;
         wrapped.m_text = WrapText(m_message.m_text);
-        auto* label = new bcLabel(this, -1, wrapped, wxDefaultPosition, wxDefaultSize, 13, true);
-        element = label->W();
-        elementSize = label->GetSize().Floor();
+        m_label = new bcLabel(this, -1, wrapped, wxDefaultPosition, wxDefaultSize, 13, true);
+        element = m_label->W();
+        elementSize = m_label->GetSize().Floor();
     }
 
     bcLinkLabel* linkLabel = nullptr;
@@ -219,8 +256,53 @@ void bcMessageDialog::BuildDialog(long style, const MsgDlgExtraButtonsObjArray& 
     mainSizer->Add(buttonSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
     SetSizer(mainSizer, true);
     mainSizer->Fit(this);
+
+    // A message taller than the screen leaves room for is not cut: it scrolls in a text as tall as the
+    // screen allows, and the buttons stay in view under it, with the last paragraph of a box that asks
+    // (its question) between them.
+    const wxRect area = screenArea(GetParent());
+    // The sizer's height, not the window's: the display may have cut the window to the screen already.
+    const int needed = mainSizer->GetMinSize().y;
+    if (!m_html && needed > area.height - FrameAllowance)
+    {
+        const bool asks = (style & (wxNO | wxCANCEL)) != 0 || !extraButtons.IsEmpty();
+        wxString listed = m_message.m_text, asked;
+        if (asks)
+            splitLastParagraph(m_message.m_text, listed, asked);
+        int fixed = needed - elementSize.y;
+        // The drawn label goes with its native stand-in in the sizer.
+        textColumn->Detach(element);
+        delete m_label;
+        m_label = nullptr;
+        m_scrolled = new wxTextCtrl(this, wxID_ANY, listed, wxDefaultPosition, wxDefaultSize,
+                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxVSCROLL);
+        KeepScrollBarShown(m_scrolled);
+        textColumn->Insert(0, m_scrolled, 0, wxEXPAND);
+        if (!asked.empty())
+        {
+            TextDesc question = m_message;
+            question.m_text = WrapText(asked);
+            auto* label = new bcLabel(this, -1, question, wxDefaultPosition, wxDefaultSize, 13, true);
+            const wxSize size = label->GetSize().Floor();
+            m_question = label->W();
+            textColumn->Insert(1, m_question, 0, wxTOP, 8);
+            textColumn->SetItemMinSize(label->W(), size);
+            fixed += size.y + 8;
+        }
+        const int lineHeight = m_scrolled->GetCharHeight();
+        const int width =
+            std::min(std::max(elementSize.x + 40, 480), std::max(200, area.width - FrameAllowance - 100));
+        const int height = std::max(LeastLines * lineHeight, area.height - FrameAllowance - fixed - 16);
+        textColumn->SetItemMinSize(m_scrolled, wxSize(width, height));
+        m_scrolled->SetMinSize(wxSize(width, height));
+        element = m_scrolled;
+        mainSizer->Fit(this);
+        SetMaxSize(wxSize(area.width, area.height));
+    }
     m_built = true;
     Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    if (m_scrolled)
+        SetPosition(wxPoint(std::max(area.x, GetPosition().x), std::max(area.y, GetPosition().y)));
 
     // The buttons are drawn, not native: the box holds no native window the display could give the
     // keyboard to. A pixel-sized one takes the focus for them, and its keys come up to the box's key hook
@@ -303,6 +385,12 @@ void bcMessageDialog::OnCharHook(wxKeyEvent& event)
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
     case WXK_SPACE:
+        // A click in the scrolling message to read it gives it the keyboard: a key there answers nothing.
+        if (m_scrolled && FindFocus() == m_scrolled)
+        {
+            event.Skip();
+            return;
+        }
         // The focused button: the default one until Tab moves on.
         if (bcButton* button = FocusedButton())
             Press(button);

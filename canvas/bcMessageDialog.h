@@ -11,7 +11,9 @@
 #include "drawing/TextDesc.h"
 
 class bcButton;
+class bcLabel;
 class wxHtmlLinkEvent;
+class wxTextCtrl;
 class wxHtmlWindow;
 
 /// Message-box flag of this program: the message is HTML.
@@ -54,12 +56,19 @@ public:
 
     /// The HTML window of an HTML message, null otherwise.
     wxHtmlWindow* GetHtmlWindow() const { return m_html; }
+    /// The text a message taller than the screen scrolls in, null where the message is drawn whole.
+    wxTextCtrl* GetScrolledText() const { return m_scrolled; }
+    /// The last paragraph of a scrolling message that asks, standing under the text; null otherwise.
+    wxWindow* GetQuestion() const { return m_question; }
 
 private:
     TextDesc m_message;
     bcLinkInfo m_link;
     bool m_built = false;
     wxHtmlWindow* m_html = nullptr;
+    bcLabel* m_label = nullptr;
+    wxTextCtrl* m_scrolled = nullptr;
+    wxWindow* m_question = nullptr;
     long m_defaultId = wxID_NONE;
     wxWindow* m_keySink = nullptr;
     /// The drawn message and buttons as the accessibility bus lists them.

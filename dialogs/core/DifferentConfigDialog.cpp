@@ -4,14 +4,24 @@
 #include "canvas/bcStaticBitmap.h"
 #include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
+#include "common/ui/ScrollBars.h"
 #include "drawing/DrawHelper.h"
 
+#include <wx/app.h>
+#include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
+/// What a window manager's frame (title bar and borders) may add to the box on the screen.
+constexpr int FrameAllowance = 64;
+/// The least the list of tables shows however small the screen, in lines.
+constexpr int LeastLines = 4;
+
 wxImage pictureOf(int target)
 {
     const wxString file = DcHeadPanel::GetTargetIconFile(target);
@@ -69,7 +79,12 @@ void DifferentConfigDialog::BuildGui()
     m_header = new DcHeadPanel(this, wxID_ANY, 0);
     sizer->Add(m_header, 0, wxEXPAND);
     auto* inner = new wxBoxSizer(wxVERTICAL);
-    m_changes = new wxStaticText(this, wxID_ANY, wxString());
+    // The tables a write would change are named every one: past what the screen holds they scroll, and
+    // the choices and the buttons stay in view under them.
+    m_changes = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxVSCROLL | wxBORDER_NONE);
+    m_changes->SetBackgroundColour(GetBackgroundColour());
+    KeepScrollBarShown(m_changes);
     m_changes->Hide();
     inner->Add(m_changes, 0, wxALL, 5);
     m_write = new wxRadioButton(this, ID_WRITE, "Write changes to ECU(recommended) ");
@@ -86,16 +101,21 @@ void DifferentConfigDialog::BuildGui()
 }
 
 namespace {
-/// The names in one line each, at most `shown` of them.
+/// The names in one line each.
 wxString nameLines(const wxArrayString& names)
 {
-    constexpr size_t shown = 12;
     wxString text;
-    for (size_t i = 0; i < names.size() && i < shown; ++i)
-        text += "    " + names[i] + "\n";
-    if (names.size() > shown)
-        text += wxString::Format("    ... and %u more\n", static_cast<unsigned>(names.size() - shown));
+    for (const wxString& name : names)
+        text += "    " + name + "\n";
     return text;
+}
+
+wxRect screenArea(wxWindow* over)
+{
+    if (!over && wxTheApp)
+        over = wxTheApp->GetTopWindow();
+    const int index = over ? wxDisplay::GetFromWindow(over) : wxNOT_FOUND;
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
 }
 } // namespace
 
@@ -108,8 +128,22 @@ void DifferentConfigDialog::SetChanges(const wxArrayString& userTables, const wx
     if (!otherTables.empty())
         text += "Different from the ECU without a change of yours (writing would overwrite the ECU's):\n" +
                 nameLines(otherTables);
-    m_changes->SetLabel(text.Trim());
+    text.Trim();
+    m_changes->ChangeValue(text);
     m_changes->Show(!text.empty());
+    // As tall as the names, up to what the screen leaves beside the choices and the buttons.
+    const wxRect area = screenArea(GetParent());
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    const int lineHeight = m_changes->GetCharHeight();
+    int width = 300;
+    for (const wxString& line : lines)
+        width = std::max(width, m_changes->GetTextExtent(line).x + 40);
+    width = std::min(width, std::max(200, area.width - FrameAllowance));
+    m_changes->SetMinSize(wxSize(width, LeastLines * lineHeight));
+    const int fixed = GetSizer()->GetMinSize().y - LeastLines * lineHeight;
+    const int room = area.height - FrameAllowance - fixed;
+    const int wanted = static_cast<int>(lines.size() + 1) * lineHeight + 8;
+    m_changes->SetMinSize(wxSize(width, std::max(LeastLines * lineHeight, std::min(wanted, room))));
     m_write->SetLabel(writePreselected ? "Write changes to ECU(recommended) " : "Write changes to ECU ");
     m_drop->SetLabel(writePreselected ? "Drop changes and refresh config from ECU"
                                       : "Drop changes and refresh config from ECU (recommended)");
@@ -122,7 +156,7 @@ void DifferentConfigDialog::SetChanges(const wxArrayString& userTables, const wx
 
 wxString DifferentConfigDialog::GetChangesText() const
 {
-    return m_changes->GetLabel();
+    return m_changes->GetValue();
 }
 
 int DifferentConfigDialog::GetChoosed() const
@@ -135,4 +169,9 @@ int DifferentConfigDialog::GetChoosed() const
 void DifferentConfigDialog::OnRadio(wxCommandEvent& event)
 {
     m_header->SetTarget(event.GetId() == ID_DROP ? 1 : 0);
+}
+
+wxWindow* DifferentConfigDialog::GetChangesWindow() const
+{
+    return m_changes;
 }

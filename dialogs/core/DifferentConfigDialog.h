@@ -47,8 +47,10 @@ public:
     /// (a write would overwrite the ECU's with them). The write choice is preselected (and recommended)
     /// only when `writePreselected`; otherwise the drop choice is.
     void SetChanges(const wxArrayString& userTables, const wxArrayString& otherTables, bool writePreselected);
-    /// The text that names the tables; empty before SetChanges.
+    /// The text that names the tables, every one; empty before SetChanges.
     wxString GetChangesText() const;
+    /// Where that text shows: it scrolls where the screen does not hold it all.
+    wxWindow* GetChangesWindow() const;
 
     /// 0 for the write choice, 1 for the drop choice.
     int GetChoosed() const;
@@ -69,5 +71,5 @@ private:
     wxRadioButton* m_write = nullptr;
     wxRadioButton* m_drop = nullptr;
     DcHeadPanel* m_header = nullptr;
-    class wxStaticText* m_changes = nullptr;
+    class wxTextCtrl* m_changes = nullptr;
 };

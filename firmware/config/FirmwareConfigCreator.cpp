@@ -683,11 +683,12 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
             m_filterPartBytes.erase({page.first, offset});
     m_filterPartBytes.insert(partBytes.begin(), partBytes.end());
     m_filteredOut.Clear();
+    // Every name is told: the summary asks before the write, and its list scrolls however long it runs.
     const auto some = [](const wxArrayString& list) {
         wxString text;
-        for (size_t i = 0; i < list.size() && i < 8; ++i)
+        for (size_t i = 0; i < list.size(); ++i)
             text += (i ? ", " : "") + list[i];
-        return list.size() > 8 ? text + wxString::Format(" and %zu more", list.size() - 8) : text;
+        return text;
     };
     if (!scalars.empty())
         m_filteredOut.Add(wxString::Format("%zu value(s) by name: ", scalars.size()) + some(scalars));
@@ -727,15 +728,8 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
             page.first, page.second.lines, page.second.first->key, page.second.first->line,
             wxFileName(page.second.first->file).GetFullName(), page.second.bytes, page.second.of));
     // A byte written in part: the named bits replace the ECU's, the others stay as the ECU holds them.
-    size_t told = 0;
     for (const auto& part : m_filterPartBytes)
     {
-        if (++told > 8)
-        {
-            m_filteredOut.Add(
-                wxString::Format("and %zu more byte(s) written in part", m_filterPartBytes.size() - 8));
-            break;
-        }
         wxArrayString mine, others;
         for (const auto& entry : symbols)
         {

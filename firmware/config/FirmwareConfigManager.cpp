@@ -390,17 +390,14 @@ int FirmwareConfigManager::applyFilter(const wxString& configFile, const wxStrin
 }
 
 namespace {
-/// The first lines of a list in a box, the rest counted: a filter file may hold thousands.
-wxString listedLines(const wxArrayString& lines, size_t most)
+/// Every line of a list in a box: a filter file may hold thousands, and the box scrolls them.
+wxString listedLines(const wxArrayString& lines)
 {
     wxString text;
-    for (size_t i = 0; i < lines.size() && i < most; ++i)
-        text += "    " + lines[i] + "\n";
-    if (lines.size() > most)
-        text += wxString::Format("    and %zu more\n", lines.size() - most);
+    for (const wxString& line : lines)
+        text += "    " + line + "\n";
     return text;
 }
-const size_t MaxFilterLinesShown = 20;
 } // namespace
 
 wxString FirmwareConfigManager::filterLinesText() const
@@ -408,7 +405,7 @@ wxString FirmwareConfigManager::filterLinesText() const
     if (m_filterLinesNamingNothing.empty())
         return wxString();
     return "Lines of the filter " + m_filterFileName + " that name nothing " + m_filteredFileName +
-           " gives:\n" + listedLines(m_filterLinesNamingNothing, MaxFilterLinesShown) + "\n";
+           " gives:\n" + listedLines(m_filterLinesNamingNothing) + "\n";
 }
 
 wxString FirmwareConfigManager::getFilterKeepsTheEcusText() const
@@ -1027,9 +1024,14 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
 {
     wxArrayString items;
     if (!m_outsideBytes.empty())
-        items.Add(wxString::Format("%u byte(s) outside the ECU's pages (%s%s)",
-                                   static_cast<unsigned>(m_outsideBytes.size()), m_outsideBytes[0],
-                                   m_outsideBytes.size() > 1 ? ", ..." : ""));
+    {
+        // Every byte is named: the summary asks before the write, and the upload's end tells it.
+        wxString places;
+        for (const wxString& place : m_outsideBytes)
+            places += (places.empty() ? "" : ", ") + place;
+        items.Add(wxString::Format("%u byte(s) outside the ECU's pages (%s)",
+                                   static_cast<unsigned>(m_outsideBytes.size()), places));
+    }
     if (m_msq)
     {
         for (size_t i = 0; i < m_msqApplied.notApplied && i < m_msqApplied.leftOut.size(); ++i)
@@ -1390,11 +1392,10 @@ wxString FirmwareConfigManager::getCreateConfigResult()
                                  description ? description->m_iniVersion : wxString("(none)"));
         if (!m_msqApplied.leftOut.empty())
         {
+            // Every constant left out is named before the user agrees; the summary's list scrolls.
             text += "Not uploaded:\n";
-            for (size_t i = 0; i < m_msqApplied.leftOut.size() && i < 20; ++i)
-                text += "    " + m_msqApplied.leftOut[i] + "\n";
-            if (m_msqApplied.leftOut.size() > 20)
-                text += wxString::Format("    ... and %zu more\n", m_msqApplied.leftOut.size() - 20);
+            for (const wxString& line : m_msqApplied.leftOut)
+                text += "    " + line + "\n";
             text += "\n";
         }
         if (!m_msqApplied.aliases.empty())
@@ -1764,9 +1765,9 @@ wxString FirmwareConfigManager::missingValuesText() const
 
 wxString FirmwareConfigManager::unheldPlaces() const
 {
-    // Told as the page lines write them: page, then the byte in hex.
+    // Told as the page lines write them: page, then the byte in hex; every run, as the summary asks
+    // before they are written.
     wxString places;
-    size_t told = 0;
     for (auto it = m_unheldBytes.begin(); it != m_unheldBytes.end(); ++it)
     {
         auto next = it;
@@ -1775,8 +1776,6 @@ wxString FirmwareConfigManager::unheldPlaces() const
                             std::prev(it)->second + 1 != it->second;
         if (!starts)
             continue;
-        if (++told > 4)
-            return places + ", ...";
         int count = 1;
         for (auto run = next;
              run != m_unheldBytes.end() && run->first == it->first && run->second == it->second + count;
@@ -1848,10 +1847,12 @@ wxString FirmwareConfigManager::getCreateConfigResultHtml()
 }
 
 namespace {
-/// At most this many lines of one list go into a message box; the Log tab has them all.
+/// At most this many lines of one list go into the box of a verify, which reads the ECU only; the Log tab
+/// has them all. The box at an upload's end names every line: it tells what the write changed and did not.
 constexpr size_t ShownLines = 20;
+constexpr size_t AllLines = static_cast<size_t>(-1);
 
-wxString listed(const wxArrayString& lines, size_t shown = ShownLines)
+wxString listed(const wxArrayString& lines, size_t shown = AllLines)
 {
     wxString text;
     for (size_t i = 0; i < lines.size() && i < shown; ++i)
@@ -1979,7 +1980,7 @@ wxString FirmwareConfigManager::verifyResultText() const
             text += wxString::Format(
                         "The file gives no values for %u table(s) of the ECU, which keeps its own:\n",
                         static_cast<unsigned>(notInFile.size())) +
-                    listed(notInFile, 10);
+                    listed(notInFile);
         return text + notComparedText(covered, false);
     }
     const Coverage covered = coverage();
@@ -1994,15 +1995,16 @@ wxString FirmwareConfigManager::verifyResultText() const
     if (!m_differingValues.empty())
         text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                  static_cast<unsigned>(m_differingValues.size())) +
-                listed(m_differingValues);
+                listed(m_differingValues, ShownLines);
     const wxArrayString leftOut = getLeftOutItems();
     if (!leftOut.empty())
         text += wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
                                        : "%u item(s) of the file cannot be compared:\n",
                                  static_cast<unsigned>(leftOut.size())) +
-                listed(leftOut);
+                listed(leftOut, ShownLines);
     if (m_msq && !m_msqApplied.aliases.empty())
-        text += "The file gives these bytes other values under other names:\n" + listed(m_msqApplied.aliases);
+        text += "The file gives these bytes other values under other names:\n" +
+                listed(m_msqApplied.aliases, ShownLines);
     if (m_differences)
     {
         // A value the byte compare named above is not named again in the words of the compare by name.
@@ -2025,7 +2027,7 @@ wxString FirmwareConfigManager::verifyResultText() const
             values.Add(line);
         for (const wxString& line : rest.m_differentTables)
             values.Add(line);
-        text += listed(values);
+        text += listed(values, ShownLines);
     }
     // A refused file was compared nowhere; its refusal says why.
     if (!isConfigRefused())
@@ -2037,17 +2039,19 @@ wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool ta
 {
     if (covered.whole())
         return wxString();
+    // After an upload every table is named; a verify, which reads only, names the first.
+    const bool upload = m_mode == MODE_UPLOAD;
     wxString text = wxString::Format("Not compared: the file gives %zu of the %zu bytes of the ECU's values; "
                                      "the ECU keeps its own in the others.\n",
                                      covered.given, covered.total);
     if (!covered.partTables.empty())
         text += wxString::Format("%u table(s) given in part:\n",
                                  static_cast<unsigned>(covered.partTables.size())) +
-                listed(covered.partTables);
+                listed(covered.partTables, upload ? AllLines : ShownLines);
     if (tables && !covered.absentTables.empty())
         text += wxString::Format("The file gives no values for %u table(s) of the ECU:\n",
                                  static_cast<unsigned>(covered.absentTables.size())) +
-                listed(covered.absentTables, 10);
+                listed(covered.absentTables, upload ? AllLines : 10);
     if (covered.absentValues > 0)
         text += wxString::Format("The file gives none of %zu single value(s) of the ECU.\n",
                                  covered.absentValues);

@@ -150,10 +150,9 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
     {
         wxString text = wxString::Format("%u item(s) hold changes you made that are not sent to the ECU:\n",
                                          static_cast<unsigned>(unsent.size()));
-        for (size_t i = 0; i < unsent.size() && i < 20; ++i)
-            text += "  " + unsent[i] + "\n";
-        if (unsent.size() > 20)
-            text += wxString::Format("  ... and %u more\n", static_cast<unsigned>(unsent.size() - 20));
+        // Every change the upload drops is named before the user agrees: the box scrolls a long list.
+        for (const wxString& name : unsent)
+            text += "  " + name + "\n";
         text += "\nThe upload replaces the ECU's tune with the file's: these changes are dropped, and the "
                 "windows show what the ECU holds after the upload.\n\nUpload anyway? (No: nothing is "
                 "uploaded, and the changes stay unsent.)";

@@ -1,6 +1,7 @@
 #include "firmware/ui/UploadSummaryDialog.h"
 
 #include "common/ui/AccessibleText.h"
+#include "common/ui/ScrollBars.h"
 
 #include <wx/app.h>
 #include <wx/arrstr.h>
@@ -12,10 +13,6 @@
 
 #include <algorithm>
 
-#if defined(__WXGTK__)
-#include <dlfcn.h>
-#endif
-
 namespace {
 /// The list's width: wide enough for the summary's lines of names and counts, narrow enough for the
 /// smallest screen the program is used on.
@@ -26,23 +23,6 @@ constexpr int FrameAllowance = 64;
 constexpr int LeastLines = 4;
 /// What the bus calls the list.
 const char ListName[] = "Summary";
-
-/// The list's scroll bar stands beside its text all the time, not only while the pointer moves over it (the
-/// toolkit's overlay bars): a list that runs on past its end shows that it does. The call is reached in the
-/// toolkit library the framework has loaded; its headers are not needed for one call on the list's own
-/// scrolled window.
-void keepScrollBarShown(wxTextCtrl* list)
-{
-#if defined(__WXGTK__)
-    using SetOverlay = void (*)(void*, int);
-    static const auto set =
-        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
-    if (set && list->GetHandle())
-        set(static_cast<void*>(list->GetHandle()), 0);
-#else
-    (void)list;
-#endif
-}
 
 wxRect screenArea(wxWindow* parent)
 {
@@ -97,7 +77,7 @@ UploadSummaryDialog::UploadSummaryDialog(wxWindow* parent, const wxString& text,
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_list = new wxTextCtrl(this, wxID_ANY, listed, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxVSCROLL);
-    keepScrollBarShown(m_list);
+    KeepScrollBarShown(m_list);
     column->Add(m_list, 1, wxEXPAND | wxALL, 8);
     auto* questionText = new wxStaticText(this, wxID_ANY, asked);
     questionText->Wrap(ListWidth);

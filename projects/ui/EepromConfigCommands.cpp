@@ -252,11 +252,9 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
             wxString text =
                 wxString::Format("QuorCfg2 has been uploaded: %zu value(s) of ", m_written.size()) +
                 wxFileName(m_file).GetFullName() + " were written into the ECU's EEPROM:\n";
-            constexpr size_t shown = 20;
-            for (size_t i = 0; i < m_written.size() && i < shown; ++i)
-                text << "    " << m_written[i] << "\n";
-            if (m_written.size() > shown)
-                text << wxString::Format("    ... and %zu more\n", m_written.size() - shown);
+            // Every value written is named: the box scrolls a list longer than the screen holds.
+            for (const wxString& name : m_written)
+                text << "    " << name << "\n";
             ErrorPresenter::get().showInfo("QuorCfg2 upload",
                                            text + "The ECU keeps its own values in the rest.");
         }

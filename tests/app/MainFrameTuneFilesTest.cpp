@@ -373,6 +373,37 @@ TEST_F(TuneFilesFrame, SavedAndExportedTuneReadsBackItemByItemAsTheEcuHoldsIt)
     EXPECT_EQ(constants.size(), msqConstants().size()) << "only the description's constants are written";
 }
 
+// An export that leaves constants out of the file names every one in its box, however many: it named 15 and
+// "... (every one is listed in the log tab)".
+TEST_F(TuneFilesFrame, AnMsqExportNamesEveryConstantTheWrittenFileLeavesOut)
+{
+    // Twenty constants whose conversion gives no value: none of them can be written into the file.
+    std::string unknown;
+    for (int i = 1; i <= 20; ++i)
+        unknown += wxString::Format("unknown_%02d = scalar, U08, %d, \"\", {x * undefinedFactor}, "
+                                    "{x / undefinedFactor}, 0, 255, 0\n",
+                                    i, 52 + i % 12)
+                       .ToStdString();
+    std::string description = TuneDescription;
+    description.replace(description.find("\n[OutputChannels]"), 0, unknown);
+    temp.write("config/quorDesk-k7-1.1.90.ini", description);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    boxes.texts.clear();
+    command(frame, idMenuExportMSQ);
+    EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+    ASSERT_FALSE(exportedMsq().empty()) << "no MSQ file was reported";
+    const wxString told = boxes.texts.back();
+    EXPECT_TRUE(told.Contains("\n\n20 constant(s) are not in it")) << told;
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_TRUE(told.Contains(wxString::Format("\n  unknown_%02d: its conversion ", i)))
+            << "unknown_" << i << " not named in:\n"
+            << told;
+    EXPECT_FALSE(told.Contains("...")) << told;
+    const std::string msq = TempDir::read(exportedMsq());
+    EXPECT_EQ(msq.find("unknown_"), std::string::npos) << "a constant without a value was written";
+}
+
 TEST_F(TuneFilesFrame, ASaveOrExportThatCannotBeWrittenIsShownInABoxWithItsReason)
 {
     MainFrame* frame = startOnline();

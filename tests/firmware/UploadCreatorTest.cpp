@@ -227,7 +227,7 @@ TEST_F(CreatorFixture, ValuesOverAByteRefuseTheImage)
     EXPECT_FALSE(creator.m_model.isPageDirty(UploadScalarPage));
 }
 
-TEST_F(CreatorFixture, FilterListKeepsOnlyItsKeysAndNamesTheAbsentOnes)
+TEST_F(CreatorFixture, FilterListKeepsOnlyItsKeysAndNamesTheAbsentOnesAndAllItLeavesOut)
 {
     ASSERT_TRUE(
         creator.parseConfigFromFiles(oneFile(work.write("f.quorcfg", uploadConfigText("v1.1_u482913", {})))));
@@ -241,6 +241,17 @@ TEST_F(CreatorFixture, FilterListKeepsOnlyItsKeysAndNamesTheAbsentOnes)
     EXPECT_EQ(1u, creator.m_config->getTableNames().size());
     ASSERT_EQ(1u, missing.size());
     EXPECT_EQ("nosuch", missing[0]);
+    // What the filter leaves out is told whole, the 235 values by name one by one: the summary's line
+    // named eight and "and 227 more".
+    wxString leftOut;
+    for (const wxString& line : creator.getFilteredOut())
+        if (line.StartsWith("235 value(s) by name: "))
+            leftOut = line + ",";
+    ASSERT_FALSE(leftOut.empty()) << wxJoin(creator.getFilteredOut(), '\n');
+    for (const std::string& name : uploadScalarNames())
+        if (name != "rpm_limit")
+            EXPECT_TRUE(leftOut.Contains(" " + name + ",")) << name << " not named in: " << leftOut;
+    EXPECT_FALSE(leftOut.Contains("more")) << leftOut;
 
     wxArrayString none;
     creator.applyFilter(StringSet(), none);

@@ -342,7 +342,8 @@ TEST_F(ManagerFixture, TheDeclaredPagesBoundTheUploadFromPageZeroOnAndTheRestIsN
     expected.insert(expected.end(), filePlaces.begin(), filePlaces.end());
     EXPECT_EQ(expected, written);
     EXPECT_EQ(defined + 1, manager.getConfigByteCount());
-    EXPECT_EQ(wxArrayString(1, wxString("2 byte(s) outside the ECU's pages (page 0 byte 4, ...)")),
+    // Each is named: the line named the first and "...".
+    EXPECT_EQ(wxArrayString(1, wxString("2 byte(s) outside the ECU's pages (page 0 byte 4, page 31 byte 0)")),
               manager.getLeftOutItems());
 }
 

@@ -294,4 +294,110 @@ TEST_F(PrompterBoxes, AnUploadSummaryOfAnyLengthFitsTheScreenWithItsQuestionAndB
         }
 }
 
+namespace {
+/// What the screen and the bus showed of a message box.
+struct BoxSeen
+{
+    bool found = false;
+    wxRect box, area, text, question;
+    std::vector<wxRect> buttons;
+    /// The message's text where the user reads it: the scrolling text, or the drawn message's words.
+    wxString shown;
+    bool scrolls = false;
+};
+
+/// Reads the modal message box once it is on the screen, then presses `press` on the bus.
+void whenBoxShown(const wxString& press, BoxSeen& seen, wxStopWatch clock = wxStopWatch())
+{
+    wxTheApp->CallAfter([&seen, press, clock] {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<bcMessageDialog*>(window);
+            if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen())
+                continue;
+            seen.found = true;
+            seen.box = dialog->GetScreenRect();
+            seen.area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(dialog))))
+                            .GetClientArea();
+            for (const wxString& name : AccessibleText::PushButtonNames(dialog))
+                seen.buttons.push_back(AccessibleText::PushButtonScreenRect(dialog, name));
+            if (wxTextCtrl* text = dialog->GetScrolledText())
+            {
+                seen.shown = text->GetValue();
+                seen.text = text->GetScreenRect();
+                seen.scrolls = text->GetScrollRange(wxVERTICAL) > text->GetScrollThumb(wxVERTICAL);
+                if (wxWindow* question = dialog->GetQuestion())
+                    seen.question = question->GetScreenRect();
+            }
+            else
+                seen.shown = AccessibleText::GetDescription(dialog);
+            if (AccessibleText::PressPushButton(dialog, press).empty())
+                dialog->EndModal(-1);
+            return;
+        }
+        if (clock.Time() < 20000)
+            whenBoxShown(press, seen, clock);
+        else
+            ADD_FAILURE() << "no message box came on the screen";
+    });
+}
+} // namespace
+
+// The box at an upload's end and the question over the changes an upload drops name every line however many
+// there are: a box taller than the screen (the suite's and, on a display of its own, the smallest,
+// firmware_ui_long_boxes_1024x768) scrolls its text, with the question of a box that asks and the buttons in
+// view under it. The box drew the whole text, which ran under its buttons and past the screen, so the lists
+// in it were cut to their first lines.
+TEST_F(PrompterBoxes, ALongBoxFitsTheScreenWithEveryLineAndItsQuestionAndButtonsInView)
+{
+    FirmwareUiPrompter& prompter = FirmwareUiPrompter::get();
+    const wxString question = "Upload anyway? (No: nothing is uploaded, and the changes stay unsent.)";
+    for (const int lines : {3, 200})
+        for (const bool asks : {false, true})
+        {
+            SCOPED_TRACE(wxString::Format("%d lines, %s", lines, asks ? "a question" : "the upload's end"));
+            wxString text = asks ? wxString::Format("%d item(s) hold changes you made that are not sent to "
+                                                    "the ECU:\n",
+                                                    lines)
+                                 : wxString("Verify config was successful!\n");
+            for (int i = 1; i <= lines; ++i)
+                text += wxString::Format("  value_%03d\n", i);
+            if (asks)
+                text += "\n" + question;
+            BoxSeen seen;
+            whenBoxShown(asks ? "No" : "OK", seen);
+            if (asks)
+                EXPECT_FALSE(prompter.askYesNo(text, "Upload config"));
+            else
+                prompter.messageBox(text, "Verify config", FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED);
+            ASSERT_TRUE(seen.found);
+            for (int i = 1; i <= lines; ++i)
+                EXPECT_TRUE(seen.shown.Contains(wxString::Format("  value_%03d\n", i)) ||
+                            seen.shown.EndsWith(wxString::Format("  value_%03d", i)))
+                    << "value_" << i << " not shown";
+            EXPECT_TRUE(seen.area.Contains(seen.box))
+                << seen.box.y << "+" << seen.box.height << " on " << seen.area.y << "+" << seen.area.height;
+            ASSERT_EQ(asks ? 2u : 1u, seen.buttons.size());
+            for (const wxRect& button : seen.buttons)
+            {
+                EXPECT_TRUE(seen.box.Contains(button))
+                    << button.y << "+" << button.height << " in " << seen.box.y << "+" << seen.box.height;
+                if (!seen.text.IsEmpty())
+                    EXPECT_LE(seen.text.GetBottom(), button.GetTop());
+            }
+            EXPECT_EQ(lines > 100, seen.scrolls) << "the text scrolls only where it does not fit";
+            // The question stands under the scrolling names, not at their end.
+            if (asks && lines > 100)
+            {
+                EXPECT_FALSE(seen.shown.Contains("Upload anyway?")) << "the question scrolls with the names";
+                EXPECT_TRUE(seen.box.Contains(seen.question))
+                    << seen.question.y << "+" << seen.question.height << " in " << seen.box.y << "+"
+                    << seen.box.height;
+                EXPECT_LE(seen.text.GetBottom(), seen.question.GetTop());
+                for (const wxRect& button : seen.buttons)
+                    EXPECT_LE(seen.question.GetBottom(), button.GetTop());
+            }
+        }
+}
+
 } // namespace prompter_boxes_tests

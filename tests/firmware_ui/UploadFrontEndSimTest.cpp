@@ -206,8 +206,8 @@ TEST_F(FrontEndOverTheLink, APulledCableEndsTheUploadWithAnError)
 
 // The box that ends an upload says what the ECU was sent, checked against the writes the simulated ECU
 // saw: how many value bytes went out, or that none did and why (another ECU's calibrations, page lines of
-// another firmware, names the ECU has none of); "already held" only when the ECU held every byte the file
-// gives, and the words about what was written into the RAM only after a write.
+// another firmware, names the ECU has none of, every one named); "already held" only when the ECU held every
+// byte the file gives, and the words about what was written into the RAM only after a write.
 TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas)
 {
     connect();
@@ -224,6 +224,21 @@ TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas
         bool alreadyHeld;
         std::vector<const char*> said;
     };
+    // Thirty names the ECU has none of: the box names every one it did not upload (it named 20 and "... and
+    // 10 more").
+    std::string unknown = "#Version: 1.1.90\n#SerialNumber: " + ownSerial + "\n";
+    std::vector<std::string> unknownSaid;
+    for (int i = 1; i <= 30; ++i)
+    {
+        unknown += wxString::Format("extra_%02d=%02X\n", i, i).ToStdString();
+        unknownSaid.push_back(
+            wxString::Format("\n  extra_%02d (line %d): firmware 1.1.90 has no value of that name", i, i + 2)
+                .ToStdString());
+    }
+    std::vector<const char*> unknownParts{"Nothing was written: the file gives no value the ECU can take.",
+                                          "30 item(s) of the file were not uploaded:\n"};
+    for (const std::string& part : unknownSaid)
+        unknownParts.push_back(part.c_str());
     const Case cases[] = {
         {"the ECU's own values", uploadConfigText(ownSerial, {}), -1, 0, 0, true, true, {}},
         {"another ECU's calibration",
@@ -253,6 +268,7 @@ TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas
          false,
          {"Nothing was written: the file gives no value the ECU can take.",
           "boost_target (line 3): firmware 1.1.90 has no value of that name"}},
+        {"thirty names the ECU has none of", unknown, -1, 0, 0, false, false, unknownParts},
         {"one of two bytes never taken",
          uploadConfigText(ownSerial, {{"rpm_limit", 0x45}, {"kpa_conf", 0x46}}, false, false),
          uploadScalarOffset("rpm_limit"),
@@ -296,7 +312,8 @@ TEST_F(FrontEndOverTheLink, TheResultBoxSaysWhatTheEcuSawWrittenAndWhyNothingWas
         }
         EXPECT_EQ(c.alreadyHeld, said.Contains("already held")) << said;
         for (const char* part : c.said)
-            EXPECT_TRUE(said.Contains(part)) << said;
+            EXPECT_TRUE(said.Contains(part)) << part << " not in:\n" << said;
+        EXPECT_FALSE(said.Contains(" more\n")) << said;
     }
     m_ecu.faults().dropWrites = 0;
 }

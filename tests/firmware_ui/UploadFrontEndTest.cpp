@@ -13,6 +13,7 @@
 #include "common/LinkEvents.h"
 #include "common/Observable.h"
 #include "data/QuorCommand.h"
+#include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "firmware/config/FirmwareConfigManager.h"
@@ -526,6 +527,37 @@ TEST_F(FrontEnd, BrokenRulesAreShownAndOnlyTheUsersYesUploads)
     ASSERT_TRUE(runEventLoopUntil([this] { return main->uploadedNotices > 0; }, kWaitMs));
     EXPECT_EQ(0xFA, ecu.tables[0][UploadScalarPage][uploadScalarOffset("rpm_limit")]);
     EXPECT_EQ(ecu.tables[0], ecu.tables[1]);
+}
+
+// The question before an upload that drops changes not yet sent names every one of them, however many: it
+// named 20 and "... and 10 more". No keeps them, and nothing reaches the ECU.
+TEST_F(FrontEnd, TheQuestionOverUnsentChangesNamesEveryOneTheUploadDrops)
+{
+    STDataMgrFacade edits;
+    std::vector<wxString> names;
+    for (int i = 1; i <= 30; ++i)
+    {
+        names.push_back(wxString::Format("table_%02d", i));
+        edits.m_writingQueue[names.back()].insert(i);
+    }
+    frontEnd.setEditRoad([&edits] { return &edits; });
+    const auto ramBefore = ecu.ram;
+    prompter.answerYes = false;
+    frontEnd.uploadConfigFile(file(uploadConfigText("v1.1_u482913", {{"rpm_limit", 0x64}})), -1, 2);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(1u, prompter.questions.size());
+    const wxString& asked = prompter.questions[0].text;
+    EXPECT_TRUE(asked.StartsWith("30 item(s) hold changes you made that are not sent to the ECU:\n"))
+        << asked;
+    for (const wxString& name : names)
+        EXPECT_TRUE(asked.Contains("\n  " + name + "\n")) << name << " not named in:\n" << asked;
+    EXPECT_FALSE(asked.Contains("more")) << asked;
+    EXPECT_TRUE(asked.EndsWith("Upload anyway? (No: nothing is uploaded, and the changes stay unsent.)"))
+        << asked;
+    EXPECT_EQ(30u, edits.getUnsentSymbols().size()) << "the changes were dropped";
+    EXPECT_TRUE(ecu.requests.empty()) << "the ECU was sent " << ecu.requests.front();
+    EXPECT_EQ(ramBefore, ecu.ram);
+    frontEnd.setEditRoad(nullptr);
 }
 
 TEST_F(FrontEnd, AVerificationComparesWithoutWriting)

@@ -291,8 +291,9 @@ TEST_F(EepromCommands, LinesOfNoShapeAreToldWithTheirFileAndLine)
 }
 
 // A file of more values than a box lists at a glance: the summary names every one it writes, in its list
-// that scrolls. It named the first 20 and ended "... and 13 more", which no window showed.
-TEST_F(EepromCommands, TheSummaryNamesEveryValueTheUploadWrites)
+// that scrolls, and so does the box at the upload's end. Each named the first 20 and ended "... and 13
+// more", which no window showed.
+TEST_F(EepromCommands, TheSummaryAndTheEndBoxNameEveryValueTheUploadWrites)
 {
     // The test firmware with twelve calibration records: 33 values.
     const wxString from = wxString(QUOR_PROJECTS_DATA) + "/teszt/7.1.2/";
@@ -323,6 +324,19 @@ TEST_F(EepromCommands, TheSummaryNamesEveryValueTheUploadWrites)
         EXPECT_TRUE(asked.Contains("\n    " + name + "\n")) << name << " not named in:\n" << asked;
     EXPECT_FALSE(asked.Contains("more")) << asked;
     EXPECT_EQ(ecu.eeprom(), pattern()) << "a write reached the ECU";
+
+    // Uploaded, its end box names every one it wrote: it named the first 20 and "... and 13 more".
+    summaries.ok = true;
+    presenter.infos.clear();
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, configs[0]));
+    ASSERT_TRUE(done());
+    ASSERT_EQ(presenter.infos.size(), 1u);
+    const wxString& told = presenter.infos[0];
+    EXPECT_TRUE(told.Contains("QuorCfg2 has been uploaded: 33 value(s) of ")) << told;
+    for (const wxString& name : names)
+        EXPECT_TRUE(told.Contains("\n    " + name + "\n")) << name << " not named in:\n" << told;
+    EXPECT_FALSE(told.Contains("more")) << told;
+    EXPECT_TRUE(told.EndsWith("The ECU keeps its own values in the rest.")) << told;
 }
 
 TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
