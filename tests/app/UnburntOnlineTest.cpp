@@ -1166,7 +1166,7 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         EXPECT_EQ(stores > 0 && storesOpen == 0, storesTook > 0) << said;
         // Burnt only after a store the ECU carried out; otherwise the RAM alone holds what it took.
         EXPECT_EQ(storesTook > 0, said.Contains("what it took is burnt into its flash")) << said;
-        if (stores == 0)
+        if (stores == 0 && storesOpen == 0)
             EXPECT_TRUE(said.Contains("no store or burn was sent")) << said;
         if (readBack)
             EXPECT_EQ(total, took) << "the stores went after every write:\n" << said;
