@@ -722,6 +722,10 @@ void FirmwareConfigManager::startPass()
     m_passWrites = OperationWrites();
     m_withdrawn = OperationWrites();
     m_unanswered = OperationWrites();
+    // A request an earlier operation left on the line when it ended, dropped by a link that went since, is
+    // none of this pass's.
+    if (m_deviceController)
+        m_deviceController->takeUnansweredOperationWrites();
     m_storePauseMs = 0;
     sendConfigToECU();
     burnConfigToECU();
