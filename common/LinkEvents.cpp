@@ -119,6 +119,8 @@ wxString TriggerFrameWriterEvent::responseCodeAsString(int code)
         return "Bad response length";
     case 6:
         return "Bad address";
+    case 7:
+        return "The connection to the ECU was lost";
     default:
         // Receivers log and compare this text as it has always been spelt.
         return "Unkown error";

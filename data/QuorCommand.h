@@ -96,6 +96,16 @@ struct OperationWrites
     }
 };
 
+/// What a link that went took of the running operation's writes, stores and burns: those it had not sent,
+/// and those on the line that the ECU had not answered when it went, which it may have taken or not.
+/// `requests` counts every request of the operation it dropped, its reads too.
+struct OperationLoss
+{
+    OperationWrites unsent;
+    OperationWrites unanswered;
+    size_t requests = 0;
+};
+
 /// The ECU a user's command is given for while it is handed to the link on this thread: every request the
 /// link takes meanwhile, as a command or as the frames of an operation it starts (the SD card's), carries
 /// it, unless it names its own. Scopes nest; the innermost holds.

@@ -281,6 +281,16 @@ void EepromTriggerFrameController::onTriggerFrameWriterEvent(TriggerFrameWriterE
     const auto written = values.find("written");
     if (written != values.end())
         m_eepromTaken = std::max(m_eepromTaken, static_cast<unsigned>(written->second.GetLong()));
+    if (code == TriggerFrameWriterClient::LINK_LOST)
+    {
+        // No attempt reaches an ECU the link lost, nor can the mode be switched back: the device controller
+        // finds the ECU again once the line is back.
+        post(event.getResponseCodeAsString(), 100, true);
+        m_finished = true;
+        if (m_device)
+            m_device->resume(0);
+        return;
+    }
     if (m_failedWrites < MaxWriteAttempts)
     {
         writeEeprom();

@@ -298,9 +298,16 @@ bool Megatune::execute(QuorCommand* command)
     if (auto* write = dynamic_cast<WritePageCommand*>(command))
         return executeWritePage(write->page, write->offset, write->value, write->dropOnLinkLoss);
     if (dynamic_cast<BurnCommand*>(command))
-        return executeBurn();
+        return executeBurn(command->dropOnLinkLoss);
     if (auto* text = dynamic_cast<StringCommand*>(command))
     {
+        if (text->dropOnLinkLoss)
+        {
+            // An operation's store is on the line until the device answers anything after it: a link that
+            // goes first leaves it unanswered.
+            m_confirmPoll = true;
+            m_unconfirmed.push_back(std::make_unique<StringCommand>(*text));
+        }
         const wxCharBuffer chars = text->text.mb_str(wxConvLibc);
         m_command.assign(chars.data(), chars.data() + (chars.data() ? std::strlen(chars.data()) : 0));
         m_state = MT_CLEAR;
@@ -417,7 +424,7 @@ bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char va
     return true;
 }
 
-bool Megatune::executeBurn()
+bool Megatune::executeBurn(bool dropOnLinkLoss)
 {
     const wxString text = m_descriptor ? m_descriptor->m_burnCommand : wxString();
     const wxCharBuffer chars = text.mb_str(wxConvLibc);
@@ -433,6 +440,7 @@ bool Megatune::executeBurn()
     ++m_unconfirmedAcks;
     m_confirmPoll = true;
     m_unconfirmed.push_back(std::make_unique<BurnCommand>());
+    m_unconfirmed.back()->dropOnLinkLoss = dropOnLinkLoss;
     return true;
 }
 
@@ -476,15 +484,18 @@ OperationWrites Megatune::withdrawOperationWrites()
     return counts;
 }
 
-std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
+std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites(OperationLoss* loss)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<std::unique_ptr<QuorCommand>> writes;
-    size_t dropped = 0;
+    OperationLoss dropped;
     for (auto& write : m_unconfirmed)
     {
         if (write->dropOnLinkLoss)
-            ++dropped;
+        {
+            ++dropped.requests;
+            countOperationWrite(*write, dropped.unanswered);
+        }
         else
             writes.push_back(std::move(write));
     }
@@ -494,7 +505,8 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
     {
         if ((*it)->dropOnLinkLoss)
         {
-            ++dropped;
+            ++dropped.requests;
+            countOperationWrite(**it, dropped.unsent);
             it = m_commands.erase(it);
             continue;
         }
@@ -514,10 +526,16 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites()
         else
             ++it;
     }
-    if (dropped > 0)
+    if (dropped.requests > 0)
         Logger::logf(LOG_MESSAGE,
                      "%d writes of an operation the link ended are not kept for the ECU's return",
-                     static_cast<int>(dropped));
+                     static_cast<int>(dropped.requests));
+    if (loss)
+    {
+        loss->unsent += dropped.unsent;
+        loss->unanswered += dropped.unanswered;
+        loss->requests += dropped.requests;
+    }
     return writes;
 }
 

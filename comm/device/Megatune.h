@@ -121,8 +121,10 @@ public:
     /// Raw commands pushed out of the queue by newer ones (see MaxPendingRawCommands).
     unsigned getRawCommandsDropped() const { return m_rawCommandsDropped; }
     /// Takes the writes and burns this client has not carried through (queued, or sent without the
-    /// device's answer), in their order, so that a client on a restored link can send them again.
-    std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites();
+    /// device's answer), in their order, so that a client on a restored link can send them again. Those of
+    /// the running operation (QuorCommand::dropOnLinkLoss) end with it: they are dropped, and `loss` (when
+    /// given) counts them, unsent or sent and unanswered.
+    std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites(OperationLoss* loss = nullptr);
     /// Requests waiting for the line; a request leaves the queue as its bytes go to the line.
     size_t queuedCommandCount()
     {
@@ -145,7 +147,7 @@ private:
     bool execute(QuorCommand* command);
     bool executeReadPage(int page);
     bool executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss = false);
-    bool executeBurn();
+    bool executeBurn(bool dropOnLinkLoss = false);
     bool executeCheckPage(int page);
     void sendRealtimeRequest();
     /// False while a hold has just ended and the ECU's stream may still be on the line.

@@ -1326,10 +1326,16 @@ void QuorDeviceController::keepUnfinishedWrites()
 
 void QuorDeviceController::dropOperationOfEndedLink()
 {
-    if (m_tfController)
-        if (const size_t dropped = m_tfController->dropOperationRequests())
-            Logger::logf(LOG_MESSAGE, "%d frames of an operation the link ended are not sent on its return",
-                         static_cast<int>(dropped));
+    if (!m_tfController)
+        return;
+    const OperationLoss loss = m_tfController->dropOperationRequests();
+    if (loss.requests > 0)
+        Logger::logf(LOG_MESSAGE, "%d frames of an operation the link ended are not sent on its return",
+                     static_cast<int>(loss.requests));
+    // Kept for the operation's owner, which tells what the ECU took.
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    m_operationLoss.unsent += loss.unsent;
+    m_operationLoss.unanswered += loss.unanswered;
 }
 
 void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
@@ -1337,10 +1343,13 @@ void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* repla
     auto* client = dynamic_cast<Megatune*>(replaced);
     if (!client)
         return;
-    std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites();
+    OperationLoss loss;
+    std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites(&loss);
     std::lock_guard<std::mutex> guard(m_writesLock);
     for (auto& command : writes)
         m_unfinishedWrites.push_back(std::move(command));
+    m_operationLoss.unsent += loss.unsent;
+    m_operationLoss.unanswered += loss.unanswered;
 }
 
 size_t QuorDeviceController::getUnfinishedWriteCount() const
@@ -1437,6 +1446,8 @@ OperationWrites QuorDeviceController::withdrawOperationWrites()
             Megatune::countOperationWrite(**it, withdrawn);
             it = m_unfinishedWrites.erase(it);
         }
+        withdrawn += m_operationLoss.unsent;
+        m_operationLoss.unsent = OperationWrites();
     }
     OperationWrites queued;
     if (m_linkMode == 1)
@@ -1447,6 +1458,14 @@ OperationWrites QuorDeviceController::withdrawOperationWrites()
     else if (auto* client = dynamic_cast<Megatune*>(getClient()))
         queued = client->withdrawOperationWrites();
     return withdrawn += queued;
+}
+
+OperationWrites QuorDeviceController::takeUnansweredOperationWrites()
+{
+    std::lock_guard<std::mutex> guard(m_writesLock);
+    const OperationWrites unanswered = m_operationLoss.unanswered;
+    m_operationLoss.unanswered = OperationWrites();
+    return unanswered;
 }
 
 void QuorDeviceController::unitIdentified()

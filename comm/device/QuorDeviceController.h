@@ -39,8 +39,9 @@ public:
     virtual void enableRealtime() = 0;
     virtual void request(std::unique_ptr<QuorCommand> command) = 0;
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
-    /// The link went: the queued requests of operations that end with it are dropped; how many.
-    virtual size_t dropOperationRequests() { return 0; }
+    /// The link went: the queued requests of operations that end with it are dropped; what they were, with
+    /// those the ECU had not answered (TriggerFrameCommunicationController::dropOperationRequests).
+    virtual OperationLoss dropOperationRequests() { return {}; }
     /// The running operation's writes, stores and burns not yet taken for the line, and their withdrawal
     /// (QuorDeviceControllerBase::queuedOperationWrites, withdrawOperationWrites).
     virtual OperationWrites queuedOperationWrites() { return {}; }
@@ -135,6 +136,7 @@ public:
     void request(std::unique_ptr<QuorCommand> command) override;
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
+    OperationWrites takeUnansweredOperationWrites() override;
     /// Passes a Modbus request to the running Modbus client; false, with no report to come, when the
     /// link is not in Modbus mode, another client runs or the client refused it.
     bool request(std::shared_ptr<ModbusRequest> request);
@@ -345,6 +347,9 @@ private:
     // Guards m_unfinishedWrites: filled from the worker's reports and from requests of the GUI thread.
     mutable std::mutex m_writesLock;
     std::vector<std::unique_ptr<QuorCommand>> m_unfinishedWrites;
+    /// What the link's ends took of the running operation since its owner last asked
+    /// (withdrawOperationWrites, takeUnansweredOperationWrites); guarded by m_writesLock.
+    OperationLoss m_operationLoss;
     /// GUI thread: see unitOnTheLine().
     wxString m_unitOnTheLine;
     /// GUI thread: commands given for an ECU while the link looked for one, in the order given.

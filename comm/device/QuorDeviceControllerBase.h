@@ -40,8 +40,12 @@ public:
     /// line: the link sends each once the ECU answered the one before, so they count down as it answers.
     virtual OperationWrites queuedOperationWrites() { return {}; }
     /// The running operation ended (done, failed, timed out): those still waiting are taken back and never
-    /// sent, so none reaches the ECU after its end is told; the one on the line goes on. What was taken back.
+    /// sent, so none reaches the ECU after its end is told; the one on the line goes on. What was taken back,
+    /// with what a link that went dropped unsent since the last call.
     virtual OperationWrites withdrawOperationWrites() { return {}; }
+    /// Those a link that went since the last call dropped when they were on the line and the ECU had not
+    /// answered them: it may have taken them or not.
+    virtual OperationWrites takeUnansweredOperationWrites() { return {}; }
 
     ECUInfo::Device getDevice() const { return static_cast<ECUInfo::Device>(m_deviceInfo.m_deviceKind); }
     ECUInfo::EcuMode getDeviceMode() const { return static_cast<ECUInfo::EcuMode>(m_deviceInfo.m_ecuMode); }

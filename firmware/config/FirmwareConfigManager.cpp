@@ -125,6 +125,7 @@ void FirmwareConfigManager::reset()
     m_secondPassWrites = 0;
     m_passWrites = OperationWrites();
     m_withdrawn = OperationWrites();
+    m_unanswered = OperationWrites();
     m_writesLeft = 0;
     m_storePauseMs = 0;
     m_linkEnded = false;
@@ -717,6 +718,11 @@ void FirmwareConfigManager::startPass()
 {
     m_passWrites = OperationWrites();
     m_withdrawn = OperationWrites();
+    m_unanswered = OperationWrites();
+    // A request an earlier operation left on the line when it ended, dropped by a link that went since, is
+    // none of this pass's.
+    if (m_deviceController)
+        m_deviceController->takeUnansweredOperationWrites();
     m_storePauseMs = 0;
     sendConfigToECU();
     burnConfigToECU();
@@ -916,6 +922,13 @@ void FirmwareConfigManager::onVEZA(InputEvent& event)
             {
                 Logger::log(LOG_MESSAGE,
                             "FirmwareConfigManager: end of a read begun before the read-back ignored");
+                return;
+            }
+            if (m_mode == MODE_UPLOAD && (!m_deviceController || !m_deviceController->isConnected()))
+            {
+                // The link's end gave the read up: the pages it left are no read-back to compare, nor
+                // grounds for writing again.
+                fail("The connection to the device was lost", true);
                 return;
             }
             m_readBackPending = false;
@@ -1257,18 +1270,23 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
     const auto count = [](size_t n) { return static_cast<unsigned>(n); };
     const size_t bytes = m_uploadData.size();
     wxString text = wxString::Format("The upload of %u value byte(s) did not end. ", count(bytes));
-    if (linkEnded || m_linkEnded)
-        // The link took the rest with it: which of the writes reached the ECU only its pages tell.
-        return text + "What reached the ECU before is in its RAM, not burnt into its flash; what did not is "
-                      "not sent again by itself: when the ECU is back, the program shows what differs from "
-                      "the file and asks before writing it.";
-    // The link takes each request only once the ECU answered the one before: what was not taken back went
-    // to the ECU, in order, the writes before the stores.
-    const size_t ram = m_passWrites.ram - std::min(m_withdrawn.ram, m_passWrites.ram);
-    const size_t eeprom = m_passWrites.eeprom - std::min(m_withdrawn.eeprom, m_passWrites.eeprom);
-    const size_t stores = m_passWrites.stores - std::min(m_withdrawn.stores, m_passWrites.stores);
+    const bool lost = linkEnded || m_linkEnded;
+    // The link takes each request only once the ECU answered the one before: what was neither taken back
+    // nor dropped unsent by a link that went went to the ECU, in order, the writes before the stores; of
+    // it, what was on the line unanswered when the link went the ECU may have taken or not.
+    const auto sent = [](size_t handed, size_t back) { return handed - std::min(back, handed); };
+    const size_t ramSent = sent(m_passWrites.ram, m_withdrawn.ram);
+    const size_t eepromSent = sent(m_passWrites.eeprom, m_withdrawn.eeprom);
+    const size_t storesSent = sent(m_passWrites.stores, m_withdrawn.stores);
+    const size_t ramOpen = std::min(m_unanswered.ram, ramSent);
+    const size_t eepromOpen = std::min(m_unanswered.eeprom, eepromSent);
+    const size_t storesOpen = std::min(m_unanswered.stores, storesSent);
+    const size_t ram = ramSent - ramOpen;
+    const size_t eeprom = eepromSent - eepromOpen;
+    const size_t stores = storesSent - storesOpen;
     const size_t took = ram + eeprom;
-    const size_t unsent = bytes - std::min(took, bytes);
+    const size_t open = ramOpen + eepromOpen;
+    const size_t unsent = bytes - std::min(took + open, bytes);
     if (took == 0)
         text += "The ECU took none of its writes";
     else if (took == bytes)
@@ -1278,13 +1296,22 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
     if (eeprom > 0)
         text += wxString::Format(" (%u into its EEPROM, page 30, which keeps them without a burn)",
                                  count(eeprom));
+    const bool k7 = m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7;
     if (stores > 0)
-        text += m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7
-                    ? wxString::Format(
-                          " and %u of the %u store(s) after them, which burn its RAM into its flash: "
-                          "what it took is burnt into its flash.",
-                          count(stores), count(m_passWrites.stores))
-                    : wxString(" and the burn after them: what it took is burnt into its flash.");
+        text +=
+            k7 ? wxString::Format(" and %u of the %u store(s) after them, which burn its RAM into its flash: "
+                                  "what it took is burnt into its flash.",
+                                  count(stores), count(m_passWrites.stores))
+               : wxString(" and the burn after them: what it took is burnt into its flash.");
+    else if (storesOpen > 0)
+        // Sent, but the link went before the ECU answered: it may not have burnt anything.
+        text +=
+            k7 ? wxString::Format("; %u of the %u store(s) after them, which burn its RAM into its flash, "
+                                  "went out as the link went and the ECU did not answer them: what it "
+                                  "took may not be burnt into its flash.",
+                                  count(storesOpen), count(m_passWrites.stores))
+               : wxString("; the burn after them went out as the link went and the ECU did not answer it: "
+                          "what it took may not be burnt into its flash.");
     else if (ram > 0 && eeprom > 0)
         text += wxString::Format(
             ": the %u in its RAM are not burnt into its flash; no store or burn was sent.", count(ram));
@@ -1292,9 +1319,20 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
         text += ": what it took is in its RAM, not burnt into its flash; no store or burn was sent.";
     else
         text += "; no store or burn was sent.";
+    if (open > 0)
+        text += wxString::Format(" %u more went out as the link went and the ECU did not answer %s: it may "
+                                 "have taken %s or not.",
+                                 count(open), open == 1 ? "it" : "them", open == 1 ? "it" : "them");
     if (unsent > 0)
-        text += wxString::Format(" The other %u were taken back unsent and are not sent again by themselves.",
-                                 count(unsent));
+        text += lost ? wxString::Format(" The other %u were not sent: the link dropped them as it went, and "
+                                        "they are not sent again by themselves.",
+                                        count(unsent))
+                     : wxString::Format(" The other %u were taken back unsent and are not sent again by "
+                                        "themselves.",
+                                        count(unsent));
+    if (lost)
+        text += " When the ECU is back, the program shows what differs from the file and asks before "
+                "writing it.";
     return text;
 }
 
@@ -1317,6 +1355,7 @@ void FirmwareConfigManager::takeBackUnsent()
     if (!m_deviceController || m_mode != MODE_UPLOAD)
         return;
     m_withdrawn += m_deviceController->withdrawOperationWrites();
+    m_unanswered += m_deviceController->takeUnansweredOperationWrites();
     m_writesLeft = 0;
 }
 

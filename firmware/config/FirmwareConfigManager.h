@@ -220,9 +220,14 @@ public:
     /// request was handed on (the trigger-frame link gives its own as it queues them), so the words say what
     /// has gone out and what comes next, never that a burn or a read runs before it does.
     wxString getUploadStageText() const;
+    /// The operation ended: its writes and stores still waiting for the line are taken back
+    /// (m_withdrawn), so that none reaches the ECU after its end is told, and what a link that went dropped
+    /// of them is counted, unsent or unanswered. Once is enough; a second call finds nothing more.
+    void takeBackUnsent();
     /// What an upload that did not end (a time-out, a lost link) leaves in the ECU, as the link's own counts
     /// tell: how many of its value bytes the ECU took, whether its stores (burn) went to the ECU after them,
-    /// and that the rest were taken back unsent. `linkEnded`: the link went, taking the unsent ones with it.
+    /// what was on the line unanswered when a link went, and that the rest were taken back or dropped
+    /// unsent. `linkEnded`: the link went, dropping the unsent ones (counted once takeBackUnsent ran).
     wxString getUnfinishedUploadText(bool linkEnded = false) const;
     /// The value bytes of the last upload's pass taken back unsent when it was told ended.
     size_t getTakenBackWrites() const { return m_withdrawn.ram + m_withdrawn.eeprom; }
@@ -280,9 +285,6 @@ private:
     void armWatch(int extraMs = 0);
     /// Sends the pass in m_uploadData: its writes, then its stores (another device's burn).
     void startPass();
-    /// The operation ended: its writes and stores still waiting for the line are taken back
-    /// (m_withdrawn), so that none reaches the ECU after its end is told.
-    void takeBackUnsent();
     void stopWatch();
     void onWatch(wxTimerEvent& event);
     void requestReadBack();
@@ -409,6 +411,8 @@ private:
     /// ended.
     OperationWrites m_passWrites;
     OperationWrites m_withdrawn;
+    /// Of the pass's writes and stores, those on the line unanswered when the link went.
+    OperationWrites m_unanswered;
     /// The pass's writes and stores the link held unsent at the watch's last look.
     size_t m_writesLeft = 0;
     /// How long the ECU may be silent while it carries out the pass's stores.

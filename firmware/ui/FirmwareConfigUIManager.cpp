@@ -614,6 +614,8 @@ wxString FirmwareConfigUIManager::keepUnfinishedUpload(bool linkEnded)
     }
     if (STDataMgrFacade* road = m_editRoad ? m_editRoad() : nullptr)
         road->keepUploadUnsent(positions, bytes);
+    // The link's own counts of what it dropped, whichever of the upload's ends was told first.
+    m_configManager->takeBackUnsent();
     const wxString kept = !linkEnded && m_configManager->getTakenBackWrites() > 0
                               ? " The program keeps them as changes not sent to the ECU."
                               : "";

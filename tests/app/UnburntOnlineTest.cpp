@@ -1053,6 +1053,145 @@ TEST_P(UnburntSlowUploadOnline, AnUploadToldEndedSendsNothingMoreAndItsBoxSaysWh
         << "the ECU carried out other stores than the boxes said";
 }
 
+// An upload ended by the link's loss (the cable pulled, the ECU deaf or standing still past the link's own
+// wait for an answer) in its writes before any store, and once its stores were sent and answered, during
+// the read-back: the box says what the link's own counts show, checked against the ECU's: the writes the ECU
+// took (and the one it may have taken unanswered), whether its stores went out and burnt, and the rest the
+// link dropped unsent; a box that says "burnt" comes only after a store the ECU carried out. Once the same
+// ECU is back nothing more of the upload reaches it.
+class UnburntLostUploadOnline : public UnburntSlowUploadOnline
+{
+protected:
+    // The link's loss ends these uploads, not the stage's limit.
+    UnburntLostUploadOnline() { FirmwareConfigManager::setDefaultStageTimeout(0); }
+
+    /// The number the pattern's first group matches in `text`, 0 when it does not match.
+    static long matched(const wxString& text, const wxString& pattern)
+    {
+        wxRegEx re(pattern);
+        long number = 0;
+        if (re.IsValid() && re.Matches(text))
+            re.GetMatch(text, 1).ToLong(&number);
+        return number;
+    }
+};
+
+TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndBurnt)
+{
+    ASSERT_NE(startAndWait(), nullptr);
+    enum Loss
+    {
+        PULL_AT_WRITE,     ///< the cable comes out as the ECU takes a write, before its answer leaves
+        DEAF_AFTER_WRITE,  ///< the ECU answers a write and then hears nothing more
+        STILL_IN_READBACK, ///< the ECU stands still in the read-back after the stores
+        PULL_IN_READBACK   ///< the cable comes out in the read-back after the stores
+    };
+    struct Row
+    {
+        const char* what;
+        Loss loss;
+        int bytes;
+        int at; ///< the write (PULL_AT_WRITE, DEAF_AFTER_WRITE) or the read-back's page read it happens at
+    };
+    const Row rows[] = {
+        {"a pull in the writes, before any store", PULL_AT_WRITE, 60, 40},
+        {"an ECU deaf in the writes, before any store", DEAF_AFTER_WRITE, 60, 25},
+        {"an ECU still in the read-back after the stores", STILL_IN_READBACK, 30, 2},
+        {"a pull in the read-back after the stores", PULL_IN_READBACK, 30, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online before the upload";
+        chosen = temp.file("work/saved.quorcfg");
+        menu(MENU_ID_SAVE_QUORCFG);
+        ASSERT_TRUE(wxFileName::FileExists(chosen)) << "Save Config file wrote nothing";
+        std::vector<Off> changed;
+        chosen = temp.write("work/lost.quorcfg", offBy(TempDir::read(chosen), row.bytes, changed));
+        const int writesBefore = opsOf(SimK7Ecu::MemoryOp::WRITE);
+        const int storesBefore = opsOf(SimK7Ecu::MemoryOp::STORE);
+        const int readsBefore = ecu.pageReads();
+        const unsigned line = ecu.connection();
+        if (row.loss == PULL_AT_WRITE)
+            ecu.faults().pullAtWrites = ecu.writesApplied() + row.at;
+        else if (row.loss == DEAF_AFTER_WRITE)
+            ecu.faults().deafAfterWrites = ecu.writesApplied() + row.at;
+        else if (row.loss == STILL_IN_READBACK)
+        {
+            ecu.faults().pauseMs = 0;
+            ecu.faults().pauseAtPageReads = readsBefore + row.at;
+        }
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const size_t from = front.texts.size();
+        frame->CallAfter([this] { menu(MENU_ID_OPEN_QUORCFG); });
+        if (row.loss == PULL_IN_READBACK)
+        {
+            ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() >= readsBefore + row.at; }, 90000))
+                << "no read-back";
+            ecu.pullCable();
+        }
+        const wxString said = uploadCutBox(from);
+        ASSERT_FALSE(said.empty()) << (front.texts.size() > from ? front.texts.back() : wxString("no box"));
+        const int writes = opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore;
+        const int stores = opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore;
+        const bool readBack = row.loss == STILL_IN_READBACK || row.loss == PULL_IN_READBACK;
+        if (readBack)
+            ASSERT_GT(stores, 0) << "the link went before the stores";
+        else
+            ASSERT_EQ(0, stores) << "the link went after the stores";
+
+        // The box's counts, as its words give them.
+        const long total = numberAfter(said, "The upload of ");
+        const long took = said.Contains("The ECU took none")   ? 0
+                          : said.Contains("The ECU took all ") ? numberAfter(said, "The ECU took all ")
+                                                               : numberAfter(said, "The ECU took ");
+        ASSERT_GE(took, 0) << "the box does not say what the ECU took:\n" << said;
+        const long open =
+            matched(said, " ([0-9]+) more went out as the link went and the ECU did not answer");
+        const long unsent = matched(said, "The other ([0-9]+) were not sent");
+        const long storesTook =
+            matched(said, " ([0-9]+) of the [0-9]+ store\\(s\\) after them, which burn its "
+                          "RAM into its flash: what it took is burnt");
+        const long storesOpen =
+            matched(said, "; ([0-9]+) of the [0-9]+ store\\(s\\) after them, which burn its "
+                          "RAM into its flash, went out as the link went");
+        EXPECT_EQ(total, took + open + unsent) << said;
+        // The ECU took what the box says it took, and of what it may have taken unanswered at most that.
+        EXPECT_LE(took, writes) << "the box counts writes the ECU did not take:\n" << said;
+        EXPECT_LE(writes, took + open) << "the ECU took more than the box says:\n" << said;
+        EXPECT_LE(storesTook, stores) << "the box counts stores the ECU did not carry out:\n" << said;
+        EXPECT_LE(stores, storesTook + storesOpen) << "the ECU stored more than the box says:\n" << said;
+        EXPECT_EQ(stores > 0 && storesOpen == 0, storesTook > 0) << said;
+        // Burnt only after a store the ECU carried out; otherwise the RAM alone holds what it took.
+        EXPECT_EQ(storesTook > 0, said.Contains("what it took is burnt into its flash")) << said;
+        if (stores == 0 && storesOpen == 0)
+            EXPECT_TRUE(said.Contains("no store or burn was sent")) << said;
+        if (readBack)
+            EXPECT_EQ(total, took) << "the stores went after every write:\n" << said;
+
+        // The same ECU back: nothing more of the upload reaches it.
+        if (row.loss == STILL_IN_READBACK)
+            ecu.faults().paused = false;
+        else if (row.loss == DEAF_AFTER_WRITE)
+            ecu.faults().deafAfterWrites = -1;
+        else
+        {
+            ASSERT_EQ(line + 1, ecu.connection()) << "the cable was not pulled";
+            ASSERT_TRUE(ecu.plugCable());
+            const wxString port = temp.file("ecu");
+            ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        }
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online again";
+        runEventLoopFor(1000);
+        EXPECT_EQ(writes, opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore) << "written after the box";
+        EXPECT_EQ(stores, opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore) << "stored after the box";
+    }
+}
+
 const UnburntFirmware BurstFirmwares[] = {
     {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
      "UserPlaced1189At19200", 19200},
@@ -1101,7 +1240,7 @@ TEST_P(UnburntPullOnline, APullDuringAnMsqUploadTellsWhatWaitsAndOffersItAfterTh
     const wxString said = uploadCutBox(before);
     ASSERT_FALSE(said.empty()) << (front.texts.size() > before ? front.texts.back() : wxString("no box"));
     EXPECT_FALSE(said.Contains("successful")) << said;
-    EXPECT_TRUE(said.Contains("what did not is not sent again by itself")) << said;
+    EXPECT_TRUE(said.Contains("When the ECU is back, the program shows what differs from the file")) << said;
     EXPECT_FALSE(said.Contains("Burnt into")) << said;
 
     // Back: nothing more went out before the question, which names the VE table.
@@ -1959,6 +2098,11 @@ const UnburntFirmware SlowFirmwares[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntSlowUploadOnline, ::testing::ValuesIn(SlowFirmwares),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntLostUploadOnline, ::testing::ValuesIn(SlowFirmwares),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);
                          });

@@ -126,13 +126,89 @@ TEST_F(QueueFixture, ALostLinkDropsItsOperationsWritesInFlightAndQueuedButNoOthe
             clock = 1001;
             EXPECT_TRUE(link.onIdle());
         }
-        EXPECT_EQ(link.dropOperationRequests(), 1u);
+        EXPECT_EQ(link.dropOperationRequests().requests, 1u);
         clock = 1001;
         EXPECT_TRUE(link.onIdle());
         ASSERT_TRUE(link.poll(frame));
         EXPECT_EQ(bodyOf(*frame), Body({0x03, 0xF2}));
         EXPECT_FALSE(link.poll(frame));
         EXPECT_EQ(link.queuedCount(), 0u);
+    }
+}
+
+TEST_F(QueueFixture, ALostLinkCountsTheOperationsWritesItDropsUnsentAndThoseOnTheLineUnanswered)
+{
+    // An upload's two writes and its store: the link goes with none sent, with the first answered and the
+    // second on the line, with both answered and the store's EEPROM polls not yet told ready, and with the
+    // store told ready (a read of no operation on the line then). The link's counts of what it dropped are
+    // what the ECU was sent and did not answer, and what it was never sent.
+    struct Row
+    {
+        const char* what;
+        int answered; ///< requests of the operation the ECU answered before the loss (the store last)
+        bool onLine;  ///< the next one is on the line, unanswered
+        OperationWrites unsent;
+        OperationWrites unanswered;
+    };
+    const auto counts = [](size_t ram, size_t stores) {
+        OperationWrites c;
+        c.ram = ram;
+        c.stores = stores;
+        return c;
+    };
+    const Row rows[] = {
+        {"none sent", 0, false, counts(2, 1), counts(0, 0)},
+        {"the second write on the line", 1, true, counts(0, 1), counts(1, 0)},
+        {"the store polled", 2, true, counts(0, 0), counts(0, 1)},
+        {"the store told ready", 3, false, counts(0, 0), counts(0, 0)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TriggerFrameCommunicationController link{&owner};
+        long clock = 0;
+        link.setClock([&clock] { return clock; });
+        TriggerFrameRequest first = requestOf({0x11, 0x02, 0x00, 0x25, 0xFB});
+        TriggerFrameRequest second = requestOf({0x12, 0x03, 0x00, 0x25, 0xFB});
+        TriggerFrameRequest store = requestOf({0x05, 0xEF});
+        first.dropOnLinkLoss = second.dropOnLinkLoss = store.dropOnLinkLoss = true;
+        link.request(first);
+        link.request(second);
+        link.request(store);
+        link.request(requestOf({0x03, 0xF2}));
+        TriggerFrameExPtr frame;
+        const std::vector<Body> answers = {
+            {0x02, 0x00, 0x01, 0x7B}, {0x03, 0x00, 0x01, 0x7B}, {0x01, 0x03, 0x6F}};
+        for (int i = 0; i < row.answered; ++i)
+        {
+            ASSERT_TRUE(link.poll(frame));
+            if (i == 2)
+            {
+                // The store is polled: not ready, then ready.
+                ASSERT_TRUE(link.poll(frame));
+                link.onReceiveTriggerFrame(frameOf({0x02, 0x03, 0x6F}));
+                ASSERT_TRUE(link.poll(frame));
+            }
+            link.onReceiveTriggerFrame(frameOf(answers[size_t(i)]));
+        }
+        if (row.onLine)
+        {
+            ASSERT_TRUE(link.poll(frame));
+            if (row.answered == 2)
+            {
+                // The store's poll: not ready yet.
+                ASSERT_TRUE(link.poll(frame));
+                link.onReceiveTriggerFrame(frameOf({0x02, 0x03, 0x6F}));
+            }
+        }
+        const OperationLoss loss = link.dropOperationRequests();
+        EXPECT_EQ(row.unsent.ram, loss.unsent.ram);
+        EXPECT_EQ(row.unsent.stores, loss.unsent.stores);
+        EXPECT_EQ(row.unanswered.ram, loss.unanswered.ram);
+        EXPECT_EQ(row.unanswered.stores, loss.unanswered.stores);
+        // Taken once.
+        EXPECT_EQ(0u, link.dropOperationRequests().unanswered.total());
+        owner.take();
     }
 }
 

@@ -215,6 +215,41 @@ TEST_F(EepromCommands, AnUploadTheEcuStopsAnsweringMidwayIsToldAsFarAsTheEepromT
     EXPECT_EQ(ecu.eeprom(), expected);
 }
 
+// The cable pulled midway through an upload's writes: the upload ends there, and its box says how far the
+// ECU's EEPROM took it, as the link's count of the answered writes and the ECU's own count show; nothing more
+// of it is sent, on that line nor once the cable is back.
+TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
+{
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    const wxArrayString configs = files("*.quorcfg2");
+    ASSERT_EQ(configs.size(), 1u);
+    std::string text = TempDir::read(configs[0]);
+    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
+    const wxString edited = temp.write("edited.quorcfg2", text);
+    presenter.boxes.clear();
+    const int before = ecu.eepromWrites();
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, edited));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.eepromWrites() >= before + 10; }, 60000)) << "no writes";
+    ecu.pullCable();
+    ASSERT_TRUE(done()) << "the upload did not end after the pull";
+    const int taken = ecu.eepromWrites() - before;
+    const auto told = std::find_if(presenter.boxes.begin(), presenter.boxes.end(), [](const wxString& box) {
+        return box.Contains("the upload writes into the ECU's EEPROM");
+    });
+    ASSERT_NE(told, presenter.boxes.end())
+        << (presenter.boxes.empty() ? wxString("no box") : presenter.boxes[0]);
+    EXPECT_TRUE(told->StartsWith("Error: The connection to the ECU was lost")) << *told;
+    // The write on the line at the pull the ECU may have taken unanswered: the box says the writes before it.
+    const bool exact = told->EndsWith(QuorCfg2UploadProgressDlg::TakenText(unsigned(taken) * 16));
+    const bool lastUnanswered =
+        told->EndsWith(QuorCfg2UploadProgressDlg::TakenText(unsigned(taken - 1) * 16));
+    EXPECT_TRUE(exact || lastUnanswered) << taken << " write(s) taken; " << *told;
+    ASSERT_TRUE(ecu.plugCable());
+    runEventLoopFor(2000);
+    EXPECT_EQ(taken, ecu.eepromWrites() - before) << "written after the box";
+}
+
 TEST_F(EepromCommands, RefusedLinesAreListedInTheSummaryAndNeedTheUsersOk)
 {
     const wxString file =

@@ -113,6 +113,15 @@ void TriggerFrameWriterClient::finish()
     reportEvent(m_eventHandler, event);
 }
 
+void TriggerFrameWriterClient::linkFailed()
+{
+    // The worker runs no client after a port that failed: the write's owner waits for this end.
+    if (isFinished())
+        return;
+    m_state = LINK_LOST;
+    finish();
+}
+
 EepromReaderTFFormat::EepromReaderTFFormat(wxEvtHandler* handler) : m_eventHandler(handler)
 {
     m_image.reserve(EepromBytes);

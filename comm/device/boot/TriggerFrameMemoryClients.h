@@ -26,7 +26,9 @@ public:
         SHORT_RESPONSE = 3,
         BAD_RESPONSE_ID = 4,
         BAD_LENGTH = 5,
-        BAD_ADDRESS = 6
+        BAD_ADDRESS = 6,
+        /// The port went under the write (a pulled cable): nothing more of it is sent.
+        LINK_LOST = 7
     };
 
     static constexpr unsigned ChunkBytes = 16;
@@ -40,6 +42,8 @@ public:
     void write(unsigned char* buffer, int& length) override;
     bool isFinished() override;
     void finish() override;
+    /// The link went under the write: its end is reported (LINK_LOST), with what the device answered.
+    void linkFailed() override;
 
     int getState() const { return m_state; }
 

@@ -34,6 +34,29 @@ int errorFamily(const TriggerFrameEx& frame)
     const IntArray& body = frame.getData();
     return body.size() >= 2 ? body[body.size() - 2] : -1;
 }
+
+// Adds `request` to `counts` when it is a write, store or burn of the running operation; whether it was.
+bool countOperationWrite(const TriggerFrameRequest& request, OperationWrites& counts)
+{
+    if (!request.dropOnLinkLoss || !TriggerFrameCommunicationController::isWrite(request))
+        return false;
+    const int type = request.frame->getType();
+    if (type == TriggerFrameEx::SRAM_WRITE_REQUEST)
+        ++counts.ram;
+    else if (type == TriggerFrameEx::EEPROM_WRITE_REQUEST)
+        ++counts.eeprom;
+    else
+        ++counts.stores;
+    return true;
+}
+
+// `counts` less `less`, none below 0.
+void takeAway(OperationWrites& counts, const OperationWrites& less)
+{
+    counts.ram -= std::min(counts.ram, less.ram);
+    counts.eeprom -= std::min(counts.eeprom, less.eeprom);
+    counts.stores -= std::min(counts.stores, less.stores);
+}
 } // namespace
 
 TriggerFrameRequest SynchronousHandler::eepromPollRequest()
@@ -254,10 +277,28 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     return false;
 }
 
+OperationLoss TriggerFrameCommunicationController::dropOperationRequests()
+{
+    m_dropHeldOperationRequests = true;
+    OperationLoss loss;
+    loss.requests = m_queue.remove_if([&loss](const TriggerFrameRequest& request) {
+        if (!request.dropOnLinkLoss)
+            return false;
+        countOperationWrite(request, loss.unsent);
+        return true;
+    });
+    std::lock_guard<std::mutex> guard(m_answeredLock);
+    loss.unanswered = m_unanswered;
+    m_unanswered = OperationWrites();
+    return loss;
+}
+
 void TriggerFrameCommunicationController::dropHeldOperationRequests()
 {
     if (!m_dropHeldOperationRequests.exchange(false))
         return;
+    // What it held in flight was told unanswered as the link went.
+    m_inFlight = OperationWrites();
     // A write of an upload the link ended, sent and not answered, would otherwise be resent on the
     // link's return before the user is asked about what the upload left unwritten.
     // Those parked for the ECU's identity at an earlier end go as well.
@@ -277,23 +318,6 @@ std::vector<TriggerFrameExPtr> TriggerFrameCommunicationController::takeAnswered
     answered.swap(m_answeredWrites);
     return answered;
 }
-
-namespace {
-// Adds `request` to `counts` when it is a write, store or burn of the running operation; whether it was.
-bool countOperationWrite(const TriggerFrameRequest& request, OperationWrites& counts)
-{
-    if (!request.dropOnLinkLoss || !TriggerFrameCommunicationController::isWrite(request))
-        return false;
-    const int type = request.frame->getType();
-    if (type == TriggerFrameEx::SRAM_WRITE_REQUEST)
-        ++counts.ram;
-    else if (type == TriggerFrameEx::EEPROM_WRITE_REQUEST)
-        ++counts.eeprom;
-    else
-        ++counts.stores;
-    return true;
-}
-} // namespace
 
 OperationWrites TriggerFrameCommunicationController::queuedOperationWrites() const
 {
@@ -328,6 +352,8 @@ void TriggerFrameCommunicationController::parkHeldRequests()
 {
     if (m_parkHeldRequests.exchange(false))
     {
+        // What it held waits unanswered (or is dropped with its operation) and is no more in flight.
+        m_inFlight = OperationWrites();
         // The one in flight first, then those waiting to be resent: the order they were asked in.
         for (TriggerFrameRequest& held : m_handler->cleanup())
         {
@@ -403,6 +429,7 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
         m_parked.pop_front();
         if (forTheAnsweringUnit(next))
         {
+            m_inFlight = OperationWrites();
             m_handler->add(next);
             return;
         }
@@ -410,6 +437,13 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     while (m_queue.try_pop_front(next))
         if (forTheAnsweringUnit(next))
         {
+            // A write, store or burn of an operation is unanswered from here until the ECU answers it.
+            m_inFlight = OperationWrites();
+            if (countOperationWrite(next, m_inFlight))
+            {
+                std::lock_guard<std::mutex> guard(m_answeredLock);
+                m_unanswered += m_inFlight;
+            }
             m_handler->add(next);
             return;
         }
@@ -457,6 +491,15 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     }
     if (m_handler->onReceiveTriggerFrame(frame))
     {
+        // The handler is idle once the operation's request is answered (a burn's or a store's once the
+        // EEPROM polls that follow it tell it ready): counted before anything is posted, as the answered
+        // writes are.
+        if (m_inFlight.total() > 0 && m_handler->isIdle())
+        {
+            std::lock_guard<std::mutex> guard(m_answeredLock);
+            takeAway(m_unanswered, m_inFlight);
+            m_inFlight = OperationWrites();
+        }
         const TriggerFrameExPtr& answered = m_handler->lastAnswered();
         if (answered && answered->getType() == TriggerFrameEx::SRAM_WRITE_REQUEST)
         {
@@ -498,6 +541,8 @@ void TriggerFrameCommunicationController::timeout()
     if (!last)
         return;
     postFrameEvent(TriggerFrameEvent::FRAME_TIMEOUT, last->frame);
+    // Given up unanswered: it stays counted so until the link's end takes the count.
+    m_inFlight = OperationWrites();
     std::vector<TriggerFrameRequest> dropped = m_handler->cleanup();
     // The first is the timed-out request itself, reported above; anything else the handler still held
     // (an EEPROM poll after a burn) is reported so that no write or burn vanishes unseen.

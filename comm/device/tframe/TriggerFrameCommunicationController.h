@@ -112,13 +112,11 @@ public:
     /// Requests not yet taken by the worker.
     size_t queuedCount() const { return m_queue.size(); }
     /// GUI thread. The link went: the requests of operations that end with it are not sent when it is
-    /// back, neither those queued (counted in the return) nor the one the worker holds in flight, which
-    /// the worker drops before it sends or resends anything again.
-    size_t dropOperationRequests()
-    {
-        m_dropHeldOperationRequests = true;
-        return m_queue.remove_if([](const TriggerFrameRequest& request) { return request.dropOnLinkLoss; });
-    }
+    /// back, neither those queued nor the one the worker holds in flight, which the worker drops before it
+    /// sends or resends anything again. The queued ones are counted in the return (`requests`), their
+    /// writes, stores and burns as unsent; those the worker took for the line and the ECU has not answered
+    /// since (the one in flight, one a time-out of the link gave up) as unanswered.
+    OperationLoss dropOperationRequests();
     /// GUI thread: the writes, stores and burns of the running operation (dropOnLinkLoss) not yet taken by
     /// the worker. The worker takes the next only once the ECU answered the one before, so they count down as
     /// the ECU answers.
@@ -256,6 +254,10 @@ private:
     // Filled on the worker as the answers come, emptied on the GUI thread.
     std::mutex m_answeredLock;
     std::vector<TriggerFrameExPtr> m_answeredWrites;
+    // An operation's writes, stores and burns the worker took for the line that the ECU has not answered
+    // (guarded by m_answeredLock), and of them the one in the handler now (worker thread only).
+    OperationWrites m_unanswered;
+    OperationWrites m_inFlight;
     // Worker thread only, like the handler.
     bool m_holding = false;
     std::vector<std::unique_ptr<wxEvent>> m_held;

@@ -114,10 +114,10 @@ void TriggerFrameLinkAdapter::detachOwner()
     DeletePendingEvents();
 }
 
-size_t TriggerFrameLinkAdapter::dropOperationRequests()
+OperationLoss TriggerFrameLinkAdapter::dropOperationRequests()
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
-    return queue ? queue->dropOperationRequests() : 0;
+    return queue ? queue->dropOperationRequests() : OperationLoss();
 }
 
 OperationWrites TriggerFrameLinkAdapter::queuedOperationWrites()

@@ -28,7 +28,7 @@ public:
     void enableRealtime() override;
     void request(std::unique_ptr<QuorCommand> command) override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
-    size_t dropOperationRequests() override;
+    OperationLoss dropOperationRequests() override;
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;
