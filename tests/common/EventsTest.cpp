@@ -80,7 +80,8 @@ TEST(EventTexts, TriggerFrameReaderAndWriterCodesKeepTheirOwnWording)
                  {4, "Bad response ID"},
                  {5, "Bad response length"},
                  {6, "Bad address"},
-                 {7, "Unkown error"},
+                 {7, "The connection to the ECU was lost"},
+                 {8, "Unkown error"},
                  {-1, "Unkown error"}},
                 [](int code) {
                     TriggerFrameWriterEvent event;
