@@ -334,8 +334,14 @@ void EepromTriggerFrameController::selectMode(ECUInfo::EcuMode source, ECUInfo::
         modeTimedOut();
         return;
     }
-    runClient(new DeviceModeSelector(this, this, m_device->getCommunicationBase(),
-                                     m_device->getSupportedBaudrates(), source, target, nullptr, false));
+    auto* selector =
+        new DeviceModeSelector(this, this, m_device->getCommunicationBase(),
+                               m_device->getSupportedBaudrates(), source, target, nullptr, false);
+    // A line that goes under the switch (a pulled cable, on the way in or back after the writes) ends it as
+    // a switch the ECU did not make: the worker runs no client after a failed port, and the operation would
+    // wait for ever, holding every later EEPROM command.
+    selector->setReportsLinkFailure(true);
+    runClient(selector);
 }
 
 void EepromTriggerFrameController::runClient(CommunicationControllerClient* client)

@@ -924,10 +924,10 @@ void FirmwareConfigManager::onVEZA(InputEvent& event)
                             "FirmwareConfigManager: end of a read begun before the read-back ignored");
                 return;
             }
-            if (m_mode == MODE_UPLOAD && (!m_deviceController || !m_deviceController->isConnected()))
+            if (!m_deviceController || !m_deviceController->isConnected())
             {
-                // The link's end gave the read up: the pages it left are no read-back to compare, nor
-                // grounds for writing again.
+                // The link's end gave the read up: the pages it left are no read-back to compare (an
+                // upload's or a verify's), nor grounds for writing again.
                 fail("The connection to the device was lost", true);
                 return;
             }
@@ -2030,6 +2030,10 @@ wxString FirmwareConfigManager::verifyResultText() const
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
+    // A verify that failed before its read ended compared nothing: lists made of the pages the program held
+    // would tell of a comparison that never was.
+    if (!m_failureReason.empty() && !isConfigRefused())
+        return text + "Nothing of the file was compared: the ECU's pages were not read.\n";
     // The bytes of an MSQ file or of a file without header, compared by place.
     if (!m_differingValues.empty())
         text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",

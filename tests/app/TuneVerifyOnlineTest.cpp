@@ -680,6 +680,38 @@ private:
     std::unique_ptr<FileCommandServices::Scope> m_files;
 };
 
+// The cable pulled while Config Verify reads the ECU: the read the link's end gave up holds the pages as they
+// were before, so comparing it would judge the file against no read at all. The verify says the link went
+// and names no result of a comparison.
+TEST_P(TuneVerifyOnline, AVerifyWhoseReadTheLinkEndsSaysSoAndComparesNothing)
+{
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString file = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(file).empty());
+    const int readsBefore = ecu.pageReads();
+    bool pulled = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pulled || ecu.pageReads() <= readsBefore)
+            return;
+        ecu.pullCable();
+        pulled = true;
+        poll.Stop();
+    });
+    poll.Start(1);
+    const wxString said = verify(file);
+    poll.Stop();
+    ASSERT_TRUE(pulled) << "the verify read no page";
+    EXPECT_FALSE(said.StartsWith("Verify config was successful!")) << said;
+    EXPECT_TRUE(said.StartsWith("Verify config failed!")) << said;
+    EXPECT_TRUE(said.Lower().Contains("connection to the device was lost")) << said;
+    EXPECT_TRUE(said.Contains("Nothing of the file was compared")) << said;
+    // No list of a comparison: what the file does not give, or holds otherwise, was never looked at.
+    EXPECT_FALSE(said.Contains("Not compared: the file gives")) << said;
+    EXPECT_FALSE(said.Contains("The file gives no values for")) << said;
+    EXPECT_FALSE(said.Contains("other than the file gives")) << said;
+}
+
 TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile)
 {
     ASSERT_TRUE(startOnTheEcu());

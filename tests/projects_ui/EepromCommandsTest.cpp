@@ -9,6 +9,7 @@
 #include "canvas/bcButton.h"
 #include "canvas/bcLabel.h"
 #include "canvas/bcWrapper.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
 #include "common/DirHelper.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -229,9 +230,10 @@ TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
     const wxString edited = temp.write("edited.quorcfg2", text);
     presenter.boxes.clear();
     const int before = ecu.eepromWrites();
+    // Pulled by the ECU's own thread as it takes the tenth write, however fast the writes go: a pull from
+    // here could come after the last of them on a loaded machine.
+    ecu.faults().pullAtEepromWrites = before + 10;
     ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, edited));
-    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.eepromWrites() >= before + 10; }, 60000)) << "no writes";
-    ecu.pullCable();
     ASSERT_TRUE(done()) << "the upload did not end after the pull";
     const int taken = ecu.eepromWrites() - before;
     const auto told = std::find_if(presenter.boxes.begin(), presenter.boxes.end(), [](const wxString& box) {
@@ -248,6 +250,42 @@ TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
     ASSERT_TRUE(ecu.plugCable());
     runEventLoopFor(2000);
     EXPECT_EQ(taken, ecu.eepromWrites() - before) << "written after the box";
+}
+
+// The cable pulled after the ECU answered every write of an upload, while the ECU is switched back to the
+// mode it was found in: the upload was told written, as it was, and it ends there, so that the next EEPROM
+// command runs; it waited for ever, and every later one was refused as busy.
+TEST_F(EepromCommands, APullWhileTheEcuIsSwitchedBackAfterTheWritesEndsTheUpload)
+{
+    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+    ASSERT_TRUE(done());
+    const wxArrayString configs = files("*.quorcfg2");
+    ASSERT_EQ(configs.size(), 1u);
+    std::string text = TempDir::read(configs[0]);
+    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
+    const wxString edited = temp.write("edited.quorcfg2", text);
+    presenter.boxes.clear();
+    presenter.infos.clear();
+    const int before = ecu.eepromWrites();
+    constexpr int Writes =
+        int(EepromTriggerFrameController::EepromBytes / TriggerFrameWriterClient::ChunkBytes);
+    // The ECU answers the last write and then nothing: the switch back waits for it until the cable goes.
+    ecu.faults().silentAfterEepromWrites = before + Writes;
+    ASSERT_TRUE(EepromConfigCommands::UploadQuorCfg2(link.get(), &info, edited));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::any_of(presenter.infos.begin(), presenter.infos.end(),
+                               [](const wxString& info) { return info.Contains("has been uploaded"); });
+        },
+        60000))
+        << "the upload was not told written";
+    EXPECT_EQ(Writes, ecu.eepromWrites() - before);
+    ecu.pullCable();
+    ASSERT_TRUE(done()) << "the upload did not end after the pull";
+    ecu.faults().silent = false;
+    ASSERT_TRUE(ecu.plugCable());
+    runEventLoopFor(1000);
+    EXPECT_EQ(Writes, ecu.eepromWrites() - before) << "written after the end";
 }
 
 TEST_F(EepromCommands, RefusedLinesAreListedInTheSummaryAndNeedTheUsersOk)

@@ -1162,6 +1162,12 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
                 m_faults.silentAfterEepromWrites = -1;
                 m_faults.silent = true;
             }
+            if (m_eepromWrites == m_faults.pullAtEepromWrites)
+            {
+                m_faults.pullAtEepromWrites = -1;
+                pullCableLocked();
+                return;
+            }
         }
         const bool held = m_faults.holdEepromWriteAnswer > 0 && --m_faults.holdEepromWriteAnswer == 0;
         std::vector<unsigned char>& answer = held ? m_heldEepromWriteAnswer : out;

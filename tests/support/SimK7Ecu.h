@@ -139,6 +139,10 @@ public:
         /// silent
         /// (`silent` is set), as an ECU that hangs midway through an EEPROM upload (-1: none).
         std::atomic<int> silentAfterEepromWrites{-1};
+        /// Once this many EEPROM write frames are applied in all, the cable is pulled right there, on the
+        /// ECU's own thread: that write is in the EEPROM, its answer and everything after it are lost (-1:
+        /// none).
+        std::atomic<int> pullAtEepromWrites{-1};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
         /// What the menu's link check "mxc" gets (LinkCheckAnswer).
