@@ -102,6 +102,17 @@ struct EepromCommands : ::testing::Test
     {
         return runEventLoopUntil([] { return !EepromConfigCommands::Busy(); }, 60000);
     }
+    /// Saves the ECU's EEPROM configuration and writes a copy of it whose dwell is abcd into `edited`.
+    void saveWithDwellEdited(wxString& edited)
+    {
+        ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
+        ASSERT_TRUE(done());
+        const wxArrayString configs = files("*.quorcfg2");
+        ASSERT_EQ(configs.size(), 1u);
+        std::string text = TempDir::read(configs[0]);
+        text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
+        edited = temp.write("edited.quorcfg2", text);
+    }
     wxArrayString files(const wxString& pattern) const
     {
         wxArrayString found;
@@ -189,13 +200,8 @@ TEST_F(EepromCommands, TheSavedFilesMatchTheEcuAndAnEditedFieldIsAllTheUploadCha
 // took the upload, as the ECU's own count of the writes it took shows.
 TEST_F(EepromCommands, AnUploadTheEcuStopsAnsweringMidwayIsToldAsFarAsTheEepromTookIt)
 {
-    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
-    ASSERT_TRUE(done());
-    const wxArrayString configs = files("*.quorcfg2");
-    ASSERT_EQ(configs.size(), 1u);
-    std::string text = TempDir::read(configs[0]);
-    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
-    const wxString edited = temp.write("edited.quorcfg2", text);
+    wxString edited;
+    ASSERT_NO_FATAL_FAILURE(saveWithDwellEdited(edited));
     presenter.boxes.clear();
     constexpr int Taken = 10;
     ecu.faults().silentAfterEepromWrites = Taken;
@@ -221,13 +227,8 @@ TEST_F(EepromCommands, AnUploadTheEcuStopsAnsweringMidwayIsToldAsFarAsTheEepromT
 // of it is sent, on that line nor once the cable is back.
 TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
 {
-    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
-    ASSERT_TRUE(done());
-    const wxArrayString configs = files("*.quorcfg2");
-    ASSERT_EQ(configs.size(), 1u);
-    std::string text = TempDir::read(configs[0]);
-    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
-    const wxString edited = temp.write("edited.quorcfg2", text);
+    wxString edited;
+    ASSERT_NO_FATAL_FAILURE(saveWithDwellEdited(edited));
     presenter.boxes.clear();
     const int before = ecu.eepromWrites();
     // Pulled by the ECU's own thread as it takes the tenth write, however fast the writes go: a pull from
@@ -257,13 +258,8 @@ TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
 // command runs; it waited for ever, and every later one was refused as busy.
 TEST_F(EepromCommands, APullWhileTheEcuIsSwitchedBackAfterTheWritesEndsTheUpload)
 {
-    ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
-    ASSERT_TRUE(done());
-    const wxArrayString configs = files("*.quorcfg2");
-    ASSERT_EQ(configs.size(), 1u);
-    std::string text = TempDir::read(configs[0]);
-    text = std::regex_replace(text, std::regex("config@ign@dwell=[0-9a-f]+"), "config@ign@dwell=abcd");
-    const wxString edited = temp.write("edited.quorcfg2", text);
+    wxString edited;
+    ASSERT_NO_FATAL_FAILURE(saveWithDwellEdited(edited));
     presenter.boxes.clear();
     presenter.infos.clear();
     const int before = ecu.eepromWrites();
