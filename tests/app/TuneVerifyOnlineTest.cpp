@@ -688,20 +688,12 @@ TEST_P(TuneVerifyOnline, AVerifyWhoseReadTheLinkEndsSaysSoAndComparesNothing)
     ASSERT_TRUE(startOnTheEcu());
     const wxString file = temp.file("work/tune.quorcfg");
     ASSERT_FALSE(saveConfig(file).empty());
-    const int readsBefore = ecu.pageReads();
-    bool pulled = false;
-    wxTimer poll;
-    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (pulled || ecu.pageReads() <= readsBefore)
-            return;
-        ecu.pullCable();
-        pulled = true;
-        poll.Stop();
-    });
-    poll.Start(1);
+    // Pulled by the ECU's own thread as it answers the verify's first page read: a pull from here could
+    // come after the read's end on a loaded machine.
+    const unsigned line = ecu.connection();
+    ecu.faults().pullAtPageReads = ecu.pageReads() + 1;
     const wxString said = verify(file);
-    poll.Stop();
-    ASSERT_TRUE(pulled) << "the verify read no page";
+    ASSERT_EQ(line + 1, ecu.connection()) << "the verify read no page";
     EXPECT_FALSE(said.StartsWith("Verify config was successful!")) << said;
     EXPECT_TRUE(said.StartsWith("Verify config failed!")) << said;
     EXPECT_TRUE(said.Lower().Contains("connection to the device was lost")) << said;

@@ -639,7 +639,11 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 answer.push_back(static_cast<unsigned char>(crc >> 8));
             }
             out.insert(out.end(), answer.begin(), answer.end());
-            ++m_pageReads;
+            if (++m_pageReads == m_faults.pullAtPageReads)
+            {
+                m_faults.pullAtPageReads = -1;
+                pullCableLocked();
+            }
             return;
         }
         if (byte == page.writeCommand)
@@ -986,6 +990,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         {
             m_faults.pauseAtPageReads = -1;
             pauseItself();
+        }
+        if (m_pageReads == m_faults.pullAtPageReads)
+        {
+            m_faults.pullAtPageReads = -1;
+            pullCableLocked();
         }
         return;
     }

@@ -89,6 +89,9 @@ public:
         /// Once this many trigger-frame page reads are answered in all (pageReads), the ECU sets `paused`
         /// itself right after that answer is made, before it leaves (-1: none).
         std::atomic<int> pauseAtPageReads{-1};
+        /// Once this many page reads are answered in all (pageReads, either protocol), the cable is pulled
+        /// right there, on the ECU's own thread, as that answer is made (-1: none).
+        std::atomic<int> pullAtPageReads{-1};
         /// A pause the ECU set itself (pauseAtWrites, pauseAtPageReads) ends by itself after this many
         /// milliseconds of its own clock (0: when the test clears `paused`).
         std::atomic<int> pauseMs{0};
