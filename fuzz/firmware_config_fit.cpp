@@ -846,8 +846,9 @@ void checkFitting(const std::vector<FileLine>& lines, FirmwareConfigLoader& load
         }
         for (const bool x : {true, false})
         {
+            // A curve has no y-axis: the bins named after it there ("n_k") are the map's that borrows them.
             const Symbol* bins = binsSymbol(description, name, x);
-            if (bins == nullptr || (!x && (name == "b" || name == "z")) ||
+            if (bins == nullptr || (!x && (name == "b" || name == "z" || rows == 1)) ||
                 file.getConvertedTable(bins->getName()) == nullptr)
                 continue;
             const std::string axis = lentAxis(tables, name, x);
