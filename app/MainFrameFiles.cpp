@@ -84,6 +84,34 @@
 
 namespace {
 
+/// The forms of "A, B, C<tail>" for a status field too narrow for them all: each command it names is named
+/// whole, as many as have room, then how many more ("A, B and 1 more not run", "3 commands not run"); the
+/// accessibility bus and the log tab have every name.
+std::vector<wxString> namingFewer(const wxString& names, const wxString& tail)
+{
+    std::vector<wxString> each;
+    for (size_t at = 0;;)
+    {
+        const size_t comma = names.find(", ", at);
+        each.push_back(names.substr(at, comma == wxString::npos ? wxString::npos : comma - at));
+        if (comma == wxString::npos)
+            break;
+        at = comma + 2;
+    }
+    std::vector<wxString> forms;
+    if (each.size() < 2)
+        return forms;
+    for (size_t named = each.size() - 1; named >= 1; --named)
+    {
+        wxString form = each[0];
+        for (size_t i = 1; i < named; ++i)
+            form << ", " << each[i];
+        forms.push_back(form + wxString::Format(" and %zu more", each.size() - named) + tail);
+    }
+    forms.push_back(wxString::Format("%zu commands", each.size()) + tail);
+    return forms;
+}
+
 /// The configuration text has named value lines, which only the firmware's header places.
 bool fileNamesValues(const wxString& path)
 {
@@ -1338,8 +1366,11 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
     const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +
                           (names.Contains(", ") ? " were" : " was") + " not run.";
     userLog(UL_ERROR, text);
-    tellInStatusBar(std::vector<wxString>{text, "The link to the ECU was lost: " + names + " not run",
-                                          names + " not run"});
+    std::vector<wxString> forms{text, "The link to the ECU was lost: " + names + " not run",
+                                names + " not run"};
+    for (const wxString& fewer : namingFewer(names, " not run"))
+        forms.push_back(fewer);
+    tellInStatusBar(forms);
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
@@ -1451,7 +1482,13 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
             ran << (ran.empty() ? "" : ", ") << held.name;
     // The status bar no longer says they wait once they ran.
     if (!ran.empty())
-        tellInStatusBar(std::vector<wxString>{ran + " ran once the ECU's pages were read", ran + " ran"});
+    {
+        userLog(UL_INFO, ran + " ran once the ECU's pages were read.");
+        std::vector<wxString> forms{ran + " ran once the ECU's pages were read", ran + " ran"};
+        for (const wxString& fewer : namingFewer(ran, " ran"))
+            forms.push_back(fewer);
+        tellInStatusBar(forms);
+    }
     std::map<wxString, wxString> others;
     for (HeldCommand& held : commands)
     {
@@ -1501,10 +1538,13 @@ void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& given
                   "given for the ECU before.",
                   answers, givenFor, names, several ? "were" : "was", several ? "they were" : "it was");
     userLog(UL_ERROR, text);
-    tellInStatusBar(std::vector<wxString>{text,
-                                          answers.empty() ? "The link to the ECU ended: " + names + " not run"
-                                                          : "Another ECU answers: " + names + " not run",
-                                          names + " not run"});
+    std::vector<wxString> forms{text,
+                                answers.empty() ? "The link to the ECU ended: " + names + " not run"
+                                                : "Another ECU answers: " + names + " not run",
+                                names + " not run"};
+    for (const wxString& fewer : namingFewer(names, " not run"))
+        forms.push_back(fewer);
+    tellInStatusBar(forms);
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 

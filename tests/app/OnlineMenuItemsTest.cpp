@@ -1823,6 +1823,38 @@ wxMenu* menuOf(wxMenuBar* bar, int id)
 // another unit runs none of them and names them in its box. The window's handlers are stood in for by a
 // counter here: what the commands do once they run is the other tests' (Save EEPROM cfg, Config Download, SD
 // Card log > Start above; the lock windows' Send below).
+namespace {
+
+/// The status field tells the held commands' end in words it shows whole, each command it names named whole
+/// ("A, B and 2 more ran", "4 commands ran" where fewer have room).
+void expectNamedWholeInTheField(wxStatusBar* status, const wxString& tail,
+                                const std::vector<wxString>& labels)
+{
+    const wxString said = status->GetStatusText(0);
+    auto* drawn = dynamic_cast<bcStatusBar*>(status);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->ShowsWhole(0)) << said;
+    // A longer form that has room names them all as they were given.
+    if (!said.EndsWith(tail))
+        return;
+    wxString names = said.Left(said.length() - tail.length());
+    const size_t more = names.find(" more");
+    if (more != wxString::npos)
+        names = names.Left(names.rfind(" and ", more));
+    if (names.EndsWith(" commands") && names.BeforeFirst(' ').IsNumber())
+        return;
+    // The words before the names ("Another ECU answers: ") are part of the first one.
+    for (wxString name : wxSplit(names, ','))
+    {
+        name.Trim(false);
+        const bool whole = std::any_of(labels.begin(), labels.end(),
+                                       [&name](const wxString& label) { return name.EndsWith(label); });
+        EXPECT_TRUE(whole) << "not a command named whole: \"" << name << "\" in " << said;
+    }
+}
+
+} // namespace
+
 TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
 {
     const EveryCommandCase& row = GetParam();
@@ -1910,6 +1942,12 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
     ASSERT_TRUE(status->GetFieldRect(0, field));
     bar->UpdateMenus();
     std::set<int> picked;
+    const auto labelsOf = [bar](const std::set<int>& ids) {
+        std::vector<wxString> labels;
+        for (int id : ids)
+            labels.push_back(bar->FindItem(id)->GetItemLabelText());
+        return labels;
+    };
     for (int id : commands)
     {
         wxMenu* menu = menuOf(bar, id);
@@ -1966,6 +2004,8 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         EXPECT_TRUE(seen->ran.empty()) << seen->ran.size() << " command(s) ran on the other unit";
         if (!picked.empty())
         {
+            // However many were held, the field shows its words whole and names no command cut.
+            expectNamedWholeInTheField(status, " not run", labelsOf(picked));
             const wxString box = boxes.texts.back();
             EXPECT_TRUE(box.Contains("482913")) << box;
             for (int id : picked)
@@ -1981,6 +2021,10 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         EXPECT_EQ(seen->ran[id], 1) << "command " << bar->GetLabel(id);
         EXPECT_EQ(seen->ranBeforeConnected[id], 0) << "command " << bar->GetLabel(id) << " ran in the read";
     }
+    expectNamedWholeInTheField(status, " ran", labelsOf(picked));
+    for (int id : picked)
+        EXPECT_TRUE(AccessibleText::GetDescription(status).Contains(bar->FindItem(id)->GetItemLabelText()))
+            << AccessibleText::GetDescription(status);
     EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
 }
 
