@@ -81,6 +81,21 @@ struct LoaderFixture : public ::testing::Test
         fresh.setMTConfigData(&target);
     }
 
+    /// Writes each of `files`, its lines after a header of firmware 1.4.0 and the unit v1_77, as
+    /// "<stem>N.quorcfg"; gives their paths in order, to be read together.
+    wxArrayString writeFiles(const std::vector<std::vector<std::string>>& files, const char* stem)
+    {
+        wxArrayString paths;
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+            for (const std::string& line : files[f])
+                text += line + "\n";
+            paths.Add(write(text, wxString::Format("%s%zu.quorcfg", stem, f)));
+        }
+        return paths;
+    }
+
     // Reads the header and the lines as one file with a loader of its own, set up as the fixture's, and
     // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
     // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
@@ -1096,18 +1111,10 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
          {},
          {1, 3, "cell 7 \"34\" of table line \"r[0]\" is past the 6 cells of the columns of table n"}},
     };
-    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        wxArrayString files;
-        for (size_t f = 0; f < c.files.size(); ++f)
-        {
-            std::string text = header;
-            for (const std::string& line : c.files[f])
-                text += line + "\n";
-            files.Add(write(text, wxString::Format("fit%zu.quorcfg", f)));
-        }
+        const wxArrayString files = writeFiles(c.files, "fit");
         FirmwareConfigLoader fresh;
         MTConfigData target;
         setUpLoader(fresh, target);
@@ -1993,18 +2000,10 @@ TEST_F(LoaderFixture, EveryRowLineOfATableNotTakenIsToldByItsOwnLine)
          {{"b[0]=" + row, "b[1]=" + row}, {"b[2]=" + row}},
          {{0, 3, "b[0] (line 3 of "}, {0, 4, "b[1] (line 4 of "}, {1, 3, "b[2] (line 3 of "}}},
     };
-    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        wxArrayString files;
-        for (size_t f = 0; f < c.files.size(); ++f)
-        {
-            std::string text = header;
-            for (const std::string& line : c.files[f])
-                text += line + "\n";
-            files.Add(write(text, wxString::Format("rows%zu.quorcfg", f)));
-        }
+        const wxArrayString files = writeFiles(c.files, "rows");
         FirmwareConfigLoader fresh;
         MTConfigData target;
         setUpLoader(fresh, target);
