@@ -641,16 +641,10 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
     for (const FileLine& line : lines)
         landings.push_back(line.shaped ? landing(line, loader, description, model, placeable, tables)
                                        : Landing());
-    // A table the load leaves out is told once, by one of its lines (its own file and line), for all of
-    // them.
+    // Each line of a table the load leaves out is told by its own file and line, as every other line is.
     std::vector<bool> isTold;
-    std::set<std::string> toldTables;
     for (const FileLine& line : lines)
-    {
         isTold.push_back(told(loader, line, files));
-        if (isTold.back() && line.shaped && line.kind == FileLine::TABLE)
-            toldTables.insert(line.name);
-    }
     // Files read together lay one over another: a line of a later file may take what a line of an
     // earlier file gives, which the load then names as replaced ("... replaces ... (line N of <file>)").
     std::vector<bool> replaced(lines.size(), false);
@@ -674,8 +668,6 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         if (!lines[n].shaped && !isTold[n] && !namedReplaced(n))
             fault(lines[n],
                   "is of no shape of the format, and neither refused nor told by its file and line");
-        if (lines[n].shaped && lines[n].kind == FileLine::TABLE && toldTables.count(lines[n].name) != 0)
-            isTold[n] = true;
     }
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;

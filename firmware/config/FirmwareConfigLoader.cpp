@@ -582,11 +582,15 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             }
         if (given == 0)
             continue;
-        const FirmwareConfigData::RowSource source =
-            m_configData->getTableRowSource(name, static_cast<unsigned>(first));
-        const wxString line =
-            wxString::Format("%s (%s): ", source.key.empty() ? configKeyText(name) : source.key,
-                             lineAt(source.file, source.line));
+        // Each line that gives a row of the table, in each file that gives it and in the order they come:
+        // nothing of the table is written, so a row given out of order, or again by a later file, is told
+        // by its own line as the first row is. A table no line gave (an MSQ file's) is told once.
+        std::vector<FirmwareConfigData::RowSource> givers;
+        for (const FirmwareConfigData::TableLine& tableLine : m_configData->getTableLines())
+            if (tableLine.name == name)
+                givers.push_back(tableLine.source);
+        if (givers.empty())
+            givers.push_back(m_configData->getTableRowSource(name, static_cast<unsigned>(first)));
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
@@ -623,7 +627,11 @@ void FirmwareConfigLoader::tellTablesNotTaken()
                                    "only when given its %u",
                                    name, cells ? cells->size() : 0u, symbolSize(*symbol));
         }
-        leaveOut(line + why, source.file, source.line);
+        for (const FirmwareConfigData::RowSource& source : givers)
+            leaveOut(wxString::Format("%s (%s): ", source.key.empty() ? configKeyText(name) : source.key,
+                                      lineAt(source.file, source.line)) +
+                         why,
+                     source.file, source.line);
     }
 }
 

@@ -178,6 +178,24 @@ protected:
         return seen;
     }
 
+    /// After a replug that brought another unit during the read: waits for it to be connected and for the
+    /// box that tells what was held for the ECU before (`held`, in the failure's words) and names it by
+    /// `name`, then a second more for anything that would still go to the other unit.
+    void untilTheHeldIsToldNotRun(const ReadSeen& seen, const wxString& name, const char* held)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen.writesAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+            << "the held " << held << " was not told";
+        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Another ECU answers now");
+        });
+        ASSERT_NE(told, boxes.texts.end());
+        EXPECT_TRUE(told->Contains(name)) << *told;
+        runEventLoopFor(1000);
+    }
+
     /// The files of `pattern` anywhere below the test's folder.
     wxArrayString files(const wxString& pattern) const
     {
@@ -256,6 +274,25 @@ protected:
 
     SimK7Extras1223 extras;
     std::vector<wxString> notices, questions;
+};
+
+/// The rig for a road test of something done while the link reads the ECU's pages, on the rows of `Case`:
+/// each test starts with the program online with the ECU's pages, the ECU's bytes paced as a line carries
+/// them, so that a later read of its pages lasts long enough to act in.
+template <class Case> class DuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<Case>
+{
+protected:
+    void SetUp() override
+    {
+        ecu.setByteTimed(true);
+        frame = startOnlineWithItsPages();
+        ASSERT_NE(frame, nullptr);
+        device = frame->GetController()->getDeviceController();
+        ASSERT_NE(device, nullptr);
+    }
+
+    MainFrame* frame = nullptr;
+    QuorDeviceController* device = nullptr;
 };
 
 class OnlineMenuItems : public OnlineMenuRig, public ::testing::WithParamInterface<RoadCase>
@@ -2060,9 +2097,7 @@ struct LockSendCase
     LockRoad road = LockRoad::InTheRead;
 };
 
-class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<LockSendCase>
-{
-};
+using LockSendDuringTheRead = DuringTheRead<LockSendCase>;
 
 } // namespace
 
@@ -2074,12 +2109,7 @@ class LockSendDuringTheRead : public OnlineMenuRig, public ::testing::WithParamI
 TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
 {
     const LockSendCase& row = GetParam();
-    ecu.setByteTimed(true);
     SimK7Ecu::Faults& faults = ecu.faults();
-    MainFrame* frame = startOnlineWithItsPages();
-    ASSERT_NE(frame, nullptr);
-    QuorDeviceController* device = frame->GetController()->getDeviceController();
-    ASSERT_NE(device, nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
     wxMenu* tools = nullptr;
     ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
@@ -2312,10 +2342,7 @@ struct CalibrationButtonCase
     const char* otherUnit;
 };
 
-class CalibrationButtonDuringTheRead : public OnlineMenuRig,
-                                       public ::testing::WithParamInterface<CalibrationButtonCase>
-{
-};
+using CalibrationButtonDuringTheRead = DuringTheRead<CalibrationButtonCase>;
 
 /// The field of `symbol` below `window`, depth first; null where there is none.
 STViewerTextCtrl* fieldOfSymbol(wxWindow* window, const wxString& symbol)
@@ -2367,12 +2394,7 @@ wxTopLevelWindow* shownWindowWithTheButton(MainFrame* frame, int id, const wxStr
 TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
 {
     const CalibrationButtonCase& row = GetParam();
-    ecu.setByteTimed(true);
     SimK7Ecu::Faults& faults = ecu.faults();
-    MainFrame* frame = startOnlineWithItsPages();
-    ASSERT_NE(frame, nullptr);
-    QuorDeviceController* device = frame->GetController()->getDeviceController();
-    ASSERT_NE(device, nullptr);
     const wxString window = wxString(row.menu) + " > " + row.entry;
     if (window.StartsWith("Toolbar > "))
     {
@@ -2472,17 +2494,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
 
     if (row.otherUnit)
     {
-        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
-            << "the other unit was not connected";
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
-            << "the held button was not told";
-        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
-            return text.StartsWith("Another ECU answers now");
-        });
-        ASSERT_NE(told, boxes.texts.end());
-        EXPECT_TRUE(told->Contains(name)) << *told;
-        runEventLoopFor(1000);
+        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "button"));
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
         return;
@@ -2549,9 +2561,7 @@ struct WindowWriteCase
     const char* otherUnit;
 };
 
-class WindowWriteDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<WindowWriteCase>
-{
-};
+using WindowWriteDuringTheRead = DuringTheRead<WindowWriteCase>;
 
 } // namespace
 
@@ -2562,12 +2572,7 @@ class WindowWriteDuringTheRead : public OnlineMenuRig, public ::testing::WithPar
 TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuOrIsTold)
 {
     const WindowWriteCase& row = GetParam();
-    ecu.setByteTimed(true);
     SimK7Ecu::Faults& faults = ecu.faults();
-    MainFrame* frame = startOnlineWithItsPages();
-    ASSERT_NE(frame, nullptr);
-    QuorDeviceController* device = frame->GetController()->getDeviceController();
-    ASSERT_NE(device, nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
     const bool cell = row.writing == Writing::VeTableCell;
     const int entry = cell ? bar->FindMenuItem("Tables", "VE Table") : idAnalogInputCalibrationWizard;
@@ -2664,17 +2669,7 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
 
     if (row.otherUnit)
     {
-        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
-            << "the other unit was not connected";
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
-            << "the held write was not told";
-        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
-            return text.StartsWith("Another ECU answers now");
-        });
-        ASSERT_NE(told, boxes.texts.end());
-        EXPECT_TRUE(told->Contains(name)) << *told;
-        runEventLoopFor(1000);
+        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "write"));
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         return;
     }

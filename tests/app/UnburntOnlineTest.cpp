@@ -218,6 +218,35 @@ protected:
         return frame;
     }
 
+    /// Waits until the program is online with the ECU again, and a second more for what the new connection
+    /// brings. `replug`: the cable is out; it is plugged in again, bringing the unit `serial` where one is
+    /// named, and the port's name pointed at the ECU's new line, as a replug makes the device anew. False,
+    /// with a failure, where the program does not come online.
+    bool onlineAgain(bool replug, const char* serial = nullptr)
+    {
+        if (replug)
+        {
+            if (!(serial && *serial ? ecu.plugCable(serial) : ecu.plugCable()))
+            {
+                ADD_FAILURE() << "the cable could not be plugged in again";
+                return false;
+            }
+            const wxString port = temp.file("ecu");
+            if (::unlink(port.c_str()) != 0 || ::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+            {
+                ADD_FAILURE() << "the port's name was not pointed at the ECU's new line";
+                return false;
+            }
+        }
+        if (!runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+        {
+            ADD_FAILURE() << "not online again";
+            return false;
+        }
+        runEventLoopFor(1000);
+        return true;
+    }
+
     static Symbol* veTable()
     {
         MTConfigData* description = MTConfigHelper::getMTConfigData();
@@ -776,13 +805,7 @@ TEST_P(UnburntReplugOnline, NothingGoesToAnEcuOnANewConnectionBeforeItsIdentity)
         ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 30000)) << "the pull went unseen";
         ecu.faults().freezeAtWrites = -1;
         ecu.faults().frozen = false;
-        ASSERT_TRUE(another ? ecu.plugCable(c.serial) : ecu.plugCable());
-        const wxString port = temp.file("ecu");
-        ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
-            << "not online again";
-        runEventLoopFor(1000);
+        ASSERT_TRUE(onlineAgain(true, c.serial));
         // The frame types the new connection brought, up to its first ECU details request.
         const std::vector<int> types = ecu.triggerFrameTypes();
         std::string wire;
@@ -1177,16 +1200,8 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         else if (row.loss == DEAF_AFTER_WRITE)
             ecu.faults().deafAfterWrites = -1;
         else
-        {
             ASSERT_EQ(line + 1, ecu.connection()) << "the cable was not pulled";
-            ASSERT_TRUE(ecu.plugCable());
-            const wxString port = temp.file("ecu");
-            ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
-        }
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
-            << "not online again";
-        runEventLoopFor(1000);
+        ASSERT_TRUE(onlineAgain(row.loss == PULL_AT_WRITE || row.loss == PULL_IN_READBACK));
         EXPECT_EQ(writes, opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore) << "written after the box";
         EXPECT_EQ(stores, opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore) << "stored after the box";
     }

@@ -81,6 +81,21 @@ struct LoaderFixture : public ::testing::Test
         fresh.setMTConfigData(&target);
     }
 
+    /// Writes each of `files`, its lines after a header of firmware 1.4.0 and the unit v1_77, as
+    /// "<stem>N.quorcfg"; gives their paths in order, to be read together.
+    wxArrayString writeFiles(const std::vector<std::vector<std::string>>& files, const char* stem)
+    {
+        wxArrayString paths;
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            std::string text = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+            for (const std::string& line : files[f])
+                text += line + "\n";
+            paths.Add(write(text, wxString::Format("%s%zu.quorcfg", stem, f)));
+        }
+        return paths;
+    }
+
     // Reads the header and the lines as one file with a loader of its own, set up as the fixture's, and
     // loads it as every road does: a file the reader refuses is never loaded, and a load that refuses it
     // writes nothing. Gives whether it loaded; `path` is the file's, `errors` what the loader told.
@@ -1028,20 +1043,28 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
         Told refused{0, 0, ""};
     };
     const char* const ownBins = "an axis of table n, which is taken on the ECU's own bins";
+    // The map b not taken: each of its four rows told by its own line, the first at `first`.
+    const auto rowsOfB = [](size_t file, int first, const char* part, std::vector<Told> more = {}) {
+        std::vector<Told> told;
+        for (int r = 0; r < 4; ++r)
+            told.push_back(Told{file, first + r, part});
+        told.insert(told.end(), more.begin(), more.end());
+        return told;
+    };
     const std::vector<Case> cases = {
         {"a map without its axis beside a curve of 6 on its own",
          {join({six, sixBins}, map)},
          {{"n", {3, 5, 7, 9, 0xB, 0xD, 0xD, 0xD}}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 4, ownBins},
-          {0, 5,
-           "table b is not taken: the file's axis n_r holds 6 bins, not one for each of the 16 columns "
-           "of table b"}}},
+         rowsOfB(0, 5,
+                 "table b is not taken: the file's axis n_r holds 6 bins, not one for each of the 16 columns "
+                 "of table b",
+                 {{0, 4, ownBins}})},
         // A curve of the ECU's length on its own axis of as many bins is written with its bins: its cells
         // were written onto the ECU's other bins, the file's told as not written.
         {"a map without its axis beside a curve of 8 on its own",
          {join({curve8, bins8}, map)},
          {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 5, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         rowsOfB(0, 5, "the file's axis n_r holds 8 bins, not one for each of the 16 columns")},
         {"a map without its axis beside a curve of 16 on its own: the map takes it",
          {join({curve16, bins16}, map)},
          {{"n", bytes(8, 3, 4)}, {"n_r", untouched}, {"b", mapBytes}, {"b_r", bytes(16, 0x0A, 7)}},
@@ -1063,11 +1086,11 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
         {"a curve of 8 on its own axis in the first file, the map in the second",
          {{curve8, bins8}, map},
          {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
-         {{1, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         rowsOfB(1, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns")},
         {"the map in the first file, a curve of 8 on its own axis in the second",
          {map, {curve8, bins8}},
          {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns"}}},
+         rowsOfB(0, 3, "the file's axis n_r holds 8 bins, not one for each of the 16 columns")},
         {"a curve of 8 on a common axis of 8",
          {{curve8, "r[0]=" + hexRow(8, 0x0A, 7)}},
          {{"n", bytes(8, 3, 2)}, {"n_r", bytes(8, 0x0A, 7)}, {"b", untouched}, {"b_r", untouched}},
@@ -1075,8 +1098,9 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
         {"a common axis of 6 the curve takes, the map given before it",
          {join(join({shortCurve}, map), {"r[0]=0A 11 18 1F 26 2D"})},
          {{"n", {3, 4, 5, 6, 7, 8, 8, 8}}, {"n_r", untouched}, {"b", untouched}, {"b_r", untouched}},
-         {{0, 4, "table b is not taken: the file's axis r holds 6 bins, not one for each of the 16 columns"},
-          {0, 8, ownBins}}},
+         rowsOfB(0, 4,
+                 "table b is not taken: the file's axis r holds 6 bins, not one for each of the 16 columns",
+                 {{0, 8, ownBins}})},
         {"a map of the ECU's cells in another shape, on its own axes",
          {wide},
          {{"j", wideMap}, {"j_r", bytes(16, 4, 8)}, {"j_k", wideLoads}},
@@ -1087,18 +1111,10 @@ TEST_F(LoaderFixture, EachTableAndAxisIsWrittenOnlyOntoAPlaceOfItsOwnSize)
          {},
          {1, 3, "cell 7 \"34\" of table line \"r[0]\" is past the 6 cells of the columns of table n"}},
     };
-    const std::string header = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        wxArrayString files;
-        for (size_t f = 0; f < c.files.size(); ++f)
-        {
-            std::string text = header;
-            for (const std::string& line : c.files[f])
-                text += line + "\n";
-            files.Add(write(text, wxString::Format("fit%zu.quorcfg", f)));
-        }
+        const wxArrayString files = writeFiles(c.files, "fit");
         FirmwareConfigLoader fresh;
         MTConfigData target;
         setUpLoader(fresh, target);
@@ -1938,6 +1954,74 @@ TEST_F(LoaderFixture, EachLeftOutEntryNamesItsFileAndLine)
     ASSERT_EQ(1u, fresh.getLeftOutLines().size());
     EXPECT_TRUE(fresh.getLeftOut()[0].Contains("bytes of page lines: written for firmware 1.2.23"));
     EXPECT_EQ(0, fresh.getLeftOutLines()[0].line);
+}
+
+// A table the load takes nothing of was told once, by the line of its first row: a row given before it,
+// or one a later file gives again, was left out without a word. Each line of such a table is told by its
+// own file and line, with the words its first row's line has.
+TEST_F(LoaderFixture, EveryRowLineOfATableNotTakenIsToldByItsOwnLine)
+{
+    using Lines = std::vector<std::string>;
+    struct Told
+    {
+        size_t file;
+        int line;
+        std::string entry;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Lines> files;
+        /// Every entry getLeftOut() holds, in its order.
+        std::vector<Told> told;
+    };
+    const std::string row = hexRow(16, 1, 1);
+    const char* const unknown = "firmware 1.4.0 has no table of that name";
+    const char* const part = "the file gives 3 of the 4 rows of table b, which is not taken";
+    const std::vector<Case> cases = {
+        {"a table the firmware has not, its rows out of order",
+         {{"q[2]=01", "q[0]=01"}},
+         {{0, 3, std::string("q[2] (line 3): ") + unknown},
+          {0, 4, std::string("q[0] (line 4): ") + unknown}}},
+        {"a table of a name of no letter, its rows out of order",
+         {{"%[2]=01", "%[0]=01"}},
+         {{0, 3, std::string("%[2] (line 3): ") + unknown},
+          {0, 4, std::string("%[0] (line 4): ") + unknown}}},
+        {"a row of a table the firmware has not, given again by a later file",
+         {{"q[0]=01 02", "q[1]=03 04"}, {"q[0]=05 06"}},
+         {{0, 3, "q[0] (line 3 of "}, {0, 4, "q[1] (line 4 of "}, {1, 3, "q[0] (line 3 of "}}},
+        {"a map given 3 of its 4 rows out of order, on its axis",
+         {{"b[3]=" + row, "b[0]=" + row, "b[2]=" + row, "b[r]=" + row}},
+         {{0, 3, "b[3] (line 3): " + std::string(part)},
+          {0, 4, "b[0] (line 4): " + std::string(part)},
+          {0, 5, "b[2] (line 5): " + std::string(part)},
+          {0, 6, "b[r] (line 6): an axis of table b, which is not taken"}}},
+        {"a map given 3 of its 4 rows over two files",
+         {{"b[0]=" + row, "b[1]=" + row}, {"b[2]=" + row}},
+         {{0, 3, "b[0] (line 3 of "}, {0, 4, "b[1] (line 4 of "}, {1, 3, "b[2] (line 3 of "}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxArrayString files = writeFiles(c.files, "rows");
+        FirmwareConfigLoader fresh;
+        MTConfigData target;
+        setUpLoader(fresh, target);
+        ASSERT_TRUE(fresh.parse(files)) << fresh.reasons();
+        ASSERT_TRUE(fresh.judge().empty()) << fresh.reasons();
+        STDataModelSerial model(target.getSymbolTable(), nullptr);
+        ASSERT_TRUE(fresh.load(&model)) << fresh.reasons();
+        const wxArrayString& leftOut = fresh.getLeftOut();
+        ASSERT_EQ(leftOut.size(), fresh.getLeftOutLines().size());
+        EXPECT_EQ(c.told.size(), leftOut.size()) << wxJoin(leftOut, '\n');
+        for (size_t i = 0; i < c.told.size() && i < leftOut.size(); ++i)
+        {
+            EXPECT_EQ(files[c.told[i].file], fresh.getLeftOutLines()[i].file) << leftOut[i];
+            EXPECT_EQ(c.told[i].line, fresh.getLeftOutLines()[i].line) << leftOut[i];
+            EXPECT_TRUE(leftOut[i].StartsWith(c.told[i].entry)) << leftOut[i];
+        }
+        EXPECT_EQ(0, model.getDirtyCount()) << "a byte of a table not taken was written";
+    }
 }
 
 TEST_F(LoaderFixture, AValueLineThatReachesNoByteIsToldInEveryFileThatGivesIt)

@@ -317,21 +317,25 @@ TEST_F(TableEndToEnd, ImportOfATableTheFittingTakesNothingOfNamesItsLineAndWhy)
     for (int i = 0; i < 8; ++i)
         bins.push_back(10 + 10 * i);
     const std::string axes = "j[r]=" + hexBytes(bins) + "\nj[k]=" + hexBytes(bins) + "\n";
-    std::string fewRows;
+    // Each row's line is told, with the words of the first.
+    std::string fewRows, fewRowsTold;
     for (int R = 0; R < 4; ++R)
+    {
         fewRows += wxString::Format("j[%X]=", R).ToStdString() + hexBytes(std::vector<int>(8, 99)) + "\n";
+        fewRowsTold += wxString::Format("%sj[%X] (line %d): the file gives 4 of the 8 rows of table j, which "
+                                        "is not taken",
+                                        R == 0 ? "" : "; ", R, R + 3)
+                           .ToStdString();
+    }
     const struct
     {
         const char* what;
         std::string lines;
-        const char* error;
+        std::string error;
     } cases[] = {
-        {"the map in fewer rows than it has", fewRows,
-         "j[0] (line 3): the file gives 4 of the 8 rows of table j, which is not taken"},
+        {"the map in fewer rows than it has", fewRows, fewRowsTold},
         {"the map in fewer rows than it has, on its rpm axis", fewRows + "j[r]=" + hexBytes(bins) + "\n",
-         "j[0] (line 3): the file gives 4 of the 8 rows of table j, which is not taken; j[r] (line 7): an "
-         "axis "
-         "of table j, which is not taken"},
+         fewRowsTold + "; j[r] (line 7): an axis of table j, which is not taken"},
         {"the axes without their map", axes,
          "j[r] (line 3): an axis of table j, which is not taken; j[k] (line 4): an axis of table j, which is "
          "not taken"},
@@ -345,7 +349,7 @@ TEST_F(TableEndToEnd, ImportOfATableTheFittingTakesNothingOfNamesItsLineAndWhy)
         const int writesBefore = ecu.writesApplied();
         wxString error;
         EXPECT_FALSE(editor->importFile(file, &error));
-        EXPECT_EQ(error.ToStdString(), std::string("part.quorcfg: ") + c.error);
+        EXPECT_EQ(error.ToStdString(), "part.quorcfg: " + c.error);
         deliverPendingEvents();
         for (int r = 0; r < 8; ++r)
             for (int col = 0; col < 8; ++col)
