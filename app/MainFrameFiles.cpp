@@ -1523,8 +1523,12 @@ void MainFrame::tellBurnsNotConfirmed(long unsent, long unanswered)
     text += burns == 1 ? " The burn is not sent again: burn once the ECU is back."
                        : " The burns are not sent again: burn once the ECU is back.";
     userLog(UL_ERROR, text);
+    // The shorter forms, where the field is narrow, stay as true as the whole text.
     tellInStatusBar(std::vector<wxString>{
-        text, "Link lost: the burn was not confirmed; the ECU's RAM is not burnt", "Burn not confirmed"});
+        text,
+        unanswered > 0 ? "Link lost: the burn was not confirmed; the ECU's RAM may not be burnt"
+                       : "Link lost: the burn was not sent; the ECU's RAM is not burnt",
+        unanswered > 0 ? "Burn not confirmed" : "Burn not sent"});
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
