@@ -648,6 +648,9 @@ private:
     /// Tells `names`, given for the ECU `givenFor`, as not run: `answers` the ECU that answers now (empty:
     /// the link ended before it answered again).
     void tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers);
+    /// The link went before the ECU confirmed burns the windows gave (`unsent` not sent, `unanswered` sent
+    /// and not confirmed): a box, the status bar and the log tell what the ECU holds; none is sent again.
+    void tellBurnsNotConfirmed(long unsent, long unanswered);
     /// The commands the link told not run, gathered into one box per ECU they were given for.
     std::map<std::pair<wxString, wxString>, std::vector<wxString>> m_notRunByLink;
     std::set<int> m_commandsNeedingTheEcu;

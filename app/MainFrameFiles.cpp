@@ -384,6 +384,17 @@ void MainFrame::BindFileCommands()
                 }
             });
     });
+    Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != QuorDeviceController::BurnsNotConfirmed)
+            return;
+        const wxVariantHash values = event.GetValues();
+        const auto count = [&values](const char* key) {
+            const auto found = values.find(key);
+            return found == values.end() ? 0L : std::max(0L, found->second.GetLong());
+        };
+        tellBurnsNotConfirmed(count("unsent"), count("unanswered"));
+    });
     Bind(QUOR_FIRMWARE_CONFIG_UPLOADED, &MainFrame::OnFirmwareConfigUploaded, this);
     Bind(wxEVT_FWUPLOADED, &MainFrame::OnFirmwareUploaded, this);
     Bind(FWUW_CLOSED, &MainFrame::OnFirmwareUpgradeWizardClosed, this);
@@ -1523,6 +1534,39 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
         else
             tellNotRunOnThisEcu(names, givenFor, wxString());
     }
+}
+
+void MainFrame::tellBurnsNotConfirmed(long unsent, long unanswered)
+{
+    const long burns = unsent + unanswered;
+    if (burns <= 0)
+        return;
+    wxString text;
+    if (burns == 1 && unanswered == 1)
+        text = "The link to the ECU was lost before the ECU confirmed the burn: what was written is in the "
+               "ECU's RAM and may not be burnt into its flash.";
+    else if (burns == 1)
+        text = "The link to the ECU was lost before the burn was sent: the ECU did not burn, and what was "
+               "written is in its RAM, not burnt into its flash.";
+    else if (unanswered == 0)
+        text = wxString::Format("The link to the ECU was lost before %ld burns were sent: the ECU did not "
+                                "burn, and what was written is in its RAM, not burnt into its flash.",
+                                burns);
+    else
+        text = wxString::Format("The link to the ECU was lost before the ECU confirmed %ld burns: %ld went "
+                                "out and were not confirmed, %ld were not sent. What was written is in the "
+                                "ECU's RAM and may not be burnt into its flash.",
+                                burns, unanswered, unsent);
+    text += burns == 1 ? " The burn is not sent again: burn once the ECU is back."
+                       : " The burns are not sent again: burn once the ECU is back.";
+    userLog(UL_ERROR, text);
+    // The shorter forms, where the field is narrow, stay as true as the whole text.
+    tellInStatusBar(std::vector<wxString>{
+        text,
+        unanswered > 0 ? "Link lost: the burn was not confirmed; the ECU's RAM may not be burnt"
+                       : "Link lost: the burn was not sent; the ECU's RAM is not burnt",
+        unanswered > 0 ? "Burn not confirmed" : "Burn not sent"});
+    ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
 void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers)

@@ -850,6 +850,18 @@ void QuorDeskController::OnGeneralEvent(GeneralEvent& event)
             m_stController->confirmWrite(int(page), int(offset), static_cast<unsigned char>(value));
         return;
     }
+    if (event.GetString() == QuorDeviceController::BurnsNotConfirmed)
+    {
+        const wxVariantHash values = event.GetValues();
+        size_t burns = 0;
+        for (const char* key : {"unsent", "unanswered"})
+            if (const auto it = values.find(key); it != values.end() && it->second.GetLong() > 0)
+                burns += static_cast<size_t>(it->second.GetLong());
+        // What those burns were taken to have burnt shows unburnt again and is asked about on exit.
+        if (m_stController && burns > 0)
+            m_stController->burnsNotConfirmed(burns);
+        return;
+    }
     if (event.GetString() != "restartthreads")
         return;
     stopAndDisableLogPlay();

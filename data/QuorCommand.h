@@ -106,6 +106,22 @@ struct OperationLoss
     size_t requests = 0;
 };
 
+/// The burns a window gave (BurnCommand, no operation's) that a link which went had not seen confirmed: those
+/// it had not sent, and those it had sent that the ECU did not confirm (it may have burnt or not). None of
+/// them is sent again.
+struct BurnLoss
+{
+    size_t unsent = 0;
+    size_t unanswered = 0;
+    size_t total() const { return unsent + unanswered; }
+    BurnLoss& operator+=(const BurnLoss& more)
+    {
+        unsent += more.unsent;
+        unanswered += more.unanswered;
+        return *this;
+    }
+};
+
 /// The ECU a user's command is given for while it is handed to the link on this thread: every request the
 /// link takes meanwhile, as a command or as the frames of an operation it starts (the SD card's), carries
 /// it, unless it names its own. Scopes nest; the innermost holds.

@@ -395,6 +395,7 @@ void STDataMgrFacade::clear()
     m_unconfirmedQueue.clear();
     const bool knewFlash = !m_flashBytes.empty();
     m_flashBytes.clear();
+    m_flashBeforeBurns.clear();
     m_userEdits.clear();
     clearFormulaCache();
     resumeRefresh();
@@ -529,6 +530,7 @@ void STDataMgrFacade::takeAnotherEcu()
 {
     m_owner.check("STDataMgrFacade::takeAnotherEcu");
     refreshViewerModel();
+    m_flashBeforeBurns.clear();
     if (m_flashBytes.empty())
         return;
     m_flashBytes.clear();
@@ -580,6 +582,22 @@ size_t STDataMgrFacade::restoreFlashBytes(const std::map<std::pair<int, int>, un
         flashBytesChanged();
     }
     return taken;
+}
+
+size_t STDataMgrFacade::burnsNotConfirmed(size_t count)
+{
+    // The earliest of the lost burns knew the flash longest: its byte of a position stands.
+    std::map<std::pair<int, int>, unsigned char> flash;
+    const size_t lost = std::min(count, m_flashBeforeBurns.size());
+    for (size_t i = m_flashBeforeBurns.size() - lost; i < m_flashBeforeBurns.size(); ++i)
+        for (const auto& entry : m_flashBeforeBurns[i])
+            flash.emplace(entry);
+    m_flashBeforeBurns.resize(m_flashBeforeBurns.size() - lost);
+    for (const auto& entry : m_flashBytes)
+        flash.emplace(entry);
+    const size_t unburnt = restoreFlashBytes(flash);
+    updateRegisteredViewers();
+    return unburnt;
 }
 
 void STDataMgrFacade::flashBytesChanged()
@@ -1131,6 +1149,10 @@ void STDataMgrFacade::requestBurn()
     {
         m_input->burnData();
         clearBurningQueue();
+        // Until the ECU confirms the burn, the link may yet tell it lost (burnsNotConfirmed).
+        m_flashBeforeBurns.push_back(m_flashBytes);
+        if (m_flashBeforeBurns.size() > FlashBeforeBurnsKept)
+            m_flashBeforeBurns.erase(m_flashBeforeBurns.begin());
         const bool knewFlash = !m_flashBytes.empty();
         m_flashBytes.clear();
         if (knewFlash)

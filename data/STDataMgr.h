@@ -292,6 +292,10 @@ public:
     /// the recorded flash byte is shown unburnt again and waits for a burn; the others are burnt.
     /// Returns how many positions were taken.
     size_t restoreFlashBytes(const std::map<std::pair<int, int>, unsigned char>& flash);
+    /// The link went before the ECU confirmed the last `count` burns given (it tells them in the order
+    /// given): what each took for burnt is unburnt again, as the ECU's RAM holds it and its flash may not.
+    /// Returns how many positions wait for a burn again.
+    size_t burnsNotConfirmed(size_t count);
     /// Called each time what is known of the flash changes (the first write of a byte since the last
     /// burn, a burn, a record taken back, the copies emptied or given to another ECU), so its keeper can
     /// write it down while the program runs: a program that ends without closing leaves it current.
@@ -412,6 +416,9 @@ private:
     /// The flash bytes of positions written since the last burn, keyed by (page, offset). A position
     /// whose device byte equals its flash byte is burnt again.
     std::map<std::pair<int, int>, unsigned char> m_flashBytes;
+    /// What m_flashBytes held as each of the latest burns was given, the latest last.
+    std::vector<std::map<std::pair<int, int>, unsigned char>> m_flashBeforeBurns;
+    static constexpr size_t FlashBeforeBurnsKept = 16;
     std::function<void()> m_flashBytesListener;
     std::set<std::pair<int, int>> m_userEdits;
     wxTimer m_timer;

@@ -539,6 +539,25 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites(Operati
     return writes;
 }
 
+BurnLoss Megatune::dropWindowBurns()
+{
+    const auto windowBurn = [](const std::unique_ptr<QuorCommand>& command) {
+        return command && !command->dropOnLinkLoss && dynamic_cast<const BurnCommand*>(command.get());
+    };
+    std::lock_guard<std::mutex> guard(m_lock);
+    BurnLoss loss;
+    const size_t sent = m_unconfirmed.size();
+    m_unconfirmed.erase(std::remove_if(m_unconfirmed.begin(), m_unconfirmed.end(), windowBurn),
+                        m_unconfirmed.end());
+    loss.unanswered = sent - m_unconfirmed.size();
+    // Each went out owing an acknowledge that no answer will bring now.
+    m_unconfirmedAcks -= std::min(m_unconfirmedAcks, static_cast<int>(loss.unanswered));
+    const size_t queued = m_commands.size();
+    m_commands.erase(std::remove_if(m_commands.begin(), m_commands.end(), windowBurn), m_commands.end());
+    loss.unsent = queued - m_commands.size();
+    return loss;
+}
+
 void Megatune::resendWrites(std::vector<std::unique_ptr<QuorCommand>> writes)
 {
     // Per byte: the one value all kept writes give it, or -1 when they differ.

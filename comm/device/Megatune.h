@@ -125,6 +125,9 @@ public:
     /// the running operation (QuorCommand::dropOnLinkLoss) end with it: they are dropped, and `loss` (when
     /// given) counts them, unsent or sent and unanswered.
     std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites(OperationLoss* loss = nullptr);
+    /// The link went: the burns windows gave (BurnCommand, no operation's) that the device has not confirmed
+    /// are dropped, never to be sent again; how many, sent and unanswered or not yet sent.
+    BurnLoss dropWindowBurns();
     /// Requests waiting for the line; a request leaves the queue as its bytes go to the line.
     size_t queuedCommandCount()
     {

@@ -1285,6 +1285,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
             m_tfController->deliverWriteAnswers();
         // A resume that reads the pages before it is told was on line for the window as the lend began.
         const bool wasConnected = isConnected() || m_fsm->isReadingPages();
+        dropBurnsOfEndedLink();
         keepUnfinishedWrites();
         dropOperationOfEndedLink();
         // Whatever ECU answers the new connection tells who it is before anything is written to it.
@@ -1338,6 +1339,44 @@ void QuorDeviceController::dropOperationOfEndedLink()
     m_operationLoss.unanswered += loss.unanswered;
 }
 
+void QuorDeviceController::dropBurnsOfEndedLink()
+{
+    // A burn kept for the ECU's return would burn, long after the user was told of the loss, whatever the
+    // RAM then holds; the user burns again once the ECU is back.
+    BurnLoss loss;
+    if (m_tfController)
+        loss += m_tfController->dropWindowBurns();
+    if (auto* client = dynamic_cast<Megatune*>(getClient()))
+        loss += client->dropWindowBurns();
+    {
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        const size_t kept = m_unfinishedWrites.size();
+        m_unfinishedWrites.erase(std::remove_if(m_unfinishedWrites.begin(), m_unfinishedWrites.end(),
+                                                [](const std::unique_ptr<QuorCommand>& command) {
+                                                    return command && !command->dropOnLinkLoss &&
+                                                           dynamic_cast<BurnCommand*>(command.get());
+                                                }),
+                                 m_unfinishedWrites.end());
+        loss.unsent += kept - m_unfinishedWrites.size();
+    }
+    if (loss.total() == 0)
+        return;
+    Logger::logf(LOG_ERROR,
+                 "the link ended before the ECU confirmed %d burn(s) (%d sent and unanswered, %d unsent): "
+                 "none is sent again",
+                 static_cast<int>(loss.total()), static_cast<int>(loss.unanswered),
+                 static_cast<int>(loss.unsent));
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(BurnsNotConfirmed);
+    wxVariantHash values;
+    values["unsent"] = static_cast<long>(loss.unsent);
+    values["unanswered"] = static_cast<long>(loss.unanswered);
+    event.SetValues(values);
+    m_eventHandler->AddPendingEvent(event);
+}
+
 void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
 {
     auto* client = dynamic_cast<Megatune*>(replaced);
@@ -1367,6 +1406,7 @@ size_t QuorDeviceController::getQueuedCommandCount()
 void QuorDeviceController::timeout()
 {
     Logger::log(LOG_MESSAGE, "QuorDeviceController::timeout");
+    dropBurnsOfEndedLink();
     keepUnfinishedWrites();
     // A link that ends on the ECU's silence ends the operation that was writing as a pull does: the rest of
     // it waits for nobody, and the same ECU back first hears what the user decides about it.

@@ -42,6 +42,9 @@ public:
     /// The link went: the queued requests of operations that end with it are dropped; what they were, with
     /// those the ECU had not answered (TriggerFrameCommunicationController::dropOperationRequests).
     virtual OperationLoss dropOperationRequests() { return {}; }
+    /// The link went: the burns windows gave that the ECU had not confirmed are dropped, never to be sent
+    /// again; how many (TriggerFrameCommunicationController::dropWindowBurns).
+    virtual BurnLoss dropWindowBurns() { return {}; }
     /// The running operation's writes, stores and burns not yet taken for the line, and their withdrawal
     /// (QuorDeviceControllerBase::queuedOperationWrites, withdrawOperationWrites).
     virtual OperationWrites queuedOperationWrites() { return {}; }
@@ -223,6 +226,10 @@ public:
     /// (QuorCommand::givenBy), "unit" (the serial number it was given for) and "answers" (the serial
     /// number of the ECU that answers, empty when the link ended).
     static constexpr const char* CommandNotRun = "CommandNotRunOnThisEcu";
+    /// GeneralEvent name of the burns windows gave that a link which went had not seen confirmed: none of
+    /// them is sent again, to this ECU or another. Its values: "unsent" (not sent: the ECU did not burn) and
+    /// "unanswered" (sent, and the ECU did not confirm: it may have burnt or not), counts of burns.
+    static constexpr const char* BurnsNotConfirmed = "BurnsNotConfirmed";
     /// The file the traffic log writes to, empty when none was opened.
     const wxString& getTrafficLogFile() const { return m_commLogFile; }
 
@@ -275,6 +282,9 @@ private:
     /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
     /// and stores) are not sent when it is back, neither queued nor held by the worker.
     void dropOperationOfEndedLink();
+    /// The link ended (pulled or silent): the burns windows gave that the ECU has not confirmed are dropped
+    /// and told (BurnsNotConfirmed); called before the running client's writes are kept.
+    void dropBurnsOfEndedLink();
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;

@@ -63,6 +63,9 @@ struct TriggerFrameRequest
     long timestamp = 0;
     /// Part of an operation its owner takes back when the link goes (QuorCommand::dropOnLinkLoss).
     bool dropOnLinkLoss = false;
+    /// A burn a window gave (BurnCommand, no operation's): when the link goes before the ECU confirmed it,
+    /// it is told lost and never sent again, to this ECU or another.
+    bool windowBurn = false;
     /// The serial number of the ECU it was given for and the command's name (QuorCommand::unit, givenBy);
     /// empty: the link's own, for whichever ECU answers.
     std::string unit;

@@ -17,6 +17,7 @@
 #include "canvas/bcProgressDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "data/STDataMgr.h"
+#include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/config/FirmwareConfigManager.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
@@ -26,6 +27,7 @@
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/UserPlacedEcu.h"
+#include "widgets/groups/GaugeCarrierAdvFrame.h"
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
@@ -1207,6 +1209,182 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
     }
 }
 
+// A window's burn given as the link goes: the cable pulled as the ECU takes the write the burn follows
+// (the burn still waits for the line), with the same ECU or another one plugged back, or the ECU deaf from
+// that write on (the burn goes out and nothing confirms it). The members are the VE Table window's Burn
+// button and the TPS Calibration window's Burn (its value sent, then burnt), on the trigger-frame link
+// (1.2.23) and on the MegaTune side (1.1.90, whose description has no TPS Calibration values). A box says
+// the burn was not confirmed, and says it may not be burnt where the ECU did burn; no ECU, the same one back
+// or another, gets the burn afterwards; and the program counts as unburnt what the ECU holds unburnt.
+class UnburntBurnLostOnline : public UnburntOnline
+{
+protected:
+    /// The text field of `symbol` below `window`, depth first.
+    static STViewerTextCtrl* fieldOf(wxWindow* window, const wxString& symbol)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (auto* field = dynamic_cast<STViewerTextCtrl*>(child);
+                field && field->getSymbol().getName() == symbol)
+                return field;
+            if (STViewerTextCtrl* deeper = fieldOf(child, symbol))
+                return deeper;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(UnburntBurnLostOnline, ABurnTheLinkLostIsToldNotSentAgainAndCountedUnburnt)
+{
+    enum Member
+    {
+        VE_TABLE_BURN,
+        TPS_CALIBRATION_BURN
+    };
+    enum Loss
+    {
+        PULL_SAME,    ///< the cable comes out at the write, the same ECU is plugged back
+        PULL_ANOTHER, ///< the cable comes out at the write, another ECU is plugged back
+        DEAF,         ///< the ECU hears nothing from the write on, then hears again
+        PULL_AT_BURN  ///< the cable comes out as the ECU burns, before it can tell so; the same ECU back
+    };
+    struct Row
+    {
+        const char* what;
+        Member member;
+        Loss loss;
+    };
+    const Row rows[] = {
+        {"VE Table's Burn, cable pulled, same ECU back", VE_TABLE_BURN, PULL_SAME},
+        {"VE Table's Burn, cable pulled, another ECU back", VE_TABLE_BURN, PULL_ANOTHER},
+        {"VE Table's Burn, ECU deaf", VE_TABLE_BURN, DEAF},
+        {"VE Table's Burn, cable pulled as the ECU burns", VE_TABLE_BURN, PULL_AT_BURN},
+        {"TPS Calibration's Burn, cable pulled, same ECU back", TPS_CALIBRATION_BURN, PULL_SAME},
+        {"TPS Calibration's Burn, cable pulled, another ECU back", TPS_CALIBRATION_BURN, PULL_ANOTHER},
+        {"TPS Calibration's Burn, ECU deaf", TPS_CALIBRATION_BURN, DEAF},
+        {"TPS Calibration's Burn, cable pulled as the ECU burns", TPS_CALIBRATION_BURN, PULL_AT_BURN},
+    };
+    ASSERT_NE(startAndWait(), nullptr);
+    const bool hasTps = MTConfigHelper::getMTConfigData() &&
+                        MTConfigHelper::getMTConfigData()->getSymbol("tps_high") != nullptr;
+    int other = 0;
+    for (const Row& row : rows)
+    {
+        if (row.member == TPS_CALIBRATION_BURN && !hasTps)
+            continue;
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online before the burn";
+        ASSERT_TRUE(burn()) << "the burn before the row";
+
+        // The window, with one value changed in it.
+        std::function<void()> pressBurn;
+        wxFrame* calibration = nullptr;
+        if (row.member == VE_TABLE_BURN)
+        {
+            QUORTableEditor* veGrid = openVeTable();
+            ASSERT_NE(veGrid, nullptr) << "no VE Table window";
+            // The user types into the first cell (the table's lowest row).
+            const int lowest = veGrid->GetNumberRows() - 1;
+            const double shown = veGrid->GetCellValue(lowest, 0);
+            veGrid->SetCellValue(lowest, 0, shown > 100 ? shown - 3 : shown + 3);
+            pressBurn = [this] { pressVeButton(StaticControlPanel::BURN); };
+        }
+        else
+        {
+            menu(idMenuTPSCalibration);
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* found = dynamic_cast<GaugeCarrierAdvFrame*>(child); found && found->IsShown())
+                    calibration = found;
+            ASSERT_NE(calibration, nullptr) << "no TPS Calibration window";
+            STViewerTextCtrl* field = nullptr;
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    field = fieldOf(calibration, "tps_high");
+                    return field && !field->GetValue().empty();
+                },
+                10000));
+            long value = 0;
+            ASSERT_TRUE(field->GetValue().ToLong(&value)) << field->GetValue();
+            field->SetValue(wxString::Format("%ld", value > 200 ? value - 7 : value + 7));
+            pressBurn = [calibration, field] {
+                // The typed value is taken as the user leaves the field for the button.
+                wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+                leave.SetEventObject(field);
+                field->GetEventHandler()->ProcessEvent(leave);
+                wxWindow* button = calibration->FindWindow(StaticControlPanel::BURN);
+                ASSERT_NE(button, nullptr);
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+            };
+        }
+
+        const int burnsBefore = ecu.burns();
+        const unsigned line = ecu.connection();
+        const size_t boxesBefore = boxTexts.size();
+        if (row.loss == DEAF)
+            ecu.faults().deafAfterWrites = ecu.writesApplied() + 1;
+        else if (row.loss == PULL_AT_BURN)
+            ecu.faults().pullAtBurns = ecu.burns() + 1;
+        else
+            ecu.faults().pullAtWrites = ecu.writesApplied() + 1;
+        pressBurn();
+        wxString said;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                for (size_t i = boxesBefore; i < boxTexts.size() && said.empty(); ++i)
+                    if (boxTexts[i].Contains("The link to the ECU was lost before") &&
+                        boxTexts[i].Contains("burn"))
+                        said = boxTexts[i];
+                return !said.empty();
+            },
+            60000))
+            << "no box tells the burn was not confirmed; lines " << line << " to " << ecu.connection()
+            << ", burns " << burnsBefore << " to " << ecu.burns()
+            << ", last box: " << (boxTexts.empty() ? wxString("none") : boxTexts.back());
+        const int burnsAtLoss = ecu.burns();
+        EXPECT_LE(burnsAtLoss, burnsBefore + 1);
+        // The ECU burnt: the box may not say it did not.
+        if (burnsAtLoss > burnsBefore)
+            EXPECT_TRUE(said.Contains("may not be burnt")) << said;
+        EXPECT_TRUE(said.Contains("not sent again")) << said;
+
+        // The ECU back: nothing of the burn reaches it, nor another one.
+        if (row.loss == DEAF)
+            ecu.faults().deafAfterWrites = -1;
+        else
+        {
+            ASSERT_TRUE(runEventLoopUntil([&] { return ecu.connection() == line + 1; }, 30000))
+                << "the cable was not pulled";
+            const std::string serial = wxString::Format("v1.1_u7781%02d", ++other).ToStdString();
+            ASSERT_TRUE(row.loss == PULL_ANOTHER ? ecu.plugAnotherEcu(serial) : ecu.plugCable());
+            const wxString port = temp.file("ecu");
+            ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+        }
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return st->m_online && frame->GetController()->isK7Online(); }, 90000))
+            << "not online again";
+        runEventLoopFor(2000);
+        EXPECT_EQ(burnsAtLoss, ecu.burns()) << "the burn was sent after the box";
+        // What the ECU may have burnt unconfirmed stays unburnt for the program; what it did not burn is.
+        if (burnsAtLoss > burnsBefore)
+            EXPECT_GE(frame->UnburntByteCount(), ecu.unburntBytes());
+        else
+            EXPECT_TRUE(
+                runEventLoopUntil([&] { return ecu.unburntBytes() == frame->UnburntByteCount(); }, 30000))
+                << "the program's unburnt bytes are not the ECU's: " << frame->UnburntByteCount()
+                << " against " << ecu.unburntBytes();
+        if (calibration)
+            calibration->Destroy();
+        // The program may have built its windows anew for the ECU back.
+        if (shownTableFrame("veTable") != veDialog)
+            veDialog = nullptr;
+        closeVeTable();
+    }
+}
+
 const UnburntFirmware BurstFirmwares[] = {
     {userplaced::Version, 0, userplaced::VePage, userplaced::VeOffset, UnburntFirmware::USER_PLACED,
      "UserPlaced1189At19200", 19200},
@@ -2138,6 +2316,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, UnburntPullBoxKeys, ::testing::ValuesIn(BoxKeyFir
                          });
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntDownloadOnline,
+                         ::testing::Values(UnburntFirmwares[0], UnburntFirmwares[1]),
+                         [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
+                             return std::string(info.param.testName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, UnburntBurnLostOnline,
                          ::testing::Values(UnburntFirmwares[0], UnburntFirmwares[1]),
                          [](const ::testing::TestParamInfo<UnburntFirmware>& info) {
                              return std::string(info.param.testName);

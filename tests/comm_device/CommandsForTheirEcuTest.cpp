@@ -64,9 +64,11 @@ public:
         Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
              [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            wxVariantHash values = e.GetValues();
+            if (e.GetString() == QuorDeviceController::BurnsNotConfirmed)
+                burnsLost += values["unsent"].GetLong() + values["unanswered"].GetLong();
             if (e.GetString() != QuorDeviceController::CommandNotRun)
                 return;
-            wxVariantHash values = e.GetValues();
             notRun.push_back(values["command"].GetString() + "|" + values["unit"].GetString() + "|" +
                              values["answers"].GetString());
         });
@@ -74,6 +76,8 @@ public:
     long count(int id) const { return std::count(events.begin(), events.end(), id); }
     std::vector<int> events;
     std::vector<wxString> notRun;
+    /// The burns the link told it dropped unconfirmed as it ended (BurnsNotConfirmed).
+    long burnsLost = 0;
 };
 
 class CommandForItsEcu : public ::testing::TestWithParam<UnitCase>
@@ -237,6 +241,16 @@ TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnothe
     ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
     ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
 
+    if (row.otherUnit && row.kind == Kind::Burn && row.given == Given::QueuedAsTheLineGoes)
+    {
+        // A burn the line's end left unconfirmed is told then, and dropped: no ECU gets it afterwards.
+        EXPECT_EQ(m_side.burnsLost, 1);
+        runEventLoopFor(1500);
+        EXPECT_EQ(taken(OtherUnit, row.kind), 0) << "the other unit took the burn";
+        EXPECT_EQ(taken(SimK7Ecu::SerialText, row.kind), before) << "it left before the line went";
+        EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
+        return;
+    }
     if (row.otherUnit)
     {
         const wxString told = wxString(kindName(row.kind)) + "|" + SimK7Ecu::SerialText + "|" + OtherUnit;

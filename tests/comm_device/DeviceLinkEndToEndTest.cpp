@@ -36,6 +36,13 @@ public:
         Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
              [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { conditions.push_back(e.GetId()); });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            if (e.GetString() != QuorDeviceController::BurnsNotConfirmed)
+                return;
+            wxVariantHash values = e.GetValues();
+            burnsUnsent += values["unsent"].GetLong();
+            burnsUnanswered += values["unanswered"].GetLong();
+        });
     }
     /// The application takes the packets from the controller's own input events.
     void listenTo(wxEvtHandler& controller)
@@ -51,6 +58,9 @@ public:
     std::vector<int> events;
     std::vector<int> packets;
     std::vector<int> conditions;
+    /// The burns the link told it dropped unconfirmed as it ended (BurnsNotConfirmed), by kind.
+    long burnsUnsent = 0;
+    long burnsUnanswered = 0;
 };
 
 /// Records what passes the controller's port: one entry per read or written block, and the port's
@@ -388,6 +398,7 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
     constexpr int Writes = 16;
     const auto value = [](int i) { return static_cast<unsigned char>(0xA0 + i); };
     ASSERT_NO_FATAL_FAILURE(connectAt57600());
+    const std::vector<unsigned char> flashBefore = m_ecu.pageFlash(1);
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
@@ -411,29 +422,30 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
     m_ecu.faults().frozen = false;
     const int taken = m_ecu.writesApplied();
     const int ackedBeforeReplug = m_app.count(ACK);
-    // The kept requests are the unconfirmed and unsent writes and the burn; some of them the ECU has.
-    const int keptWrites = static_cast<int>(m_controller->getUnfinishedWriteCount()) - 1;
+    // The kept requests are the unconfirmed and unsent writes; some of them the ECU has. The burn behind
+    // them is told not confirmed as the link ends, and is not kept.
+    const int keptWrites = static_cast<int>(m_controller->getUnfinishedWriteCount());
     ASSERT_GT(keptWrites, 0);
     EXPECT_GT(taken - (Writes - keptWrites), 0);
     EXPECT_EQ(ackedBeforeReplug, Writes - keptWrites);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.burnsUnsent + m_app.burnsUnanswered == 1; }, 10000))
+        << "the burn is not told lost";
 
     ASSERT_TRUE(m_ecu.plugCable());
     link();
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_RECONNECTED, 30000));
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) >= Writes + 1; }, 20000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) >= Writes; }, 20000));
     // Well after the last acknowledge: records flow and no acknowledge follows twice.
     m_controller->enableRealtime();
     const int streamed = m_app.count(READ_SENSORS);
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= streamed + 10; }, 20000));
-    EXPECT_EQ(m_app.count(ACK), Writes + 1);
+    EXPECT_EQ(m_app.count(ACK), Writes);
     EXPECT_EQ(m_ecu.writesApplied(), Writes);
-    EXPECT_GE(m_ecu.burns(), 1);
+    EXPECT_EQ(m_ecu.burns(), 0) << "the burn told lost was sent again";
     EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
     for (int i = 0; i < Writes; ++i)
-    {
         EXPECT_EQ(m_ecu.pageRam(1)[static_cast<size_t>(10 + i)], value(i)) << i;
-        EXPECT_EQ(m_ecu.pageFlash(1)[static_cast<size_t>(10 + i)], value(i)) << i;
-    }
+    EXPECT_EQ(m_ecu.pageFlash(1), flashBefore) << "burnt by a burn told lost";
 }
 
 TEST_F(EndToEnd, NoiseAndCrcStormsEndInTheLinksEventsNotAHang)
@@ -594,7 +606,10 @@ TEST_F(EndToEnd, AWriteOrBurnWhileTheTriggerFrameLinkCannotBeSetUpWaitsForTheLin
     EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 2u)
         << "the write and the burn wait, the read does not";
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CANNOT_CONNECT, 30000));
-    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 2u) << "kept until the link is back";
+    // The link's end tells the burn that waited for it lost and keeps no burn for a later link.
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 1u) << "the write is kept until the link is back";
+    EXPECT_EQ(m_app.burnsUnsent, 1);
+    EXPECT_EQ(m_app.burnsUnanswered, 0);
 }
 
 TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)

@@ -620,6 +620,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             page.flash = page.ram;
         ++m_burns;
         noteMemoryOp(MemoryOp::BURN, 0);
+        pullAtBurn();
         return;
     }
     for (const Page& page : m_pages)
@@ -1056,6 +1057,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
                 page.flash = page.ram;
             ++m_burns;
             noteMemoryOp(MemoryOp::BURN, EepromBurn);
+            pullAtBurn();
             return;
         case 1:
         case 2:
@@ -1899,6 +1901,14 @@ void SimK7Ecu::countWriteApplied()
         m_faults.pullAtWrites = -1;
         pullCableLocked();
     }
+}
+
+void SimK7Ecu::pullAtBurn()
+{
+    if (m_burns != m_faults.pullAtBurns)
+        return;
+    m_faults.pullAtBurns = -1;
+    pullCableLocked();
 }
 
 void SimK7Ecu::noteMemoryOp(MemoryOp::Kind kind, int code)

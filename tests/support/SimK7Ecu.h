@@ -104,6 +104,10 @@ public:
         /// Once this many page writes are applied in all, the answer to the last one goes on the line and
         /// then the cable is pulled, as by a hand just after the ECU answered (-1: none).
         std::atomic<int> pullCableAfterWrites{-1};
+        /// Once this many burns are carried out in all, the cable is pulled right there, on the ECU's own
+        /// thread: the RAM is burnt into the flash, and whatever would have told the host so (the EEPROM
+        /// poll's answer, the next answer on the MegaTune side) is lost with everything after it (-1: none).
+        std::atomic<int> pullAtBurns{-1};
         /// Once this many page writes are applied in all, the cable comes out between the adapter and the
         /// ECU while the port stays open: that write is in the RAM, its answer is lost, and the ECU reads and
         /// answers nothing until resumeLine(). What the host sends meanwhile is held by its driver, as an
@@ -452,6 +456,8 @@ private:
     void leaveBootloader();
     /// Notes an operation the ECU carried out, with what is unburnt after it (m_lock held).
     void noteMemoryOp(MemoryOp::Kind kind, int code);
+    /// Pulls the cable when the burn just carried out is the one Faults::pullAtBurns names (lock held).
+    void pullAtBurn();
     /// Sets Faults::paused from the ECU's own thread, to end after Faults::pauseMs.
     void pauseItself();
     /// Counts a page write applied; freezes or pulls the cable where the faults say so (m_lock held).

@@ -191,6 +191,17 @@ size_t SynchronousHandler::dropOperationRequests()
     return before - m_pending.size() - m_waiting.size();
 }
 
+size_t SynchronousHandler::dropWindowBurns(bool burnOnLine)
+{
+    const auto ends = [burnOnLine](const TriggerFrameRequest& request) {
+        return request.windowBurn || (burnOnLine && request.frame && isEepromPoll(*request.frame));
+    };
+    const size_t before = m_pending.size() + m_waiting.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), ends), m_pending.end());
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(), ends), m_waiting.end());
+    return before - m_pending.size() - m_waiting.size();
+}
+
 std::vector<TriggerFrameRequest> SynchronousHandler::takeDropped()
 {
     std::vector<TriggerFrameRequest> dropped;
@@ -293,8 +304,49 @@ OperationLoss TriggerFrameCommunicationController::dropOperationRequests()
     return loss;
 }
 
+BurnLoss TriggerFrameCommunicationController::dropWindowBurns()
+{
+    m_dropHeldWindowBurns = true;
+    BurnLoss loss;
+    loss.unsent = m_queue.remove_if([](const TriggerFrameRequest& request) { return request.windowBurn; });
+    std::lock_guard<std::mutex> guard(m_answeredLock);
+    loss.unanswered = m_burnsUnanswered;
+    m_burnsUnanswered = 0;
+    return loss;
+}
+
+void TriggerFrameCommunicationController::dropHeldWindowBurns()
+{
+    if (!m_dropHeldWindowBurns.exchange(false))
+        return;
+    // The one on the line was told unanswered as the link went; sent again to the ECU back (or to another
+    // unit) it would burn what the user was told is not burnt.
+    const bool burnOnLine = m_burnInFlight;
+    m_burnInFlight = false;
+    const size_t parked = m_parked.size();
+    m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(),
+                                  [burnOnLine](const TriggerFrameRequest& request) {
+                                      return request.windowBurn ||
+                                             (burnOnLine && request.frame && isEepromPoll(*request.frame));
+                                  }),
+                   m_parked.end());
+    if (const size_t dropped = m_handler->dropWindowBurns(burnOnLine) + (parked - m_parked.size()))
+        Logger::logf(LOG_MESSAGE, "%d burn frame(s) held when the link ended are not sent again",
+                     static_cast<int>(dropped));
+}
+
+void TriggerFrameCommunicationController::windowBurnOnLine(const TriggerFrameRequest& request)
+{
+    if (!request.windowBurn)
+        return;
+    m_burnInFlight = true;
+    std::lock_guard<std::mutex> guard(m_answeredLock);
+    ++m_burnsUnanswered;
+}
+
 void TriggerFrameCommunicationController::dropHeldOperationRequests()
 {
+    dropHeldWindowBurns();
     if (!m_dropHeldOperationRequests.exchange(false))
         return;
     // What it held in flight was told unanswered as the link went.
@@ -430,6 +482,7 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
         if (forTheAnsweringUnit(next))
         {
             m_inFlight = OperationWrites();
+            windowBurnOnLine(next);
             m_handler->add(next);
             return;
         }
@@ -444,6 +497,7 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
                 std::lock_guard<std::mutex> guard(m_answeredLock);
                 m_unanswered += m_inFlight;
             }
+            windowBurnOnLine(next);
             m_handler->add(next);
             return;
         }
@@ -500,6 +554,14 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
             takeAway(m_unanswered, m_inFlight);
             m_inFlight = OperationWrites();
         }
+        if (m_burnInFlight && m_handler->isIdle())
+        {
+            // The EEPROM polls after a window's burn tell it done: the ECU burnt it.
+            m_burnInFlight = false;
+            std::lock_guard<std::mutex> guard(m_answeredLock);
+            if (m_burnsUnanswered > 0)
+                --m_burnsUnanswered;
+        }
         const TriggerFrameExPtr& answered = m_handler->lastAnswered();
         if (answered && answered->getType() == TriggerFrameEx::SRAM_WRITE_REQUEST)
         {
@@ -543,6 +605,7 @@ void TriggerFrameCommunicationController::timeout()
     postFrameEvent(TriggerFrameEvent::FRAME_TIMEOUT, last->frame);
     // Given up unanswered: it stays counted so until the link's end takes the count.
     m_inFlight = OperationWrites();
+    m_burnInFlight = false;
     std::vector<TriggerFrameRequest> dropped = m_handler->cleanup();
     // The first is the timed-out request itself, reported above; anything else the handler still held
     // (an EEPROM poll after a burn) is reported so that no write or burn vanishes unseen.

@@ -70,6 +70,9 @@ public:
     /// The link went: the held requests of operations that end with it (the one in flight and those
     /// waiting to be resent) are dropped. Returns how many.
     size_t dropOperationRequests();
+    /// The link went: the window burns held (TriggerFrameRequest::windowBurn), and when `burnOnLine` the
+    /// EEPROM polls that wait for the one sent, are dropped. Returns how many.
+    size_t dropWindowBurns(bool burnOnLine);
 
     static TriggerFrameRequest eepromPollRequest();
 
@@ -117,6 +120,11 @@ public:
     /// writes, stores and burns as unsent; those the worker took for the line and the ECU has not answered
     /// since (the one in flight, one a time-out of the link gave up) as unanswered.
     OperationLoss dropOperationRequests();
+    /// GUI thread. The link went: the burns windows gave that the ECU has not confirmed are never sent again,
+    /// neither those queued (counted unsent) nor the one the worker sent (counted unanswered, also when a
+    /// time-out of the link gave it up), which the worker drops with its EEPROM polls before it sends
+    /// anything again.
+    BurnLoss dropWindowBurns();
     /// GUI thread: the writes, stores and burns of the running operation (dropOnLinkLoss) not yet taken by
     /// the worker. The worker takes the next only once the ECU answered the one before, so they count down as
     /// the ECU answers.
@@ -210,6 +218,11 @@ private:
     void postDropped(const TriggerFrameExPtr& answer = nullptr);
     /// Worker thread: carries out a drop the GUI thread asked for on a lost link.
     void dropHeldOperationRequests();
+    /// Worker thread: carries out a drop of the window burns the GUI thread asked for on a lost link.
+    void dropHeldWindowBurns();
+    /// Worker thread: `request`, just taken for the line, is a window burn: unanswered until the EEPROM
+    /// polls after it tell it done.
+    void windowBurnOnLine(const TriggerFrameRequest& request);
     /// Worker thread: takes the requests held in flight out of the handler while the ECU's identity is
     /// awaited, and drops their writes when another ECU came.
     void parkHeldRequests();
@@ -240,6 +253,7 @@ private:
     std::atomic<int> m_rateOnAnswer{0};
     // Set on the GUI thread when the link went, taken by the worker, which alone touches the handler.
     std::atomic<bool> m_dropHeldOperationRequests{false};
+    std::atomic<bool> m_dropHeldWindowBurns{false};
     // Set on the GUI thread when the link went; cleared there once the ECU on the new connection is known.
     std::atomic<bool> m_awaitIdentity{false};
     // Set on the GUI thread, taken by the worker: park the handler's requests, drop the parked writes.
@@ -258,6 +272,10 @@ private:
     // (guarded by m_answeredLock), and of them the one in the handler now (worker thread only).
     OperationWrites m_unanswered;
     OperationWrites m_inFlight;
+    // Window burns the worker took for the line that the ECU has not confirmed (guarded by m_answeredLock),
+    // and whether the handler holds one now (worker thread only).
+    size_t m_burnsUnanswered = 0;
+    bool m_burnInFlight = false;
     // Worker thread only, like the handler.
     bool m_holding = false;
     std::vector<std::unique_ptr<wxEvent>> m_held;

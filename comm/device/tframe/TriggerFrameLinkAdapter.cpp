@@ -120,6 +120,12 @@ OperationLoss TriggerFrameLinkAdapter::dropOperationRequests()
     return queue ? queue->dropOperationRequests() : OperationLoss();
 }
 
+BurnLoss TriggerFrameLinkAdapter::dropWindowBurns()
+{
+    TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
+    return queue ? queue->dropWindowBurns() : BurnLoss();
+}
+
 OperationWrites TriggerFrameLinkAdapter::queuedOperationWrites()
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;

@@ -29,6 +29,7 @@ public:
     void request(std::unique_ptr<QuorCommand> command) override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     OperationLoss dropOperationRequests() override;
+    BurnLoss dropWindowBurns() override;
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;

@@ -95,12 +95,14 @@ wxString TriggerFrameMemoryHandler::describeNotUnderstood(const TriggerFrameEx& 
                             first, problem);
 }
 
-void TriggerFrameMemoryHandler::queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss)
+void TriggerFrameMemoryHandler::queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss,
+                                           bool windowBurn)
 {
     if (!m_queue || !frame)
         return;
     TriggerFrameRequest request(frame, RequestTimeoutMs, RequestTryCount);
     request.dropOnLinkLoss = dropOnLinkLoss;
+    request.windowBurn = windowBurn;
     m_queue->request(request);
 }
 
@@ -129,8 +131,9 @@ void TriggerFrameMemoryHandler::request(const QuorCommand* command)
         ++m_allPagesRead;
     }
     const TriggerFrameList frames = m_tfFactory->create(command);
+    const bool windowBurn = !command->dropOnLinkLoss && dynamic_cast<const BurnCommand*>(command) != nullptr;
     for (const TriggerFrameExPtr& frame : frames)
-        queueFrame(frame, command->dropOnLinkLoss);
+        queueFrame(frame, command->dropOnLinkLoss, windowBurn);
     if (typeid(*command) == typeid(WritePageCommand))
     {
         sendAckPacket();

@@ -131,7 +131,7 @@ private:
     /// in the queue and the page's in the read.
     bool findPageRequest(const std::function<bool(const TriggerFrameEx&)>& matches, size_t& readIndex,
                          size_t& itemIndex) const;
-    void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false);
+    void queueFrame(const TriggerFrameExPtr& frame, bool dropOnLinkLoss = false, bool windowBurn = false);
     /// Reads the page back after a write to it (see TFMemoryHandlerRequest::quiet).
     void readBack(int page, bool dropOnLinkLoss);
     void handlePageAnswer(TFMemoryHandlerRequest& read, const TriggerFrameExPtr& frame);
