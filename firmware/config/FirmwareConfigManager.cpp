@@ -1006,8 +1006,10 @@ void FirmwareConfigManager::verifyUploadedData()
     const ConfigDataPosArray mismatched = compareDefinedData();
     if (mismatched.empty())
     {
-        // The bytes are in; the upload is only whole when the file had nothing the ECU could not take.
-        m_verifyResult = getLeftOutItems().empty();
+        // The bytes are in; the upload is only whole when the file had nothing the ECU could not take. A
+        // name the ECU's firmware does not know gives none of its bytes: with every byte the file gives
+        // read back equal, the verify succeeded, and the box names those apart as not uploaded.
+        m_verifyResult = getLeftOutItems().empty() || (!m_definedData.empty() && leavesOutOnlyUnknownNames());
         disconnectEventHandlers();
         takeBackUnsent();
         sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);
@@ -1087,6 +1089,17 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
             items.Add(configKeyText(name) + ": the ECU has no table of that name");
     }
     return items;
+}
+
+bool FirmwareConfigManager::leavesOutOnlyUnknownNames() const
+{
+    // The names neither the header nor the description knows (the extra values and tables) are such names
+    // by what they are; of the load's lines, those it told so.
+    if (!m_outsideBytes.empty() || m_msq)
+        return false;
+    const std::vector<FirmwareConfigLoader::LeftOutLine>& lines = m_creator->getLoader()->getLeftOutLines();
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const FirmwareConfigLoader::LeftOutLine& line) { return line.unknownName; });
 }
 
 wxArrayString FirmwareConfigManager::keptCalibrationLines() const

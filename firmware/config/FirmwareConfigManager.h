@@ -157,7 +157,8 @@ public:
     wxString getCreateConfigResultZelta();
     wxString getCreateConfigResultHtml();
     /// True only when the ECU holds every value the file gives: after an upload, every byte the
-    /// configuration defines read back equal and no item of the file was left out.
+    /// configuration defines read back equal and no item of the file was left out but names the ECU's
+    /// firmware has no value or table of, which give no byte (at least one byte read back then).
     bool getConfigVerifyResult() const { return m_verifyResult; }
     /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
     /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify
@@ -200,6 +201,9 @@ public:
     /// Items of the file the upload could not carry, each with why: names the ECU has none of, page
     /// lines of another firmware, bytes outside the ECU's pages.
     wxArrayString getLeftOutItems() const;
+    /// Every item getLeftOutItems() names is a name the ECU's firmware has no value or table of (true too
+    /// when it names none).
+    bool leavesOutOnlyUnknownNames() const;
     /// The values the upload writes that no line of the files gives (a default's, a rule's, the safety
     /// code's), one line each with what gives it and what is written ("h3: the default config's 0 0 0 0 0 0
     /// 0 0"); empty when every byte it writes is the files'. A value the ECU already holds is not written
