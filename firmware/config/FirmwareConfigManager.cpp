@@ -1007,9 +1007,10 @@ void FirmwareConfigManager::verifyUploadedData()
     if (mismatched.empty())
     {
         // The bytes are in; the upload is only whole when the file had nothing the ECU could not take. A
-        // name the ECU's firmware does not know gives none of its bytes: with every byte the file gives
-        // read back equal, the verify succeeded, and the box names those apart as not uploaded.
-        m_verifyResult = getLeftOutItems().empty() || (!m_definedData.empty() && leavesOutOnlyUnknownNames());
+        // name the ECU's firmware does not know gives none of its bytes: once the upload wrote and every
+        // byte the file gives read back equal, the verify succeeded, and the box names those apart as not
+        // uploaded. One that wrote nothing sent no store for such a file, and is not told as a success.
+        m_verifyResult = getLeftOutItems().empty() || (m_firstPassWrites > 0 && leavesOutOnlyUnknownNames());
         disconnectEventHandlers();
         takeBackUnsent();
         sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);

@@ -158,7 +158,7 @@ public:
     wxString getCreateConfigResultHtml();
     /// True only when the ECU holds every value the file gives: after an upload, every byte the
     /// configuration defines read back equal and no item of the file was left out but names the ECU's
-    /// firmware has no value or table of, which give no byte (at least one byte read back then).
+    /// firmware has no value or table of, which give no byte (and then only when the upload wrote).
     bool getConfigVerifyResult() const { return m_verifyResult; }
     /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
     /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify

@@ -1471,7 +1471,7 @@ TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatT
     // Without a firmware header a file's named values have no place: such a file is refused before the
     // upload, as the test of another firmware's file shows.
     if (fw().kind == Kind::UserPlaced)
-        return;
+        GTEST_SKIP() << "a file's named values are refused without a firmware header";
     ASSERT_TRUE(startOnTheEcu());
     const wxString saved = temp.file("work/tune.quorcfg");
     ASSERT_FALSE(saveConfig(saved).empty());
