@@ -499,7 +499,7 @@ bool FirmwareConfigLoader::loadScalars(STDataModelBase* model)
                                  : wxString::Format("%s (%s): a table of firmware %s, given by table lines, "
                                                     "not by one value",
                                                     configKeyText(name), where, version),
-                         giver.first, giver.second);
+                         giver.first, giver.second, unknown);
             }
         }
     }
@@ -594,6 +594,7 @@ void FirmwareConfigLoader::tellTablesNotTaken()
         const Symbol* symbol = m_mtConfigData->getSymbol(name);
         const bool axis = isAxisOfMap(name) || name == "r" || name == "k";
         wxString why;
+        bool unknown = false;
         if (const auto misfit = m_binsMisfit.find(name); misfit != m_binsMisfit.end())
             why = misfit->second;
         else if (const auto map = unwritten.find(name); map != unwritten.end() && taken.count(name) == 0)
@@ -603,7 +604,11 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             why = isAxisOfMap(name) ? "an axis of table " + name.BeforeLast('_') + ", which is not taken"
                                     : "an axis no table of the file is taken on";
         else if (symbol == nullptr || symbol->m_order == 0)
+        {
             why = wxString::Format("firmware %s has no table of that name", version);
+            // A value of that name the firmware has is known, only not as a table.
+            unknown = symbol == nullptr;
+        }
         else if (given < static_cast<size_t>(std::max(symbol->m_shape[1], 1)))
             why = wxString::Format("the file gives %zu of the %d rows of table %s, which is not taken", given,
                                    std::max(symbol->m_shape[1], 1), name);
@@ -631,14 +636,14 @@ void FirmwareConfigLoader::tellTablesNotTaken()
             leaveOut(wxString::Format("%s (%s): ", source.key.empty() ? configKeyText(name) : source.key,
                                       lineAt(source.file, source.line)) +
                          why,
-                     source.file, source.line);
+                     source.file, source.line, unknown);
     }
 }
 
-void FirmwareConfigLoader::leaveOut(const wxString& entry, const wxString& file, int line)
+void FirmwareConfigLoader::leaveOut(const wxString& entry, const wxString& file, int line, bool unknownName)
 {
     m_leftOut.Add(entry);
-    m_leftOutLines.push_back(LeftOutLine{file, line});
+    m_leftOutLines.push_back(LeftOutLine{file, line, unknownName});
 }
 
 wxString FirmwareConfigLoader::lineAt(const wxString& file, int line) const

@@ -149,6 +149,9 @@ public:
         /// 1-based; 0 for an entry of no one line: the page lines of a file of another firmware, all of
         /// them.
         int line = 0;
+        /// The entry names what the firmware has no value or table of (a name it does not know): no byte
+        /// of the ECU's is the file's there, so nothing of it can be written.
+        bool unknownName = false;
     };
     /// The line of each entry of getLeftOut(), entry for entry.
     const std::vector<LeftOutLine>& getLeftOutLines() const { return m_leftOutLines; }
@@ -379,7 +382,7 @@ private:
     void loadLateScalars(STDataModelBase* model);
 
     /// Adds an entry to getLeftOut() with the line it names (getLeftOutLines()).
-    void leaveOut(const wxString& entry, const wxString& file, int line);
+    void leaveOut(const wxString& entry, const wxString& file, int line, bool unknownName = false);
 
     /// Refuses, in m_errors, what cannot be read without the destination's header.
     void refuseWithoutHeader(const wxString& file, bool msq);

@@ -124,6 +124,7 @@ void FirmwareConfigManager::reset()
     m_firstPassUnheldWrites = 0;
     m_secondPassWrites = 0;
     m_passWrites = OperationWrites();
+    m_firstPass = OperationWrites();
     m_withdrawn = OperationWrites();
     m_unanswered = OperationWrites();
     m_writesLeft = 0;
@@ -1005,8 +1006,11 @@ void FirmwareConfigManager::verifyUploadedData()
     const ConfigDataPosArray mismatched = compareDefinedData();
     if (mismatched.empty())
     {
-        // The bytes are in; the upload is only whole when the file had nothing the ECU could not take.
-        m_verifyResult = getLeftOutItems().empty();
+        // The bytes are in; the upload is only whole when the file had nothing the ECU could not take. A
+        // name the ECU's firmware does not know gives none of its bytes: once the upload wrote and every
+        // byte the file gives read back equal, the verify succeeded, and the box names those apart as not
+        // uploaded. One that wrote nothing sent no store for such a file, and is not told as a success.
+        m_verifyResult = getLeftOutItems().empty() || (m_firstPassWrites > 0 && leavesOutOnlyUnknownNames());
         disconnectEventHandlers();
         takeBackUnsent();
         sendEvent(m_verifyResult ? FCM_VERIFY_CONFIG_SUCCESFULL : FCM_VERIFY_CONFIG_FAILED);
@@ -1016,6 +1020,9 @@ void FirmwareConfigManager::verifyUploadedData()
     if (!m_retried)
     {
         m_retried = true;
+        // Everything of the first pass was answered before its read-back ended: its counts are kept for the
+        // words of an upload the second pass does not end.
+        m_firstPass = m_passWrites;
         m_uploadData = mismatched;
         m_secondPassWrites = static_cast<int>(mismatched.size());
         m_configByteCount = static_cast<int>(m_uploadData.size());
@@ -1083,6 +1090,17 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
             items.Add(configKeyText(name) + ": the ECU has no table of that name");
     }
     return items;
+}
+
+bool FirmwareConfigManager::leavesOutOnlyUnknownNames() const
+{
+    // The names neither the header nor the description knows (the extra values and tables) are such names
+    // by what they are; of the load's lines, those it told so.
+    if (!m_outsideBytes.empty() || m_msq)
+        return false;
+    const std::vector<FirmwareConfigLoader::LeftOutLine>& lines = m_creator->getLoader()->getLeftOutLines();
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const FirmwareConfigLoader::LeftOutLine& line) { return line.unknownName; });
 }
 
 wxArrayString FirmwareConfigManager::keptCalibrationLines() const
@@ -1265,60 +1283,81 @@ void FirmwareConfigManager::fail(const wxString& reason, bool linkEnded)
         requestLoadCommand();
 }
 
-wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
+namespace {
+/// What the ECU took of one pass of an upload's writes and stores, by the link's own counts: what was
+/// neither taken back nor dropped unsent by a link that went went to the ECU, in order, the writes before
+/// the stores (the link takes each request only once the ECU answered the one before); of it, what was on
+/// the line unanswered when the link went the ECU may have taken or not.
+struct PassTaken
+{
+    PassTaken(const OperationWrites& handed, const OperationWrites& back, const OperationWrites& open)
+    {
+        const auto sent = [](size_t all, size_t withdrawn) { return all - std::min(withdrawn, all); };
+        const size_t ramSent = sent(handed.ram, back.ram);
+        const size_t eepromSent = sent(handed.eeprom, back.eeprom);
+        const size_t storesSent = sent(handed.stores, back.stores);
+        ramOpen = std::min(open.ram, ramSent);
+        eepromOpen = std::min(open.eeprom, eepromSent);
+        storesOpen = std::min(open.stores, storesSent);
+        ram = ramSent - ramOpen;
+        eeprom = eepromSent - eepromOpen;
+        stores = storesSent - storesOpen;
+        storesHanded = handed.stores;
+    }
+    size_t took() const { return ram + eeprom; }
+    size_t open() const { return ramOpen + eepromOpen; }
+    size_t ram = 0, eeprom = 0, stores = 0;
+    size_t ramOpen = 0, eepromOpen = 0, storesOpen = 0;
+    size_t storesHanded = 0;
+};
+
+/// The words of what the ECU took of a pass of `bytes` value bytes, its stores (another device's burn)
+/// after them, what went out unanswered and what was not sent. `again`: the pass that wrote again what the
+/// read-back found otherwise, told after the first.
+wxString passTakenText(size_t bytes, const PassTaken& pass, bool k7, bool lost, bool again)
 {
     const auto count = [](size_t n) { return static_cast<unsigned>(n); };
-    const size_t bytes = m_uploadData.size();
-    wxString text = wxString::Format("The upload of %u value byte(s) did not end. ", count(bytes));
-    const bool lost = linkEnded || m_linkEnded;
-    // The link takes each request only once the ECU answered the one before: what was neither taken back
-    // nor dropped unsent by a link that went went to the ECU, in order, the writes before the stores; of
-    // it, what was on the line unanswered when the link went the ECU may have taken or not.
-    const auto sent = [](size_t handed, size_t back) { return handed - std::min(back, handed); };
-    const size_t ramSent = sent(m_passWrites.ram, m_withdrawn.ram);
-    const size_t eepromSent = sent(m_passWrites.eeprom, m_withdrawn.eeprom);
-    const size_t storesSent = sent(m_passWrites.stores, m_withdrawn.stores);
-    const size_t ramOpen = std::min(m_unanswered.ram, ramSent);
-    const size_t eepromOpen = std::min(m_unanswered.eeprom, eepromSent);
-    const size_t storesOpen = std::min(m_unanswered.stores, storesSent);
-    const size_t ram = ramSent - ramOpen;
-    const size_t eeprom = eepromSent - eepromOpen;
-    const size_t stores = storesSent - storesOpen;
-    const size_t took = ram + eeprom;
-    const size_t open = ramOpen + eepromOpen;
+    const size_t took = pass.took();
+    const size_t open = pass.open();
     const size_t unsent = bytes - std::min(took + open, bytes);
+    const wxString what = again ? "what it took again" : "what it took";
+    const wxString after = again ? " after them" : "";
+    wxString text;
     if (took == 0)
-        text += "The ECU took none of its writes";
+        text = again ? "Of those the ECU took none" : "The ECU took none of its writes";
     else if (took == bytes)
-        text += wxString::Format("The ECU took all %u of them", count(bytes));
+        text = wxString::Format(again ? "Of those the ECU took all %u" : "The ECU took all %u of them",
+                                count(bytes));
     else
-        text += wxString::Format("The ECU took %u of them", count(took));
-    if (eeprom > 0)
+        text = wxString::Format(again ? "Of those the ECU took %u" : "The ECU took %u of them", count(took));
+    if (pass.eeprom > 0)
         text += wxString::Format(" (%u into its EEPROM, page 30, which keeps them without a burn)",
-                                 count(eeprom));
-    const bool k7 = m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7;
-    if (stores > 0)
-        text +=
-            k7 ? wxString::Format(" and %u of the %u store(s) after them, which burn its RAM into its flash: "
-                                  "what it took is burnt into its flash.",
-                                  count(stores), count(m_passWrites.stores))
-               : wxString(" and the burn after them: what it took is burnt into its flash.");
-    else if (storesOpen > 0)
+                                 count(pass.eeprom));
+    if (pass.stores > 0)
+        text += k7 ? wxString::Format(
+                         " and %u of the %u store(s) after them, which burn its RAM into its flash: ",
+                         count(pass.stores), count(pass.storesHanded)) +
+                         what + " is burnt into its flash."
+                   : " and the burn after them: " + what + " is burnt into its flash.";
+    else if (pass.storesOpen > 0)
         // Sent, but the link went before the ECU answered: it may not have burnt anything.
         text +=
-            k7 ? wxString::Format("; %u of the %u store(s) after them, which burn its RAM into its flash, "
-                                  "went out as the link went and the ECU did not answer them: what it "
-                                  "took may not be burnt into its flash.",
-                                  count(storesOpen), count(m_passWrites.stores))
-               : wxString("; the burn after them went out as the link went and the ECU did not answer it: "
-                          "what it took may not be burnt into its flash.");
-    else if (ram > 0 && eeprom > 0)
-        text += wxString::Format(
-            ": the %u in its RAM are not burnt into its flash; no store or burn was sent.", count(ram));
-    else if (ram > 0)
-        text += ": what it took is in its RAM, not burnt into its flash; no store or burn was sent.";
+            (k7 ? wxString::Format("; %u of the %u store(s) after them, which burn its RAM into its flash, "
+                                   "went out as the link went and the ECU did not answer them: ",
+                                   count(pass.storesOpen), count(pass.storesHanded))
+                : wxString("; the burn after them went out as the link went and the ECU did not answer "
+                           "it: ")) +
+            what + " may not be burnt into its flash.";
+    else if (pass.ram > 0 && pass.eeprom > 0)
+        text +=
+            wxString::Format(": the %u in its RAM are not burnt into its flash; no store or burn was sent",
+                             count(pass.ram)) +
+            after + ".";
+    else if (pass.ram > 0)
+        text +=
+            ": " + what + " is in its RAM, not burnt into its flash; no store or burn was sent" + after + ".";
     else
-        text += "; no store or burn was sent.";
+        text += "; no store or burn was sent" + after + ".";
     if (open > 0)
         text += wxString::Format(" %u more went out as the link went and the ECU did not answer %s: it may "
                                  "have taken %s or not.",
@@ -1330,9 +1369,36 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
                      : wxString::Format(" The other %u were taken back unsent and are not sent again by "
                                         "themselves.",
                                         count(unsent));
+    return text;
+}
+} // namespace
+
+wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
+{
+    const bool lost = linkEnded || m_linkEnded;
+    const bool k7 = m_deviceInfo.m_firmwareInfo.getDevice() == ECUInfo::DEVICE_K7;
+    const PassTaken running(m_passWrites, m_withdrawn, m_unanswered);
+    if (!m_retried)
+        return wxString::Format("The upload of %u value byte(s) did not end. ",
+                                static_cast<unsigned>(m_uploadData.size())) +
+               passTakenText(m_uploadData.size(), running, k7, lost, false) +
+               (lost ? " When the ECU is back, the program shows what differs from the file and asks before "
+                       "writing it."
+                     : "");
+    // The first pass's writes and stores were all answered before its read-back, which went out after them
+    // on a link that keeps the order, ended: the upload is told whole, then what the pass that wrote again
+    // what the read-back found otherwise left.
+    const size_t bytes = static_cast<size_t>(std::max(0, m_firstPassWrites));
+    wxString text =
+        wxString::Format("The upload of %u value byte(s) did not end. ", static_cast<unsigned>(bytes)) +
+        passTakenText(bytes, PassTaken(m_firstPass, OperationWrites(), OperationWrites()), k7, lost, false);
+    text += wxString::Format(" Its read-back found %u of them otherwise than the file, and they were written "
+                             "again. ",
+                             static_cast<unsigned>(m_uploadData.size())) +
+            passTakenText(m_uploadData.size(), running, k7, lost, true);
     if (lost)
-        text += " When the ECU is back, the program shows what differs from the file and asks before "
-                "writing it.";
+        text +=
+            " When the ECU is back, the program shows what differs from the file and asks before writing it.";
     return text;
 }
 

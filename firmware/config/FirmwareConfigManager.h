@@ -157,7 +157,8 @@ public:
     wxString getCreateConfigResultZelta();
     wxString getCreateConfigResultHtml();
     /// True only when the ECU holds every value the file gives: after an upload, every byte the
-    /// configuration defines read back equal and no item of the file was left out.
+    /// configuration defines read back equal and no item of the file was left out but names the ECU's
+    /// firmware has no value or table of, which give no byte (and then only when the upload wrote).
     bool getConfigVerifyResult() const { return m_verifyResult; }
     /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
     /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify
@@ -200,6 +201,9 @@ public:
     /// Items of the file the upload could not carry, each with why: names the ECU has none of, page
     /// lines of another firmware, bytes outside the ECU's pages.
     wxArrayString getLeftOutItems() const;
+    /// Every item getLeftOutItems() names is a name the ECU's firmware has no value or table of (true too
+    /// when it names none).
+    bool leavesOutOnlyUnknownNames() const;
     /// The values the upload writes that no line of the files gives (a default's, a rule's, the safety
     /// code's), one line each with what gives it and what is written ("h3: the default config's 0 0 0 0 0 0
     /// 0 0"); empty when every byte it writes is the files'. A value the ECU already holds is not written
@@ -227,8 +231,12 @@ public:
     /// What an upload that did not end (a time-out, a lost link) leaves in the ECU, as the link's own counts
     /// tell: how many of its value bytes the ECU took, whether its stores (burn) went to the ECU after them,
     /// what was on the line unanswered when a link went, and that the rest were taken back or dropped
-    /// unsent. `linkEnded`: the link went, dropping the unsent ones (counted once takeBackUnsent ran).
+    /// unsent. An upload ended in the pass that writes again what its read-back found otherwise is told
+    /// whole: what the ECU took of the first pass and its stores, then of the bytes written again.
+    /// `linkEnded`: the link went, dropping the unsent ones (counted once takeBackUnsent ran).
     wxString getUnfinishedUploadText(bool linkEnded = false) const;
+    /// The last operation ended with the link (a pull, a link error), which dropped its unsent requests.
+    bool endedWithTheLink() const { return m_linkEnded; }
     /// The value bytes of the last upload's pass taken back unsent when it was told ended.
     size_t getTakenBackWrites() const { return m_withdrawn.ram + m_withdrawn.eeprom; }
     /// The upload's stores (another device's burn) went out after its writes, in either pass: not when all
@@ -411,6 +419,9 @@ private:
     /// ended.
     OperationWrites m_passWrites;
     OperationWrites m_withdrawn;
+    /// The first pass's writes and stores, once a second pass writes again what its read-back found
+    /// otherwise.
+    OperationWrites m_firstPass;
     /// Of the pass's writes and stores, those on the line unanswered when the link went.
     OperationWrites m_unanswered;
     /// The pass's writes and stores the link held unsent at the watch's last look.

@@ -616,6 +616,9 @@ wxString FirmwareConfigUIManager::keepUnfinishedUpload(bool linkEnded)
         road->keepUploadUnsent(positions, bytes);
     // The link's own counts of what it dropped, whichever of the upload's ends was told first.
     m_configManager->takeBackUnsent();
+    // After the link's loss the words tell that the program shows what differs once the ECU is back: that
+    // is what its keeping them comes to, not told twice.
+    linkEnded = linkEnded || m_configManager->endedWithTheLink();
     const wxString kept = !linkEnded && m_configManager->getTakenBackWrites() > 0
                               ? " The program keeps them as changes not sent to the ECU."
                               : "";

@@ -1462,6 +1462,73 @@ TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
     EXPECT_FALSE(verified.Contains("which keeps its own:") && kept.Contains("  veTable\n")) << verified;
 }
 
+// The program's own file with one VE cell changed and lines of names the ECU's firmware has no value or table
+// of, uploaded: every byte it writes reads back equal, so the box says the verify succeeded and, apart, names
+// each of those lines as not uploaded in the load's words; the upload is burnt as a verified one is (it said
+// "Verify config failed!" and "Upload failed: see its box.").
+TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatTheFirmwareHasNoNameFor)
+{
+    // Without a firmware header a file's named values have no place: such a file is refused before the
+    // upload, as the test of another firmware's file shows.
+    if (fw().kind == Kind::UserPlaced)
+        GTEST_SKIP() << "a file's named values are refused without a firmware header";
+    ASSERT_TRUE(startOnTheEcu());
+    const wxString saved = temp.file("work/tune.quorcfg");
+    ASSERT_FALSE(saveConfig(saved).empty());
+    struct Row
+    {
+        const char* what;
+        std::string lines;
+        /// What the box names as not uploaded, one line each.
+        std::vector<const char*> named;
+    };
+    // A table is named by one letter: the first the ECU's description has no value of.
+    wxString letter;
+    for (char c = 'a'; c <= 'z' && letter.empty(); ++c)
+        if (!MTConfigHelper::getMTConfigData()->getSymbol(wxString(c)))
+            letter = wxString(c);
+    ASSERT_FALSE(letter.empty());
+    const std::string table = (letter + "[0]=01 02 03 04\n").ToStdString();
+    const std::string tableNamed = (letter + "[0]").ToStdString();
+    const Row rows[] = {
+        {"a value name", "noSuchValue=0C\n", {"noSuchValue (line "}},
+        {"a table name", table, {tableNamed.c_str()}},
+        {"a value and a table name", "noSuchValue=0C\n" + table, {"noSuchValue (line ", tableNamed.c_str()}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const int value = (veRam() + 5) % 256;
+        std::string file = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), value);
+        ASSERT_FALSE(file.empty());
+        if (file.back() != '\n')
+            file += "\n";
+        chosen = temp.write("work/names.quorcfg", file + row.lines);
+        promptAnswer = ConnectedConfigAnswer::Upload;
+        const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(value, veRam()) << "the file's byte did not land";
+        const int listed =
+            said.Find(wxString::Format("\n%zu item(s) of the file were not uploaded:\n", row.named.size()));
+        ASSERT_NE(wxNOT_FOUND, listed) << said;
+        const wxString list = paragraphAt(said, size_t(listed) + 1);
+        for (const char* named : row.named)
+            EXPECT_TRUE(list.Contains("\n  " + wxString(named))) << list;
+        EXPECT_TRUE(said.StartsWith("Verify config was successful!\n1 value byte(s) written.\n")) << said;
+        EXPECT_FALSE(said.Contains("failed")) << said;
+        for (const wxString& line : wxSplit(list, '\n', 0))
+            if (line.StartsWith("  "))
+                EXPECT_TRUE(line.EndsWith("has no value of that name") ||
+                            line.EndsWith("has no table of that name"))
+                    << line;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())] == value; }, 30000))
+            << "the verified upload was not burnt";
+        EXPECT_EQ("Uploaded, verified and burnt.", frame->GetStatusBar()->GetStatusText(0));
+        runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000);
+    }
+}
+
 // The program's own file, whole, then with one page line of 16 VE cells left out, then a file of the ECU's
 // firmware of as many lines as a whole one that gives no byte of the ECU's values: on Config Verify and on
 // Config upload each road says how much of the ECU's values it gives. The whole file is FULL and verifies

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -1079,11 +1080,12 @@ TEST_P(UnburntSlowUploadOnline, AnUploadToldEndedSendsNothingMoreAndItsBoxSaysWh
 }
 
 // An upload ended by the link's loss (the cable pulled, the ECU deaf or standing still past the link's own
-// wait for an answer) in its writes before any store, and once its stores were sent and answered, during
-// the read-back: the box says what the link's own counts show, checked against the ECU's: the writes the ECU
-// took (and the one it may have taken unanswered), whether its stores went out and burnt, and the rest the
-// link dropped unsent; a box that says "burnt" comes only after a store the ECU carried out. Once the same
-// ECU is back nothing more of the upload reaches it.
+// wait for an answer) in its writes before any store, once its stores were sent and answered, during the
+// read-back, and in the pass that writes again what the read-back found otherwise, after the first pass's
+// stores: the box says what the link's own counts show of the whole upload, checked against the ECU's: the
+// writes the ECU took (and the one it may have taken unanswered), whether its stores went out and burnt, and
+// the rest the link dropped unsent; a box that says "burnt" comes only after a store the ECU carried out. It
+// tells each of these once. Once the same ECU is back nothing more of the upload reaches it.
 class UnburntLostUploadOnline : public UnburntSlowUploadOnline
 {
 protected:
@@ -1109,20 +1111,27 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         PULL_AT_WRITE,     ///< the cable comes out as the ECU takes a write, before its answer leaves
         DEAF_AFTER_WRITE,  ///< the ECU answers a write and then hears nothing more
         STILL_IN_READBACK, ///< the ECU stands still in the read-back after the stores
-        PULL_IN_READBACK   ///< the cable comes out in the read-back after the stores
+        PULL_IN_READBACK,  ///< the cable comes out in the read-back after the stores
+        PULL_WRITING_AGAIN ///< the cable comes out as the ECU takes a write of the second pass
     };
     struct Row
     {
         const char* what;
         Loss loss;
         int bytes;
-        int at; ///< the write (PULL_AT_WRITE, DEAF_AFTER_WRITE) or the read-back's page read it happens at
+        /// The write (PULL_AT_WRITE, DEAF_AFTER_WRITE; of the second pass for PULL_WRITING_AGAIN) or the
+        /// read-back's page read it happens at.
+        int at;
+        /// Of the file's bytes, the first ones the ECU answers and does not apply in the first pass, so that
+        /// the read-back finds them otherwise and the second pass writes them again (0: none).
+        int dropped = 0;
     };
     const Row rows[] = {
         {"a pull in the writes, before any store", PULL_AT_WRITE, 60, 40},
         {"an ECU deaf in the writes, before any store", DEAF_AFTER_WRITE, 60, 25},
         {"an ECU still in the read-back after the stores", STILL_IN_READBACK, 30, 2},
         {"a pull in the read-back after the stores", PULL_IN_READBACK, 30, 1},
+        {"a pull in the second pass's writes, after the first pass's stores", PULL_WRITING_AGAIN, 30, 3, 8},
     };
     for (const Row& row : rows)
     {
@@ -1139,8 +1148,22 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         const int storesBefore = opsOf(SimK7Ecu::MemoryOp::STORE);
         const int readsBefore = ecu.pageReads();
         const unsigned line = ecu.connection();
+        if (row.dropped > 0)
+        {
+            // One run of bytes of one page line, each dropped once: the second pass writes them again.
+            ASSERT_GE(changed.size(), size_t(row.dropped));
+            for (int i = 1; i < row.dropped; ++i)
+                ASSERT_TRUE(changed[size_t(i)].page == changed[0].page &&
+                            changed[size_t(i)].offset == changed[0].offset + i);
+            ecu.faults().dropWritePage = static_cast<int>(ecuPageOf(changed[0].page));
+            ecu.faults().dropWriteOffset = changed[0].offset;
+            ecu.faults().dropWriteBytes = row.dropped;
+            ecu.faults().dropWrites = row.dropped;
+        }
         if (row.loss == PULL_AT_WRITE)
             ecu.faults().pullAtWrites = ecu.writesApplied() + row.at;
+        else if (row.loss == PULL_WRITING_AGAIN)
+            ecu.faults().pullAtWrites = ecu.writesApplied() + row.bytes + row.at;
         else if (row.loss == DEAF_AFTER_WRITE)
             ecu.faults().deafAfterWrites = ecu.writesApplied() + row.at;
         else if (row.loss == STILL_IN_READBACK)
@@ -1162,30 +1185,47 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         const int writes = opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore;
         const int stores = opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore;
         const bool readBack = row.loss == STILL_IN_READBACK || row.loss == PULL_IN_READBACK;
-        if (readBack)
+        const bool again = row.dropped > 0;
+        if (readBack || again)
             ASSERT_GT(stores, 0) << "the link went before the stores";
         else
             ASSERT_EQ(0, stores) << "the link went after the stores";
 
-        // The box's counts, as its words give them.
+        // The box's counts, as its words give them: of the whole upload, then, of one cut in its second
+        // pass, of the bytes written again.
         const long total = numberAfter(said, "The upload of ");
         const long took = said.Contains("The ECU took none")   ? 0
                           : said.Contains("The ECU took all ") ? numberAfter(said, "The ECU took all ")
                                                                : numberAfter(said, "The ECU took ");
         ASSERT_GE(took, 0) << "the box does not say what the ECU took:\n" << said;
-        const long open =
-            matched(said, " ([0-9]+) more went out as the link went and the ECU did not answer");
-        const long unsent = matched(said, "The other ([0-9]+) were not sent");
+        const int againAt = said.Find("Its read-back found ");
+        ASSERT_EQ(again, againAt != wxNOT_FOUND) << said;
+        const wxString cut = again ? said.Mid(size_t(againAt)) : said;
+        const long writtenAgain = again ? numberAfter(said, "Its read-back found ") : 0;
+        wxRegEx tookAgainSaid("Of those the ECU took (none|all [0-9]+|[0-9]+)");
+        ASSERT_EQ(again, tookAgainSaid.Matches(cut)) << "the box does not say what the ECU took again:\n"
+                                                     << said;
+        long tookAgain = 0;
+        if (again)
+            tookAgainSaid.GetMatch(cut, 1).AfterLast(' ').ToLong(&tookAgain);
+        const long open = matched(cut, " ([0-9]+) more went out as the link went and the ECU did not answer");
+        const long unsent = matched(cut, "The other ([0-9]+) were not sent");
         const long storesTook =
             matched(said, " ([0-9]+) of the [0-9]+ store\\(s\\) after them, which burn its "
                           "RAM into its flash: what it took is burnt");
         const long storesOpen =
             matched(said, "; ([0-9]+) of the [0-9]+ store\\(s\\) after them, which burn its "
                           "RAM into its flash, went out as the link went");
-        EXPECT_EQ(total, took + open + unsent) << said;
+        // The pass the link cut: all of it, or the bytes written again after the first pass's whole.
+        const long passBytes = again ? writtenAgain : total;
+        const long passTook = again ? tookAgain : took;
+        const long before = again ? total : 0;
+        if (again)
+            EXPECT_EQ(row.dropped, writtenAgain) << said;
+        EXPECT_EQ(passBytes, passTook + open + unsent) << said;
         // The ECU took what the box says it took, and of what it may have taken unanswered at most that.
-        EXPECT_LE(took, writes) << "the box counts writes the ECU did not take:\n" << said;
-        EXPECT_LE(writes, took + open) << "the ECU took more than the box says:\n" << said;
+        EXPECT_LE(before + passTook, writes) << "the box counts writes the ECU did not take:\n" << said;
+        EXPECT_LE(writes, before + passTook + open) << "the ECU took more than the box says:\n" << said;
         EXPECT_LE(storesTook, stores) << "the box counts stores the ECU did not carry out:\n" << said;
         EXPECT_LE(stores, storesTook + storesOpen) << "the ECU stored more than the box says:\n" << said;
         EXPECT_EQ(stores > 0 && storesOpen == 0, storesTook > 0) << said;
@@ -1193,10 +1233,25 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
         EXPECT_EQ(storesTook > 0, said.Contains("what it took is burnt into its flash")) << said;
         if (stores == 0 && storesOpen == 0)
             EXPECT_TRUE(said.Contains("no store or burn was sent")) << said;
-        if (readBack)
+        if (readBack || again)
             EXPECT_EQ(total, took) << "the stores went after every write:\n" << said;
+        if (again)
+            EXPECT_TRUE(cut.Contains("no store or burn was sent after them")) << said;
+
+        // Each thing is told once. After the link's loss the program offers what differs once the ECU is
+        // back: that is its keeping of the upload's bytes as changes not sent, not told a second time.
+        std::set<wxString> sentences;
+        for (const wxString& sentence : wxSplit(said, '.', 0))
+        {
+            const wxString words = wxString(sentence).Trim(false).Trim();
+            if (!words.empty())
+                EXPECT_TRUE(sentences.insert(words).second) << "told twice: \"" << words << "\"\n" << said;
+        }
+        EXPECT_TRUE(said.Contains("When the ECU is back, the program shows what differs")) << said;
+        EXPECT_FALSE(said.Contains("The program keeps them as changes not sent to the ECU.")) << said;
 
         // The same ECU back: nothing more of the upload reaches it.
+        ecu.faults().dropWrites = 0;
         if (row.loss == STILL_IN_READBACK)
             ecu.faults().paused = false;
         else if (row.loss == DEAF_AFTER_WRITE)

@@ -270,7 +270,8 @@ TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
     // finds it and names it.
     std::string mapCell = uploadConfigText(SimK7Ecu::SerialText, {}, false, true);
     mapCell.replace(mapCell.find("j[1]=61 61") + std::string("j[1]=61 ").size(), 2, "6A");
-    // Items this ECU has none of: no byte can hold them, so the upload cannot have carried them.
+    // Items this ECU has none of: no byte can hold them, so the upload cannot have carried them. The bytes it
+    // carried verified: the result says so, and names the items apart as not uploaded.
     const std::string alien =
         uploadConfigText(SimK7Ecu::SerialText, {{"rpm_limit", 0x44}}, false, false) + "no_such_item=11\n";
     struct Case
@@ -293,7 +294,14 @@ TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
          9,
          false,
          {"Verify config failed!\n", "j[9] (row 2, column 2): the file 106, the ECU 97"}},
-        {"an item the ECU has not", alien, -1, false, {"Verify config failed!\n", "no_such_item"}},
+        {"an item the ECU has not",
+         alien,
+         -1,
+         true,
+         {"Verify config was successful for the part the file gives!\n",
+          "\n1 item(s) of the file were not uploaded:\n  no_such_item (line 4): firmware 1.1.90 has no value "
+          "of "
+          "that name\n"}},
     };
     for (const Case& c : cases)
     {
@@ -307,7 +315,8 @@ TEST_F(UploadEndToEnd, TheVerifyOfAnUploadIsTrueToEveryValueOfTheFile)
         const wxString said = m_manager->getConfigVerifyResultString();
         for (const char* part : c.said)
             EXPECT_TRUE(said.Contains(part)) << said;
-        EXPECT_EQ(c.verified, said.StartsWith("Verify config was successful!")) << said;
+        EXPECT_EQ(c.verified, said.StartsWith("Verify config was successful")) << said;
+        EXPECT_EQ(!c.verified, said.Contains("failed")) << said;
         // What the ECU's RAM holds is what the program read back.
         const std::vector<unsigned char> map = m_ecu.pageRam(UploadEcuMapIndex);
         for (size_t i = 0; i < map.size(); ++i)

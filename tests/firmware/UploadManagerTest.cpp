@@ -365,6 +365,78 @@ TEST_F(ManagerFixture, ANameNeitherTheHeaderNorTheEcuKnowsIsNamedOnce)
         << wxJoin(items, '|');
 }
 
+// An upload that writes and whose every byte reads back equal is verified though the file also has names the
+// firmware has no value or table of: they give no byte, and the result names them apart as not uploaded.
+// What the file gives and the upload does not carry (a table given in part), an upload of such a file that
+// writes nothing (the ECU holds its bytes already), or a file of nothing the ECU can take, still fails.
+TEST_F(ManagerFixture, AnUploadWhoseBytesReadBackEqualFailsOnlyOverWhatTheFirmwareHasANameFor)
+{
+    // Each upload writes its two scalars, the ECU holding what the one before wrote.
+    const auto scalars = [](int value) {
+        return uploadConfigText("v1.1_u482913", {{"rpm_limit", value}, {"kpa_conf", value + 1}}, false,
+                                false);
+    };
+    const std::string header = "#Version: 1.1.90\n#SerialNumber: v1.1_u482913\n";
+    struct Row
+    {
+        const char* what;
+        std::string text;
+        bool verified;
+        std::vector<const char*> said;
+    };
+    const Row rows[] = {
+        {"a value name the firmware has not",
+         scalars(0x40) + "rpm_limitX=11\n",
+         true,
+         {"Verify config was successful", "\n2 value byte(s) written.\n",
+          "\n1 item(s) of the file were not uploaded:\n"
+          "  rpm_limitX (line 5): firmware 1.1.90 has no value of that name\n"}},
+        {"a table the firmware has not",
+         scalars(0x42) + "q[0]=01 02 03 04\n",
+         true,
+         {"Verify config was successful", "\n2 value byte(s) written.\n",
+          "\n1 item(s) of the file were not uploaded:\n"
+          "  q[0] (line 5): firmware 1.1.90 has no table of that name\n"}},
+        {"a name the firmware has not, the ECU holding every byte",
+         scalars(0x42) + "rpm_limitX=11\n",
+         false,
+         {"Verify config failed!\nNothing was written: the ECU held the 2 byte(s) the upload carries.\n",
+          "  rpm_limitX (line 5): firmware 1.1.90 has no value of that name\n"}},
+        {"a table given in part beside a name the firmware has not",
+         scalars(0x44) + "rpm_limitX=11\nj[1]=71 72 73 74 75 76 77 78\n",
+         false,
+         {"Verify config failed!\n", "\n2 item(s) of the file were not uploaded:\n",
+          "  rpm_limitX (line 5): firmware 1.1.90 has no value of that name\n", "  j[1] (line 6): "}},
+        {"nothing but a name the firmware has not",
+         header + "rpm_limitX=11\n",
+         false,
+         {"Verify config failed!\nNothing was written: the file gives no value the ECU can take.\n"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(FirmwareConfigManager::INIT_READY, manager.init(-1, 2));
+        manager.createUploadConfig(work.write("upload.quorcfg", row.text));
+        ASSERT_FALSE(manager.isConfigRefused()) << manager.getRefusalReason();
+        manager.createUploadConfigData();
+        sink.events.clear();
+        manager.uploadConfigToECU();
+        ack(manager.getExpectedAckCount());
+        manager.verifyConfig(false);
+        // The ECU took every write: it holds what the upload carries.
+        holdTheUploadBut(manager.getCreator()->m_model, device, 0);
+        readAll();
+        EXPECT_EQ(row.verified, sink.has("ok")) << wxJoin(manager.getLeftOutItems(), '|');
+        EXPECT_EQ(!row.verified, sink.has("failed"));
+        EXPECT_EQ(row.verified, manager.getConfigVerifyResult());
+        const wxString said = manager.getConfigVerifyResultString();
+        EXPECT_TRUE(said.StartsWith(row.said.front())) << said;
+        for (const char* part : row.said)
+            EXPECT_TRUE(said.Contains(part)) << part << "\nin\n" << said;
+        controller.requests.clear();
+    }
+}
+
 TEST_F(ManagerFixture, UploadIntoTheOtherTableLoadsTheActiveOneAfterTheReadBack)
 {
     prepare(0, 1, partialFile(), 0);

@@ -579,8 +579,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
             Page& page = m_pages[index];
             if (page.writeCommand != m_command[0] || m_command[1] >= page.ram.size())
                 continue;
-            if (static_cast<int>(index) == m_faults.dropWritePage &&
-                m_command[1] == m_faults.dropWriteOffset && m_faults.dropWrites != 0)
+            if (dropsWrite(index, m_command[1]))
             {
                 if (m_faults.dropWrites > 0)
                     --m_faults.dropWrites;
@@ -1024,8 +1023,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         const size_t index = body[3];
         const size_t offset = body[1] + (body[2] == 0x7F ? 256u : 0u);
         Page& page = m_pages[index];
-        if (static_cast<int>(index) == m_faults.dropWritePage &&
-            static_cast<int>(offset) == m_faults.dropWriteOffset && m_faults.dropWrites != 0)
+        if (dropsWrite(index, offset))
         {
             if (m_faults.dropWrites > 0)
                 --m_faults.dropWrites;
@@ -1878,6 +1876,15 @@ void SimK7Ecu::pauseItself()
     m_pauseEnds = ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)
                          : std::chrono::steady_clock::time_point{};
     m_faults.paused = true;
+}
+
+bool SimK7Ecu::dropsWrite(size_t index, size_t offset) const
+{
+    const int first = m_faults.dropWriteOffset;
+    return static_cast<int>(index) == m_faults.dropWritePage && m_faults.dropWrites != 0 && first >= 0 &&
+           offset >= static_cast<size_t>(first) &&
+           offset <
+               static_cast<size_t>(first) + static_cast<size_t>(std::max(1, m_faults.dropWriteBytes.load()));
 }
 
 void SimK7Ecu::countWriteApplied()

@@ -114,10 +114,11 @@ public:
         /// adapter whose flow control stops its output with the cable out holds it, and reaches the ECU
         /// when the cable is back, unless the host dropped its unsent output before (-1: none).
         std::atomic<int> holdLineAtWrites{-1};
-        /// Writes to this byte (page index in addPage order, offset) are acknowledged by the line but
-        /// not applied, `dropWrites` times (-1: always).
+        /// Writes to this byte (page index in addPage order, offset) and the `dropWriteBytes` - 1 after it
+        /// are acknowledged by the line but not applied, `dropWrites` times in all (-1: always).
         std::atomic<int> dropWritePage{-1};
         std::atomic<int> dropWriteOffset{-1};
+        std::atomic<int> dropWriteBytes{1};
         std::atomic<int> dropWrites{0};
         /// The configuration dump stops after this many of its lines and the menu falls silent (-1: none).
         std::atomic<int> dumpStallAfter{-1};
@@ -462,6 +463,8 @@ private:
     void pauseItself();
     /// Counts a page write applied; freezes or pulls the cable where the faults say so (m_lock held).
     void countWriteApplied();
+    /// A write to this byte of page `index` is acknowledged and not applied (Faults::dropWritePage).
+    bool dropsWrite(size_t index, size_t offset) const;
     /// What pullCable does, from the ECU's own thread (m_lock held).
     void pullCableLocked();
     size_t unburntBytesLocked() const;
