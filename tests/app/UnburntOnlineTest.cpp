@@ -1258,7 +1258,7 @@ TEST_P(UnburntLostUploadOnline, TheBoxAfterALostLinkSaysWhatTheEcuTookStoredAndB
             ecu.faults().deafAfterWrites = -1;
         else
             ASSERT_EQ(line + 1, ecu.connection()) << "the cable was not pulled";
-        ASSERT_TRUE(onlineAgain(row.loss == PULL_AT_WRITE || row.loss == PULL_IN_READBACK));
+        ASSERT_TRUE(onlineAgain(row.loss != STILL_IN_READBACK && row.loss != DEAF_AFTER_WRITE));
         EXPECT_EQ(writes, opsOf(SimK7Ecu::MemoryOp::WRITE) - writesBefore) << "written after the box";
         EXPECT_EQ(stores, opsOf(SimK7Ecu::MemoryOp::STORE) - storesBefore) << "stored after the box";
     }
