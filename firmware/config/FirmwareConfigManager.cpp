@@ -33,6 +33,14 @@ wxDEFINE_EVENT(FCM_VERIFY_CONFIG_SUCCESFULL, wxThreadEvent);
 wxDEFINE_EVENT(FCM_VERIFY_CONFIG_FAILED, wxThreadEvent);
 
 namespace {
+
+/// The words with their first letter upper case, the rest as they are (a file's name kept).
+wxString capitalised(wxString text)
+{
+    if (!text.empty())
+        text[0] = wxToupper(text[0]);
+    return text;
+}
 enum PacketType
 {
     VEZA_ACK = 1,
@@ -1572,7 +1580,21 @@ wxString FirmwareConfigManager::fileTableSize(const Coverage& covered) const
     if (covered.veGiven > 0)
         return ecuTableSize() +
                wxString::Format(" given in part: %ld of its %ld cells", covered.veGiven, covered.veCells);
-    return "none (the file has no VE table)";
+    return m_creator->isFiltered()
+               ? "none (the filter " + m_filterFileName + " keeps no VE table of " + m_filteredFileName + ")"
+               : wxString("none (the file has no VE table)");
+}
+
+wxString FirmwareConfigManager::partText() const
+{
+    return m_creator->isFiltered() ? wxString("the filter keeps") : wxString("the file gives");
+}
+
+wxString FirmwareConfigManager::giverText() const
+{
+    // A filtered upload's file gives what the filter leaves out too: only what the filter keeps was compared.
+    return m_creator->isFiltered() ? "what the filter " + m_filterFileName + " keeps of " + m_filteredFileName
+                                   : wxString("the file");
 }
 
 FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
@@ -1995,7 +2017,7 @@ wxString FirmwareConfigManager::verifyResultText() const
         const Coverage covered = coverage();
         wxString text = !m_verifyResult   ? "Verify config failed!\n"
                         : covered.whole() ? "Verify config was successful!\n"
-                                          : "Verify config was successful for the part the file gives!\n";
+                                          : "Verify config was successful for the part " + partText() + "!\n";
         const wxArrayString leftOut = getLeftOutItems();
         const wxArrayString calibrations = keptCalibrationLines();
         // "Already held" is said only where the bytes were compared: every byte the file gives, with
@@ -2091,7 +2113,7 @@ wxString FirmwareConfigManager::verifyResultText() const
     const Coverage covered = coverage();
     if (m_verifyResult)
         return covered.whole() ? wxString("Verify config was successful!\n")
-                               : "Verify config was successful for the part the file gives!\n" +
+                               : "Verify config was successful for the part " + partText() + "!\n" +
                                      notComparedText(covered, true);
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
@@ -2150,19 +2172,20 @@ wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool ta
         return wxString();
     // After an upload every table is named; a verify, which reads only, names the first.
     const bool upload = m_mode == MODE_UPLOAD;
-    wxString text = wxString::Format("Not compared: the file gives %zu of the %zu bytes of the ECU's values; "
+    const wxString giver = giverText();
+    wxString text = wxString::Format("Not compared: %s gives %zu of the %zu bytes of the ECU's values; "
                                      "the ECU keeps its own in the others.\n",
-                                     covered.given, covered.total);
+                                     giver, covered.given, covered.total);
     if (!covered.partTables.empty())
         text += wxString::Format("%u table(s) given in part:\n",
                                  static_cast<unsigned>(covered.partTables.size())) +
                 listed(covered.partTables, upload ? AllLines : ShownLines);
     if (tables && !covered.absentTables.empty())
-        text += wxString::Format("The file gives no values for %u table(s) of the ECU:\n",
+        text += wxString::Format("%s gives no values for %u table(s) of the ECU:\n", capitalised(giver),
                                  static_cast<unsigned>(covered.absentTables.size())) +
                 listed(covered.absentTables, upload ? AllLines : 10);
     if (covered.absentValues > 0)
-        text += wxString::Format("The file gives none of %zu single value(s) of the ECU.\n",
+        text += wxString::Format("%s gives none of %zu single value(s) of the ECU.\n", capitalised(giver),
                                  covered.absentValues);
     return text;
 }
@@ -2174,7 +2197,7 @@ wxString FirmwareConfigManager::getConfigVerifyResultHtml() const
         const Coverage covered = coverage();
         if (covered.whole())
             return "Verify config was successful!<br>";
-        wxString html = "Verify config was successful for the part the file gives!<br>";
+        wxString html = "Verify config was successful for the part " + partText() + "!<br>";
         for (const wxString& line : wxSplit(notComparedText(covered, true), '\n', 0))
             if (!line.empty())
                 html += line + "<br>";

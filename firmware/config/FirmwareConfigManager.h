@@ -348,6 +348,10 @@ private:
     /// The lines that name what a verify did not compare: nothing when the file gives every value.
     /// `tables`: the tables of which nothing is given are named too.
     wxString notComparedText(const Coverage& covered, bool tables) const;
+    /// Who gives the compared bytes: "the file", or what a filter keeps of it.
+    wxString giverText() const;
+    /// The part a partial verify covers: "the file gives", or "the filter keeps".
+    wxString partText() const;
 
     FirmwareConfigCreator* m_creator;
     DeviceInfo m_deviceInfo;

@@ -1822,6 +1822,15 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
             << result;
         EXPECT_TRUE(result.Contains("Burnt into the ECU's flash.")) << result;
         const wxString summary = firmware.box("Filtered Upload Config", before);
+        // The file gives every value of the ECU: what was not compared the filter left out, not the file.
+        for (const wxString& told : {result, summary})
+            for (const char* untrue :
+                 {"the file has no VE table", "Not compared: the file gives", "The file gives no values for",
+                  "The file gives none of", "for the part the file gives"})
+                EXPECT_FALSE(told.Contains(untrue)) << told;
+        EXPECT_TRUE(result.Contains("Not compared: what the filter filter" + std::to_string(r) +
+                                    ".txt keeps of " + name + " gives "))
+            << result;
         EXPECT_TRUE(summary.Contains("Cancel: send nothing to the ECU.")) << summary;
         EXPECT_TRUE(summary.Contains("The filter leaves out (the ECU keeps its own values there):\n"))
             << summary;
