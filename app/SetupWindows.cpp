@@ -8,6 +8,7 @@
 #include "config/UserLog.h"
 #include "dialogs/outputs/TriggerSettingsValidatorGUI.h"
 #include "dialogs/outputs/TriggerSettingsValues.h"
+#include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "wizards/setup/ECUSetupWizard.h"
 
