@@ -6,26 +6,18 @@
 #include "comm/device/QuorDeviceController.h"
 #include "projects/ui/EepromConfigCommands.h"
 
-namespace {
-QuorDeskController* controllerOf(wxWindow* parent)
-{
-    auto* frame = dynamic_cast<MainFrame*>(parent);
-    return frame ? frame->GetController() : nullptr;
-}
-} // namespace
-
 void RegisterEepromConfigWindows()
 {
     EepromConfigCommands::InstallProgressWindow();
     WindowRegistry::RegisterWindow("EepromCfgSaver", [](wxWindow* parent, const wxVariantHash&) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return false;
         EepromConfigCommands::SaveEepromCfg(controller->getDeviceController(), controller->getFirmwareInfo());
         return true;
     });
     WindowRegistry::RegisterWindow("QuorCfg2Upload", [](wxWindow* parent, const wxVariantHash& args) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return false;
         wxVariantHash given(args);

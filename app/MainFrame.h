@@ -96,6 +96,13 @@ public:
 
     FrameLayoutHandler* GetLayoutHandler() const { return m_layoutHandler.get(); }
     QuorDeskController* GetController() const { return m_controller.get(); }
+    /// The controller of the main window `window` is, null when it is none (a window opened by name gets its
+    /// parent).
+    static QuorDeskController* ControllerOf(wxWindow* window)
+    {
+        auto* frame = dynamic_cast<MainFrame*>(window);
+        return frame ? frame->GetController() : nullptr;
+    }
     /// Makes the log the input and tells the tools, as for a log the user opened; false (the user is
     /// told) when it cannot be loaded.
     bool OpenLogFile(const wxString& path);

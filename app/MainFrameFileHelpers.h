@@ -19,13 +19,14 @@ inline constexpr int HeldCommandsBoundS = 60;
 const char* const ECU_NOT_DETECTED = "ECU is not detected!";
 
 inline int box(const wxString& text, const wxString& caption, long style,
-        const MsgDlgExtraButtonsObjArray& buttons = MsgDlgExtraButtonsObjArray(), wxWindow* parent = nullptr)
+               const MsgDlgExtraButtonsObjArray& buttons = MsgDlgExtraButtonsObjArray(),
+               wxWindow* parent = nullptr)
 {
     return MyApp::ShowMessageBox(text, caption, style, buttons, parent);
 }
 
 inline bool chooseFile(wxWindow* parent, const wxString& message, const wxString& folder,
-                const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)
+                       const wxString& defaultFile, const wxString& wildcard, bool save, wxString& path)
 {
     const auto& chooser = FileCommandServices::get().chooseFile;
     return chooser
@@ -47,7 +48,8 @@ enum NoticeLook
 };
 
 /// A notification window that goes by itself after `ms`; the user goes on working meanwhile.
-inline void notify(wxWindow* parent, const wxString& title, const wxString& text, NoticeLook look, unsigned ms)
+inline void notify(wxWindow* parent, const wxString& title, const wxString& text, NoticeLook look,
+                   unsigned ms)
 {
     InfoWindow::Display(parent, title, text, look, ms, 1);
 }

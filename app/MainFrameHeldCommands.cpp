@@ -7,8 +7,8 @@
 
 #include "app/BoxAnswer.h"
 #include "app/FileCommandServices.h"
-#include "app/MainFrameFileHelpers.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/MainFrameFileHelpers.h"
 #include "app/MainFrameIds.h"
 #include "app/MyApp.h"
 #include "app/QuorDeskController.h"

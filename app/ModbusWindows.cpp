@@ -11,15 +11,9 @@
 #include "modbus/ui/VirtualDevices.h"
 
 namespace {
-QuorDeskController* controllerOf(wxWindow* parent)
-{
-    auto* frame = dynamic_cast<MainFrame*>(parent);
-    return frame ? frame->GetController() : nullptr;
-}
-
 QuorDeviceController* deviceControllerOf(wxWindow* parent)
 {
-    QuorDeskController* controller = controllerOf(parent);
+    QuorDeskController* controller = MainFrame::ControllerOf(parent);
     return controller ? controller->getDeviceController() : nullptr;
 }
 } // namespace
@@ -42,7 +36,7 @@ void RegisterModbusWindows()
     });
     // The steps of the device's modes, following its realtime step; "ON" writes through the device link.
     WindowRegistry::Register("SequencerDialog", [](wxWindow* parent, int) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         QuorDeviceController* device = deviceControllerOf(parent);
         if (!device)
             return;

@@ -28,12 +28,6 @@ private:
     SDCardDirector m_director;
 };
 
-QuorDeskController* controllerOf(wxWindow* parent)
-{
-    auto* frame = dynamic_cast<MainFrame*>(parent);
-    return frame ? frame->GetController() : nullptr;
-}
-
 STDataModelBase* viewerModel()
 {
     return dynamic_cast<STDataModelBase*>(QuorContextHelper::getObject("STDataModelBase"));
@@ -52,7 +46,7 @@ void RegisterSDCardWindows()
 
     // The overview of the connected ECU's card.
     WindowRegistry::Register("SD Card log", [](wxWindow* parent, int) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return;
         SDCardDialog dialog(parent, controller->getFirmwareInfo(), viewerModel(), controller->getConfigData(),
@@ -62,7 +56,7 @@ void RegisterSDCardWindows()
 
     // The overview of a card image the user picks.
     WindowRegistry::Register("Open image file", [](wxWindow* parent, int) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller)
             return;
         wxFileDialog choose(parent, "Choose SD Card image file", DirHelper::GetPath(DH_WORKDIR, true), "",
@@ -77,7 +71,7 @@ void RegisterSDCardWindows()
 
     // A card in this PC's card reader copied into an image, then shown like an image file.
     WindowRegistry::Register("SD Card Reader", [](wxWindow* parent, int) {
-        QuorDeskController* controller = controllerOf(parent);
+        QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller)
             return;
         wxString image;

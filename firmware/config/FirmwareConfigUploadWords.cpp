@@ -160,7 +160,6 @@ wxString FirmwareConfigManager::getUnfinishedUploadText(bool linkEnded) const
 
 // --- link watch ---------------------------------------------------------------------------------------
 
-
 wxString FirmwareConfigManager::getCreateConfigResult()
 {
     if (m_msq)
