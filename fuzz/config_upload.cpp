@@ -13,12 +13,19 @@
 //   4  the stage's limit runs out from the ECU's last answer on (the next answer the manager sees is late)
 //   5  the manager's watch looks at the link
 //   6  the ECU acknowledges its next write without applying it (the read-back finds it otherwise)
-//   7  the program's events are handled
-// After the steps the ECU answers until the upload is told ended, and the link runs on a while.
+//   7  with a count of 1: the cable is plugged back, the same ECU on it; else a window's edit (bit 3 of the
+//      byte) and its burn (bit 4), as the table editors give them, on bytes of page 5 the upload leaves alone
+// After the steps the cable is plugged back, the ECU answers until the upload is told ended, and the link
+// runs on a while. The link's end and return go as the program's device controller takes them: the
+// windows' burns the ECU has not confirmed dropped, their writes kept and written on the new link after
+// their pages are read.
 //
-// What must hold: once the upload is told ended (its end event, the box after it), nothing more is written,
-// stored or burnt, whatever the ECU answers: no page write, store ("ManmcS...") or burn is asked of the link
-// and none goes on the line, what waited for the line at the end taken back unsent.
+// What must hold: once the upload is told ended (its end event, the box after it), nothing more of it is
+// written or stored, whatever the ECU answers: no page write, store ("ManmcS...") or burn is asked of the
+// link and none of its writes or stores goes on the line, what waited for the line at the end taken back
+// unsent. A window's burn that a link's end left unconfirmed (sent and unanswered, or unsent) is never sent
+// again: after a pulled cable a burn goes on the line only for one asked since. A window's write kept from
+// an ended link goes on the new one only after its page was read there.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -41,12 +48,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
-// Firmware 1.4.0 with a map on page 1 and the header's values at the start of page 5, both pages small
-// enough for the link's one offset byte.
+// Firmware 1.4.0 with an array at the start of page 1 and the header's values at the start of page 5, both
+// pages small enough for the link's one offset byte.
 const char* const kDescription = R"(
 [MegaTune]
 signature = "QK7 1.4.0"
@@ -186,26 +195,83 @@ public:
             pull();
     }
 
-    /// The link ends: as the program's controller ends it, the client's unfinished requests are taken (those
-    /// of the running operation dropped and counted), the client goes and the disconnection is told.
+    /// The link ends as the program's controller ends it: the windows' burns the ECU has not confirmed are
+    /// dropped, the client's unfinished requests are taken (those of the running operation dropped and
+    /// counted, the windows' writes kept for the ECU's return), the client goes and the disconnection is
+    /// told.
     void pull()
     {
         if (!m_client)
             return;
+        m_client->dropWindowBurns();
+        // Kept writes the ECU held already and those still waiting come back with the client's requests.
+        m_held.clear();
         OperationLoss loss;
-        m_client->takeUnfinishedWrites(&loss);
+        for (auto& command : m_client->takeUnfinishedWrites(&loss))
+        {
+            if (const auto* write = dynamic_cast<const WritePageCommand*>(command.get()))
+                m_held.insert({write->page, write->offset, write->value});
+            m_kept.push_back(std::move(command));
+        }
         m_loss.unsent += loss.unsent;
         m_loss.unanswered += loss.unanswered;
         m_client.reset();
         m_line.clear();
+        m_pulled = true;
+        m_burnsAskedSincePull = 0;
+        m_readSincePlug.clear();
         auto* event = new QuorDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
         for (wxEvtHandler* handler : listeners)
             handler->QueueEvent(event->Clone());
         delete event;
     }
 
+    /// The same ECU is back on the line: a new client writes the kept writes (each held until its page was
+    /// read, and not sent where the ECU holds its value already) and reads the pages, as the program's
+    /// controller starts it.
+    void plug(const MegatuneConfig& config)
+    {
+        if (m_client)
+            return;
+        m_client = std::make_unique<Megatune>(&m_quiet, this, config, s_descriptor);
+        m_client->setSleepTime(0);
+        m_client->resendWrites(std::move(m_kept));
+        m_kept.clear();
+        m_client->request(std::make_unique<ReadAllPageCommand>());
+    }
+
+    /// A window's edit of the page the upload leaves alone (bytes 24-31 of page 5), and its burn: kept
+    /// across a link that goes, as the program's controller keeps them, while the link is down too.
+    void windowRequest(bool write, bool burn)
+    {
+        std::vector<std::unique_ptr<QuorCommand>> commands;
+        if (write)
+            commands.push_back(
+                std::make_unique<WritePageCommand>(5u, WindowBytes + m_windowWrites % 8,
+                                                   static_cast<unsigned char>(0xA0 + m_windowWrites % 64)));
+        if (burn)
+        {
+            commands.push_back(std::make_unique<BurnCommand>());
+            ++m_burnsAskedSincePull;
+        }
+        m_windowWrites += write ? 1 : 0;
+        for (auto& command : commands)
+        {
+            if (!m_client)
+            {
+                if (const auto* edit = dynamic_cast<const WritePageCommand*>(command.get()))
+                    m_held.insert({edit->page, edit->offset, edit->value});
+                m_kept.push_back(std::move(command));
+            }
+            else
+                m_client->request(std::move(command));
+        }
+    }
+
     bool ended = false;
     std::vector<wxEvtHandler*> listeners;
+    /// Of page 5, the bytes from here on are the windows' (no value of the description lies there).
+    static constexpr unsigned WindowBytes = 24;
 
 private:
     static bool isWriteStoreOrBurn(const QuorCommand& command)
@@ -224,22 +290,45 @@ private:
         return "burn";
     }
 
-    /// What goes on the line: after the end no page write, store or burn.
+    /// What goes on the line: after the upload's end none of its page writes and stores; after a pulled
+    /// cable no burn of a window but one asked since (the k7's upload stores, it never burns), and a write
+    /// kept from the ended link only once its page was read on the new one.
     void sent(const unsigned char* bytes, size_t length)
     {
-        bool write = false;
         for (const EcuPage& page : kPages)
-            write = write || (length == 3 && bytes[0] == page.write);
-        const bool burn = length == 1 && bytes[0] == 'B';
+            if (length == 1 && bytes[0] == page.read)
+                m_readSincePlug.insert(page.page);
+        const EcuPage* written = nullptr;
+        for (const EcuPage& page : kPages)
+            if (length == 3 && bytes[0] == page.write)
+                written = &page;
+        const bool window = written && written->page == 5 && bytes[1] >= WindowBytes;
+        if (window)
+        {
+            const auto held = m_held.find({5u, bytes[1], bytes[2]});
+            if (held != m_held.end() && m_readSincePlug.count(5) == 0)
+            {
+                char detail[96];
+                snprintf(detail, sizeof detail, "page 5 byte %u value %02X, the page not read since",
+                         bytes[1], bytes[2]);
+                fault("a write kept from an ended link sent on the new one before its page was read", detail);
+            }
+            if (held != m_held.end())
+                m_held.erase(held);
+        }
+        if (length == 1 && bytes[0] == 'B')
+        {
+            if (m_pulled && m_burnsAskedSincePull == 0)
+                fault("a burn the link's end left unconfirmed sent again");
+            if (m_burnsAskedSincePull > 0)
+                --m_burnsAskedSincePull;
+        }
         const std::string text(reinterpret_cast<const char*>(bytes), length);
         const bool store = text.compare(0, 6, "ManmcS") == 0;
-        if (ended && (write || burn || store))
+        if (ended && ((written && !window) || store))
         {
             char detail[64];
-            snprintf(detail, sizeof detail, "%s (%zu bytes, first %02X)",
-                     write  ? "a page write"
-                     : burn ? "a burn"
-                            : "a store",
+            snprintf(detail, sizeof detail, "%s (%zu bytes, first %02X)", store ? "a store" : "a page write",
                      length, bytes[0]);
             fault("sent on the line after the upload was told ended", detail);
         }
@@ -250,6 +339,13 @@ private:
     std::unique_ptr<Megatune> m_client;
     std::vector<unsigned char> m_line;
     OperationLoss m_loss;
+    /// The windows' requests the ended link left, for the ECU's return; its writes by page, byte and value.
+    std::vector<std::unique_ptr<QuorCommand>> m_kept;
+    std::set<std::tuple<unsigned, unsigned, unsigned>> m_held;
+    bool m_pulled = false;
+    int m_burnsAskedSincePull = 0;
+    unsigned m_windowWrites = 0;
+    std::set<int> m_readSincePlug;
 };
 
 /// The front end: asks for the read-back once the writes and stores are acknowledged, and marks the end.
@@ -314,6 +410,17 @@ std::string configText(const uint8_t* values)
              values[8], values[9], values[10], values[11]);
     return text;
 }
+
+/// The link's clock is the passes' while one input runs.
+struct PassClock
+{
+    PassClock()
+    {
+        s_now = 1000000;
+        CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
+    }
+    ~PassClock() { CommunicationClock::install(nullptr, nullptr); }
+};
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -338,8 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 13)
         return 0;
-    s_now = 1000000;
-    CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
+    const PassClock clock;
     const uint8_t setup = data[0];
     const int upload = std::min(setup & 3, 2);
     const int current = ((setup >> 2) & 3) >= 2 ? -1 : (setup >> 2) & 3;
@@ -433,12 +539,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ecu.faults().dropWrites = 1;
             break;
         }
-        default:
+        default: {
+            const int arg = step >> 3;
+            if (arg == 0)
+                controller.plug(config);
+            else
+                controller.windowRequest((arg & 1) != 0, (arg & 2) != 0);
             break;
+        }
         }
         fuzzfiles::deliverEvents();
     }
-    // The ECU answers until the upload is told ended; then the link runs on.
+    // The same ECU is back if the cable was out; it answers until the upload is told ended, and the link
+    // runs on.
+    controller.plug(config);
     for (int pass = 0; pass < MaxPassesToTheEnd && front.ends == 0; ++pass)
     {
         controller.pass(false, nullptr, 0);
