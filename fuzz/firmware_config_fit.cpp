@@ -770,7 +770,9 @@ unsigned long lambdaByte(unsigned long cell)
 /// (a resampling moves between cells, it makes none); a one-axis map is never resampled. And the bins
 /// a fitting writes for a map (a small map's too, taken as it is with the axis of as many bins it is given
 /// on) are made of that map's axis, of its own length: its bins, or where the ECU has another count, bins
-/// of it.
+/// of it. The seeds hold a file of each shape: a map of its own shape, a map and a curve resampled, a
+/// one-axis map and a curve given in another shape, a small map taken as it is on an axis as long as the
+/// ECU's or of another count (4 rows of 8 on an axis of 8 where the ECU's has 16: nothing written).
 void checkFitting(const std::vector<FileLine>& lines, FirmwareConfigLoader& loader, MTConfigData& description,
                   const STDataModelSerial& model, const std::vector<bool>& placeable)
 {

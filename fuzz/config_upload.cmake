@@ -1,0 +1,1 @@
+quor_fuzz(config_upload firmware comm_device SOURCES tests/support/SimK7Ecu.cpp tests/support/SimK7EcuOwnData.cpp tests/support/SimSdCard.cpp tests/support/SimTriggerFrameEcu.cpp tests/support/SimBootloader.cpp tests/support/SimPty.cpp)
