@@ -438,6 +438,9 @@ bool FrameLayoutHandler::loadToolBars(const std::vector<LayoutStore::ToolBar>& b
             loaded.push_back(name);
     }
     appendAddToolMenu(loaded);
+    // Tools made after the link's last word show the link as it stands, not as a start before any.
+    if (m_lastDeviceEvent)
+        postToTools(*m_lastDeviceEvent);
     return true;
 }
 

@@ -256,4 +256,6 @@ private:
     std::map<int, QuorWidgetBase*> m_flagMenuItems;
     PageFactory m_logPanelFactory;
     PageFactory m_welcomePageFactory;
+    /// The last device event handed to the tools, for the tools a reload makes.
+    std::unique_ptr<wxEvent> m_lastDeviceEvent;
 };

@@ -216,6 +216,7 @@ void FrameLayoutHandler::postToTools(const wxEvent& event)
 
 void FrameLayoutHandler::OnDeviceControllerEvent(wxEvent& event)
 {
+    m_lastDeviceEvent.reset(event.Clone());
     postToTools(event);
 }
 

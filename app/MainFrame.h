@@ -308,6 +308,9 @@ private:
     void RegenerateMenus();
     void LoadDeviceGauges(int device);
     void SendAllObjectsToTools();
+    /// Toolbar tools made again after the start (their layout file read again) get the objects and the
+    /// states of the input, the GPS and the replay that the tools before them were told.
+    void BringNewToolsUpToDate();
     /// Posts a copy of a device event to the layout handler, which hands it to every toolbar tool.
     void ForwardToTools(const wxEvent& event);
     void RefreshStateFields(const wxString& state);
@@ -463,9 +466,15 @@ private:
     bool ecuChoiceRefused(const wxString& command) const;
     /// The car the window names: the connected ECU, else the most recently chosen one.
     wxString namedEcu() const;
-    /// The state field's name of the unit that answers the link: as the database names it ("name-serial"),
-    /// or "ECU <serial>, being named"; empty without a serial number.
-    static wxString answeringUnit(const class FirmwareInfo& info);
+    /// The state field's names of the unit that answers the link, the whole words first: as the database
+    /// names it ("name-serial"), or those of `beingNamed`; none without a serial number.
+    static std::vector<wxString> answeringUnit(const class FirmwareInfo& info);
+    /// The state field's names of a unit whose name is asked ("ECU <serial>, being named"), the whole words
+    /// first, then shorter ones.
+    static std::vector<wxString> beingNamed(const wxString& serial);
+    /// The state field shows " Online: " and the first of `names` with which the field shows whole, the
+    /// last where none fits.
+    void showOnline(const std::vector<wxString>& names);
     /// After a reconnection with no connected ECU recorded (a file was the input meanwhile): the ECU that
     /// answers becomes it again, when the database names it.
     void adoptReconnectedEcu();
@@ -516,6 +525,9 @@ private:
     /// As above, in the first of `forms` (the whole words first, then shorter ones) that the field shows
     /// whole, the last where none fits; the accessibility bus gets the whole words.
     void tellInStatusBar(const std::vector<wxString>& forms);
+    /// Writes into the status bar's `field` the first of `forms` that it shows whole as it draws it (its
+    /// font, its image counted), the last where none fits; the form written.
+    wxString showWholeForm(int field, const std::vector<wxString>& forms);
     void OnTimer(class wxTimerEvent& event);
     void OnDevTriggerFrameCreator(wxCommandEvent& event);
     void OnPreferencesMenu(wxCommandEvent& event);

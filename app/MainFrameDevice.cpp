@@ -264,8 +264,7 @@ void MainFrame::refreshLogDir()
     else
     {
         // Until the user has named it, the state field says which unit answers, not the one before it.
-        setStatusBarFieldText(SB_FIELD_STATE,
-                              " Online: ECU " + prefix + wxString::Format("%ld", serial) + ", being named");
+        showOnline(beingNamed(prefix + wxString::Format("%ld", serial)));
         DeviceEventServices& ask = DeviceEventServices::get();
         const wxArrayString candidates = LogDirManager::searchForDirectories(serialNumber, prefix);
         if (!candidates.empty())
@@ -314,7 +313,9 @@ void MainFrame::refreshLogDir()
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(MENU_ID_CURRENT_ECU))
             bar->SetLabel(MENU_ID_CURRENT_ECU, "Current ECU: " + m_connectedEcu);
-    setStatusBarFieldText(SB_FIELD_STATE, " Online: " + m_connectedEcu);
+    // No leading blank: the folder just chosen, told apart from the connection's own " Online: " that the
+    // rest of the connection writes.
+    setStatusBarFieldText(SB_FIELD_STATE, "Online: " + m_connectedEcu);
     if (m_stDataMgr)
         m_stDataMgr->updateRegisteredViewers();
 }
@@ -364,21 +365,37 @@ void MainFrame::OnDeviceConnected(QuorDeviceControllerEvent& event)
     }
     // The state field names the unit that answers at once: its connection is handled once the questions open
     // now are answered (the new unit's naming among them), and the field named the unit before it meanwhile.
-    if (const wxString unit = answeringUnit(event.getDeviceInfo().m_firmwareInfo); !unit.empty())
-        setStatusBarFieldText(SB_FIELD_STATE, " Online: " + unit);
+    if (const std::vector<wxString> unit = answeringUnit(event.getDeviceInfo().m_firmwareInfo); !unit.empty())
+        showOnline(unit);
     const QuorDeviceControllerEvent copy(event);
     ModalQueue::Later(this, [this, copy] { HandleDeviceConnected(copy); });
 }
 
-wxString MainFrame::answeringUnit(const FirmwareInfo& info)
+std::vector<wxString> MainFrame::answeringUnit(const FirmwareInfo& info)
 {
     const long serial = info.getSerialNumberAsLong();
     if (serial <= 0)
-        return wxString();
+        return {};
     const wxString prefix = info.getDevice() == ECUInfo::DEVICE_ZELTA ? "Z" : "";
     const wxString number = prefix + wxString::Format("%ld", serial);
     const wxString name = LogDirManager::getNameBySerialNumber(static_cast<unsigned>(serial), prefix);
-    return name.empty() ? "ECU " + number + ", being named" : name + "-" + number;
+    return name.empty() ? beingNamed(number) : std::vector<wxString>{name + "-" + number};
+}
+
+std::vector<wxString> MainFrame::beingNamed(const wxString& serial)
+{
+    // The serial number stays whole in each: it is what the name prompt's caption gives.
+    return {"ECU " + serial + ", being named", "ECU " + serial + " (naming)", "ECU " + serial, serial};
+}
+
+void MainFrame::showOnline(const std::vector<wxString>& names)
+{
+    if (!m_statusBar)
+        return;
+    std::vector<wxString> forms;
+    for (const wxString& name : names)
+        forms.push_back(" Online: " + name);
+    showWholeForm(SB_FIELD_STATE, forms);
 }
 
 void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)

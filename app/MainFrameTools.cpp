@@ -788,31 +788,36 @@ void MainFrame::OnECULogChanged(ECULogEvent& event)
 
 void MainFrame::tellInStatusBar(const std::vector<wxString>& forms)
 {
-    wxStatusBar* bar = GetStatusBar();
     if (forms.empty())
         return;
-    if (!bar)
-    {
-        tellInStatusBar(forms.back());
-        return;
-    }
+    wxStatusBar* bar = GetStatusBar();
+    tellInStatusBar(bar ? showWholeForm(0, forms) : forms.back());
+    if (bar)
+        AccessibleText::SetDescription(bar, forms.front());
+}
+
+wxString MainFrame::showWholeForm(int field, const std::vector<wxString>& forms)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (forms.empty() || !bar)
+        return forms.empty() ? wxString() : forms.back();
     // As the field draws it, its image counted: the program's bar tells whether its text shows whole.
     auto* drawn = dynamic_cast<bcStatusBar*>(bar);
-    wxRect field;
-    const bool measured = bar->GetFieldRect(0, field);
+    wxRect rect;
+    const bool measured = bar->GetFieldRect(field, rect);
     wxString said = forms.back();
     for (const wxString& form : forms)
     {
         if (drawn)
-            drawn->SetStatusText(form, 0);
-        if (drawn ? drawn->ShowsWhole(0) : !measured || bar->GetTextExtent(form).x <= field.width)
+            drawn->SetStatusText(form, field);
+        if (drawn ? drawn->ShowsWhole(field) : !measured || bar->GetTextExtent(form).x <= rect.width)
         {
             said = form;
             break;
         }
     }
-    tellInStatusBar(said);
-    AccessibleText::SetDescription(bar, forms.front());
+    bar->SetStatusText(said, field);
+    return said;
 }
 
 void MainFrame::tellInStatusBar(const wxString& said)

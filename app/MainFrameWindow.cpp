@@ -10,6 +10,7 @@
 #include "app/QuorDeskController.h"
 #include "app/QuorDeskInfo.h"
 #include "app/ResourcesLogger.h"
+#include "app/StatisticsWindows.h"
 #include "app/ToolBarTools.h"
 #include "app/WindowRegistry.h"
 #include "common/Logger.h"
@@ -28,6 +29,8 @@
 #include "data/STDataMgr.h"
 #include "firstwindows/QDPreferencesDialog.h"
 #include "hotkeys/KeyBind.h"
+#include "loghistory/FilePlayCommander.h"
+#include "loghistory/LogHistoryMgr.h"
 #include "widgets/groups/GaugeGroupManager.h"
 #include "widgets/groups/GaugeGroupManagerSQL.h"
 
@@ -157,10 +160,43 @@ void MainFrame::OnResetToolBars(wxCommandEvent& event)
             const wxString file = m_layoutHandler->GetLayoutFile();
             m_layoutHandler->Clear();
             m_layoutHandler->Init(wxString(), file);
-            SendObjectsToTools();
+            BringNewToolsUpToDate();
         }
         m_layoutHandler->ResetToolBarPositions();
     }
+}
+
+void MainFrame::BringNewToolsUpToDate()
+{
+    if (!m_controller || !m_layoutHandler)
+        return;
+    // Tools made after the start know nothing of it: they get every object the start's rebuild handed the
+    // tools before them, and what the input, the GPS and the replay are now.
+    SendAllObjectsToTools();
+    m_layoutHandler->SendEvent(TBN_GPS_STATE, m_controller->getGPSState());
+    m_layoutHandler->SendEvent(TBN_GPS_ONLINE, m_controller->isGPSOnline() ? 1 : 0);
+    const int input = m_controller->getInputKind();
+    if (input == QuorDeskController::INPUT_KIND_LOG)
+    {
+        m_layoutHandler->SendObject(TBN_INPUT_LOG_FILE, nullptr, "");
+        m_layoutHandler->SendObject(TBN_LOG_OPENED, nullptr, "");
+    }
+    else if (input == QuorDeskController::INPUT_KIND_ECU)
+        m_layoutHandler->SendObject(TBN_INPUT_ECU, nullptr, "");
+    // The replay tools were handed the replay greyed. They come on as a log's rebuild turns them on: offline
+    // with records to replay, unless a statistics window holds the log.
+    LogHistoryBase* history = m_controller->getLogHistory();
+    FilePlayCommander* player = m_controller->getFilePlayCommander();
+    const bool held = FindStatisticsWindow(StatisticsKind::VE) ||
+                      FindStatisticsWindow(StatisticsKind::Boost) ||
+                      FindStatisticsWindow(StatisticsKind::Spark);
+    if (!player || m_controller->isECUOnline() || !history || history->getHistoryCount(1) == 0 || held)
+        return;
+    player->enablePlayTool(true);
+    player->enableSpeedTool(true);
+    player->enableRepeatTool(true);
+    if (auto* log = dynamic_cast<LogHistoryMgr*>(history))
+        log->enableSlider(true);
 }
 
 void MainFrame::OnPageChanged(wxAuiNotebookEvent& event)

@@ -3,6 +3,9 @@
 // is wrong in a box, goes on soundly, and leaves what was saved as it was.
 #include "app/FrameLayoutHandler.h"
 #include "app/UserLogWindow.h"
+#include "app/toolbar/FilePosSlider.h"
+#include "app/toolbar/GroupToolBarTools.h"
+#include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/ReplayToolBarTools.h"
 #include "canvas/bcMessageDialog.h"
 #include "comm/device/QuorDeviceController.h"
@@ -58,6 +61,15 @@ protected:
             all += "[" + text + "] ";
         EXPECT_TRUE(shown) << "no box with \"" << part << "\"; the boxes: " << all;
         return shown ? static_cast<int>(boxesWith(part).front()) : -1;
+    }
+
+    /// The first tool of the kind on the toolbars, or null.
+    template <class Tool> static Tool* toolOf(FrameLayoutHandler* handler)
+    {
+        for (const auto& entry : handler->GetTools())
+            if (auto* tool = dynamic_cast<Tool*>(entry.second))
+                return tool;
+        return nullptr;
     }
 
     /// A start with the sample log cut in half, as a copy broken off leaves it.
@@ -358,6 +370,95 @@ INSTANTIATE_TEST_SUITE_P(LayoutFile, CutLayoutStart,
                          [](const ::testing::TestParamInfo<CutLayoutCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The layout file cut short and no shipped copy beside the program, the sample log replayed: the user puts a
+// sound layout file in its place, as the box says, and picks View > Reset Toolbar Layout. The toolbars came
+// back, but Play, the other replay tools and the log position did nothing until the log was opened again,
+// and the dashboard's tools had no group manager: the tools made again are handed what the start handed
+// the tools before them.
+TEST_F(BadFileStart, TheToolsTheResetBringsBackWorkOnTheReplayedLog)
+{
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    const wxString layout = temp.file("config/k7layout.db");
+    const std::string sound = TempDir::read(layout);
+    ASSERT_GT(sound.size(), 4096u);
+    ASSERT_TRUE(AtomicFile::write(layout, sound.substr(0, sound.size() / 2)));
+    // The program's own folder holds no shipped copy.
+    ASSERT_TRUE(wxFileName::Mkdir(temp.file("program/config"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+
+    MainFrame* frame = startAsItIs({"-play", sample}, temp.file("program/quordesk"));
+    ASSERT_TRUE(frame);
+    FrameLayoutHandler* handler = frame->GetLayoutHandler();
+    ASSERT_TRUE(handler);
+    const int told = waitForBox("The layout file " + layout + " cannot be read");
+    ASSERT_GE(told, 0);
+    EXPECT_TRUE(boxes.texts[told].Contains("holds no shipped copy")) << boxes.texts[told];
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_TRUE(groups && runEventLoopUntil([&] { return !groups->m_groupCarriers.empty(); }, 30000));
+    ASSERT_TRUE(handler->GetToolBars().empty());
+    ASSERT_EQ(frame->GetController()->getInputKind(), QuorDeskController::INPUT_KIND_LOG);
+
+    ASSERT_TRUE(AtomicFile::write(layout, sound));
+    wxMenu* view = nullptr;
+    ASSERT_TRUE(frame->GetMenuBar()->FindItem(idMenuResetToolBarLayout, &view));
+    view->SendEvent(idMenuResetToolBarLayout);
+    runEventLoopFor(300);
+    ASSERT_FALSE(handler->GetToolBars().empty()) << "the toolbars are not back";
+
+    auto* play = toolOf<TbTbPlay>(handler);
+    auto* stop = toolOf<TbTbStop>(handler);
+    auto* speed = toolOf<TbTbLogPlaySpeed>(handler);
+    auto* repeat = toolOf<TbTbLogRepeat>(handler);
+    auto* input = toolOf<TbTbInputSource>(handler);
+    auto* edit = toolOf<TbTbEditMode>(handler);
+    auto* devices = toolOf<TbTbDevices>(handler);
+    FilePosSlider* slider = nullptr;
+    for (BitmapCanvasWidgetBase* control : handler->GetControls())
+        if (auto* found = dynamic_cast<FilePosSlider*>(control))
+            slider = found;
+    ASSERT_TRUE(play && stop && speed && repeat && input && edit && devices && slider);
+    const auto enabled = [](QuorToolBarToolBase* tool) {
+        return tool->m_toolBar->GetToolEnabled(tool->m_winId);
+    };
+    // As the pointer presses it: a greyed tool takes no click.
+    const auto click = [&](QuorToolBarToolBase* tool) {
+        if (!enabled(tool))
+            return;
+        wxCommandEvent event(wxEVT_MENU, tool->m_winId);
+        tool->m_toolBar->ProcessWindowEvent(event);
+    };
+    EXPECT_EQ(input->GetCurrentIcon(), TbTbInputSource::ICON_RAW_FILE) << "the input tool shows the log";
+    // The link stopped for the log, as the tools of the start were told.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return devices->m_toolBar->GetToolShortHelp(devices->m_winId) == "ECU Disabled!"; }, 20000))
+        << devices->m_toolBar->GetToolShortHelp(devices->m_winId);
+    EXPECT_TRUE(enabled(play)) << "Play is greyed";
+    EXPECT_TRUE(enabled(speed)) << "the speed is greyed";
+    EXPECT_TRUE(enabled(repeat)) << "Repeat is greyed";
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return slider->IsEnabled() && slider->GetSensibility() > 100; }, 20000))
+        << "the log position is greyed";
+
+    // Play moves the replay: the position slider and the status bar's place in the log go on.
+    const wxString place = frame->GetStatusBar()->GetStatusText(5);
+    click(play);
+    EXPECT_EQ(play->GetShownState(), TbTbPlay::PAUSE);
+    EXPECT_TRUE(frame->GetController()->getFilePlayCommander()->IsPlaying()) << "Play started no replay";
+    EXPECT_TRUE(runEventLoopUntil([&] { return slider->GetValue() > 0; }, 20000))
+        << "the replay does not move";
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetStatusBar()->GetStatusText(5) != place; }, 20000))
+        << place;
+    ASSERT_TRUE(enabled(stop)) << "Play enabled Stop";
+    click(stop);
+    EXPECT_EQ(play->GetShownState(), TbTbPlay::PLAY);
+
+    // The dashboard's edit mode comes on and off from its tool.
+    click(edit);
+    EXPECT_TRUE(runEventLoopUntil([&] { return groups->IsEditMode(); }, 20000)) << "Edit mode did nothing";
+    click(edit);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !groups->IsEditMode(); }, 20000));
+}
 
 // An editor that saves "UTF-8 with BOM" puts EF BB BF before the first start's "comm_enabled=0": the first
 // key was read as another name, so the link came on and looked for a port no file names, and the next save

@@ -393,6 +393,92 @@ TEST_F(DeviceFrame, ANewEcuIsNamedByTheUserAndItsFolderSelected)
     }
 }
 
+// On the smallest screen (1024 x 768) a unit the program has no name for was shown "Online: ECU 777001, being
+// name", its last letter cut: the state field holds the longest of its words that it shows whole, as the
+// field draws them, from the connection on and while its name is asked; the serial number of the longest
+// kind (a Zelta's, ten digits) among them.
+TEST_F(DeviceFrame, TheUnitBeingNamedIsShownWholeInTheStateFieldOnTheSmallestScreen)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    frame->SetSize(0, 0, 1024, 768);
+    frame->SendSizeEvent();
+    bcStatusBar* status = frame->GetQuorStatusBar();
+    status->SendSizeEvent();
+    status->UpdateLayout();
+    runEventLoopFor(100);
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    const struct
+    {
+        int kind;
+        const char* serial;
+        const char* number;
+    } rows[] = {
+        {ECUInfo::DEVICE_K7, "v1.1_u777001", "777001"},
+        {ECUInfo::DEVICE_ZELTA, "v7_4294967295", "Z4294967295"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.serial);
+        info->setSerialNumber(row.serial);
+        info->setDevice(row.kind);
+        const wxString number = row.number;
+        const std::vector<wxString> longest = {" Online: ECU " + number + ", being named",
+                                               " Online: ECU " + number + " (naming)",
+                                               " Online: ECU " + number};
+        // Whole as drawn, and no longer form of the words would be.
+        const auto judge = [&](const char* when) {
+            const wxString shown = field(frame, MainFrame::SB_FIELD_STATE);
+            EXPECT_TRUE(shown.StartsWith(" Online: ") && shown.Contains(number)) << when << ": " << shown;
+            EXPECT_TRUE(status->ShowsWhole(MainFrame::SB_FIELD_STATE))
+                << when << ": \"" << shown << "\" is cut";
+            for (const wxString& longer : longest)
+            {
+                if (longer.length() <= shown.length())
+                    break;
+                status->SetStatusText(longer, MainFrame::SB_FIELD_STATE);
+                EXPECT_FALSE(status->ShowsWhole(MainFrame::SB_FIELD_STATE))
+                    << when << ": \"" << longer << "\" has room, \"" << shown << "\" is shown";
+            }
+            status->SetStatusText(shown, MainFrame::SB_FIELD_STATE);
+            return shown;
+        };
+        wxString asked;
+        duringPrompt = [&] { asked = judge("while its name is asked"); };
+        answers = {""};
+        // The event carries the unit's identity, as the controller's does.
+        QuorDeviceControllerEvent event = deviceEvent(QDC_EVENT_DEVICE_CONNECTED, row.kind);
+        DeviceInfo unit = event.getDeviceInfo();
+        unit.m_firmwareInfo = *info;
+        event.setDeviceInfo(unit);
+        deliver(frame, event);
+        const wxString connected = judge("at the connection");
+        forwarded.clear();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !forwarded.empty(); }, 20000));
+        EXPECT_EQ(asked, connected) << "the name prompt's caption and the field name the same unit";
+        EXPECT_EQ(field(frame, MainFrame::SB_FIELD_STATE), " Online: unknown-" + number);
+        QuorDeviceControllerEvent stopped = deviceEvent(QDC_EVENT_STOPPED, row.kind);
+        deliver(frame, stopped);
+        settle();
+    }
+}
+
+// The log folder of the connected ECU just selected is told as "Online: " and the ECU, without the leading
+// blank of the connection's own words.
+TEST_F(DeviceFrame, TheLogFolderSelectedIsToldOnlineWithoutALeadingBlank)
+{
+    MainFrame* frame = startWithRecorder();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(LogDirManager::insertSerialNumber("4321", "bench", 1));
+    FirmwareInfo* info = frame->GetController()->getFirmwareInfo();
+    info->setSerialNumber("v7_4321");
+    info->setDevice(ECUInfo::DEVICE_K7);
+    frame->refreshLogDir();
+    EXPECT_EQ(field(frame, MainFrame::SB_FIELD_STATE).ToStdString(), "Online: bench-4321");
+    EXPECT_EQ(wxFileName(DirHelper::GetPath(DH_WORKDIR, false)).GetFullName(), "bench-4321");
+    EXPECT_TRUE(prompts.empty()) << "a known ECU was asked its name";
+}
+
 // The ECU that answers a reconnection is the car named and written for, whatever was chosen while no ECU
 // was recorded as connected (the link stopped, a file the input): it is taken again from the database,
 // without a question.

@@ -303,12 +303,10 @@ TEST_F(SetupWizard, TheFiringOrderIsCheckedBeforeTheWizardStepsOn)
         const char* message; // empty: accepted
     };
     const Case cases[] = {
-        {4,
-         {1, 3, 3, 2},
-         "1",
-         "Firing order 3: cylinder 3 is already chosen for order 2; each cylinder fires once in the order."},
-        {4, {1, 0, 4, 2}, "1", "Firing order 2: choose its cylinder (1 - 4)."},
-        {4, {0, 0, 0, 0}, "1", "Firing order 1: choose its cylinder (1 - 4)."},
+        {4, {1, 3, 3, 2}, "1", "One cylinder can be assigned only to one order!"},
+        // The empty slot comes first: a cylinder chosen twice after it is not what is told.
+        {4, {1, 0, 4, 4}, "1", "Please select value for all orders"},
+        {4, {0, 0, 0, 0}, "1", "Please select value for all orders"},
         {1, {1}, "2", "First cylinder after sync should be 1"},
         {4, {1, 3, 4, 2}, "3abc", ""},
         {4, {1, 3, 4, 2}, "abc", "First cylinder after sync should be between 1 and 4"},

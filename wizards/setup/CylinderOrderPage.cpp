@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 
 #include <cstdlib>
-#include <map>
 #include <set>
 
 namespace {
@@ -116,18 +115,14 @@ void FiringOrderPanel::SetCylNum(unsigned n)
 bool FiringOrderPanel::canStepToNext() const
 {
     // By the chosen entry, not the shown text: a slot emptied by a new cylinder count may keep its old text.
-    std::map<int, int> orderOf;
+    std::set<int> chosenCylinders;
     for (int i = 0; i < m_cylNum; ++i)
     {
         const int chosen = m_orderCombos[i]->GetSelection();
         if (chosen == wxNOT_FOUND || m_orderCombos[i]->GetValue().empty())
-            return refuse(
-                wxString::Format("Firing order %d: choose its cylinder (1 - %d).", i + 1, m_cylNum));
-        const auto [taken, fresh] = orderOf.emplace(chosen, i);
-        if (!fresh)
-            return refuse(wxString::Format("Firing order %d: cylinder %d is already chosen for order %d; "
-                                           "each cylinder fires once in the order.",
-                                           i + 1, chosen + 1, taken->second + 1));
+            return refuse("Please select value for all orders");
+        if (!chosenCylinders.insert(chosen).second)
+            return refuse("One cylinder can be assigned only to one order!");
     }
     const long first = leadingNumber(m_firstCylCombo->GetValue());
     if (first < 1 || first > m_cylNum)
