@@ -2331,6 +2331,116 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+class HeldCommandsThatEndApart : public OnlineMenuRig
+{
+};
+
+} // namespace
+
+// Tools > Ignition Lock > Send and Dev > Save EEPROM cfg given during the read after a replug, the ECU
+// leaving the save's EEPROM read unanswered: once the link is connected both start, and the status bar, the
+// accessibility bus and the log tab say they started, each named whole, never that they ran. The lock
+// reaches the ECU, the save ends in its timeout, and nothing ever said the save ran.
+TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
+{
+    ecu.setByteTimed(true);
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* tools = nullptr;
+    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
+    tools->SendEvent(idIgnitionLock);
+    IgnitionLockPanel* panel = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
+                            return true;
+            return false;
+        },
+        30000))
+        << "Tools > Ignition Lock opened no window";
+    auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
+    ASSERT_NE(send, nullptr);
+    // Kept for the handler past the test's end, as the window goes after it. Armed as the commands are let
+    // go: the link's own EEPROM read before it is told connected is answered, the save's (each of its three
+    // tries) is not.
+    auto silenceTheSave = std::make_shared<bool>(false);
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [silenceTheSave, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (*silenceTheSave &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        {
+            *silenceTheSave = false;
+            simulated->faults().unansweredEepromReads = 3;
+        }
+    });
+    const std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, ReadRoad::Replug, nullptr);
+    ASSERT_TRUE(seen);
+    const size_t locksBefore = ecu.lockCommands().size();
+    const wxArrayString savedBefore = files("*.quorcfg2");
+
+    panel->field()->ChangeValue("10.3");
+    ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
+    wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+    click.SetEventObject(send);
+    send->GetEventHandler()->ProcessEvent(click);
+    wxMenu* dev = nullptr;
+    ASSERT_NE(bar->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
+    dev->SendEvent(idMenuSaveEEpromCfg);
+    const wxString lock = "Tools > Ignition Lock > Send", save = "Dev > Save EEPROM cfg";
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return status->GetStatusText(0).StartsWith(save + " waits"); }, 10000))
+        << status->GetStatusText(0);
+    runEventLoopFor(300);
+    presenter.errors.clear();
+    *silenceTheSave = true;
+    ecu.faults().paused = false;
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !status->GetStatusText(0).Contains(" waits"); }, 120000))
+        << "still told waiting: " << status->GetStatusText(0);
+    const wxString both = lock + ", " + save;
+    EXPECT_EQ(AccessibleText::GetDescription(status).ToStdString(),
+              (both + " started once the ECU's pages were read").ToStdString());
+    const wxString said = status->GetStatusText(0);
+    // As many named whole as the field has room for, then how many more.
+    EXPECT_TRUE(said.Contains(" started")) << said;
+    expectNamedWholeInTheField(status, " started", {lock, save});
+    const auto saidRan = [&] {
+        std::vector<wxString> told{status->GetStatusText(0), AccessibleText::GetDescription(status)};
+        told.insert(told.end(), presenter.lines.begin(), presenter.lines.end());
+        for (const wxString& text : told)
+            if (text.Contains(" ran"))
+                return text;
+        return wxString();
+    };
+    EXPECT_EQ(saidRan().ToStdString(), "");
+
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return anyStartsWith(presenter.errors, "Error|Timeout. Maybe ECU has been disconnected"); },
+        120000))
+        << "the save's timeout was not told";
+    EXPECT_EQ(files("*.quorcfg2").size(), savedBefore.size()) << "a file was written of an EEPROM not read";
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() > locksBefore; }, 60000))
+        << "the held Send never reached the ECU";
+    EXPECT_EQ(ecu.lockCommands().back(), "mda29");
+    // Neither as they started nor after the save's end was either said to have run.
+    EXPECT_EQ(saidRan().ToStdString(), "");
+    EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [&](const wxString& line) {
+        return line.EndsWith("|" + both + " started once the ECU's pages were read.");
+    })) << "the log tab did not tell the start";
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetController()->isK7Online(); }, 60000));
+}
+
+namespace {
+
 class AnotherUnitNamed : public OnlineMenuRig
 {
 };
