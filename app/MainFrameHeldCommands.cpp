@@ -424,16 +424,19 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool connected = device && device->isConnected();
     const wxString answers = connected ? device->unitOnTheLine() : wxString();
-    wxString ran;
+    wxString started;
     for (const HeldCommand& held : commands)
         if (connected && answers == held.serial)
-            ran << (ran.empty() ? "" : ", ") << held.name;
-    // The status bar no longer says they wait once they ran.
-    if (!ran.empty())
+            started << (started.empty() ? "" : ", ") << held.name;
+    // The status bar no longer says they wait once they start. Said before they start, so that what each
+    // tells of itself comes after it; and said only as started: how each ends (a save the ECU leaves
+    // unanswered, a write it does not take) is known only to the command, which tells it as it ends.
+    if (!started.empty())
     {
-        userLog(UL_INFO, ran + " ran once the ECU's pages were read.");
-        std::vector<wxString> forms{ran + " ran once the ECU's pages were read", ran + " ran"};
-        for (const wxString& fewer : namingFewer(ran, " ran"))
+        userLog(UL_INFO, started + " started once the ECU's pages were read.");
+        std::vector<wxString> forms{started + " started once the ECU's pages were read",
+                                    started + " started"};
+        for (const wxString& fewer : namingFewer(started, " started"))
             forms.push_back(fewer);
         tellInStatusBar(forms);
     }

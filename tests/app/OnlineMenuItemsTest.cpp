@@ -1634,6 +1634,10 @@ struct HeldCase
     EcuCommand command;
     /// The cable is pulled while the command waits, and the ECU is not found again.
     bool lost;
+    /// The ECU leaves what the command asks of it unanswered once the link is connected (Config Download's
+    /// dump, as a firmware without it; Save EEPROM cfg's EEPROM read, each of its tries), so the command
+    /// fails when it runs.
+    bool unanswered = false;
 };
 
 class CommandsDuringTheRead : public OnlineMenuRig, public ::testing::WithParamInterface<HeldCase>
@@ -1644,9 +1648,11 @@ class CommandsDuringTheRead : public OnlineMenuRig, public ::testing::WithParamI
 
 // A command that needs the ECU, picked while the link reads the ECU's pages before it is told connected
 // (after a lend ends, a replug, the ECU back after it stood still), waits for that read, said in the status
-// bar, and runs once the link is connected: the file it writes holds the ECU's bytes. A link lost while it
-// waits is told as lost; never "No ECU is connected" while the ECU is read. The ECU stands still in the
-// middle of the read until the command is picked.
+// bar, and runs once the link is connected: the file it writes holds the ECU's bytes. The words then say it
+// started, never that it ran: a download or a save the ECU leaves unanswered ends in its failure, and the
+// status bar, the accessibility bus and the log tab never said it ran. A link lost while it waits is told as
+// lost; never "No ECU is connected" while the ECU is read. The ECU stands still in the middle of the read
+// until the command is picked.
 TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
 {
     const HeldCase& row = GetParam();
@@ -1660,11 +1666,23 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the road";
     // Kept for the handler past the test's end, as the window goes after it.
     auto disconnected = std::make_shared<int>(0);
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [disconnected](QuorDeviceControllerEvent& event) {
-        event.Skip();
-        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
-            ++*disconnected;
-    });
+    // Armed as the held command is let go: the link's own read of the EEPROM, before it is told connected,
+    // is answered, and the save's read after it is not (each of its three tries).
+    auto silenceTheSave = std::make_shared<bool>(false);
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                [disconnected, silenceTheSave, simulated](QuorDeviceControllerEvent& event) {
+                    event.Skip();
+                    if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+                        ++*disconnected;
+                    if (*silenceTheSave &&
+                        (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+                         event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+                    {
+                        *silenceTheSave = false;
+                        simulated->faults().unansweredEepromReads = 3;
+                    }
+                });
     const auto untilDisconnected = [&] {
         return runEventLoopUntil([&] { return *disconnected > 0; }, 60000);
     };
@@ -1753,6 +1771,8 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     EXPECT_EQ(saidNoEcu().ToStdString(), "");
     if (row.lost)
         ecu.pullCable();
+    faults.refuseDump = row.unanswered && row.command == EcuCommand::ConfigDownload;
+    *silenceTheSave = row.unanswered && row.command == EcuCommand::SaveEepromCfg;
     faults.paused = false;
 
     if (row.lost)
@@ -1769,11 +1789,52 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
             << AccessibleText::GetDescription(bar);
         return;
     }
-    // Once it ran, the status bar no longer says it waits.
+    // Once it started, the status bar no longer says it waits, and says it started: how it ends is the
+    // command's to tell.
     ASSERT_TRUE(runEventLoopUntil([&] { return !bar->GetStatusText(0).Contains(" waits"); }, 120000))
         << "still told waiting: " << bar->GetStatusText(0);
-    EXPECT_TRUE(bar->GetStatusText(0).StartsWith(name + " ran")) << bar->GetStatusText(0);
-    EXPECT_EQ(AccessibleText::GetDescription(bar), name + " ran once the ECU's pages were read");
+    EXPECT_TRUE(bar->GetStatusText(0).StartsWith(name + " started")) << bar->GetStatusText(0);
+    EXPECT_EQ(AccessibleText::GetDescription(bar).ToStdString(),
+              (name + " started once the ECU's pages were read").ToStdString());
+    const auto saidRan = [&] {
+        std::vector<wxString> said{bar->GetStatusText(0), AccessibleText::GetDescription(bar)};
+        said.insert(said.end(), presenter.lines.begin(), presenter.lines.end());
+        for (const wxString& text : said)
+            if (text.Contains(name + " ran"))
+                return text;
+        return wxString();
+    };
+    EXPECT_EQ(saidRan().ToStdString(), "");
+    if (row.unanswered)
+    {
+        if (row.command == EcuCommand::SaveEepromCfg)
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    return anyStartsWith(presenter.errors, "Error|Timeout. Maybe ECU has been disconnected");
+                },
+                120000))
+                << "the save's timeout was not told";
+            EXPECT_EQ(files("*.quorcfg2").size(), before.size())
+                << "a file was written of an EEPROM not read";
+        }
+        else
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] { return anyStartsWith(boxes.texts, "Config download failed!"); }, 120000))
+                << "the download's failure was not told";
+            EXPECT_EQ(files("*.quorcfg").size(), before.size()) << "a file was written of a dump not given";
+            EXPECT_EQ(downloadsTold(), downloadsBefore);
+        }
+        // Neither before nor after its end did the status bar, the bus or the log tab say it ran.
+        EXPECT_EQ(saidRan().ToStdString(), "");
+        EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [&](const wxString& line) {
+            return line.EndsWith("|" + name + " started once the ECU's pages were read.");
+        })) << "the log tab did not tell the start";
+        EXPECT_EQ(saidNoEcu().ToStdString(), "");
+        EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000));
+        return;
+    }
     switch (row.command)
     {
     case EcuCommand::SaveEepromCfg: {
@@ -1824,7 +1885,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         HeldCase{"SdCardLogStartWithTheEcuBack", ReadRoad::EcuBackAfterAStop, EcuCommand::SdCardLogStart,
                  false},
-        HeldCase{"SaveEepromCfgLostAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, true}),
+        HeldCase{"SaveEepromCfgLostAfterALend", ReadRoad::LendEnds, EcuCommand::SaveEepromCfg, true},
+        HeldCase{"ConfigDownloadUnansweredAfterAReplug", ReadRoad::Replug, EcuCommand::ConfigDownload, false,
+                 true},
+        HeldCase{"SaveEepromCfgUnansweredAfterAReplug", ReadRoad::Replug, EcuCommand::SaveEepromCfg, false,
+                 true}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -1862,8 +1927,8 @@ wxMenu* menuOf(wxMenuBar* bar, int id)
 // Card log > Start above; the lock windows' Send below).
 namespace {
 
-/// The status field tells the held commands' end in words it shows whole, each command it names named whole
-/// ("A, B and 2 more ran", "4 commands ran" where fewer have room).
+/// The status field tells the held commands' start in words it shows whole, each command it names named whole
+/// ("A, B and 2 more started", "4 commands started" where fewer have room).
 void expectNamedWholeInTheField(wxStatusBar* status, const wxString& tail,
                                 const std::vector<wxString>& labels)
 {
@@ -2058,7 +2123,7 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         EXPECT_EQ(seen->ran[id], 1) << "command " << bar->GetLabel(id);
         EXPECT_EQ(seen->ranBeforeConnected[id], 0) << "command " << bar->GetLabel(id) << " ran in the read";
     }
-    expectNamedWholeInTheField(status, " ran", labelsOf(picked));
+    expectNamedWholeInTheField(status, " started", labelsOf(picked));
     for (int id : picked)
         EXPECT_TRUE(AccessibleText::GetDescription(status).Contains(bar->FindItem(id)->GetItemLabelText()))
             << AccessibleText::GetDescription(status);
@@ -2263,6 +2328,116 @@ INSTANTIATE_TEST_SUITE_P(
                       LockSendCase{"WhileTheLinkLooksAfterAPullAndAnotherUnitComes", "v1.1_u777001",
                                    LockRoad::WhileTheLinkLooks}),
     [](const ::testing::TestParamInfo<LockSendCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class HeldCommandsThatEndApart : public OnlineMenuRig
+{
+};
+
+} // namespace
+
+// Tools > Ignition Lock > Send and Dev > Save EEPROM cfg given during the read after a replug, the ECU
+// leaving the save's EEPROM read unanswered: once the link is connected both start, and the status bar, the
+// accessibility bus and the log tab say they started, each named whole, never that they ran. The lock
+// reaches the ECU, the save ends in its timeout, and nothing ever said the save ran.
+TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
+{
+    ecu.setByteTimed(true);
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* tools = nullptr;
+    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
+    tools->SendEvent(idIgnitionLock);
+    IgnitionLockPanel* panel = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
+                            return true;
+            return false;
+        },
+        30000))
+        << "Tools > Ignition Lock opened no window";
+    auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
+    ASSERT_NE(send, nullptr);
+    // Kept for the handler past the test's end, as the window goes after it. Armed as the commands are let
+    // go: the link's own EEPROM read before it is told connected is answered, the save's (each of its three
+    // tries) is not.
+    auto silenceTheSave = std::make_shared<bool>(false);
+    SimK7Ecu* simulated = &ecu;
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [silenceTheSave, simulated](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (*silenceTheSave &&
+            (event.GetId() == QDC_EVENT_RESUMED || event.GetId() == QDC_EVENT_DEVICE_CONNECTED ||
+             event.GetId() == QDC_EVENT_DEVICE_RECONNECTED))
+        {
+            *silenceTheSave = false;
+            simulated->faults().unansweredEepromReads = 3;
+        }
+    });
+    const std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, ReadRoad::Replug, nullptr);
+    ASSERT_TRUE(seen);
+    const size_t locksBefore = ecu.lockCommands().size();
+    const wxArrayString savedBefore = files("*.quorcfg2");
+
+    panel->field()->ChangeValue("10.3");
+    ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
+    wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+    click.SetEventObject(send);
+    send->GetEventHandler()->ProcessEvent(click);
+    wxMenu* dev = nullptr;
+    ASSERT_NE(bar->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
+    dev->SendEvent(idMenuSaveEEpromCfg);
+    const wxString lock = "Tools > Ignition Lock > Send", save = "Dev > Save EEPROM cfg";
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return status->GetStatusText(0).StartsWith(save + " waits"); }, 10000))
+        << status->GetStatusText(0);
+    runEventLoopFor(300);
+    presenter.errors.clear();
+    *silenceTheSave = true;
+    ecu.faults().paused = false;
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !status->GetStatusText(0).Contains(" waits"); }, 120000))
+        << "still told waiting: " << status->GetStatusText(0);
+    const wxString both = lock + ", " + save;
+    EXPECT_EQ(AccessibleText::GetDescription(status).ToStdString(),
+              (both + " started once the ECU's pages were read").ToStdString());
+    const wxString said = status->GetStatusText(0);
+    // As many named whole as the field has room for, then how many more.
+    EXPECT_TRUE(said.Contains(" started")) << said;
+    expectNamedWholeInTheField(status, " started", {lock, save});
+    const auto saidRan = [&] {
+        std::vector<wxString> told{status->GetStatusText(0), AccessibleText::GetDescription(status)};
+        told.insert(told.end(), presenter.lines.begin(), presenter.lines.end());
+        for (const wxString& text : told)
+            if (text.Contains(" ran"))
+                return text;
+        return wxString();
+    };
+    EXPECT_EQ(saidRan().ToStdString(), "");
+
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return anyStartsWith(presenter.errors, "Error|Timeout. Maybe ECU has been disconnected"); },
+        120000))
+        << "the save's timeout was not told";
+    EXPECT_EQ(files("*.quorcfg2").size(), savedBefore.size()) << "a file was written of an EEPROM not read";
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() > locksBefore; }, 60000))
+        << "the held Send never reached the ECU";
+    EXPECT_EQ(ecu.lockCommands().back(), "mda29");
+    // Neither as they started nor after the save's end was either said to have run.
+    EXPECT_EQ(saidRan().ToStdString(), "");
+    EXPECT_TRUE(std::any_of(presenter.lines.begin(), presenter.lines.end(), [&](const wxString& line) {
+        return line.EndsWith("|" + both + " started once the ECU's pages were read.");
+    })) << "the log tab did not tell the start";
+    EXPECT_TRUE(runEventLoopUntil([&] { return frame->GetController()->isK7Online(); }, 60000));
+}
 
 namespace {
 

@@ -1146,6 +1146,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     {
         if (m_faults.silentEepromReads)
             return;
+        if (m_faults.unansweredEepromReads > 0)
+        {
+            --m_faults.unansweredEepromReads;
+            return;
+        }
         // The bytes from the block (16-byte units), then what the chosen layout puts after them.
         std::vector<unsigned char> answer = simEepromAnswerBody(m_eepromAnswer, m_eeprom, body[0]);
         answer.push_back(EepromReadRequest - Answer);

@@ -153,6 +153,8 @@ public:
         std::atomic<int> pullAtEepromWrites{-1};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
+        /// The next N EEPROM read requests go unanswered, a request the host sends again counted again.
+        std::atomic<int> unansweredEepromReads{0};
         /// What the menu's link check "mxc" gets (LinkCheckAnswer).
         std::atomic<int> linkCheckAnswer{0};
     };
