@@ -381,24 +381,26 @@ void MainFrame::createDescriptionDialogs()
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
     // A dialog's Send and Burn, and a value taken in its fields, write the ECU's pages: while the link reads
-    // them they wait for the read as the commands do, named by the dialog's menu entry.
+    // them, or looks for the ECU again after a pull, they wait for the ECU the window shows as the commands
+    // wait for the read, named by the dialog's menu entry. Offline after a pull the write would reach no
+    // ECU and be told nowhere.
     m_userDialogManager->setHold(
         [this](int menuId, const wxString& title, const wxString& button, std::function<void()> run) {
             wxMenuBar* bar = GetMenuBar();
             const wxString window = bar && menuId && bar->FindItem(menuId) ? commandName(menuId) : title;
-            return holdWhileTheEcuIsRead(window + " > " + button, std::move(run));
+            return holdForTheEcu(window + " > " + button, std::move(run), true);
         });
     // The toolbar's Write and Burn alike.
     TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {
-        return holdWhileTheEcuIsRead(name, std::move(run));
+        return holdForTheEcu(name, std::move(run), true);
     });
     // And every other write into the ECU's pages or burn, whatever window gives it (a table's cell, the 3-D
     // view, the interpolation, the wizards, Analog Input Calibration, Password Protection, a predefined
     // value's burn): all go through the data manager, which holds them by the window's name.
     if (m_stDataMgr)
-        m_stDataMgr->setWriteHold({[this] { return commandsWaitForTheRead(); },
+        m_stDataMgr->setWriteHold({[this] { return windowWritesWaitForTheEcu(); },
                                    [this](const wxString& name, std::function<void()> run) {
-                                       return holdWhileTheEcuIsRead(name, std::move(run));
+                                       return holdForTheEcu(name, std::move(run), true);
                                    }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.

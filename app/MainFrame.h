@@ -686,7 +686,12 @@ private:
     bool holdWhileTheEcuIsRead(const wxString& name, std::function<void()> run);
     /// Whether holdWhileTheEcuIsRead would hold a command given now.
     bool commandsWaitForTheRead() const;
-    /// What the windows' Send and Burn were last shown for (commandsWaitForTheRead).
+    /// The link lost the ECU the window shows and looks for it again (after a pull, before it is read).
+    bool looksForTheShownEcu() const;
+    /// Whether a window's write or burn given now would wait for the ECU the window shows: while the link
+    /// reads it, and while it looks for it again after a pull.
+    bool windowWritesWaitForTheEcu() const;
+    /// What the windows' Send and Burn were last shown for (windowWritesWaitForTheEcu).
     bool m_writesWaited = false;
     /// The menu command `id` waits for the link that reads the ECU: the frame's one way in for every
     /// command event, wherever it was picked.

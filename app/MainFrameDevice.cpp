@@ -681,9 +681,9 @@ void MainFrame::RealtimeStopped()
 
 void MainFrame::OnLiveCheck(wxTimerEvent&)
 {
-    // The windows' Send and Burn follow the wait for the read: the link tells no event as it begins to read
-    // the ECU after a replug, and a press then waits as it does after a lend.
-    if (const bool waits = commandsWaitForTheRead(); waits != m_writesWaited)
+    // The windows' Send and Burn follow the wait for the ECU: the link tells no event as it begins to read
+    // the ECU after a replug, and a press then waits as it does after a lend or while the link looks.
+    if (const bool waits = windowWritesWaitForTheEcu(); waits != m_writesWaited)
     {
         m_writesWaited = waits;
         if (m_stDataMgr)

@@ -269,16 +269,26 @@ bool MainFrame::holdWhileTheEcuIsRead(const wxString& name, std::function<void()
     return holdForTheEcu(name, std::move(run), false);
 }
 
+bool MainFrame::looksForTheShownEcu() const
+{
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    return device && device->isWorking() && !device->isConnected() && !device->getFSM()->isLent() &&
+           !m_connectedSerial.empty() && !m_closing;
+}
+
+bool MainFrame::windowWritesWaitForTheEcu() const
+{
+    return commandsWaitForTheRead() || looksForTheShownEcu();
+}
+
 bool MainFrame::holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking)
 {
     // The link reads the ECU before it is told connected: the command would find no ECU connected (or meet
     // the window while it rebuilds itself for the ECU) while the ECU answers, and what it sends would go
     // in the middle of the read. A command given while others wait goes after them.
-    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     // After a pull the link looks for the ECU again: a window's button pressed meanwhile waits for the ECU
     // the window showed, as it would have during the read that follows.
-    const bool looking = whileLooking && device && device->isWorking() && !device->isConnected() &&
-                         !device->getFSM()->isLent() && !m_connectedSerial.empty() && !m_closing;
+    const bool looking = whileLooking && looksForTheShownEcu();
     if (!commandsWaitForTheRead() && !looking)
         return false;
     const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),

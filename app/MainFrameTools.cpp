@@ -390,7 +390,8 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
     frame->SetDataMgrObj(m_stDataMgr);
     // The dialog's fields over its Send and Burn row; there is no calibration run to start or stop here,
     // so the row's calibration buttons say where the throttle sensor is calibrated. Send and Burn write
-    // the ECU's pages: pressed while the link reads them, they wait for the read as the menu command did.
+    // the ECU's pages: pressed while the link reads them (or looks for the ECU after a pull), they wait for
+    // the ECU the window shows as the menu command did.
     const wxString command = commandName(idMenuTPSCalibration);
     const GaugeCarrierAdvFrame::DialogMaker previous =
         GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(
@@ -398,7 +399,7 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
             "This window sets the throttle values by hand.\nTools > TPS Calibration Wizard "
             "calibrates the throttle sensor step by step.",
             [this, command](const wxString& button, std::function<void()> run) {
-                return holdWhileTheEcuIsRead(command + " > " + button, std::move(run));
+                return holdForTheEcu(command + " > " + button, std::move(run), true);
             }));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
@@ -488,10 +489,11 @@ void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
     auto* frame = new WBO2CalibrationFrame(this, m_rtDataMgr, m_stDataMgr,
                                            description ? &description->getSymbolTable() : nullptr, request);
     frame->setO2Limit(8.0);
-    // Its Send and Burn write the ECU's page: pressed while the link reads it, they wait for the read.
+    // Its Send and Burn write the ECU's page: pressed while the link reads it, or looks for it after a
+    // pull, they wait for the ECU the window shows.
     frame->setHold([this, command = commandName(idMenuWBO2CalibrationNew)](const wxString& button,
                                                                            std::function<void()> run) {
-        return holdWhileTheEcuIsRead(command + " > " + button, std::move(run));
+        return holdForTheEcu(command + " > " + button, std::move(run), true);
     });
     frame->Show();
 }

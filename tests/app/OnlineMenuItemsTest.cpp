@@ -95,6 +95,8 @@ enum class ReadRoad
     EcuBackAfterAStop,
     /// The program's first read of the ECU after its start, the cable pulled and plugged in it.
     FirstRead,
+    /// No read yet: the cable pulled, the link looks for the ECU until the cable is plugged back.
+    LinkLooksAfterAPull,
 };
 
 /// The program against the simulated ECU that `make sim-ecu` serves, with its configuration dump and card.
@@ -122,6 +124,7 @@ protected:
 
     /// Has the link read the ECU again by `road` (a replug, bringing `otherUnit` where one is named, or a
     /// lend's end) and holds the read after five pages; null, with a failure, when the read is not reached.
+    /// On the road of a pull the link is left looking for the ECU, the cable out, until letTheReadGoOn().
     /// The state is shared with the frame's handler, which outlives the test.
     std::shared_ptr<ReadSeen> startTheReadAndPauseIt(MainFrame* frame, ReadRoad road, const char* otherUnit)
     {
@@ -142,7 +145,7 @@ protected:
             }
         });
         faults.pauseMs = 0;
-        if (road == ReadRoad::Replug)
+        if (road == ReadRoad::Replug || road == ReadRoad::LinkLooksAfterAPull)
         {
             ecu.pullCable();
             if (!runEventLoopUntil([&] { return seen->disconnected > 0; }, 60000))
@@ -150,18 +153,18 @@ protected:
                 ADD_FAILURE() << "the pulled cable was not noticed";
                 return nullptr;
             }
-            if (!(otherUnit ? ecu.plugCable(otherUnit) : ecu.plugCable()))
+            if (road == ReadRoad::LinkLooksAfterAPull)
             {
-                ADD_FAILURE() << "the cable could not be plugged in again";
-                return nullptr;
+                if (device->isConnected() || device->isReadingTheEcu() || !device->isWorking())
+                {
+                    ADD_FAILURE() << "the link does not look for the ECU";
+                    return nullptr;
+                }
+                seen->watching = true;
+                return seen;
             }
-            const wxString port = temp.file("ecu");
-            ::unlink(port.c_str());
-            if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
-            {
-                ADD_FAILURE() << "the port's link was not made";
+            if (!plugBack(otherUnit))
                 return nullptr;
-            }
         }
         else
         {
@@ -176,6 +179,34 @@ protected:
         }
         seen->watching = true;
         return seen;
+    }
+
+    /// Plugs the pulled cable back, to the same unit or to `otherUnit` where one is named, on the port's
+    /// name; false, with a failure, when it cannot.
+    bool plugBack(const char* otherUnit)
+    {
+        if (!(otherUnit ? ecu.plugCable(otherUnit) : ecu.plugCable()))
+        {
+            ADD_FAILURE() << "the cable could not be plugged in again";
+            return false;
+        }
+        const wxString port = temp.file("ecu");
+        ::unlink(port.c_str());
+        if (::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+        {
+            ADD_FAILURE() << "the port's link was not made";
+            return false;
+        }
+        return true;
+    }
+
+    /// Lets the read that startTheReadAndPauseIt() held go on: the paused read reads on, or the link that
+    /// looks after a pull finds the cable plugged back (to `otherUnit` where one is named).
+    void letTheReadGoOn(ReadRoad road, const char* otherUnit)
+    {
+        if (road == ReadRoad::LinkLooksAfterAPull)
+            ASSERT_TRUE(plugBack(otherUnit));
+        ecu.faults().paused = false;
     }
 
     /// After a replug that brought another unit during the read: waits for it to be connected and for the
@@ -1714,6 +1745,7 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
         faults.paused = false;
         break;
     case ReadRoad::FirstRead:
+    case ReadRoad::LinkLooksAfterAPull:
         FAIL() << "no road of this table";
     }
     ASSERT_TRUE(stallInRead()) << "the ECU's pages were not read";
@@ -2031,6 +2063,8 @@ TEST_P(EveryCommandDuringTheRead, IsGreyedOrWaitsAndRunsOnceOnlyOnTheSameEcu)
         break;
     case ReadRoad::FirstRead:
         break;
+    case ReadRoad::LinkLooksAfterAPull:
+        FAIL() << "no road of this table";
     }
     if (row.road != ReadRoad::FirstRead)
         faults.pauseAtPageReads = ecu.pageReads() + 5;
@@ -2563,7 +2597,8 @@ wxTopLevelWindow* shownWindowWithTheButton(MainFrame* frame, int id, const wxStr
 } // namespace
 
 // Tools > TPS Calibration, opened while the ECU is connected, a throttle value typed and its Send or Burn
-// pressed while the link reads the ECU's pages (after a lend ends, a replug that brings another unit): the
+// pressed while the link reads the ECU's pages (after a lend ends, a replug that brings another unit) or
+// looks for the ECU after a pull: the
 // write or the burn reaches the simulated ECU only after the link is told connected, and it is told
 // waiting by its whole name; another unit never gets it.
 TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
@@ -2665,7 +2700,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     runEventLoopFor(300);
     EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
     EXPECT_EQ(ecu.burns(), burns) << "the burn came in the read";
-    faults.paused = false;
+    ASSERT_NO_FATAL_FAILURE(letTheReadGoOn(row.road, row.otherUnit));
 
     if (row.otherUnit)
     {
@@ -2692,28 +2727,36 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CalibrationButtonDuringTheRead,
-    ::testing::Values(CalibrationButtonCase{"SendAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::SEND, "Send", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"BurnAfterALend", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"SendAfterAReplug", "Tools", "TPS Calibration", "tps_high",
-                                            StaticControlPanel::SEND, "Send", ReadRoad::Replug, nullptr},
-                      CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", "Tools",
-                                            "TPS Calibration", "tps_high", StaticControlPanel::SEND, "Send",
-                                            ReadRoad::Replug, "v1.1_u777001"},
-                      CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", "Tools",
-                                            "TPS Calibration", "tps_high", StaticControlPanel::BURN, "Burn",
-                                            ReadRoad::Replug, "v1.1_u777001"},
-                      CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
-                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr,
-                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr,
-                                            StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"WidebandSendAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Send", ReadRoad::LendEnds, nullptr},
-                      CalibrationButtonCase{"WidebandBurnAfterALend", "Tools", "WBO2 Calibration", nullptr, 0,
-                                            "Burn", ReadRoad::LendEnds, nullptr}),
+    ::testing::Values(
+        CalibrationButtonCase{"SendAfterALend", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::SEND, "Send", ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"BurnAfterALend", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"SendAfterAReplug", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::SEND, "Send", ReadRoad::Replug, nullptr},
+        CalibrationButtonCase{"SendAfterAReplugThatBringsAnotherUnit", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::SEND, "Send", ReadRoad::Replug, "v1.1_u777001"},
+        CalibrationButtonCase{"BurnAfterAReplugThatBringsAnotherUnit", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::BURN, "Burn", ReadRoad::Replug, "v1.1_u777001"},
+        CalibrationButtonCase{"DialogBurnAfterALend", "Setup", "Trigger settings", nullptr,
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"TableBurnAfterALend", "Tables", "VE Table", nullptr, StaticControlPanel::BURN,
+                              "Burn", ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"ToolbarBurnAfterALend", "Toolbar", "Burn", nullptr, StaticControlPanel::BURN,
+                              "Burn", ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"WidebandSendAfterALend", "Tools", "WBO2 Calibration", nullptr, 0, "Send",
+                              ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"WidebandBurnAfterALend", "Tools", "WBO2 Calibration", nullptr, 0, "Burn",
+                              ReadRoad::LendEnds, nullptr},
+        CalibrationButtonCase{"SendWhileTheLinkLooksAfterAPull", "Tools", "TPS Calibration", "tps_high",
+                              StaticControlPanel::SEND, "Send", ReadRoad::LinkLooksAfterAPull, nullptr},
+        CalibrationButtonCase{"BurnWhileTheLinkLooksAfterAPullAndAnotherUnitComes", "Tools",
+                              "TPS Calibration", "tps_high", StaticControlPanel::BURN, "Burn",
+                              ReadRoad::LinkLooksAfterAPull, "v1.1_u777001"},
+        CalibrationButtonCase{"DialogBurnWhileTheLinkLooksAfterAPull", "Setup", "Trigger settings", nullptr,
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr},
+        CalibrationButtonCase{"TableBurnWhileTheLinkLooksAfterAPull", "Tables", "VE Table", nullptr,
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -2738,16 +2781,63 @@ struct WindowWriteCase
 
 using WindowWriteDuringTheRead = DuringTheRead<WindowWriteCase>;
 
+/// The VE grid's column typed into, on the row above the bottom one: the VE cell of VeCellOffset.
+constexpr int VeTypedCol = 2;
+
+/// Gives the grid's cell (`row`, `col`) the value `digits` as a user does: the pointer pressed on the cell,
+/// the first digit typed opens the cell's value box, the others go into the box, and Return (the box's
+/// default button) takes them. Fails where no value box opened.
+void typeIntoCell(QUORTableEditor* grid, int row, int col, const wxString& digits)
+{
+    const wxRect cell = grid->GetCellRectPix(row, col);
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+    press.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(press);
+    ASSERT_EQ(grid->GetCursor(), wxPoint(row, col)) << "the pointer did not put the cursor on the cell";
+    // The box is modal: what is typed into it and its Return come from its own loop.
+    auto boxSeen = std::make_shared<bool>(false);
+    auto answer = std::make_shared<std::function<void(int)>>();
+    *answer = [digits, boxSeen, weak = std::weak_ptr<std::function<void(int)>>(answer)](int tries) {
+        wxWindow* ok = wxWindow::FindWindowById(QUORCellEditorDialog::OkId);
+        auto* box = ok ? dynamic_cast<QUORCellEditorDialog*>(ok->GetParent()) : nullptr;
+        if (!box || !box->IsModal())
+        {
+            if (auto again = weak.lock(); again && tries > 0)
+                wxTheApp->CallAfter([again, tries] { (*again)(tries - 1); });
+            return;
+        }
+        *boxSeen = true;
+        box->GetTextBox()->WriteText(digits.Mid(1));
+        wxWindow* defaultButton = box->GetDefaultItem();
+        if (!defaultButton)
+        {
+            ADD_FAILURE() << "the value box has no button for Return";
+            box->EndModal(QUORCellEditorDialog::CancelId);
+            return;
+        }
+        wxCommandEvent click(wxEVT_BUTTON, defaultButton->GetId());
+        click.SetEventObject(defaultButton);
+        defaultButton->GetEventHandler()->ProcessEvent(click);
+    };
+    wxTheApp->CallAfter([answer] { (*answer)(200); });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = digits[0].GetValue();
+    key.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(key);
+    ASSERT_TRUE(*boxSeen) << "typing on the cell opened no value box";
+}
+
 } // namespace
 
 // A VE table cell typed, or Analog Input Calibration's Write pressed, while the link reads the ECU's pages
-// (after a lend ends, a replug of the same unit, a replug that brings another): the write waits, told in the
+// (after a lend ends, a replug of the same unit, a replug that brings another) or looks for the ECU after a
+// pull: the write waits, told in the
 // status bar by the window's name, and reaches the simulated ECU only after the link is told connected, and
 // only the same unit; another unit gets none of it and the box names what was not written.
 TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuOrIsTold)
 {
     const WindowWriteCase& row = GetParam();
-    SimK7Ecu::Faults& faults = ecu.faults();
     wxMenuBar* bar = frame->GetMenuBar();
     const bool cell = row.writing == Writing::VeTableCell;
     const int entry = cell ? bar->FindMenuItem("Tables", "VE Table") : idAnalogInputCalibrationWizard;
@@ -2755,18 +2845,18 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
     wxMenu* menu = nullptr;
     ASSERT_NE(bar->FindItem(entry, &menu), nullptr);
     menu->SendEvent(entry);
+    // The window is built again for the ECU once the link is connected: its grid is looked for each time.
+    const auto veGrid = []() -> QUORTableEditor* {
+        UserDialogFrameBase* table = shownTableFrame("veTable");
+        auto* editor = table ? dynamic_cast<TableEditor*>(table->getStaticViewersController()) : nullptr;
+        return editor ? dynamic_cast<QUORTableEditor*>(editor->GetTable()) : nullptr;
+    };
     QUORTableEditor* grid = nullptr;
     AnalogInputCalibrationWizard* analog = nullptr;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             if (cell)
-            {
-                UserDialogFrameBase* table = shownTableFrame("veTable");
-                auto* editor =
-                    table ? dynamic_cast<TableEditor*>(table->getStaticViewersController()) : nullptr;
-                grid = editor ? dynamic_cast<QUORTableEditor*>(editor->GetTable()) : nullptr;
-                return grid != nullptr;
-            }
+                return (grid = veGrid()) != nullptr;
             for (wxWindow* top : wxTopLevelWindows)
                 if ((analog = dynamic_cast<AnalogInputCalibrationWizard*>(top)) && analog->IsShown())
                     return true;
@@ -2797,33 +2887,16 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
 
     wxStatusBar* status = frame->GetStatusBar();
     wxString name;
+    int typedRow = -1;
+    double typedValue = 0;
     if (grid)
     {
-        // A digit typed on the cell under the cursor opens its value box; a second digit and OK take it.
-        const wxPoint cursor = grid->GetCursor();
-        const double was = grid->GetCellValue(cursor.y, cursor.x);
-        const wxString typed = was == 44 ? "3" : "4";
-        std::shared_ptr<std::function<void(int)>> answer = std::make_shared<std::function<void(int)>>();
-        *answer = [typed, weak = std::weak_ptr<std::function<void(int)>>(answer)](int tries) {
-            wxWindow* ok = wxWindow::FindWindowById(QUORCellEditorDialog::OkId);
-            auto* box = ok ? dynamic_cast<QUORCellEditorDialog*>(ok->GetParent()) : nullptr;
-            if (!box || !box->IsModal())
-            {
-                if (auto again = weak.lock(); again && tries > 0)
-                    wxTheApp->CallAfter([again, tries] { (*again)(tries - 1); });
-                return;
-            }
-            box->GetTextBox()->WriteText(typed);
-            wxCommandEvent click(wxEVT_BUTTON, QUORCellEditorDialog::OkId);
-            click.SetEventObject(ok);
-            ok->GetEventHandler()->ProcessEvent(click);
-        };
-        wxTheApp->CallAfter([answer] { (*answer)(200); });
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = typed[0].GetValue();
-        key.SetEventObject(grid);
-        grid->GetEventHandler()->ProcessEvent(key);
-        ASSERT_DOUBLE_EQ(grid->GetCellValue(cursor.y, cursor.x), 11 * (typed[0].GetValue() - '0'))
+        // The pointer on a cell, its digits typed and Return, as a user gives a value.
+        typedRow = grid->GetNumberRows() - 2;
+        typedValue = grid->GetCellValue(typedRow, VeTypedCol) == 44 ? 33 : 44;
+        ASSERT_NO_FATAL_FAILURE(
+            typeIntoCell(grid, typedRow, VeTypedCol, wxString::Format("%d", int(typedValue))));
+        ASSERT_DOUBLE_EQ(grid->GetCellValue(typedRow, VeTypedCol), typedValue)
             << "the typed value was not taken";
         name = " > cell";
     }
@@ -2840,7 +2913,7 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         << status->GetStatusText(0);
     runEventLoopFor(300);
     EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
-    faults.paused = false;
+    ASSERT_NO_FATAL_FAILURE(letTheReadGoOn(row.road, row.otherUnit));
 
     if (row.otherUnit)
     {
@@ -2860,7 +2933,16 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         for (size_t i = 0; i < veAfter.size() && i < veBefore.size(); ++i)
             changed += veAfter[i] != veBefore[i];
         EXPECT_EQ(changed, 1u);
+        EXPECT_NE(veAfter[VeCellOffset], veBefore[VeCellOffset]) << "another cell was written";
         EXPECT_EQ(ecu.writesApplied(), writes + 1);
+        // The cell shows what the ECU was given, as the program reads it back from the ECU's page.
+        grid = veGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_DOUBLE_EQ(grid->GetCellValue(typedRow, VeTypedCol), typedValue);
+        STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+        ASSERT_NE(st, nullptr);
+        EXPECT_EQ(st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset), veAfter[VeCellOffset]);
+        EXPECT_EQ(st->m_model->getRawData(VeProgramPage, VeCellOffset), veAfter[VeCellOffset]);
     }
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
 }
@@ -2875,5 +2957,11 @@ INSTANTIATE_TEST_SUITE_P(
         WindowWriteCase{"AnalogInputAfterALend", Writing::AnalogInputWrite, ReadRoad::LendEnds, nullptr},
         WindowWriteCase{"AnalogInputAfterAReplug", Writing::AnalogInputWrite, ReadRoad::Replug, nullptr},
         WindowWriteCase{"AnalogInputAfterAReplugThatBringsAnotherUnit", Writing::AnalogInputWrite,
-                        ReadRoad::Replug, "v1.1_u777001"}),
+                        ReadRoad::Replug, "v1.1_u777001"},
+        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPull", Writing::VeTableCell,
+                        ReadRoad::LinkLooksAfterAPull, nullptr},
+        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndAnotherUnitComes", Writing::VeTableCell,
+                        ReadRoad::LinkLooksAfterAPull, "v1.1_u777001"},
+        WindowWriteCase{"AnalogInputWhileTheLinkLooksAfterAPull", Writing::AnalogInputWrite,
+                        ReadRoad::LinkLooksAfterAPull, nullptr}),
     [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });
