@@ -27,10 +27,16 @@ void RacesCache::initConfig()
 {
     const wxString path = getConfigFilePath();
     std::string bytes;
+    bool unreadable = false;
     if (!wxFileName::FileExists(path))
         AtomicFile::write(path, std::string());
     else if (!AtomicFile::readAll(path, bytes, AtomicFile::MAX_SETTINGS_BYTES))
+    {
+        // Saving over a file that could not be read would lose the gears of every log it holds.
+        unreadable = true;
+        bytes.clear();
         Logger::log(LOG_ERROR, "RacesCache::initConfig() unreadable: " + path);
+    }
     // The mark in front is read as every store reads it: a UTF-8 one is no part of the first line and the
     // save writes it back; a wide text is read as the mark says.
     const SettingsText::Marked marked = SettingsText::takeAnyMark(bytes);
@@ -62,7 +68,7 @@ void RacesCache::initConfig()
     SettingsRead read(path, unmarked, marked);
     m_config = std::move(read.config);
     m_notWhole = read.notWhole;
-    m_unreadable = read.unreadable;
+    m_unreadable = unreadable || read.unreadable;
     read.tell(path);
 }
 
