@@ -572,8 +572,13 @@ wxString lineOfProblem(const wxString& message, const Gathering& gathering)
 }
 } // namespace
 
-SettingsRead::SettingsRead(const wxString& path, std::string bytes)
+SettingsRead::SettingsRead(const wxString& path, std::string bytes, const SettingsText::Marked& marked)
 {
+    if (marked.undecodable)
+    {
+        unreadable = true;
+        bytes.clear();
+    }
     // The writer ends every line with a line feed alone: a carriage return the reader sees is not saved.
     int carriageReturn = 0;
     for (size_t i = 0, line = 1; i < bytes.size() && bytes[i] != '\0'; ++i)
@@ -631,9 +636,18 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
                   wxString::Format(": the save writes the lines under it after those under line %d and "
                                    "leaves line %d out",
                                    gathering.first, gathering.again);
-    if (lost == 0 && changed == 0 && again.empty() && problems.first.empty())
+    // The file is saved in UTF-8: every line of a wide text is written otherwise, so it is told and kept as
+    // it was; one the decoder gave nothing for is told and left as it is.
+    const wxString encoding =
+        marked.wideBits == 0 ? wxString()
+        : marked.undecodable
+            ? wxString::Format("it is not UTF-%d text, as its byte order mark says: nothing of it is read",
+                               marked.wideBits)
+            : wxString::Format("it is UTF-%d text, as its byte order mark says, and is saved as UTF-8",
+                               marked.wideBits);
+    if (lost == 0 && changed == 0 && again.empty() && problems.first.empty() && encoding.empty())
         return;
-    notWhole = lost != 0 || changed != 0 || !again.empty();
+    notWhole = !unreadable && (lost != 0 || changed != 0 || !again.empty() || !encoding.empty());
     problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first, gathering);
     if (lost != 0 && lost == nulLine)
         problem = wxString::Format("line %d holds NUL bytes, as a write cut short leaves them: the settings "
@@ -653,6 +667,8 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes)
         problem = again + (problem.empty() ? wxString() : "; " + problem);
     if (!again.empty() && !problem.StartsWith(again))
         problem += "; " + again;
+    if (!encoding.empty())
+        problem = encoding + (problem.empty() ? wxString() : "; " + problem);
     Logger::log(0, "Settings: " + path + ": " + problem);
 }
 
@@ -662,7 +678,15 @@ SettingsRead::SettingsRead(SettingsRead&&) noexcept = default;
 void SettingsRead::tell(const wxString& path) const
 {
     if (!problem.empty())
-        tell(path, problem, notWhole ? copiedSentence(path) : wxString(" Its lines are kept as they are."));
+        tell(path, problem,
+             unreadable ? leftSentence()
+             : notWhole ? copiedSentence(path)
+                        : wxString(" Its lines are kept as they are."));
+}
+
+wxString SettingsRead::leftSentence()
+{
+    return " It is left as it is, and settings changed in this run are not saved into it.";
 }
 
 wxString SettingsRead::copiedSentence(const wxString& path)
@@ -748,14 +772,18 @@ bool ConfigFile::load()
             Logger::log(0, "ConfigFile::load() " + error);
         }
     }
-    m_mark = m_unreadable ? std::string() : SettingsText::takeMark(bytes);
+    SettingsText::Marked marked;
+    if (!m_unreadable)
+        marked = SettingsText::takeAnyMark(bytes);
+    m_mark = marked.mark;
     // The garbage test judges the lines as the reader is given them. A text without control characters is
     // settings text, and one the writer writes back as it is loses no line: neither needs a closer look.
     const bool plainText = !m_unreadable && !bytes.empty() && SettingsText::writtenBackAsItIs(bytes) &&
                            std::none_of(bytes.begin(), bytes.end(),
                                         [](char c) { return isControl(static_cast<unsigned char>(c)); });
-    bool garbage = false;
-    if (!m_unreadable && !bytes.empty() && !plainText)
+    // A text that is not in the encoding its mark names holds nothing that can be read: it is garbage too.
+    bool garbage = marked.undecodable;
+    if (!garbage && !m_unreadable && !bytes.empty() && !plainText)
     {
         std::string merged = bytes;
         int mended = 0;
@@ -784,14 +812,17 @@ bool ConfigFile::load()
         }
     }
     if (garbage)
+    {
         m_mark.clear();
+        marked = SettingsText::Marked();
+    }
     if (garbage && !setAsideAndStartFresh(bytes))
     {
         m_unreadable = true;
         bytes.clear();
         m_problem = "it holds no settings, and it could not be moved aside";
     }
-    SettingsRead read(m_path, m_unreadable ? std::string() : bytes);
+    SettingsRead read(m_path, m_unreadable ? std::string() : bytes, marked);
     m_config = std::move(read.config);
     if (!m_unreadable)
     {
@@ -835,9 +866,7 @@ std::vector<ConfigFile::SetAside> ConfigFile::TakeSetAside()
 void ConfigFile::reportLoadProblem()
 {
     SettingsRead::tell(m_path, m_problem,
-                       m_unreadable
-                           ? wxString(" It is left as it is, and settings changed in this run are not "
-                                      "saved into it.")
+                       m_unreadable ? SettingsRead::leftSentence()
                        : m_notWhole ? SettingsRead::copiedSentence(m_path)
                                     : wxString(" Its lines are kept as they are."));
 }

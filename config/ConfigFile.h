@@ -1,6 +1,7 @@
 // ConfigBase over wxFileConfig on one UTF-8 text file, saved atomically.
 #pragma once
 #include "config/ConfigBase.h"
+#include "config/SettingsText.h"
 
 #include <memory>
 #include <string>
@@ -11,12 +12,17 @@ class wxFileConfig;
 /// How every store over the settings library reads its file (the settings files, the preferences, the races
 /// cache): its lines made ones the library takes without an assertion (SettingsText's conversion), the
 /// user told once a run of a line it could not take, naming the file and the line, and a file whose save
-/// would leave lines out kept aside as it was before the first save over it.
+/// would leave lines out kept aside as it was before the first save over it. Every store takes the mark
+/// in front of its file by one rule (SettingsText::takeAnyMark) and hands what it made of it here.
 class SettingsRead
 {
 public:
-    /// Reads the bytes of the file at `path` (logs what it mends and what the reader reports).
-    SettingsRead(const wxString& path, std::string bytes);
+    /// Reads the bytes of the file at `path` (logs what it mends and what the reader reports); `marked` is
+    /// what the mark in front of the file made of the bytes: a wide text is saved as UTF-8, so every line
+    /// of it is saved otherwise and the file is told and kept aside; one that is not in the encoding its
+    /// mark names is read as no entries, told, and is not to be saved over (unreadable).
+    SettingsRead(const wxString& path, std::string bytes,
+                 const SettingsText::Marked& marked = SettingsText::Marked());
     ~SettingsRead();
     SettingsRead(SettingsRead&&) noexcept;
 
@@ -27,9 +33,12 @@ public:
     wxString problem;
     /// A save of what was read would leave lines of the file out: the first save keeps the file aside.
     bool notWhole = false;
+    /// Nothing of the file could be read (its text is not in the encoding its mark names): a save would
+    /// replace it with nothing, so none is to be made over it.
+    bool unreadable = false;
 
     /// Tells the user of the problem, if any, in one box: the file's lines are kept, or it is copied aside
-    /// before the first save (notWhole).
+    /// before the first save (notWhole), or it is left as it is (unreadable).
     void tell(const wxString& path) const;
     /// Tells the user of a problem reading the file in one box, once a run for each file; `kept` is the
     /// sentence on what becomes of the file.
@@ -42,6 +51,8 @@ public:
     static wxString asideName(const wxString& path);
     /// The box's sentence on the copy a file not read whole is kept as: its name, made before the first save.
     static wxString copiedSentence(const wxString& path);
+    /// The box's sentence on a file that is not saved over (unreadable).
+    static wxString leftSentence();
 };
 
 class ConfigFile : public ConfigBase

@@ -30,19 +30,6 @@ const char* const QDPreferences::PROXY_PASS_KEY = "/web/proxy_pass";
 const char* const QDPreferences::PROTECTED_MARKER = "<protected>";
 
 namespace {
-bool startsWith(const std::string& bytes, const char* mark, size_t n)
-{
-    return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
-}
-
-// The length of a byte-order mark of UTF-16 or UTF-32 in front of the bytes; 0 when they have none.
-size_t wideByteOrderMark(const std::string& bytes)
-{
-    if (startsWith(bytes, "\xFF\xFE\x00\x00", 4) || startsWith(bytes, "\x00\x00\xFE\xFF", 4))
-        return 4;
-    return startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2) ? 2 : 0;
-}
-
 // The program log's line for a password the store did not keep: the store's own reason where it gave one
 // (a secrets file too large to be one, where no keyring runs), the keyring only where it refused.
 void logSecretNotKept(const wxString& refusal)
@@ -271,40 +258,16 @@ public:
             bytes.clear();
             Logger::log(0, "QDPreferences: " + error);
         }
-        // A UTF-8 mark some editor put in front is no part of the first line; the save writes it back.
-        m_mark = SettingsText::takeMark(bytes);
-        const size_t wideMark = wideByteOrderMark(bytes);
-        if (const size_t mark = wideMark)
-        {
-            // UTF-16 or UTF-32 as the mark says, codes that are no character as U+FFFD. A file the decoder
-            // gives nothing for (UTF-16 with half a surrogate pair) would read as no entries at all, and a
-            // save would write that over it: it is left as it is.
-            const wxString text = wxString(bytes.data(), wxConvAuto(), bytes.size());
-            if (text.empty() && bytes.size() > mark)
-            {
-                m_unreadable = true;
-                Logger::log(
-                    0, "QDPreferences: " + m_filename +
-                           " is not text in the encoding its byte order mark names; it is left as it is");
-                bytes.clear();
-            }
-            else
-                bytes = TextChars::utf8(text);
-        }
-        // Read as the settings files are: a line the reader cannot take is told by file and line, and a file
-        // whose save would leave lines out (a NUL byte hides what follows it) is kept aside at the first
-        // save.
-        SettingsRead read(m_filename, bytes);
-        // The file is saved in UTF-8: every line of a wide text is written otherwise, so it is told and kept
-        // as it was.
-        if (wideMark != 0 && !m_unreadable)
-        {
-            read.notWhole = true;
-            read.problem = wxString::Format("it is UTF-%d text, as its byte order mark says, and is saved as "
-                                            "UTF-8",
-                                            wideMark == 4 ? 32 : 16) +
-                           (read.problem.empty() ? wxString() : "; " + read.problem);
-        }
+        // The mark in front is read as every store reads it: a UTF-8 one is written back, a wide text is
+        // read as UTF-8 and told and kept aside, one the decoder gives nothing for is told and left as it
+        // is. Then read as the settings files are: a line the reader cannot take is told by file and line,
+        // and a file whose save would leave lines out (a NUL byte hides what follows it) is kept aside at
+        // the first save.
+        const SettingsText::Marked marked =
+            m_unreadable ? SettingsText::Marked() : SettingsText::takeAnyMark(bytes);
+        m_mark = marked.mark;
+        SettingsRead read(m_filename, bytes, marked);
+        m_unreadable = m_unreadable || read.unreadable;
         m_config = std::move(read.config);
         m_notWhole = read.notWhole;
         read.tell(m_filename);

@@ -85,6 +85,8 @@ struct Line
 struct SecretsFile
 {
     std::string mark;
+    /// The UTF-16 or UTF-32 mark of a wide file, whose lines are read in UTF-8 and written back as they were.
+    std::string wideMark;
     std::vector<Line> lines;
 
     bool names(const wxString& key) const
@@ -114,10 +116,12 @@ struct SecretsFile
     }
     std::string bytes() const
     {
-        std::string out = mark;
+        std::string out;
         for (const Line& line : lines)
             out += line.bytes;
-        return out;
+        // A line put first by an erase is read as it is written next time, whatever bytes it begins with.
+        return wideMark.empty() ? SettingsText::withMark(mark, out)
+                                : mark + SettingsText::inWideText(wideMark, out);
     }
 };
 
@@ -139,9 +143,21 @@ bool readLines(const wxString& file, SecretsFile& read, wxString& why)
         why = wxString::Format("the secrets file %s cannot be read (%s)", file, error);
         return false;
     }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        read.mark = bytes.substr(0, 3);
-    for (size_t start = read.mark.size(); start < bytes.size();)
+    // The mark in front is read as every store reads it. A wide file's lines are read in UTF-8 and written
+    // back in its encoding: only where that gives back every byte of it is it written over.
+    const std::string original = bytes;
+    const SettingsText::Marked marked = SettingsText::takeAnyMark(bytes);
+    read.mark = marked.mark;
+    read.wideMark = marked.wideMark;
+    if (marked.undecodable ||
+        (marked.wideBits != 0 && marked.mark + SettingsText::inWideText(marked.wideMark, bytes) != original))
+    {
+        why = wxString::Format("the secrets file %s is not UTF-%d text as its byte order mark says, and is "
+                               "left as it is",
+                               file, marked.wideBits);
+        return false;
+    }
+    for (size_t start = 0; start < bytes.size();)
     {
         const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
         Line line;
@@ -164,8 +180,17 @@ bool readLines(const wxString& file, SecretsFile& read, wxString& why)
 
 bool writeLines(const wxString& file, const SecretsFile& lines, wxString& why)
 {
+    const std::string bytes = lines.bytes();
+    // A line the wide encoding cannot hold (a key's bytes that are no UTF-8) leaves the file as it is.
+    if (!lines.wideMark.empty() &&
+        bytes.compare(lines.mark.size(), lines.wideMark.size(), lines.wideMark) != 0)
+    {
+        why = wxString::Format("the secrets file %s cannot be written in its encoding", file);
+        Logger::log(0, "FileSecretProtector: " + why);
+        return false;
+    }
     wxString error;
-    if (!AtomicFile::write(file, lines.bytes(), &error, 0600, true))
+    if (!AtomicFile::write(file, bytes, &error, 0600, true))
     {
         why = wxString::Format("the secrets file %s cannot be written (%s)", file, error);
         Logger::log(0, "FileSecretProtector: " + error);

@@ -153,10 +153,65 @@ std::string SettingsText::takeMark(std::string& bytes)
     return mark;
 }
 
+SettingsText::Marked SettingsText::takeAnyMark(std::string& bytes)
+{
+    Marked marked;
+    // One mark only: what follows a UTF-8 mark is the text's own.
+    marked.mark = takeMark(bytes);
+    if (!marked.mark.empty())
+        return marked;
+    const auto begins = [&bytes](const char* mark, size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
+    };
+    // UTF-32LE's mark begins as UTF-16LE's does: the longer one is asked first.
+    if (begins("\xFF\xFE\x00\x00", 4) || begins("\x00\x00\xFE\xFF", 4))
+        marked.wideBits = 32;
+    else if (begins("\xFF\xFE", 2) || begins("\xFE\xFF", 2))
+        marked.wideBits = 16;
+    if (marked.wideBits == 0)
+        return marked;
+    const size_t markLength = size_t(marked.wideBits / 8);
+    marked.wideMark = bytes.substr(0, markLength);
+    const wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    if (text.empty() && bytes.size() > markLength)
+        marked.undecodable = true;
+    else
+        bytes = TextChars::utf8(text);
+    return marked;
+}
+
+std::string SettingsText::inWideText(const std::string& wideMark, const std::string& utf8)
+{
+    if (!isUtf8(utf8))
+        return std::string();
+    const wxWCharBuffer text = wxString::FromUTF8(utf8.data(), utf8.size()).wc_str();
+    const bool big =
+        wideMark.compare(0, 2, "\xFE\xFF") == 0 || wideMark.compare(0, 3, std::string("\0\0\xFE", 3)) == 0;
+    const wxMBConvUTF16LE utf16le;
+    const wxMBConvUTF16BE utf16be;
+    const wxMBConvUTF32LE utf32le;
+    const wxMBConvUTF32BE utf32be;
+    const wxMBConv& conversion = wideMark.size() == 4
+                                     ? (big ? static_cast<const wxMBConv&>(utf32be) : utf32le)
+                                 : big ? static_cast<const wxMBConv&>(utf16be)
+                                       : utf16le;
+    std::string out = wideMark;
+    if (text.length() == 0)
+        return out;
+    const size_t length = conversion.FromWChar(nullptr, 0, text.data(), text.length());
+    if (length == wxCONV_FAILED)
+        return std::string();
+    out.resize(wideMark.size() + length);
+    conversion.FromWChar(&out[wideMark.size()], length, text.data(), text.length());
+    return out;
+}
+
 std::string SettingsText::withMark(const std::string& mark, std::string text)
 {
     static const char utf8Mark[] = "\xEF\xBB\xBF";
-    if (!mark.empty() || text.compare(0, 3, utf8Mark) == 0)
+    // A line's own bytes a read would take for a wide mark (bytes that are no UTF-8, kept as they were).
+    const bool wideLike = text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
+    if (!mark.empty() || wideLike || text.compare(0, 3, utf8Mark) == 0)
         text.insert(0, mark.empty() ? std::string(utf8Mark) : mark);
     return text;
 }

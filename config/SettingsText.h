@@ -15,9 +15,35 @@ bool isUtf8(const std::string& bytes);
 /// returns it, empty when there is none: it is no part of the first line, and a save writes it back first.
 std::string takeMark(std::string& bytes);
 
+/// What the byte order mark in front of a store's file made of its bytes (takeAnyMark).
+struct Marked
+{
+    /// The UTF-8 mark the file began with, which a save writes back before the text; empty for none.
+    std::string mark;
+    /// 16 or 32 when a UTF-16 or UTF-32 mark (either byte order) began the text: the bytes are then that
+    /// text in UTF-8, which is what a save writes; 0 otherwise.
+    int wideBits = 0;
+    /// The UTF-16 or UTF-32 mark's own bytes, which name its byte order; empty for none.
+    std::string wideMark;
+    /// The text is not in the encoding its mark names (UTF-16 with half a surrogate pair): the decoder gives
+    /// nothing for it, and the bytes are left as they were.
+    bool undecodable = false;
+};
+
+/// The one rule every store reads the mark in front of its file by: a UTF-8 mark is taken off (takeMark),
+/// and what follows it is the text's own; a text behind a UTF-16 or UTF-32 mark, little or big endian, is
+/// decoded as the mark says, codes that are no character as U+FFFD, and handed on in UTF-8 without its
+/// mark. Bytes without a mark are left as they are.
+Marked takeAnyMark(std::string& bytes);
+
+/// The UTF-8 text in the wide encoding `wideMark` names (Marked::wideMark), the mark in front; for a store
+/// that writes a file back in the encoding it was read in. Empty when the text is no UTF-8.
+std::string inWideText(const std::string& wideMark, const std::string& utf8);
+
 /// What a save writes: the mark the file began with (`mark`, maybe empty), then the text. A text that
-/// itself begins with U+FEFF (a line's own, the empty lines before it left out by the writer) gets a mark
-/// in front too, so that a read takes the mark and leaves the line its character.
+/// itself begins with U+FEFF or with the bytes of a UTF-16 mark (a line's own, the empty lines before it
+/// left out by the writer) gets a UTF-8 mark in front too, so that a read takes the mark and leaves the
+/// line as it is.
 std::string withMark(const std::string& mark, std::string text);
 
 /// Whether the settings writer writes back every line of the bytes as it is, blank ones aside: no NUL

@@ -2,7 +2,8 @@
 // "preferences.xml", and the secrets file. None may crash, and a settings file saved from what was
 // read must read back the same, and never be set aside at the next start; a settings file the program
 // saved is saved back byte for byte when it is read and saved again, and a file of sound lines (each one
-// a group, a comment or an entry the reader keeps, ended by a line feed) is saved back as it was. The
+// a group, a comment or an entry the reader keeps, ended by a line feed) is saved back as it was; one that
+// names a group again is kept aside and saved as the box told, the lines under the group gathered. The
 // settings file as the main settings of the program gives the AIM port's settings: a port stored there is the
 // port read.
 #include "common/DirHelper.h"
@@ -20,6 +21,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 void put(const wxString& path, const uint8_t* data, size_t size)
@@ -52,11 +56,66 @@ std::string dump(ConfigFile& cfg, const wxString& group, int depth)
 namespace {
 wxString g_folder;
 
+/// Whether `line` is a group line of one plain name ("[name]" of letters, digits, "_", "-" and ".", at the
+/// line's start, not "." nor ".."), and then the name as the reader matches it (whatever its case).
+bool plainGroup(const std::string& line, std::string& name)
+{
+    if (line.size() < 3 || line.front() != '[' || line.back() != ']')
+        return false;
+    name = line.substr(1, line.size() - 2);
+    for (char& c : name)
+    {
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+        c = char(tolower(static_cast<unsigned char>(c)));
+    }
+    return name.find_first_not_of('.') != std::string::npos || name.size() > 2;
+}
+
+/// The file as the box of a group named again tells it saved: the lines under a group named again follow
+/// those under its first line, and the line naming it again goes. `plain` false (nothing made) when a group
+/// line is no plain one (plainGroup), whose group the reader alone knows.
+std::string gathered(const std::string& bytes, bool& plain)
+{
+    std::vector<std::string> names{std::string()};
+    std::vector<std::string> sections(1);
+    size_t target = 0;
+    plain = true;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::string name;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[')
+        {
+            if (!plainGroup(line, name))
+            {
+                plain = false;
+                return std::string();
+            }
+            const auto known = std::find(names.begin() + 1, names.end(), name);
+            if (known != names.end())
+            {
+                target = size_t(known - names.begin());
+                continue;
+            }
+            names.push_back(name);
+            target = sections.size();
+            sections.emplace_back();
+        }
+        sections[target] += line + "\n";
+    }
+    std::string out;
+    for (const std::string& section : sections)
+        out += section;
+    return out;
+}
+
 /// A file the reader takes line by line as it is: every line ended by a line feed (no carriage return), no
 /// byte outside printable ASCII but tab, no quote or backslash (which the reader escapes or reads as
-/// mended), no blank line (the writer keeps none before a group), no group named twice (whose entries are
-/// merged into its first place), and an entry line has a name before its "=".
-bool soundLines(const std::string& bytes)
+/// mended), no blank line (the writer keeps none before a group), no group named twice unless `again`
+/// (then one named again is saved where gathered says), and an entry line has a name before its "=".
+bool soundLines(const std::string& bytes, bool again = false)
 {
     if (!bytes.empty() && bytes.back() != '\n')
         return false;
@@ -77,7 +136,7 @@ bool soundLines(const std::string& bytes)
         {
             const size_t close = line.find(']', first);
             if (close == std::string::npos || line.find_first_not_of(" \t", close + 1) != std::string::npos ||
-                !groups.insert(line.substr(first, close - first)).second)
+                (!groups.insert(line.substr(first, close - first)).second && !again))
                 return false;
             continue;
         }
@@ -111,19 +170,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const wxString plain = folder + "/plain.cfg";
         put(plain, data, size);
         ConfigFile::TakeSetAside();
-        bool readWhole = false;
+        bool readWhole = false, toldAgain = false;
         {
             ConfigFile cfg(plain);
-            readWhole = cfg.loadProblem().empty();
+            const wxString told = cfg.loadProblem();
+            readWhole = told.empty();
+            // The box of a group named again and of nothing else.
+            toldAgain = told.Matches("line * names the group * again, as line * does: the save writes the "
+                                     "lines under it after those under line * and leaves line * out") &&
+                        !told.Contains(";");
             if (!cfg.save())
                 abort();
         }
         const std::string input(reinterpret_cast<const char*>(data), size);
-        if (readWhole && ConfigFile::TakeSetAside().empty() && soundLines(input) &&
-            fuzzfiles::get(plain) != input)
+        const bool setAside = !ConfigFile::TakeSetAside().empty();
+        if (readWhole && !setAside && soundLines(input) && fuzzfiles::get(plain) != input)
         {
             fprintf(stderr,
                     "settings_files: a settings file of sound lines read whole is saved back otherwise\n");
+            abort();
+        }
+        // Kept aside for a group named again, the file is saved as the box told: its lines gathered.
+        bool plainNames = false;
+        const std::string told = gathered(input, plainNames);
+        if (toldAgain && !setAside && soundLines(input, true) && plainNames && fuzzfiles::get(plain) != told)
+        {
+            fprintf(stderr, "settings_files: a settings file of sound lines with a group named again is not "
+                            "saved as the box told\n");
             abort();
         }
         wxArrayString copies;

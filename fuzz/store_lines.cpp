@@ -3,14 +3,14 @@
 // one key of a name the input does not hold and saves through the store's own save. What must hold: the
 // saved file is the file as it was with the one key added, line for line in its order, or the file was kept
 // aside as it was, byte for byte, before the save; either way the saved file reads back whole. A byte order
-// mark stays in front. The secrets file keeps every line in its place; a store over the settings reader
-// moves the lines of a group named again under the group's first line (the reader asked which line names
-// which group), leaves out empty lines and writes every other line as it was read, group lines too; the
-// preferences write a proxy password kept in the clear as a pointer to the secrets store, and the races
-// cache drops the mark of a value the settings library would not change and blanks inside a group's
-// brackets.
+// mark stays in front. A file kept aside where the box tells how its lines are saved (a group named again,
+// a wide text saved as UTF-8) is saved as it tells, line for line, as any other. The secrets file keeps every
+// line in its place; a store over the settings reader moves the lines of a group named again under the
+// group's first line (the reader asked which line names which group), leaves out empty lines and writes every
+// other line as it was read, group lines too; the preferences write a proxy password kept in the clear as a
+// pointer to the secrets store, and the races cache drops the mark of a value the settings library would not
+// change and blanks inside a group's brackets.
 #include "common/DirHelper.h"
-#include "common/TextChars.h"
 #include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
 #include "config/SecretProtector.h"
@@ -208,15 +208,11 @@ void checkReadsBackWhole(const char* store, const wxString& path, const std::str
         std::vector<std::string> inputLines = readerLines(input);
         for (const std::string& line : readerLines(asRead))
             inputLines.push_back(line);
-        // The preferences read a wide text as its mark says, behind a UTF-8 mark too.
+        // A wide text is read as its mark says.
         std::string unmarked = input;
-        SettingsText::takeMark(unmarked);
-        for (const std::string& wide :
-             {std::string("\xFF\xFE"), std::string("\xFE\xFF"), std::string("\0\0\xFE\xFF", 4)})
-            if (unmarked.compare(0, wide.size(), wide) == 0)
-                for (const std::string& line :
-                     readerLines(TextChars::utf8(wxString(unmarked.data(), wxConvAuto(), unmarked.size()))))
-                    inputLines.push_back(line);
+        if (SettingsText::takeAnyMark(unmarked).wideBits != 0)
+            for (const std::string& line : readerLines(unmarked))
+                inputLines.push_back(line);
         // A mark the wide text's decoding left in front of its first line is read as a mark.
         const auto held = [&inputLines](const std::string& line) {
             return std::find(inputLines.begin(), inputLines.end(), line) != inputLines.end();
@@ -228,6 +224,26 @@ void checkReadsBackWhole(const char* store, const wxString& path, const std::str
     }
 }
 
+/// Whether what the box tells of the text read (`text`, its mark taken as `marked` says) promises a save of
+/// every line the model holds: a file kept aside for a group named again (whose lines the save writes under
+/// its first line) or for a wide text (saved as UTF-8), and for nothing else. A file whose lines the box
+/// tells lost from one on (a NUL byte, a line that ends the read) or saved otherwise (a carriage return, a
+/// line saved as a comment) promises no more than the copy.
+bool toldAsModel(const wxString& path, const std::string& text, const SettingsText::Marked& marked)
+{
+    const SettingsRead read(path, text, marked);
+    wxString told = read.problem;
+    // The wide text's sentence comes first, what is told of its lines after it.
+    if (marked.wideBits != 0)
+        told = told.Contains("; ") ? told.AfterFirst(';').Trim(false) : wxString();
+    wxString rest;
+    if (!told.StartsWith("line ", &rest))
+        return true;
+    const wxString after = rest.Mid(rest.BeforeFirst(' ').length());
+    return !(after.StartsWith(" and what follows it are not read") || after.StartsWith(" holds NUL bytes") ||
+             after.StartsWith(" is not saved back as it is written"));
+}
+
 /// A store over the settings reader: the saved file is the model of the input (its mark in front) with the
 /// added group and key, or the input was kept aside whole; the saved file reads back whole.
 void checkReaderStore(const char* store, const wxString& path, const std::string& input,
@@ -236,7 +252,10 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
                       const std::function<std::string(const std::string&)>& asRead = nullptr)
 {
     fuzzfiles::put(path, input);
+    ConfigFile::TakeSetAside();
     const bool savedOver = readChangeAndSave();
+    // A settings file that holds no settings is set aside whole and started afresh: nothing of it is saved.
+    const bool startedAfresh = !ConfigFile::TakeSetAside().empty();
     const std::string saved = fuzzfiles::get(path);
     const std::vector<std::string> copies = takeCopies(path);
     // A store may refuse to save over a file it could not read (wide text the decoder gives nothing for):
@@ -250,7 +269,8 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
     if (copies.size() > 1)
         fail(store, "the file was kept aside more than once");
     std::string text = input;
-    const std::string mark = SettingsText::takeMark(text);
+    const SettingsText::Marked asMarked = SettingsText::takeAnyMark(text);
+    const std::string& mark = asMarked.mark;
     if (asRead)
         text = asRead(text);
     checkReadsBackWhole(store, path, input, text, saved);
@@ -258,12 +278,17 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
     {
         if (copies[0] != input)
             fail(store, "the copy kept aside is not the file as it was");
-        return;
+        if (startedAfresh || !toldAsModel(path, text, asMarked))
+            return;
     }
-    // A line of the file's own that begins with U+FEFF and that the save puts first gets a mark before it.
+    // A line of the file's own that begins with U+FEFF or the bytes of a UTF-16 mark and that the save puts
+    // first gets a mark before it.
     const std::string utf8Mark = "\xEF\xBB\xBF";
     const size_t marked = saved.compare(0, 3, utf8Mark) == 0 ? 3 : 0;
-    if (marked != mark.size() && !(mark.empty() && saved.compare(3, 3, utf8Mark) == 0))
+    const bool markLike =
+        saved.size() >= 3 && (saved.compare(3, 3, utf8Mark) == 0 || saved.compare(3, 2, "\xFF\xFE") == 0 ||
+                              saved.compare(3, 2, "\xFE\xFF") == 0);
+    if (marked != mark.size() && !(mark.empty() && marked && markLike))
         fail(store, "the byte order mark is not saved as it was");
     std::vector<std::string> lines = linesOf(saved.substr(marked));
     if (saved.size() > marked && saved.back() != '\n')
@@ -349,7 +374,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string name = freeName(input);
+    // A wide text holds its names as the decoded text does.
+    std::string decoded = input;
+    const SettingsText::Marked marked = SettingsText::takeAnyMark(decoded);
+    const std::string name = freeName(input + "\n" + decoded);
     DirHelper::Scope dirs;
     DirHelper::SetPath(DH_CONFIG, g_folder);
 
@@ -386,12 +414,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The secrets file: byte for byte, the new key's line added at its end.
     const wxString secrets = g_folder + "/secrets/secrets";
     fuzzfiles::put(secrets, input);
-    if (!FileSecretProtector(g_folder + "/secrets").store("/" + name, "1"))
+    const bool stored = FileSecretProtector(g_folder + "/secrets").store("/" + name, "1");
+    // A wide file is written back in its encoding where that gives back every byte of it, else left as it
+    // is.
+    if (marked.wideBits != 0 &&
+        (marked.undecodable || marked.mark + SettingsText::inWideText(marked.wideMark, decoded) != input))
+    {
+        if (stored || fuzzfiles::get(secrets) != input)
+            fail("secrets file", "a wide file that cannot be written back as it was is changed");
+        return 0;
+    }
+    if (!stored)
         fail("secrets file", "the store failed");
-    std::string expected = input;
-    if (!expected.empty() && expected.back() != '\n' && expected != "\xEF\xBB\xBF")
+    std::string expected = marked.wideBits != 0 ? decoded : input;
+    // A UTF-8 mark alone is no line.
+    if (!expected.empty() && expected.back() != '\n' && (marked.wideBits != 0 || expected != "\xEF\xBB\xBF"))
         expected += '\n';
     expected += "/" + name + "=31\n";
+    if (marked.wideBits != 0)
+        expected = marked.mark + SettingsText::inWideText(marked.wideMark, expected);
     if (fuzzfiles::get(secrets) != expected)
         fail("secrets file", "a line the store did not change is saved back otherwise");
     return 0;

@@ -27,12 +27,20 @@ void RacesCache::initConfig()
 {
     const wxString path = getConfigFilePath();
     std::string bytes;
+    bool unreadable = false;
     if (!wxFileName::FileExists(path))
         AtomicFile::write(path, std::string());
     else if (!AtomicFile::readAll(path, bytes, AtomicFile::MAX_SETTINGS_BYTES))
+    {
+        // Saving over a file that could not be read would lose the gears of every log it holds.
+        unreadable = true;
+        bytes.clear();
         Logger::log(LOG_ERROR, "RacesCache::initConfig() unreadable: " + path);
-    // A byte order mark is no part of the first line: the save writes it back.
-    m_mark = SettingsText::takeMark(bytes);
+    }
+    // The mark in front is read as every store reads it: a UTF-8 one is no part of the first line and the
+    // save writes it back; a wide text is read as the mark says.
+    const SettingsText::Marked marked = SettingsText::takeAnyMark(bytes);
+    m_mark = marked.mark;
     // A leading "!" marks a value the settings library then refuses to change: the gear set for that race
     // would be lost without a word. The marks go; the rest of the line is read as any other. A log's group
     // is its file's name: blanks a hand edit put inside the brackets are no part of it.
@@ -57,9 +65,10 @@ void RacesCache::initConfig()
     // Read as the settings files are: a value without a name, a group named twice and bytes that are no
     // UTF-8 are read without an assertion, and a file whose save would lose lines (a NUL byte hides what
     // follows it) is told by its line and kept aside at the first save.
-    SettingsRead read(path, unmarked);
+    SettingsRead read(path, unmarked, marked);
     m_config = std::move(read.config);
     m_notWhole = read.notWhole;
+    m_unreadable = unreadable || read.unreadable;
     read.tell(path);
 }
 
@@ -70,7 +79,9 @@ bool RacesCache::save(wxString* error)
     wxMemoryOutputStream out;
     wxString reason;
     std::string bytes;
-    if (!m_config->Save(out, SettingsText::conversion()))
+    if (m_unreadable)
+        reason = getConfigFilePath() + " could not be read, and is kept as it is";
+    else if (!m_config->Save(out, SettingsText::conversion()))
         reason = "the races could not be written out";
     else
     {

@@ -37,6 +37,9 @@ private:
     std::unique_ptr<wxFileConfig> m_config;
     /// The file was not read whole: the next save keeps it aside as it was first.
     bool m_notWhole = false;
+    /// Nothing of the file could be read (its text is not in the encoding its mark names): no save is made
+    /// over it.
+    bool m_unreadable = false;
     /// The byte order mark the file began with, written back before the saved text.
     std::string m_mark;
 };

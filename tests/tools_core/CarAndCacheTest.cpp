@@ -1,5 +1,6 @@
 // Car parameters from a real settings file and the races cache in a temp configuration folder: defaults,
 // arithmetic texts, refused texts, the torque figures, and gears kept per log file and per cache.
+#include "common/AtomicFile.h"
 #include "common/DirHelper.h"
 #include "config/ConfigHelper2.h"
 #include "tests/support/LogCapture.h"
@@ -192,4 +193,20 @@ TEST(RacesCache, AValidGroupBesideBytesThatAreNoUtf8IsSavedBackByteForByte)
         EXPECT_EQ(TempDir::read(RacesCache::getConfigFilePath()),
                   "[m\xC3\xBCnchen.csv]\n1=5\n[alt" + bad + ".csv]\n2=3\n");
     }
+}
+
+// A cache the program cannot read (larger than any it writes): a save wrote the new gear over it, and the
+// gears of every other log were gone. It is left as it is.
+TEST(RacesCache, ACacheThatCannotBeReadIsNotSavedOver)
+{
+    SettingsRoot root("");
+    const std::string cache = "[a.csv]\n1=4\n;" + std::string(AtomicFile::MAX_SETTINGS_BYTES, 'x') + "\n";
+    const wxString path = root.temp.write("racesCache.cfg", cache);
+    RacesCache reader;
+    reader.initConfig();
+    reader.setGearNumber("/logs/b.csv", 2, 3);
+    wxString error;
+    EXPECT_FALSE(reader.save(&error));
+    EXPECT_NE(error.find(path), wxString::npos) << error;
+    EXPECT_TRUE(TempDir::read(path) == cache) << "the cache as it was, byte for byte";
 }

@@ -250,13 +250,14 @@ std::vector<EdgeCase> edgeCases()
              QDPreferences::SetValue("/h/c", "4");
              return QDPreferences::Save();
          }},
-        {"races cache", "racesCache.cfg", "[g.csv]\n1=1\n[h.csv]\n3=3\n", "3=3", "3=4", false,
+        // The first race's gear is not the one a race has when none is stored (1).
+        {"races cache", "racesCache.cfg", "[g.csv]\n1=2\n[h.csv]\n3=3\n", "3=3", "3=4", false,
          [](const TempDir&) {
              RacesCache cache;
              cache.initConfig();
              return wxString::Format("%d", cache.getGearNumber("/logs/g.csv", 1));
          },
-         "1",
+         "2",
          [](const TempDir&) {
              RacesCache cache;
              cache.initConfig();
@@ -357,32 +358,159 @@ TEST(StoresKeepLines, ARunOfNulBytesCuttingAKeyIsToldWithItsCopyAndTheSaveReadsB
 }
 
 // A line's own U+FEFF (EF BB BF) behind an empty first line: the writer leaves the empty line out and so
-// puts the line first, where the next read took its character for a mark and the key for another one.
+// puts the line first, where the next read took its character for a mark and the key for another one. So
+// with a line beginning with the bytes of a UTF-16 mark (FF FE, FE FF; no UTF-8): the next read took the
+// file for UTF-16 text.
 TEST(StoresKeepLines, ALineBeginningWithTheMarkKeepsItWhenTheSavePutsItFirst)
 {
     const std::string mark = "\xEF\xBB\xBF";
-    for (const EdgeCase& store : edgeCases())
+    for (const std::string& start : {mark, std::string("\xFF\xFE"), std::string("\xFE\xFF")})
+        for (const EdgeCase& store : edgeCases())
+        {
+            if (store.keepsEveryLine || store.text.front() == '[')
+                continue;
+            SCOPED_TRACE(std::string(store.name) +
+                         (start == mark ? ", U+FEFF" : ", the bytes of a UTF-16 mark"));
+            TempDir dir;
+            DirHelper::Scope dirs;
+            DirHelper::SetPath(DH_CONFIG, dir.path());
+            ConfigHelper2::Scope registry;
+            ConfigHelper2::init();
+            RecordingPresenter presenter;
+            ErrorPresenter::Scoped scope(presenter);
+            const wxString path = dir.write(store.file, "\n" + start + store.text);
+
+            EXPECT_EQ(store.firstKey(dir), "none") << "the first key's name begins with the line's own bytes";
+            EXPECT_TRUE(store.change(dir));
+
+            std::string expected = mark + start + store.text;
+            expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+            EXPECT_EQ(TempDir::read(path), expected) << "a mark before the line that begins with one";
+            EXPECT_TRUE(copiesAside(dir, store.file).empty());
+            EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+            EXPECT_TRUE(boxesOnRead(store, TempDir::read(path)).empty());
+            EXPECT_EQ(store.firstKey(dir), "none") << "the saved file reads back as it was read";
+        }
+}
+
+namespace {
+/// The text in UTF-16 or UTF-32 of either byte order, its mark in front: every character of `text` is ASCII.
+std::string wideText(const std::string& text, size_t width, bool bigEndian)
+{
+    std::string out = width == 2  ? (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE"))
+                      : bigEndian ? std::string("\0\0\xFE\xFF", 4)
+                                  : std::string("\xFF\xFE\0\0", 4);
+    for (unsigned char c : text)
+        for (size_t i = 0; i < width; ++i)
+            out += static_cast<char>((bigEndian ? i == width - 1 : i == 0) ? c : 0);
+    return out;
+}
+} // namespace
+
+// A text an editor saved in UTF-16 or UTF-32 with its mark: the races cache took its NUL bytes for a write
+// cut short and saved an empty file, a settings file took it for no settings and started afresh, the
+// secrets file found none of its secrets and added a UTF-8 line to it. Every store reads it as its mark
+// says: a store over the settings reader tells that the save writes it as UTF-8 and keeps it aside as it
+// was, the secrets file writes every line back in its encoding. A text that is not in the encoding its
+// mark names is read as nothing and never lost: a settings file is set aside whole as one holding no
+// settings, the other stores leave it as it is.
+TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
+{
+    struct Encoding
     {
-        if (store.keepsEveryLine || store.text.front() == '[')
-            continue;
-        SCOPED_TRACE(store.name);
-        TempDir dir;
-        DirHelper::Scope dirs;
-        DirHelper::SetPath(DH_CONFIG, dir.path());
-        ConfigHelper2::Scope registry;
-        ConfigHelper2::init();
-        RecordingPresenter presenter;
-        ErrorPresenter::Scoped scope(presenter);
-        const wxString path = dir.write(store.file, "\n" + mark + store.text);
+        const char* name;
+        size_t width;
+        bool bigEndian;
+        /// Bytes put after the first line that no text of the encoding holds (a lone surrogate), if any.
+        std::string broken;
+    } encodings[] = {
+        {"UTF-16LE", 2, false, ""},
+        {"UTF-16BE", 2, true, ""},
+        {"UTF-32LE", 4, false, ""},
+        {"UTF-32BE", 4, true, ""},
+        {"UTF-16LE, a lone surrogate", 2, false, std::string("\x00\xD8", 2)},
+    };
+    // One row: a fatal failure ends the row, not the table.
+    const auto row = [](const EdgeCase& store, const Encoding& encoding) {
+        {
+            SCOPED_TRACE(std::string(store.name) + ", " + encoding.name);
+            TempDir dir;
+            wxFileName::Mkdir(dir.file("secrets"));
+            DirHelper::Scope dirs;
+            DirHelper::SetPath(DH_CONFIG, dir.path());
+            ConfigHelper2::Scope registry;
+            ConfigHelper2::init();
+            RecordingPresenter presenter;
+            ErrorPresenter::Scoped scope(presenter);
+            const size_t firstLine = store.text.find('\n') + 1;
+            std::string original = wideText(store.text, encoding.width, encoding.bigEndian);
+            original.insert(encoding.width * (1 + firstLine), encoding.broken);
+            const wxString path = dir.write(store.file, original);
+            const wxString bits = wxString::Format("UTF-%d", int(encoding.width * 8));
 
-        EXPECT_EQ(store.firstKey(dir), "none") << "the first key's name begins with U+FEFF";
-        EXPECT_TRUE(store.change(dir));
+            // A settings file sets it aside whole and starts as on a first start, as one that holds no
+            // settings; the preferences and the races cache leave it as it is and save nothing over it.
+            const std::string file = store.file;
+            if (!encoding.broken.empty() && !store.keepsEveryLine && file != "qdsettings.ini" &&
+                file != "racesCache.cfg")
+            {
+                ConfigFile::TakeSetAside();
+                store.firstKey(dir);
+                const std::vector<ConfigFile::SetAside> setAside = ConfigFile::TakeSetAside();
+                EXPECT_TRUE(store.change(dir));
+                const wxArrayString aside = copiesAside(dir, store.file);
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(TempDir::read(aside[0]), original) << "the file as it was, byte for byte";
+                ASSERT_EQ(setAside.size(), 1u) << "the user is told where it is kept";
+                EXPECT_EQ(setAside[0].keptAs, aside[0]);
+                EXPECT_NE(TempDir::read(path).find(store.changedTo + "\n"), std::string::npos);
+                return;
+            }
+            if (!encoding.broken.empty())
+            {
+                EXPECT_NE(store.firstKey(dir), store.firstValue) << "nothing of it is read";
+                EXPECT_FALSE(store.change(dir)) << "no save over it";
+                EXPECT_EQ(TempDir::read(path), original) << "left as it is";
+                EXPECT_TRUE(copiesAside(dir, store.file).empty());
+                if (store.keepsEveryLine)
+                    return;
+                ASSERT_EQ(presenter.errors.size(), 1u);
+                EXPECT_NE(presenter.errors[0].find(path), wxString::npos) << presenter.errors[0];
+                EXPECT_NE(presenter.errors[0].find("not " + bits + " text"), wxString::npos)
+                    << presenter.errors[0];
+                return;
+            }
+            EXPECT_EQ(store.firstKey(dir), store.firstValue) << "the first key is read";
+            EXPECT_TRUE(store.change(dir));
 
-        std::string expected = mark + mark + store.text;
-        expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
-        EXPECT_EQ(TempDir::read(path), expected) << "a mark before the line that begins with one";
-        EXPECT_TRUE(copiesAside(dir, store.file).empty());
-        EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
-        EXPECT_TRUE(boxesOnRead(store, TempDir::read(path)).empty());
-    }
+            std::string expected = store.text;
+            expected.replace(expected.find(store.changedFrom), store.changedFrom.size(), store.changedTo);
+            const std::string saved = TempDir::read(path);
+            if (store.keepsEveryLine)
+            {
+                EXPECT_EQ(saved, wideText(expected, encoding.width, encoding.bigEndian))
+                    << "every line kept in its encoding, the change made";
+                EXPECT_TRUE(copiesAside(dir, store.file).empty());
+                EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+                EXPECT_EQ(store.firstKey(dir), store.firstValue) << "the saved file reads back";
+                return;
+            }
+            EXPECT_EQ(saved, expected) << "every line kept, the change made, in UTF-8";
+            EXPECT_TRUE(boxesOnRead(store, saved).empty()) << "the saved file reads back whole";
+            const wxArrayString aside = copiesAside(dir, store.file);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(TempDir::read(aside[0]), original) << "the file as it was, byte for byte";
+            ASSERT_EQ(presenter.errors.size(), 1u);
+            const wxString told = presenter.errors[0];
+            EXPECT_NE(told.find(path), wxString::npos) << told;
+            EXPECT_NE(told.find(bits + " text, as its byte order mark says, and is saved as UTF-8"),
+                      wxString::npos)
+                << told;
+            EXPECT_NE(told.find(aside[0]), wxString::npos) << "where the copy is: " << told;
+            EXPECT_EQ(told.find("NUL bytes"), wxString::npos) << told;
+        }
+    };
+    for (const EdgeCase& store : edgeCases())
+        for (const Encoding& encoding : encodings)
+            row(store, encoding);
 }
