@@ -330,7 +330,8 @@ private:
         wxArrayString partTables;
         /// Tables and arrays of which no cell is given.
         wxArrayString absentTables;
-        /// Single values of which nothing is given.
+        /// Single values of which no bit is given, each once by its bits: each bit field of a byte is a
+        /// value, aliases over the same bits are one.
         size_t absentValues = 0;
         /// The VE table's cells given and all of them; 0 of 0 without a VE table.
         long veGiven = 0;
@@ -388,6 +389,8 @@ private:
     /// Positions written once more after the first read-back differed.
     int m_secondPassWrites = 0;
     wxArrayString m_differingValues;
+    /// The bytes the last compare found otherwise in the ECU, which m_differingValues tells.
+    std::set<std::pair<int, int>> m_differingBytes;
     int m_expectedAckCount = 0;
     int m_configByteCount = 0;
     int m_mode = MODE_IDLE;
