@@ -1200,9 +1200,12 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
 bool FirmwareConfigManager::leavesOutOnlyUnknownNames() const
 {
     // The names neither the header nor the description knows (the extra values and tables) are such names
-    // by what they are; of the load's lines, those it told so.
-    if (!m_outsideBytes.empty() || m_msq)
+    // by what they are; of the load's lines, those it told so; of an MSQ file's constants, those that name
+    // no constant of the description.
+    if (!m_outsideBytes.empty())
         return false;
+    if (m_msq)
+        return m_msqApplied.unknownNames == m_msqApplied.notApplied;
     const std::vector<FirmwareConfigLoader::LeftOutLine>& lines = m_creator->getLoader()->getLeftOutLines();
     return std::all_of(lines.begin(), lines.end(),
                        [](const FirmwareConfigLoader::LeftOutLine& line) { return line.unknownName; });
@@ -1346,7 +1349,7 @@ void FirmwareConfigManager::compareConfigs()
         // The file's constants laid over the pages just read back: every byte they give is compared.
         buildMsqImage();
         createUploadData();
-        m_verifyResult = compareDefinedData().empty() && getLeftOutItems().empty();
+        m_verifyResult = compareDefinedData().empty() && comparedWhole();
         return;
     }
     // Every byte the file gives, by a named value or by a page line, is compared by place with the pages
@@ -1354,17 +1357,32 @@ void FirmwareConfigManager::compareConfigs()
     // because its named values agree.
     if (m_definedData.empty() && !isConfigRefused() && m_creator->updateModel())
         createUploadData();
-    const bool bytesAgree = !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() &&
-                            getLeftOutItems().empty();
+    const bool bytesAgree =
+        !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() && comparedWhole();
     if (!m_creator->getLoader()->hasHeader())
     {
         m_verifyResult = bytesAgree;
         return;
     }
     // With the header the named values are compared by name as well, in the form the upload writes them.
+    // The names the ECU's firmware has none of are told apart as not compared, as an upload tells them not
+    // uploaded: the ECU holds no value of theirs to differ.
     delete m_differences;
     m_differences = m_creator->compareConfig(m_deviceModel);
-    m_verifyResult = bytesAgree && m_differences->isEmpty();
+    FirmwareConfigDifferences named = *m_differences;
+    if (leavesOutOnlyUnknownNames())
+    {
+        named.m_extraScalars.Clear();
+        named.m_extraTables.Clear();
+    }
+    m_verifyResult = bytesAgree && named.isEmpty();
+}
+
+bool FirmwareConfigManager::comparedWhole() const
+{
+    // A name the ECU's firmware has no value of gives no byte: with a byte of the file compared, the ECU
+    // holds what the file gives, as an upload that wrote it tells.
+    return getLeftOutItems().empty() || (!m_definedData.empty() && leavesOutOnlyUnknownNames());
 }
 
 void FirmwareConfigManager::sendEvent(const wxEventType& type)

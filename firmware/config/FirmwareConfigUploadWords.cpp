@@ -805,9 +805,9 @@ wxString FirmwareConfigManager::verifyResultText() const
     }
     const Coverage covered = coverage();
     if (m_verifyResult)
-        return covered.whole() ? wxString("Verify config was successful!\n")
-                               : "Verify config was successful for the part " + partText() + "!\n" +
-                                     notComparedText(covered, true);
+        return (covered.whole() ? wxString("Verify config was successful!\n")
+                                : "Verify config was successful for the part " + partText() + "!\n") +
+               notComparableText(ShownLines) + notComparedText(covered, true);
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
@@ -820,12 +820,7 @@ wxString FirmwareConfigManager::verifyResultText() const
         text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                  static_cast<unsigned>(m_differingValues.size())) +
                 listed(m_differingValues, ShownLines);
-    const wxArrayString leftOut = getLeftOutItems();
-    if (!leftOut.empty())
-        text += wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
-                                       : "%u item(s) of the file cannot be compared:\n",
-                                 static_cast<unsigned>(leftOut.size())) +
-                listed(leftOut, ShownLines);
+    text += notComparableText(ShownLines);
     if (m_msq && !m_msqApplied.aliases.empty())
         text += "The file gives these bytes other values under other names:\n" +
                 listed(m_msqApplied.aliases, ShownLines);
@@ -873,6 +868,17 @@ wxString FirmwareConfigManager::verifyResultText() const
     return text + "\n" + LogTabPointer;
 }
 
+wxString FirmwareConfigManager::notComparableText(size_t shown) const
+{
+    const wxArrayString leftOut = getLeftOutItems();
+    if (leftOut.empty())
+        return wxString();
+    return wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
+                                  : "%u item(s) of the file cannot be compared:\n",
+                            static_cast<unsigned>(leftOut.size())) +
+           listed(leftOut, shown);
+}
+
 wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool tables) const
 {
     if (covered.whole())
@@ -902,10 +908,10 @@ wxString FirmwareConfigManager::getConfigVerifyResultHtml() const
     if (m_verifyResult)
     {
         const Coverage covered = coverage();
-        if (covered.whole())
-            return "Verify config was successful!<br>";
-        wxString html = "Verify config was successful for the part " + partText() + "!<br>";
-        for (const wxString& line : wxSplit(notComparedText(covered, true), '\n', 0))
+        wxString html = covered.whole() ? wxString("Verify config was successful!<br>")
+                                        : "Verify config was successful for the part " + partText() + "!<br>";
+        for (const wxString& line :
+             wxSplit(notComparableText(AllLines) + notComparedText(covered, true), '\n', 0))
             if (!line.empty())
                 html += line + "<br>";
         return html;

@@ -1331,7 +1331,11 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             }
             else
             {
-                EXPECT_FALSE(verified.Contains("successful")) << verified;
+                // A name the firmware has no value or table of gives no byte: the ECU holds every byte the
+                // file gives, as the verify of an upload that wrote says, and the line is named apart.
+                EXPECT_TRUE(verified.StartsWith("Verify config was successful!\n1 item(s) of the file cannot "
+                                                "be compared:\n  "))
+                    << verified;
                 EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
                 EXPECT_LT(verified.length(), 8000u) << "the box holds the whole of a key";
             }
@@ -1504,9 +1508,13 @@ TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
 }
 
 // The program's own file with one VE cell changed and lines of names the ECU's firmware has no value or table
-// of, uploaded: every byte it writes reads back equal, so the box says the verify succeeded and, apart, names
-// each of those lines as not uploaded in the load's words; the upload is burnt as a verified one is (it said
-// "Verify config failed!" and "Upload failed: see its box.").
+// of, uploaded, and an MSQ file of one changed constant beside constants the firmware's description has not:
+// every byte it writes reads back equal, so the box says the verify succeeded and, apart, names each of those
+// lines or constants as not uploaded in the load's words; the upload is burnt as a verified one is, and a
+// Config Verify of the same file then says what the upload said, naming them apart as not compared. The text
+// file's upload said "Verify config failed!" and "Upload failed: see its box.", later its verify "failed"
+// after the upload said "successful"; the MSQ file's upload said "Verify config failed!" though its byte
+// read back equal in RAM and flash and was burnt.
 TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatTheFirmwareHasNoNameFor)
 {
     // Without a firmware header a file's named values have no place: such a file is refused before the
@@ -1519,7 +1527,9 @@ TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatT
     struct Row
     {
         const char* what;
+        /// The text file's lines after the program's own, or an MSQ file's constants after the changed one.
         std::string lines;
+        bool msq;
         /// What the box names as not uploaded, one line each.
         std::vector<const char*> named;
     };
@@ -1532,41 +1542,126 @@ TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatT
     const std::string table = (letter + "[0]=01 02 03 04\n").ToStdString();
     const std::string tableNamed = (letter + "[0]").ToStdString();
     const Row rows[] = {
-        {"a value name", "noSuchValue=0C\n", {"noSuchValue (line "}},
-        {"a table name", table, {tableNamed.c_str()}},
-        {"a value and a table name", "noSuchValue=0C\n" + table, {"noSuchValue (line ", tableNamed.c_str()}},
+        {"a value name", "noSuchValue=0C\n", false, {"noSuchValue (line "}},
+        {"a table name", table, false, {tableNamed.c_str()}},
+        {"a value and a table name",
+         "noSuchValue=0C\n" + table,
+         false,
+         {"noSuchValue (line ", tableNamed.c_str()}},
+        {"an MSQ constant",
+         "  <constant name=\"zzNoSuchConst\">3</constant>\n",
+         true,
+         {"zzNoSuchConst: not a constant of this firmware's description"}},
+        {"two MSQ constants, one of them a table",
+         "  <constant name=\"zzNoSuchConst\">3</constant>\n"
+         "  <constant name=\"zzNoSuchTable\" rows=\"1\" cols=\"2\">1 2</constant>\n",
+         true,
+         {"zzNoSuchConst: not a constant of this firmware's description",
+          "zzNoSuchTable: not a constant of this firmware's description"}},
+    };
+    // The MSQ file's one changed constant, of 1.2.23: primePulse's byte, by the name of its raw value.
+    const Symbol* prime = MTConfigHelper::getMTConfigData()->getSymbol("primePulse_raw");
+    const bool firstStart = fw().kind == Kind::FirstStart;
+    ASSERT_TRUE(!firstStart || (prime && prime->m_offset >= 0)) << "no primePulse_raw in the description";
+    const size_t primePage = firstStart ? ecuPageOf1223(prime->m_pageNo) : 0;
+    const auto primeRam = [&] { return int(ecu.pageRam(primePage)[size_t(prime->m_offset)]); };
+    // Lines of `text` after the one at `from` that are a list's ("  ..."), up to the first that is not.
+    const auto listAt = [](const wxString& text, int from) {
+        wxString list;
+        for (const wxString& line : wxSplit(text.Mid(size_t(from) + 1).AfterFirst('\n'), '\n', 0))
+        {
+            if (!line.StartsWith("  "))
+                break;
+            list += "\n" + line;
+        }
+        return list;
     };
     for (const Row& row : rows)
     {
+        if (row.msq && !firstStart)
+            continue;
         SCOPED_TRACE(row.what);
-        const int value = (veRam() + 5) % 256;
-        std::string file = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), value);
-        ASSERT_FALSE(file.empty());
-        if (file.back() != '\n')
-            file += "\n";
-        chosen = temp.write("work/names.quorcfg", file + row.lines);
+        int value = 0;
+        if (row.msq)
+        {
+            value = (primeRam() + 3) % 256;
+            chosen = temp.write(
+                "work/names.msq",
+                wxString::Format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<msq xmlns=\"http://www.msefi.com/:msq\">\n"
+                                 "<versionInfo firmware=\"1.2.23\" signature=\"QK7 1.2.23\"/>\n"
+                                 "<page number=\"%d\">\n  <constant name=\"primePulse_raw\">%d</constant>\n",
+                                 prime->m_pageNo, value)
+                        .ToStdString() +
+                    row.lines + "</page>\n</msq>\n");
+        }
+        else
+        {
+            value = (veRam() + 5) % 256;
+            std::string file = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), value);
+            ASSERT_FALSE(file.empty());
+            if (file.back() != '\n')
+                file += "\n";
+            chosen = temp.write("work/names.quorcfg", file + row.lines);
+        }
         promptAnswer = ConnectedConfigAnswer::Upload;
         const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ASSERT_FALSE(said.empty());
-        EXPECT_EQ(value, veRam()) << "the file's byte did not land";
+        EXPECT_EQ(value, row.msq ? primeRam() : veRam()) << "the file's byte did not land";
         const int listed =
             said.Find(wxString::Format("\n%zu item(s) of the file were not uploaded:\n", row.named.size()));
         ASSERT_NE(wxNOT_FOUND, listed) << said;
-        const wxString list = paragraphAt(said, size_t(listed) + 1);
+        const wxString list = listAt(said, listed);
         for (const char* named : row.named)
-            EXPECT_TRUE(list.Contains("\n  " + wxString(named))) << list;
-        EXPECT_TRUE(said.StartsWith("Verify config was successful!\n1 value byte(s) written.\n")) << said;
+            EXPECT_TRUE(list.Contains("\n  " + wxString(named))) << said;
+        // The MSQ file gives one value of the ECU's: the rest is told as not compared.
+        EXPECT_TRUE(said.StartsWith(row.msq ? "Verify config was successful for the part the file gives!\n1 "
+                                              "value byte(s) written.\n"
+                                            : "Verify config was successful!\n1 value byte(s) written.\n"))
+            << said;
         EXPECT_FALSE(said.Contains("failed")) << said;
         for (const wxString& line : wxSplit(list, '\n', 0))
             if (line.StartsWith("  "))
                 EXPECT_TRUE(line.EndsWith("has no value of that name") ||
-                            line.EndsWith("has no table of that name"))
+                            line.EndsWith("has no table of that name") ||
+                            line.EndsWith(": not a constant of this firmware's description"))
                     << line;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())] == value; }, 30000))
+        const size_t ecuPage = row.msq ? primePage : fw().veEcuPage;
+        const size_t offset = size_t(row.msq ? prime->m_offset : cellOffset());
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(ecuPage)[offset] == value; }, 30000))
             << "the verified upload was not burnt";
         EXPECT_EQ("Uploaded, verified and burnt.", frame->GetStatusBar()->GetStatusText(0));
         runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000);
+
+        // The ECU holds every value the file gives: its verify says so too, and names the same apart.
+        const wxString verified = verify(chosen);
+        EXPECT_TRUE(verified.StartsWith(row.msq
+                                            ? "Verify config was successful for the part the file gives!\n"
+                                            : "Verify config was successful!\n"))
+            << verified;
+        EXPECT_FALSE(verified.Contains("failed")) << verified;
+        const wxString heading =
+            wxString::Format(row.msq ? "\n%zu constant(s) of the file cannot be compared:\n"
+                                     : "\n%zu item(s) of the file cannot be compared:\n",
+                             row.named.size());
+        const int apart = verified.Find(heading);
+        ASSERT_NE(wxNOT_FOUND, apart) << verified;
+        const wxString notCompared = listAt(verified, apart);
+        EXPECT_EQ(row.named.size(), wxSplit(notCompared, '\n', 0).size() - 1) << verified;
+        for (const char* named : row.named)
+            EXPECT_TRUE(notCompared.Contains("\n  " + wxString(named))) << verified;
+        // Both count the ECU's tables of which the file gives no cell alike (the upload counted every
+        // constant the file lacks as a table).
+        if (row.msq)
+        {
+            const auto tables = [](const wxString& text) {
+                const wxString from = "\nThe file gives no values for ";
+                const int at = text.Find(from);
+                return at < 0 ? wxString() : text.Mid(size_t(at) + from.size()).BeforeFirst(' ');
+            };
+            EXPECT_FALSE(tables(verified).empty()) << verified;
+            EXPECT_EQ(tables(verified), tables(said)) << said << "\n" << verified;
+        }
     }
 }
 
