@@ -570,6 +570,8 @@ STDataIOMSQReader::apply(SymbolMgr& symbols, const STDataModelBase* held,
         const Entry& entry = entries[k];
         if (!entry.why.empty())
             applied.leftOut.Add(entry.constant->name + ": " + entry.why);
+        if (!entry.symbol)
+            ++applied.unknownNames;
         if (entry.refused || !entry.symbol)
             continue;
         bool whole = true;

@@ -66,6 +66,8 @@ public:
         /// The file's constants among them that were not applied (the first lines of leftOut); the rest
         /// are the description's constants the file does not hold.
         size_t notApplied = 0;
+        /// Of those, the constants that name nothing of the description (no byte could hold them).
+        size_t unknownNames = 0;
         /// One line for each set of the file's values that give the same bits different values where one
         /// new value was taken: the values taken and the others, which gave what was held. The constants of
         /// the others are neither applied nor left out.

@@ -56,23 +56,11 @@ private:
     wxArrayString& m_lines;
 };
 
-/// The bits a value takes in its page, page to offset to bits: a bit field its own bits as the symbol
-/// writes them (its largest value over bytes of nought), any other value every bit of its bytes.
+/// The bits a value takes in its page (configshapes::valueBits), added to `bits`, page to offset to bits.
 void addBitsOf(const Symbol& symbol, std::map<int, std::map<int, unsigned char>>& bits)
 {
-    if (symbol.m_offset < 0 || !symbol.m_expr.empty())
-        return;
-    if (symbol.m_bitLo != -1)
-    {
-        std::vector<unsigned char> own(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
-        if (symbol.writeValue(std::numeric_limits<double>::max(), own.data(), own.size()))
-            for (size_t at = size_t(symbol.m_offset); at < own.size(); ++at)
-                if (own[at] != 0)
-                    bits[symbol.m_pageNo][int(at)] |= own[at];
-        return;
-    }
-    for (long i = 0; i < symbol.pageBytes(); ++i)
-        bits[symbol.m_pageNo][symbol.m_offset + static_cast<int>(i)] = 0xFF;
+    for (const auto& byte : configshapes::valueBits(symbol))
+        bits[byte.first.first][byte.first.second] |= byte.second;
 }
 
 void copyList(const wxArrayString& from, wxArrayString& to)
@@ -143,6 +131,17 @@ bool FirmwareConfigCreator::parseConfigFromFiles(const wxArrayString& files)
     if (m_config->getFileName().empty())
         m_config->m_fileName = wxFileName(files[0]).GetFullName();
     return parsed;
+}
+
+const Symbol* FirmwareConfigCreator::filterSymbol(const wxString& name) const
+{
+    const MTConfigData* description = getDescription();
+    if (const Symbol* field = description ? description->getSymbol(name) : nullptr;
+        field && field->m_bitLo != -1 && field->isConst())
+        return field;
+    if (const auto it = m_loader->m_headerSymbols.find(name); it != m_loader->m_headerSymbols.end())
+        return it->second;
+    return description ? description->getSymbol(name) : nullptr;
 }
 
 SymbolTable FirmwareConfigCreator::firmwareSymbols() const
@@ -549,12 +548,7 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
     std::map<wxString, std::map<int, std::map<int, unsigned char>>> chosen;
     for (const wxString& name : names)
     {
-        const Symbol* symbol = description ? description->getSymbol(name) : nullptr;
-        if (symbol == nullptr || symbol->m_bitLo == -1 || !symbol->isConst())
-        {
-            const auto it = symbols.find(name);
-            symbol = it == symbols.end() ? nullptr : it->second;
-        }
+        const Symbol* symbol = filterSymbol(name);
         if (symbol == nullptr)
             continue;
         addBitsOf(*symbol, chosen[name]);
@@ -727,7 +721,8 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
             "their %zu byte(s)",
             page.first, page.second.lines, page.second.first->key, page.second.first->line,
             wxFileName(page.second.first->file).GetFullName(), page.second.bytes, page.second.of));
-    // A byte written in part: the named bits replace the ECU's, the others stay as the ECU holds them.
+    // A byte written in part: the named bits replace the ECU's, the others stay as the ECU holds them. A
+    // value over the named bits alone (a field's alias) is written as much as the name.
     for (const auto& part : m_filterPartBytes)
     {
         wxArrayString mine, others;
@@ -738,7 +733,12 @@ void FirmwareConfigCreator::applyFilter(const StringSet& filterKeys, wxArrayStri
                 !symbol->m_expr.empty() || symbol->m_offset > part.first.second ||
                 symbol->m_offset + std::max(1L, symbol->pageBytes()) <= part.first.second)
                 continue;
-            (keep.count(entry.first) != 0 ? mine : others).Add(entry.first);
+            const auto bits = configshapes::valueBits(*symbol);
+            const auto here = bits.find(part.first);
+            const unsigned char held = here == bits.end() ? 0 : here->second;
+            if (held == 0)
+                continue;
+            (keep.count(entry.first) != 0 || (held & ~part.second) == 0 ? mine : others).Add(entry.first);
         }
         mine.Sort();
         others.Sort();

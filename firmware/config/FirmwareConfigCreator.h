@@ -80,6 +80,10 @@ public:
 
     /// The firmware header's scalars with the description's symbols (pointers not owned).
     SymbolTable firmwareSymbols() const;
+    /// The value a filter's name chooses: the description's bit field of that name, though the firmware's
+    /// header names the field's whole byte the same (it gives each byte the name of the first item there),
+    /// else the header's value or the description's symbol of the name; null when none has it.
+    const Symbol* filterSymbol(const wxString& name) const;
     /// The description the loader fills for the destination firmware.
     MTConfigData* getDescription() const;
     FirmwareConfigLoader* getLoader() const { return m_loader; }

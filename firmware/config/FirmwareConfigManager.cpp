@@ -19,6 +19,7 @@
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "firmware/config/FirmwareConfigShapes.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -575,6 +577,92 @@ wxString shownUnits(const Symbol* shown)
 {
     return shown && !shown->m_units.empty() ? " " + shown->m_units : wxString();
 }
+
+/// The byte at (page, offset) of one side of a compare: the file's image, the ECU's, a value kept back.
+using ByteAt = std::function<unsigned char(int page, int offset)>;
+
+ByteAt bytesOf(const STDataModelBase& model)
+{
+    return [&model](int page, int offset) { return model.getRawData(page, offset); };
+}
+
+/// A value of one or more bytes, or a bit field, as its symbol reads it from the bytes of one side, with
+/// its units ("8", "1.5 ms"); "?" when the symbol cannot read it.
+wxString valueText(const Symbol& symbol, const ByteAt& byteAt)
+{
+    std::vector<unsigned char> bytes(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
+    for (size_t at = size_t(symbol.m_offset); at < bytes.size(); ++at)
+        bytes[at] = byteAt(symbol.m_pageNo, static_cast<int>(at));
+    double value = 0;
+    return symbol.readValue(bytes.data(), bytes.size(), value)
+               ? wxString::FromCDouble(value, symbol.m_digits) +
+                     (symbol.m_units.empty() ? wxString() : " " + symbol.m_units)
+               : wxString("?");
+}
+
+/// The bit fields of the description over one byte, each a value of its own: the names of the fields over
+/// the same bits joined ("mapProportion / tpsdot_kpadot_conf"), the first of them, its bits of the byte.
+struct ByteField
+{
+    wxString names;
+    const Symbol* symbol = nullptr;
+    unsigned char bits = 0;
+};
+
+/// The fields over the byte (page, offset) by their bits, lowest first; empty where a value of the whole
+/// byte lies there too (a value of one or more bytes, a table's cell), whose words tell the byte whole, or
+/// where no field lies.
+std::vector<ByteField> fieldsOfByte(MTConfigData* description, int page, int offset)
+{
+    std::vector<ByteField> fields;
+    if (!description)
+        return fields;
+    std::map<unsigned char, std::vector<const Symbol*>> byBits;
+    for (const auto& entry : description->getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0 ||
+            symbol->m_pageNo != page || offset < symbol->m_offset ||
+            offset >= symbol->m_offset + std::max({1L, symbol->pageBytes(), long(symbol->m_sizeOf)}))
+            continue;
+        const auto bits = configshapes::valueBits(*symbol);
+        const auto here = bits.find({page, offset});
+        if (here == bits.end() || here->second == 0)
+            continue;
+        if (symbol->m_bitLo == -1)
+            return std::vector<ByteField>();
+        byBits[here->second].push_back(symbol);
+    }
+    for (auto& field : byBits)
+    {
+        std::sort(field.second.begin(), field.second.end(),
+                  [](const Symbol* a, const Symbol* b) { return a->getName() < b->getName(); });
+        ByteField told;
+        told.symbol = field.second.front();
+        told.bits = field.first;
+        for (const Symbol* symbol : field.second)
+            told.names += (told.names.empty() ? "" : " / ") + symbol->getName();
+        fields.push_back(told);
+    }
+    std::sort(fields.begin(), fields.end(),
+              [](const ByteField& a, const ByteField& b) { return (a.bits & -a.bits) < (b.bits & -b.bits); });
+    return fields;
+}
+
+/// One line for each field over the byte (page, offset) whose value differs between the two sides, by its
+/// own bits: "roadspeed_divider_speed1: the file 8, the ECU 7" (`whose` names the first side), never the
+/// byte's whole value under a field's name; not the fields whose bits lie in `told` (their lines are
+/// there already). Empty where the byte holds no fields apart (fieldsOfByte) or none of them differs.
+wxArrayString fieldLines(MTConfigData* description, int page, int offset, const wxString& whose,
+                         const ByteAt& mine, const ByteAt& ecu, unsigned char told = 0)
+{
+    wxArrayString lines;
+    for (const ByteField& field : fieldsOfByte(description, page, offset))
+        if (((mine(page, offset) ^ ecu(page, offset)) & field.bits) != 0 && (field.bits & ~told) != 0)
+            lines.Add(field.names + ": " + whose + " " + valueText(*field.symbol, mine) + ", the ECU " +
+                      valueText(*field.symbol, ecu));
+    return lines;
+}
 } // namespace
 
 void FirmwareConfigManager::mapNotGivenBytes()
@@ -976,6 +1064,7 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
     // ECU holds otherwise now, or one the ECU changed meanwhile, is a difference all the same.
     ConfigDataPosArray mismatched;
     m_differingValues.Clear();
+    m_differingBytes.clear();
     MTConfigData* description = namingDescription();
     for (const ConfigDataPos& pos : m_definedData)
     {
@@ -985,6 +1074,7 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         if (uploaded == device)
             continue;
         mismatched.push_back(pos);
+        m_differingBytes.emplace(pos.pageNo, pos.pageOffset);
         const wxString line =
             wxString::Format("pageNo: %d, pageOffset: %d, uploadValue: %d, deviceValue: %d", pos.pageNo,
                              pos.pageOffset, static_cast<int>(uploaded), static_cast<int>(device));
@@ -997,6 +1087,16 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         const auto notGiven = m_notGivenBytes.find({pos.pageNo, pos.pageOffset});
         const wxString whose =
             notGiven == m_notGivenBytes.end() ? wxString("the file") : notGiven->second + "'s";
+        // The bit fields of a byte no value takes whole are each a value: each that differs is told by its
+        // own bits.
+        const wxArrayString fields = m_deviceModel
+                                         ? fieldLines(description, pos.pageNo, pos.pageOffset, whose,
+                                                      bytesOf(m_creator->m_model), bytesOf(*m_deviceModel))
+                                         : wxArrayString();
+        for (const wxString& field : fields)
+            m_differingValues.Add(field);
+        if (!fields.empty())
+            continue;
         // A named one-byte value is told as the windows show it, on both sides: "primePulse: the default
         // config's 4.0, the ECU 5.5", not its bytes 40 and 55.
         const Symbol* shown = shownSymbolAt(pos.pageNo, pos.pageOffset, wxString(), false, 1, description);
@@ -1100,9 +1200,12 @@ wxArrayString FirmwareConfigManager::getLeftOutItems() const
 bool FirmwareConfigManager::leavesOutOnlyUnknownNames() const
 {
     // The names neither the header nor the description knows (the extra values and tables) are such names
-    // by what they are; of the load's lines, those it told so.
-    if (!m_outsideBytes.empty() || m_msq)
+    // by what they are; of the load's lines, those it told so; of an MSQ file's constants, those that name
+    // no constant of the description.
+    if (!m_outsideBytes.empty())
         return false;
+    if (m_msq)
+        return m_msqApplied.unknownNames == m_msqApplied.notApplied;
     const std::vector<FirmwareConfigLoader::LeftOutLine>& lines = m_creator->getLoader()->getLeftOutLines();
     return std::all_of(lines.begin(), lines.end(),
                        [](const FirmwareConfigLoader::LeftOutLine& line) { return line.unknownName; });
@@ -1124,10 +1227,23 @@ wxArrayString FirmwareConfigManager::keptCalibrationLines() const
             continue;
         }
         const int held = m_deviceModel->getRawData(symbol->m_pageNo, symbol->m_offset);
+        if (held == kept.second)
+            continue;
+        // The header's name of a byte of bit fields is its first field's: each field that differs is told.
+        const ByteAt fileSide = [symbol, &kept, this](int page, int offset) {
+            return page == symbol->m_pageNo && offset == symbol->m_offset
+                       ? static_cast<unsigned char>(kept.second)
+                       : m_deviceModel->getRawData(page, offset);
+        };
+        const wxArrayString fields = fieldLines(namingDescription(), symbol->m_pageNo, symbol->m_offset,
+                                                "the file", fileSide, bytesOf(*m_deviceModel));
+        for (const wxString& field : fields)
+            lines.Add(field);
+        if (!fields.empty())
+            continue;
         const Symbol* shown = shownSymbol(*symbol, false, namingDescription());
-        if (held != kept.second)
-            lines.Add(kept.first + ": the file " + shownByte(shown, kept.second) + shownUnits(shown) +
-                      ", the ECU " + shownByte(shown, held) + shownUnits(shown));
+        lines.Add(kept.first + ": the file " + shownByte(shown, kept.second) + shownUnits(shown) +
+                  ", the ECU " + shownByte(shown, held) + shownUnits(shown));
     }
     return lines;
 }
@@ -1144,51 +1260,40 @@ wxString FirmwareConfigManager::filterWritesText() const
     if (written.empty())
         return wxString();
     MTConfigData* description = namingDescription();
-    const SymbolTable symbols = m_creator->firmwareSymbols();
     std::vector<wxString> keys;
     for (const wxString& key : m_creator->getFilterKeys())
         if (!key.empty())
             keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     const STDataModelSerial& file = m_creator->m_model;
-    // A value of one or more bytes, or a bit field, as the symbol reads it from the model's bytes.
-    const auto valueOf = [](const Symbol& symbol, const STDataModelBase& model) {
-        std::vector<unsigned char> bytes(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
-        for (size_t at = size_t(symbol.m_offset); at < bytes.size(); ++at)
-            bytes[at] = model.getRawData(symbol.m_pageNo, static_cast<int>(at));
-        double value = 0;
-        return symbol.readValue(bytes.data(), bytes.size(), value)
-                   ? wxString::FromCDouble(value, symbol.m_digits) +
-                         (symbol.m_units.empty() ? wxString() : " " + symbol.m_units)
-                   : wxString("?");
-    };
+    const ByteAt fileAt = bytesOf(file), ecuAt = bytesOf(*m_deviceModel);
     const auto byteLine = [&](const wxString& name, const Symbol* shown, int page, int offset) {
         return name + ": the file " + shownByte(shown, file.getRawData(page, offset)) + shownUnits(shown) +
                ", the ECU " + shownByte(shown, m_deviceModel->getRawData(page, offset)) + shownUnits(shown);
     };
-    std::set<std::pair<int, int>> told;
+    const auto placeName = [&](int page, int offset) {
+        return description ? configPositionName(*description, m_deviceModel, page, offset)
+                           : wxString::Format("page %d, offset %d", page, offset);
+    };
+    // The bits of each written byte the lines by the filter's names tell.
+    std::map<std::pair<int, int>, unsigned char> told;
     wxArrayString lines;
     for (const wxString& key : keys)
     {
-        const auto it = symbols.find(key);
-        const Symbol* symbol = it == symbols.end() ? nullptr : it->second;
+        // A name is the value the filter chose by it: a bit field the firmware's header names like its byte
+        // is the field, told by its own bits, not by the byte's whole value.
+        const Symbol* symbol = m_creator->filterSymbol(key);
         if (!symbol || symbol->m_offset < 0 || !symbol->m_expr.empty())
             continue;
-        const long size = symbol->m_bitLo >= 0 ? 1 : std::max(1L, symbol->pageBytes());
+        const auto bits = configshapes::valueBits(*symbol);
         std::vector<std::pair<int, int>> at;
-        for (long i = 0; i < size; ++i)
-        {
-            const std::pair<int, int> byte(symbol->m_pageNo, symbol->m_offset + static_cast<int>(i));
-            if (written.count(byte) != 0)
-                at.push_back(byte);
-        }
+        for (const auto& byte : bits)
+            if (written.count(byte.first) != 0)
+                at.push_back(byte.first);
         if (at.empty())
             continue;
-        // A bit field tells its byte whole where only its bits are written; a byte the filter chose whole by
-        // another name is told by its place too, with every value over it.
         for (const auto& byte : at)
-            if (symbol->m_bitLo < 0 || m_creator->getFilterPartBytes().count(byte) != 0)
-                told.insert(byte);
+            told[byte] |= bits.at(byte);
         if (symbol->m_order == 0)
         {
             // A byte value as the windows show it; a wider one or a bit field as its symbol reads it.
@@ -1196,8 +1301,8 @@ wxString FirmwareConfigManager::filterWritesText() const
                 lines.Add(byteLine(key, shownSymbol(*symbol, false, description), at.front().first,
                                    at.front().second));
             else
-                lines.Add(key + ": the file " + valueOf(*symbol, file) + ", the ECU " +
-                          valueOf(*symbol, *m_deviceModel));
+                lines.Add(key + ": the file " + valueText(*symbol, fileAt) + ", the ECU " +
+                          valueText(*symbol, ecuAt));
             continue;
         }
         const long cells = long(std::max(1, symbol->m_shape[0])) * std::max(1, symbol->m_shape[1]);
@@ -1208,20 +1313,29 @@ wxString FirmwareConfigManager::filterWritesText() const
         lines.Add(wxString::Format("%s: %zu of its %ld cells", key, cellsWritten.size(), cells));
         const Symbol* shown = perCell == 1 ? shownSymbol(*symbol, true, description) : nullptr;
         for (const auto& byte : at)
-            lines.Add("    " +
-                      byteLine(description
-                                   ? configPositionName(*description, m_deviceModel, byte.first, byte.second)
-                                   : wxString::Format("page %d, offset %d", byte.first, byte.second),
-                               shown, byte.first, byte.second));
+            lines.Add("    " + byteLine(placeName(byte.first, byte.second), shown, byte.first, byte.second));
     }
-    // Bytes the filter names by another name than a value's (a page line by its key), by the value there.
+    // Bytes of which the filter chose more than its names' lines tell (a page line by its key beside a field
+    // of it), by the values there: a byte of fields no value takes whole by each field written.
+    const auto& partBytes = m_creator->getFilterPartBytes();
     for (const auto& byte : written)
-        if (told.count(byte) == 0)
-            lines.Add(byteLine(description
-                                   ? configPositionName(*description, m_deviceModel, byte.first, byte.second)
-                                   : wxString::Format("page %d, offset %d", byte.first, byte.second),
+    {
+        const auto part = partBytes.find(byte);
+        const unsigned char chosen = part == partBytes.end() ? 0xFF : part->second;
+        const auto byName = told.find(byte);
+        if (byName != told.end() && (byName->second & chosen) == chosen)
+            continue;
+        // A byte a value takes whole is told whole, with every name over it.
+        const wxArrayString fields = fieldLines(description, byte.first, byte.second, "the file", fileAt,
+                                                ecuAt, byName == told.end() ? 0 : byName->second);
+        for (const wxString& field : fields)
+            lines.Add(field);
+        if (fields.empty() &&
+            (byName == told.end() || fieldsOfByte(description, byte.first, byte.second).empty()))
+            lines.Add(byteLine(placeName(byte.first, byte.second),
                                shownSymbolAt(byte.first, byte.second, wxString(), false, 1, description),
                                byte.first, byte.second));
+    }
     wxString text = "The filter writes of " + m_filteredFileName + " (the file's values, the ECU's now):\n";
     for (const wxString& line : lines)
         text += "    " + line + "\n";
@@ -1235,7 +1349,7 @@ void FirmwareConfigManager::compareConfigs()
         // The file's constants laid over the pages just read back: every byte they give is compared.
         buildMsqImage();
         createUploadData();
-        m_verifyResult = compareDefinedData().empty() && getLeftOutItems().empty();
+        m_verifyResult = compareDefinedData().empty() && comparedWhole();
         return;
     }
     // Every byte the file gives, by a named value or by a page line, is compared by place with the pages
@@ -1243,17 +1357,32 @@ void FirmwareConfigManager::compareConfigs()
     // because its named values agree.
     if (m_definedData.empty() && !isConfigRefused() && m_creator->updateModel())
         createUploadData();
-    const bool bytesAgree = !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() &&
-                            getLeftOutItems().empty();
+    const bool bytesAgree =
+        !isConfigRefused() && !m_definedData.empty() && compareDefinedData().empty() && comparedWhole();
     if (!m_creator->getLoader()->hasHeader())
     {
         m_verifyResult = bytesAgree;
         return;
     }
     // With the header the named values are compared by name as well, in the form the upload writes them.
+    // The names the ECU's firmware has none of are told apart as not compared, as an upload tells them not
+    // uploaded: the ECU holds no value of theirs to differ.
     delete m_differences;
     m_differences = m_creator->compareConfig(m_deviceModel);
-    m_verifyResult = bytesAgree && m_differences->isEmpty();
+    FirmwareConfigDifferences named = *m_differences;
+    if (leavesOutOnlyUnknownNames())
+    {
+        named.m_extraScalars.Clear();
+        named.m_extraTables.Clear();
+    }
+    m_verifyResult = bytesAgree && named.isEmpty();
+}
+
+bool FirmwareConfigManager::comparedWhole() const
+{
+    // A name the ECU's firmware has no value of gives no byte: with a byte of the file compared, the ECU
+    // holds what the file gives, as an upload that wrote it tells.
+    return getLeftOutItems().empty() || (!m_definedData.empty() && leavesOutOnlyUnknownNames());
 }
 
 void FirmwareConfigManager::sendEvent(const wxEventType& type)

@@ -156,9 +156,10 @@ public:
     wxString getCreateConfigResultK7(bool details);
     wxString getCreateConfigResultZelta();
     wxString getCreateConfigResultHtml();
-    /// True only when the ECU holds every value the file gives: after an upload, every byte the
-    /// configuration defines read back equal and no item of the file was left out but names the ECU's
-    /// firmware has no value or table of, which give no byte (and then only when the upload wrote).
+    /// True only when the ECU holds every value the file gives: every byte the configuration defines read
+    /// back equal and no item of the file was left out but names the ECU's firmware has no value, table or
+    /// constant of, which give no byte (after an upload, only when it wrote; after a verify, when it
+    /// compared a byte).
     bool getConfigVerifyResult() const { return m_verifyResult; }
     /// The outcome in words: "Verify config was successful!" (or, when the file gives only part of the
     /// ECU's values, "... successful for the part the file gives!" and what was not compared) or "Verify
@@ -277,6 +278,9 @@ public:
                                std::vector<ConfigFilterFile::Line>* lines = nullptr);
 
 private:
+    /// A verify's compare reached every item of the file: none was left out, or only names the ECU's
+    /// firmware has no value or table of, beside at least one byte compared.
+    bool comparedWhole() const;
     /// The outcome of the verify, as getConfigVerifyResultString tells it, without the lines replaced.
     wxString verifyResultText() const;
     /// "Lines a later file replaces:" and each (FirmwareConfigLoader::getReplaced); empty when none is.
@@ -330,7 +334,8 @@ private:
         wxArrayString partTables;
         /// Tables and arrays of which no cell is given.
         wxArrayString absentTables;
-        /// Single values of which nothing is given.
+        /// Single values of which no bit is given, each once by its bits: each bit field of a byte is a
+        /// value, aliases over the same bits are one.
         size_t absentValues = 0;
         /// The VE table's cells given and all of them; 0 of 0 without a VE table.
         long veGiven = 0;
@@ -345,6 +350,9 @@ private:
     /// "The file does not give N of the ECU's values: a, b.", each value once by its bytes; empty when the
     /// file lacks none.
     wxString missingValuesText() const;
+    /// "N item(s) of the file cannot be compared:" (of an MSQ file "N constant(s)") and at most `shown` of
+    /// them, as getLeftOutItems() names them; empty when none is left out.
+    wxString notComparableText(size_t shown) const;
     /// The lines that name what a verify did not compare: nothing when the file gives every value.
     /// `tables`: the tables of which nothing is given are named too.
     wxString notComparedText(const Coverage& covered, bool tables) const;
@@ -388,6 +396,8 @@ private:
     /// Positions written once more after the first read-back differed.
     int m_secondPassWrites = 0;
     wxArrayString m_differingValues;
+    /// The bytes the last compare found otherwise in the ECU, which m_differingValues tells.
+    std::set<std::pair<int, int>> m_differingBytes;
     int m_expectedAckCount = 0;
     int m_configByteCount = 0;
     int m_mode = MODE_IDLE;

@@ -1,5 +1,6 @@
 // The shapes of a description's symbols that the configuration loader and its judge both go by: a
-// header value of one byte, a table of 16- or 32-bit values, the axes a map is fitted by.
+// header value of one byte, a table of 16- or 32-bit values, the axes a map is fitted by, the bits a value
+// takes.
 #pragma once
 
 #include "data/symbols/Symbol.h"
@@ -7,6 +8,12 @@
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace configshapes {
 inline bool isPlainScalar(const Symbol& symbol)
@@ -62,5 +69,27 @@ template <class Bins> wxString fittingAxisName(const wxString& map, bool x, long
             return wxString();
     }
     return wxString();
+}
+/// The bits `symbol` takes in the configuration's pages, (page, offset) to the bits of that byte: a bit
+/// field its field's bits, any other value every bit of its bytes. Empty for a symbol of no bytes (an
+/// expression, no offset).
+inline std::map<std::pair<int, int>, unsigned char> valueBits(const Symbol& symbol)
+{
+    std::map<std::pair<int, int>, unsigned char> bits;
+    if (symbol.m_offset < 0 || !symbol.m_expr.empty())
+        return bits;
+    if (symbol.m_bitLo != -1)
+    {
+        // The field's bits are those its largest value sets, wherever its type lays them.
+        std::vector<unsigned char> own(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
+        if (symbol.writeValue(std::numeric_limits<double>::max(), own.data(), own.size()))
+            for (size_t at = size_t(symbol.m_offset); at < own.size(); ++at)
+                if (own[at] != 0)
+                    bits[{symbol.m_pageNo, int(at)}] |= own[at];
+        return bits;
+    }
+    for (long i = 0; i < symbol.pageBytes(); ++i)
+        bits[{symbol.m_pageNo, symbol.m_offset + static_cast<int>(i)}] = 0xFF;
+    return bits;
 }
 } // namespace configshapes

@@ -17,6 +17,7 @@
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigLoader.h"
+#include "firmware/config/FirmwareConfigShapes.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 
@@ -281,6 +282,36 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
             if (const auto from = m_notGivenBytes.find(byte); from != m_notGivenBytes.end())
                 ++covered.elsewhere[from->second];
         }
+    // The single values each once by their bits (aliases over the same bits are one value, each bit field
+    // of a byte one of its own), and of them those of which the upload carries no bit: a byte a filter
+    // writes in part gives the named field's bits only.
+    std::map<std::pair<int, int>, unsigned char> carriedBits;
+    for (const auto& byte : carried)
+        carriedBits[byte] = 0xFF;
+    for (const auto& part : m_creator->getFilterPartBytes())
+        if (carried.count(part.first) != 0)
+            carriedBits[part.first] = part.second;
+    const VEZADescriptor* layout = FirmwareConfigLoader::pageLayout(*description);
+    std::set<std::vector<std::pair<std::pair<int, int>, unsigned char>>> singles;
+    for (const auto& entry : description->getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0 ||
+            symbol->m_order != 0)
+            continue;
+        const int size = FirmwareConfigLoader::ecuPageSize(layout, *m_deviceModel, symbol->m_pageNo);
+        std::vector<std::pair<std::pair<int, int>, unsigned char>> bits;
+        for (const auto& byte : configshapes::valueBits(*symbol))
+            if (byte.first.second < size && byte.second != 0)
+                bits.push_back(byte);
+        if (!bits.empty())
+            singles.insert(bits);
+    }
+    for (const auto& bits : singles)
+        covered.absentValues += std::none_of(bits.begin(), bits.end(), [&carriedBits](const auto& byte) {
+            const auto given = carriedBits.find(byte.first);
+            return given != carriedBits.end() && (given->second & byte.second) != 0;
+        });
     const Symbol* ve = ecuVeTable();
     // A byte a filter writes in part gives the named field's bits, no cell of a table over it.
     for (const auto& part : m_creator->getFilterPartBytes())
@@ -296,11 +327,9 @@ FirmwareConfigManager::Coverage FirmwareConfigManager::coverage() const
             covered.veGiven = value.given;
             covered.veCells = value.cells;
         }
-        if (value.given == value.cells)
+        if (value.given == value.cells || symbol.m_order == 0)
             continue;
-        if (symbol.m_order == 0)
-            covered.absentValues += value.given == 0 ? 1 : 0;
-        else if (value.given == 0)
+        if (value.given == 0)
             covered.absentTables.Add(symbol.getName());
         // A filter names its tables by name: another over the bytes of what it names (a table laid over
         // the same page as the values named) is no table the filter gives in part.
@@ -742,12 +771,10 @@ wxString FirmwareConfigManager::verifyResultText() const
                 "The file gives these bytes other values under other names:\n" + listed(m_msqApplied.aliases);
         // What the file does not give is not verified either: the ECU keeps its own values there.
         wxArrayString notInFile = m_creator->m_symbolDifferences.m_missingTables;
+        // An MSQ file names the description's constants, of which the tables are those of no cell given:
+        // its single values are counted with the values not compared, as a verify of it counts them.
         if (m_msq)
-        {
-            notInFile.Clear();
-            for (size_t i = m_msqApplied.notApplied; i < m_msqApplied.leftOut.size(); ++i)
-                notInFile.Add(m_msqApplied.leftOut[i].BeforeLast(':'));
-        }
+            notInFile = covered.absentTables;
         else
         {
             // A table of which the file gives a byte (a page line over part of it, a named value inside it)
@@ -778,9 +805,9 @@ wxString FirmwareConfigManager::verifyResultText() const
     }
     const Coverage covered = coverage();
     if (m_verifyResult)
-        return covered.whole() ? wxString("Verify config was successful!\n")
-                               : "Verify config was successful for the part " + partText() + "!\n" +
-                                     notComparedText(covered, true);
+        return (covered.whole() ? wxString("Verify config was successful!\n")
+                                : "Verify config was successful for the part " + partText() + "!\n") +
+               notComparableText(ShownLines) + notComparedText(covered, true);
     wxString text = "Verify config failed!\n";
     if (!m_failureReason.empty())
         text += m_failureReason + "\n";
@@ -793,29 +820,38 @@ wxString FirmwareConfigManager::verifyResultText() const
         text += wxString::Format("The ECU holds %u value(s) other than the file gives:\n",
                                  static_cast<unsigned>(m_differingValues.size())) +
                 listed(m_differingValues, ShownLines);
-    const wxArrayString leftOut = getLeftOutItems();
-    if (!leftOut.empty())
-        text += wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
-                                       : "%u item(s) of the file cannot be compared:\n",
-                                 static_cast<unsigned>(leftOut.size())) +
-                listed(leftOut, ShownLines);
+    text += notComparableText(ShownLines);
     if (m_msq && !m_msqApplied.aliases.empty())
         text += "The file gives these bytes other values under other names:\n" +
                 listed(m_msqApplied.aliases, ShownLines);
     if (m_differences)
     {
-        // A value the byte compare named above is not named again in the words of the compare by name.
+        // A value the byte compare named above is not named again in the words of the compare by name: by
+        // its name, or by its bytes (the header's name of a byte of bit fields, which are told each).
         std::set<wxString> named;
         for (const wxString& line : m_differingValues)
             for (const wxString& name : wxSplit(line.BeforeFirst(':'), '/'))
                 named.insert(name.Strip(wxString::both).BeforeFirst(' '));
+        const SymbolTable symbols = m_creator->firmwareSymbols();
+        const auto toldByBytes = [&](const wxString& name) {
+            const auto it = symbols.find(name);
+            if (it == symbols.end() || !it->second)
+                return false;
+            for (const auto& byte : configshapes::valueBits(*it->second))
+                if (m_differingBytes.count(byte.first) != 0)
+                    return true;
+            return false;
+        };
         FirmwareConfigDifferences rest = *m_differences;
         for (wxArrayString* list : {&rest.m_differentScalars, &rest.m_differentTables})
         {
             wxArrayString kept;
             for (const wxString& line : *list)
-                if (named.count(line.BeforeFirst(':').Strip(wxString::both)) == 0)
+            {
+                const wxString name = line.BeforeFirst(':').Strip(wxString::both);
+                if (named.count(name) == 0 && !toldByBytes(name))
                     kept.Add(line);
+            }
             *list = kept;
         }
         text += rest.summary("\n");
@@ -830,6 +866,17 @@ wxString FirmwareConfigManager::verifyResultText() const
     if (!isConfigRefused())
         text += notComparedText(covered, true);
     return text + "\n" + LogTabPointer;
+}
+
+wxString FirmwareConfigManager::notComparableText(size_t shown) const
+{
+    const wxArrayString leftOut = getLeftOutItems();
+    if (leftOut.empty())
+        return wxString();
+    return wxString::Format(m_msq ? "%u constant(s) of the file cannot be compared:\n"
+                                  : "%u item(s) of the file cannot be compared:\n",
+                            static_cast<unsigned>(leftOut.size())) +
+           listed(leftOut, shown);
 }
 
 wxString FirmwareConfigManager::notComparedText(const Coverage& covered, bool tables) const
@@ -861,10 +908,10 @@ wxString FirmwareConfigManager::getConfigVerifyResultHtml() const
     if (m_verifyResult)
     {
         const Coverage covered = coverage();
-        if (covered.whole())
-            return "Verify config was successful!<br>";
-        wxString html = "Verify config was successful for the part " + partText() + "!<br>";
-        for (const wxString& line : wxSplit(notComparedText(covered, true), '\n', 0))
+        wxString html = covered.whole() ? wxString("Verify config was successful!<br>")
+                                        : "Verify config was successful for the part " + partText() + "!<br>";
+        for (const wxString& line :
+             wxSplit(notComparableText(AllLines) + notComparedText(covered, true), '\n', 0))
             if (!line.empty())
                 html += line + "<br>";
         return html;

@@ -598,7 +598,9 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         const wxString changed = verifyBoxAfter(idMenuConfigVerify);
         EXPECT_TRUE(changed.StartsWith("Verify config failed!")) << changed;
         EXPECT_TRUE(changed.Contains("veTable")) << changed;
-        // A constant the description has not is named, and the verify cannot pass over it.
+        // A constant the description has not gives no byte: the verify compares the others, and names it
+        // apart as not compared, as the upload of such a file names it as not uploaded; the changed cell
+        // still fails it by name.
         std::string text = TempDir::read(file);
         const size_t end = text.rfind("</page>");
         ASSERT_NE(end, std::string::npos);
@@ -606,7 +608,16 @@ TEST_P(TuneRoundTrip, WhatIsSavedComesBackByteForByteOrTheBoxOffersTheFormatThat
         headers.chosen = temp.write("work/other.msq", text);
         const wxString other = verifyBoxAfter(idMenuConfigVerify);
         EXPECT_TRUE(other.StartsWith("Verify config failed!")) << other;
-        EXPECT_TRUE(other.Contains("otherFirmwaresTable: not a constant")) << other;
+        EXPECT_TRUE(other.Contains("veTable")) << other;
+        EXPECT_TRUE(
+            other.Contains("\n1 constant(s) of the file cannot be compared:\n  otherFirmwaresTable: not "
+                           "a constant"))
+            << other;
+        edit(0, 0, tune.at({VePage, 0}), true);
+        const wxString held = verifyBoxAfter(idMenuConfigVerify);
+        EXPECT_TRUE(held.StartsWith("Verify config was successful!\n1 constant(s) of the file cannot be "
+                                    "compared:\n  otherFirmwaresTable: not a constant"))
+            << held;
         break;
     }
     case Road::MsqTableImport: {

@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace mainframetest;
 
@@ -745,6 +746,46 @@ TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile
         break;
     }
 
+    // A byte of bit fields that the firmware's header names by its first field, its line changed in one
+    // field's bits: the verify names that field with its own two values, and neither the other field nor
+    // the byte's whole value under the line's name ("roadspeed_divider_speed1 / roadspeed_divider_speed2:
+    // the file 88, the ECU 87", or "kpa_config_resolution: ..." where only kpafac_unit differs).
+    struct FieldRow
+    {
+        const char* line;
+        unsigned char flip;
+        const char* field;
+        const char* untold;
+    };
+    const FieldRow fieldRows[] = {
+        {"roadspeed_divider_speed1", 0x01, "roadspeed_divider_speed1", "roadspeed_divider_speed2"},
+        {"roadspeed_divider_speed1", 0x30, "roadspeed_divider_speed2", "roadspeed_divider_speed1"},
+        {"kpa_config_resolution", 0x10, "kpafac_unit", "kpa_config_resolution"},
+    };
+    for (const FieldRow& row : fieldRows)
+    {
+        if (fw().kind != Kind::FirstStart)
+            break;
+        SCOPED_TRACE(row.field);
+        const Symbol* field = MTConfigHelper::getMTConfigData()->getSymbol(row.field);
+        ASSERT_TRUE(field && field->m_bitLo >= 0) << row.field;
+        const int byte = st->m_deviceModel->getRawData(field->m_pageNo, field->m_offset);
+        const std::string changed = withFirstCell(saved, row.line, byte ^ row.flip);
+        ASSERT_FALSE(changed.empty()) << "no line " << row.line;
+        const wxString said = verify(temp.write("work/field.quorcfg", changed));
+        const auto bits = [field](int value) {
+            return (value >> field->m_bitLo) & ((1 << (field->m_bitHi - field->m_bitLo + 1)) - 1);
+        };
+        const wxString words =
+            "\n  " + wxString(row.field) + ": " + values(bits(byte ^ row.flip), bits(byte)) + "\n";
+        EXPECT_TRUE(said.StartsWith("Verify config failed!\nThe ECU holds 1 value(s) other than the file "
+                                    "gives:" +
+                                    words))
+            << words << "\nnot at the start of:\n"
+            << said;
+        EXPECT_FALSE(said.Contains(row.untold)) << said;
+    }
+
     // The ECU's cell changed after the save: the saved file no longer holds what the ECU does.
     ASSERT_TRUE(sendCell(held + 7));
     const wxString ecuOff = verify(file);
@@ -1290,7 +1331,11 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
             }
             else
             {
-                EXPECT_FALSE(verified.Contains("successful")) << verified;
+                // A name the firmware has no value or table of gives no byte: the ECU holds every byte the
+                // file gives, as the verify of an upload that wrote says, and the line is named apart.
+                EXPECT_TRUE(verified.StartsWith("Verify config was successful!\n1 item(s) of the file cannot "
+                                                "be compared:\n  "))
+                    << verified;
                 EXPECT_TRUE(verified.Contains(v.shape->told + wxString::Format("%d)", v.line))) << verified;
                 EXPECT_LT(verified.length(), 8000u) << "the box holds the whole of a key";
             }
@@ -1463,9 +1508,13 @@ TEST_P(TuneVerifyOnline, AnUploadNamesAsKeptOnlyTablesOfWhichTheFileGivesNoByte)
 }
 
 // The program's own file with one VE cell changed and lines of names the ECU's firmware has no value or table
-// of, uploaded: every byte it writes reads back equal, so the box says the verify succeeded and, apart, names
-// each of those lines as not uploaded in the load's words; the upload is burnt as a verified one is (it said
-// "Verify config failed!" and "Upload failed: see its box.").
+// of, uploaded, and an MSQ file of one changed constant beside constants the firmware's description has not:
+// every byte it writes reads back equal, so the box says the verify succeeded and, apart, names each of those
+// lines or constants as not uploaded in the load's words; the upload is burnt as a verified one is, and a
+// Config Verify of the same file then says what the upload said, naming them apart as not compared. The text
+// file's upload said "Verify config failed!" and "Upload failed: see its box.", later its verify "failed"
+// after the upload said "successful"; the MSQ file's upload said "Verify config failed!" though its byte
+// read back equal in RAM and flash and was burnt.
 TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatTheFirmwareHasNoNameFor)
 {
     // Without a firmware header a file's named values have no place: such a file is refused before the
@@ -1478,7 +1527,9 @@ TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatT
     struct Row
     {
         const char* what;
+        /// The text file's lines after the program's own, or an MSQ file's constants after the changed one.
         std::string lines;
+        bool msq;
         /// What the box names as not uploaded, one line each.
         std::vector<const char*> named;
     };
@@ -1491,41 +1542,126 @@ TEST_P(TuneVerifyOnline, AnUploadWhoseWrittenBytesVerifySaysSoAndNamesApartWhatT
     const std::string table = (letter + "[0]=01 02 03 04\n").ToStdString();
     const std::string tableNamed = (letter + "[0]").ToStdString();
     const Row rows[] = {
-        {"a value name", "noSuchValue=0C\n", {"noSuchValue (line "}},
-        {"a table name", table, {tableNamed.c_str()}},
-        {"a value and a table name", "noSuchValue=0C\n" + table, {"noSuchValue (line ", tableNamed.c_str()}},
+        {"a value name", "noSuchValue=0C\n", false, {"noSuchValue (line "}},
+        {"a table name", table, false, {tableNamed.c_str()}},
+        {"a value and a table name",
+         "noSuchValue=0C\n" + table,
+         false,
+         {"noSuchValue (line ", tableNamed.c_str()}},
+        {"an MSQ constant",
+         "  <constant name=\"zzNoSuchConst\">3</constant>\n",
+         true,
+         {"zzNoSuchConst: not a constant of this firmware's description"}},
+        {"two MSQ constants, one of them a table",
+         "  <constant name=\"zzNoSuchConst\">3</constant>\n"
+         "  <constant name=\"zzNoSuchTable\" rows=\"1\" cols=\"2\">1 2</constant>\n",
+         true,
+         {"zzNoSuchConst: not a constant of this firmware's description",
+          "zzNoSuchTable: not a constant of this firmware's description"}},
+    };
+    // The MSQ file's one changed constant, of 1.2.23: primePulse's byte, by the name of its raw value.
+    const Symbol* prime = MTConfigHelper::getMTConfigData()->getSymbol("primePulse_raw");
+    const bool firstStart = fw().kind == Kind::FirstStart;
+    ASSERT_TRUE(!firstStart || (prime && prime->m_offset >= 0)) << "no primePulse_raw in the description";
+    const size_t primePage = firstStart ? ecuPageOf1223(prime->m_pageNo) : 0;
+    const auto primeRam = [&] { return int(ecu.pageRam(primePage)[size_t(prime->m_offset)]); };
+    // Lines of `text` after the one at `from` that are a list's ("  ..."), up to the first that is not.
+    const auto listAt = [](const wxString& text, int from) {
+        wxString list;
+        for (const wxString& line : wxSplit(text.Mid(size_t(from) + 1).AfterFirst('\n'), '\n', 0))
+        {
+            if (!line.StartsWith("  "))
+                break;
+            list += "\n" + line;
+        }
+        return list;
     };
     for (const Row& row : rows)
     {
+        if (row.msq && !firstStart)
+            continue;
         SCOPED_TRACE(row.what);
-        const int value = (veRam() + 5) % 256;
-        std::string file = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), value);
-        ASSERT_FALSE(file.empty());
-        if (file.back() != '\n')
-            file += "\n";
-        chosen = temp.write("work/names.quorcfg", file + row.lines);
+        int value = 0;
+        if (row.msq)
+        {
+            value = (primeRam() + 3) % 256;
+            chosen = temp.write(
+                "work/names.msq",
+                wxString::Format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<msq xmlns=\"http://www.msefi.com/:msq\">\n"
+                                 "<versionInfo firmware=\"1.2.23\" signature=\"QK7 1.2.23\"/>\n"
+                                 "<page number=\"%d\">\n  <constant name=\"primePulse_raw\">%d</constant>\n",
+                                 prime->m_pageNo, value)
+                        .ToStdString() +
+                    row.lines + "</page>\n</msq>\n");
+        }
+        else
+        {
+            value = (veRam() + 5) % 256;
+            std::string file = withPageByte(TempDir::read(saved), fw().vePage, cellOffset(), value);
+            ASSERT_FALSE(file.empty());
+            if (file.back() != '\n')
+                file += "\n";
+            chosen = temp.write("work/names.quorcfg", file + row.lines);
+        }
         promptAnswer = ConnectedConfigAnswer::Upload;
         const wxString said = verifyBoxAfter(MENU_ID_OPEN_QUORCFG);
         ASSERT_FALSE(said.empty());
-        EXPECT_EQ(value, veRam()) << "the file's byte did not land";
+        EXPECT_EQ(value, row.msq ? primeRam() : veRam()) << "the file's byte did not land";
         const int listed =
             said.Find(wxString::Format("\n%zu item(s) of the file were not uploaded:\n", row.named.size()));
         ASSERT_NE(wxNOT_FOUND, listed) << said;
-        const wxString list = paragraphAt(said, size_t(listed) + 1);
+        const wxString list = listAt(said, listed);
         for (const char* named : row.named)
-            EXPECT_TRUE(list.Contains("\n  " + wxString(named))) << list;
-        EXPECT_TRUE(said.StartsWith("Verify config was successful!\n1 value byte(s) written.\n")) << said;
+            EXPECT_TRUE(list.Contains("\n  " + wxString(named))) << said;
+        // The MSQ file gives one value of the ECU's: the rest is told as not compared.
+        EXPECT_TRUE(said.StartsWith(row.msq ? "Verify config was successful for the part the file gives!\n1 "
+                                              "value byte(s) written.\n"
+                                            : "Verify config was successful!\n1 value byte(s) written.\n"))
+            << said;
         EXPECT_FALSE(said.Contains("failed")) << said;
         for (const wxString& line : wxSplit(list, '\n', 0))
             if (line.StartsWith("  "))
                 EXPECT_TRUE(line.EndsWith("has no value of that name") ||
-                            line.EndsWith("has no table of that name"))
+                            line.EndsWith("has no table of that name") ||
+                            line.EndsWith(": not a constant of this firmware's description"))
                     << line;
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return ecu.pageFlash(fw().veEcuPage)[size_t(cellOffset())] == value; }, 30000))
+        const size_t ecuPage = row.msq ? primePage : fw().veEcuPage;
+        const size_t offset = size_t(row.msq ? prime->m_offset : cellOffset());
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageFlash(ecuPage)[offset] == value; }, 30000))
             << "the verified upload was not burnt";
         EXPECT_EQ("Uploaded, verified and burnt.", frame->GetStatusBar()->GetStatusText(0));
         runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000);
+
+        // The ECU holds every value the file gives: its verify says so too, and names the same apart.
+        const wxString verified = verify(chosen);
+        EXPECT_TRUE(verified.StartsWith(row.msq
+                                            ? "Verify config was successful for the part the file gives!\n"
+                                            : "Verify config was successful!\n"))
+            << verified;
+        EXPECT_FALSE(verified.Contains("failed")) << verified;
+        const wxString heading =
+            wxString::Format(row.msq ? "\n%zu constant(s) of the file cannot be compared:\n"
+                                     : "\n%zu item(s) of the file cannot be compared:\n",
+                             row.named.size());
+        const int apart = verified.Find(heading);
+        ASSERT_NE(wxNOT_FOUND, apart) << verified;
+        const wxString notCompared = listAt(verified, apart);
+        EXPECT_EQ(row.named.size(), wxSplit(notCompared, '\n', 0).size() - 1) << verified;
+        for (const char* named : row.named)
+            EXPECT_TRUE(notCompared.Contains("\n  " + wxString(named))) << verified;
+        // Both count the ECU's tables of which the file gives no cell alike (the upload counted every
+        // constant the file lacks as a table).
+        if (row.msq)
+        {
+            const auto tables = [](const wxString& text) {
+                const wxString from = "\nThe file gives no values for ";
+                const int at = text.Find(from);
+                return at < 0 ? wxString() : text.Mid(size_t(at) + from.size()).BeforeFirst(' ');
+            };
+            EXPECT_FALSE(tables(verified).empty()) << verified;
+            EXPECT_EQ(tables(verified), tables(said)) << said << "\n" << verified;
+        }
     }
 }
 
@@ -1874,13 +2010,26 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 // etc_iac_threshold and etc_revlimit) wrote the file's whole byte, and the summary told "boostAltTable: 1
 // of 144 cells", a table the filter did not name; a filter of roadspeed_divider_speed1 wrote the whole byte
 // of its line, roadspeed_divider_speed2's bits too, and one of roadspeed_divider_speed2 was told as naming
-// nothing the file gives and wrote nothing.
+// nothing the file gives and wrote nothing. The question tells each field by its own value, and the end box
+// counts each field a value of its own, given once its bits are written: a field named like its byte's line
+// was told with the whole byte ("roadspeed_divider_speed1: the file 88, the ECU 87" for a field of 8 and 7,
+// "mapProportion: the file 57, the ECU 56" for a field of one bit), its alias as a value whose bits the ECU
+// kept, and the field written counted among the single values given none.
 TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
 {
     if (fw().kind != Kind::FirstStart)
         GTEST_SKIP() << "the bit fields and the page lines of a save are 1.2.23's";
+    // Fields named like the line of their byte, beside fields the ECU holds other than nought.
+    pageEdit = [](int page, std::vector<unsigned char>& bytes) {
+        if (page != 5)
+            return;
+        bytes[96] = 0x57;
+        bytes[179] = 0x50;
+        bytes[43] = 0x38;
+    };
     const wxString saved = startAndSave();
     ASSERT_FALSE(saved.empty());
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
     struct Row
     {
         const char* filter;
@@ -1891,8 +2040,12 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         /// The bits the upload may change; 0xFF when the filter names the whole byte.
         unsigned char bits;
         const char* told;
-        /// What the question names as written, with the file's value and the ECU's.
-        std::vector<const char*> writes;
+        /// The fields the question names as written, each by its own value in the file and in the ECU.
+        std::vector<const char*> fields;
+        /// What else the question names as written, with the file's value and the ECU's.
+        std::vector<const char*> writes = {};
+        /// The bytes from the byte on the upload carries whole (a page line named by its key).
+        int span = 1;
     };
     const Row rows[] = {
         {"etc_freq\n",
@@ -1902,21 +2055,21 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          0xE0,
          "page 8 byte 0 (etc_freq): only its bits E0 are written, the ECU keeps its other bits "
          "(boostAltTable, etc_conf, etc_iac_threshold, etc_revlimit)\n",
-         {"\n    etc_freq: the file "}},
+         {"etc_freq"}},
         {"etc_revlimit\netc_freq\n",
          nullptr,
          8,
          0,
          0xE4,
          "page 8 byte 0 (etc_freq, etc_revlimit): only its bits E4 are written",
-         {"\n    etc_freq: the file ", "\n    etc_revlimit: the file "}},
+         {"etc_freq", "etc_revlimit"}},
         {"pps2_input\n",
          nullptr,
          8,
          25,
          0x38,
          "page 8 byte 25 (pps2_input): only its bits 38 are written",
-         {"\n    pps2_input: the file "}},
+         {"pps2_input"}},
         // Bits no value holds share the byte too: they are the ECU's as much.
         {"tps2_input\n",
          nullptr,
@@ -1924,17 +2077,11 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          26,
          0x07,
          "page 8 byte 26 (tps2_input): only its bits 07 are written",
-         {"\n    tps2_input: the file "}},
+         {"tps2_input"}},
         // The page line named by its key chooses its whole bytes, the field's among them.
-        {"etc_freq\npage8[0]\n",
-         nullptr,
-         8,
-         0,
-         0xFF,
-         nullptr,
-         {"\n    etc_freq: the file ", " / etc_conf / "}},
+        {"etc_freq\npage8[0]\n", nullptr, 8, 0, 0xFF, nullptr, {"etc_freq"}, {" / etc_conf / "}, 16},
         // A value of a whole byte chooses the byte, its fields' bits with it.
-        {"etc_conf\n", nullptr, 8, 0, 0xFF, nullptr, {"\n    etc_conf: the file "}},
+        {"etc_conf\n", nullptr, 8, 0, 0xFF, nullptr, {}, {"\n    etc_conf: the file "}},
         // The field named like the line that gives its byte.
         {"roadspeed_divider_speed1\n",
          "roadspeed_divider_speed1",
@@ -1943,7 +2090,7 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          0x0F,
          "page 5 byte 96 (roadspeed_divider_speed1): only its bits 0F are written, the ECU keeps its other "
          "bits (roadspeed_divider_speed2)\n",
-         {"\n    roadspeed_divider_speed1: the file "}},
+         {"roadspeed_divider_speed1"}},
         // A field the line of another name gives.
         {"roadspeed_divider_speed2\n",
          "roadspeed_divider_speed1",
@@ -1952,14 +2099,31 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          0xF0,
          "page 5 byte 96 (roadspeed_divider_speed2): only its bits F0 are written, the ECU keeps its other "
          "bits (roadspeed_divider_speed1)\n",
-         {"\n    roadspeed_divider_speed2: the file "}},
+         {"roadspeed_divider_speed2"}},
+        // Both fields of the byte named like one of them are the whole byte, each told by its own value.
+        {"roadspeed_divider_speed1\nroadspeed_divider_speed2\n",
+         "roadspeed_divider_speed1",
+         5,
+         96,
+         0xFF,
+         nullptr,
+         {"roadspeed_divider_speed1", "roadspeed_divider_speed2"}},
         {"kpafac_unit\n",
          "kpa_config_resolution",
          5,
          179,
          0xF0,
          "page 5 byte 179 (kpafac_unit): only its bits F0 are written",
-         {"\n    kpafac_unit: the file "}},
+         {"kpafac_unit"}},
+        {"kpa_config_resolution\n",
+         "kpa_config_resolution",
+         5,
+         179,
+         0x0F,
+         "page 5 byte 179 (kpa_config_resolution): only its bits 0F are written, the ECU keeps its other "
+         "bits "
+         "(kpafac_unit)\n",
+         {"kpa_config_resolution"}},
         // Both fields of one named byte are the whole byte.
         {"kpa_config_resolution\nkpafac_unit\n",
          "kpa_config_resolution",
@@ -1967,7 +2131,18 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          179,
          0xFF,
          nullptr,
-         {"\n    kpa_config_resolution: the file ", "\n    kpafac_unit: the file "}},
+         {"kpa_config_resolution", "kpafac_unit"}},
+        // A field of one bit named like its line, beside a field over the same bit (its alias), which the
+        // write gives as much: the ECU keeps only bits no value holds.
+        {"mapProportion\n",
+         "mapProportion",
+         5,
+         43,
+         0x01,
+         "page 5 byte 43 (mapProportion, tpsdot_kpadot_conf): only its bits 01 are written, the ECU keeps "
+         "its "
+         "other bits\n",
+         {"mapProportion"}},
         // A field beside the value whose name the line bears.
         {"shiftcut_igncut\n",
          "shiftcut_ret_raw",
@@ -1976,13 +2151,14 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          0x0F,
          "page 5 byte 10 (shiftcut_igncut): only its bits 0F are written, the ECU keeps its other bits "
          "(shiftcut_ret_raw, shiftcut_retard)\n",
-         {"\n    shiftcut_igncut: the file "}},
+         {"shiftcut_igncut"}},
         {"shiftcut_ret_raw\n",
          "shiftcut_ret_raw",
          5,
          10,
          0xFF,
          nullptr,
+         {},
          {"\n    shiftcut_ret_raw: the file "}},
         // A field in a table's row: of the row only the field's bits are written.
         {"h20_dummy\n",
@@ -1991,8 +2167,37 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
          16,
          0x07,
          "page 1 byte 16 (h20_dummy): only its bits 07 are written",
-         {"\n    h20_dummy: the file "}},
+         {"h20_dummy"}},
     };
+    // The bits each single value of the ECU's description takes in the ECU's pages; aliases over the same
+    // bits are one value.
+    using Bits = std::map<std::pair<int, int>, unsigned>;
+    std::set<Bits> singles;
+    {
+        const auto all = ecuPages(false);
+        for (const auto& entry : description->getSymbolTable())
+        {
+            const Symbol* symbol = entry.second;
+            if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0 ||
+                symbol->m_order != 0 || ecuPageOf1223(symbol->m_pageNo) >= all.size())
+                continue;
+            const size_t size = all[ecuPageOf1223(symbol->m_pageNo)].size();
+            Bits bits;
+            if (symbol->m_bitLo >= 0)
+            {
+                EXPECT_EQ(1, symbol->m_sizeOf) << entry.first << ": a field of more than a byte";
+                bits[{symbol->m_pageNo, symbol->m_offset}] =
+                    ((1u << (symbol->m_bitHi - symbol->m_bitLo + 1)) - 1) << symbol->m_bitLo;
+            }
+            else
+                for (int i = 0; i < std::max(1, symbol->m_sizeOf); ++i)
+                    bits[{symbol->m_pageNo, symbol->m_offset + i}] = 0xFF;
+            for (auto it = bits.begin(); it != bits.end();)
+                it = size_t(it->first.second) < size ? std::next(it) : bits.erase(it);
+            if (!bits.empty())
+                singles.insert(bits);
+        }
+    }
     for (size_t r = 0; r < std::size(rows); ++r)
     {
         const Row& row = rows[r];
@@ -2014,6 +2219,18 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
         const wxString result = verifyBoxAfter(idMenuFilteredConfigUpload);
         EXPECT_TRUE(result.StartsWith("Verify config was successful")) << result;
         EXPECT_TRUE(result.Contains("\n1 value byte(s) written.\n")) << result;
+        // The single values of which the upload gives no bit: each but those over the bits it writes.
+        size_t none = 0;
+        for (const Bits& bits : singles)
+            none += std::none_of(bits.begin(), bits.end(), [&row](const auto& byte) {
+                const int from = byte.first.second - row.offset;
+                const unsigned given = from == 0 ? row.bits : 0xFF;
+                return byte.first.first == row.page && from >= 0 && from < row.span && (byte.second & given);
+            });
+        const wxString count = wxString::Format("\nWhat the filter bits%zu.txt keeps of %s gives none of %zu "
+                                                "single value(s) of the ECU.\n",
+                                                r, name, none);
+        EXPECT_TRUE(result.Contains(count)) << count << "\nnot in:\n" << result;
         const wxString summary = firmware.box("Filtered Upload Config", before);
         EXPECT_TRUE(summary.Contains("The filter leaves out (the ECU keeps its own values there):\n"))
             << summary;
@@ -2023,17 +2240,29 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
             EXPECT_FALSE(summary.Contains(" are written, the ECU keeps its other bits")) << summary;
         // A name the file gives, by whatever line, names something.
         EXPECT_FALSE(summary.Contains(" that name nothing ")) << summary;
-        // It names what it writes too, with the file's value and the ECU's.
+        // It names what it writes too, with the file's value and the ECU's: a field by its own bits.
         const wxString heading = "The filter writes of " + name + " (the file's values, the ECU's now):\n";
         const int from = summary.Find(heading);
         EXPECT_GE(from, 0) << summary;
         const wxString section = from < 0 ? wxString() : "\n" + paragraphAt(summary, size_t(from)) + "\n";
+        const int written = held ^ row.bits;
+        for (const char* field : row.fields)
+        {
+            const Symbol* symbol = description->getSymbol(field);
+            ASSERT_TRUE(symbol && symbol->m_bitLo >= 0 && symbol->m_units.empty()) << field;
+            const auto bits = [symbol](int byte) {
+                return (byte >> symbol->m_bitLo) & ((1 << (symbol->m_bitHi - symbol->m_bitLo + 1)) - 1);
+            };
+            const wxString words =
+                "\n    " + wxString(field) + ": " + values(bits(written), bits(held)) + "\n";
+            EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
+        }
         for (const char* words : row.writes)
             EXPECT_TRUE(section.Contains(words)) << words << "\nnot in:\n" << summary;
         // Of what lies over the byte only what the filter names is told as given.
         EXPECT_FALSE(summary.Contains("Tables given in part")) << summary;
         auto expected = ram;
-        expected[page][size_t(row.offset)] = static_cast<unsigned char>(held ^ row.bits);
+        expected[page][size_t(row.offset)] = static_cast<unsigned char>(written);
         const auto now = ecuPages(false), burnt = ecuPages(true);
         EXPECT_TRUE(now == expected) << "the ECU's RAM changed elsewhere than at the filter's bits";
         EXPECT_TRUE(burnt == expected) << "the ECU's flash holds other than the filter's bits";
