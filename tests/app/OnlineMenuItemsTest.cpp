@@ -3,7 +3,8 @@
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
 // opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
 // Download shows its progress window until it ends, a command given while the link resumes after it runs
-// once the link is back, and a marker added while a quorlog records is told in the status bar.
+// once the link is back, and a marker added while a quorlog records is told in the status bar. A command
+// whose box stands open as another unit comes leaves the link to connect to that unit.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"

@@ -2,7 +2,9 @@
 // with the same unit or another behind it: every kind of command given for the ECU the link had (a page
 // write, a burn, a text command, an EEPROM write, an SD card command) reaches that ECU only. Given while the
 // link looks for the ECU it waits to learn which ECU answers; queued as the line went, it waits with the
-// link's other requests; when another unit answers it is dropped and told by its name.
+// link's other requests; when another unit answers it is dropped and told by its name. A command's scope
+// open around a nested event loop (its box left open) reaches none of the link's own requests nor another's
+// made from that loop, and a command refused for another unit is told once.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
