@@ -1519,6 +1519,9 @@ OperationWrites QuorDeviceController::takeUnansweredOperationWrites()
 void QuorDeviceController::unitIdentified()
 {
     m_unitOnTheLine = getFirmwareInfo().getSerialNumber();
+    // An ECU found on a new line: a command refused for it is told anew.
+    m_toldNotRun.clear();
+    m_toldNotRunOn = m_unitOnTheLine;
     if (m_boundCommands.empty())
         return;
     std::vector<std::unique_ptr<QuorCommand>> waiting;

@@ -233,9 +233,8 @@ private:
         if (unit.empty())
             return;
         std::lock_guard<std::mutex> guard(m_unitLock);
-        // Another ECU: what is refused for it is told anew.
-        if (m_answeringUnit != unit)
-            m_refused.clear();
+        // An ECU found on a new line: what is refused for it is told anew.
+        m_refused.clear();
         m_answeringUnit = unit;
     }
     /// Worker thread: whether `request` may go to the ECU that answers; one given for another ECU is
@@ -243,9 +242,9 @@ private:
     bool forTheAnsweringUnit(const TriggerFrameRequest& request);
     /// The NotForThisEcu event of `request`, not sent because `answers` answers.
     GeneralEvent notForThisEcu(const TriggerFrameRequest& request, const std::string& answers) const;
-    /// Whether `request`, not sent because `answers` answers, is the first of its command so refused while
-    /// that ECU answers: a command is told once (one log line, one event), however many of its requests
-    /// are dropped.
+    /// Whether `request`, not sent because `answers` answers, is the first of its command so refused since
+    /// that ECU was found on the line: a command is told once (one log line, one event), however many of
+    /// its requests are dropped.
     bool firstRefusal(const TriggerFrameRequest& request, const std::string& answers);
 
     int m_noDataCount = 0;
@@ -272,8 +271,8 @@ private:
     // Set on the GUI thread as the ECU on a new line is known, read by the worker as it sends.
     mutable std::mutex m_unitLock;
     std::string m_answeringUnit;
-    // The commands told not sent to the ECU that answers (their name and the unit they were given for),
-    // under m_unitLock.
+    // The commands told not sent to the ECU that answers since it was found on the line (their name and the
+    // unit they were given for), under m_unitLock.
     std::set<std::pair<std::string, std::string>> m_refused;
     std::function<long()> m_clock;
     // Filled on the worker as the answers come, emptied on the GUI thread.
