@@ -4,6 +4,7 @@
 #include "common/TxData.h"
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ public:
     wxString unit;
     /// The command as the user knows it ("Tools > Ignition Lock > Send").
     wxString givenBy;
+    /// One of the link's own requests (its read of the pages as it connects): it goes to whichever ECU
+    /// answers, and no scope of a command open as it is made gives it that command's unit.
+    bool linksOwn = false;
     /// A command the ECU must get even when the link is being set up again (the release of a lock): it
     /// then waits, as page writes do, and goes out once the ECU is back.
     bool keepAcrossReconnect = false;
@@ -122,43 +126,93 @@ struct BurnLoss
     }
 };
 
+/// Where the main thread dispatches events now: the event loop that runs (a modal box runs one of its own)
+/// and whether it yields.
+struct DispatchLevel
+{
+    const void* loop = nullptr;
+    bool yielding = false;
+    bool operator==(const DispatchLevel& other) const
+    {
+        return loop == other.loop && yielding == other.yielding;
+    }
+};
+
 /// The ECU a user's command is given for while it is handed to the link on this thread: every request the
 /// link takes meanwhile, as a command or as the frames of an operation it starts (the SD card's), carries
 /// it, unless it names its own. Scopes nest; the innermost holds.
+///
+/// A scope holds on the event loop it was opened on only: a modal box, a file chooser or a wxYield inside the
+/// command runs a nested loop, and what that loop delivers meanwhile (the link's reads of the ECU, another
+/// window's edits) was given by nobody in the command; the command's own requests after the box is answered
+/// carry its unit again. The window side tells where events are dispatched (followDispatchLevel); until it
+/// does, as in a program without windows, a scope holds wherever it is asked. A scope with no unit
+/// (LinksOwnRequests) holds what is made in it as the link's own, whatever scope is open around it.
 class GivenForUnit
 {
 public:
     GivenForUnit(const wxString& unit, const wxString& givenBy)
         : unit(unit.ToStdString()), givenBy(givenBy.ToStdString()), m_outer(innermost())
     {
+        // Only the main thread runs event loops; another thread's scope holds wherever it is asked.
+        if (wxThread::IsMain() && level())
+            m_level = level()();
         innermost() = this;
     }
     ~GivenForUnit() { innermost() = m_outer; }
     GivenForUnit(const GivenForUnit&) = delete;
     GivenForUnit& operator=(const GivenForUnit&) = delete;
 
-    /// The scope open on this thread, null when none is.
-    static const GivenForUnit* current() { return innermost(); }
+    /// The scope that holds here on this thread, null when none does: none is open, the innermost is the
+    /// link's own, or it was opened on another event loop than the one dispatching now (or outside a yield
+    /// that runs now).
+    static const GivenForUnit* current()
+    {
+        const GivenForUnit* scope = innermost();
+        if (!scope || scope->unit.empty() || !scope->holdsHere())
+            return nullptr;
+        return scope;
+    }
     /// Gives `command` the unit of the scope open on this thread when it names none of its own.
     static void stamp(QuorCommand& command)
     {
-        if (const GivenForUnit* scope = current(); scope && command.unit.empty())
+        if (const GivenForUnit* scope = current(); scope && command.unit.empty() && !command.linksOwn)
         {
             command.unit = wxString(scope->unit);
             command.givenBy = wxString(scope->givenBy);
         }
     }
 
+    /// Where the main thread dispatches events now, as the window side tells it; set once, before any
+    /// scope opens.
+    using LevelOfDispatch = DispatchLevel (*)();
+    static void followDispatchLevel(LevelOfDispatch where) { level() = where; }
+
     const std::string unit;
     const std::string givenBy;
 
 private:
+    bool holdsHere() const { return !wxThread::IsMain() || !level() || level()() == m_level; }
+    static LevelOfDispatch& level()
+    {
+        static LevelOfDispatch where = nullptr;
+        return where;
+    }
     static const GivenForUnit*& innermost()
     {
         thread_local const GivenForUnit* scope = nullptr;
         return scope;
     }
     const GivenForUnit* m_outer;
+    DispatchLevel m_level;
+};
+
+/// The link's own requests (its search for the ECU, the identity, the page reads, the realtime records):
+/// they go to whichever ECU answers, and no command's scope open around them gives them its unit.
+class LinksOwnRequests : public GivenForUnit
+{
+public:
+    LinksOwnRequests() : GivenForUnit(wxString(), wxString()) {}
 };
 
 /// Anything that accepts requests: the device controller, a client, a test recorder.

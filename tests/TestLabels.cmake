@@ -124,3 +124,7 @@ quor_label(own_process "^MainFrameStart\\.EveryToolWindowOpensOverItsOwnerUncutA
            "its start's help book must be the first the process's help controllers hold")
 quor_label(wait "^Kinds/CommandForItsEcu\\."
            "a command of each kind given as the simulated ECU's cable is pulled and plugged with another unit")
+quor_label(wait "^NestedLoopInAScope\\."
+           "a command's scope open around a nested loop as the simulated ECU's cable brings another unit")
+quor_label(wait "^Boxes/BoxOpenAsAUnitComes\\."
+           "the started program over a pty: a command's box open as the cable goes and a unit comes")

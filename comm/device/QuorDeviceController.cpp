@@ -38,6 +38,14 @@ namespace {
 // True between the start and the end marker of a page read; kept across stop and start.
 std::atomic<bool> s_collectingPages{false};
 
+/// The link's read of every page as it connects: from whichever ECU answers, never for a command's ECU.
+std::unique_ptr<QuorCommand> linksOwnRead()
+{
+    auto read = std::make_unique<ReadAllPageCommand>();
+    read->linksOwn = true;
+    return read;
+}
+
 DeviceControllerHooks& hookStore()
 {
     static DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
@@ -700,7 +708,7 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
         Logger::logf(LOG_ERROR, "%d page writes or burns not sent: the link came back without the same ECU",
                      static_cast<int>(kept.size()));
     if (readAll)
-        client->request(std::make_unique<ReadAllPageCommand>());
+        client->request(linksOwnRead());
     if (realtime)
         client->enableRealtime();
     client->holdRealtime(!m_pulseTrainReaders.empty());
@@ -739,7 +747,7 @@ void QuorDeviceController::connect()
         m_flags = 0;
         m_isFirstDetection = false;
         m_connectAttempts = 0;
-        request(std::make_unique<ReadAllPageCommand>());
+        request(linksOwnRead());
         return;
     }
     // Edits kept from a dropped link belong to the ECU that was on it.
@@ -1511,6 +1519,9 @@ OperationWrites QuorDeviceController::takeUnansweredOperationWrites()
 void QuorDeviceController::unitIdentified()
 {
     m_unitOnTheLine = getFirmwareInfo().getSerialNumber();
+    // An ECU found on a new line: a command refused for it is told anew.
+    m_toldNotRun.clear();
+    m_toldNotRunOn = m_unitOnTheLine;
     if (m_boundCommands.empty())
         return;
     std::vector<std::unique_ptr<QuorCommand>> waiting;
@@ -1522,6 +1533,16 @@ void QuorDeviceController::unitIdentified()
 
 void QuorDeviceController::tellNotRun(const wxString& command, const wxString& unit, const wxString& answers)
 {
+    if (!answers.empty())
+    {
+        if (answers != m_toldNotRunOn)
+        {
+            m_toldNotRun.clear();
+            m_toldNotRunOn = answers;
+        }
+        if (!m_toldNotRun.emplace(command, unit).second)
+            return;
+    }
     Logger::log(LOG_ERROR,
                 (command.empty() ? wxString("A command") : command) + " given for the ECU " + unit +
                     " not sent: " +

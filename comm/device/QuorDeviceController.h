@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class BufferedCommFileLogger;
@@ -277,7 +278,8 @@ private:
     /// The link no longer knows which ECU is on its line (the line went, the ECU fell silent).
     void unitGone() { m_unitOnTheLine.clear(); }
     /// Tells the command given for `unit` as not run, `answers` the ECU that answers (empty: the link
-    /// ended first).
+    /// ended first). A command refused for the ECU that answers is told once since that ECU was found on
+    /// the line, however many of its requests the link drops.
     void tellNotRun(const wxString& command, const wxString& unit, const wxString& answers);
     /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
     /// and stores) are not sent when it is back, neither queued nor held by the worker.
@@ -364,6 +366,10 @@ private:
     wxString m_unitOnTheLine;
     /// GUI thread: commands given for an ECU while the link looked for one, in the order given.
     std::vector<std::unique_ptr<QuorCommand>> m_boundCommands;
+    /// The commands told not run on the ECU that answers since it was found on the line (their name and the
+    /// unit they were given for), and that ECU.
+    std::set<std::pair<wxString, wxString>> m_toldNotRun;
+    wxString m_toldNotRunOn;
     // The Modbus device's client last started (owned by the worker's registry; only compared, never used).
     CommunicationControllerClient* m_modbusClient = nullptr;
     /// The Modbus client runs but no device has answered it yet: the link is told as connected only

@@ -1,7 +1,10 @@
 #include "common/ui/ModalQueue.h"
 
+#include "data/QuorCommand.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -160,6 +163,21 @@ protected:
             postDrain();
     }
 };
+
+/// Where the main thread dispatches events now, for the scopes of the users' commands (GivenForUnit): the
+/// event loop that runs (each modal dialog runs one of its own) and whether it yields. A box or a yield
+/// inside a command dispatches what nobody in the command gave.
+DispatchLevel dispatchLevel()
+{
+    DispatchLevel level;
+    wxEventLoopBase* const active = wxEventLoopBase::GetActive();
+    level.loop = active;
+    level.yielding = active && active->IsYielding();
+    return level;
+}
+
+/// Set as the window side is linked in, before any command runs.
+const bool s_followsDispatch = (GivenForUnit::followDispatchLevel(&dispatchLevel), true);
 
 } // namespace
 

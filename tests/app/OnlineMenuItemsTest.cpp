@@ -3,7 +3,8 @@
 // window or a result the user sees, and the live data flows again afterwards; F1 in the windows they open
 // opens each window's own help page (F2 in "Triggers", whose F1 shows and hides its list of keys). Config
 // Download shows its progress window until it ends, a command given while the link resumes after it runs
-// once the link is back, and a marker added while a quorlog records is told in the status bar.
+// once the link is back, and a marker added while a quorlog records is told in the status bar. A command
+// whose box stands open as another unit comes leaves the link to connect to that unit.
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/toolbar/ConfigToolBarTools.h"
@@ -15,6 +16,7 @@
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/TriggerFrame.h"
 #include "common/GeneralEvent.h"
 #include "common/ui/AccessibleText.h"
 #include "common/ui/HelpUtil.h"
@@ -23,6 +25,7 @@
 #include "data/QuorCommand.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
@@ -2965,3 +2968,277 @@ INSTANTIATE_TEST_SUITE_P(
         WindowWriteCase{"AnalogInputWhileTheLinkLooksAfterAPull", Writing::AnalogInputWrite,
                         ReadRoad::LinkLooksAfterAPull, nullptr}),
     [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// The box of a command that stands open as the cable goes and a unit comes on the port.
+enum class OpenBox
+{
+    /// Tools > Firmware > K7 reboot's question.
+    RebootQuestion,
+    /// Dev > Save EEPROM cfg picked after a pull: its box that no ECU is connected.
+    SaveEepromRefusal,
+    /// Tools > Firmware > Config upload's file chooser.
+    UploadChooser,
+    /// Tools > SD Card log > Erase's question.
+    EraseQuestion,
+};
+
+struct BoxOpenCase
+{
+    const char* name;
+    OpenBox box;
+    /// The unit that comes (its serial text); null: the same unit comes back.
+    const char* comingUnit;
+    /// The user answers Yes where the box asks.
+    bool yes;
+};
+
+class BoxOpenAsAUnitComes : public OnlineMenuRig, public ::testing::WithParamInterface<BoxOpenCase>
+{
+};
+
+/// The upload's prompter whose file chooser stands open while `open` runs, then is cancelled.
+class ChooserOpen : public FirmwareUiPrompter
+{
+public:
+    explicit ChooserOpen(std::function<void()> open)
+        : m_open(std::move(open)), m_previous(FirmwareUiPrompter::install(this))
+    {
+    }
+    ~ChooserOpen() override { FirmwareUiPrompter::install(m_previous); }
+    bool chooseFile(const wxString&, const wxString&, const wxString&, wxString&) override
+    {
+        ++asked;
+        m_open();
+        return false;
+    }
+    int asked = 0;
+
+private:
+    std::function<void()> m_open;
+    FirmwareUiPrompter* m_previous;
+};
+
+/// The error presenter whose error box stands open while `open` runs.
+class ErrorBoxOpen : public RecordingPresenter
+{
+public:
+    explicit ErrorBoxOpen(std::function<void()> open) : m_open(std::move(open)) {}
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        RecordingPresenter::showError(caption, text);
+        m_open();
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+/// The frame type the simulated ECU takes a text command (K7 reboot's "$MENU:RESET") as.
+constexpr int TextCommandFrame = TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND;
+
+} // namespace
+
+// A command whose question, refusal box or file chooser stands open (each runs a loop of its own, as a modal
+// box does) as the cable goes and another unit comes: the link connects to the new unit as it does with no
+// box open (its name is asked, its live data flows), the new unit takes none of the command's frames, and at
+// most one box tells the command. The link's own reads of the new unit were refused as the command's, and
+// the link stopped after a row of boxes. With the same unit back, the command runs once on a Yes.
+TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOnlyToItsEcu)
+{
+    const BoxOpenCase& row = GetParam();
+    const std::string coming = row.comingUnit ? row.comingUnit : SimK7Ecu::SerialText;
+    SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return wxNO; };
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the command";
+
+    // Kept for the handlers past the test's end, as the window goes after it.
+    struct Seen
+    {
+        int disconnected = 0;
+        int named = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++seen->disconnected;
+    });
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [seen](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+        ++seen->named;
+        answer = "othercar";
+        return true;
+    };
+    DeviceEventServices::Scope naming(services);
+
+    const wxString port = temp.file("ecu");
+    const auto pull = [&] {
+        const int before = seen->disconnected;
+        ecu.pullCable();
+        return runEventLoopUntil([&] { return seen->disconnected > before; }, 60000);
+    };
+    const auto textFramesOf = [&](const std::string& unit) {
+        const std::vector<int> types = ecu.triggerFrameTypesOf(unit);
+        return std::count(types.begin(), types.end(), TextCommandFrame);
+    };
+    // What the box saw while it stood open: the link connected to the unit that came, and it streamed.
+    struct WhileOpen
+    {
+        int opened = 0;
+        bool connected = false;
+        bool streamed = false;
+        bool nameAsked = false;
+        long textFramesToTheComing = 0;
+    } whileOpen;
+    const auto standOpen = [&] {
+        ++whileOpen.opened;
+        // A loop of its own, as the box's.
+        runEventLoopUntil([&] {
+            if (row.box != OpenBox::SaveEepromRefusal && !pull())
+            {
+                ADD_FAILURE() << "the pulled cable was not noticed";
+                return true;
+            }
+            const bool plugged = row.comingUnit ? ecu.plugCable(row.comingUnit) : ecu.plugCable();
+            ::unlink(port.c_str());
+            if (!plugged || ::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
+            {
+                ADD_FAILURE() << "the unit was not plugged";
+                return true;
+            }
+            whileOpen.connected = runEventLoopUntil(
+                [&] { return controller->isK7Online() && device->unitOnTheLine() == wxString(coming); },
+                120000);
+            whileOpen.streamed = whileOpen.connected && liveValuesMove(controller->getRTDataMgr(), "rpm");
+            whileOpen.nameAsked = seen->named > 0;
+            whileOpen.textFramesToTheComing = textFramesOf(coming);
+            return true;
+        });
+    };
+
+    int id = 0;
+    wxString name;
+    std::unique_ptr<ChooserOpen> chooser;
+    std::unique_ptr<ErrorBoxOpen> refusal;
+    std::unique_ptr<ErrorPresenter::Scoped> refusing;
+    switch (row.box)
+    {
+    case OpenBox::RebootQuestion:
+        id = idMenuK7Reboot;
+        name = "Tools > Firmware > K7 reboot";
+        break;
+    case OpenBox::SaveEepromRefusal:
+        id = idMenuSaveEEpromCfg;
+        name = "Dev > Save EEPROM cfg";
+        refusal = std::make_unique<ErrorBoxOpen>([&] { standOpen(); });
+        refusing = std::make_unique<ErrorPresenter::Scoped>(*refusal);
+        // Picked just after a pull, before the link is told the ECU is back.
+        ASSERT_TRUE(pull()) << "the pulled cable was not noticed";
+        break;
+    case OpenBox::UploadChooser:
+        id = idMenuConfigUpload;
+        name = "Tools > Firmware > Config upload";
+        chooser = std::make_unique<ChooserOpen>([&] { standOpen(); });
+        break;
+    case OpenBox::EraseQuestion:
+        id = idMenuMMCLogErase;
+        name = "Tools > SD Card log > Erase";
+        SDCardDirector::ask() = [&](const wxString&, const wxString&, long) {
+            standOpen();
+            return row.yes ? wxYES : wxNO;
+        };
+        break;
+    }
+    const auto previous = MyApp::SetMessageBox(
+        [&](const wxString& text, const wxString& caption, long style, const MsgDlgExtraButtonsObjArray&) {
+            boxes.texts.push_back(text);
+            boxes.captions.push_back(caption);
+            boxes.styles.push_back(style);
+            if (text == "Do you really want to reboot the ECU?")
+            {
+                standOpen();
+                return row.yes ? wxYES : wxNO;
+            }
+            return wxOK;
+        });
+    const long textFramesBefore = textFramesOf(coming);
+    const size_t logsBefore = extras.card.logs().size();
+    wxMenu* menu = menuOf(frame->GetMenuBar(), id);
+    ASSERT_NE(menu, nullptr) << name;
+    // As the toolkit hands the menu's activation on.
+    menu->SendEvent(id);
+    const bool opened = runEventLoopUntil([&] { return whileOpen.opened > 0; }, 60000);
+    // The box is answered: a second for anything the command or the link would still do.
+    runEventLoopFor(1500);
+    MyApp::SetMessageBox(previous);
+    ASSERT_TRUE(opened) << name << " opened no box";
+    EXPECT_EQ(whileOpen.opened, 1);
+    EXPECT_TRUE(whileOpen.connected) << "the link did not connect to " << coming
+                                     << " while the box was open: "
+                                     << frame->GetStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE);
+    EXPECT_TRUE(whileOpen.streamed) << "no live data from " << coming << " while the box was open";
+    EXPECT_EQ(whileOpen.nameAsked, row.comingUnit != nullptr) << "the name prompt of the unit that came";
+    // Still connected once the box is answered, and the live data flows.
+    EXPECT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000))
+        << frame->GetStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE);
+    EXPECT_EQ(device->unitOnTheLine(), wxString(coming));
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the box";
+    if (row.box == OpenBox::EraseQuestion && row.yes && !row.comingUnit)
+        // The same ECU is back: the erase it was asked for runs on it.
+        EXPECT_TRUE(runEventLoopUntil([&] { return extras.card.logs().empty(); }, 60000))
+            << extras.card.logs().size() << " logs left on the card";
+    else if (row.box == OpenBox::EraseQuestion)
+        EXPECT_EQ(extras.card.logs().size(), logsBefore) << "the card was erased";
+
+    const long toldNotRun = std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+        return text.StartsWith("Another ECU answers now");
+    });
+    const bool rebootYes = row.box == OpenBox::RebootQuestion && row.yes;
+    if (row.comingUnit)
+    {
+        // The command's frames never reach the unit that came; it is told once where it would have sent.
+        EXPECT_EQ(textFramesOf(coming), whileOpen.textFramesToTheComing) << "the unit that came took a frame";
+        EXPECT_LE(toldNotRun, rebootYes ? 1 : 0) << boxes.texts.back();
+        if (rebootYes)
+        {
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    return std::any_of(boxes.texts.begin(), boxes.texts.end(), [&](const wxString& text) {
+                        return text.StartsWith("Another ECU answers now") && text.Contains(name) &&
+                               text.Contains("777001");
+                    });
+                },
+                30000))
+                << "the reboot given for the ECU before was not told";
+            runEventLoopFor(1000);
+            EXPECT_EQ(std::count_if(
+                          boxes.texts.begin(), boxes.texts.end(),
+                          [](const wxString& text) { return text.StartsWith("Another ECU answers now"); }),
+                      1);
+        }
+        return;
+    }
+    // The same ECU is back: nothing of the command is refused (the frame link carries no frame of the
+    // reboot's text, so the ECU takes none either way).
+    EXPECT_EQ(toldNotRun, 0) << boxes.texts.back();
+    EXPECT_EQ(textFramesOf(coming), std::max(textFramesBefore, whileOpen.textFramesToTheComing));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxOpenAsAUnitComes,
+    ::testing::Values(
+        BoxOpenCase{"RebootQuestionAnsweredNoAnotherUnit", OpenBox::RebootQuestion, "v1.1_u777001", false},
+        BoxOpenCase{"RebootQuestionAnsweredYesAnotherUnit", OpenBox::RebootQuestion, "v1.1_u777001", true},
+        BoxOpenCase{"RebootQuestionAnsweredYesSameUnit", OpenBox::RebootQuestion, nullptr, true},
+        BoxOpenCase{"SaveEepromRefusalAnotherUnit", OpenBox::SaveEepromRefusal, "v1.1_u777001", false},
+        BoxOpenCase{"UploadChooserAnotherUnit", OpenBox::UploadChooser, "v1.1_u777001", false},
+        BoxOpenCase{"UploadChooserSameUnit", OpenBox::UploadChooser, nullptr, false},
+        BoxOpenCase{"EraseQuestionAnsweredNoAnotherUnit", OpenBox::EraseQuestion, "v1.1_u777001", false},
+        BoxOpenCase{"EraseQuestionAnsweredYesSameUnit", OpenBox::EraseQuestion, nullptr, true}),
+    [](const ::testing::TestParamInfo<BoxOpenCase>& info) { return std::string(info.param.name); });

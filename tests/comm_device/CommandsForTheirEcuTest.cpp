@@ -2,7 +2,9 @@
 // with the same unit or another behind it: every kind of command given for the ECU the link had (a page
 // write, a burn, a text command, an EEPROM write, an SD card command) reaches that ECU only. Given while the
 // link looks for the ECU it waits to learn which ECU answers; queued as the line went, it waits with the
-// link's other requests; when another unit answers it is dropped and told by its name.
+// link's other requests; when another unit answers it is dropped and told by its name. A command's scope
+// open around a nested event loop (its box left open) reaches none of the link's own requests nor another's
+// made from that loop, and a command refused for another unit is told once.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -15,6 +17,9 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
 
 #include <gtest/gtest.h>
 
@@ -80,10 +85,11 @@ public:
     long burnsLost = 0;
 };
 
-class CommandForItsEcu : public ::testing::TestWithParam<UnitCase>
+/// The device controller on the simulated ECU's pty, in trigger-frame mode, and what the application hears.
+class LinkOnThePty : public ::testing::Test
 {
 protected:
-    CommandForItsEcu()
+    LinkOnThePty()
     {
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
         addTestPages(m_ecu);
@@ -103,7 +109,7 @@ protected:
         m_config.useFixedBaudrate = true;
         m_config.timeout = 1000;
     }
-    ~CommandForItsEcu() override
+    ~LinkOnThePty() override
     {
         if (m_controller)
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
@@ -199,6 +205,10 @@ protected:
     std::unique_ptr<QuorDeviceController> m_controller;
 };
 
+class CommandForItsEcu : public LinkOnThePty, public ::testing::WithParamInterface<UnitCase>
+{
+};
+
 } // namespace
 
 TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnotherAnswers)
@@ -292,3 +302,128 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"EepromWriteWhileLookingSameUnit", Kind::EepromWrite, Given::WhileTheLinkLooks, false},
         UnitCase{"SdCardCommandQueuedSameUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, false}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// The frame type of a realtime request, as the simulated ECU counts what it took.
+constexpr int RealtimeRequestType = 160;
+
+/// Where the main thread dispatches events, as the window side tells the scopes of the users' commands.
+DispatchLevel dispatchLevel()
+{
+    DispatchLevel level;
+    wxEventLoopBase* const active = wxEventLoopBase::GetActive();
+    level.loop = active;
+    level.yielding = active && active->IsYielding();
+    return level;
+}
+
+/// Follows the event loops as the window side does.
+class FollowingTheLoops : public ::testing::Environment
+{
+public:
+    void SetUp() override { GivenForUnit::followDispatchLevel(&dispatchLevel); }
+};
+const ::testing::Environment* const s_following = ::testing::AddGlobalTestEnvironment(new FollowingTheLoops);
+
+using NestedLoopInAScope = LinkOnThePty;
+
+} // namespace
+
+// A command's scope (Tools > Firmware > K7 reboot given for the ECU the link had) open around a nested event
+// loop, as the command's question stands open, while the cable goes and another unit comes: the link's own
+// requests (the search, the identity, the page reads, the realtime records) and a request another part of
+// the program makes from that loop carry no unit, so the link connects to the new unit and it streams, and
+// nothing is told not run. Once the loop returns, the command's own requests carry its unit again: the new
+// unit takes none of them, and the command is told once however many of them the link drops.
+TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheCommandIsToldOnce)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    m_controller->enableRealtime();
+    const int served = m_ecu.realtimeServed();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
+        << "no live data";
+
+    const wxString command = "Tools > Firmware > K7 reboot";
+    const GivenForUnit given(SimK7Ecu::SerialText, command);
+    bool connectedToTheOther = false, othersWriteTaken = false;
+    // A loop of its own, as a modal box runs.
+    wxEventLoopBase* const outer = wxEventLoopBase::GetActive();
+    runEventLoopUntil([&] {
+        EXPECT_NE(wxEventLoopBase::GetActive(), outer) << "the box's loop is the command's";
+        m_ecu.pullCable();
+        if (!runEventLoopUntil([&] { return m_side.count(QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000))
+        {
+            ADD_FAILURE() << "the pulled cable was not noticed";
+            return true;
+        }
+        if (!m_ecu.plugCable(OtherUnit) || !pointPortAt(m_dir.file("ecu"), m_ecu))
+        {
+            ADD_FAILURE() << "the other unit was not plugged";
+            return true;
+        }
+        connectedToTheOther = connectedTimes(2) &&
+                              runEventLoopUntil(
+                                  [&] {
+                                      const std::vector<int> types = m_ecu.triggerFrameTypesOf(OtherUnit);
+                                      return std::count(types.begin(), types.end(), RealtimeRequestType) > 2;
+                                  },
+                                  30000);
+        // Another window's edit, made as the loop delivers it.
+        m_side.CallAfter([this] { m_controller->request(std::make_unique<WritePageCommand>(1, 5, 0x42)); });
+        othersWriteTaken = runEventLoopUntil([&] { return taken(OtherUnit, Kind::PageWrite) > 0; }, 30000);
+        return true;
+    });
+    EXPECT_TRUE(connectedToTheOther) << "the link did not connect to the new unit and stream from it";
+    EXPECT_TRUE(othersWriteTaken) << "another part's request, made in the nested loop, did not reach the ECU";
+    EXPECT_EQ(m_controller->unitOnTheLine(), OtherUnit);
+    EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
+
+    // The command's own requests after its box is answered still carry its unit.
+    const long before = taken(OtherUnit, Kind::TextCommand);
+    for (int i = 0; i < 3; ++i)
+        m_controller->request(std::make_unique<StringCommand>("Manmda29mbye", 0, false));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000))
+        << "the command was not told";
+    runEventLoopFor(1500);
+    EXPECT_EQ(taken(OtherUnit, Kind::TextCommand), before) << "the new unit took the command";
+    ASSERT_EQ(m_side.notRun.size(), 1u) << "told " << m_side.notRun.size() << " times";
+    EXPECT_EQ(m_side.notRun.front(), command + "|" + SimK7Ecu::SerialText + "|" + OtherUnit);
+}
+
+// What a wxYield inside a command delivers was given by nobody in the command: no scope holds there, and
+// the command's scope holds again once the yield returns; a scope of the link's own inside a command's
+// holds what is made in it as the link's.
+TEST(GivenForUnitScope, HoldsNeitherInAYieldNorUnderTheLinksOwn)
+{
+    runEventLoopUntil([] {
+        const GivenForUnit given(SimK7Ecu::SerialText, "Tools > Firmware > K7 reboot");
+        EXPECT_EQ(GivenForUnit::current(), &given);
+        bool delivered = false;
+        const GivenForUnit* inTheYield = &given;
+        wxTheApp->CallAfter([&] {
+            delivered = true;
+            inTheYield = GivenForUnit::current();
+        });
+        for (int i = 0; i < 100 && !delivered; ++i)
+            wxTheApp->Yield(true);
+        EXPECT_TRUE(delivered) << "the yield delivered nothing";
+        EXPECT_EQ(inTheYield, nullptr) << "the command's scope holds in the yield";
+        EXPECT_EQ(GivenForUnit::current(), &given);
+        {
+            const LinksOwnRequests own;
+            EXPECT_EQ(GivenForUnit::current(), nullptr);
+            WritePageCommand read(1, 5, 0x42);
+            GivenForUnit::stamp(read);
+            EXPECT_TRUE(read.unit.empty()) << read.unit;
+        }
+        EXPECT_EQ(GivenForUnit::current(), &given);
+        return true;
+    });
+}

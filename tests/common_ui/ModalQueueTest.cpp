@@ -1,8 +1,10 @@
 // The modal dialogs the queue counts are raised and given the keys as they come up; the toolkit's own file
 // chooser holds no widget of the framework's, and asked to focus it the framework handed the toolkit none.
 // A menu entry of another window picked while a dialog is open is refused, and keeps the mark the program
-// holds once the dialog's loop has ended.
+// holds once the dialog's loop has ended. A user's command's scope (the ECU it was given for) holds not in
+// the loop of a dialog it shows, and holds again once the dialog is answered.
 #include "common/ui/ModalQueue.h"
+#include "data/QuorCommand.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/GtkLogTrap.h"
 
@@ -144,3 +146,77 @@ TEST(ModalQueue, TheToolkitsFileChooserComesUpWithoutTheToolkitHandedAMissingWid
     for (const std::string& complaint : complaints)
         ADD_FAILURE() << complaint;
 }
+
+namespace {
+
+struct ScopeCase
+{
+    const char* name;
+    std::function<wxDialog*(wxWindow*)> make;
+};
+
+class ScopeOfACommand : public ::testing::TestWithParam<ScopeCase>
+{
+};
+
+} // namespace
+
+// A user's command given for an ECU (its GivenForUnit scope open) that shows a modal dialog or the toolkit's
+// file chooser: what the dialog's loop delivers meanwhile (the link's reads, another window's edits) was
+// given by nobody in the command and carries no unit; once the dialog is answered the command's own requests
+// carry its unit again.
+TEST_P(ScopeOfACommand, HoldsNotInTheLoopOfItsDialogAndAgainOnceItIsAnswered)
+{
+    ModalQueue::Install();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(400, 300));
+    frame->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return frame->IsShownOnScreen(); }, 20000));
+    std::unique_ptr<wxDialog> dialog(GetParam().make(frame));
+    wxDialog* shown = dialog.get();
+    bool ran = false;
+    const GivenForUnit* inTheDialog = nullptr;
+    const GivenForUnit* afterwards = nullptr;
+    const GivenForUnit* opened = nullptr;
+    // The command runs as its menu pick is dispatched.
+    frame->CallAfter([&] {
+        const GivenForUnit given("v1.1_u482913", "Tools > Firmware > K7 reboot");
+        opened = &given;
+        auto within = [&](wxIdleEvent& event) {
+            event.Skip();
+            if (!shown->IsModal() || ran)
+                return;
+            ran = true;
+            // Another part of the program makes its request as the dialog's loop delivers it.
+            shown->CallAfter([&] {
+                inTheDialog = GivenForUnit::current();
+                shown->EndModal(wxID_CANCEL);
+            });
+        };
+        wxTheApp->Bind(wxEVT_IDLE, within);
+        shown->ShowModal();
+        wxTheApp->Unbind(wxEVT_IDLE, within);
+        afterwards = GivenForUnit::current();
+    });
+    EXPECT_TRUE(runEventLoopUntil([&] { return opened != nullptr; }, 30000)) << "the command never ran";
+    EXPECT_TRUE(ran) << "the dialog's loop never ran";
+    EXPECT_EQ(inTheDialog, nullptr) << "the command's scope holds in its dialog's loop";
+    EXPECT_EQ(afterwards, opened) << "the command's scope does not hold once its dialog is answered";
+    dialog.reset();
+    runEventLoopFor(100);
+    destroyNow(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ScopeOfACommand,
+    ::testing::Values(ScopeCase{"ItsQuestion",
+                                [](wxWindow* owner) {
+                                    return new wxDialog(owner, wxID_ANY, "Confirm", wxDefaultPosition,
+                                                        wxSize(200, 100));
+                                }},
+                      ScopeCase{"TheToolkitsFileChooser",
+                                [](wxWindow* owner) {
+                                    return new wxFileDialog(owner, "Choose", wxString(), wxString(),
+                                                            "Any files (*.*)|*.*",
+                                                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                                }}),
+    [](const ::testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });

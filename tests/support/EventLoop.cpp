@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
+#include <vector>
+
 namespace {
 
 /// The longest stretch of the loop without the application's idle processing, in milliseconds.
@@ -47,10 +49,20 @@ private:
 
 bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    // One loop for the whole test process: a worker thread that wakes the loop just as a test
-    // ends must never find it destroyed. The traits give the loop that fits the running
-    // application: console in the headless tests, GTK in the window tests.
-    static wxEventLoopBase* const loop = wxApp::GetTraitsIfExists()->CreateEventLoop();
+    // One loop for each depth of nesting for the whole test process: a worker thread that wakes the loop
+    // just as a test ends must never find it destroyed. A wait inside a stand-in for a modal box runs a loop
+    // of its own, as the box's does. The traits give the loop that fits the running application: console in
+    // the headless tests, GTK in the window tests.
+    static std::vector<wxEventLoopBase*> loops;
+    static size_t depth = 0;
+    if (loops.size() <= depth)
+        loops.push_back(wxApp::GetTraitsIfExists()->CreateEventLoop());
+    wxEventLoopBase* const loop = loops[depth];
+    struct Nested
+    {
+        Nested() { ++depth; }
+        ~Nested() { --depth; }
+    } nested;
     // The toolkit runs the idle processing only when no timer or window event is ready: on a loaded
     // machine a loop whose every pass outlasts a timer's interval would otherwise never delete a
     // destroyed window, and a wait for its end would run out.

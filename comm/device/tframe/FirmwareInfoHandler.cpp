@@ -47,6 +47,8 @@ void FirmwareInfoHandler::fetchFirmwareInfo()
 
 void FirmwareInfoHandler::request(unsigned char code)
 {
+    // Who answers is asked by the link itself, never for a command's ECU.
+    const LinksOwnRequests own;
     if (m_queue)
         m_queue->request(TriggerFrameRequest(
             std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_ECU_DETAILS_REQUEST, &code, 1), 1000, 1));

@@ -42,6 +42,8 @@ void RealtimeHandler::disableDelayedMode()
 
 void RealtimeHandler::request()
 {
+    // The realtime records are the link's own: they come from whichever ECU answers.
+    const LinksOwnRequests own;
     if (m_queue)
         m_queue->request(TriggerFrameRequest(m_requestFrame, 1000, 1));
 }

@@ -254,9 +254,19 @@ size_t TriggerFrameCommunicationController::anotherEcu(const std::string& unit)
     m_awaitIdentity = false;
     // A write given for another ECU than the one found is told by its command's name.
     for (const TriggerFrameRequest& write : writes)
-        if (!write.unit.empty() && !unit.empty() && write.unit != unit && m_eventHandler)
+        if (!write.unit.empty() && !unit.empty() && write.unit != unit && m_eventHandler &&
+            firstRefusal(write, unit))
             m_eventHandler->AddPendingEvent(notForThisEcu(write, unit));
     return dropped;
+}
+
+bool TriggerFrameCommunicationController::firstRefusal(const TriggerFrameRequest& request,
+                                                       const std::string& answers)
+{
+    std::lock_guard<std::mutex> guard(m_unitLock);
+    if (m_answeringUnit != answers)
+        return true;
+    return m_refused.emplace(request.givenBy, request.unit).second;
 }
 
 GeneralEvent TriggerFrameCommunicationController::notForThisEcu(const TriggerFrameRequest& request,
@@ -282,7 +292,8 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     const std::string answers = answeringUnit();
     if (answers.empty() || answers == request.unit)
         return true;
-    post(notForThisEcu(request, answers));
+    if (firstRefusal(request, answers))
+        post(notForThisEcu(request, answers));
     // Its owner ends what waits for its answer (a write counted unwritten, the card's step failed).
     postFrameEvent(EVENT_REQUEST_DROPPED, request.frame);
     return false;
@@ -423,7 +434,8 @@ void TriggerFrameCommunicationController::parkHeldRequests()
         const size_t before = m_parked.size();
         const std::string answers = answeringUnit();
         for (const TriggerFrameRequest& held : m_parked)
-            if (isWrite(held) && !held.unit.empty() && !answers.empty() && held.unit != answers)
+            if (isWrite(held) && !held.unit.empty() && !answers.empty() && held.unit != answers &&
+                firstRefusal(held, answers))
                 post(notForThisEcu(held, answers));
         m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(), isWrite), m_parked.end());
         if (m_parked.size() != before)

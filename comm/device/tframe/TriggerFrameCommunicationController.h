@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,8 @@ private:
         if (unit.empty())
             return;
         std::lock_guard<std::mutex> guard(m_unitLock);
+        // An ECU found on a new line: what is refused for it is told anew.
+        m_refused.clear();
         m_answeringUnit = unit;
     }
     /// Worker thread: whether `request` may go to the ECU that answers; one given for another ECU is
@@ -239,6 +242,10 @@ private:
     bool forTheAnsweringUnit(const TriggerFrameRequest& request);
     /// The NotForThisEcu event of `request`, not sent because `answers` answers.
     GeneralEvent notForThisEcu(const TriggerFrameRequest& request, const std::string& answers) const;
+    /// Whether `request`, not sent because `answers` answers, is the first of its command so refused since
+    /// that ECU was found on the line: a command is told once (one log line, one event), however many of
+    /// its requests are dropped.
+    bool firstRefusal(const TriggerFrameRequest& request, const std::string& answers);
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;
@@ -264,6 +271,9 @@ private:
     // Set on the GUI thread as the ECU on a new line is known, read by the worker as it sends.
     mutable std::mutex m_unitLock;
     std::string m_answeringUnit;
+    // The commands told not sent to the ECU that answers since it was found on the line (their name and the
+    // unit they were given for), under m_unitLock.
+    std::set<std::pair<std::string, std::string>> m_refused;
     std::function<long()> m_clock;
     // Filled on the worker as the answers come, emptied on the GUI thread.
     std::mutex m_answeredLock;

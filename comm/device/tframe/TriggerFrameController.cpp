@@ -243,10 +243,13 @@ void TriggerFrameController::request(const QuorCommand* command)
 {
     if (!command)
         return;
-    // The frames the command becomes carry the ECU it was given for (the queue stamps them).
+    // The frames the command becomes carry the ECU it was given for (the queue stamps them); those of the
+    // link's own request (its read of the pages) carry none, whatever command's scope is open around it.
     std::optional<GivenForUnit> given;
     if (!command->unit.empty())
         given.emplace(command->unit, command->givenBy);
+    else if (command->linksOwn)
+        given.emplace(wxString(), wxString());
     if (m_syncing && !m_syncStarting && dynamic_cast<const ReadAllPageCommand*>(command))
     {
         // The link's own read of every page is under way and brings them all: a second one would replace

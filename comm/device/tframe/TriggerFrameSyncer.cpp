@@ -26,8 +26,12 @@ void TriggerFrameSyncer::readAllPage(unsigned int pageCount)
 {
     m_received = 0;
     m_expected = pageCount;
-    if (m_requester)
-        m_requester->request(std::make_unique<ReadAllPageCommand>());
+    if (!m_requester)
+        return;
+    // The link reads the pages for itself: they come from whichever ECU answers.
+    auto read = std::make_unique<ReadAllPageCommand>();
+    read->linksOwn = true;
+    m_requester->request(std::move(read));
 }
 
 void TriggerFrameSyncer::onSyncingEvent(TriggerFrameSyncingEvent& event)
