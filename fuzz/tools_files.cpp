@@ -1,6 +1,7 @@
 // The small tools' readers of outside text: the races cache "racesCache.cfg" (the input as the file), and
 // the ECU folder names of the working folder (each input line as a folder name). Nothing may crash; a
-// gear set is read back, also after the cache is saved and read again; a folder name taken is a name and a
+// gear set is read back, also after the cache is saved and read again (a cache that could not be read at all
+// is not saved over and stays as it was); a folder name taken is a name and a
 // serial of at most one letter and then digits, joined by "-". No reading trips a window-library assertion.
 #include "common/DirHelper.h"
 #include "common/TextChars.h"
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzfiles::put(RacesCache::getConfigFilePath(), input);
     const int race = size > 0 ? data[0] % 40 : 0;
     const int gear = size > 1 ? data[1] % 7 + 1 : 2;
+    bool saved = true;
     {
         RacesCache cache;
         cache.initConfig();
@@ -49,9 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cache.setGearNumber("/logs/run.quorlog", race, gear);
         if (cache.getGearNumber("/logs/run.quorlog", race) != gear)
             abort();
-        if (!cache.save())
-            abort();
+        wxString error;
+        if (!cache.save(&error))
+        {
+            // Only a file that could not be read at all is refused, and it stays as it was, byte for byte.
+            if (!error.Contains("could not be read, and is kept as it is") ||
+                fuzzfiles::get(RacesCache::getConfigFilePath()) != input)
+                abort();
+            saved = false;
+        }
     }
+    if (saved)
     {
         RacesCache again;
         again.initConfig();
