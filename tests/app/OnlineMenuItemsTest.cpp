@@ -2203,6 +2203,29 @@ using LockSendDuringTheRead = DuringTheRead<LockSendCase>;
 
 } // namespace
 
+namespace {
+/// Picks Tools > Ignition Lock and waits for its window's panel; null when none opened.
+IgnitionLockPanel* openIgnitionLock(MainFrame* frame)
+{
+    wxMenu* tools = nullptr;
+    if (!frame->GetMenuBar()->FindItem(idIgnitionLock, &tools))
+        return nullptr;
+    tools->SendEvent(idIgnitionLock);
+    IgnitionLockPanel* panel = nullptr;
+    runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
+                            return true;
+            return false;
+        },
+        30000);
+    return panel;
+}
+} // namespace
+
 // Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
 // ECU's pages (after a lend ends, a replug that brings another unit) or while it looks for the ECU after a
 // pull: the lock command reaches the simulated ECU only after the link is told connected, once, and it is
@@ -2212,23 +2235,9 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
 {
     const LockSendCase& row = GetParam();
     SimK7Ecu::Faults& faults = ecu.faults();
-    wxMenuBar* bar = frame->GetMenuBar();
-    wxMenu* tools = nullptr;
-    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
-    ASSERT_TRUE(bar->IsEnabled(idIgnitionLock));
-    tools->SendEvent(idIgnitionLock);
-    IgnitionLockPanel* panel = nullptr;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            for (wxWindow* child : frame->GetChildren())
-                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
-                    for (wxWindow* inner : lock->GetChildren())
-                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
-                            return true;
-            return false;
-        },
-        30000))
-        << "Tools > Ignition Lock opened no window";
+    ASSERT_TRUE(frame->GetMenuBar()->IsEnabled(idIgnitionLock));
+    IgnitionLockPanel* panel = openIgnitionLock(frame);
+    ASSERT_NE(panel, nullptr) << "Tools > Ignition Lock opened no window";
     auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
     ASSERT_NE(send, nullptr);
 
@@ -2385,22 +2394,8 @@ TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
     ASSERT_NE(frame, nullptr);
     QuorDeviceController* device = frame->GetController()->getDeviceController();
     ASSERT_NE(device, nullptr);
-    wxMenuBar* bar = frame->GetMenuBar();
-    wxMenu* tools = nullptr;
-    ASSERT_NE(bar->FindItem(idIgnitionLock, &tools), nullptr);
-    tools->SendEvent(idIgnitionLock);
-    IgnitionLockPanel* panel = nullptr;
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            for (wxWindow* child : frame->GetChildren())
-                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
-                    for (wxWindow* inner : lock->GetChildren())
-                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
-                            return true;
-            return false;
-        },
-        30000))
-        << "Tools > Ignition Lock opened no window";
+    IgnitionLockPanel* panel = openIgnitionLock(frame);
+    ASSERT_NE(panel, nullptr) << "Tools > Ignition Lock opened no window";
     auto* send = dynamic_cast<wxButton*>(panel->FindWindow(wxID_APPLY));
     ASSERT_NE(send, nullptr);
     // Kept for the handler past the test's end, as the window goes after it. Armed as the commands are let
@@ -2429,7 +2424,7 @@ TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
     click.SetEventObject(send);
     send->GetEventHandler()->ProcessEvent(click);
     wxMenu* dev = nullptr;
-    ASSERT_NE(bar->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
+    ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
     dev->SendEvent(idMenuSaveEEpromCfg);
     const wxString lock = "Tools > Ignition Lock > Send", save = "Dev > Save EEPROM cfg";
     wxStatusBar* status = frame->GetStatusBar();
