@@ -24,7 +24,7 @@ CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 # The compiler cache takes a file's headers from the dependency list the compiler writes anyway (ninja asks
 # for one) instead of running the preprocessor a second time: on a cold cache every compile paid about a sixth
-# more processor time for that run (the figures are in the README's CI section); hits are the same.
+# more processor time for that run; hits are the same.
 export CCACHE_DEPEND ?= 1
 export CCACHE_MAXSIZE ?= 12G
 
@@ -37,8 +37,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 # Every tree CI builds is compiled with clang: the plain one at -O2 in a seventh less processor time than with
-# gcc (1,870 against 2,189 processor seconds cold), the instrumented one in a third less (1,878 against 2,756;
-# the figures are in the README's CI section). CXX_COMPILER=g++ C_COMPILER=gcc builds the plain tree with gcc.
+# gcc (1,870 against 2,189 processor seconds cold), the instrumented one in a third less (1,878 against 2,756).
+# CXX_COMPILER=g++ C_COMPILER=gcc builds the plain tree with gcc.
 # A folder configured with another compiler earlier is configured afresh.
 C_COMPILER ?= clang
 CXX_COMPILER ?= clang++
