@@ -396,12 +396,15 @@ void MainFrame::createDescriptionDialogs()
     });
     // And every other write into the ECU's pages or burn, whatever window gives it (a table's cell, the 3-D
     // view, the interpolation, the wizards, Analog Input Calibration, Password Protection, a predefined
-    // value's burn): all go through the data manager, which holds them by the window's name.
+    // value's burn): all go through the data manager, which holds them by the window's name. An edit given
+    // while the link only looks for the ECU is not held: it stays unsent, as one made off line, and the
+    // reconnection's question offers it.
     if (m_stDataMgr)
         m_stDataMgr->setWriteHold({[this] { return windowWritesWaitForTheEcu(); },
                                    [this](const wxString& name, std::function<void()> run) {
-                                       return holdForTheEcu(name, std::move(run), true);
-                                   }});
+                                       return holdForTheEcu(namedByItsMenu(name), std::move(run), true);
+                                   },
+                                   [this] { return looksForTheShownEcuReadingNone(); }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

@@ -138,6 +138,9 @@ public:
     /// The manager of the description's menus and the dialogs they open.
     class UserDialogManager* GetUserDialogManager() const { return m_userDialogManager.get(); }
     class UserMenuRefresher* GetMenuRefresher() const { return m_menuRefresher.get(); }
+    /// The bound of what waits for the ECU's pages: as it ends, what still waits is told not run. A test
+    /// ends it by its event rather than wait out its minute.
+    wxTimer* GetHeldCommandsBound() const { return m_heldCommandsBound.get(); }
     class ConfigBackup* GetConfigBackup() const { return m_configBackup.get(); }
     /// The SD-card logging of the ECU, made anew by every rebuild; null without an SD-card module.
     class SDCardDirectorIF* GetSDCardDirector() const { return m_sdCardDirector.get(); }
@@ -688,6 +691,12 @@ private:
     bool commandsWaitForTheRead() const;
     /// The link lost the ECU the window shows and looks for it again (after a pull, before it is read).
     bool looksForTheShownEcu() const;
+    /// The link looks for the ECU the window shows and has not begun to read one: an edit given now stays
+    /// unsent for the reconnection's question.
+    bool looksForTheShownEcuReadingNone() const;
+    /// `name` ("veTable > cell") with the description's window it begins with named by its menu entry
+    /// ("Tables > VE Table > cell"); as it is where it names none.
+    wxString namedByItsMenu(const wxString& name) const;
     /// Whether a window's write or burn given now would wait for the ECU the window shows: while the link
     /// reads it, and while it looks for it again after a pull.
     bool windowWritesWaitForTheEcu() const;

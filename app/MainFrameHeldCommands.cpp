@@ -52,6 +52,7 @@
 #include "data/STDataIOMSQReader.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/SymbolMgr.h"
+#include "dialogs/UserDialogManager.h"
 #include "firmware/config/FirmwareConfigData.h"
 #include "firmware/config/FirmwareConfigHash.h"
 #include "firmware/config/FirmwareConfigManager.h"
@@ -274,6 +275,26 @@ bool MainFrame::looksForTheShownEcu() const
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     return device && device->isWorking() && !device->isConnected() && !device->getFSM()->isLent() &&
            !m_connectedSerial.empty() && !m_closing;
+}
+
+bool MainFrame::looksForTheShownEcuReadingNone() const
+{
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    return looksForTheShownEcu() && device && !device->isReadingTheEcu();
+}
+
+wxString MainFrame::namedByItsMenu(const wxString& name) const
+{
+    // The description's windows give their writes under the window's name in the description, which the
+    // user never sees: the menu entry that opens it is what they know it by.
+    const size_t cut = name.find(" > ");
+    wxMenuBar* bar = GetMenuBar();
+    if (cut == wxString::npos || !m_userDialogManager || !bar)
+        return name;
+    const int menuId = m_userDialogManager->menuIdOf(name.substr(0, cut));
+    if (!menuId || !bar->FindItem(menuId))
+        return name;
+    return commandName(menuId) + name.substr(cut);
 }
 
 bool MainFrame::windowWritesWaitForTheEcu() const

@@ -967,9 +967,11 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         removeFromWritingQueue(symbol, row, col);
         return;
     }
-    // Given while the link reads the ECU it would go in the middle of the read (or, off line after a
-    // replug, nowhere): it waits for the read, and goes only to the same ECU.
-    if (heldForTheRead(wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
+    // Given while the link reads the ECU it would go in the middle of the read: it waits for the read, and
+    // goes only to the same ECU. Given while the link only looks for the ECU it is kept unsent below, as
+    // off line: the reconnection compares it with what the ECU holds and asks before it is written.
+    if (!editsWaitForTheQuestion() &&
+        heldForTheRead(wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
                        [this, symbol, row, col] { requestWrite(symbol, row, col); }))
         return;
     if (!m_online || !m_input)

@@ -153,15 +153,20 @@ public:
     /// While the link reads the ECU before it is told connected (a lend ends, a replug, the ECU back after a
     /// silent spell) what a window writes into the ECU's pages or burns waits for the read: `holds` says
     /// whether it would wait now, `hold` keeps the run under the window's name, says so and runs it once
-    /// the link is connected to the same ECU (false when it may go now).
+    /// the link is connected to the same ECU (false when it may go now). `away` says the link looks for
+    /// the ECU again after a pull and reads none: an edit given then is no command to wait, it stays in
+    /// the edited copy unsent, as one made off line, for the question of the reconnection.
     struct WriteHold
     {
         std::function<bool()> holds;
         std::function<bool(const wxString& name, std::function<void()> run)> hold;
+        std::function<bool()> away;
     };
     void setWriteHold(WriteHold hold) { m_writeHold = std::move(hold); }
     /// Whether a write or burn given now would wait for the link's read of the ECU.
     bool writesWaitForTheRead() const { return m_writeHold.holds && m_writeHold.holds(); }
+    /// Whether an edit given now stays unsent for the reconnection's question (WriteHold::away).
+    bool editsWaitForTheQuestion() const { return m_writeHold.away && m_writeHold.away(); }
     /// Holds `run` under `name` while the link reads the ECU; false when it may run now.
     bool holdForTheRead(const wxString& name, std::function<void()> run);
     /// Names the window whose writes and burns are given while it lives, for the wait's words (the

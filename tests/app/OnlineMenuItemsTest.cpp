@@ -2775,6 +2775,11 @@ struct WindowWriteCase
     ReadRoad road;
     /// The replug brings another unit of the same firmware (its serial text); null: the same unit.
     const char* otherUnit;
+    /// While the link looks after a pull: how the reconnection's question is answered.
+    DifferentConfigAnswer answer = DifferentConfigAnswer::WriteEdits;
+    /// While the link looks after a pull: the bound of what waits for the ECU ends (its minute, and ten
+    /// seconds more) before the unit comes.
+    bool boundEnds = false;
 };
 
 using WindowWriteDuringTheRead = DuringTheRead<WindowWriteCase>;
@@ -2829,13 +2834,17 @@ void typeIntoCell(QUORTableEditor* grid, int row, int col, const wxString& digit
 } // namespace
 
 // A VE table cell typed, or Analog Input Calibration's Write pressed, while the link reads the ECU's pages
-// (after a lend ends, a replug of the same unit, a replug that brings another) or looks for the ECU after a
-// pull: the write waits, told in the
-// status bar by the window's name, and reaches the simulated ECU only after the link is told connected, and
-// only the same unit; another unit gets none of it and the box names what was not written.
+// (after a lend ends, a replug of the same unit, a replug that brings another): the write waits, told in the
+// status bar by the window's menu entry, and reaches the simulated ECU only after the link is told
+// connected, and only the same unit; another unit gets none of it and the box names what was not written.
+// The same while the link looks for the ECU after a pull is an edit made while the ECU is away: it is not
+// told waiting nor, as the wait's bound ends, not run; it stays shown unwritten, and the reconnection of the
+// same unit asks the question of the changed configuration, which names it: its Write writes it once, its
+// other answer takes the ECU's value. Another unit: one box, and nothing is written to it.
 TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuOrIsTold)
 {
     const WindowWriteCase& row = GetParam();
+    const bool looking = row.road == ReadRoad::LinkLooksAfterAPull;
     wxMenuBar* bar = frame->GetMenuBar();
     const bool cell = row.writing == Writing::VeTableCell;
     const int entry = cell ? bar->FindMenuItem("Tables", "VE Table") : idAnalogInputCalibrationWizard;
@@ -2877,26 +2886,51 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         ASSERT_TRUE(analog->isCalculated());
     }
 
+    // The reconnection's question, answered as the row says; what it named and what the ECU had been given
+    // by then are kept (shared with the answer, which may come after the test).
+    struct Asked
+    {
+        int times = 0;
+        wxArrayString named;
+        long writesAtTheQuestion = -1;
+    };
+    auto asked = std::make_shared<Asked>();
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [asked, simulated = &ecu, answer = row.answer](wxWindow*,
+                                                                              const ConfigChanges& changes) {
+        if (asked->times++ == 0)
+        {
+            asked->named = changes.userTables;
+            asked->writesAtTheQuestion = simulated->writesApplied();
+        }
+        return answer;
+    };
+    DeviceEventServices::Scope answering(services);
+
     std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, row.road, row.otherUnit);
     ASSERT_NE(seen, nullptr);
     const long writes = ecu.writesApplied();
     const std::vector<unsigned char> veBefore = ecu.pageRam(K7VePage1223);
     presenter.errors.clear();
+    const size_t boxesBefore = boxes.texts.size();
 
     wxStatusBar* status = frame->GetStatusBar();
     wxString name;
     int typedRow = -1;
     double typedValue = 0;
+    double ecuValue = 0;
     if (grid)
     {
         // The pointer on a cell, its digits typed and Return, as a user gives a value.
         typedRow = grid->GetNumberRows() - 2;
-        typedValue = grid->GetCellValue(typedRow, VeTypedCol) == 44 ? 33 : 44;
+        ecuValue = grid->GetCellValue(typedRow, VeTypedCol);
+        typedValue = ecuValue == 44 ? 33 : 44;
         ASSERT_NO_FATAL_FAILURE(
             typeIntoCell(grid, typedRow, VeTypedCol, wxString::Format("%d", int(typedValue))));
         ASSERT_DOUBLE_EQ(grid->GetCellValue(typedRow, VeTypedCol), typedValue)
             << "the typed value was not taken";
-        name = " > cell";
+        // Named as its menu names the window, not by the description's name of it.
+        name = "Tables > VE Table > cell";
     }
     else
     {
@@ -2906,18 +2940,85 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         click.SetEventObject(write);
         write->GetEventHandler()->ProcessEvent(click);
     }
-    // The grid hands its change on after the key's dispatch has returned.
-    EXPECT_TRUE(runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name + " waits"); }, 10000))
-        << status->GetStatusText(0);
-    runEventLoopFor(300);
+    if (looking)
+    {
+        // Kept as an edit made off line: shown unwritten, waiting for nothing, and never told not run,
+        // even as the bound of what waits for the ECU ends.
+        runEventLoopFor(500);
+        EXPECT_FALSE(status->GetStatusText(0).Contains(" waits")) << status->GetStatusText(0);
+        if (grid)
+            EXPECT_TRUE(grid->IsCellUnsent(typedRow, VeTypedCol)) << "the kept edit is not shown unwritten";
+        if (row.boundEnds)
+        {
+            wxTimer* bound = frame->GetHeldCommandsBound();
+            ASSERT_NE(bound, nullptr);
+            bound->Notify();
+            runEventLoopFor(500);
+            if (grid)
+                EXPECT_TRUE(grid->IsCellUnsent(typedRow, VeTypedCol)) << "the kept edit went";
+        }
+        for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
+            ADD_FAILURE() << "a box while the edit is kept: " << boxes.texts[i];
+    }
+    else
+    {
+        // The grid hands its change on after the key's dispatch has returned.
+        EXPECT_TRUE(
+            runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name + " waits"); }, 10000))
+            << status->GetStatusText(0);
+        runEventLoopFor(300);
+    }
     EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
     ASSERT_NO_FATAL_FAILURE(letTheReadGoOn(row.road, row.otherUnit));
 
+    if (row.otherUnit && looking)
+    {
+        // One box tells the edit is not written to the unit that came; nothing was run to be told not run.
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(runEventLoopUntil([&] { return boxes.texts.size() > boxesBefore; }, 30000))
+            << "the kept edit was not told";
+        runEventLoopFor(1000);
+        EXPECT_EQ(boxes.texts.size(), boxesBefore + 1) << "more than one box for the one edit";
+        for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
+        {
+            EXPECT_TRUE(boxes.texts[i].StartsWith("Another ECU came on the line")) << boxes.texts[i];
+            EXPECT_TRUE(boxes.texts[i].Contains("veTable")) << boxes.texts[i];
+        }
+        EXPECT_EQ(asked->times, 0) << "asked to write an edit made for another unit";
+        EXPECT_EQ(ecu.writesApplied(), writes) << "the edit went to the other unit";
+        return;
+    }
     if (row.otherUnit)
     {
         ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "write"));
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         return;
+    }
+    if (looking)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return asked->times > 0; }, 120000))
+            << "the reconnection asked nothing of the kept edit";
+        EXPECT_EQ(asked->writesAtTheQuestion, writes) << "written before the question was answered";
+        const wxString named = wxJoin(asked->named, ',');
+        EXPECT_TRUE(named.Contains(cell ? "veTable" : "mcp_scale_")) << named;
+        EXPECT_EQ(asked->times, 1);
+        if (row.answer == DifferentConfigAnswer::TakeEcuConfig)
+        {
+            // The ECU's value is the window's again, and nothing is written.
+            runEventLoopFor(1500);
+            EXPECT_EQ(ecu.writesApplied(), writes) << "the ECU's values were taken, yet the edit was written";
+            EXPECT_EQ(ecu.pageRam(K7VePage1223), veBefore);
+            grid = veGrid();
+            ASSERT_NE(grid, nullptr);
+            EXPECT_DOUBLE_EQ(grid->GetCellValue(typedRow, VeTypedCol), ecuValue);
+            EXPECT_FALSE(grid->IsCellUnsent(typedRow, VeTypedCol));
+            STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+            ASSERT_NE(st, nullptr);
+            EXPECT_EQ(st->m_model->getRawData(VeProgramPage, VeCellOffset), veBefore[VeCellOffset]);
+            EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+            return;
+        }
     }
     ASSERT_TRUE(runEventLoopUntil([&] { return ecu.writesApplied() > writes; }, 120000))
         << "the held write never reached the ECU";
@@ -2956,8 +3057,13 @@ INSTANTIATE_TEST_SUITE_P(
         WindowWriteCase{"AnalogInputAfterAReplug", Writing::AnalogInputWrite, ReadRoad::Replug, nullptr},
         WindowWriteCase{"AnalogInputAfterAReplugThatBringsAnotherUnit", Writing::AnalogInputWrite,
                         ReadRoad::Replug, "v1.1_u777001"},
-        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPull", Writing::VeTableCell,
-                        ReadRoad::LinkLooksAfterAPull, nullptr},
+        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndTheSameUnitComesBackWritten",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr},
+        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndTheSameUnitComesBackTakesTheEcus",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::TakeEcuConfig},
+        WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndNoUnitComesFor70s", Writing::VeTableCell,
+                        ReadRoad::LinkLooksAfterAPull, nullptr, DifferentConfigAnswer::WriteEdits, true},
         WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndAnotherUnitComes", Writing::VeTableCell,
                         ReadRoad::LinkLooksAfterAPull, "v1.1_u777001"},
         WindowWriteCase{"AnalogInputWhileTheLinkLooksAfterAPull", Writing::AnalogInputWrite,

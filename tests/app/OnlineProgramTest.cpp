@@ -695,7 +695,7 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
     expected[HomeCellOffset] = static_cast<unsigned char>(was + 1);
     EXPECT_EQ(ecu.pageRam(0), expected) << "only the cell under the cursor changed";
 
-    // The cable is pulled; an edit made while the link looks for the ECU waits, red, for the same ECU.
+    // The cable is pulled; an edit made while the link looks for the ECU is kept, red, unwritten.
     ecu.pullCable();
     ASSERT_TRUE(pollUntil(
         [&] { return programLogOf(root).find("Device Disconnected!") != std::string::npos; }, 60000))
@@ -705,22 +705,37 @@ TEST(OnlineProgram, PointerTheCoreJobEditUndoSendBurnAndAPulledCable)
         << withLogTail(root, "the offline edit is not shown unsent");
     EXPECT_EQ(ram(), was + 1);
 
-    // Plugged in again: the same ECU is back, and the edit that waited for it is written into its RAM once
-    // the link has read it again, with nothing to ask; the burn is the user's: the flash keeps the burnt
-    // value and the cell shows unburnt.
-    const int burnsBeforeReturn = ecu.burns();
+    // Plugged in again: the same ECU is back, and the program asks of the kept edit, on top and with the
+    // keyboard.
     ASSERT_TRUE(ecu.plugCable());
     ASSERT_EQ(::unlink(port.c_str()), 0);
     ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
-    EXPECT_TRUE(pollUntil([&] { return ram() == was + 2; }, 90000)) << withLogTail(
-        root, "the edit that waited was not written: RAM " + std::to_string(ram()) + "; the ECU at " +
-                  std::to_string(ecu.baudRate()) + " baud, bytes in " + std::to_string(ecu.bytesReceived()) +
-                  ", out " + std::to_string(ecu.bytesSent()));
+    std::string question;
+    ASSERT_TRUE(
+        pollUntil([&] { return !(question = mappedWindowOf(program.pid(), "Config")).empty(); }, 90000))
+        << withLogTail(root,
+                       "no question after the reconnection; the ECU at " + std::to_string(ecu.baudRate()) +
+                           " baud, its line at " + std::to_string(ecu.lineRate()) + ", bytes in " +
+                           std::to_string(ecu.bytesReceived()) + ", out " + std::to_string(ecu.bytesSent()));
+    std::string active;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const Finished found = runToEnd({"xdotool", "getactivewindow"});
+            active = found.output.substr(0, found.output.find('\n'));
+            return active == question;
+        },
+        20000))
+        << "the question " << question << " does not have the keyboard; the active window is " << active;
+    // Its preselected answer, "Write changes to ECU", writes the changes into the ECU's RAM; the burn is
+    // the user's: the flash keeps the burnt value and the cell shows unburnt.
+    const int burnsBeforeAnswer = ecu.burns();
+    ASSERT_EQ(runToEnd({"xdotool", "key", "Return"}).status, 0);
+    EXPECT_TRUE(pollUntil([&] { return ram() == was + 2; }, 60000))
+        << withLogTail(root, "the answer did not write the edit: RAM " + std::to_string(ram()));
     EXPECT_TRUE(pollUntil([&] { return markingNow() == Marking::Unburnt; }, 60000))
         << "the grid after the write";
-    EXPECT_EQ(flash(), was + 1) << "the return burnt the write";
-    EXPECT_EQ(ecu.burns(), burnsBeforeReturn) << "the return burnt the write";
-    EXPECT_EQ(mappedWindowOf(program.pid(), "Config"), "") << "asked about an edit that waited for the ECU";
+    EXPECT_EQ(flash(), was + 1) << "the answer burnt the write";
+    EXPECT_EQ(ecu.burns(), burnsBeforeAnswer) << "the answer burnt the write";
     EXPECT_TRUE(program.running());
 
     // The tune is kept: File > Save Config file through the file chooser writes the ECU's identity (the
