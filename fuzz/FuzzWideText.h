@@ -50,7 +50,8 @@ inline bool convert(const char* from, const char* to, const std::string& bytes, 
 /// The name iconv gives the wide encoding of the reading.
 inline const char* encodingOf(const Reading& reading)
 {
-    const bool big = reading.wideMark.compare(0, 2, "\xFE\xFF") == 0 || reading.wideMark.compare(0, 2, "\0\0", 2) == 0;
+    const bool big =
+        reading.wideMark.compare(0, 2, "\xFE\xFF") == 0 || reading.wideMark.compare(0, 2, "\0\0", 2) == 0;
     if (reading.bits == 32)
         return big ? "UTF-32BE" : "UTF-32LE";
     return big ? "UTF-16BE" : "UTF-16LE";
@@ -108,7 +109,8 @@ inline std::string savedForWide(const Reading& reading, std::string plainSaved)
         return plainSaved;
     plainSaved.erase(0, 3);
     const bool markLike = plainSaved.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
-                          plainSaved.compare(0, 2, "\xFF\xFE") == 0 || plainSaved.compare(0, 2, "\xFE\xFF") == 0;
+                          plainSaved.compare(0, 2, "\xFF\xFE") == 0 ||
+                          plainSaved.compare(0, 2, "\xFE\xFF") == 0;
     return markLike ? "\xEF\xBB\xBF" + plainSaved : plainSaved;
 }
 } // namespace fuzzwide

@@ -184,7 +184,8 @@ std::vector<ModelLine> settingsModel(const std::string& text, NamedAgain* namedA
     return lines;
 }
 
-/// The name of the entry a line holds as the reader takes it (blanks around it gone), empty for none.
+/// The name of the entry a line holds as the reader takes it (blanks around it gone, a backslash taking the
+/// character after it as it is), empty for none.
 std::string entryName(const std::string& line)
 {
     const size_t equals = line.find('=');
@@ -195,7 +196,10 @@ std::string entryName(const std::string& line)
     if (first == std::string::npos)
         return std::string();
     name = name.substr(first, name.find_last_not_of(" \t\v\f") + 1 - first);
-    return lower(name);
+    std::string unescaped;
+    for (size_t i = 0; i < name.size(); ++i)
+        unescaped += name[i] == '\\' && i + 1 < name.size() ? name[++i] : name[i];
+    return lower(unescaped);
 }
 
 /// The changes a store makes to a line by design: the line as it is to be saved.
