@@ -130,7 +130,8 @@ private:
     std::unique_ptr<wxFileConfig> m_config;
     /// The byte order mark the file began with, written back before the saved text.
     std::string m_mark;
-    /// Set when an existing file could not be read: saving then would replace it with nothing.
+    /// Set when an existing file could not be read, or is not text of the encoding its mark names: saving
+    /// then would replace it with nothing.
     bool m_unreadable = false;
     /// Set when the file was read but some of its lines were not entries (garbage, a cut group line): the
     /// first save moves the file aside to a dated copy before writing what was read.
