@@ -637,7 +637,7 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes, const Settin
                                    "leaves line %d out",
                                    gathering.first, gathering.again);
     // The file is saved in UTF-8: every line of a wide text is written otherwise, so it is told and kept as
-    // it was; one the decoder gave nothing for is told and left as it is.
+    // it was; one that is not in its mark's encoding is told and left as it is.
     const wxString encoding =
         marked.wideBits == 0 ? wxString()
         : marked.undecodable
@@ -647,6 +647,19 @@ SettingsRead::SettingsRead(const wxString& path, std::string bytes, const Settin
                                marked.wideBits);
     if (lost == 0 && changed == 0 && again.empty() && problems.first.empty() && encoding.empty())
         return;
+    // A wide text with nothing else to tell was read whole: it is told as converted, not as a file the
+    // program could not read.
+    if (!unreadable && lost == 0 && changed == 0 && again.empty() && problems.first.empty())
+    {
+        notWhole = true;
+        converted = true;
+        problem =
+            wxString::Format("UTF-%d text, as its byte order mark says: it was read whole and converted, "
+                             "and is saved as UTF-8",
+                             marked.wideBits);
+        Logger::log(0, "Settings: " + path + " is " + problem);
+        return;
+    }
     notWhole = !unreadable && (lost != 0 || changed != 0 || !again.empty() || !encoding.empty());
     problem = problems.first.empty() ? wxString() : lineOfProblem(problems.first, gathering);
     if (lost != 0 && lost == nulLine)
@@ -681,7 +694,8 @@ void SettingsRead::tell(const wxString& path) const
         tell(path, problem,
              unreadable ? leftSentence()
              : notWhole ? copiedSentence(path)
-                        : wxString(" Its lines are kept as they are."));
+                        : wxString(" Its lines are kept as they are."),
+             converted);
 }
 
 wxString SettingsRead::leftSentence()
@@ -694,7 +708,7 @@ wxString SettingsRead::copiedSentence(const wxString& path)
     return " The file as it is now is copied to " + asideName(path) + " before the first save.";
 }
 
-void SettingsRead::tell(const wxString& path, const wxString& problem, const wxString& kept)
+void SettingsRead::tell(const wxString& path, const wxString& problem, const wxString& kept, bool converted)
 {
     // Once a run for each file: a file loaded again keeps its copy and its box from the first time.
     static std::mutex lock;
@@ -704,11 +718,12 @@ void SettingsRead::tell(const wxString& path, const wxString& problem, const wxS
         if (!reported.insert(wxFileName(path).GetAbsolutePath()).second)
             return;
     }
-    ErrorPresenter::get().showError("Settings file", "The settings file " + path + " cannot be read whole (" +
-                                                         problem +
-                                                         "). QuorDesk goes on with what it could read and "
-                                                         "the defaults for the rest." +
-                                                         kept);
+    ErrorPresenter::get().showError(
+        "Settings file", converted ? "The settings file " + path + " is " + problem + "." + kept
+                                   : "The settings file " + path + " cannot be read whole (" + problem +
+                                         "). QuorDesk goes on with what it could read and the "
+                                         "defaults for the rest." +
+                                         kept);
 }
 
 wxString SettingsRead::asideName(const wxString& path)
@@ -753,6 +768,7 @@ bool ConfigFile::load()
 {
     m_unreadable = false;
     m_notWhole = false;
+    m_converted = false;
     m_problem.clear();
     std::string bytes;
     if (!wxFileName::FileExists(m_path))
@@ -781,9 +797,10 @@ bool ConfigFile::load()
     const bool plainText = !m_unreadable && !bytes.empty() && SettingsText::writtenBackAsItIs(bytes) &&
                            std::none_of(bytes.begin(), bytes.end(),
                                         [](char c) { return isControl(static_cast<unsigned char>(c)); });
-    // A text that is not in the encoding its mark names holds nothing that can be read: it is garbage too.
-    bool garbage = marked.undecodable;
-    if (!garbage && !m_unreadable && !bytes.empty() && !plainText)
+    // A text that is not in the encoding its mark names is read as nothing and left as it is, as every store
+    // leaves it (SettingsRead).
+    bool garbage = false;
+    if (!marked.undecodable && !m_unreadable && !bytes.empty() && !plainText)
     {
         std::string merged = bytes;
         int mended = 0;
@@ -826,7 +843,9 @@ bool ConfigFile::load()
     m_config = std::move(read.config);
     if (!m_unreadable)
     {
+        m_unreadable = read.unreadable;
         m_notWhole = read.notWhole;
+        m_converted = read.converted;
         m_problem = read.problem;
     }
     if (!m_problem.empty())
@@ -868,7 +887,8 @@ void ConfigFile::reportLoadProblem()
     SettingsRead::tell(m_path, m_problem,
                        m_unreadable ? SettingsRead::leftSentence()
                        : m_notWhole ? SettingsRead::copiedSentence(m_path)
-                                    : wxString(" Its lines are kept as they are."));
+                                    : wxString(" Its lines are kept as they are."),
+                       m_converted);
 }
 
 bool ConfigFile::save()

@@ -19,8 +19,8 @@ class SettingsRead
 public:
     /// Reads the bytes of the file at `path` (logs what it mends and what the reader reports); `marked` is
     /// what the mark in front of the file made of the bytes: a wide text is saved as UTF-8, so every line
-    /// of it is saved otherwise and the file is told and kept aside; one that is not in the encoding its
-    /// mark names is read as no entries, told, and is not to be saved over (unreadable).
+    /// of it is saved otherwise and the file is told as converted and kept aside; one that is not in the
+    /// encoding its mark names is read as no entries, told, and is not to be saved over (unreadable).
     SettingsRead(const wxString& path, std::string bytes,
                  const SettingsText::Marked& marked = SettingsText::Marked());
     ~SettingsRead();
@@ -36,13 +36,18 @@ public:
     /// Nothing of the file could be read (its text is not in the encoding its mark names): a save would
     /// replace it with nothing, so none is to be made over it.
     bool unreadable = false;
+    /// A wide text read whole: `problem` tells it converted ("UTF-16 text, as its byte order mark says: it
+    /// was read whole ..."), not as a file that could not be read; the first save keeps it aside.
+    bool converted = false;
 
     /// Tells the user of the problem, if any, in one box: the file's lines are kept, or it is copied aside
     /// before the first save (notWhole), or it is left as it is (unreadable).
     void tell(const wxString& path) const;
     /// Tells the user of a problem reading the file in one box, once a run for each file; `kept` is the
-    /// sentence on what becomes of the file.
-    static void tell(const wxString& path, const wxString& problem, const wxString& kept);
+    /// sentence on what becomes of the file. `converted`: the file is a wide text read whole (`problem`
+    /// says so), not one that could not be read.
+    static void tell(const wxString& path, const wxString& problem, const wxString& kept,
+                     bool converted = false);
     /// Before a save over a file that was not read whole: moves it aside under a dated name beside it
     /// (".unreadable-<date>"). False when it could not be moved; nothing may then be written over it.
     static bool keepAside(const wxString& path, const wxString& who);
@@ -65,7 +70,8 @@ public:
     ~ConfigFile() override;
 
     const wxString& getFileName() const { return m_path; }
-    /// What kept the last load from reading the whole file; empty when it was read whole.
+    /// What kept the last load from reading the whole file, or that a wide text was read whole and
+    /// converted (SettingsRead::converted); empty when it was read whole as it is.
     const wxString& loadProblem() const { return m_problem; }
 
     /// A settings file that held no settings and was moved aside: where it was and where it is kept.
@@ -124,9 +130,12 @@ private:
     std::unique_ptr<wxFileConfig> m_config;
     /// The byte order mark the file began with, written back before the saved text.
     std::string m_mark;
-    /// Set when an existing file could not be read: saving then would replace it with nothing.
+    /// Set when an existing file could not be read, or is not text of the encoding its mark names: saving
+    /// then would replace it with nothing.
     bool m_unreadable = false;
     /// Set when the file was read but some of its lines were not entries (garbage, a cut group line): the
     /// first save moves the file aside to a dated copy before writing what was read.
     bool m_notWhole = false;
+    /// The file is a wide text read whole, told as converted.
+    bool m_converted = false;
 };

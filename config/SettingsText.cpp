@@ -58,6 +58,54 @@ wxUint32 codeOf(const unsigned char* p, size_t length)
     return code;
 }
 
+void appendUtf8(std::string& out, wxUint32 code)
+{
+    if (code < 0x80)
+        out += char(code);
+    else if (code < 0x800)
+        out += {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+    else if (code < 0x10000)
+        out += {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+    else
+        out += {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)),
+                char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+}
+
+/// The UTF-16 or UTF-32 text behind its mark (`width` bytes a unit, the mark one unit) in UTF-8; false when
+/// it is not that text: a count of bytes that is no count of units, a surrogate without its other half in
+/// UTF-16, a surrogate or a unit beyond U+10FFFF in UTF-32. A decoder that put U+FFFD there saved a text
+/// that was never the file's over it.
+bool wideToUtf8(const std::string& bytes, size_t width, bool bigEndian, std::string& out)
+{
+    if (bytes.size() % width != 0)
+        return false;
+    const auto unit = [&bytes, width, bigEndian](size_t at) {
+        wxUint32 value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + (bigEndian ? i : width - 1 - i)]);
+        return value;
+    };
+    out.clear();
+    out.reserve(bytes.size());
+    for (size_t at = width; at < bytes.size(); at += width)
+    {
+        wxUint32 code = unit(at);
+        if (width == 2 && code >= 0xD800 && code <= 0xDBFF && at + 2 < bytes.size())
+        {
+            const wxUint32 low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (!TextChars::isCharacter(code))
+            return false;
+        appendUtf8(out, code);
+    }
+    return true;
+}
+
 class KeptBytesConversion : public wxMBConv
 {
 public:
@@ -170,13 +218,13 @@ SettingsText::Marked SettingsText::takeAnyMark(std::string& bytes)
         marked.wideBits = 16;
     if (marked.wideBits == 0)
         return marked;
-    const size_t markLength = size_t(marked.wideBits / 8);
-    marked.wideMark = bytes.substr(0, markLength);
-    const wxString text(bytes.data(), wxConvAuto(), bytes.size());
-    if (text.empty() && bytes.size() > markLength)
-        marked.undecodable = true;
+    const size_t width = size_t(marked.wideBits / 8);
+    marked.wideMark = bytes.substr(0, width);
+    std::string text;
+    if (wideToUtf8(bytes, width, bytes[0] != '\xFF', text))
+        bytes = text;
     else
-        bytes = TextChars::utf8(text);
+        marked.undecodable = true;
     return marked;
 }
 
@@ -184,25 +232,29 @@ std::string SettingsText::inWideText(const std::string& wideMark, const std::str
 {
     if (!isUtf8(utf8))
         return std::string();
-    const wxWCharBuffer text = wxString::FromUTF8(utf8.data(), utf8.size()).wc_str();
-    const bool big =
-        wideMark.compare(0, 2, "\xFE\xFF") == 0 || wideMark.compare(0, 3, std::string("\0\0\xFE", 3)) == 0;
-    const wxMBConvUTF16LE utf16le;
-    const wxMBConvUTF16BE utf16be;
-    const wxMBConvUTF32LE utf32le;
-    const wxMBConvUTF32BE utf32be;
-    const wxMBConv& conversion = wideMark.size() == 4
-                                     ? (big ? static_cast<const wxMBConv&>(utf32be) : utf32le)
-                                 : big ? static_cast<const wxMBConv&>(utf16be)
-                                       : utf16le;
+    const size_t width = wideMark.size() == 4 ? 4 : 2;
+    const bool bigEndian = !wideMark.empty() && wideMark[0] != '\xFF';
     std::string out = wideMark;
-    if (text.length() == 0)
-        return out;
-    const size_t length = conversion.FromWChar(nullptr, 0, text.data(), text.length());
-    if (length == wxCONV_FAILED)
-        return std::string();
-    out.resize(wideMark.size() + length);
-    conversion.FromWChar(&out[wideMark.size()], length, text.data(), text.length());
+    out.reserve(wideMark.size() + utf8.size() * width);
+    const auto put = [&out, width, bigEndian](wxUint32 unit) {
+        for (size_t i = 0; i < width; ++i)
+            out += char((unit >> (8 * (bigEndian ? width - 1 - i : i))) & 0xFF);
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end)
+    {
+        const size_t length = characterLength(p, end);
+        const wxUint32 code = codeOf(p, length);
+        p += length;
+        if (width == 2 && code >= 0x10000)
+        {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        else
+            put(code);
+    }
     return out;
 }
 

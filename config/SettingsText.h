@@ -25,15 +25,16 @@ struct Marked
     int wideBits = 0;
     /// The UTF-16 or UTF-32 mark's own bytes, which name its byte order; empty for none.
     std::string wideMark;
-    /// The text is not in the encoding its mark names (UTF-16 with half a surrogate pair): the decoder gives
-    /// nothing for it, and the bytes are left as they were.
+    /// The text is not in the encoding its mark names (an odd count of UTF-16 bytes, half a surrogate pair,
+    /// a UTF-32 unit that is a surrogate or beyond U+10FFFF): nothing of it is read, and the bytes are left
+    /// as they were.
     bool undecodable = false;
 };
 
 /// The one rule every store reads the mark in front of its file by: a UTF-8 mark is taken off (takeMark),
 /// and what follows it is the text's own; a text behind a UTF-16 or UTF-32 mark, little or big endian, is
-/// decoded as the mark says, codes that are no character as U+FFFD, and handed on in UTF-8 without its
-/// mark. Bytes without a mark are left as they are.
+/// decoded as the mark says and handed on in UTF-8 without its mark, or, when it is not that text, marked
+/// undecodable and left as it is. Bytes without a mark are left as they are.
 Marked takeAnyMark(std::string& bytes);
 
 /// The UTF-8 text in the wide encoding `wideMark` names (Marked::wideMark), the mark in front; for a store

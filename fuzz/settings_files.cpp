@@ -3,9 +3,12 @@
 // read must read back the same, and never be set aside at the next start; a settings file the program
 // saved is saved back byte for byte when it is read and saved again, and a file of sound lines (each one
 // a group, a comment or an entry the reader keeps, ended by a line feed) is saved back as it was; one that
-// names a group again is kept aside and saved as the box told, the lines under the group gathered. The
-// settings file as the main settings of the program gives the AIM port's settings: a port stored there is the
-// port read.
+// names a group again is told by both its lines, kept aside once as it was and saved as the box told, the
+// lines under the group gathered. A wide text (its mark and its text read by the harness's own decoding,
+// fuzzwide) is judged as its text: one of sound lines is told as read whole and converted, kept aside once
+// as it was and saved as its text in UTF-8; one that is no text of its mark's encoding is refused and left as
+// it is. The settings file as the main settings of the program gives the AIM port's settings: a port stored
+// there is the port read.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigFile.h"
@@ -15,6 +18,7 @@
 #include "display/AIMPortSettings.h"
 #include "fuzz/FailOnAssert.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzWideText.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -72,18 +76,28 @@ bool plainGroup(const std::string& line, std::string& name)
     return name.find_first_not_of('.') != std::string::npos || name.size() > 2;
 }
 
+/// The first group a file names again: the line naming it first and the line naming it again (from 1).
+struct NamedAgain
+{
+    int first = 0, again = 0;
+};
+
 /// The file as the box of a group named again tells it saved: the lines under a group named again follow
 /// those under its first line, and the line naming it again goes. `plain` false (nothing made) when a group
 /// line is no plain one (plainGroup), whose group the reader alone knows.
-std::string gathered(const std::string& bytes, bool& plain)
+std::string gathered(const std::string& bytes, bool& plain, NamedAgain& namedAgain)
 {
     std::vector<std::string> names{std::string()};
+    std::vector<int> firstLines{0};
     std::vector<std::string> sections(1);
     size_t target = 0;
     plain = true;
+    namedAgain = NamedAgain();
+    int number = 0;
     std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);)
     {
+        ++number;
         std::string name;
         const size_t first = line.find_first_not_of(" \t");
         if (first != std::string::npos && line[first] == '[')
@@ -97,9 +111,12 @@ std::string gathered(const std::string& bytes, bool& plain)
             if (known != names.end())
             {
                 target = size_t(known - names.begin());
+                if (namedAgain.again == 0)
+                    namedAgain = {firstLines[target], number};
                 continue;
             }
             names.push_back(name);
+            firstLines.push_back(number);
             target = sections.size();
             sections.emplace_back();
         }
@@ -165,44 +182,81 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const wxString settings = folder + "/v7azu.cfg";
     put(settings, data, size);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const fuzzwide::Reading reading = fuzzwide::read(input);
+    // A wide text that is no text of its mark's encoding: no store saves over it.
+    const bool refused = reading.bits != 0 && !reading.valid;
     // A file of sound lines read whole and saved, nothing asked of it, is saved back as it was.
     {
         const wxString plain = folder + "/plain.cfg";
         put(plain, data, size);
         ConfigFile::TakeSetAside();
-        bool readWhole = false, toldAgain = false;
+        wxString told;
+        bool savedOver = false;
         {
             ConfigFile cfg(plain);
-            const wxString told = cfg.loadProblem();
-            readWhole = told.empty();
-            // The box of a group named again and of nothing else.
-            toldAgain = told.Matches("line * names the group * again, as line * does: the save writes the "
-                                     "lines under it after those under line * and leaves line * out") &&
-                        !told.Contains(";");
-            if (!cfg.save())
-                abort();
+            told = cfg.loadProblem();
+            savedOver = cfg.save();
         }
-        const std::string input(reinterpret_cast<const char*>(data), size);
         const bool setAside = !ConfigFile::TakeSetAside().empty();
-        if (readWhole && !setAside && soundLines(input) && fuzzfiles::get(plain) != input)
+        const std::string saved = fuzzfiles::get(plain);
+        std::vector<std::string> copies;
         {
-            fprintf(stderr,
-                    "settings_files: a settings file of sound lines read whole is saved back otherwise\n");
-            abort();
+            wxArrayString names;
+            wxDir::GetAllFiles(folder, &names, "plain.cfg.unreadable-*", wxDIR_FILES);
+            for (const wxString& copy : names)
+            {
+                copies.push_back(fuzzfiles::get(copy));
+                wxRemoveFile(copy);
+            }
         }
-        // Kept aside for a group named again, the file is saved as the box told: its lines gathered.
+        const auto stop = [](const char* what) {
+            fprintf(stderr, "settings_files: %s\n", what);
+            abort();
+        };
+        if (refused)
+        {
+            if (savedOver || saved != input || !copies.empty() || setAside ||
+                !told.Contains(wxString::Format("not UTF-%d text", reading.bits)))
+                stop("a settings file that is no text of its mark's encoding is not refused and left as it "
+                     "is");
+        }
+        else if (!savedOver)
+            stop("a settings file that could be read is not saved");
+        // What the reader is given: the text behind the mark, a wide one in UTF-8.
+        const std::string& text = reading.text;
+        if (!refused && reading.bits == 0 && told.empty() && !setAside && soundLines(input) && saved != input)
+            stop("a settings file of sound lines read whole is saved back otherwise");
+        // A wide text of sound lines: told as read whole and converted, kept aside once as it was, its text
+        // saved in UTF-8.
+        if (!refused && reading.bits != 0 && soundLines(text))
+        {
+            if (setAside)
+                stop("a wide settings file of sound lines is set aside as one holding no settings");
+            if (told != wxString::Format("UTF-%d text, as its byte order mark says: it was read whole and "
+                                         "converted, and is saved as UTF-8",
+                                         reading.bits))
+                stop("a wide settings file of sound lines is not told as read whole and converted");
+            if (copies.size() != 1 || copies[0] != input)
+                stop("a wide settings file converted at the save is not kept aside once as it was");
+            if (saved != text)
+                stop("a wide settings file of sound lines is not saved as its text");
+        }
+        // A group named again: told by both its lines, kept aside once as it was, and saved as the box told,
+        // its lines gathered.
         bool plainNames = false;
-        const std::string told = gathered(input, plainNames);
-        if (toldAgain && !setAside && soundLines(input, true) && plainNames && fuzzfiles::get(plain) != told)
+        NamedAgain namedAgain;
+        const std::string gatheredText = gathered(text, plainNames, namedAgain);
+        if (!refused && !setAside && soundLines(text, true) && plainNames && namedAgain.again != 0)
         {
-            fprintf(stderr, "settings_files: a settings file of sound lines with a group named again is not "
-                            "saved as the box told\n");
-            abort();
+            if (!(told.Contains(wxString::Format("line %d names the group ", namedAgain.again)) &&
+                  told.Contains(wxString::Format(" again, as line %d does", namedAgain.first))))
+                stop("a group named again is not told by both its lines");
+            if (copies.size() != 1 || copies[0] != input)
+                stop("a settings file with a group named again is not kept aside once as it was");
+            if (saved != reading.utf8Mark + gatheredText)
+                stop("a settings file of sound lines with a group named again is not saved as the box told");
         }
-        wxArrayString copies;
-        wxDir::GetAllFiles(folder, &copies, "plain.cfg.unreadable-*", wxDIR_FILES);
-        for (const wxString& copy : copies)
-            wxRemoveFile(copy);
     }
     std::string first;
     {
@@ -211,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cfg.getNumberOfEntries(true);
         cfg.read("/communication/serial/baudrate", 19200L);
         cfg.read("x", 1.5);
-        if (!cfg.save())
+        if (cfg.save() == refused)
             abort();
     }
     ConfigFile::TakeSetAside();
@@ -224,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string saved = fuzzfiles::get(settings);
     {
         ConfigFile again(settings);
-        if (!again.save())
+        if (again.save() == refused)
             abort();
     }
     if (fuzzfiles::get(settings) != saved)

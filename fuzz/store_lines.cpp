@@ -4,12 +4,15 @@
 // saved file is the file as it was with the one key added, line for line in its order, or the file was kept
 // aside as it was, byte for byte, before the save; either way the saved file reads back whole. A byte order
 // mark stays in front. A file kept aside where the box tells how its lines are saved (a group named again,
-// a wide text saved as UTF-8) is saved as it tells, line for line, as any other. The secrets file keeps every
-// line in its place; a store over the settings reader moves the lines of a group named again under the
-// group's first line (the reader asked which line names which group), leaves out empty lines and writes every
-// other line as it was read, group lines too; the preferences write a proxy password kept in the clear as a
-// pointer to the secrets store, and the races cache drops the mark of a value the settings library would not
-// change and blanks inside a group's brackets.
+// a wide text saved as UTF-8) is saved as it tells, line for line, as any other. The mark and a wide text are
+// read by the harness's own decoding (fuzzwide, the system's converter): a wide text that is no text of its
+// mark's encoding is refused by every store and left as it is, one that is such a text is read as its text
+// and kept aside once; a group the text names again is told by both its lines and the file kept aside once.
+// The secrets file keeps every line in its place; a store over the settings reader moves the lines of a group
+// named again under the group's first line (the reader asked which line names which group), leaves out empty
+// lines and writes every other line as it was read, group lines too; the preferences write a proxy password
+// kept in the clear as a pointer to the secrets store, and the races cache drops the mark of a value the
+// settings library would not change and blanks inside a group's brackets.
 #include "common/DirHelper.h"
 #include "config/ConfigFile.h"
 #include "config/QDPreferences.h"
@@ -17,6 +20,7 @@
 #include "config/SettingsText.h"
 #include "fuzz/FailOnAssert.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzWideText.h"
 #include "tools/RacesCache.h"
 
 #include <wx/dir.h>
@@ -134,16 +138,26 @@ struct ModelLine
     std::string text, group;
 };
 
+/// The first group the text names again: the line naming it first and the line naming it again (from 1),
+/// 0 for none.
+struct NamedAgain
+{
+    size_t first = 0, again = 0;
+};
+
 /// The lines a save over the settings reader writes for the text, in their order: the lines of a group
 /// named again under its first line, that line going, the root named again starting anew, empty lines
 /// left out.
-std::vector<ModelLine> settingsModel(const std::string& text)
+std::vector<ModelLine> settingsModel(const std::string& text, NamedAgain* namedAgain = nullptr)
 {
     std::vector<std::vector<ModelLine>> sections(1);
     std::vector<std::string> names{"/"};
-    size_t target = 0;
+    // The line each group is first named on.
+    std::vector<size_t> firstLines{0};
+    size_t target = 0, number = 0;
     for (const std::string& line : linesOf(text))
     {
+        ++number;
         std::string path;
         if (groupLine(line, path))
         {
@@ -151,9 +165,12 @@ std::vector<ModelLine> settingsModel(const std::string& text)
             if (path != "/" && known != names.end())
             {
                 target = size_t(known - names.begin());
+                if (namedAgain && namedAgain->again == 0)
+                    *namedAgain = {firstLines[target], number};
                 continue;
             }
             names.push_back(path);
+            firstLines.push_back(number);
             target = sections.size();
             sections.emplace_back();
         }
@@ -167,7 +184,8 @@ std::vector<ModelLine> settingsModel(const std::string& text)
     return lines;
 }
 
-/// The name of the entry a line holds as the reader takes it (blanks around it gone), empty for none.
+/// The name of the entry a line holds as the reader takes it (blanks around it gone, a backslash taking the
+/// character after it as it is), empty for none.
 std::string entryName(const std::string& line)
 {
     const size_t equals = line.find('=');
@@ -178,7 +196,10 @@ std::string entryName(const std::string& line)
     if (first == std::string::npos)
         return std::string();
     name = name.substr(first, name.find_last_not_of(" \t\v\f") + 1 - first);
-    return lower(name);
+    std::string unescaped;
+    for (size_t i = 0; i < name.size(); ++i)
+        unescaped += name[i] == '\\' && i + 1 < name.size() ? name[++i] : name[i];
+    return lower(unescaped);
 }
 
 /// The changes a store makes to a line by design: the line as it is to be saved.
@@ -190,7 +211,8 @@ using Rewrite = std::function<bool(const ModelLine& read, const std::string& sav
 void checkReadsBackWhole(const char* store, const wxString& path, const std::string& input,
                          const std::string& asRead, std::string saved)
 {
-    SettingsText::takeMark(saved);
+    if (saved.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        saved.erase(0, 3);
     const SettingsRead again(path, saved);
     if (again.notWhole)
         fail(store, "the saved file does not read back whole");
@@ -209,9 +231,9 @@ void checkReadsBackWhole(const char* store, const wxString& path, const std::str
         for (const std::string& line : readerLines(asRead))
             inputLines.push_back(line);
         // A wide text is read as its mark says.
-        std::string unmarked = input;
-        if (SettingsText::takeAnyMark(unmarked).wideBits != 0)
-            for (const std::string& line : readerLines(unmarked))
+        const fuzzwide::Reading reading = fuzzwide::read(input);
+        if (reading.bits != 0)
+            for (const std::string& line : readerLines(reading.text))
                 inputLines.push_back(line);
         // A mark the wide text's decoding left in front of its first line is read as a mark.
         const auto held = [&inputLines](const std::string& line) {
@@ -245,12 +267,35 @@ bool toldAsModel(const wxString& path, const std::string& text, const SettingsTe
 }
 
 /// A store over the settings reader: the saved file is the model of the input (its mark in front) with the
-/// added group and key, or the input was kept aside whole; the saved file reads back whole.
+/// added group and key, or the input was kept aside whole; the saved file reads back whole. A wide text is
+/// judged as the harness's own decoding reads it (fuzzwide): one that is no text of its mark's encoding is
+/// refused and left as it is, one that is such a text is read as its decoded text is and kept aside whole,
+/// and a group named again is told by both its lines with one copy of the file aside. `told`, where the
+/// store gives it, is what it told of the file.
 void checkReaderStore(const char* store, const wxString& path, const std::string& input,
                       const std::string& addedGroup, const std::string& addedKey,
                       const std::function<bool()>& readChangeAndSave, const Rewrite& rewrite = Rewrite(),
-                      const std::function<std::string(const std::string&)>& asRead = nullptr)
+                      const std::function<std::string(const std::string&)>& asRead = nullptr,
+                      const wxString* told = nullptr)
 {
+    const fuzzwide::Reading reading = fuzzwide::read(input);
+    // Whether the store starts afresh on the decoded text of a wide one, as a plain file: it may on the
+    // wide file then, and only then.
+    bool decodedStartsAfresh = false;
+    if (reading.bits != 0 && reading.valid)
+    {
+        const wxString plain = path + ".decoded";
+        fuzzfiles::put(plain, fuzzwide::asPlainFile(reading));
+        ConfigFile::TakeSetAside();
+        // Only a settings file starts afresh.
+        if (path == g_folder + "/gui.cfg")
+        {
+            ConfigFile probe(plain);
+        }
+        decodedStartsAfresh = !ConfigFile::TakeSetAside().empty();
+        wxRemoveFile(plain);
+        takeCopies(plain);
+    }
     fuzzfiles::put(path, input);
     ConfigFile::TakeSetAside();
     const bool savedOver = readChangeAndSave();
@@ -258,26 +303,51 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
     const bool startedAfresh = !ConfigFile::TakeSetAside().empty();
     const std::string saved = fuzzfiles::get(path);
     const std::vector<std::string> copies = takeCopies(path);
-    // A store may refuse to save over a file it could not read (wide text the decoder gives nothing for):
-    // the file is then left as it is.
-    if (!savedOver)
+    // A text that is not in the encoding its mark names is refused and left as it is; every other file is
+    // saved over.
+    if (reading.bits != 0 && !reading.valid)
     {
-        if (saved != input || !copies.empty())
-            fail(store, "a save that failed changed the file");
+        if (savedOver)
+            fail(store, "a file that is no text of its mark's encoding is saved over");
+        if (saved != input || !copies.empty() || startedAfresh)
+            fail(store, "a file that is no text of its mark's encoding is not left as it is");
         return;
     }
+    if (!savedOver)
+        fail(store, "a file the store could read is not saved");
     if (copies.size() > 1)
         fail(store, "the file was kept aside more than once");
-    std::string text = input;
-    const SettingsText::Marked asMarked = SettingsText::takeAnyMark(text);
-    const std::string& mark = asMarked.mark;
+    if (reading.bits != 0 && startedAfresh != decodedStartsAfresh)
+        fail(store, startedAfresh ? "a wide text is started afresh where its text is not"
+                                  : "a wide text is not started afresh where its text is");
+    if (reading.bits != 0 && copies.size() != 1)
+        fail(store, "a wide text converted at the save is not kept aside");
+    std::string text = reading.text;
+    const std::string& mark = reading.utf8Mark;
     if (asRead)
         text = asRead(text);
     checkReadsBackWhole(store, path, input, text, saved);
+    if (!copies.empty() && copies[0] != input)
+        fail(store, "the copy kept aside is not the file as it was");
+    // A group named again, in a text whose lines the reader counts as the harness does (no carriage return)
+    // and reads to the end (no NUL byte): told by both its lines, the file kept aside.
+    NamedAgain namedAgain;
+    const std::vector<ModelLine> model = settingsModel(text, &namedAgain);
+    if (namedAgain.again != 0 && !startedAfresh &&
+        text.find_first_of(std::string("\r\0", 2)) == std::string::npos)
+    {
+        if (copies.size() != 1)
+            fail(store, "a group named again is saved without a copy of the file aside");
+        if (told && !(told->Contains(wxString::Format("line %d names the group ", int(namedAgain.again))) &&
+                      told->Contains(wxString::Format(" again, as line %d does", int(namedAgain.first)))))
+            fail(store, "a group named again is not told by both its lines", std::string(told->utf8_str()));
+    }
     if (!copies.empty())
     {
-        if (copies[0] != input)
-            fail(store, "the copy kept aside is not the file as it was");
+        SettingsText::Marked asMarked;
+        asMarked.mark = reading.utf8Mark;
+        asMarked.wideBits = reading.bits;
+        asMarked.wideMark = reading.wideMark;
         if (startedAfresh || !toldAsModel(path, text, asMarked))
             return;
     }
@@ -298,7 +368,6 @@ void checkReaderStore(const char* store, const wxString& path, const std::string
     if (added == lines.end() || added + 1 == lines.end() || *(added + 1) != addedKey)
         fail(store, "the key set is not saved as it was set");
     lines.erase(added, added + 2);
-    const std::vector<ModelLine> model = settingsModel(text);
     for (size_t i = 0; i < std::max(model.size(), lines.size()); ++i)
     {
         if (i >= model.size())
@@ -375,17 +444,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     // A wide text holds its names as the decoded text does.
-    std::string decoded = input;
-    const SettingsText::Marked marked = SettingsText::takeAnyMark(decoded);
-    const std::string name = freeName(input + "\n" + decoded);
+    const fuzzwide::Reading reading = fuzzwide::read(input);
+    const std::string name = freeName(input + "\n" + reading.text);
     DirHelper::Scope dirs;
     DirHelper::SetPath(DH_CONFIG, g_folder);
 
-    checkReaderStore("settings file", g_folder + "/gui.cfg", input, "[" + name + "]", "added=1", [&name] {
-        ConfigFile cfg(g_folder + "/gui.cfg");
-        cfg.write("/" + name + "/added", wxString("1"));
-        return cfg.save();
-    });
+    wxString told;
+    checkReaderStore(
+        "settings file", g_folder + "/gui.cfg", input, "[" + name + "]", "added=1",
+        [&name, &told] {
+            ConfigFile cfg(g_folder + "/gui.cfg");
+            told = cfg.loadProblem();
+            cfg.write("/" + name + "/added", wxString("1"));
+            return cfg.save();
+        },
+        Rewrite(), nullptr, &told);
     // A proxy password in the clear goes into the secrets store; the file then points to it.
     checkReaderStore(
         "preferences", g_folder + "/qdsettings.ini", input, "[" + name + "]", "added=1",
@@ -415,24 +488,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const wxString secrets = g_folder + "/secrets/secrets";
     fuzzfiles::put(secrets, input);
     const bool stored = FileSecretProtector(g_folder + "/secrets").store("/" + name, "1");
-    // A wide file is written back in its encoding where that gives back every byte of it, else left as it
+    // A wide file that is text of its mark's encoding is written back in it, one that is not is left as it
     // is.
-    if (marked.wideBits != 0 &&
-        (marked.undecodable || marked.mark + SettingsText::inWideText(marked.wideMark, decoded) != input))
+    if (reading.bits != 0 && !reading.valid)
     {
         if (stored || fuzzfiles::get(secrets) != input)
-            fail("secrets file", "a wide file that cannot be written back as it was is changed");
+            fail("secrets file", "a file that is no text of its mark's encoding is changed");
         return 0;
     }
     if (!stored)
         fail("secrets file", "the store failed");
-    std::string expected = marked.wideBits != 0 ? decoded : input;
+    std::string expected = reading.bits != 0 ? reading.text : input;
     // A UTF-8 mark alone is no line.
-    if (!expected.empty() && expected.back() != '\n' && (marked.wideBits != 0 || expected != "\xEF\xBB\xBF"))
+    if (!expected.empty() && expected.back() != '\n' && (reading.bits != 0 || expected != "\xEF\xBB\xBF"))
         expected += '\n';
     expected += "/" + name + "=31\n";
-    if (marked.wideBits != 0)
-        expected = marked.mark + SettingsText::inWideText(marked.wideMark, expected);
+    if (reading.bits != 0)
+        expected = reading.wideMark + fuzzwide::inWideText(reading, expected);
     if (fuzzfiles::get(secrets) != expected)
         fail("secrets file", "a line the store did not change is saved back otherwise");
     return 0;

@@ -270,8 +270,9 @@ std::string wide(const std::string& text, size_t width, bool bigEndian)
 } // namespace
 
 // A byte order mark in front of "qdsettings.ini": the text behind it is read as the mark says and judged as
-// any other file, codes that are no character as U+FFFD, so that every entry survives a save; a file the
-// decoder gives nothing for is left as it is (read as no entries, a save would have written that over it).
+// any other file, so that every entry survives a save; a wide file that is not text of its mark's encoding
+// (a lone surrogate, a UTF-32 unit beyond U+10FFFF) is left as it is (read as no entries, a save would
+// have written that over it; the unit was once saved as U+FFFD).
 // A UTF-8 mark is written back before the text; a wide text, whose every line the save writes otherwise
 // (as UTF-8), is kept aside as it was.
 TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
@@ -301,7 +302,7 @@ TEST(QDPreferences, FilesWithAByteOrderMarkLoseNoEntry)
         {"UTF-32LE, a code beyond U+10FFFF",
          std::string("\xFF\xFE\x00\x00", 4) + wide(head + "a", 4, false) +
              std::string("\x00\x00\x11\x00", 4) + wide("z" + tail, 4, false),
-         true, wxString("a") + wxUniChar(0xFFFD) + "z"},
+         false, wxString()},
     };
     for (const Case& c : cases)
     {

@@ -410,10 +410,11 @@ std::string wideText(const std::string& text, size_t width, bool bigEndian)
 // A text an editor saved in UTF-16 or UTF-32 with its mark: the races cache took its NUL bytes for a write
 // cut short and saved an empty file, a settings file took it for no settings and started afresh, the
 // secrets file found none of its secrets and added a UTF-8 line to it. Every store reads it as its mark
-// says: a store over the settings reader tells that the save writes it as UTF-8 and keeps it aside as it
-// was, the secrets file writes every line back in its encoding. A text that is not in the encoding its
-// mark names is read as nothing and never lost: a settings file is set aside whole as one holding no
-// settings, the other stores leave it as it is.
+// says: a store over the settings reader tells that it was read whole and converted, the save writing it
+// as UTF-8, and keeps it aside as it was, the secrets file writes every line back in its encoding. A text
+// that is not in the encoding its mark names, in either width, is refused by every store and left as it is,
+// byte for byte: a UTF-32 unit beyond U+10FFFF or a surrogate was saved as U+FFFD over the file, and a
+// settings file with a lone surrogate was set aside and started afresh.
 TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
 {
     struct Encoding
@@ -429,6 +430,12 @@ TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
         {"UTF-32LE", 4, false, ""},
         {"UTF-32BE", 4, true, ""},
         {"UTF-16LE, a lone surrogate", 2, false, std::string("\x00\xD8", 2)},
+        {"UTF-16BE, a lone surrogate", 2, true, std::string("\xDC\x00", 2)},
+        {"UTF-16LE, an odd count of bytes", 2, false, std::string("\x41", 1)},
+        {"UTF-32LE, a unit beyond U+10FFFF", 4, false, std::string("\x00\x00\x11\x00", 4)},
+        {"UTF-32BE, a unit beyond U+10FFFF", 4, true, std::string("\x80\x00\x00\x41", 4)},
+        {"UTF-32LE, a surrogate", 4, false, std::string("\x00\xD8\x00\x00", 4)},
+        {"UTF-32BE, a surrogate", 4, true, std::string("\x00\x00\xDF\xFF", 4)},
     };
     // One row: a fatal failure ends the row, not the table.
     const auto row = [](const EdgeCase& store, const Encoding& encoding) {
@@ -448,30 +455,14 @@ TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
             const wxString path = dir.write(store.file, original);
             const wxString bits = wxString::Format("UTF-%d", int(encoding.width * 8));
 
-            // A settings file sets it aside whole and starts as on a first start, as one that holds no
-            // settings; the preferences and the races cache leave it as it is and save nothing over it.
-            const std::string file = store.file;
-            if (!encoding.broken.empty() && !store.keepsEveryLine && file != "qdsettings.ini" &&
-                file != "racesCache.cfg")
-            {
-                ConfigFile::TakeSetAside();
-                store.firstKey(dir);
-                const std::vector<ConfigFile::SetAside> setAside = ConfigFile::TakeSetAside();
-                EXPECT_TRUE(store.change(dir));
-                const wxArrayString aside = copiesAside(dir, store.file);
-                ASSERT_EQ(aside.size(), 1u);
-                EXPECT_EQ(TempDir::read(aside[0]), original) << "the file as it was, byte for byte";
-                ASSERT_EQ(setAside.size(), 1u) << "the user is told where it is kept";
-                EXPECT_EQ(setAside[0].keptAs, aside[0]);
-                EXPECT_NE(TempDir::read(path).find(store.changedTo + "\n"), std::string::npos);
-                return;
-            }
             if (!encoding.broken.empty())
             {
+                ConfigFile::TakeSetAside();
                 EXPECT_NE(store.firstKey(dir), store.firstValue) << "nothing of it is read";
                 EXPECT_FALSE(store.change(dir)) << "no save over it";
                 EXPECT_EQ(TempDir::read(path), original) << "left as it is";
                 EXPECT_TRUE(copiesAside(dir, store.file).empty());
+                EXPECT_TRUE(ConfigFile::TakeSetAside().empty()) << "not set aside as one holding no settings";
                 if (store.keepsEveryLine)
                     return;
                 ASSERT_EQ(presenter.errors.size(), 1u);
@@ -503,9 +494,12 @@ TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
             ASSERT_EQ(presenter.errors.size(), 1u);
             const wxString told = presenter.errors[0];
             EXPECT_NE(told.find(path), wxString::npos) << told;
-            EXPECT_NE(told.find(bits + " text, as its byte order mark says, and is saved as UTF-8"),
+            EXPECT_NE(told.find(path + " is " + bits +
+                                " text, as its byte order mark says: it was read whole and converted, and is "
+                                "saved as UTF-8."),
                       wxString::npos)
                 << told;
+            EXPECT_EQ(told.find("cannot be read"), wxString::npos) << told;
             EXPECT_NE(told.find(aside[0]), wxString::npos) << "where the copy is: " << told;
             EXPECT_EQ(told.find("NUL bytes"), wxString::npos) << told;
         }
@@ -513,4 +507,24 @@ TEST(StoresKeepLines, AWideTextIsReadAsItsMarkSaysAndKeptAsideAtTheSave)
     for (const EdgeCase& store : edgeCases())
         for (const Encoding& encoding : encodings)
             row(store, encoding);
+}
+
+// A wide secrets file whose text holds a NUL character is such text all the same: it was refused as "not
+// UTF-16 text" and the secret not stored, the text being cut at the NUL on its way back to its encoding.
+TEST(StoresKeepLines, AWideSecretsFileHoldingANulCharacterIsWrittenBackInItsEncoding)
+{
+    const std::string before = std::string("/g/a=31\n/n=\0\n", 13) + "/h/c=33\n";
+    const std::string after = std::string("/g/a=31\n/n=\0\n", 13) + "/h/c=34\n";
+    for (const size_t width : {size_t(2), size_t(4)})
+        for (const bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(wxString::Format("UTF-%d%s", int(width * 8), bigEndian ? "BE" : "LE").ToStdString());
+            TempDir dir;
+            wxFileName::Mkdir(dir.file("secrets"));
+            const wxString path = dir.write("secrets/secrets", wideText(before, width, bigEndian));
+
+            EXPECT_TRUE(FileSecretProtector(dir.file("secrets")).store("/h/c", "4"));
+
+            EXPECT_EQ(TempDir::read(path), wideText(after, width, bigEndian));
+        }
 }
