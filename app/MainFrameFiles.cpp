@@ -322,6 +322,18 @@ void MainFrame::BindFileCommands()
                 }
             });
     });
+    // A command the link has no form for is told as the link refuses it, while it is being given.
+    Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != QuorDeviceController::CommandNotCarried)
+            return;
+        const wxVariantHash values = event.GetValues();
+        const auto value = [&values](const char* key) {
+            const auto found = values.find(key);
+            return found == values.end() ? wxString() : found->second.GetString();
+        };
+        tellNotSent(value("command"), value("reason"));
+    });
     Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
         event.Skip();
         if (event.GetString() != QuorDeviceController::BurnsNotConfirmed)

@@ -1159,6 +1159,15 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         tellNotRun(value("command"), value("unit"), value("answers"));
         return;
     }
+    // A command the link has no form for: told on, as it came (at once while the command is given).
+    if (text == CommandNotCarried)
+    {
+        if (m_eventHandler && wxThread::IsMain())
+            m_eventHandler->ProcessEvent(event);
+        else if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(event);
+        return;
+    }
     // A write the ECU answered is taken whatever became of the link since: the ECU holds its byte.
     if (text == TriggerFrameWriteConfirmed)
     {
@@ -1461,6 +1470,11 @@ void QuorDeviceController::timeout()
     setUnknownDevice();
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
     startDetectingTimer();
+}
+
+wxString QuorDeviceController::whyNotCarried(const QuorCommand& command) const
+{
+    return m_linkMode == 1 && m_tfController ? m_tfController->whyNotCarried(command) : wxString();
 }
 
 bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)

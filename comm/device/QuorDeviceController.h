@@ -40,6 +40,12 @@ public:
     virtual void enableRealtime() = 0;
     virtual void request(std::unique_ptr<QuorCommand> command) = 0;
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
+    /// Why the link cannot carry `command` (TriggerFrameController::whyNotCarried); empty when it can.
+    virtual wxString whyNotCarried(const QuorCommand& command) const
+    {
+        (void)command;
+        return wxString();
+    }
     /// The link went: the queued requests of operations that end with it are dropped; what they were, with
     /// those the ECU had not answered (TriggerFrameCommunicationController::dropOperationRequests).
     virtual OperationLoss dropOperationRequests() { return {}; }
@@ -206,6 +212,7 @@ public:
     void stopLogging();
     void save();
     bool isBootMode() const;
+    wxString whyNotCarried(const QuorCommand& command) const override;
     bool isWorking() const { return m_isWorking; }
     bool isOnline() const { return m_isWorking; }
 
@@ -227,6 +234,11 @@ public:
     /// (QuorCommand::givenBy), "unit" (the serial number it was given for) and "answers" (the serial
     /// number of the ECU that answers, empty when the link ended).
     static constexpr const char* CommandNotRun = "CommandNotRunOnThisEcu";
+    /// GeneralEvent name of a command the link did not send because it has no form on this link (a text
+    /// command of the MegaTune link on the trigger-frame link); told at once, on the thread that gave it.
+    /// Its values: "command" (QuorCommand::givenBy, empty when not given through a named command) and
+    /// "reason" (whyNotCarried's words).
+    static constexpr const char* CommandNotCarried = "CommandNotCarriedByTheLink";
     /// GeneralEvent name of the burns windows gave that a link which went had not seen confirmed: none of
     /// them is sent again, to this ECU or another. Its values: "unsent" (not sent: the ECU did not burn) and
     /// "unanswered" (sent, and the ECU did not confirm: it may have burnt or not), counts of burns.

@@ -3,6 +3,7 @@
 #include "comm/device/DeviceLinkConstants.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/FirmwareInfoHandler.h"
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
@@ -280,6 +281,7 @@ void TriggerFrameController::requestStringCommand(const StringCommand* command)
         m_memoryHandler->request(frame, nullptr, command->dropOnLinkLoss);
         break;
     default:
+        tellNotCarried(*command);
         break;
     }
 }
@@ -289,6 +291,35 @@ void TriggerFrameController::requestRawCommand(const RawCommand* command)
     TriggerFrameExPtr frame;
     if (m_translator->createTriggerFrame(*command, frame) == QuorCommandTranslator::TEST_TOOLS)
         queueFrame(frame);
+    else
+        tellNotCarried(*command);
+}
+
+wxString TriggerFrameController::whyNotCarried(const QuorCommand& command) const
+{
+    const wxString what = m_translator->withoutFrameForm(command);
+    return what.empty() ? wxString() : "an ECU on the trigger-frame link takes no " + what;
+}
+
+void TriggerFrameController::tellNotCarried(const QuorCommand& command)
+{
+    const wxString why = whyNotCarried(command);
+    const wxString name = command.givenBy.empty() ? wxString("A command") : command.givenBy;
+    Logger::log(LOG_ERROR, name + " was not sent: " + why);
+    GeneralEvent event(0);
+    event.SetString(QuorDeviceController::CommandNotCarried);
+    wxVariantHash values;
+    values["command"] = command.givenBy;
+    values["reason"] = why;
+    event.SetValues(values);
+    if (!m_eventHandler)
+        return;
+    // Told while the command is still being given, on the thread that gives it: what gave it may be
+    // about to say it started.
+    if (wxThread::IsMain())
+        m_eventHandler->ProcessEvent(event);
+    else
+        m_eventHandler->AddPendingEvent(event);
 }
 
 void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame)

@@ -78,6 +78,11 @@ void TriggerFrameLinkAdapter::request(std::unique_ptr<QuorCommand> command)
     m_controller->request(std::move(command));
 }
 
+wxString TriggerFrameLinkAdapter::whyNotCarried(const QuorCommand& command) const
+{
+    return m_controller->whyNotCarried(command);
+}
+
 void TriggerFrameLinkAdapter::readSRAMAddress(int address, wxEvtHandler* handler)
 {
     m_controller->readSRAMAddress(address, handler);
