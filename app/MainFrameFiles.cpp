@@ -325,14 +325,16 @@ void MainFrame::BindFileCommands()
     // A command the link has no form for is told as the link refuses it, while it is being given.
     Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
         event.Skip();
-        if (event.GetString() != QuorDeviceController::CommandNotCarried)
+        if (event.GetString() != QuorDeviceController::CommandNotSent)
             return;
         const wxVariantHash values = event.GetValues();
         const auto value = [&values](const char* key) {
             const auto found = values.find(key);
             return found == values.end() ? wxString() : found->second.GetString();
         };
-        tellNotSent(value("command"), value("reason"));
+        const auto unanswered = values.find("unanswered");
+        tellNotSent(value("command"), value("reason"), false,
+                    unanswered != values.end() && unanswered->second.GetBool());
     });
     Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
         event.Skip();

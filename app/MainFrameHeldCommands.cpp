@@ -543,13 +543,15 @@ void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& given
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
 }
 
-void MainFrame::tellNotSent(const wxString& name, const wxString& why, bool now)
+void MainFrame::tellNotSent(const wxString& name, const wxString& why, bool now, bool unanswered)
 {
     ++m_toldNotSent;
     const wxString command = name.empty() ? wxString("A command") : name;
-    const wxString text = command + " was not sent: " + why + ".";
+    const wxString text = command + (unanswered ? " was not confirmed: " : " was not sent: ") + why + ".";
     userLog(UL_ERROR, text);
-    tellInStatusBar(std::vector<wxString>{text, command + " was not sent", command + " not sent"});
+    tellInStatusBar(std::vector<wxString>{text,
+                                          command + (unanswered ? " was not confirmed" : " was not sent"),
+                                          command + (unanswered ? " not confirmed" : " not sent")});
     if (now)
         box(text, "Not sent", wxOK | wxICON_WARNING);
     else

@@ -5,6 +5,7 @@
 // take and sends what it can, and the SD card log's Start and Stop say in the status bar what was done.
 #include "app/MainFrameIds.h"
 #include "canvas/bcStatusBar.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/ui/AccessibleText.h"
@@ -37,8 +38,9 @@ constexpr size_t VeCellOffset = 1 * 16 + 2;
 /// details, SRAM and EEPROM reads. Any other frame came of a command.
 bool linksOwnFrame(int type)
 {
-    return type == TriggerFrameEx::READ_REALTIME_REQUEST || type == TriggerFrameEx::READ_ECU_DETAILS_REQUEST ||
-           type == TriggerFrameEx::SRAM_READ_REQUEST || type == TriggerFrameEx::EEPROM_READ_REQUEST;
+    return type == TriggerFrameEx::READ_REALTIME_REQUEST ||
+           type == TriggerFrameEx::READ_ECU_DETAILS_REQUEST || type == TriggerFrameEx::SRAM_READ_REQUEST ||
+           type == TriggerFrameEx::EEPROM_READ_REQUEST;
 }
 
 /// The program on the first start's root against the simulated ECU of firmware 1.2.23 with its pages and
@@ -57,8 +59,8 @@ protected:
 
     /// Starts the program online with the ECU's pages read (a VE cell of them shows); `edit` changes a
     /// page's bytes before the ECU holds them. Null, with a failure, when it does not come online.
-    MainFrame* startOnlineWithItsPages(
-        const std::function<void(int page, std::vector<unsigned char>& bytes)>& edit = {})
+    MainFrame*
+    startOnlineWithItsPages(const std::function<void(int page, std::vector<unsigned char>& bytes)>& edit = {})
     {
         loadK7Pages1223(ecu, edit);
         if (fillFirstRunRoot().empty())
@@ -92,7 +94,8 @@ protected:
 
     static bool anyEndsWith(const std::vector<wxString>& lines, const wxString& end)
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const wxString& line) { return line.EndsWith(end); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const wxString& line) { return line.EndsWith(end); });
     }
 
     SimK7Extras1223 extras;
@@ -169,11 +172,13 @@ TEST_P(NotCarried, IsToldNotSentWithItsReasonAndNoFrameReachesTheEcu)
         menu->SendEvent(idMenuK7Reboot);
         ASSERT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, told); }, 30000))
             << "not told; the last box: " << (boxes.texts.empty() ? wxString() : boxes.texts.back());
-        EXPECT_TRUE(anyIs(boxes.texts, "Do you really want to reboot the ECU?")) << "the reboot was not asked";
+        EXPECT_TRUE(anyIs(boxes.texts, "Do you really want to reboot the ECU?"))
+            << "the reboot was not asked";
         // The status bar and the log tab keep it once the box is gone.
         wxStatusBar* bar = frame->GetStatusBar();
         EXPECT_EQ(AccessibleText::GetDescription(bar), told);
-        EXPECT_TRUE(bar->GetStatusText(0).StartsWith("Tools > Firmware > K7 reboot")) << bar->GetStatusText(0);
+        EXPECT_TRUE(bar->GetStatusText(0).StartsWith("Tools > Firmware > K7 reboot"))
+            << bar->GetStatusText(0);
         EXPECT_TRUE(bar->GetStatusText(0).Contains("not sent")) << bar->GetStatusText(0);
         EXPECT_TRUE(anyEndsWith(presenter.lines, "|" + told)) << "the log tab did not tell it";
         break;
@@ -207,7 +212,8 @@ TEST_P(NotCarried, IsToldNotSentWithItsReasonAndNoFrameReachesTheEcu)
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
                 const std::vector<int> now = commandFrames();
-                return std::count(now.begin(), now.end(), TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND) > 0;
+                return std::count(now.begin(), now.end(), TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND) >
+                       0;
             },
             30000))
             << "the raw command did not reach the ECU";
@@ -229,12 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
         NotCarriedCase{"K7RebootAnsweredYes", Given::K7RebootAnsweredYes,
                        "Tools > Firmware > K7 reboot was not sent: an ECU on the trigger-frame link takes no "
                        "reboot command."},
-        NotCarriedCase{"ExitsAimEnable", Given::ExitsAimEnable,
-                       "Enable AIM on ECU (at exit) was not sent: an ECU on the trigger-frame link takes no AIM "
-                       "command."},
-        NotCarriedCase{"TerminalSendOfText", Given::TerminalSendOfText,
-                       "Dev > Show Terminal > Send was not sent: an ECU on the trigger-frame link takes no raw "
-                       "bytes other than its test tools' command (\"X\" and two bytes)."}),
+        NotCarriedCase{
+            "ExitsAimEnable", Given::ExitsAimEnable,
+            "Enable AIM on ECU (at exit) was not sent: an ECU on the trigger-frame link takes no AIM "
+            "command."},
+        NotCarriedCase{
+            "TerminalSendOfText", Given::TerminalSendOfText,
+            "Dev > Show Terminal > Send was not sent: an ECU on the trigger-frame link takes no raw "
+            "bytes other than its test tools' command (\"X\" and two bytes)."}),
     [](const ::testing::TestParamInfo<NotCarriedCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -307,10 +315,11 @@ TEST_P(IgnitionLockSend, RefusesInWordsWhatTheLockCannotTakeAndSendsTheRest)
 INSTANTIATE_TEST_SUITE_P(
     Typed, IgnitionLockSend,
     ::testing::Values(
-        LockSendCase{"Empty", "",
-                     "Ignition Lock|No ignition advance was sent: the field is empty (the lock takes 0 to 63.75 "
-                     "degrees).",
-                     nullptr},
+        LockSendCase{
+            "Empty", "",
+            "Ignition Lock|No ignition advance was sent: the field is empty (the lock takes 0 to 63.75 "
+            "degrees).",
+            nullptr},
         LockSendCase{"SixtyFour", "64",
                      "Ignition Lock|The ignition advance \"64\" was not sent: the lock takes 0 to 63.75 "
                      "degrees.",
@@ -330,8 +339,8 @@ class SdCardLogOnline : public TriggerFrameLinkRig
 
 } // namespace
 
-// Tools > SD Card log > Start, then Stop, online: the card's notice goes by itself, and the status bar and the
-// log tab keep what was done, as the ECU's card did it.
+// Tools > SD Card log > Start, then Stop, online: the card's notice goes by itself, and the status bar and
+// the log tab keep what was done, as the ECU's card did it.
 TEST_F(SdCardLogOnline, StartAndStopSayWhatWasDoneInTheStatusBarAndTheLog)
 {
     SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return wxYES; };
@@ -352,7 +361,8 @@ TEST_F(SdCardLogOnline, StartAndStopSayWhatWasDoneInTheStatusBarAndTheLog)
         wxMenu* menu = nullptr;
         ASSERT_NE(frame->GetMenuBar()->FindItem(step.id, &menu), nullptr);
         menu->SendEvent(step.id);
-        ASSERT_TRUE(runEventLoopUntil([&] { return AccessibleText::GetDescription(bar) == step.said; }, 60000))
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return AccessibleText::GetDescription(bar) == step.said; }, 60000))
             << "the status bar says: " << AccessibleText::GetDescription(bar);
         EXPECT_EQ(ecu.triggerFrameCardLogging(), step.logging);
         EXPECT_TRUE(anyEndsWith(presenter.lines, wxString("|") + step.said + ".")) << "not in the log tab";
@@ -368,8 +378,8 @@ class HeldReboot : public TriggerFrameLinkRig
 } // namespace
 
 // Tools > Firmware > K7 reboot picked while the link reads the ECU's pages after a lend: it waits for the
-// read, is asked once the link is connected, and answered Yes is told not sent with the link's reason; nothing
-// ever says it started, and no frame of it reaches the ECU.
+// read, is asked once the link is connected, and answered Yes is told not sent with the link's reason;
+// nothing ever says it started, and no frame of it reaches the ECU.
 TEST_F(HeldReboot, IsToldNotSentAndNeverSaidStarted)
 {
     ecu.setByteTimed(true);
@@ -397,8 +407,7 @@ TEST_F(HeldReboot, IsToldNotSentAndNeverSaidStarted)
     EXPECT_FALSE(anyIs(boxes.texts, "Do you really want to reboot the ECU?")) << "asked during the read";
     faults.paused = false;
 
-    const wxString told =
-        name + " was not sent: an ECU on the trigger-frame link takes no reboot command.";
+    const wxString told = name + " was not sent: an ECU on the trigger-frame link takes no reboot command.";
     ASSERT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, told); }, 120000))
         << "not told; the status bar says: " << AccessibleText::GetDescription(bar);
     runEventLoopFor(1000);
@@ -408,4 +417,54 @@ TEST_F(HeldReboot, IsToldNotSentAndNeverSaidStarted)
     for (const wxString& text : said)
         EXPECT_FALSE(text.Contains(name + " started")) << text;
     EXPECT_EQ(commandFrames(), framesBefore) << "a frame of the reboot reached the ECU";
+}
+
+namespace {
+
+class LockSendBeforeAPull : public TriggerFrameLinkRig
+{
+};
+
+} // namespace
+
+// Tools > Ignition Lock's Send given as the ECU falls silent, just before the cable is pulled: the link has
+// not sent it when the line goes. It is told not sent, and it never reaches the ECU when the same ECU comes
+// back: a lock the user gave before the loss does not engage, unannounced, whenever the ECU returns.
+TEST_F(LockSendBeforeAPull, IsToldNotSentAndNeverReachesTheEcuThatComesBack)
+{
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    IgnitionLockPanel* panel = openIgnitionLock(frame);
+    ASSERT_NE(panel, nullptr) << "Tools > Ignition Lock opened no window";
+    wxWindow* send = panel->FindWindow(wxID_APPLY);
+    ASSERT_NE(send, nullptr);
+    // Kept for the handler past the test's end, as the window goes after it.
+    auto disconnected = std::make_shared<int>(0);
+    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [disconnected](QuorDeviceControllerEvent& event) {
+        event.Skip();
+        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
+            ++*disconnected;
+    });
+    const size_t locksBefore = ecu.lockCommands().size();
+    ecu.faults().paused = true;
+    panel->field()->ChangeValue("10");
+    click(send);
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return *disconnected > 0; }, 60000))
+        << "the pulled cable was not noticed";
+    const wxString told =
+        "Tools > Ignition Lock > Send was not sent: the link to the ECU was lost before it went.";
+    EXPECT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, told); }, 30000))
+        << "not told; the last box: " << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+
+    ecu.faults().paused = false;
+    ASSERT_TRUE(ecu.plugCable());
+    const wxString port = temp.file("ecu");
+    ::unlink(port.c_str());
+    ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 120000))
+        << "the ECU was not found again";
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the return";
+    EXPECT_EQ(ecu.lockCommands().size(), locksBefore) << "the lock reached the ECU after its return";
 }

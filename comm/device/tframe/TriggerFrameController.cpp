@@ -272,6 +272,8 @@ void TriggerFrameController::requestStringCommand(const StringCommand* command)
     switch (m_translator->createTriggerFrame(*command, frame))
     {
     case QuorCommandTranslator::TEST_TOOLS:
+        queueFrame(frame, !command->keepAcrossReconnect);
+        break;
     case QuorCommandTranslator::BAUD_RATE:
         queueFrame(frame);
         break;
@@ -290,7 +292,7 @@ void TriggerFrameController::requestRawCommand(const RawCommand* command)
 {
     TriggerFrameExPtr frame;
     if (m_translator->createTriggerFrame(*command, frame) == QuorCommandTranslator::TEST_TOOLS)
-        queueFrame(frame);
+        queueFrame(frame, !command->keepAcrossReconnect);
     else
         tellNotCarried(*command);
 }
@@ -307,7 +309,7 @@ void TriggerFrameController::tellNotCarried(const QuorCommand& command)
     const wxString name = command.givenBy.empty() ? wxString("A command") : command.givenBy;
     Logger::log(LOG_ERROR, name + " was not sent: " + why);
     GeneralEvent event(0);
-    event.SetString(QuorDeviceController::CommandNotCarried);
+    event.SetString(QuorDeviceController::CommandNotSent);
     wxVariantHash values;
     values["command"] = command.givenBy;
     values["reason"] = why;
@@ -322,9 +324,11 @@ void TriggerFrameController::tellNotCarried(const QuorCommand& command)
         m_eventHandler->AddPendingEvent(event);
 }
 
-void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame)
+void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame, bool endsWithTheLink)
 {
-    m_tfcc->request(TriggerFrameRequest(frame));
+    TriggerFrameRequest request(frame);
+    request.endsWithTheLink = endsWithTheLink;
+    m_tfcc->request(request);
 }
 
 void TriggerFrameController::sendTimeoutEvent()

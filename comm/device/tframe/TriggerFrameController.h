@@ -119,9 +119,11 @@ private:
     /// A write or burn that was sent without a confirmed result: reported, and its page read again so
     /// that the device copy shows what the ECU really holds.
     void reportLostRequest(const TriggerFrameExPtr& frame);
-    void queueFrame(const TriggerFrameExPtr& frame);
+    /// Queues `frame`; `endsWithTheLink` for a command kept for nobody
+    /// (TriggerFrameRequest::endsWithTheLink).
+    void queueFrame(const TriggerFrameExPtr& frame, bool endsWithTheLink = false);
     /// A command given that has no frame form: nothing goes to the ECU, and the owner is told at once
-    /// (QuorDeviceController::CommandNotCarried), so that what gave it knows it went nowhere.
+    /// (QuorDeviceController::CommandNotSent), so that what gave it knows it went nowhere.
     void tellNotCarried(const QuorCommand& command);
 
     std::unique_ptr<TriggerFrameCommunicationController> m_tfcc;

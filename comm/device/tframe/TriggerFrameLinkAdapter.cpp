@@ -131,6 +131,15 @@ BurnLoss TriggerFrameLinkAdapter::dropWindowBurns()
     return queue ? queue->dropWindowBurns() : BurnLoss();
 }
 
+std::vector<wxString> TriggerFrameLinkAdapter::dropCommandsEndingWithTheLink()
+{
+    std::vector<wxString> names;
+    if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)
+        for (const std::string& name : queue->dropCommandsEndingWithTheLink())
+            names.push_back(wxString(name));
+    return names;
+}
+
 OperationWrites TriggerFrameLinkAdapter::queuedOperationWrites()
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;

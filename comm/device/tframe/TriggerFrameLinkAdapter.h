@@ -31,6 +31,7 @@ public:
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     OperationLoss dropOperationRequests() override;
     BurnLoss dropWindowBurns() override;
+    std::vector<wxString> dropCommandsEndingWithTheLink() override;
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;
