@@ -13,6 +13,7 @@
 #include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/QuorCommTerminal.h"
 #include "sdcard/ui/SDCardDirector.h"
+#include "tests/app/IgnitionLockWindow.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
@@ -260,27 +261,6 @@ struct LockSendCase
 class IgnitionLockSend : public TriggerFrameLinkRig, public ::testing::WithParamInterface<LockSendCase>
 {
 };
-
-/// Picks Tools > Ignition Lock and waits for its window's panel; null when none opened.
-IgnitionLockPanel* openIgnitionLock(MainFrame* frame)
-{
-    wxMenu* tools = nullptr;
-    if (!frame->GetMenuBar()->FindItem(idIgnitionLock, &tools))
-        return nullptr;
-    tools->SendEvent(idIgnitionLock);
-    IgnitionLockPanel* panel = nullptr;
-    runEventLoopUntil(
-        [&] {
-            for (wxWindow* child : frame->GetChildren())
-                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
-                    for (wxWindow* inner : lock->GetChildren())
-                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
-                            return true;
-            return false;
-        },
-        30000);
-    return panel;
-}
 
 } // namespace
 
