@@ -670,6 +670,14 @@ private:
     /// Tells `names`, given for the ECU `givenFor`, as not run: `answers` the ECU that answers now (empty:
     /// the link ended before it answered again).
     void tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers);
+    /// Tells `name` (the command as the menu names it; empty: "A command") as not sent, `why` the link's
+    /// reason: a box, the status bar and the log tab. With `now` the box shows before this returns (a
+    /// step of the exit, after which no later box would show). `unanswered`: it was on the line when the link
+    /// went, and the ECU had not answered it.
+    void tellNotSent(const wxString& name, const wxString& why, bool now = false, bool unanswered = false);
+    /// How many commands the link told not sent so far (a released command that went nowhere is not said
+    /// started).
+    size_t m_toldNotSent = 0;
     /// The link went before the ECU confirmed burns the windows gave (`unsent` not sent, `unanswered` sent
     /// and not confirmed): a box, the status bar and the log tell what the ECU holds; none is sent again.
     void tellBurnsNotConfirmed(long unsent, long unanswered);

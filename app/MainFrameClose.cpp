@@ -7,6 +7,7 @@
 #include "app/AppRules.h"
 #include "app/BoxAnswer.h"
 #include "app/DeviceEventServices.h"
+#include "app/ECULogControl.h"
 #include "app/ErrorReportWindows.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
@@ -466,6 +467,17 @@ void MainFrame::OnClose(wxCloseEvent& event)
         if (QDPreferences::GetValueLong("/general/enableAimOnECU") == 0 || !m_controller ||
             !m_controllerReady || !m_controller->isK7Online() || !m_controller->isAimEnabled())
             return;
+        // Nothing is asked that the link would not carry: the user is told at once why AIM stays off, as
+        // no box would show after the window has gone.
+        QuorDeviceController* device = m_controller->getDeviceController();
+        const wxString why =
+            device ? device->whyNotCarried(StringCommand(ECULogControl::AIM_ON_COMMAND, 0, false))
+                   : wxString();
+        if (!why.empty())
+        {
+            tellNotSent("Enable AIM on ECU (at exit)", why, true);
+            return;
+        }
         if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
             isYesAnswer(MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
                                               wxYES_NO | wxICON_WARNING, noButtons)))

@@ -232,6 +232,13 @@ private:
     MainFrame* m_frame;
 };
 
+/// The text value `key` of an event's values; empty when it has none.
+wxString textOf(const wxVariantHash& values, const char* key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? wxString() : found->second.GetString();
+}
+
 } // namespace
 
 void MainFrame::BindFileCommands()
@@ -300,10 +307,7 @@ void MainFrame::BindFileCommands()
         if (event.GetString() != QuorDeviceController::CommandNotRun)
             return;
         const wxVariantHash values = event.GetValues();
-        const auto value = [&values](const char* key) {
-            const auto found = values.find(key);
-            return found == values.end() ? wxString() : found->second.GetString();
-        };
+        const auto value = [&values](const char* key) { return textOf(values, key); };
         const wxString command = value("command").empty() ? wxString("A command") : value("command");
         const bool first = m_notRunByLink.empty();
         std::vector<wxString>& names = m_notRunByLink[{value("unit"), value("answers")}];
@@ -321,6 +325,17 @@ void MainFrame::BindFileCommands()
                     tellNotRunOnThisEcu(names, units.first, units.second);
                 }
             });
+    });
+    // A command the link has no form for is told as the link refuses it, while it is being given.
+    Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
+        event.Skip();
+        if (event.GetString() != QuorDeviceController::CommandNotSent)
+            return;
+        const wxVariantHash values = event.GetValues();
+        const auto value = [&values](const char* key) { return textOf(values, key); };
+        const auto unanswered = values.find("unanswered");
+        tellNotSent(value("command"), value("reason"), false,
+                    unanswered != values.end() && unanswered->second.GetBool());
     });
     Bind(wxEVT_GENERAL, [this](GeneralEvent& event) {
         event.Skip();

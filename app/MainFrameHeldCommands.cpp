@@ -456,21 +456,6 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
     const bool connected = device && device->isConnected();
     const wxString answers = connected ? device->unitOnTheLine() : wxString();
     wxString started;
-    for (const HeldCommand& held : commands)
-        if (connected && answers == held.serial)
-            started << (started.empty() ? "" : ", ") << held.name;
-    // The status bar no longer says they wait once they start. Said before they start, so that what each
-    // tells of itself comes after it; and said only as started: how each ends (a save the ECU leaves
-    // unanswered, a write it does not take) is known only to the command, which tells it as it ends.
-    if (!started.empty())
-    {
-        userLog(UL_INFO, started + " started once the ECU's pages were read.");
-        std::vector<wxString> forms{started + " started once the ECU's pages were read",
-                                    started + " started"};
-        for (const wxString& fewer : namingFewer(started, " started"))
-            forms.push_back(fewer);
-        tellInStatusBar(forms);
-    }
     std::map<wxString, wxString> others;
     for (HeldCommand& held : commands)
     {
@@ -478,7 +463,11 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
         {
             // What it hands the link carries the ECU it was given for, should the line go on the way.
             const GivenForUnit given(held.serial, held.name);
+            const size_t toldBefore = m_toldNotSent;
             held.run();
+            // One the link told not sent (it has no form for it) went nowhere: it is not said started.
+            if (m_toldNotSent == toldBefore)
+                started << (started.empty() ? "" : ", ") << held.name;
             continue;
         }
         if (!connected && device && device->isWorking() && !m_closing)
@@ -495,6 +484,18 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
         }
         wxString& names = others[held.serial];
         names << (names.empty() ? "" : ", ") << held.name;
+    }
+    // Said only as started: how each ends (a save the ECU leaves unanswered, a write it does not take) is
+    // known only to the command, which tells it as it ends. Said once they were given, so that one the link
+    // refused is not named.
+    if (!started.empty())
+    {
+        userLog(UL_INFO, started + " started once the ECU's pages were read.");
+        std::vector<wxString> forms{started + " started once the ECU's pages were read",
+                                    started + " started"};
+        for (const wxString& fewer : namingFewer(started, " started"))
+            forms.push_back(fewer);
+        tellInStatusBar(forms);
     }
     if (!m_heldCommands.empty())
         tellInStatusBar("Link lost: the waiting commands wait for the ECU");
@@ -561,4 +562,19 @@ void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& given
         forms.push_back(fewer);
     tellInStatusBar(forms);
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+}
+
+void MainFrame::tellNotSent(const wxString& name, const wxString& why, bool now, bool unanswered)
+{
+    ++m_toldNotSent;
+    const wxString command = name.empty() ? wxString("A command") : name;
+    const wxString text = command + (unanswered ? " was not confirmed: " : " was not sent: ") + why + ".";
+    userLog(UL_ERROR, text);
+    tellInStatusBar(std::vector<wxString>{text,
+                                          command + (unanswered ? " was not confirmed" : " was not sent"),
+                                          command + (unanswered ? " not confirmed" : " not sent")});
+    if (now)
+        box(text, "Not sent", wxOK | wxICON_WARNING);
+    else
+        ModalQueue::Later(this, [text] { box(text, "Not sent", wxOK | wxICON_WARNING); });
 }

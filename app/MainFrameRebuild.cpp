@@ -17,6 +17,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/GuiSettings.h"
 #include "config/QDPreferences.h"
+#include "config/UserLog.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataHelpers.h"
 #include "data/STDataMgr.h"
@@ -236,6 +237,15 @@ void MainFrame::RebuildGUI()
     // The old director lets go of the device's link before a new one takes it.
     m_sdCardDirector.reset();
     m_sdCardDirector = SDCardDirectorIF::Create(this, m_controller->getDeviceController());
+    if (m_sdCardDirector)
+        // The card's notice goes by itself: the status bar and the log tab keep what was done.
+        m_sdCardDirector->setTeller([this](const wxString& text, bool failed) {
+            wxString what = text.BeforeFirst('\n');
+            what.StartsWith("SDCard - ", &what);
+            const wxString said = "SD card log: " + what;
+            ErrorPresenter::get().userLog(failed ? UL_ERROR : UL_INFO, said + ".");
+            tellInStatusBar(said);
+        });
 }
 
 void MainFrame::BuildAimGui()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QuorDeviceController;
+class wxString;
 class wxWindow;
 
 class SDCardDirectorIF
@@ -16,6 +17,9 @@ public:
     virtual void startLog() = 0;
     virtual void stopLog() = 0;
     virtual void erase() = 0;
+    /// How the director tells the main window how each command ended (the notice's text, and whether it
+    /// failed), for its status bar and log tab.
+    virtual void setTeller(std::function<void(const wxString& text, bool failed)> teller) { (void)teller; }
 
     using Maker =
         std::function<std::unique_ptr<SDCardDirectorIF>(wxWindow* parent, QuorDeviceController* device)>;

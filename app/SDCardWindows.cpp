@@ -23,6 +23,10 @@ public:
     void startLog() override { m_director.startLog(); }
     void stopLog() override { m_director.stopLog(); }
     void erase() override { m_director.erase(); }
+    void setTeller(std::function<void(const wxString&, bool)> teller) override
+    {
+        m_director.setTeller(std::move(teller));
+    }
 
 private:
     SDCardDirector m_director;

@@ -1159,6 +1159,25 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
         tellNotRun(value("command"), value("unit"), value("answers"));
         return;
     }
+    // A command kept for nobody that was on the line, unanswered, when the link went.
+    if (text == TriggerFrameCommunicationController::NotSentLinkLost)
+    {
+        const wxVariantHash values = event.GetValues();
+        const auto found = values.find("command");
+        tellNotSent(found == values.end() ? wxString() : found->second.GetString(),
+                    "the link to the ECU was lost before the ECU answered it, and it is not sent again",
+                    true);
+        return;
+    }
+    // A command the link has no form for: told on, as it came (at once while the command is given).
+    if (text == CommandNotSent)
+    {
+        if (m_eventHandler && wxThread::IsMain())
+            m_eventHandler->ProcessEvent(event);
+        else if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(event);
+        return;
+    }
     // A write the ECU answered is taken whatever became of the link since: the ECU holds its byte.
     if (text == TriggerFrameWriteConfirmed)
     {
@@ -1299,6 +1318,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         // Whatever ECU answers the new connection tells who it is before anything is written to it.
         if (m_tfController)
             m_tfController->awaitIdentity();
+        dropCommandsOfEndedLink();
         unitGone();
         m_fsm->reset();
         disconnectInput();
@@ -1345,6 +1365,31 @@ void QuorDeviceController::dropOperationOfEndedLink()
     std::lock_guard<std::mutex> guard(m_writesLock);
     m_operationLoss.unsent += loss.unsent;
     m_operationLoss.unanswered += loss.unanswered;
+}
+
+void QuorDeviceController::dropCommandsOfEndedLink()
+{
+    if (!m_tfController)
+        return;
+    // Kept for nobody: sent whenever the ECU came back, a lock would engage unannounced.
+    for (const wxString& name : m_tfController->dropCommandsEndingWithTheLink())
+        tellNotSent(name, "the link to the ECU was lost before it went", false);
+}
+
+void QuorDeviceController::tellNotSent(const wxString& command, const wxString& why, bool unanswered)
+{
+    Logger::log(LOG_ERROR, (command.empty() ? wxString("A command") : command) +
+                               (unanswered ? " was not confirmed: " : " was not sent: ") + why);
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(CommandNotSent);
+    wxVariantHash values;
+    values["command"] = command;
+    values["reason"] = why;
+    values["unanswered"] = unanswered;
+    event.SetValues(values);
+    m_eventHandler->AddPendingEvent(event);
 }
 
 void QuorDeviceController::dropBurnsOfEndedLink()
@@ -1421,6 +1466,7 @@ void QuorDeviceController::timeout()
     dropOperationOfEndedLink();
     if (m_tfController)
         m_tfController->awaitIdentity();
+    dropCommandsOfEndedLink();
     unitGone();
     restoreConnectedDescription();
     if (m_connectAttempts > 2)
@@ -1461,6 +1507,11 @@ void QuorDeviceController::timeout()
     setUnknownDevice();
     sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
     startDetectingTimer();
+}
+
+wxString QuorDeviceController::whyNotCarried(const QuorCommand& command) const
+{
+    return m_linkMode == 1 && m_tfController ? m_tfController->whyNotCarried(command) : wxString();
 }
 
 bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)

@@ -40,12 +40,21 @@ public:
     virtual void enableRealtime() = 0;
     virtual void request(std::unique_ptr<QuorCommand> command) = 0;
     virtual void readSRAMAddress(int address, wxEvtHandler* handler) = 0;
+    /// Why the link cannot carry `command` (TriggerFrameController::whyNotCarried); empty when it can.
+    virtual wxString whyNotCarried(const QuorCommand& command) const
+    {
+        (void)command;
+        return wxString();
+    }
     /// The link went: the queued requests of operations that end with it are dropped; what they were, with
     /// those the ECU had not answered (TriggerFrameCommunicationController::dropOperationRequests).
     virtual OperationLoss dropOperationRequests() { return {}; }
     /// The link went: the burns windows gave that the ECU had not confirmed are dropped, never to be sent
     /// again; how many (TriggerFrameCommunicationController::dropWindowBurns).
     virtual BurnLoss dropWindowBurns() { return {}; }
+    /// The link went, after awaitIdentity: the commands kept for nobody still queued are dropped, their
+    /// names returned (TriggerFrameCommunicationController::dropCommandsEndingWithTheLink).
+    virtual std::vector<wxString> dropCommandsEndingWithTheLink() { return {}; }
     /// The running operation's writes, stores and burns not yet taken for the line, and their withdrawal
     /// (QuorDeviceControllerBase::queuedOperationWrites, withdrawOperationWrites).
     virtual OperationWrites queuedOperationWrites() { return {}; }
@@ -206,6 +215,7 @@ public:
     void stopLogging();
     void save();
     bool isBootMode() const;
+    wxString whyNotCarried(const QuorCommand& command) const override;
     bool isWorking() const { return m_isWorking; }
     bool isOnline() const { return m_isWorking; }
 
@@ -227,6 +237,12 @@ public:
     /// (QuorCommand::givenBy), "unit" (the serial number it was given for) and "answers" (the serial
     /// number of the ECU that answers, empty when the link ended).
     static constexpr const char* CommandNotRun = "CommandNotRunOnThisEcu";
+    /// GeneralEvent name of a command the link did not send: it has no form on this link (a text command of
+    /// the MegaTune link on the trigger-frame link; told at once, on the thread that gave it), or the link
+    /// went before it went. Its values: "command" (QuorCommand::givenBy, empty when not given through a
+    /// named command), "reason" (the words the user is told), and "unanswered" (true: it was on the line
+    /// and the ECU had not answered it when the link went; it is not sent again).
+    static constexpr const char* CommandNotSent = "CommandNotSent";
     /// GeneralEvent name of the burns windows gave that a link which went had not seen confirmed: none of
     /// them is sent again, to this ECU or another. Its values: "unsent" (not sent: the ECU did not burn) and
     /// "unanswered" (sent, and the ECU did not confirm: it may have burnt or not), counts of burns.
@@ -287,6 +303,11 @@ private:
     /// The link ended (pulled or silent): the burns windows gave that the ECU has not confirmed are dropped
     /// and told (BurnsNotConfirmed); called before the running client's writes are kept.
     void dropBurnsOfEndedLink();
+    /// The link went: the commands kept for nobody (a lock's Send) are not sent on its return, each told.
+    void dropCommandsOfEndedLink();
+    /// Tells `command` (its name) not sent, `why` in the user's words; `unanswered`: it was on the line and
+    /// the ECU had not answered it (CommandNotSent).
+    void tellNotSent(const wxString& command, const wxString& why, bool unanswered);
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;

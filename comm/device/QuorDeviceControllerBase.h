@@ -35,6 +35,13 @@ public:
     /// device is in (a resume or a detection was under way), the device's record reads unknown after it.
     virtual void lendLink() {}
     virtual bool isConnected() const = 0;
+    /// Why the link to the ECU connected now cannot carry `command`, in the words the user is told; empty
+    /// when it can (or nothing is known against it). A command given anyway is told not sent by the link.
+    virtual wxString whyNotCarried(const QuorCommand& command) const
+    {
+        (void)command;
+        return wxString();
+    }
     virtual void changeBaudRate(unsigned int baudRate) = 0;
     /// The writes, stores and burns of the running operation (QuorCommand::dropOnLinkLoss) that wait for the
     /// line: the link sends each once the ECU answered the one before, so they count down as it answers.

@@ -66,6 +66,10 @@ struct TriggerFrameRequest
     /// A burn a window gave (BurnCommand, no operation's): when the link goes before the ECU confirmed it,
     /// it is told lost and never sent again, to this ECU or another.
     bool windowBurn = false;
+    /// A command a window gave that is kept for nobody (a lock's Send, a test tool; not the release of a
+    /// lock): when the link goes before the ECU answered it, it is told not sent and never sent again, so
+    /// that it does not take effect, unannounced, whenever the ECU comes back.
+    bool endsWithTheLink = false;
     /// The serial number of the ECU it was given for and the command's name (QuorCommand::unit, givenBy);
     /// empty: the link's own, for whichever ECU answers.
     std::string unit;

@@ -252,12 +252,23 @@ void QuorCommTerminal::OnPageChanged(wxNotebookEvent& event)
         newPage->setScrolling(m_scrollToggle->GetValue());
 }
 
-void QuorCommTerminal::sendBytes(const TxData& bytes)
+bool QuorCommTerminal::sendBytes(const TxData& bytes, const wxString& name)
 {
     if (!m_controller || bytes.size == 0)
-        return;
+        return false;
+    auto command = std::make_unique<RawCommand>(bytes);
+    command->givenBy = name;
+    // Bytes the ECU's link has no form for go nowhere: told here, and kept out of what was sent.
+    if (const wxString why = m_controller->whyNotCarried(*command); !why.empty())
+    {
+        const wxString text = name + " was not sent: " + why + ".";
+        Logger::log(LOG_ERROR, text);
+        DeviceBoxes::Show(text, "Not sent", wxOK | wxICON_WARNING, this);
+        return false;
+    }
     Logger::log(LOG_MESSAGE, "request sent");
-    m_controller->request(std::make_unique<RawCommand>(bytes));
+    m_controller->request(std::move(command));
+    return true;
 }
 
 void QuorCommTerminal::OnButton(wxCommandEvent& event)
@@ -276,8 +287,8 @@ void QuorCommTerminal::OnButton(wxCommandEvent& event)
             break;
         // Through the controller's queue like the macros: the bytes leave between its own exchanges,
         // never in the middle of a realtime record. One byte per character (Latin-1, others as '?').
-        sendBytes(TxData(text));
-        addtoHistory(text);
+        if (sendBytes(TxData(text), "Dev > Show Terminal > Send"))
+            addtoHistory(text);
         break;
     }
     case ID_SCROLLING:
@@ -323,8 +334,8 @@ void QuorCommTerminal::OnMacroButton(wxCommandEvent& event)
     if (values.empty())
         return;
     const TxData bytes(values);
-    sendBytes(bytes);
-    addtoHistory(bytes.toString());
+    if (sendBytes(bytes, "Dev > Show Terminal > " + m_macroButtons[size_t(n)]->GetLabel()))
+        addtoHistory(bytes.toString());
 }
 
 void QuorCommTerminal::addtoHistory(const wxString& text)

@@ -98,7 +98,9 @@ private:
     void buildGUI();
     BufferedCommLoggerBase* loggerAt(int page) const;
     QuorTermViewerPageBase* viewerOf(BufferedCommLoggerBase* logger) const;
-    void sendBytes(const TxData& bytes);
+    /// Hands `bytes` to the controller as the command `name`; false, told in a box, when nothing went (the
+    /// link has no form for them, or there is nothing to send or no controller).
+    bool sendBytes(const TxData& bytes, const wxString& name);
     void unregisterCurrent();
     void OnButton(wxCommandEvent& event);
     void OnMacroButton(wxCommandEvent& event);

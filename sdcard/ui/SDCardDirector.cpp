@@ -184,6 +184,8 @@ void SDCardDirector::done(const wxString& title, const wxString& text, unsigned 
 {
     reset();
     notice()(title, text, flags);
+    if (m_teller)
+        m_teller(text, flags == ErrorFlags);
     giveBack();
 }
 

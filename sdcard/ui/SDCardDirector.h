@@ -33,6 +33,13 @@ public:
     SDCardControllerBase* getController() const { return m_sdController.get(); }
     wxProgressDialog* getProgressDialog() const { return m_progressDialog; }
 
+    /// Also told how each command ended (the notice's text, and whether it failed): the notice goes by
+    /// itself, and the main window keeps it in its status bar and log.
+    void setTeller(std::function<void(const wxString& text, bool failed)> teller)
+    {
+        m_teller = std::move(teller);
+    }
+
     /// How the director asks a yes/no question (text, caption, style; wxYES or wxNO); tests answer.
     static std::function<int(const wxString&, const wxString&, long)>& ask();
     /// How it shows a notice (title, text, flags); tests record them.
@@ -55,6 +62,7 @@ private:
     bool m_triggerFrameMode = false;
     wxWindow* m_parent;
     wxProgressDialog* m_progressDialog = nullptr;
+    std::function<void(const wxString&, bool)> m_teller;
     int m_pendingStart = 2;
     bool m_ready = false;
 };

@@ -27,6 +27,7 @@
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "sdcard/ui/SDCardDirector.h"
+#include "tests/app/IgnitionLockWindow.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
 #include "tests/support/SampleEcu.h"
@@ -2203,34 +2204,12 @@ using LockSendDuringTheRead = DuringTheRead<LockSendCase>;
 
 } // namespace
 
-namespace {
-/// Picks Tools > Ignition Lock and waits for its window's panel; null when none opened.
-IgnitionLockPanel* openIgnitionLock(MainFrame* frame)
-{
-    wxMenu* tools = nullptr;
-    if (!frame->GetMenuBar()->FindItem(idIgnitionLock, &tools))
-        return nullptr;
-    tools->SendEvent(idIgnitionLock);
-    IgnitionLockPanel* panel = nullptr;
-    runEventLoopUntil(
-        [&] {
-            for (wxWindow* child : frame->GetChildren())
-                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
-                    for (wxWindow* inner : lock->GetChildren())
-                        if ((panel = dynamic_cast<IgnitionLockPanel*>(inner)))
-                            return true;
-            return false;
-        },
-        30000);
-    return panel;
-}
-} // namespace
-
 // Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
 // ECU's pages (after a lend ends, a replug that brings another unit) or while it looks for the ECU after a
 // pull: the lock command reaches the simulated ECU only after the link is told connected, once, and it is
 // told waiting by its whole name; another unit never gets it, also when it comes as the link is told
-// connected, and the Send is then told not run by its name.
+// connected, and the Send is then told by its name, not run (or not sent, when the line went as it was let
+// go).
 TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
 {
     const LockSendCase& row = GetParam();
@@ -2350,8 +2329,18 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
         runEventLoopFor(1000);
         EXPECT_TRUE(ecu.lockCommandsOf(row.otherUnit).empty()) << "the lock went to the other unit";
         EXPECT_EQ(ecu.lockCommands().size(), before) << "the lock went to the other unit";
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
+        // Let go as the cable went, it was either held again and refused for the unit that came, or handed to
+        // the link just before the line went, which tells it not sent (a lock's Send waits for nobody).
+        const wxString lostWithTheLine =
+            "Tools > Ignition Lock > Send was not sent: the link to the ECU was lost before it went.";
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return anyStartsWith(boxes.texts, "Another ECU answers now") ||
+                       (row.road == LockRoad::CableGoesAtTheSettle &&
+                        std::find(boxes.texts.begin(), boxes.texts.end(), lostWithTheLine) !=
+                            boxes.texts.end());
+            },
+            30000))
             << "the held Send was not told";
         EXPECT_TRUE(boxes.texts.back().Contains("Tools > Ignition Lock > Send")) << boxes.texts.back();
         return;

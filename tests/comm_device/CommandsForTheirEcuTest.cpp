@@ -2,9 +2,10 @@
 // with the same unit or another behind it: every kind of command given for the ECU the link had (a page
 // write, a burn, a text command, an EEPROM write, an SD card command) reaches that ECU only. Given while the
 // link looks for the ECU it waits to learn which ECU answers; queued as the line went, it waits with the
-// link's other requests; when another unit answers it is dropped and told by its name. A command's scope
-// open around a nested event loop (its box left open) reaches none of the link's own requests nor another's
-// made from that loop, and a command refused for another unit is told once.
+// link's other requests (a lock's text command, kept for nobody, is told not sent as the line goes and goes
+// to no ECU after); when another unit answers it is dropped and told by its name. A command's scope open
+// around a nested event loop (its box left open) reaches none of the link's own requests nor another's made
+// from that loop, and a command refused for another unit is told once.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -72,6 +73,8 @@ public:
             wxVariantHash values = e.GetValues();
             if (e.GetString() == QuorDeviceController::BurnsNotConfirmed)
                 burnsLost += values["unsent"].GetLong() + values["unanswered"].GetLong();
+            if (e.GetString() == QuorDeviceController::CommandNotSent)
+                notSent.push_back(values["command"].GetString() + "|" + values["reason"].GetString());
             if (e.GetString() != QuorDeviceController::CommandNotRun)
                 return;
             notRun.push_back(values["command"].GetString() + "|" + values["unit"].GetString() + "|" +
@@ -81,6 +84,8 @@ public:
     long count(int id) const { return std::count(events.begin(), events.end(), id); }
     std::vector<int> events;
     std::vector<wxString> notRun;
+    /// The commands told not sent (CommandNotSent): "name|reason".
+    std::vector<wxString> notSent;
     /// The burns the link told it dropped unconfirmed as it ended (BurnsNotConfirmed).
     long burnsLost = 0;
 };
@@ -251,6 +256,24 @@ TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnothe
     ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
     ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
 
+    if (row.kind == Kind::TextCommand && row.given == Given::QueuedAsTheLineGoes)
+    {
+        // A lock's Send is kept for nobody: told not sent as the line goes, and no ECU takes it afterwards,
+        // the same one back or another.
+        const wxString told = wxString(kindName(row.kind)) + "|the link to the ECU was lost before it went";
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return std::find(m_side.notSent.begin(), m_side.notSent.end(), told) != m_side.notSent.end();
+            },
+            30000))
+            << "not told: " << (m_side.notSent.empty() ? wxString("nothing") : m_side.notSent.back());
+        // Long enough for a frame queued behind the link's own to leave.
+        runEventLoopFor(1500);
+        EXPECT_EQ(taken(OtherUnit, row.kind), 0) << "the other unit took the command";
+        EXPECT_EQ(taken(SimK7Ecu::SerialText, row.kind), before) << "the ECU took it after its return";
+        EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
+        return;
+    }
     if (row.otherUnit && row.kind == Kind::Burn && row.given == Given::QueuedAsTheLineGoes)
     {
         // A burn the line's end left unconfirmed is told then, and dropped: no ECU gets it afterwards.
@@ -299,6 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"EepromWriteQueuedAnotherUnit", Kind::EepromWrite, Given::QueuedAsTheLineGoes, true},
         UnitCase{"SdCardCommandQueuedAnotherUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, true},
         UnitCase{"TextCommandWhileLookingSameUnit", Kind::TextCommand, Given::WhileTheLinkLooks, false},
+        UnitCase{"TextCommandQueuedSameUnit", Kind::TextCommand, Given::QueuedAsTheLineGoes, false},
         UnitCase{"EepromWriteWhileLookingSameUnit", Kind::EepromWrite, Given::WhileTheLinkLooks, false},
         UnitCase{"SdCardCommandQueuedSameUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, false}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "config/ErrorPresenter.h"
 #include "data/QuorCommand.h"
 #include "data/RTDataMgr.h"
 #include "widgets/GaugeProperties.h"
@@ -70,6 +71,17 @@ void LockPanelBase::send(std::unique_ptr<QuorCommand> command, bool release)
         return;
     command->keepAcrossReconnect = release;
     m_channel->request(std::move(command));
+}
+
+void LockPanelBase::refuse(const wxString& caption, const wxString& what, const wxString& typed,
+                           const wxString& range)
+{
+    const wxString trimmed = wxString(typed).Trim().Trim(false);
+    const wxString text =
+        trimmed.empty() ? "No " + what + " was sent: the field is empty (the lock takes " + range + ")."
+                        : "The " + what + " \"" + trimmed + "\" was not sent: the lock takes " + range + ".";
+    Logger::log(LOG_MESSAGE, m_name + ": " + text);
+    ErrorPresenter::get().showError(caption, text);
 }
 
 wxBoxSizer* LockPanelBase::startLayout(const wxString& instruction)
@@ -166,8 +178,11 @@ void IACLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "IACLockPanel::OnEnter()");
     double value;
-    if (!readReal(m_field->GetValue(), value))
+    if (!readReal(m_field->GetValue(), value) || std::trunc(value) < 0 || std::trunc(value) > 255)
+    {
+        refuse("IAC Lock", "IAC position", m_field->GetValue(), "0 to 255");
         return;
+    }
     const int position = static_cast<int>(std::trunc(value));
     Logger::log(LOG_MESSAGE, wxString::Format("IACLockPanel::OnEnter() valu=%d", position));
     commandRequest(position);
@@ -212,8 +227,12 @@ void IgnitionLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "IgnitionLockPanel::OnEnter()");
     double value;
-    if (!readReal(m_field->GetValue(), value))
+    // The ECU takes the advance in quarter degrees, one byte of them.
+    if (!readReal(m_field->GetValue(), value) || value < 0 || value >= 64)
+    {
+        refuse("Ignition Lock", "ignition advance", m_field->GetValue(), "0 to 63.75 degrees");
         return;
+    }
     const int quarters = static_cast<int>(std::trunc(value * 4.0));
     Logger::log(LOG_MESSAGE, wxString::Format("IgnitionLockPanel::OnEnter() spark*4=%d", quarters));
     ignitionRequest(quarters);
@@ -355,8 +374,11 @@ void IACControlPanel::commandRequest(int value, bool release)
 void IACControlPanel::SendIACLockVal()
 {
     double value;
-    if (!readReal(m_position->GetValue(), value))
+    if (!readReal(m_position->GetValue(), value) || std::trunc(value) < 0 || std::trunc(value) > 255)
+    {
+        refuse("IAC Control", "IAC position", m_position->GetValue(), "0 to 255");
         return;
+    }
     const int position = static_cast<int>(std::trunc(value));
     Logger::log(LOG_MESSAGE, wxString::Format("IACControlPanel::OnEnter() value=%d", position));
     commandRequest(position);

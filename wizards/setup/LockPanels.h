@@ -31,6 +31,8 @@ public:
 protected:
     /// Hands one command to the channel; a release also waits out a link being set up again.
     void send(std::unique_ptr<QuorCommand> command, bool release);
+    /// Tells, in a box and the log, that the `what` typed (`typed`) was not sent, the lock taking `range`.
+    void refuse(const wxString& caption, const wxString& what, const wxString& typed, const wxString& range);
     /// The vertical sizer with the instruction text; the caller adds the rest.
     wxBoxSizer* startLayout(const wxString& instruction);
     wxTextCtrl* numberField(int id, long style = 0);

@@ -67,6 +67,29 @@ int QuorCommandTranslator::createTriggerFrame(const StringCommand& command, Trig
     return NOT_TRANSLATED;
 }
 
+wxString QuorCommandTranslator::withoutFrameForm(const QuorCommand& command) const
+{
+    TriggerFrameExPtr frame;
+    if (const auto* text = dynamic_cast<const StringCommand*>(&command))
+    {
+        if (createTriggerFrame(*text, frame) != NOT_TRANSLATED)
+            return wxString();
+        // The ECU's own menu commands of the MegaTune link, named as the user gives them.
+        if (text->text.StartsWith("$MENU:RESET"))
+            return "reboot command";
+        if (text->text.StartsWith("$MENU:AIM"))
+            return "AIM command";
+        return "text command (\"" + text->text + "\")";
+    }
+    if (const auto* raw = dynamic_cast<const RawCommand*>(&command))
+    {
+        if (createTriggerFrame(*raw, frame) != NOT_TRANSLATED)
+            return wxString();
+        return "raw bytes other than its test tools' command (\"X\" and two bytes)";
+    }
+    return wxString();
+}
+
 int QuorCommandTranslator::createTriggerFrame(const RawCommand& command, TriggerFrameExPtr& out) const
 {
     const TxData& bytes = command.bytes;

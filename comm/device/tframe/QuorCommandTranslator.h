@@ -19,4 +19,7 @@ public:
     /// On success `out` holds the new frame; with NOT_TRANSLATED it is left as it was.
     int createTriggerFrame(const StringCommand& command, TriggerFrameExPtr& out) const;
     int createTriggerFrame(const RawCommand& command, TriggerFrameExPtr& out) const;
+    /// What the ECU on this link takes none of, as the user is told it ("reboot command"), when `command`
+    /// is a text or raw command without a frame form; empty for one that has one and for every other kind.
+    wxString withoutFrameForm(const QuorCommand& command) const;
 };

@@ -315,6 +315,19 @@ OperationLoss TriggerFrameCommunicationController::dropOperationRequests()
     return loss;
 }
 
+std::vector<std::string> TriggerFrameCommunicationController::dropCommandsEndingWithTheLink()
+{
+    m_dropHeldCommands = true;
+    std::vector<std::string> names;
+    m_queue.remove_if([&names](const TriggerFrameRequest& request) {
+        if (!request.endsWithTheLink)
+            return false;
+        names.push_back(request.givenBy);
+        return true;
+    });
+    return names;
+}
+
 BurnLoss TriggerFrameCommunicationController::dropWindowBurns()
 {
     m_dropHeldWindowBurns = true;
@@ -428,6 +441,25 @@ void TriggerFrameCommunicationController::parkHeldRequests()
         if (!m_parked.empty())
             Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link went wait for the ECU's identity",
                          static_cast<int>(m_parked.size()));
+    }
+    if (m_dropHeldCommands.exchange(false))
+    {
+        // Sent and not answered: the ECU may have taken it or not; it is not sent again either way.
+        for (const TriggerFrameRequest& held : m_parked)
+            if (held.endsWithTheLink)
+            {
+                Logger::logf(LOG_ERROR, "%s on the line when the link went is not sent again",
+                             held.givenBy.empty() ? "a command" : held.givenBy.c_str());
+                GeneralEvent event(0);
+                event.SetString(NotSentLinkLost);
+                wxVariantHash values;
+                values["command"] = wxString(held.givenBy);
+                event.SetValues(values);
+                post(event);
+            }
+        m_parked.erase(std::remove_if(m_parked.begin(), m_parked.end(),
+                                      [](const TriggerFrameRequest& held) { return held.endsWithTheLink; }),
+                       m_parked.end());
     }
     if (m_dropParkedWrites.exchange(false))
     {

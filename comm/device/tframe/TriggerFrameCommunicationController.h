@@ -142,6 +142,11 @@ public:
         m_awaitIdentity = true;
         m_parkHeldRequests = true;
     }
+    /// GUI thread, after awaitIdentity. The link went: the commands that end with it
+    /// (TriggerFrameRequest::endsWithTheLink) still queued are dropped, their names returned; those the
+    /// worker held on the line are dropped by it at its next step, each told (NotSentLinkLost event,
+    /// "command" its name).
+    std::vector<std::string> dropCommandsEndingWithTheLink();
     /// GUI thread. The ECU on the new connection is the one the waiting requests were made for (`unit` its
     /// serial number): they go, in their order, but for any given for another ECU.
     void identityMatched(const std::string& unit = std::string())
@@ -163,6 +168,9 @@ public:
     /// GeneralEvent name of a request not sent because another ECU answers than the one it was given for;
     /// its values: "command" (QuorCommand::givenBy), "unit" (the serial it was given for) and "answers".
     static constexpr const char* NotForThisEcu = "RequestNotForThisEcu";
+    /// GeneralEvent name of a command that ends with the link which was on the line, unanswered, when the
+    /// link went; its value "command" names it.
+    static constexpr const char* NotSentLinkLost = "RequestOnTheLineWhenTheLinkWent";
     /// GUI thread: the queued requests of `frames` are not sent (a read given up); how many went.
     size_t dropQueued(const std::vector<TriggerFrameExPtr>& frames)
     {
@@ -265,6 +273,8 @@ private:
     std::atomic<bool> m_awaitIdentity{false};
     // Set on the GUI thread, taken by the worker: park the handler's requests, drop the parked writes.
     std::atomic<bool> m_parkHeldRequests{false};
+    /// Set as the link goes: the worker drops the commands that end with it from what it parked.
+    std::atomic<bool> m_dropHeldCommands{false};
     std::atomic<bool> m_dropParkedWrites{false};
     // Worker thread only: requests in flight when the link went, sent first once the identity is known.
     std::deque<TriggerFrameRequest> m_parked;

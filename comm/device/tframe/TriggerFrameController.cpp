@@ -3,6 +3,7 @@
 #include "comm/device/DeviceLinkConstants.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/FirmwareInfoHandler.h"
 #include "comm/device/tframe/QuorCommandTranslator.h"
 #include "comm/device/tframe/RealtimeHandler.h"
@@ -271,6 +272,8 @@ void TriggerFrameController::requestStringCommand(const StringCommand* command)
     switch (m_translator->createTriggerFrame(*command, frame))
     {
     case QuorCommandTranslator::TEST_TOOLS:
+        queueFrame(frame, !command->keepAcrossReconnect);
+        break;
     case QuorCommandTranslator::BAUD_RATE:
         queueFrame(frame);
         break;
@@ -280,6 +283,7 @@ void TriggerFrameController::requestStringCommand(const StringCommand* command)
         m_memoryHandler->request(frame, nullptr, command->dropOnLinkLoss);
         break;
     default:
+        tellNotCarried(*command);
         break;
     }
 }
@@ -288,12 +292,43 @@ void TriggerFrameController::requestRawCommand(const RawCommand* command)
 {
     TriggerFrameExPtr frame;
     if (m_translator->createTriggerFrame(*command, frame) == QuorCommandTranslator::TEST_TOOLS)
-        queueFrame(frame);
+        queueFrame(frame, !command->keepAcrossReconnect);
+    else
+        tellNotCarried(*command);
 }
 
-void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame)
+wxString TriggerFrameController::whyNotCarried(const QuorCommand& command) const
 {
-    m_tfcc->request(TriggerFrameRequest(frame));
+    const wxString what = m_translator->withoutFrameForm(command);
+    return what.empty() ? wxString() : "an ECU on the trigger-frame link takes no " + what;
+}
+
+void TriggerFrameController::tellNotCarried(const QuorCommand& command)
+{
+    const wxString why = whyNotCarried(command);
+    const wxString name = command.givenBy.empty() ? wxString("A command") : command.givenBy;
+    Logger::log(LOG_ERROR, name + " was not sent: " + why);
+    GeneralEvent event(0);
+    event.SetString(QuorDeviceController::CommandNotSent);
+    wxVariantHash values;
+    values["command"] = command.givenBy;
+    values["reason"] = why;
+    event.SetValues(values);
+    if (!m_eventHandler)
+        return;
+    // Told while the command is still being given, on the thread that gives it: what gave it may be
+    // about to say it started.
+    if (wxThread::IsMain())
+        m_eventHandler->ProcessEvent(event);
+    else
+        m_eventHandler->AddPendingEvent(event);
+}
+
+void TriggerFrameController::queueFrame(const TriggerFrameExPtr& frame, bool endsWithTheLink)
+{
+    TriggerFrameRequest request(frame);
+    request.endsWithTheLink = endsWithTheLink;
+    m_tfcc->request(request);
 }
 
 void TriggerFrameController::sendTimeoutEvent()

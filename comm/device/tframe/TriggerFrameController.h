@@ -99,6 +99,9 @@ public:
 
     void request(std::unique_ptr<QuorCommand> command) override;
     void request(const QuorCommand* command);
+    /// Why this link cannot carry `command`, in the words the user is told ("an ECU on the trigger-frame
+    /// link takes no reboot command"); empty when it can.
+    wxString whyNotCarried(const QuorCommand& command) const;
     void requestStringCommand(const StringCommand* command);
     void requestRawCommand(const RawCommand* command);
 
@@ -116,7 +119,12 @@ private:
     /// A write or burn that was sent without a confirmed result: reported, and its page read again so
     /// that the device copy shows what the ECU really holds.
     void reportLostRequest(const TriggerFrameExPtr& frame);
-    void queueFrame(const TriggerFrameExPtr& frame);
+    /// Queues `frame`; `endsWithTheLink` for a command kept for nobody
+    /// (TriggerFrameRequest::endsWithTheLink).
+    void queueFrame(const TriggerFrameExPtr& frame, bool endsWithTheLink = false);
+    /// A command given that has no frame form: nothing goes to the ECU, and the owner is told at once
+    /// (QuorDeviceController::CommandNotSent), so that what gave it knows it went nowhere.
+    void tellNotCarried(const QuorCommand& command);
 
     std::unique_ptr<TriggerFrameCommunicationController> m_tfcc;
     std::unique_ptr<TriggerFrameMemoryHandler> m_memoryHandler;

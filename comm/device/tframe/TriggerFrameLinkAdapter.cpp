@@ -78,6 +78,11 @@ void TriggerFrameLinkAdapter::request(std::unique_ptr<QuorCommand> command)
     m_controller->request(std::move(command));
 }
 
+wxString TriggerFrameLinkAdapter::whyNotCarried(const QuorCommand& command) const
+{
+    return m_controller->whyNotCarried(command);
+}
+
 void TriggerFrameLinkAdapter::readSRAMAddress(int address, wxEvtHandler* handler)
 {
     m_controller->readSRAMAddress(address, handler);
@@ -124,6 +129,15 @@ BurnLoss TriggerFrameLinkAdapter::dropWindowBurns()
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;
     return queue ? queue->dropWindowBurns() : BurnLoss();
+}
+
+std::vector<wxString> TriggerFrameLinkAdapter::dropCommandsEndingWithTheLink()
+{
+    std::vector<wxString> names;
+    if (TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr)
+        for (const std::string& name : queue->dropCommandsEndingWithTheLink())
+            names.push_back(wxString(name));
+    return names;
 }
 
 OperationWrites TriggerFrameLinkAdapter::queuedOperationWrites()

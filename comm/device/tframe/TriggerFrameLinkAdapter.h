@@ -27,9 +27,11 @@ public:
     void changeBaudrate(int rate, wxEvtHandler* handler) override;
     void enableRealtime() override;
     void request(std::unique_ptr<QuorCommand> command) override;
+    wxString whyNotCarried(const QuorCommand& command) const override;
     void readSRAMAddress(int address, wxEvtHandler* handler) override;
     OperationLoss dropOperationRequests() override;
     BurnLoss dropWindowBurns() override;
+    std::vector<wxString> dropCommandsEndingWithTheLink() override;
     OperationWrites queuedOperationWrites() override;
     OperationWrites withdrawOperationWrites() override;
     void awaitIdentity() override;
