@@ -27,8 +27,9 @@
 // unsent. A window's burn that a link's end left unconfirmed (sent and unanswered, or unsent) is never sent
 // again: after a pulled cable a burn goes on the line only for one asked since. A window's write kept from
 // an ended link goes on the new one only after its page was read there. An ECU that answers within the
-// stage's limit of its last answer (or of the upload's start) is never told it did not answer in time, on
-// the passes' clock, which the manager's limit reads. No store goes on the line before every write of its
+// stage's limit of its last answer, and of the stage's start (the upload's, its read-back's, its second
+// pass's), all through the stage is never told it did not answer in time, on the passes' clock, which
+// the manager's limit reads. No store goes on the line before every write of its
 // pass went there: a write over this link has no answer of its own, the ECU takes it in its order on the
 // line, so a write of the upload after a store of its pass (before the read-back that ends the pass) is
 // one the store left out.
@@ -49,6 +50,7 @@
 
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -191,7 +193,7 @@ public:
                 m_line.insert(m_line.end(), answer.begin(), answer.end());
             // Noise read among its bytes makes it no answer the link could take whole.
             if (!lost && !answer.empty() && noiseCount == 0)
-                m_heard = s_now;
+                heardNow();
         }
         m_line.insert(m_line.end(), noise, noise + noiseCount);
         if (m_line.empty() || lost)
@@ -283,10 +285,16 @@ public:
         }
     }
 
-    /// The upload starts: the stage's limit runs from here until the ECU answers.
-    void uploadStarts() { m_heard = s_now; }
-    /// The last time the ECU's answer reached the host whole since the upload started.
-    int64_t heard() const { return m_heard; }
+    /// A stage of the upload starts (the writes and stores of a pass, the read-back): its limit runs from
+    /// here until the ECU answers, and afresh from each answer.
+    void stageStarts()
+    {
+        m_heard = s_now;
+        m_longestQuiet = 0;
+    }
+    /// The longest the ECU has been silent since the stage started, up to now: whatever the watch looks
+    /// late, the limit could run out only in a silence longer than itself.
+    int64_t longestQuiet() const { return std::max(m_longestQuiet, s_now - m_heard); }
 
     bool ended = false;
     std::vector<wxEvtHandler*> listeners;
@@ -378,7 +386,14 @@ private:
     int m_burnsAskedSincePull = 0;
     unsigned m_windowWrites = 0;
     std::set<int> m_readSincePlug;
+    void heardNow()
+    {
+        m_longestQuiet = std::max(m_longestQuiet, s_now - m_heard);
+        m_heard = s_now;
+    }
+
     int64_t m_heard = 0;
+    int64_t m_longestQuiet = 0;
     /// A store of the upload went on the line since the last read of the pages.
     bool m_storeSent = false;
 };
@@ -390,20 +405,22 @@ public:
     FrontEnd(FirmwareConfigManager& manager, LineController& controller)
     {
         Bind(FCM_CONFIG_BURNT, [&manager, &controller](wxThreadEvent&) {
+            controller.stageStarts();
             if (!controller.ended)
                 manager.verifyConfig(false);
         });
+        Bind(FCM_UPLOAD_STAGE, [&controller](wxThreadEvent&) { controller.stageStarts(); });
         const auto end = [this, &controller](wxThreadEvent&) {
             controller.ended = true;
             ++ends;
         };
         Bind(FCM_VERIFY_CONFIG_SUCCESFULL, end);
         Bind(FCM_VERIFY_CONFIG_FAILED, [&manager, &controller, end](wxThreadEvent& event) {
-            const int64_t quiet = s_now - controller.heard();
+            const int64_t quiet = controller.longestQuiet();
             if (manager.getFailureReason().Contains("in time") && quiet <= StageLimitMs - LimitSlackMs)
                 fault("an ECU that answered within the stage's limit told it did not answer in time",
-                      std::to_string(quiet) +
-                          " ms after its last answer: " + manager.getFailureReason().ToStdString());
+                      "silent at most " + std::to_string(quiet) +
+                          " ms in the stage: " + manager.getFailureReason().ToStdString());
             end(event);
         });
     }
@@ -539,7 +556,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.RemoveEvtHandler(&front);
         return 0;
     }
-    controller.uploadStarts();
+    controller.stageStarts();
     manager.uploadConfigToECU();
     fuzzfiles::deliverEvents();
 
