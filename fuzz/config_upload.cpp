@@ -10,7 +10,8 @@
 //   1  passes whose bytes the ECU gives are lost (a silent line)
 //   2  a pass that carries the next count bytes of the input as line noise besides the ECU's answer
 //   3  the cable is pulled: the link ends as the device controller ends it, its operation's requests dropped
-//   4  the stage's limit runs out from the ECU's last answer on (the next answer the manager sees is late)
+//   4  the ECU is silent past the stage's limit: the manager's watch looks, the passes' clock moves on by
+//      more than the limit, and the watch looks again
 //   5  the manager's watch looks at the link
 //   6  the ECU acknowledges its next write without applying it (the read-back finds it otherwise)
 //   7  with a count of 1: the cable is plugged back, the same ECU on it; else a window's edit (bit 3 of the
@@ -25,7 +26,13 @@
 // link and none of its writes or stores goes on the line, what waited for the line at the end taken back
 // unsent. A window's burn that a link's end left unconfirmed (sent and unanswered, or unsent) is never sent
 // again: after a pulled cable a burn goes on the line only for one asked since. A window's write kept from
-// an ended link goes on the new one only after its page was read there.
+// an ended link goes on the new one only after its page was read there. An ECU that answers within the
+// stage's limit of its last answer, and of the stage's start (the upload's, its read-back's, its second
+// pass's), all through the stage is never told it did not answer in time, on the passes' clock, which
+// the manager's limit reads. No store goes on the line before every write of its
+// pass went there: a write over this link has no answer of its own, the ECU takes it in its order on the
+// line, so a write of the upload after a store of its pass (before the read-back that ends the pass) is
+// one the store left out.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -43,6 +50,7 @@
 
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +106,12 @@ wxString g_folder;
 VEZADescriptor* s_descriptor = nullptr;
 
 constexpr int MaxStepPasses = 40;
+/// The stage's limit on the passes' clock, where a pass takes 1 ms and a silent one 100 ms: two silent
+/// passes in a row outlast it, and so does an upload of a few hundred passes, which only a watch restarted
+/// by each answer lets run to its end.
+constexpr int StageLimitMs = 200;
+/// What the limit may run over an answer the manager hears a pass or two after the ECU gave it.
+constexpr int LimitSlackMs = 5;
 constexpr int MaxPassesToTheEnd = 6000;
 constexpr int PassesAfterTheEnd = 400;
 
@@ -177,6 +191,9 @@ public:
             const std::vector<unsigned char> answer = m_ecu.receive(buffer, static_cast<size_t>(length));
             if (!lost)
                 m_line.insert(m_line.end(), answer.begin(), answer.end());
+            // Noise read among its bytes makes it no answer the link could take whole.
+            if (!lost && !answer.empty() && noiseCount == 0)
+                heardNow();
         }
         m_line.insert(m_line.end(), noise, noise + noiseCount);
         if (m_line.empty() || lost)
@@ -268,6 +285,17 @@ public:
         }
     }
 
+    /// A stage of the upload starts (the writes and stores of a pass, the read-back): its limit runs from
+    /// here until the ECU answers, and afresh from each answer.
+    void stageStarts()
+    {
+        m_heard = s_now;
+        m_longestQuiet = 0;
+    }
+    /// The longest the ECU has been silent since the stage started, up to now: whatever the watch looks
+    /// late, the limit could run out only in a silence longer than itself.
+    int64_t longestQuiet() const { return std::max(m_longestQuiet, s_now - m_heard); }
+
     bool ended = false;
     std::vector<wxEvtHandler*> listeners;
     /// Of page 5, the bytes from here on are the windows' (no value of the description lies there).
@@ -316,6 +344,17 @@ private:
             if (held != m_held.end())
                 m_held.erase(held);
         }
+        // A read of the pages ends the pass: the read-back, after which the next pass writes again.
+        for (const EcuPage& page : kPages)
+            if (length == 1 && bytes[0] == page.read)
+                m_storeSent = false;
+        if (written && !window && m_storeSent)
+        {
+            char detail[96];
+            snprintf(detail, sizeof detail, "page %d byte %u, after a store of the pass", written->page,
+                     bytes[1]);
+            fault("a store sent on the line before every write of its pass", detail);
+        }
         if (length == 1 && bytes[0] == 'B')
         {
             if (m_pulled && m_burnsAskedSincePull == 0)
@@ -325,6 +364,7 @@ private:
         }
         const std::string text(reinterpret_cast<const char*>(bytes), length);
         const bool store = text.compare(0, 6, "ManmcS") == 0;
+        m_storeSent = m_storeSent || store;
         if (ended && ((written && !window) || store))
         {
             char detail[64];
@@ -346,6 +386,16 @@ private:
     int m_burnsAskedSincePull = 0;
     unsigned m_windowWrites = 0;
     std::set<int> m_readSincePlug;
+    void heardNow()
+    {
+        m_longestQuiet = std::max(m_longestQuiet, s_now - m_heard);
+        m_heard = s_now;
+    }
+
+    int64_t m_heard = 0;
+    int64_t m_longestQuiet = 0;
+    /// A store of the upload went on the line since the last read of the pages.
+    bool m_storeSent = false;
 };
 
 /// The front end: asks for the read-back once the writes and stores are acknowledged, and marks the end.
@@ -355,15 +405,24 @@ public:
     FrontEnd(FirmwareConfigManager& manager, LineController& controller)
     {
         Bind(FCM_CONFIG_BURNT, [&manager, &controller](wxThreadEvent&) {
+            controller.stageStarts();
             if (!controller.ended)
                 manager.verifyConfig(false);
         });
+        Bind(FCM_UPLOAD_STAGE, [&controller](wxThreadEvent&) { controller.stageStarts(); });
         const auto end = [this, &controller](wxThreadEvent&) {
             controller.ended = true;
             ++ends;
         };
         Bind(FCM_VERIFY_CONFIG_SUCCESFULL, end);
-        Bind(FCM_VERIFY_CONFIG_FAILED, end);
+        Bind(FCM_VERIFY_CONFIG_FAILED, [&manager, &controller, end](wxThreadEvent& event) {
+            const int64_t quiet = controller.longestQuiet();
+            if (manager.getFailureReason().Contains("in time") && quiet <= StageLimitMs - LimitSlackMs)
+                fault("an ECU that answered within the stage's limit told it did not answer in time",
+                      "silent at most " + std::to_string(quiet) +
+                          " ms in the stage: " + manager.getFailureReason().ToStdString());
+            end(event);
+        });
     }
     int ends = 0;
 };
@@ -485,8 +544,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.AddEvtHandler(&front);
     controller.listeners.push_back(&manager);
     wxTimer watch(&manager, watchId(manager));
-    // The stage's limit is the input's to run out (step 4): the wall clock never does.
-    manager.setStageTimeout(1000000000);
+    manager.setStageTimeout(StageLimitMs);
     if (manager.init(current, upload) != FirmwareConfigManager::INIT_READY)
     {
         manager.RemoveEvtHandler(&front);
@@ -498,6 +556,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.RemoveEvtHandler(&front);
         return 0;
     }
+    controller.stageStarts();
     manager.uploadConfigToECU();
     fuzzfiles::deliverEvents();
 
@@ -526,7 +585,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             controller.pull();
             break;
         case 4:
-            manager.setStageTimeout(-1000000000);
+            // Past the limit and the longest pause the stores ask for (10 ms a byte of the file).
+            fireWatch(manager, watch);
+            s_now += StageLimitMs + 1000;
+            fireWatch(manager, watch);
             break;
         case 5:
             fireWatch(manager, watch);

@@ -8,7 +8,8 @@
 // What must hold, judged from the files as the target reads them (the filter file's lines as its format
 // says: the key before the first "=", a blank line or one whose first character past blanks is "#" no
 // key). What a key chooses: a bit field of the description its own bits alone, as the description lays
-// them, though the firmware's header names its byte the same; else a header value its byte, a value or a
+// them, though the firmware's header names its byte the same; else a header value (a member of the
+// header's struct as the target reads the header, never a table of the description) its byte, a value or a
 // table of the description its bytes; a page line named by its key its bytes. Bits by place (a value of
 // the description, a page line) only where the file's own header names the ECU's firmware, for page lines
 // are bytes by place; where a line by name gives them (a header value's line, a table's row), whatever
@@ -365,6 +366,54 @@ void addBitsOf(const Symbol& symbol, Bits& bits)
         bits[{symbol.m_pageNo, symbol.m_offset + static_cast<int>(i)}] |= 0xFF;
 }
 
+/// The header's own values, read from its text as the firmware's header lays them: the members of
+/// `config_t` one after another from byte 0 of page 5, each byte of a member a value of its own, named by
+/// the member alone when it has one byte and as "name[i]" (i hexadecimal) when it has several. A value line
+/// names one of these or nothing: the description's tables and bit fields are no header value.
+std::map<std::string, Byte> headerValues()
+{
+    std::map<std::string, Byte> values;
+    const std::string text = kHeader;
+    bool inside = false;
+    int offset = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.compare(0, 17, "struct config_t {") == 0)
+        {
+            inside = true;
+            continue;
+        }
+        if (!inside || line.compare(0, 2, "};") == 0)
+        {
+            inside = false;
+            continue;
+        }
+        const size_t blank = line.find(' '), semicolon = line.find(';');
+        if (blank == std::string::npos || semicolon == std::string::npos)
+            continue;
+        const std::string type = line.substr(0, blank);
+        const int size = type == "uint8_t" ? 1 : type == "uint16_t" ? 2 : type == "uint32_t" ? 4 : 0;
+        std::string name = trimmed(line.substr(blank + 1, semicolon - blank - 1));
+        long count = 1;
+        if (const size_t open = name.find('['); open != std::string::npos)
+        {
+            count = std::stol(name.substr(open + 1));
+            name.erase(open);
+        }
+        const long bytes = count * size;
+        for (long i = 0; i < bytes; ++i)
+        {
+            char key[64];
+            snprintf(key, sizeof key, "%s[%lX]", name.c_str(), i);
+            values[bytes == 1 ? name : std::string(key)] = {5, offset++};
+        }
+    }
+    return values;
+}
+
 [[noreturn]] void fault(const char* what, const std::string& detail)
 {
     fprintf(stderr, "filtered_upload: %s: %s\n", what, detail.c_str());
@@ -450,12 +499,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<FilterLine> lines = filterLines(parts[1]);
     MTConfigData* description = creator.getDescription();
     FirmwareConfigLoader& loader = *creator.getLoader();
-    const SymbolTable& header = loader.m_headerSymbols;
+    static const std::map<std::string, Byte> header = headerValues();
     // The bytes a line by name may give: a header value's, and a table's of the description.
     std::set<Byte> byName;
     for (const auto& entry : header)
-        if (entry.second && entry.second->m_offset >= 0)
-            byName.insert({entry.second->m_pageNo, entry.second->m_offset});
+        byName.insert(entry.second);
     if (description)
         for (const auto& entry : description->getSymbolTable())
             if (const Symbol* table = entry.second; table && table->isConst() && table->m_order != 0)
@@ -476,12 +524,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Symbol* symbol = description ? description->getSymbol(key) : nullptr;
         if (symbol && !symbol->isConst())
             symbol = nullptr;
-        const auto named = header.find(key);
-        const Symbol* own = symbol && symbol->m_bitLo >= 0                      ? symbol
-                            : named != header.end() && named->second != nullptr ? named->second
-                                                                                : symbol;
+        const auto named = header.find(line.key);
+        const Symbol* own = symbol && symbol->m_bitLo >= 0 ? symbol
+                            : named != header.end()        ? nullptr
+                                                           : symbol;
         if (own)
             addBitsOf(*own, bits);
+        else if (named != header.end())
+            bits[named->second] |= 0xFF;
         if (own && own == symbol && symbol->m_order == 0 && !placeable)
             for (auto byte = bits.begin(); byte != bits.end();)
                 byte = byName.count(byte->first) == 0 ? bits.erase(byte) : std::next(byte);
@@ -544,10 +594,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     for (const ConfigText::Named& line : text.named)
     {
-        const wxString key(line.key.data(), wxConvISO8859_1, line.key.size());
-        if (const auto named = header.find(key); named != header.end() && named->second)
-            given[{named->second->m_pageNo, named->second->m_offset}].push_back(
-                line.cells.size() == 1 ? cell(line.cells[0]) : 0x100u);
+        if (const auto named = header.find(line.key); named != header.end())
+            given[named->second].push_back(line.cells.size() == 1 ? cell(line.cells[0]) : 0x100u);
         const std::string table = hTableOf(line.key);
         const Symbol* symbol = table.empty() || !description ? nullptr : description->getSymbol(table);
         if (symbol == nullptr)

@@ -161,10 +161,28 @@ void ConfigletPanel::select(const wxString& preset)
         if (loadHTable(data, table))
             taken.insert(table);
     for (const FirmwareConfigData::TableLine& line : data.getTableLines())
+    {
+        const wxString key = line.source.key.empty() ? line.name : line.source.key;
         if (!taken.count(line.name))
+        {
             leftOut.push_back(
-                {line.source.line, (line.source.key.empty() ? line.name : line.source.key) +
-                                       " is no table of the firmware's description a preset sets"});
+                {line.source.line, key + " is no table of the firmware's description a preset sets"});
+            continue;
+        }
+        // The table takes its own cells of the line; the rest would be passed over without a word.
+        const SymbolTable& tables = m_symbolMgr->getConfigTableSymbols();
+        const auto table = tables.find(line.name);
+        const size_t holds = table != tables.end() && table->second
+                                 ? static_cast<size_t>(std::max(table->second->m_shape[0], 1)) *
+                                       static_cast<size_t>(std::max(table->second->m_shape[1], 1))
+                                 : 0;
+        if (line.cells > holds)
+            leftOut.push_back(
+                {line.source.line,
+                 wxString::Format("%s gives %zu cells, and table %s holds %zu: cells %zu to %zu "
+                                  "are not set",
+                                  key, line.cells, line.name, holds, holds + 1, line.cells)});
+    }
     for (const FirmwareConfigData::PageLine& line : data.getPageLines())
         leftOut.push_back({line.line, line.key + " is a page line, which a preset does not set"});
     m_dataMgr->updateRegisteredViewers();

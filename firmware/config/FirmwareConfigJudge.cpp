@@ -599,6 +599,23 @@ struct TableShapes
         }
         return 0;
     }
+    // Whether the fitting takes the table's rows through a table matrix, which holds at most MaxCols
+    // cells a row: a 16- or 32-bit table and the axes of such a map are taken from the file's whole rows
+    // (exactImage), and a name the destination has no table of, and no map borrows, is told whole.
+    bool heldByMatrix(const wxString& name) const
+    {
+        const Symbol* symbol = symbolOf(name);
+        if (symbol != nullptr && isWide(*symbol))
+            return false;
+        const bool axis = FirmwareConfigLoader::isAxisOfMap(name) || name == "r" || name == "k";
+        if (FirmwareConfigLoader::isAxisOfMap(name))
+        {
+            const Symbol* map = symbolOf(name.BeforeLast('_'));
+            if (map != nullptr && isWide(*map))
+                return false;
+        }
+        return symbol != nullptr || axis;
+    }
     // A row of "h" (and of "b" from row C on) is a table of its own, the letter and its row ("h1"): one the
     // description has no table of is no row of that letter's tables the description has. Says which rows
     // those are; empty when the name is no such row or the description has no table of its letter.
@@ -633,7 +650,8 @@ void FirmwareConfigLoader::tableLinesFit()
         size_t rowCount = 0;
         const size_t width = shapes.widthOf(name, table, rowCount, whose);
         const wxString family = shapes.familyRows(name);
-        if (width == 0 && rowCount == 0 && family.empty())
+        const bool matrix = shapes.heldByMatrix(name);
+        if (width == 0 && rowCount == 0 && family.empty() && !matrix)
             continue;
         for (size_t r = 0; r < rows->size(); ++r)
         {
@@ -657,6 +675,18 @@ void FirmwareConfigLoader::tableLinesFit()
                 m_errors.add(ConfigReadError::OUT_OF_RANGE, file, source.line,
                              wxString::Format("row %zX of table line \"%s\" is past the %zu row%s of %s", r,
                                               key, rowCount, rowCount == 1 ? "" : "s", whose));
+                continue;
+            }
+            // Cut to the matrix's columns, the cells past them would be lost without a word, whatever the
+            // file's axis says of the row (the other rows and the axis may be as long).
+            constexpr size_t most = QuorMatrix<unsigned char>::MaxCols;
+            if (matrix && row.size() > most && (width == 0 || width >= most))
+            {
+                m_errors.add(
+                    ConfigReadError::OUT_OF_RANGE, file, source.line,
+                    wxString::Format("cell %zu \"%02X\" of table line \"%s\" is past the %zu cells a row of "
+                                     "a table of bytes holds",
+                                     most + 1, static_cast<unsigned>(row[most]), key, most));
                 continue;
             }
             if (width == 0 || row.size() == width)

@@ -952,7 +952,16 @@ void FirmwareConfigLoader::calculateTables()
         const bool small = size <= 51 && m != "f";
         if (small)
         {
-            if (table.size() == size)
+            // Taken as the cells its lines give, one after another: counted by the lines themselves, not
+            // by the matrix, which holds no row past its columns.
+            size_t given = table.size();
+            if (const TableRowBytes* rows = m_configData->getTableRows(m))
+            {
+                given = 0;
+                for (const std::vector<unsigned char>& row : *rows)
+                    given += row.size();
+            }
+            if (given == size)
             {
                 // The cells go with the bins the file gives them on, else they would stand at the ECU's
                 // other bins: an axis that fits the map is written onto the ECU's own of as many bins, and

@@ -6,6 +6,7 @@
 
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/link/CommunicationControllerClient.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
@@ -26,7 +27,6 @@
 #include <wx/filename.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <set>
 #include <utility>
@@ -53,11 +53,11 @@ constexpr unsigned char RefreshStop = 3;
 /// How often the link and the stage's progress are looked at while an operation runs.
 constexpr int WatchTickMs = 250;
 
+// The stage's limit runs on the link's clock, the one its answers are timed by: a run that drives the
+// link's clock itself (a fuzz target's passes) drives the limit with it.
 long long nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return CommunicationClock::nowMs();
 }
 } // namespace
 

@@ -129,7 +129,7 @@ public:
     int getMode() const { return m_mode; }
     int getUploadRequestCount() const;
     /// How long a stage may wait without hearing from the device before the operation fails (beyond
-    /// the pauses the store commands ask for). Default 30 s.
+    /// the pauses the store commands ask for), on the link's clock (CommunicationClock). Default 30 s.
     void setStageTimeout(int ms) { m_stageTimeoutMs = ms; }
     /// The time-out every manager made from now on starts with (tests shorten it); 0 or less restores 30 s.
     static void setDefaultStageTimeout(int ms);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace dlgtest;
 
 namespace {
@@ -135,6 +137,52 @@ TEST(ConfigletPanel, EveryPresetLineIsAppliedOrToldWithItsLine)
         EXPECT_TRUE(message.Contains(p.dir.path() + "/row.quorcfg")) << message;
         EXPECT_TRUE(message.EndsWith(c.told)) << message;
         EXPECT_EQ(boxes.asked[0].caption, "Defaults");
+    }
+}
+
+// A row of an h table sets the table's own cells and tells the ones past them with its line, however many:
+// they were passed over without a word.
+TEST(ConfigletPanel, AnHRowWiderThanItsTableSetsItsCellsAndTellsTheRest)
+{
+    struct Case
+    {
+        int cells;
+        const char* told; ///< the box's entry for line 2; empty: nothing told
+    };
+    const Case cases[] = {
+        {4, ""},
+        {6, "line 2: h[0] gives 6 cells, and table h0 holds 4: cells 5 to 6 are not set\n"},
+        {40, "line 2: h[0] gives 40 cells, and table h0 holds 4: cells 5 to 40 are not set\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cells);
+        ViewerRig rig;
+        Presets p(rig);
+        // The description's table h0: four cells at bytes 8 to 11.
+        const std::unique_ptr<Symbol> h0(Symbol::createArray("h0", 4, 1, 1, 8));
+        p.header.m_arrayTable["h0"] = h0.get();
+        std::string row = "h[0]=";
+        for (int i = 0; i < c.cells; ++i)
+            row += (i ? " " : "") + std::string(1, "0123456789ABCDEF"[(i + 1) / 16]) +
+                   "0123456789ABCDEF"[(i + 1) % 16];
+        p.dir.write("row.quorcfg", "# row\n" + row + "\n");
+        auto* panel = new ConfigletPanel(rig.host, p.dir.path() + "/", &p.header);
+        panel->SetDataMgr(&rig.mgr);
+        rig.mgr.RegisterViewer(panel);
+        ScriptedBoxes boxes;
+        panel->select("row");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(raw(rig, 8 + i), unsigned(i + 1)) << i;
+        EXPECT_EQ(raw(rig, 12), 0u);
+        if (*c.told == 0)
+            EXPECT_TRUE(boxes.asked.empty()) << boxes.asked[0].message;
+        else
+        {
+            ASSERT_EQ(boxes.asked.size(), 1u);
+            EXPECT_TRUE(boxes.asked[0].message.EndsWith(c.told)) << boxes.asked[0].message;
+        }
+        p.header.m_arrayTable.erase("h0");
     }
 }
 

@@ -485,6 +485,11 @@ TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAnd
     twelve.push_back("j[r]=" + hexRow(12, 10, 5));
     twelve.push_back("j[k]=" + hexRow(12, 20, 10));
     twelve[3] += " 7F";
+    std::vector<std::string> wide;
+    for (int r = 0; r < 16; ++r)
+        wide.push_back(wxString::Format("j[%X]=", r).ToStdString() + hexRow(33, 1, 1));
+    wide.push_back("j[r]=" + hexRow(33, 10, 2));
+    wide.push_back("j[k]=" + hexRow(16, 20, 10));
     struct Case
     {
         const char* what;
@@ -515,6 +520,19 @@ TEST_F(LoaderFixture, ATableLineLongerThanItsTableIsRefusedWithTheFileTheLineAnd
         {"a row of another firmware's 12 x 12 map of 13",
          "#Version: 1.2.0\n#SerialNumber: v1_77\nrpm_limit=3C\n", twelve, 7,
          "cell 13 \"7F\" of table line \"j[3]\" is past the 12 cells of the file's axis j_r of table j"},
+        // Wider than a table of bytes holds a row, on an axis as wide: the fitting took the first 32 cells.
+        {"a curve of 33 cells on its own axis of 33",
+         own,
+         {"n[0]=" + hexRow(33, 1, 1), "n[r]=" + hexRow(33, 10, 2)},
+         4,
+         "cell 33 \"21\" of table line \"n[0]\" is past the 32 cells a row of a table of bytes holds"},
+        {"a curve of 33 cells on the common axis of 33",
+         own,
+         {"n[0]=" + hexRow(33, 1, 1), "r[0]=" + hexRow(33, 10, 2)},
+         4,
+         "cell 33 \"21\" of table line \"n[0]\" is past the 32 cells a row of a table of bytes holds"},
+        {"a map of rows of 33 cells on its own axes", own, wide, 4,
+         "cell 33 \"21\" of table line \"j[0]\" is past the 32 cells a row of a table of bytes holds"},
     };
     for (const Case& c : cases)
     {
