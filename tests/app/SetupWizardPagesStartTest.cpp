@@ -90,7 +90,7 @@ public:
         wxWizardPage* page = wizard->GetCurrentPage();
         if (page == wizard->GetPage(ECUSetupWizard::WelcomePage) && m_step == 0)
         {
-            pressNext(wizard);
+            mainframetest::pressWizardNextLater(wizard);
             m_step = 1;
         }
         else if (page == wizard->GetPage(ECUSetupWizard::InjectorPage) && m_step == 1)
@@ -100,7 +100,7 @@ public:
             fuel->m_displacement->ChangeValue("1998");
             fuel->m_flowRate->ChangeValue("250");
             fuel->calcReqFuel();
-            pressNext(wizard);
+            mainframetest::pressWizardNextLater(wizard);
             m_step = 2;
         }
         else if (page == wizard->GetPage(ECUSetupWizard::CylinderPage) && m_step == 2)
@@ -119,7 +119,7 @@ public:
             // The page may take a few frames to measure itself shown; what it shows then is what counts.
             if (!allShown() && m_shown.Time() < 30000)
                 return;
-            pressNext(wizard);
+            mainframetest::pressWizardNextLater(wizard);
             m_step = 4;
         }
         else if (m_step == 4)
@@ -154,17 +154,6 @@ private:
             fits[i] = box->GetSizeFromTextSize(box->GetTextExtent(texts[i]).x).x <= box->GetSize().x;
             shots[i] = shotOf(box);
         }
-    }
-    static void pressNext(ECUSetupWizard* wizard)
-    {
-        wizard->CallAfter([wizard] {
-            wxWindow* next = wizard->FindWindow(wxID_FORWARD);
-            if (!next)
-                return;
-            wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
-            click.SetEventObject(next);
-            next->GetEventHandler()->ProcessEvent(click);
-        });
     }
 
     wxStopWatch m_clock, m_shown;
