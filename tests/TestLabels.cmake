@@ -89,6 +89,8 @@ quor_label(pointer "\\.Pointer" "drives the display's pointer and keyboard")
 quor_label(pointer "^EditModeTest\\." "the fixture holds the display's pointer for each of its tests")
 quor_label(pointer "^app_first_start_gauges$"
            "clicks the real program's Play button through XTest and compares screenshots of the whole screen")
+quor_label(pointer "^MainFrameStart\\.TheFiringOrderPageDrawsEveryChosenCylinderInsideItsBox$"
+           "reads the firing-order boxes off the screen, where another test's window on the same display can lie over them")
 quor_label(pointer "^QuestionsFrame\\."
            "types each box its key once that box holds the keyboard focus, which another test's window on the same display can take")
 quor_label(pointer "^OnlineFrame\\.ReturnAnswersYesToTheExitQuestion"

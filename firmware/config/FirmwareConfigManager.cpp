@@ -586,15 +586,16 @@ ByteAt bytesOf(const STDataModelBase& model)
     return [&model](int page, int offset) { return model.getRawData(page, offset); };
 }
 
-/// A value of one or more bytes, or a bit field, as its symbol reads it from the bytes of one side, with
-/// its units ("8", "1.5 ms"); "?" when the symbol cannot read it.
-wxString valueText(const Symbol& symbol, const ByteAt& byteAt)
+/// A value of one or more bytes, or a bit field, or the cell `element` of a table, as its symbol reads it
+/// from the bytes of one side, with its units ("8", "1.5 ms"); "?" when the symbol cannot read it.
+wxString valueText(const Symbol& symbol, const ByteAt& byteAt, int element = 0)
 {
-    std::vector<unsigned char> bytes(size_t(symbol.m_offset) + size_t(std::max(1, symbol.m_sizeOf)), 0);
+    const long size = std::max({1L, long(symbol.m_sizeOf), symbol.m_order != 0 ? symbol.pageBytes() : 0L});
+    std::vector<unsigned char> bytes(size_t(symbol.m_offset) + size_t(size), 0);
     for (size_t at = size_t(symbol.m_offset); at < bytes.size(); ++at)
         bytes[at] = byteAt(symbol.m_pageNo, static_cast<int>(at));
     double value = 0;
-    return symbol.readValue(bytes.data(), bytes.size(), value)
+    return symbol.readValue(bytes.data(), bytes.size(), value, element)
                ? wxString::FromCDouble(value, symbol.m_digits) +
                      (symbol.m_units.empty() ? wxString() : " " + symbol.m_units)
                : wxString("?");
@@ -647,6 +648,35 @@ std::vector<ByteField> fieldsOfByte(MTConfigData* description, int page, int off
     std::sort(fields.begin(), fields.end(),
               [](const ByteField& a, const ByteField& b) { return (a.bits & -a.bits) < (b.bits & -b.bits); });
     return fields;
+}
+
+/// A value of more than one byte over the byte (page, offset): a scalar of a wider type, or the cell
+/// `element` of a table of wider cells. Its bytes are one value, told once with its own numbers.
+struct WideValue
+{
+    const Symbol* symbol = nullptr;
+    int element = 0;
+};
+
+/// The wide value of the description over the byte (page, offset), of several over the same bytes the
+/// first by name; none where the byte is a value of its own or a field's.
+WideValue wideValueAt(MTConfigData* description, int page, int offset)
+{
+    WideValue found;
+    if (!description)
+        return found;
+    for (const auto& entry : description->getSymbolTable())
+    {
+        const Symbol* symbol = entry.second;
+        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_bitLo != -1 ||
+            symbol->m_offset < 0 || symbol->m_pageNo != page || symbol->elementSize() < 2 ||
+            offset < symbol->m_offset || offset >= symbol->m_offset + symbol->pageBytes() ||
+            (found.symbol && found.symbol->getName() < symbol->getName()))
+            continue;
+        found.symbol = symbol;
+        found.element = (offset - symbol->m_offset) / symbol->elementSize();
+    }
+    return found;
 }
 
 /// One line for each field over the byte (page, offset) whose value differs between the two sides, by its
@@ -1066,6 +1096,8 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
     m_differingValues.Clear();
     m_differingBytes.clear();
     MTConfigData* description = namingDescription();
+    // The wide values told already: the other bytes of one are the same value.
+    std::set<std::pair<const Symbol*, int>> toldWide;
     for (const ConfigDataPos& pos : m_definedData)
     {
         const unsigned char uploaded = m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset);
@@ -1080,23 +1112,48 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
                              pos.pageOffset, static_cast<int>(uploaded), static_cast<int>(device));
         m_mismatchLines.Add(line);
         Logger::log(LOG_MESSAGE, line);
-        const wxString name =
-            description ? configPositionName(*description, m_deviceModel, pos.pageNo, pos.pageOffset)
-                        : wxString::Format("page %d, offset %d", pos.pageNo, pos.pageOffset);
+        const auto placeName = [&](int offset) {
+            return description ? configPositionName(*description, m_deviceModel, pos.pageNo, offset)
+                               : wxString::Format("page %d, offset %d", pos.pageNo, offset);
+        };
         // A value no line of the file gives is not called the file's.
         const auto notGiven = m_notGivenBytes.find({pos.pageNo, pos.pageOffset});
         const wxString whose =
             notGiven == m_notGivenBytes.end() ? wxString("the file") : notGiven->second + "'s";
-        // The bit fields of a byte no value takes whole are each a value: each that differs is told by its
-        // own bits.
-        const wxArrayString fields = m_deviceModel
-                                         ? fieldLines(description, pos.pageNo, pos.pageOffset, whose,
-                                                      bytesOf(m_creator->m_model), bytesOf(*m_deviceModel))
-                                         : wxArrayString();
-        for (const wxString& field : fields)
-            m_differingValues.Add(field);
-        if (!fields.empty())
+        // A value of several bytes is one value: told once, by its own number on both sides ("inj_size:
+        // the file 384, the ECU 0"), however many of its bytes differ.
+        const WideValue wide =
+            m_deviceModel ? wideValueAt(description, pos.pageNo, pos.pageOffset) : WideValue();
+        if (wide.symbol)
+        {
+            if (toldWide.emplace(wide.symbol, wide.element).second)
+                m_differingValues.Add(
+                    placeName(wide.symbol->m_offset + wide.element * wide.symbol->elementSize()) + ": " +
+                    whose + " " + valueText(*wide.symbol, bytesOf(m_creator->m_model), wide.element) +
+                    ", the ECU " + valueText(*wide.symbol, bytesOf(*m_deviceModel), wide.element));
             continue;
+        }
+        // The bit fields of a byte no value takes whole are each a value: each that differs is told by its
+        // own bits, and the bits no field holds by themselves, as the filter's question tells them apart.
+        const std::vector<ByteField> byteFields =
+            m_deviceModel ? fieldsOfByte(description, pos.pageNo, pos.pageOffset) : std::vector<ByteField>();
+        if (!byteFields.empty())
+        {
+            for (const wxString& field : fieldLines(description, pos.pageNo, pos.pageOffset, whose,
+                                                    bytesOf(m_creator->m_model), bytesOf(*m_deviceModel)))
+                m_differingValues.Add(field);
+            unsigned char unheld = 0xFF;
+            for (const ByteField& field : byteFields)
+                unheld &= static_cast<unsigned char>(~field.bits);
+            if ((unheld & (uploaded ^ device)) != 0)
+                m_differingValues.Add(wxString::Format("page %d, offset %d, the bits no value holds (%02X): ",
+                                                       pos.pageNo, pos.pageOffset, unsigned(unheld)) +
+                                      whose +
+                                      wxString::Format(" %02X, the ECU %02X", unsigned(uploaded & unheld),
+                                                       unsigned(device & unheld)));
+            continue;
+        }
+        const wxString name = placeName(pos.pageOffset);
         // A named one-byte value is told as the windows show it, on both sides: "primePulse: the default
         // config's 4.0, the ECU 5.5", not its bytes 40 and 55.
         const Symbol* shown = shownSymbolAt(pos.pageNo, pos.pageOffset, wxString(), false, 1, description);

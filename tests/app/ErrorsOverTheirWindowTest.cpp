@@ -60,7 +60,7 @@ public:
         case 0: // the welcome page: Next
             if (wizard && !box && wizard->GetCurrentPage() == wizard->GetPage(ECUSetupWizard::WelcomePage))
             {
-                pressNext(wizard);
+                mainframetest::pressWizardNextLater(wizard);
                 m_step = 1;
             }
             break;
@@ -70,7 +70,7 @@ public:
                 auto* page = static_cast<InjectorSizePage*>(wizard->GetCurrentPage());
                 page->m_displacement->ChangeValue("");
                 page->calcReqFuel();
-                pressNext(wizard);
+                mainframetest::pressWizardNextLater(wizard);
                 m_step = 2;
             }
             break;
@@ -132,20 +132,6 @@ public:
     bool laterParentIsWizard = true, wizardOpenUnderLater = true, timedOut = false;
 
 private:
-    /// Next as the button gives it, from the event loop's next turn (the box it may bring has a loop of
-    /// its own, in which this timer goes on acting).
-    static void pressNext(ECUSetupWizard* wizard)
-    {
-        wizard->CallAfter([wizard] {
-            wxWindow* next = wizard->FindWindow(wxID_FORWARD);
-            if (!next)
-                return;
-            wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
-            click.SetEventObject(next);
-            next->GetEventHandler()->ProcessEvent(click);
-        });
-    }
-
     wxWindow* m_frame;
     wxStopWatch m_clock;
     int m_step = 0;

@@ -40,6 +40,7 @@
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
+#include <wx/wizard.h>
 #include <wx/wxsqlite3.h>
 
 #include <cstdio>
@@ -138,6 +139,20 @@ inline GaugeCarrierAuiMDIChildFrame* dashboardPage(GaugeGroupManagerSQL* groups)
                 if (auto* page = dynamic_cast<GaugeCarrierAuiMDIChildFrame*>(carrier))
                     return page;
     return nullptr;
+}
+
+/// Next of a modal wizard as its button gives it, from the event loop's next turn: a box it brings has a
+/// loop of its own, in which the timer that acts as the user goes on acting.
+inline void pressWizardNextLater(wxWizard* wizard)
+{
+    wizard->CallAfter([wizard] {
+        wxWindow* next = wizard->FindWindow(wxID_FORWARD);
+        if (!next)
+            return;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+        click.SetEventObject(next);
+        next->GetEventHandler()->ProcessEvent(click);
+    });
 }
 
 class MainFrameStart : public ::testing::Test

@@ -786,6 +786,63 @@ TEST_P(TuneVerifyOnline, AVerifySaysSuccessOnlyWhenTheEcuHoldsEveryByteOfTheFile
         EXPECT_FALSE(said.Contains(row.untold)) << said;
     }
 
+    // Each row tells the value that differs by its own bits, and the count counts values. A byte whose
+    // fields the file gives as the ECU holds them, only the bits no value holds otherwise: no field is told
+    // (nor the byte's whole value under their names, "mapProportion / tpsdot_kpadot_conf: the file 199, the
+    // ECU 57"), those bits are, apart. A value of 16 bits whose two bytes both differ: one row with its two
+    // values, not two rows of its bytes under its name counted as two values.
+    struct ValueRow
+    {
+        /// The lines changed: the bits inverted in each one's first cell.
+        std::vector<std::pair<const char*, unsigned char>> flips;
+        wxString told;
+        const char* untold;
+    };
+    if (fw().kind == Kind::FirstStart)
+    {
+        MTConfigData* description = MTConfigHelper::getMTConfigData();
+        const Symbol* field = description->getSymbol("mapProportion");
+        const Symbol* wide = description->getSymbol("inj_size");
+        ASSERT_TRUE(field && field->m_pageNo == 5 && field->m_offset == 43 && field->m_bitLo == 0);
+        ASSERT_TRUE(wide && wide->m_pageNo == 9 && wide->m_offset == 136 && wide->m_sizeOf == 2);
+        const auto held = [this](int page, int offset) {
+            return st->m_deviceModel->getRawData(page, offset);
+        };
+        const int fields = held(5, 43), high = held(9, 136), low = held(9, 137);
+        const ValueRow valueRows[] = {
+            {{{"mapProportion", 0xC0}},
+             wxString::Format("page 5, offset 43, the bits no value holds (FE): the file %02X, the ECU %02X",
+                              (fields ^ 0xC0) & 0xFE, fields & 0xFE),
+             "mapProportion"},
+            {{{"inj_size[0]", 0x01}, {"inj_size[1]", 0x80}},
+             "inj_size: " + values((high ^ 0x01) * 256 + (low ^ 0x80), high * 256 + low),
+             "inj_size["},
+        };
+        for (const ValueRow& row : valueRows)
+        {
+            SCOPED_TRACE(row.told.ToStdString());
+            std::string changed = saved;
+            for (const auto& flip : row.flips)
+            {
+                const wxString line = flip.first;
+                wxString cell;
+                for (const wxString& each : wxSplit(wxString::FromUTF8(changed), '\n', 0))
+                    if (each.BeforeFirst('=') == line)
+                        cell = each.AfterFirst('=').Trim().BeforeFirst(' ');
+                unsigned long value = 0;
+                ASSERT_TRUE(cell.ToULong(&value, 16)) << "no line " << line;
+                changed = withFirstCell(changed, line, static_cast<int>(value) ^ flip.second);
+            }
+            const wxString said = verify(temp.write("work/value.quorcfg", changed));
+            EXPECT_TRUE(said.StartsWith("Verify config failed!\nThe ECU holds 1 value(s) other than the file "
+                                        "gives:\n  " +
+                                        row.told + "\n"))
+                << row.told << "\nnot at the start of:\n"
+                << said;
+            EXPECT_FALSE(said.Contains(row.untold)) << said;
+        }
+    }
+
     // The ECU's cell changed after the save: the saved file no longer holds what the ECU does.
     ASSERT_TRUE(sendCell(held + 7));
     const wxString ecuOff = verify(file);

@@ -232,6 +232,23 @@ TEST_F(Tps, EnteringTheMaximumPageOpensTheRangeAndFinishBurnsTheCaptures)
     EXPECT_EQ(rig.writes().size(), written) << "a finished wizard restores nothing";
 }
 
+TEST_F(Tps, EveryPageHasTheRoomItsContentNeedsAboveTheButtons)
+{
+    for (unsigned index = 0; index < TPSCalibrationWizard::PageCount; ++index)
+    {
+        SCOPED_TRACE(index);
+        wxWizardPage* page = wizard->GetPage(index);
+        ASSERT_TRUE(wizard->ShowPage(page));
+        wizard->Layout();
+        const wxSize need = page->GetSizer()->GetMinSize();
+        EXPECT_GE(page->GetSize().x, need.x);
+        EXPECT_GE(page->GetSize().y, need.y) << "the page is squeezed under the buttons";
+        wxWindow* next = wizard->FindWindow(wxID_FORWARD);
+        ASSERT_TRUE(next);
+        EXPECT_GE(next->GetPosition().y, page->GetRect().GetBottom()) << "the buttons lie over the page";
+    }
+}
+
 TEST_F(Tps, TheBoxesAreLimitedToAByteAndEqualValuesAreRefused)
 {
     changed(1, true);

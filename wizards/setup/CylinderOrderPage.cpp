@@ -11,6 +11,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -58,6 +59,50 @@ wxSizer* titleRow(wxWindow* panel, wxWindow* page, const wxString& title, const 
     return row;
 }
 
+/// A drop-down as wide as the widest text it may hold with its arrow beside it, whichever entry it holds
+/// now: a box narrower than its text shows no text at all under GTK, and the boxes of a column keep one
+/// width. Measured whenever asked, so that a box measured again once shown takes the theme's margins.
+class RoomyComboBox : public wxComboBox
+{
+public:
+    RoomyComboBox(wxWindow* parent, const wxArrayString& room, long style)
+        : wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxArrayString(),
+                     style),
+          m_room(room)
+    {
+    }
+    void setRoom(const wxArrayString& room)
+    {
+        m_room = room;
+        InvalidateBestSize();
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize best = wxComboBox::DoGetBestSize();
+        if (m_room.empty())
+            return best;
+        int widest = 0;
+        for (const wxString& entry : m_room)
+            widest = std::max(widest, GetTextExtent(entry).x);
+        best.x = GetSizeFromTextSize(widest).x;
+        return best;
+    }
+
+private:
+    wxArrayString m_room;
+};
+
+/// The entries a column of boxes can ever hold: `prefix` with each number from `first` on, one a cylinder.
+wxArrayString numbered(const wxString& prefix, int first)
+{
+    wxArrayString entries;
+    for (int i = 0; i < 8; ++i)
+        entries.Add(prefix + wxString::Format("%d", first + i));
+    return entries;
+}
+
 void fill(wxComboBox* combo, bool enable, const wxArrayString& items)
 {
     combo->Enable(enable);
@@ -84,19 +129,18 @@ FiringOrderPanel::FiringOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     for (int i = 0; i < 8; ++i)
     {
         grid->Add(new wxStaticText(this, wxID_ANY, wxString::Format("%d", i + 1)));
-        m_orderCombos[i] = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(52, -1),
-                                          wxArrayString(), wxCB_READONLY);
+        m_orderCombos[i] = new RoomyComboBox(this, numbered(wxString(), 1), wxCB_READONLY);
         grid->Add(m_orderCombos[i]);
     }
     sizer->Add(grid);
 
     auto* firstRow = new wxBoxSizer(wxHORIZONTAL);
     firstRow->Add(new wxStaticText(this, wxID_ANY, "First cylinder after sync: "));
-    m_firstCylCombo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(52, -1));
+    m_firstCylCombo = new RoomyComboBox(this, numbered(wxString(), 1), 0);
     firstRow->Add(m_firstCylCombo);
     sizer->Add(firstRow, 0, wxTOP, 10);
+    // No minimum fixed here: the page takes the room its boxes need once they are measured shown.
     SetSizer(sizer);
-    sizer->SetSizeHints(this);
 }
 
 void FiringOrderPanel::SetCylNum(unsigned n)
@@ -162,13 +206,11 @@ PhysicalOrderPanel::PhysicalOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
         grid->Add(new wxStaticLine(this), 1, wxEXPAND | wxALL, 2);
     for (int i = 0; i < 8; ++i)
     {
-        m_injCombos[i] = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                        wxArrayString(), wxCB_READONLY);
+        m_injCombos[i] = new RoomyComboBox(this, numbered("Injector ", 0), wxCB_READONLY);
         grid->Add(m_injCombos[i]);
         grid->Add(new wxStaticText(this, wxID_ANY, wxString::Format("%d", i + 1)), 1,
                   wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
-        m_ignCombos[i] = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(310, -1),
-                                        wxArrayString(), wxCB_READONLY | wxCB_SORT);
+        m_ignCombos[i] = new RoomyComboBox(this, wxArrayString(), wxCB_READONLY | wxCB_SORT);
         grid->Add(m_ignCombos[i], 1, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
     }
     grid->Add(3, 3);
@@ -177,7 +219,6 @@ PhysicalOrderPanel::PhysicalOrderPanel(wxWindow* parent, STDataMgrBase* dataMgr)
     grid->Add(m_dualCheck);
     sizer->Add(grid, 1, wxEXPAND | wxTOP, 5);
     SetSizer(sizer);
-    sizer->SetSizeHints(this);
 
     m_dualCheck->Bind(wxEVT_CHECKBOX, &PhysicalOrderPanel::OnDualSelected, this);
 }
@@ -245,6 +286,9 @@ void PhysicalOrderPanel::setupIgnCombos()
     for (int i = 0; i < m_cylNum && i < 8; ++i)
         if (!entries.empty())
             m_ignCombos[i]->Append(entries);
+    // The outputs' names come from the description's output table: the column is as wide as the longest.
+    for (wxComboBox* combo : m_ignCombos)
+        static_cast<RoomyComboBox*>(combo)->setRoom(entries);
 }
 
 void PhysicalOrderPanel::setupInjCombos()
@@ -262,6 +306,8 @@ void PhysicalOrderPanel::OnDualSelected(wxCommandEvent&)
     for (int i = 0; i < m_cylNum && i < 8; ++i)
         m_ignCombos[i]->Clear();
     setupIgnCombos();
+    if (auto* page = dynamic_cast<ECUSetupWizardPageBase*>(m_parent))
+        page->fitWizardToPage();
 }
 
 bool PhysicalOrderPanel::canStepToNext() const
@@ -326,5 +372,5 @@ void CylinderOrderPage::OnGeneralEvent(GeneralEvent& event)
     m_showFiringOrder = !m_showFiringOrder;
     m_firingOrderPanel->Show(m_showFiringOrder);
     m_physicalOrderPanel->Show(!m_showFiringOrder);
-    Layout();
+    fitWizardToPage();
 }

@@ -11,11 +11,15 @@
 #include "wizards/setup/TriggerSettingsPage.h"
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ECUSetupWizard, wxWizard);
 
@@ -24,6 +28,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ECUSetupWizard, wxWizard);
 ECUSetupWizardPageBase::ECUSetupWizardPageBase(wxWizard* wizard, STDataMgrBase* dataMgr)
     : wxWizardPageSimple(wizard), m_dataMgr(dataMgr), m_wizard(wizard)
 {
+    Bind(wxEVT_PAINT, &ECUSetupWizardPageBase::OnPaint, this);
 }
 
 void ECUSetupWizardPageBase::makeBold(wxStaticText* text, int size)
@@ -33,6 +38,85 @@ void ECUSetupWizardPageBase::makeBold(wxStaticText* text, int size)
     if (size > 0)
         font.SetPointSize(size);
     text->SetFont(font);
+}
+
+namespace {
+/// Forgets the sizes measured inside `window` and lifts a minimum fixed at construction to what its sizer
+/// needs now, children first: under GTK a bold label or a drop-down's margins are measured only roughly
+/// before the window is shown, and values placed later (a description's output names, the ECU's trigger
+/// settings) may be wider. A text field keeps its first measure: shown, GTK counts its frame twice and it
+/// would grow half again as tall as every other field of the program.
+void remeasure(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            remeasure(child);
+    if (!dynamic_cast<wxTextCtrl*>(window))
+        window->InvalidateBestSize();
+    if (wxSizer* sizer = window->GetSizer())
+    {
+        const wxSize fixed = window->GetMinSize();
+        if (fixed != wxDefaultSize)
+        {
+            const wxSize need = sizer->GetMinSize();
+            window->SetMinSize(wxSize(std::max(fixed.x, need.x), std::max(fixed.y, need.y)));
+        }
+    }
+}
+
+/// Lays out `window` and every window inside it by their sizers, parents first: a panel whose size stayed
+/// the same gets no size event, and its boxes would keep the sizes they were first given.
+void relayout(wxWindow* window)
+{
+    if (window->GetSizer())
+        window->Layout();
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            relayout(child);
+}
+} // namespace
+
+void ECUSetupWizardPageBase::fitWizardToPage()
+{
+    m_fitWhenDrawn = true;
+    fitNow();
+    Refresh();
+}
+
+void ECUSetupWizardPageBase::OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    if (!m_fitWhenDrawn || !IsShownOnScreen())
+        return;
+    m_fitWhenDrawn = false;
+    // Not while drawing: the fit moves and resizes windows.
+    CallAfter(&ECUSetupWizardPageBase::fitNow);
+}
+
+void ECUSetupWizardPageBase::fitNow()
+{
+    remeasure(this);
+    if (!m_wizard || !m_wizard->GetSizer())
+    {
+        relayout(this);
+        return;
+    }
+    // The page area is as large as the largest page needs; the wizard's own size may only grow.
+    const wxSize need = m_wizard->GetSizer()->GetMinSize() + m_wizard->GetSize() - m_wizard->GetClientSize();
+    const wxSize have = m_wizard->GetSize();
+    if (need.x > have.x || need.y > have.y)
+    {
+        m_wizard->SetMinSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
+        m_wizard->SetSize(m_wizard->GetMinSize());
+        // Grown past the screen's edge, its buttons would be out of reach: it moves back inside.
+        const wxRect screen = wxDisplay(m_wizard).GetClientArea();
+        wxRect placed = m_wizard->GetRect();
+        placed.x = std::max(screen.x, std::min(placed.x, screen.GetRight() + 1 - placed.width));
+        placed.y = std::max(screen.y, std::min(placed.y, screen.GetBottom() + 1 - placed.height));
+        m_wizard->Move(placed.GetPosition());
+        m_wizard->Layout();
+    }
+    relayout(this);
 }
 
 void ECUSetupWizardPageBase::postDone(int value)
@@ -117,6 +201,7 @@ ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolT
     GetPageAreaSizer()->SetMinSize(wxSize(520, -1));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &ECUSetupWizard::OnPageChanging, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGED, &ECUSetupWizard::OnPageChanged, this);
     Bind(wxEVT_GENERAL, &ECUSetupWizard::OnGeneralEvent, this);
 }
 
@@ -170,6 +255,13 @@ void ECUSetupWizard::OnPageChanging(wxWizardEvent& event)
         m_pages[CylinderPage]->m_data = data;
         m_pages[CylinderPage]->OnSetData();
     }
+}
+
+void ECUSetupWizard::OnPageChanged(wxWizardEvent& event)
+{
+    event.Skip();
+    if (auto* page = dynamic_cast<ECUSetupWizardPageBase*>(event.GetPage()))
+        page->fitWizardToPage();
 }
 
 void ECUSetupWizard::OnGeneralEvent(GeneralEvent& event)

@@ -31,6 +31,10 @@ public:
     virtual void OnSetData() = 0;
 
     void makeBold(wxStaticText* text, int size);
+    /// Measures the page again and grows the wizard to hold it whole, now and once more after the page is
+    /// first drawn (GTK applies a bold font or a box's margins only when it lays out a shown window); the
+    /// wizard never shrinks, so the pages it holds keep their room.
+    void fitWizardToPage();
 
     wxVariantHash m_data;
     bool m_useConfig = false;
@@ -43,6 +47,12 @@ protected:
     /// After a page's write: with `burn` the data manager burns, then the page reports `value` done;
     /// nothing when nothing was `written`.
     void reportWrite(bool written, bool burn, int value);
+
+private:
+    void fitNow();
+    void OnPaint(wxPaintEvent& event);
+
+    bool m_fitWhenDrawn = false;
 };
 
 class ECUSetupWelcomePage : public ECUSetupWizardPageBase
@@ -84,6 +94,7 @@ public:
 
 private:
     void OnPageChanging(wxWizardEvent& event);
+    void OnPageChanged(wxWizardEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
 
     std::vector<ECUSetupWizardPageBase*> m_pages;

@@ -121,8 +121,10 @@ TPSCalibrationWizardFinishedPage::TPSCalibrationWizardFinishedPage(wxWizard* par
     grid->Add(m_newHigh, 0, wxALL, 3);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 3);
     sizer->Add(2, 2);
-    sizer->Add(boldText(this, "Press Finish to burn data to the ECU or cancel to abandon changes"), 0, wxALL,
-               3);
+    // Two lines: GTK measures a bold text before the window is shown as if it were plain, and the one line
+    // was cut at the page's edge.
+    sizer->Add(boldText(this, "Press Finish to burn data to the ECU\nor Cancel to abandon the changes"), 0,
+               wxALL, 3);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(boldText(this, "Test settings:"), 0, wxALL, 5);
     createGauge();
@@ -190,7 +192,11 @@ TPSCalibrationWizard::TPSCalibrationWizard(wxWindow* parent, STDataMgrBase* stMa
     m_pages[3] = new TPSCalibrationWizardFinishedPage(this, this);
     for (int i = 0; i + 1 < PageCount; ++i)
         wxWizardPageSimple::Chain(m_pages[i], m_pages[i + 1]);
-    GetPageAreaSizer()->Add(m_pages[0]);
+    // Every page goes into the page area: with only the first there the area is sized for the welcome
+    // text, and once the user steps on the buttons come to lie over the capture pages' gauges and the last
+    // page's fields.
+    for (wxWizardPageSimple* page : m_pages)
+        GetPageAreaSizer()->Add(page);
 
     m_savedHigh = static_cast<unsigned char>(editedValue(HighName, 255));
     m_savedLow = static_cast<unsigned char>(editedValue(LowName, 0));
