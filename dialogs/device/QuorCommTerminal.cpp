@@ -112,6 +112,11 @@ QuorCommTerminal::QuorCommTerminal(wxWindow* parent, QuorDeviceControllerBase* c
       m_controller(controller), m_transport(controller ? controller->getCommunicationBase() : nullptr),
       m_macros(std::make_unique<QuorCommTerminalMacros>())
 {
+    // Opened for the ECU its menu command was given for (the one on the line where no command's is).
+    const OperationUnit given =
+        OperationUnit::given(controller ? controller->getFirmwareInfo().getSerialNumber() : wxString());
+    m_unit = given.unit;
+    m_givenBy = (given.givenBy.empty() ? wxString("The terminal") : given.givenBy) + " > Send";
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     m_runMacroDialog = [](QCT_MacroDialog& dialog) { dialog.ShowModal(); };
     buildGUI();
@@ -257,7 +262,7 @@ void QuorCommTerminal::sendBytes(const TxData& bytes)
     if (!m_controller || bytes.size == 0)
         return;
     Logger::log(LOG_MESSAGE, "request sent");
-    m_controller->request(std::make_unique<RawCommand>(bytes));
+    m_controller->request(OperationUnit{m_unit, m_givenBy}.make<RawCommand>(bytes));
 }
 
 void QuorCommTerminal::OnButton(wxCommandEvent& event)

@@ -375,8 +375,11 @@ TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheComman
                                       return std::count(types.begin(), types.end(), RealtimeRequestType) > 2;
                                   },
                                   30000);
-        // Another window's edit, made as the loop delivers it.
-        m_side.CallAfter([this] { m_controller->request(std::make_unique<WritePageCommand>(1, 5, 0x42)); });
+        // Another window's edit, made as the loop delivers it, for the unit whose pages that window shows.
+        m_side.CallAfter([this] {
+            m_controller->request(
+                OperationUnit{OtherUnit, "Another window's edit"}.make<WritePageCommand>(1, 5, 0x42));
+        });
         othersWriteTaken = runEventLoopUntil([&] { return taken(OtherUnit, Kind::PageWrite) > 0; }, 30000);
         return true;
     });
