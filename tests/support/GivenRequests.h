@@ -19,5 +19,6 @@ template <class Command, class... Args> std::unique_ptr<Command> linksOwnRequest
 /// A request a user's command gave for the simulated ECU (its default serial text).
 template <class Command, class... Args> std::unique_ptr<Command> givenForTheSimEcu(Args&&... args)
 {
-    return OperationUnit{SimK7Ecu::SerialText, "The test's command"}.make<Command>(std::forward<Args>(args)...);
+    return OperationUnit{SimK7Ecu::SerialText, "The test's command"}.make<Command>(
+        std::forward<Args>(args)...);
 }
