@@ -53,6 +53,7 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/regex.h>
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
@@ -3423,6 +3424,10 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
             << "the upload did not end on the same unit";
     // A second for anything the upload or the link would still do.
     runEventLoopFor(1500);
+    // Refused, it is over: it does not wait for answers from a unit that takes none of its requests.
+    EXPECT_TRUE(std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
+        return dynamic_cast<wxGenericProgressDialog*>(window);
+    })) << "the upload's progress window is still up";
     FirmwareUiPrompter::install(previous);
     ASSERT_TRUE(opened) << "the upload's box did not open";
     ASSERT_TRUE(whileOpen.connected) << "the link did not connect to " << coming << " while the box was open";
