@@ -129,6 +129,22 @@ protected:
             60000);
     }
 
+    /// The link connected to the simulated ECU in trigger-frame mode, its live data flowing.
+    void connectStreaming()
+    {
+        ASSERT_TRUE(m_ecu.startPty());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(&m_side);
+        m_controller->start(m_config, 0);
+        ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+        ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+        m_controller->enableRealtime();
+        const int served = m_ecu.realtimeServed();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
+            << "no live data";
+    }
+
     /// Gives the command of `kind` for the unit the link had, as the program hands a user's command on.
     void give(Kind kind)
     {
@@ -310,17 +326,7 @@ using UnboundRequest = LinkOnThePty;
 // the same request given for the ECU reaches the line.
 TEST_F(UnboundRequest, NeverReachesTheLineWhileTheSameRequestGivenForTheEcuDoes)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
-    m_controller->enableRealtime();
-    const int served = m_ecu.realtimeServed();
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
-        << "no live data";
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
 
     const Kind kinds[] = {Kind::PageWrite, Kind::Burn, Kind::TextCommand, Kind::EepromWrite};
     std::vector<long> before;
@@ -378,17 +384,7 @@ using NestedLoopInAScope = LinkOnThePty;
 // unit takes none of them, and the command is told once however many of them the link drops.
 TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheCommandIsToldOnce)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
-    m_controller->enableRealtime();
-    const int served = m_ecu.realtimeServed();
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
-        << "no live data";
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
 
     const wxString command = "Tools > Firmware > K7 reboot";
     const GivenForUnit given(SimK7Ecu::SerialText, command);
