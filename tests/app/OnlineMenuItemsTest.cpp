@@ -187,6 +187,39 @@ protected:
         return seen;
     }
 
+    /// The name prompt of every unit that comes answered, while the scope lives.
+    std::unique_ptr<DeviceEventServices::Scope> nameEveryUnitThatComes()
+    {
+        DeviceEventServices services = DeviceEventServices::get();
+        services.askText = [](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+            answer = "othercar";
+            return true;
+        };
+        return std::make_unique<DeviceEventServices::Scope>(services);
+    }
+
+    /// Pulls the cable and, once the program noticed, plugs in `unit` (the same one when null); true once the
+    /// program is online with the unit that came.
+    bool swapTheUnit(MainFrame* frame, const char* unit)
+    {
+        QuorDeskController* controller = frame->GetController();
+        ecu.pullCable();
+        if (!runEventLoopUntil([&] { return !controller->isK7Online(); }, 60000))
+        {
+            ADD_FAILURE() << "the pulled cable was not noticed";
+            return false;
+        }
+        if (!plugBack(unit))
+            return false;
+        const wxString coming = unit ? unit : SimK7Ecu::SerialText;
+        return runEventLoopUntil(
+            [&] {
+                return controller->isK7Online() &&
+                       controller->getDeviceController()->unitOnTheLine() == coming;
+            },
+            120000);
+    }
+
     /// Plugs the pulled cable back, to the same unit or to `otherUnit` where one is named, on the port's
     /// name; false, with a failure, when it cannot.
     bool plugBack(const char* otherUnit)
@@ -1485,8 +1518,9 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
         const std::vector<unsigned char> ve = ecu.pageRam(K7VePage1223);
         for (size_t offset = 0; offset < ve.size(); ++offset)
         {
-            auto write = std::make_unique<WritePageCommand>(VeProgramPage, static_cast<unsigned>(offset),
-                                                            static_cast<unsigned char>(ve[offset] + 0x21));
+            auto write = OperationUnit{SimK7Ecu::SerialText, "Tools > Firmware > Config upload"}
+                             .make<WritePageCommand>(VeProgramPage, static_cast<unsigned>(offset),
+                                                     static_cast<unsigned char>(ve[offset] + 0x21));
             write->dropOnLinkLoss = true;
             device->request(std::move(write));
         }
@@ -3349,27 +3383,10 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
     const std::string changed = withEepromByteRaised(TempDir::read(saved), 12, 5);
     ASSERT_FALSE(changed.empty()) << "the saved configuration has no EEPROM row";
 
-    struct Seen
-    {
-        int disconnected = 0;
-    };
-    auto seen = std::make_shared<Seen>();
-    frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
-        event.Skip();
-        if (event.GetId() == QDC_EVENT_DEVICE_DISCONNECTED)
-            ++seen->disconnected;
-    });
-    DeviceEventServices services = DeviceEventServices::get();
-    services.askText = [](wxWindow*, const wxString&, const wxString&, wxString& answer) {
-        answer = "othercar";
-        return true;
-    };
-    DeviceEventServices::Scope naming(services);
-
+    const auto naming = nameEveryUnitThatComes();
     UploadBoxesOpen prompts;
     prompts.where = row.box;
     prompts.chosen = temp.write("work/changed.quorcfg", changed);
-    const wxString port = temp.file("ecu");
     struct WhileOpen
     {
         bool opened = false;
@@ -3381,23 +3398,7 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
         whileOpen.opened = true;
         // A loop of its own, as the box's.
         runEventLoopUntil([&] {
-            const int before = seen->disconnected;
-            ecu.pullCable();
-            if (!runEventLoopUntil([&] { return seen->disconnected > before; }, 60000))
-            {
-                ADD_FAILURE() << "the pulled cable was not noticed";
-                return true;
-            }
-            const bool plugged = row.comingUnit ? ecu.plugCable(row.comingUnit) : ecu.plugCable();
-            ::unlink(port.c_str());
-            if (!plugged || ::symlink(ecu.slavePath().c_str(), port.c_str()) != 0)
-            {
-                ADD_FAILURE() << "the unit was not plugged";
-                return true;
-            }
-            whileOpen.connected = runEventLoopUntil(
-                [&] { return controller->isK7Online() && device->unitOnTheLine() == wxString(coming); },
-                120000);
+            whileOpen.connected = swapTheUnit(frame, row.comingUnit);
             whileOpen.writesToTheComing = writesTakenBy(ecu, coming);
             whileOpen.eepromWrites = ecu.eepromWrites();
             return true;
