@@ -26,6 +26,7 @@
 #include "data/QuorCommand.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "dialogs/device/QuorCommTerminal.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/FirmwareBoxes.h"
@@ -3457,3 +3458,73 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadOpenCase{"SummaryAnotherUnit", UploadBox::Summary, "v1.1_u777001"},
                       UploadOpenCase{"SummarySameUnit", UploadBox::Summary, nullptr}),
     [](const ::testing::TestParamInfo<UploadOpenCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct TerminalCase
+{
+    const char* name;
+    /// The unit that comes while the terminal stands open (its serial text); null: the same unit comes back.
+    const char* comingUnit;
+};
+
+class TerminalOpenAsAUnitComes : public OnlineMenuRig, public ::testing::WithParamInterface<TerminalCase>
+{
+};
+
+} // namespace
+
+// The terminal opened for the ECU on the line, then the cable goes and another unit comes while it stands
+// open: its Send is for the ECU it was opened for, so it is told not run, once however often it is pressed,
+// by the terminal's name. With the same unit back nothing of it is told.
+TEST_P(TerminalOpenAsAUnitComes, SendsOnlyToTheEcuItWasOpenedForAndIsToldOnceWhenAnotherAnswers)
+{
+    const TerminalCase& row = GetParam();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    wxMenu* menu = menuOf(frame->GetMenuBar(), idMenuQuorCommTerminal);
+    ASSERT_NE(menu, nullptr);
+    menu->SendEvent(idMenuQuorCommTerminal);
+    QuorCommTerminal* terminal = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* open = dynamic_cast<QuorCommTerminal*>(window))
+                    terminal = open;
+            return terminal != nullptr;
+        },
+        30000))
+        << "the terminal did not open";
+    const wxWeakRef<QuorCommTerminal> open(terminal);
+    const auto naming = nameEveryUnitThatComes();
+    ASSERT_TRUE(swapTheUnit(frame, row.comingUnit)) << "the link did not connect to the unit that came";
+
+    const auto toldNotRun = [&] {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Another ECU answers now") && text.Contains("Show Terminal > Send");
+        });
+    };
+    for (int press = 0; press < 2 && open; ++press)
+    {
+        open->input()->SetValue("ping");
+        wxCommandEvent click(wxEVT_BUTTON, QuorCommTerminal::ID_SEND);
+        click.SetEventObject(open.get());
+        open->GetEventHandler()->ProcessEvent(click);
+        if (row.comingUnit && press == 0)
+            EXPECT_TRUE(runEventLoopUntil([&] { return toldNotRun() > 0; }, 30000))
+                << "the Send given for the ECU before was not told";
+        runEventLoopFor(1000);
+    }
+    ASSERT_TRUE(open) << "the terminal went";
+    EXPECT_EQ(toldNotRun(), row.comingUnit ? 1 : 0)
+        << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+    open->Destroy();
+    runEventLoopFor(50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalOpenAsAUnitComes,
+                         ::testing::Values(TerminalCase{"AnotherUnit", "v1.1_u777001"},
+                                           TerminalCase{"SameUnit", nullptr}),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) {
+                             return std::string(info.param.name);
+                         });
