@@ -1567,7 +1567,7 @@ bool QuorDeviceController::goesOnFor(const OperationUnit& given)
     return false;
 }
 
-bool QuorDeviceController::refusedAsUnbound(const QuorCommand& command) const
+bool QuorDeviceController::refusedAsUnbound(const QuorCommand& command)
 {
     // A Modbus drive tells no serial number: no request to it can name one.
     if (!command.unit.empty() || command.linksOwn || m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_MODBUS)
@@ -1586,7 +1586,9 @@ bool QuorDeviceController::refusedAsUnbound(const QuorCommand& command) const
                           " was not sent: it names no ECU it was given for, and the ECU on the line may be "
                           "another one.";
     Logger::log(LOG_ERROR, text);
-    UserLog::uLog(UL_ERROR, text);
+    // The user hears of each maker once: an operation that forgot its unit refuses every one of its requests.
+    if (m_unboundTold.insert(text).second)
+        UserLog::uLog(UL_ERROR, text);
     return true;
 }
 

@@ -288,7 +288,9 @@ private:
     void tellNotRun(const wxString& command, const wxString& unit, const wxString& answers);
     /// A request that carries neither the ECU it was given for nor the link's own mark: logged and told as
     /// not sent (true); it never reaches the line.
-    bool refusedAsUnbound(const QuorCommand& command) const;
+    bool refusedAsUnbound(const QuorCommand& command);
+    /// What refusedAsUnbound told in the user log, each once.
+    std::set<wxString> m_unboundTold;
     /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
     /// and stores) are not sent when it is back, neither queued nor held by the worker.
     void dropOperationOfEndedLink();
