@@ -3371,8 +3371,6 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
     MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
-    QuorDeviceController* device = controller->getDeviceController();
-    ASSERT_NE(device, nullptr);
     ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the command";
 
     // The file: the ECU's configuration as saved, one EEPROM byte changed.

@@ -129,8 +129,8 @@ protected:
             60000);
     }
 
-    /// The link connected to the simulated ECU in trigger-frame mode, its live data flowing.
-    void connectStreaming()
+    /// The link connected to the simulated ECU in trigger-frame mode.
+    void connectTheLink()
     {
         ASSERT_TRUE(m_ecu.startPty());
         ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
@@ -139,6 +139,11 @@ protected:
         m_controller->start(m_config, 0);
         ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
         ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    }
+    /// The same, its live data flowing.
+    void connectStreaming()
+    {
+        ASSERT_NO_FATAL_FAILURE(connectTheLink());
         m_controller->enableRealtime();
         const int served = m_ecu.realtimeServed();
         ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
@@ -230,13 +235,7 @@ class CommandForItsEcu : public LinkOnThePty, public ::testing::WithParamInterfa
 TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnotherAnswers)
 {
     const UnitCase& row = GetParam();
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    ASSERT_NO_FATAL_FAILURE(connectTheLink());
     ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
     const long before = taken(SimK7Ecu::SerialText, row.kind);
 
