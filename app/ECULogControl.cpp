@@ -371,18 +371,18 @@ bool ECULogControl::isAimEnabled()
     return readInt("lcd_c0_aim", aim) && aim != 0;
 }
 
-void ECULogControl::enableAim()
+void ECULogControl::enableAim(const OperationUnit& given)
 {
     if (CommandRequestBase* sink = m_host.getCommandSink())
-        sink->request(std::make_unique<StringCommand>(AIM_ON_COMMAND, 0, false));
+        sink->request(given.make<StringCommand>(AIM_ON_COMMAND, 0, false));
     // The ECU needs the pause before the next command reaches it.
     wxMilliSleep(50);
 }
 
-void ECULogControl::rebootECU()
+void ECULogControl::rebootECU(const OperationUnit& given)
 {
     if (CommandRequestBase* sink = m_host.getCommandSink())
-        sink->request(std::make_unique<StringCommand>(REBOOT_COMMAND, 0, false));
+        sink->request(given.make<StringCommand>(REBOOT_COMMAND, 0, false));
 }
 
 void ECULogControl::postLogEvent(int state, bool advanced)

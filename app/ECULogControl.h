@@ -13,6 +13,7 @@
 #include <memory>
 
 class CommandRequestBase;
+struct OperationUnit;
 class FirmwareInfo;
 class LogHistoryBase;
 class MTConfigData;
@@ -148,8 +149,9 @@ public:
                  wxArrayString* leftOut = nullptr);
     bool isSafetyModeActive();
     bool isAimEnabled();
-    void enableAim();
-    void rebootECU();
+    /// Each goes to the ECU `given` names only (taken as the user gave the command, before its question).
+    void enableAim(const OperationUnit& given);
+    void rebootECU(const OperationUnit& given);
 
     /// A serial number or comment made fit to be one part of a file name in the working folder.
     static wxString safeNamePart(const wxString& text);

@@ -33,6 +33,7 @@
 #include "config/OperationLogger.h"
 #include "config/QDPreferences.h"
 #include "config/RecentQuorFiles.h"
+#include "data/QuorCommand.h"
 #include "data/RTDataMgr.h"
 #include "data/RTSymbolViewers.h"
 #include "data/STDataMgr.h"
@@ -376,8 +377,11 @@ void MainFrame::createDescriptionDialogs()
     m_userDialogManager = std::make_unique<UserDialogManager>(
         this, MTConfigHelper::getMTConfigData(), m_stDataMgr, m_rtDataMgr, nullptr,
         GaugeDescHelper::GetGDMgr(), m_dialogLayouts.get(), m_configValidator.get());
+    m_dialogChannel = std::make_unique<RequestsForUnit>(m_controller->getECUController(), [this] {
+        return OperationUnit{shownUnit(), "The command of a configuration window"};
+    });
     m_userDialogManager->setCommandLink(
-        m_controller->getECUController(),
+        m_dialogChannel.get(),
         [this] { return m_controller && m_controllerReady && m_controller->isECUOnline(); },
         [this] { return m_rtDataMgr ? m_rtDataMgr->getValue("rpm") : -1.0; });
     // A dialog's Send and Burn, and a value taken in its fields, write the ECU's pages: while the link reads

@@ -557,6 +557,9 @@ private:
     class RTDataMgrBase* m_rtDataMgr = nullptr;
     class STDataMgrBase* m_stDataMgr = nullptr;
     std::unique_ptr<GaugeGroupManagerSQL> m_gaugeGroupManager;
+    /// The description's dialogs' way to the ECU: what they send goes to the ECU the window shows as it is
+    /// sent (their buttons' and fields' requests leave in the event that gives them).
+    std::unique_ptr<class CommandRequestBase> m_dialogChannel;
     std::unique_ptr<UserDialogManager> m_userDialogManager;
     /// Keeps the description's menu entries in step with the configuration.
     std::unique_ptr<UserMenuRefresher> m_menuRefresher;

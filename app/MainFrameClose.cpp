@@ -478,10 +478,13 @@ void MainFrame::OnClose(wxCloseEvent& event)
             tellNotSent("Enable AIM on ECU (at exit)", why, true);
             return;
         }
+        // For the ECU on the line as the program closes, whichever answers once the question is answered.
+        const OperationUnit given = OperationUnit::given(m_controller->getDeviceController()->unitOnTheLine(),
+                                                         "Enable AIM on ECU at exit");
         if (QDPreferences::GetValueLong("/general/enableAimQuestion") == 0 ||
             isYesAnswer(MyApp::ShowMessageBox("Do you want to enable AIM on ECU?", "Confirm Enable AIM",
                                               wxYES_NO | wxICON_WARNING, noButtons)))
-            m_controller->enableAim();
+            m_controller->enableAim(given);
     });
     std::printf("MainFrame::OnClose\n");
     RunCloseStep("saveSettings", [this] { SaveSettings(); });

@@ -370,10 +370,12 @@ void MainFrame::OnK7Reboot(wxCommandEvent&)
         box(ECU_NOT_DETECTED, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
+    // For the ECU the command was given for, whichever answers once the question is answered.
+    const OperationUnit given = OperationUnit::given();
     if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) !=
         wxYES)
         return;
-    m_controller->rebootECU();
+    m_controller->rebootECU(given);
 }
 
 void MainFrame::OnPasswordProtection(wxCommandEvent&)

@@ -356,6 +356,10 @@ void QuorDeskController::initSTModule()
                                                                  &m_mtConfigData->getVEZADescriptor());
     m_stController->setDeviceModel(m_modules->deviceModel.get());
     m_modules->stIO = std::make_unique<STDataIOSIPR>(m_deviceController, &m_mtConfigData->getSymbolTable());
+    // The windows show the pages of the ECU the copies were filled from: what they write or burn goes to
+    // that ECU only, whichever answers as it is sent.
+    m_modules->stIO->setPagesUnit(
+        [this] { return m_copiesEcu.isValid() ? m_copiesEcu.getSerialNumber() : wxString(); });
     m_stController->setInput(m_modules->stIO.get());
     // The record of the unburnt bytes follows every change of them, not only the close: a program that
     // is killed, crashes or loses its power leaves the next start knowing what the flash does not hold.
@@ -623,14 +627,14 @@ bool QuorDeskController::isAimEnabled()
     return m_ecuLog->isAimEnabled();
 }
 
-void QuorDeskController::enableAim()
+void QuorDeskController::enableAim(const OperationUnit& given)
 {
-    m_ecuLog->enableAim();
+    m_ecuLog->enableAim(given);
 }
 
-void QuorDeskController::rebootECU()
+void QuorDeskController::rebootECU(const OperationUnit& given)
 {
-    m_ecuLog->rebootECU();
+    m_ecuLog->rebootECU(given);
 }
 
 const wxString& QuorDeskController::getLogFileName() const
@@ -1135,17 +1139,20 @@ void QuorDeskController::writeConfigDifferences()
 {
     STDataModelBase* viewer = m_modules->viewerModel.get();
     STDataModelBase* device = m_modules->deviceModel.get();
+    // The differences are those of the pages of the ECU the copies were filled from.
+    const OperationUnit pagesUnit{m_copiesEcu.getSerialNumber(),
+                                  "The write of the configuration's differences"};
     for (const auto& page : m_configDiff)
     {
         for (int offset : page.second)
         {
             const unsigned char value = viewer->getRawData(page.first, offset);
             device->setRawData(value, page.first, offset, 0);
-            m_deviceController->request(std::make_unique<WritePageCommand>(page.first, offset, value));
+            m_deviceController->request(pagesUnit.make<WritePageCommand>(page.first, offset, value));
             wxLogMessage("pageNo: %d, pageOffset: %d, value: %d", page.first, offset,
                          static_cast<int>(value));
         }
     }
-    m_deviceController->request(std::make_unique<BurnCommand>());
+    m_deviceController->request(pagesUnit.make<BurnCommand>());
     m_stController->updateRegisteredViewers();
 }

@@ -222,8 +222,8 @@ public:
                  wxArrayString* leftOut = nullptr);
     bool isSafetyModeActive();
     bool isAimEnabled();
-    void enableAim();
-    void rebootECU();
+    void enableAim(const OperationUnit& given);
+    void rebootECU(const OperationUnit& given);
     const wxString& getLogFileName() const;
     ECULogControl& getECULogControl() { return *m_ecuLog; }
 

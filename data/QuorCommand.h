@@ -6,8 +6,10 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QuorCommand
 {
@@ -222,4 +224,64 @@ public:
     virtual ~CommandRequestBase() = default;
     /// Takes the request over; the receiver deletes it once carried out.
     virtual void request(std::unique_ptr<QuorCommand> command) = 0;
+};
+
+/// The ECU a user's command was given for, kept by the operation the command starts: taken once, as the
+/// command is given (the menu item, the window's button), and handed to every request the operation makes,
+/// in whatever later event it makes it (after its chooser or summary, from its timers and answer handlers).
+/// A scope (GivenForUnit) no longer holds by then, and the ECU on the line may be another one.
+struct OperationUnit
+{
+    wxString unit;
+    /// The command as the user knows it, as QuorCommand::givenBy.
+    wxString givenBy;
+
+    /// The ECU of the command's scope open now; where none is (a wizard's step, a test), `unit` and
+    /// `givenBy` as given: the ECU the caller knows the command is for as it is given.
+    static OperationUnit given(const wxString& unit = wxString(), const wxString& givenBy = wxString())
+    {
+        if (const GivenForUnit* scope = GivenForUnit::current())
+            return OperationUnit{wxString(scope->unit), givenBy.empty() ? wxString(scope->givenBy) : givenBy};
+        return OperationUnit{unit, givenBy};
+    }
+    bool empty() const { return unit.empty(); }
+    /// Gives `command` this ECU when it names none of its own and is not one of the link's.
+    void stamp(QuorCommand& command) const
+    {
+        if (!unit.empty() && command.unit.empty() && !command.linksOwn)
+        {
+            command.unit = unit;
+            command.givenBy = givenBy;
+        }
+    }
+    /// A new request of `Command` given for this ECU.
+    template <class Command, class... Args> std::unique_ptr<Command> make(Args&&... args) const
+    {
+        auto command = std::make_unique<Command>(std::forward<Args>(args)...);
+        stamp(*command);
+        return command;
+    }
+};
+
+/// A window's or an operation's way to the link: every request handed on carries the ECU `unit` tells as
+/// the request is made (the ECU whose pages the window shows, the one its command was given for), unless
+/// it names its own.
+class RequestsForUnit : public CommandRequestBase
+{
+public:
+    using Unit = std::function<OperationUnit()>;
+    /// `to` is not owned and must outlive this.
+    RequestsForUnit(CommandRequestBase* to, Unit unit) : m_to(to), m_unit(std::move(unit)) {}
+    void request(std::unique_ptr<QuorCommand> command) override
+    {
+        if (!command || !m_to)
+            return;
+        if (m_unit)
+            m_unit().stamp(*command);
+        m_to->request(std::move(command));
+    }
+
+private:
+    CommandRequestBase* m_to;
+    Unit m_unit;
 };

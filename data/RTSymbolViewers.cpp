@@ -135,7 +135,13 @@ void ConfigSwitchViewer::refresh(DoubleHash* values)
     Logger::logf(LOG_MESSAGE, "ConfigSwitchViewer::refresh() - CONFIG SWITCH CHANGED - %d", m_state ? 1 : 0);
     m_state = state;
     if (m_sink)
-        m_sink->request(std::make_unique<ReadAllPageCommand>());
+    {
+        // The ECU whose live data told the switch reads its own pages again: the link's own read, to
+        // whichever ECU answers, as the one it made as it connected.
+        auto read = std::make_unique<ReadAllPageCommand>();
+        read->linksOwn = true;
+        m_sink->request(std::move(read));
+    }
 }
 
 void RealtimeDataChecker::refresh(DoubleHash* values)

@@ -1,22 +1,29 @@
 // Configuration IO over the device controller's request sink.
 #include "data/STDataIO.h"
 
+void STDataIOSIPR::send(std::unique_ptr<QuorCommand> command, const char* givenBy)
+{
+    if (m_pagesUnit)
+        OperationUnit{m_pagesUnit(), givenBy}.stamp(*command);
+    m_sink->request(std::move(command));
+}
+
 void STDataIOSIPR::readAllData()
 {
-    m_sink->request(std::make_unique<ReadAllPageCommand>());
+    send(std::make_unique<ReadAllPageCommand>(), "The read of the ECU's pages");
 }
 
 void STDataIOSIPR::burnData()
 {
-    m_sink->request(std::make_unique<BurnCommand>());
+    send(std::make_unique<BurnCommand>(), "The burn of the ECU's pages");
 }
 
 void STDataIOSIPR::write(unsigned int page, unsigned int offset, unsigned char value)
 {
-    m_sink->request(std::make_unique<WritePageCommand>(page, offset, value));
+    send(std::make_unique<WritePageCommand>(page, offset, value), "The change of the ECU's pages");
 }
 
 void STDataIOSIPR::read(int page)
 {
-    m_sink->request(std::make_unique<ReadPageCommand>(page));
+    send(std::make_unique<ReadPageCommand>(page), "The read of the ECU's pages");
 }

@@ -23,6 +23,9 @@ class STDataIOSIPR : public STDataIOBase
 public:
     /// Neither pointer is owned; the sink must outlive the IO.
     STDataIOSIPR(CommandRequestBase* sink, SymbolTable* symbols) : m_sink(sink), m_symbols(symbols) {}
+    /// The ECU whose pages the windows show (the one they were read from), asked as each request is made:
+    /// an edit, a burn or a read goes to that ECU only, never to another that answers meanwhile.
+    void setPagesUnit(std::function<wxString()> unit) { m_pagesUnit = std::move(unit); }
 
     void readAllData() override;
     /// Does nothing: there is no whole-image write request.
@@ -33,6 +36,10 @@ public:
     SymbolTable* getSymbolTable() const { return m_symbols; }
 
 private:
+    /// Hands `command` to the sink, given for the ECU of the pages as `givenBy`.
+    void send(std::unique_ptr<QuorCommand> command, const char* givenBy);
+
     CommandRequestBase* m_sink;
+    std::function<wxString()> m_pagesUnit;
     SymbolTable* m_symbols;
 };

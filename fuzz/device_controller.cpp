@@ -365,6 +365,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // Through the table IO the editors use, as the program wires it: two writes, a burn, and
                 // a page read whose answer the port's bytes give.
                 STDataIOSIPR io(controller.get(), nullptr);
+                // For the ECU the link connected to, as the windows show its pages.
+                io.setPagesUnit([&controller] { return controller->getFirmwareInfo().getSerialNumber(); });
                 io.write(0, 3, 0x55);
                 io.write(1, 300, 0x10);
                 io.burnData();

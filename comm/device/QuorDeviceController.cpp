@@ -1610,10 +1610,45 @@ void QuorDeviceController::tellNotRun(const wxString& command, const wxString& u
     m_eventHandler->AddPendingEvent(event);
 }
 
+bool QuorDeviceController::goesOnFor(const OperationUnit& given)
+{
+    if (given.empty() || !m_isWorking || m_unitOnTheLine.empty() || m_unitOnTheLine == given.unit)
+        return true;
+    tellNotRun(given.givenBy, given.unit, m_unitOnTheLine);
+    return false;
+}
+
+bool QuorDeviceController::refusedAsUnbound(const QuorCommand& command)
+{
+    // A Modbus drive tells no serial number: no request to it can name one.
+    if (!command.unit.empty() || command.linksOwn || m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_MODBUS)
+        return false;
+    // Neither a command's nor the link's: it would go to whichever ECU answers, which may be another than
+    // the one it was made for. A maker that forgot its unit is a fault of the program, not the user's.
+    const QuorCommand* kind = &command;
+    const wxString what =
+        dynamic_cast<const WritePageCommand*>(kind) ? "page write"
+        : dynamic_cast<const BurnCommand*>(kind)    ? "burn"
+        : dynamic_cast<const ReadPageCommand*>(kind) || dynamic_cast<const ReadAllPageCommand*>(kind)
+            ? "page read"
+        : dynamic_cast<const StringCommand*>(kind) ? "text command"
+                                                   : "request";
+    const wxString text = "A " + what + (command.givenBy.empty() ? wxString() : " of " + command.givenBy) +
+                          " was not sent: it names no ECU it was given for, and the ECU on the line may be "
+                          "another one.";
+    Logger::log(LOG_ERROR, text);
+    // The user hears of each maker once: an operation that forgot its unit refuses every one of its requests.
+    if (m_unboundTold.insert(text).second)
+        UserLog::uLog(UL_ERROR, text);
+    return true;
+}
+
 void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
 {
     if (command)
         GivenForUnit::stamp(*command);
+    if (command && refusedAsUnbound(*command))
+        return;
     // A command given for an ECU reaches that ECU only. While the link looks for an ECU (after a pull,
     // before the found one has told who it is) it waits to learn which ECU answers.
     if (command && !command->unit.empty() && m_isWorking && wxThread::IsMain())

@@ -230,6 +230,11 @@ public:
     /// The serial number of the ECU the link has found on its line now; empty while it looks for one, or
     /// reads an ECU that has not told who it is yet.
     const wxString& unitOnTheLine() const { return m_unitOnTheLine; }
+    /// Whether an operation given for `given` goes on now: false when another ECU answers than the one it
+    /// was given for, the command told not run as its refused requests are (once for that ECU). An
+    /// operation asks before each step it takes in a later event than its command's (after its chooser or
+    /// summary), so that it ends there with that one box instead of waiting for answers that never come.
+    bool goesOnFor(const OperationUnit& given) override;
     /// Commands given for an ECU while the link looks for one, waiting to learn which ECU answers.
     size_t getBoundCommandCount() const { return m_boundCommands.size(); }
     /// GeneralEvent name of a command the link did not send because another ECU answers than the one it
@@ -297,6 +302,11 @@ private:
     /// ended first). A command refused for the ECU that answers is told once since that ECU was found on
     /// the line, however many of its requests the link drops.
     void tellNotRun(const wxString& command, const wxString& unit, const wxString& answers);
+    /// A request that carries neither the ECU it was given for nor the link's own mark: logged and told as
+    /// not sent (true); it never reaches the line.
+    bool refusedAsUnbound(const QuorCommand& command);
+    /// What refusedAsUnbound told in the user log, each once.
+    std::set<wxString> m_unboundTold;
     /// The link ended (pulled or silent): the frames of the operation that was writing (an upload's writes
     /// and stores) are not sent when it is back, neither queued nor held by the worker.
     void dropOperationOfEndedLink();

@@ -53,6 +53,9 @@ public:
     /// Those a link that went since the last call dropped when they were on the line and the ECU had not
     /// answered them: it may have taken them or not.
     virtual OperationWrites takeUnansweredOperationWrites() { return {}; }
+    /// Whether an operation given for `given` goes on now (QuorDeviceController tells it not run when
+    /// another ECU answers); a link that knows no ECU's identity lets every one go on.
+    virtual bool goesOnFor(const OperationUnit& given) { return true; }
 
     ECUInfo::Device getDevice() const { return static_cast<ECUInfo::Device>(m_deviceInfo.m_deviceKind); }
     ECUInfo::EcuMode getDeviceMode() const { return static_cast<ECUInfo::EcuMode>(m_deviceInfo.m_ecuMode); }

@@ -112,6 +112,11 @@ QuorCommTerminal::QuorCommTerminal(wxWindow* parent, QuorDeviceControllerBase* c
       m_controller(controller), m_transport(controller ? controller->getCommunicationBase() : nullptr),
       m_macros(std::make_unique<QuorCommTerminalMacros>())
 {
+    // Opened for the ECU its menu command was given for (the one on the line where no command's is).
+    const OperationUnit given =
+        OperationUnit::given(controller ? controller->getFirmwareInfo().getSerialNumber() : wxString());
+    m_unit = given.unit;
+    m_givenBy = (given.givenBy.empty() ? wxString("The terminal") : given.givenBy) + " > Send";
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     m_runMacroDialog = [](QCT_MacroDialog& dialog) { dialog.ShowModal(); };
     buildGUI();
@@ -256,8 +261,10 @@ bool QuorCommTerminal::sendBytes(const TxData& bytes, const wxString& name)
 {
     if (!m_controller || bytes.size == 0)
         return false;
-    auto command = std::make_unique<RawCommand>(bytes);
-    command->givenBy = name;
+    // Given for the ECU the terminal was opened for, whatever answers as it is pressed.
+    auto command = OperationUnit{m_unit, m_givenBy}.make<RawCommand>(bytes);
+    if (command->givenBy.empty())
+        command->givenBy = name;
     // Bytes the ECU's link has no form for go nowhere: told here, and kept out of what was sent.
     if (const wxString why = m_controller->whyNotCarried(*command); !why.empty())
     {
@@ -266,6 +273,9 @@ bool QuorCommTerminal::sendBytes(const TxData& bytes, const wxString& name)
         DeviceBoxes::Show(text, "Not sent", wxOK | wxICON_WARNING, this);
         return false;
     }
+    // Another ECU answering now is told once by name; nothing goes, and nothing is listed as sent.
+    if (!m_controller->goesOnFor(OperationUnit{m_unit, m_givenBy}))
+        return false;
     Logger::log(LOG_MESSAGE, "request sent");
     m_controller->request(std::move(command));
     return true;

@@ -108,6 +108,10 @@ private:
     void OnCloseEvent(wxCloseEvent& event);
 
     QuorDeviceControllerBase* m_controller;
+    /// The ECU the terminal was opened for: what it sends goes to that ECU only.
+    wxString m_unit;
+    /// The command as the user knows it, with the window's button.
+    wxString m_givenBy;
     CommunicationBase* m_transport;
     wxTextCtrl* m_input = nullptr;
     wxTextCtrl* m_history = nullptr;

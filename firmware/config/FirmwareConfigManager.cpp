@@ -97,6 +97,11 @@ int FirmwareConfigManager::init(int currentConfigType, int uploadConfigType)
     reset();
     if (m_deviceController)
         m_deviceInfo = m_deviceController->getDeviceInfo();
+    // The command is given now: its chooser, summary and answers come in later events, when the ECU on the
+    // line may be another one.
+    m_unit = OperationUnit::given(m_deviceInfo.m_firmwareInfo.getSerialNumber(), wxString());
+    if (m_unit.givenBy.empty())
+        m_unit.givenBy = "The configuration's upload";
     if (!isEnabled())
         return INIT_DEVICE_NOT_USABLE;
     if (!isHeaderFileExist() && !isDescriptionLoaded())
@@ -781,8 +786,15 @@ void FirmwareConfigManager::setLoadCmd(int currentConfigType, int uploadConfigTy
 
 // --- running ------------------------------------------------------------------------------------------
 
+bool FirmwareConfigManager::goesOnForItsEcu()
+{
+    return !m_deviceController || m_deviceController->goesOnFor(m_unit);
+}
+
 void FirmwareConfigManager::request(QuorCommand* command)
 {
+    if (command)
+        m_unit.stamp(*command);
     if (m_deviceController)
         m_deviceController->request(std::unique_ptr<QuorCommand>(command));
     else

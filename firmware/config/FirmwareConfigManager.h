@@ -119,6 +119,9 @@ public:
     /// Resets, copies the controller's device record and checks it; see InitResult. Only on
     /// INIT_READY are the two types stored.
     int init(int currentConfigType, int uploadConfigType);
+    /// Whether the operation init took its ECU for may go on now: false, told once as not run by the link,
+    /// when another ECU answers. Asked before each step a later event takes (after a chooser or summary).
+    bool goesOnForItsEcu();
     void reset();
     bool isEnabled() const;
     bool isHeaderFileExist() const;
@@ -364,6 +367,9 @@ private:
     FirmwareConfigCreator* m_creator;
     DeviceInfo m_deviceInfo;
     QuorDeviceControllerBase* m_deviceController;
+    /// The ECU the running operation was given for, taken at its init: each of its requests goes to that
+    /// ECU only, whichever event makes it (after the chooser or the summary, its timers, its answers).
+    OperationUnit m_unit;
     int m_ackCount = 0;
     int m_uploadRequestCount = 0;
     /// The upload's stores went out, in either pass.

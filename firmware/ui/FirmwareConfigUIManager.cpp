@@ -172,6 +172,22 @@ bool FirmwareConfigUIManager::handOverEdits(const wxString& caption)
     return true;
 }
 
+bool FirmwareConfigUIManager::goesOnForItsEcu()
+{
+    // Another ECU answers than the one the command was given for: the link tells it not run, once, and
+    // nothing of it is sent.
+    return m_configManager->goesOnForItsEcu();
+}
+
+bool FirmwareConfigUIManager::goesOnAfterItsBox()
+{
+    if (goesOnForItsEcu())
+        return true;
+    m_configManager->RemoveEvtHandler(this);
+    m_configManager->reset();
+    return false;
+}
+
 bool FirmwareConfigUIManager::confirmSummary(const wxString& summary, const wxString& caption)
 {
     // Every summary comes before a write into the ECU's RAM and flash, so it asks. A summary that offered
@@ -201,7 +217,7 @@ void FirmwareConfigUIManager::startUpload()
     // The bytes are worked out first, so that the summary tells how much of the ECU's pages the file gives
     // and what it leaves out.
     m_configManager->createUploadConfigData();
-    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Upload config"))
+    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Upload config") || !goesOnAfterItsBox())
         return;
     if (!handOverEdits("Upload config"))
     {
@@ -219,7 +235,7 @@ void FirmwareConfigUIManager::easyUploadConfig(int currentConfigType, int upload
     if (!initConfigManager(currentConfigType, uploadConfigType))
         return;
     wxString file;
-    if (!getConfigFile(file))
+    if (!getConfigFile(file) || !goesOnForItsEcu())
     {
         m_configManager->reset();
         return;
@@ -256,7 +272,7 @@ void FirmwareConfigUIManager::uploadConfigFromProject(int currentConfigType, int
     if (!initConfigManager(currentConfigType, uploadConfigType))
         return;
     wxArrayString files;
-    if (!chooseProjectFiles("config_upload", "Upload Config Files", "Upload", files))
+    if (!chooseProjectFiles("config_upload", "Upload Config Files", "Upload", files) || !goesOnForItsEcu())
     {
         m_configManager->reset();
         return;
@@ -272,7 +288,7 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
         return;
     wxString configFile;
     wxString filterFile;
-    if (!getConfigFile(configFile) || !getFilterFile(filterFile))
+    if (!getConfigFile(configFile) || !getFilterFile(filterFile) || !goesOnForItsEcu())
     {
         m_configManager->reset();
         return;
@@ -327,7 +343,8 @@ void FirmwareConfigUIManager::filteredConfigUpload(int currentConfigType, int up
                                 FirmwareUiPrompter::BOX_PLAIN);
         return;
     }
-    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config"))
+    if (!confirmSummary(m_configManager->getCreateConfigResult(), "Filtered Upload Config") ||
+        !goesOnAfterItsBox())
         return;
     if (!handOverEdits("Filtered Upload Config"))
     {

@@ -94,6 +94,11 @@ private:
     /// give, else as a question naming the other values (OK uploads, Cancel sends nothing). False when the
     /// user cancelled; the manager is reset then.
     bool confirmSummary(const wxString& summary, const wxString& caption);
+    /// Whether the operation goes on for the ECU its command was given for, after a chooser or a box that
+    /// ran a loop of its own (another ECU may answer now: the link then tells the command not run).
+    bool goesOnForItsEcu();
+    /// The same past the manager's handlers: false resets the manager.
+    bool goesOnAfterItsBox();
     /// Stops before anything is sent when the built configuration must not reach the ECU.
     bool refuseWhenRefused(const wxString& caption);
     /// Right before the upload's bytes are sent: asks whether edits not sent yet may be dropped (false,

@@ -478,8 +478,9 @@ TEST_F(ECULogControlTest, SafetyModeAndAimFollowFirmwareVersionAndConfiguration)
 
 TEST_F(ECULogControlTest, CommandsAreFixedMenuTexts)
 {
-    log.enableAim();
-    log.rebootECU();
+    const OperationUnit given{"v1.1_u482913", "Tools > Firmware > K7 reboot"};
+    log.enableAim(given);
+    log.rebootECU(given);
     const auto sent = host.sink.all<StringCommand>();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]->text.length(), 10u);
@@ -488,6 +489,8 @@ TEST_F(ECULogControlTest, CommandsAreFixedMenuTexts)
     {
         EXPECT_EQ(command->sleepAfterWrite, 0u);
         EXPECT_FALSE(command->sendAck);
+        // Given for the ECU the command named, not whichever answers as it goes.
+        EXPECT_EQ(command->unit, given.unit);
     }
 }
 

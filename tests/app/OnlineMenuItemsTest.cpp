@@ -22,11 +22,14 @@
 #include "common/ui/HelpUtil.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
+#include "data/ConfigFileSaver.h"
 #include "data/QuorCommand.h"
 #include "dialogs/core/STViewerTextCtrl.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "dialogs/device/QuorCommTerminal.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "sdcard/ui/SDCardDirector.h"
+#include "tests/app/FirmwareBoxes.h"
 #include "tests/app/IgnitionLockWindow.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/DisplayInputLock.h"
@@ -52,6 +55,7 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/regex.h>
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
@@ -183,6 +187,39 @@ protected:
         }
         seen->watching = true;
         return seen;
+    }
+
+    /// The name prompt of every unit that comes answered, while the scope lives.
+    std::unique_ptr<DeviceEventServices::Scope> nameEveryUnitThatComes()
+    {
+        DeviceEventServices services = DeviceEventServices::get();
+        services.askText = [](wxWindow*, const wxString&, const wxString&, wxString& answer) {
+            answer = "othercar";
+            return true;
+        };
+        return std::make_unique<DeviceEventServices::Scope>(services);
+    }
+
+    /// Pulls the cable and, once the program noticed, plugs in `unit` (the same one when null); true once the
+    /// program is online with the unit that came.
+    bool swapTheUnit(MainFrame* frame, const char* unit)
+    {
+        QuorDeskController* controller = frame->GetController();
+        ecu.pullCable();
+        if (!runEventLoopUntil([&] { return !controller->isK7Online(); }, 60000))
+        {
+            ADD_FAILURE() << "the pulled cable was not noticed";
+            return false;
+        }
+        if (!plugBack(unit))
+            return false;
+        const wxString coming = unit ? unit : SimK7Ecu::SerialText;
+        return runEventLoopUntil(
+            [&] {
+                return controller->isK7Online() &&
+                       controller->getDeviceController()->unitOnTheLine() == coming;
+            },
+            120000);
     }
 
     /// Plugs the pulled cable back, to the same unit or to `otherUnit` where one is named, on the port's
@@ -1483,8 +1520,9 @@ TEST_P(OnlineMenuItems, AResumeThatLosesAPageIsToldOnlyWithThePageReadAgain)
         const std::vector<unsigned char> ve = ecu.pageRam(K7VePage1223);
         for (size_t offset = 0; offset < ve.size(); ++offset)
         {
-            auto write = std::make_unique<WritePageCommand>(VeProgramPage, static_cast<unsigned>(offset),
-                                                            static_cast<unsigned char>(ve[offset] + 0x21));
+            auto write = OperationUnit{SimK7Ecu::SerialText, "Tools > Firmware > Config upload"}
+                             .make<WritePageCommand>(VeProgramPage, static_cast<unsigned>(offset),
+                                                     static_cast<unsigned char>(ve[offset] + 0x21));
             write->dropOnLinkLoss = true;
             device->request(std::move(write));
         }
@@ -3332,3 +3370,254 @@ INSTANTIATE_TEST_SUITE_P(
         BoxOpenCase{"EraseQuestionAnsweredNoAnotherUnit", OpenBox::EraseQuestion, "v1.1_u777001", false},
         BoxOpenCase{"EraseQuestionAnsweredYesSameUnit", OpenBox::EraseQuestion, nullptr, true}),
     [](const ::testing::TestParamInfo<BoxOpenCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// Where Config upload stands open as another unit comes: its file chooser, or its summary.
+enum class UploadBox
+{
+    Chooser,
+    Summary,
+};
+
+struct UploadOpenCase
+{
+    const char* name;
+    UploadBox box;
+    /// The unit that comes (its serial text); null: the same unit comes back.
+    const char* comingUnit;
+};
+
+class UploadOpenAsAUnitComes : public OnlineMenuRig, public ::testing::WithParamInterface<UploadOpenCase>
+{
+};
+
+/// The upload's boxes kept, the file `chosen`, OK at the summary; `open` runs while the box of `where`
+/// stands open, once.
+struct UploadBoxesOpen : FirmwareBoxes
+{
+    bool chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,
+                    wxString& path) override
+    {
+        if (where == UploadBox::Chooser)
+            standOpen();
+        return FirmwareBoxes::chooseFile(message, folder, wildcard, path);
+    }
+    bool askOkCancel(const wxString& text, const wxString& caption) override
+    {
+        if (where == UploadBox::Summary)
+            standOpen();
+        return FirmwareBoxes::askOkCancel(text, caption);
+    }
+    void standOpen()
+    {
+        if (std::function<void()> once = std::move(open))
+        {
+            open = nullptr;
+            once();
+        }
+    }
+    UploadBox where = UploadBox::Chooser;
+    std::function<void()> open;
+};
+
+/// `text` (a saved configuration) with byte `offset` of its EEPROM row raised by `by`; empty when it has
+/// none.
+std::string withEepromByteRaised(const std::string& text, size_t offset, int by)
+{
+    const std::string row = "eeprom_area[0]=";
+    const size_t at = text.find(row);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t end = text.find('\n', at);
+    wxArrayString bytes =
+        wxSplit(wxString(text.substr(at + row.size(), end - at - row.size())).Trim(), ' ', 0);
+    if (offset >= bytes.size())
+        return std::string();
+    unsigned long value = 0;
+    bytes[offset].ToULong(&value, 16);
+    bytes[offset] = wxString::Format("%02X", static_cast<unsigned>((value + by) & 0xFF));
+    return text.substr(0, at) + row + wxJoin(bytes, ' ', 0).ToStdString() +
+           (end == std::string::npos ? std::string() : text.substr(end));
+}
+
+/// The frame types of the writes a unit takes: SRAM and EEPROM writes, and the EEPROM control (burns,
+/// stores, loads).
+long writesTakenBy(const SimK7Ecu& ecu, const std::string& unit)
+{
+    const std::vector<int> types = ecu.triggerFrameTypesOf(unit);
+    return std::count_if(types.begin(), types.end(), [](int type) {
+        return type == TriggerFrameEx::SRAM_WRITE_REQUEST || type == TriggerFrameEx::EEPROM_WRITE_REQUEST ||
+               type == TriggerFrameEx::EEPROM_CONTROL_REQUEST;
+    });
+}
+
+} // namespace
+
+// Config upload given for the ECU on the line, its file chooser or its summary standing open (a loop of its
+// own) as the cable goes and another unit comes, then answered with a file that changes a byte of the
+// EEPROM: the unit that came takes none of the upload's writes, its EEPROM holds what it held, and one box
+// names the command as not run. With the same unit back, the upload runs on it, once.
+TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnotherAnswers)
+{
+    const UploadOpenCase& row = GetParam();
+    const std::string coming = row.comingUnit ? row.comingUnit : SimK7Ecu::SerialText;
+    const wxString name = "Tools > Firmware > Config upload";
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data before the command";
+
+    // The file: the ECU's configuration as saved, one EEPROM byte changed.
+    const wxString saved = temp.file("work/saved.quorcfg");
+    wxString error;
+    ASSERT_TRUE(ConfigFileSaver::WriteTo(saved, *controller->getFirmwareInfo(),
+                                         controller->getSTDataMgr()->m_model, &error))
+        << error;
+    const std::string changed = withEepromByteRaised(TempDir::read(saved), 12, 5);
+    ASSERT_FALSE(changed.empty()) << "the saved configuration has no EEPROM row";
+
+    const auto naming = nameEveryUnitThatComes();
+    UploadBoxesOpen prompts;
+    prompts.where = row.box;
+    prompts.chosen = temp.write("work/changed.quorcfg", changed);
+    struct WhileOpen
+    {
+        bool opened = false;
+        bool connected = false;
+        long writesToTheComing = -1;
+        int eepromWrites = -1;
+    } whileOpen;
+    prompts.open = [&] {
+        whileOpen.opened = true;
+        // A loop of its own, as the box's.
+        runEventLoopUntil([&] {
+            whileOpen.connected = swapTheUnit(frame, row.comingUnit);
+            whileOpen.writesToTheComing = writesTakenBy(ecu, coming);
+            whileOpen.eepromWrites = ecu.eepromWrites();
+            return true;
+        });
+    };
+    FirmwareUiPrompter* const previous = FirmwareUiPrompter::install(&prompts);
+    const std::vector<unsigned char> eepromBefore = ecu.eeprom();
+    const int eepromWritesBefore = ecu.eepromWrites();
+
+    wxMenu* menu = menuOf(frame->GetMenuBar(), idMenuConfigUpload);
+    ASSERT_NE(menu, nullptr) << name;
+    // As the toolkit hands the menu's activation on.
+    menu->SendEvent(idMenuConfigUpload);
+    const bool opened = runEventLoopUntil([&] { return whileOpen.opened; }, 60000);
+    const auto toldNotRun = [&] {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(), [&](const wxString& text) {
+            return text.StartsWith("Another ECU answers now") && text.Contains(name);
+        });
+    };
+    if (row.comingUnit)
+        EXPECT_TRUE(runEventLoopUntil([&] { return toldNotRun() > 0; }, 60000)) << "the upload was not told";
+    else
+        EXPECT_TRUE(runEventLoopUntil([&] { return !prompts.box("Verify config").empty(); }, 120000))
+            << "the upload did not end on the same unit";
+    // A second for anything the upload or the link would still do.
+    runEventLoopFor(1500);
+    // Refused, it is over: it does not wait for answers from a unit that takes none of its requests.
+    EXPECT_TRUE(std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
+        return dynamic_cast<wxGenericProgressDialog*>(window);
+    })) << "the upload's progress window is still up";
+    FirmwareUiPrompter::install(previous);
+    ASSERT_TRUE(opened) << "the upload's box did not open";
+    ASSERT_TRUE(whileOpen.connected) << "the link did not connect to " << coming << " while the box was open";
+
+    if (row.comingUnit)
+    {
+        EXPECT_EQ(writesTakenBy(ecu, coming), whileOpen.writesToTheComing)
+            << "the unit that came took a write";
+        EXPECT_EQ(ecu.eepromWrites(), eepromWritesBefore) << "the unit that came had its EEPROM written";
+        EXPECT_EQ(ecu.eeprom(), eepromBefore);
+        EXPECT_EQ(toldNotRun(), 1);
+        EXPECT_TRUE(prompts.box("Verify config").empty()) << prompts.box("Verify config");
+        return;
+    }
+    // The same unit is back: the upload runs on it, once.
+    EXPECT_EQ(toldNotRun(), 0) << boxes.texts.back();
+    EXPECT_EQ(ecu.eepromWrites(), eepromWritesBefore + 1) << prompts.box("Verify config");
+    EXPECT_TRUE(prompts.box("Verify config").StartsWith("Verify config was successful!"))
+        << prompts.box("Verify config");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, UploadOpenAsAUnitComes,
+    ::testing::Values(UploadOpenCase{"ChooserAnotherUnit", UploadBox::Chooser, "v1.1_u777001"},
+                      UploadOpenCase{"ChooserSameUnit", UploadBox::Chooser, nullptr},
+                      UploadOpenCase{"SummaryAnotherUnit", UploadBox::Summary, "v1.1_u777001"},
+                      UploadOpenCase{"SummarySameUnit", UploadBox::Summary, nullptr}),
+    [](const ::testing::TestParamInfo<UploadOpenCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct TerminalCase
+{
+    const char* name;
+    /// The unit that comes while the terminal stands open (its serial text); null: the same unit comes back.
+    const char* comingUnit;
+};
+
+class TerminalOpenAsAUnitComes : public OnlineMenuRig, public ::testing::WithParamInterface<TerminalCase>
+{
+};
+
+} // namespace
+
+// The terminal opened for the ECU on the line, then the cable goes and another unit comes while it stands
+// open: its Send is for the ECU it was opened for, so it is told not run, once however often it is pressed,
+// by the terminal's name. With the same unit back nothing of it is told.
+TEST_P(TerminalOpenAsAUnitComes, SendsOnlyToTheEcuItWasOpenedForAndIsToldOnceWhenAnotherAnswers)
+{
+    const TerminalCase& row = GetParam();
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    wxMenu* menu = menuOf(frame->GetMenuBar(), idMenuQuorCommTerminal);
+    ASSERT_NE(menu, nullptr);
+    menu->SendEvent(idMenuQuorCommTerminal);
+    QuorCommTerminal* terminal = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* open = dynamic_cast<QuorCommTerminal*>(window))
+                    terminal = open;
+            return terminal != nullptr;
+        },
+        30000))
+        << "the terminal did not open";
+    const wxWeakRef<QuorCommTerminal> open(terminal);
+    const auto naming = nameEveryUnitThatComes();
+    ASSERT_TRUE(swapTheUnit(frame, row.comingUnit)) << "the link did not connect to the unit that came";
+
+    const auto toldNotRun = [&] {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Another ECU answers now") && text.Contains("Show Terminal > Send");
+        });
+    };
+    for (int press = 0; press < 2 && open; ++press)
+    {
+        open->input()->SetValue("ping");
+        wxCommandEvent click(wxEVT_BUTTON, QuorCommTerminal::ID_SEND);
+        click.SetEventObject(open.get());
+        open->GetEventHandler()->ProcessEvent(click);
+        if (row.comingUnit && press == 0)
+            EXPECT_TRUE(runEventLoopUntil([&] { return toldNotRun() > 0; }, 30000))
+                << "the Send given for the ECU before was not told";
+        runEventLoopFor(1000);
+    }
+    ASSERT_TRUE(open) << "the terminal went";
+    EXPECT_EQ(toldNotRun(), row.comingUnit ? 1 : 0)
+        << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+    open->Destroy();
+    runEventLoopFor(50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalOpenAsAUnitComes,
+                         ::testing::Values(TerminalCase{"AnotherUnit", "v1.1_u777001"},
+                                           TerminalCase{"SameUnit", nullptr}),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) {
+                             return std::string(info.param.name);
+                         });

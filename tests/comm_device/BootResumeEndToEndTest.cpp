@@ -14,6 +14,7 @@
 #include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/GivenRequests.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -271,7 +272,7 @@ protected:
 
     std::unique_ptr<QuorCommand> write(unsigned page, unsigned offset, unsigned char value) const
     {
-        return std::make_unique<WritePageCommand>(page, offset, value);
+        return givenForTheSimEcu<WritePageCommand>(page, offset, value);
     }
 
     /// The download's side: its lines and the end of the dump, or its failure.
@@ -297,7 +298,7 @@ TEST_F(EditsOverATakenLink, EditsQueuedBeforeAVerifyOrSentDuringItReachTheEcuOnc
     m_ecu.faults().lateMs = 0;
     // Sent while the verify holds the link: a write and the burn after it.
     m_controller->request(write(0, 10, 0x78));
-    m_controller->request(std::make_unique<BurnCommand>());
+    m_controller->request(givenForTheSimEcu<BurnCommand>());
     ASSERT_TRUE(runEventLoopUntil([&] { return m_transfer.verifyEnded(); }, 60000));
     ASSERT_FALSE(m_transfer.verifies.empty());
     EXPECT_EQ(m_transfer.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);

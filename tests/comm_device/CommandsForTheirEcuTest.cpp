@@ -134,6 +134,27 @@ protected:
             60000);
     }
 
+    /// The link connected to the simulated ECU in trigger-frame mode.
+    void connectTheLink()
+    {
+        ASSERT_TRUE(m_ecu.startPty());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(&m_side);
+        m_controller->start(m_config, 0);
+        ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+        ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    }
+    /// The same, its live data flowing.
+    void connectStreaming()
+    {
+        ASSERT_NO_FATAL_FAILURE(connectTheLink());
+        m_controller->enableRealtime();
+        const int served = m_ecu.realtimeServed();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
+            << "no live data";
+    }
+
     /// Gives the command of `kind` for the unit the link had, as the program hands a user's command on.
     void give(Kind kind)
     {
@@ -219,13 +240,7 @@ class CommandForItsEcu : public LinkOnThePty, public ::testing::WithParamInterfa
 TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnotherAnswers)
 {
     const UnitCase& row = GetParam();
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
+    ASSERT_NO_FATAL_FAILURE(connectTheLink());
     ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
     const long before = taken(SimK7Ecu::SerialText, row.kind);
 
@@ -327,6 +342,36 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"SdCardCommandQueuedSameUnit", Kind::SdCardCommand, Given::QueuedAsTheLineGoes, false}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
 
+using UnboundRequest = LinkOnThePty;
+
+// A request that names neither the ECU it was given for nor the link as its maker (a maker that forgot its
+// unit, outside any command's scope) is refused at the link: the ECU takes none of it, of any kind, while
+// the same request given for the ECU reaches the line.
+TEST_F(UnboundRequest, NeverReachesTheLineWhileTheSameRequestGivenForTheEcuDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
+
+    const Kind kinds[] = {Kind::PageWrite, Kind::Burn, Kind::TextCommand, Kind::EepromWrite};
+    std::vector<long> before;
+    for (Kind kind : kinds)
+        before.push_back(taken(SimK7Ecu::SerialText, kind));
+    m_controller->request(std::make_unique<WritePageCommand>(1, 5, 0x42));
+    m_controller->request(std::make_unique<BurnCommand>());
+    m_controller->request(std::make_unique<StringCommand>("Manmda29mbye", 0, false));
+    m_controller->request(std::make_unique<WritePageCommand>(30, 3, 0x11));
+    // The page write given for the ECU after them goes behind them on the line: once it is taken, they
+    // would have been.
+    give(Kind::PageWrite);
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return taken(SimK7Ecu::SerialText, Kind::PageWrite) > before[0]; }, 30000))
+        << "the write given for the ECU did not reach it";
+    runEventLoopFor(1000);
+    EXPECT_EQ(taken(SimK7Ecu::SerialText, Kind::PageWrite), before[0] + 1) << "the unbound write was sent";
+    for (size_t i = 1; i < before.size(); ++i)
+        EXPECT_EQ(taken(SimK7Ecu::SerialText, kinds[i]), before[i]) << kindName(kinds[i]);
+    EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
+}
+
 namespace {
 
 /// The frame type of a realtime request, as the simulated ECU counts what it took.
@@ -362,17 +407,7 @@ using NestedLoopInAScope = LinkOnThePty;
 // unit takes none of them, and the command is told once however many of them the link drops.
 TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheCommandIsToldOnce)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-    ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
-    m_controller->enableRealtime();
-    const int served = m_ecu.realtimeServed();
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.realtimeServed() > served + 2; }, 30000))
-        << "no live data";
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
 
     const wxString command = "Tools > Firmware > K7 reboot";
     const GivenForUnit given(SimK7Ecu::SerialText, command);
@@ -399,8 +434,11 @@ TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheComman
                                       return std::count(types.begin(), types.end(), RealtimeRequestType) > 2;
                                   },
                                   30000);
-        // Another window's edit, made as the loop delivers it.
-        m_side.CallAfter([this] { m_controller->request(std::make_unique<WritePageCommand>(1, 5, 0x42)); });
+        // Another window's edit, made as the loop delivers it, for the unit whose pages that window shows.
+        m_side.CallAfter([this] {
+            m_controller->request(
+                OperationUnit{OtherUnit, "Another window's edit"}.make<WritePageCommand>(1, 5, 0x42));
+        });
         othersWriteTaken = runEventLoopUntil([&] { return taken(OtherUnit, Kind::PageWrite) > 0; }, 30000);
         return true;
     });

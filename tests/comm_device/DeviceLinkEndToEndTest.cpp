@@ -12,6 +12,7 @@
 #include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/GivenRequests.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 
@@ -228,7 +229,7 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
 
     m_controller->enableRealtime();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 20; }, 10000));
-    m_controller->request(std::make_unique<WritePageCommand>(2, 7, 0x5A));
+    m_controller->request(givenForTheSimEcu<WritePageCommand>(2, 7, 0x5A));
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == 1; }, 20000));
     EXPECT_EQ(m_ecu.pageRam(2)[7], 0x5A);
     EXPECT_EQ(m_ecu.writesApplied(), 1);
@@ -272,7 +273,7 @@ TEST_F(EndToEnd, PulledCableDisconnectsRescansAndReconnectsKeepingUnwrittenEdits
     };
     m_ecu.pullCable();
     // An edit made as the cable goes: it cannot be written now and must not be lost.
-    m_controller->request(std::make_unique<WritePageCommand>(0, 9, 0x77));
+    m_controller->request(givenForTheSimEcu<WritePageCommand>(0, 9, 0x77));
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down && portClosed(); }, 10000));
     EXPECT_EQ(m_ecu.pageRam(0)[9], testPageBytes(0)[9]);
@@ -403,7 +404,7 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000));
 
     for (int i = 0; i < Writes / 2; ++i)
-        m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
+        m_controller->request(givenForTheSimEcu<WritePageCommand>(1, 10 + i, value(i)));
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == Writes / 2; }, 20000));
     // Answers now trickle, so the ECU takes the next writes well before its answer can confirm them;
     // from the second of them on nothing leaves the ECU, however late this thread looks, so that the
@@ -412,8 +413,8 @@ TEST_F(EndToEnd, AnUploadCutByAPullIsAcknowledgedOncePerWriteAndTakenWritesAreNo
     m_ecu.faults().freezeAtWrites = Writes / 2 + 2;
     const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
     for (int i = Writes / 2; i < Writes; ++i)
-        m_controller->request(std::make_unique<WritePageCommand>(1, 10 + i, value(i)));
-    m_controller->request(std::make_unique<BurnCommand>());
+        m_controller->request(givenForTheSimEcu<WritePageCommand>(1, 10 + i, value(i)));
+    m_controller->request(givenForTheSimEcu<BurnCommand>());
     ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.writesApplied() >= Writes / 2 + 2; }, 20000));
     m_ecu.pullCable();
     ASSERT_TRUE(runEventLoopUntil([&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 10000));
@@ -600,16 +601,16 @@ TEST_F(EndToEnd, AWriteOrBurnWhileTheTriggerFrameLinkCannotBeSetUpWaitsForTheLin
     link();
     startController();
     ASSERT_TRUE(runEventLoopUntil([&] { return m_controller->getLinkMode() == 1; }, 30000));
-    m_controller->request(std::make_unique<WritePageCommand>(0, 5, 0x42));
-    m_controller->request(std::make_unique<BurnCommand>());
-    m_controller->request(std::make_unique<ReadAllPageCommand>());
-    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 2u)
+    m_controller->request(givenForTheSimEcu<WritePageCommand>(0, 5, 0x42));
+    m_controller->request(givenForTheSimEcu<BurnCommand>());
+    m_controller->request(linksOwnRequest<ReadAllPageCommand>());
+    // Given for the ECU before the link knows which one answers: they wait to learn it.
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount() + m_controller->getBoundCommandCount(), 2u)
         << "the write and the burn wait, the read does not";
     ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_CANNOT_CONNECT, 30000));
-    // The link's end tells the burn that waited for it lost and keeps no burn for a later link.
-    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 1u) << "the write is kept until the link is back";
-    EXPECT_EQ(m_app.burnsUnsent, 1);
-    EXPECT_EQ(m_app.burnsUnanswered, 0);
+    // The link's end tells them not run: none is kept for a later link, whichever ECU it finds.
+    EXPECT_EQ(m_controller->getBoundCommandCount(), 0u);
+    EXPECT_EQ(m_controller->getUnfinishedWriteCount(), 0u);
 }
 
 TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)

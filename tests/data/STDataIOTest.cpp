@@ -35,3 +35,25 @@ TEST(STDataIOTest, WritesArriveInCallOrderWithUnsignedValues)
     }
     EXPECT_EQ(static_cast<int>(writes[9]->value), 255);
 }
+
+TEST(STDataIOTest, EachRequestCarriesTheEcuWhosePagesAreShownAsItIsMade)
+{
+    RecordingSink sink;
+    STDataIOSIPR io(&sink, nullptr);
+    wxString shown = "v1.1_u482913";
+    io.setPagesUnit([&shown] { return shown; });
+    io.write(2, 5, 0x42);
+    io.burnData();
+    // Another ECU's pages are shown now: what is made from here on is for that ECU.
+    shown = "v1.1_u777001";
+    io.read(2);
+    io.write(2, 6, 0x43);
+    ASSERT_EQ(sink.commands.size(), 4u);
+    const char* const expected[] = {"v1.1_u482913", "v1.1_u482913", "v1.1_u777001", "v1.1_u777001"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(sink.commands[i]->unit, expected[i]) << i;
+        EXPECT_FALSE(sink.commands[i]->givenBy.empty()) << i;
+        EXPECT_FALSE(sink.commands[i]->linksOwn) << i;
+    }
+}

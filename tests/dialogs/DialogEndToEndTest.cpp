@@ -294,7 +294,7 @@ TEST_F(DialogEndToEnd, StartAndStopCalibrationReachTheEcuOnlyWhileItIsConnected)
     ASSERT_NE(definition, nullptr);
     AnsweringPrompter boxes;
     CalibrationWBO2 hook;
-    hook.SetCommandRequest(controller.get());
+    hook.SetCommandRequest(windowRequests.get());
     const auto savedMaker = GaugeCarrierAdvFrame::SetDialogMaker(calibrationDialogMaker(&hook));
     auto* carrier = new GaugeCarrierAdvFrame(main, wxID_ANY, "widebandCalibration", wxPoint(20, 20), 0);
     carrier->SetDataMgrObj(&mgr);

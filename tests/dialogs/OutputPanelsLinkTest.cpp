@@ -199,7 +199,7 @@ protected:
         openMainWindow();
         startDialogManager();
         manager->setCommandLink(
-            controller.get(), [this] { return controller && controller->isConnected(); },
+            windowRequests.get(), [this] { return controller && controller->isConnected(); },
             [this] { return rpm; });
         // Testing needs a known engine speed: the first realtime records are in.
         ASSERT_TRUE(runEventLoopUntil([&] { return rpm == 0; }, 20000));

@@ -93,7 +93,8 @@ protected:
         openMainWindow();
         startDialogManager(&realtime);
         manager->setCommandLink(
-            controller.get(), [this] { return controller && controller->isConnected(); }, [] { return 0.0; });
+            windowRequests.get(), [this] { return controller && controller->isConnected(); },
+            [] { return 0.0; });
         return choose(dialog);
     }
     template <class Panel> static Panel* findPanel(wxWindow* window)

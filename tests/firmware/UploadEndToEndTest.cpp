@@ -15,6 +15,7 @@
 #include "firmware/config/FirmwareConfigManager.h"
 #include "tests/firmware/UploadTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/GivenRequests.h"
 #include "tests/support/SimK7Ecu.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ protected:
     void refresh()
     {
         const int before = m_app.readsEnded;
-        m_controller->request(std::make_unique<ReadAllPageCommand>());
+        m_controller->request(linksOwnRequest<ReadAllPageCommand>());
         ASSERT_TRUE(runEventLoopUntil([&] { return m_app.readsEnded > before; }, 20000));
     }
 

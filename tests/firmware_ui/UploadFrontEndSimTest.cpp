@@ -18,6 +18,7 @@
 #include "tests/firmware/UploadTestSupport.h"
 #include "tests/firmware_ui/FirmwareUiTestSupport.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/GivenRequests.h"
 #include "tests/support/SimK7Ecu.h"
 
 #include <wx/apptrait.h>
@@ -124,7 +125,7 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return m_main->has(QDC_EVENT_DEVICE_CONNECTED); }, 30000));
         m_controller->enableRealtime();
         const int before = m_main->readsEnded;
-        m_controller->request(std::make_unique<ReadAllPageCommand>());
+        m_controller->request(linksOwnRequest<ReadAllPageCommand>());
         ASSERT_TRUE(runEventLoopUntil([&] { return m_main->readsEnded > before; }, 20000));
         m_manager = std::make_unique<FirmwareConfigManager>(m_controller.get(), &m_device);
         m_frontEnd = std::make_unique<FirmwareConfigUIManager>(m_manager.get(), &m_observer, m_main);

@@ -502,7 +502,7 @@ class CbmvLink : public OutputLinkTest
 TEST_F(CbmvLink, AGroupSwitchedOnReachesTheEcuAndClosingThePanelSwitchesItOff)
 {
     connect();
-    CbmvRig rig(true, m_controller.get());
+    CbmvRig rig(true, m_windowRequests.get());
     rig.connected = true;
     rig.testing("ON");
     ASSERT_TRUE(rig.panel->isTesting());

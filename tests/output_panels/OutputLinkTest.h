@@ -60,6 +60,10 @@ protected:
         m_controller = std::make_unique<QuorDeviceController>(m_config);
         m_controller->setEventHandler(&m_sink);
         m_controller->start(m_config, 0);
+        // The test windows' way to the link, as the program's: for the ECU connected.
+        m_windowRequests = std::make_unique<RequestsForUnit>(m_controller.get(), [this] {
+            return OperationUnit{m_controller->getFirmwareInfo().getSerialNumber(), "The test's window"};
+        });
         ASSERT_TRUE(runEventLoopUntil(
             [this] {
                 return std::find(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) !=
@@ -81,4 +85,5 @@ protected:
     wxEvtHandler m_sink;
     std::vector<int> m_events;
     std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<RequestsForUnit> m_windowRequests;
 };

@@ -57,7 +57,7 @@ protected:
 
         frame = new wxFrame(nullptr, wxID_ANY, "Output channels", wxPoint(0, 0), wxSize(900, 700));
         panel = new OutputChannelsCfg(
-            frame, &mgr, controller.get(), &symbols.table, wxArrayString(),
+            frame, &mgr, windowRequests.get(), &symbols.table, wxArrayString(),
             {[this] { return controller && controller->isConnected(); }, [this] { return rpm; }});
         frame->Show();
     }

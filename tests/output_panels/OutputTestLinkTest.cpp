@@ -36,7 +36,7 @@ TEST_F(OutputTestLink, OutputsSwitchedOnReachTheEcuAndAreSwitchedOffWhenTheGuard
 {
     connect();
     {
-        OutputTestGuard guard(m_controller.get(), state(), [](const wxString&) { return true; });
+        OutputTestGuard guard(m_windowRequests.get(), state(), [](const wxString&) { return true; });
         ASSERT_EQ(guard.start(), OutputTestGuard::Refusal::None);
         ASSERT_EQ(guard.switchOn(0, OutputTestGuard::outputChannelCommand(0x12, true),
                                  OutputTestGuard::outputChannelCommand(0x12, false)),

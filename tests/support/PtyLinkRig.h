@@ -160,6 +160,12 @@ protected:
     void attachManager()
     {
         io = std::make_unique<STDataIOSIPR>(controller.get(), nullptr);
+        // As the program wires them: the pages' edits, and the windows' commands, for the ECU connected.
+        const auto connected = [this] { return controller->getFirmwareInfo().getSerialNumber(); };
+        io->setPagesUnit(connected);
+        windowRequests = std::make_unique<RequestsForUnit>(controller.get(), [connected] {
+            return OperationUnit{connected(), "The test's window"};
+        });
         mgr.setModel(&edited);
         mgr.setDeviceModel(&device);
         mgr.setInput(io.get());
@@ -186,5 +192,7 @@ protected:
     ptylink::LinkEvents link{mgr};
     std::unique_ptr<QuorDeviceController> controller;
     std::unique_ptr<STDataIOSIPR> io;
+    /// The windows' way to the link (attachManager).
+    std::unique_ptr<RequestsForUnit> windowRequests;
     MTConfigData desc;
 };

@@ -24,6 +24,7 @@
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/ui/FwWebToolHelper.h"
 #include "parsers/MTConfigHelper.h"
+#include "tests/support/GivenRequests.h"
 #include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
@@ -330,7 +331,7 @@ protected:
         controller->start(config, 0);
         ASSERT_TRUE(runEventLoopUntil([&] { return window->count(QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000));
         const int reads = window->readsEnded;
-        controller->request(std::make_unique<ReadAllPageCommand>());
+        controller->request(linksOwnRequest<ReadAllPageCommand>());
         ASSERT_TRUE(runEventLoopUntil([&] { return window->readsEnded > reads; }, 30000));
         // The program's description of the connected firmware.
         MTConfigHelper::createMTConfigData();
