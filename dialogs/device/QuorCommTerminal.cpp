@@ -265,6 +265,9 @@ bool QuorCommTerminal::sendBytes(const TxData& bytes, const wxString& name)
     auto command = OperationUnit{m_unit, m_givenBy}.make<RawCommand>(bytes);
     if (command->givenBy.empty())
         command->givenBy = name;
+    // Another ECU answering now is told once by name; nothing goes, and nothing is listed as sent.
+    if (!m_controller->goesOnFor(OperationUnit{m_unit, m_givenBy}))
+        return false;
     // Bytes the ECU's link has no form for go nowhere: told here, and kept out of what was sent.
     if (const wxString why = m_controller->whyNotCarried(*command); !why.empty())
     {
@@ -273,9 +276,6 @@ bool QuorCommTerminal::sendBytes(const TxData& bytes, const wxString& name)
         DeviceBoxes::Show(text, "Not sent", wxOK | wxICON_WARNING, this);
         return false;
     }
-    // Another ECU answering now is told once by name; nothing goes, and nothing is listed as sent.
-    if (!m_controller->goesOnFor(OperationUnit{m_unit, m_givenBy}))
-        return false;
     Logger::log(LOG_MESSAGE, "request sent");
     m_controller->request(std::move(command));
     return true;

@@ -3599,7 +3599,8 @@ TEST_P(TerminalOpenAsAUnitComes, SendsOnlyToTheEcuItWasOpenedForAndIsToldOnceWhe
     };
     for (int press = 0; press < 2 && open; ++press)
     {
-        open->input()->SetValue("ping");
+        // A test-tool command, which the trigger-frame link carries: what is refused is the unit alone.
+        open->input()->SetValue("Xab");
         wxCommandEvent click(wxEVT_BUTTON, QuorCommTerminal::ID_SEND);
         click.SetEventObject(open.get());
         open->GetEventHandler()->ProcessEvent(click);
