@@ -96,7 +96,10 @@ std::unique_ptr<FirmwareData> directorReadImageToFlash(ECUInfo::Device device, F
 
 FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller)
     : m_parent(parent), m_controller(controller),
-      m_verifyController(std::make_unique<FirmwareVerifyController>(controller, this))
+      m_verifyController(std::make_unique<FirmwareVerifyController>(
+          controller, this,
+          controller ? controller->unitGivenNow("The firmware's verify or upload")
+                     : OperationUnit::linksOwn()))
 {
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareDirector::OnFirmwareUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareDirector::OnFirmwareVerify, this);

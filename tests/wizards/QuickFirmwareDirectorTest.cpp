@@ -765,7 +765,7 @@ public:
         m_commController = &m_worker;
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
-        registerClient(new IdleClient);
+        registerClient(new IdleClient, OperationUnit::linksOwn());
         m_worker.start(50);
     }
     ~HeldEcuLink() override
@@ -773,7 +773,7 @@ public:
         release();
         m_worker.stop();
         runEventLoopUntil([&] { return m_worker.hasEnded(); }, 60000);
-        registerClient(nullptr);
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         m_commController = nullptr;
         m_commBase = nullptr;

@@ -64,7 +64,8 @@ public:
     };
 
     FirmwareVerifyController();
-    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// `unit`: the ECU the command was given for; none of the operation's clients reaches another.
+    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
     /// Ends what the operation runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker gives the link back.
     ~FirmwareVerifyController() override;
@@ -110,7 +111,8 @@ private:
     /// time-out.
     wxString m_failReason;
     LinkTakeover m_takeover;
-    LinkWork m_link;
+    /// Made through no command (a registry's default), the operation is the link's own.
+    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -123,7 +125,8 @@ class ConfigDownloadController : public wxEvtHandler,
 {
 public:
     ConfigDownloadController();
-    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// `unit`: the ECU the command was given for; none of the download's clients reaches another.
+    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
     /// Ends what the download runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker, not cancelled, gives the link back.
     ~ConfigDownloadController() override;
@@ -164,7 +167,8 @@ private:
     QuorDeviceControllerBase* m_controller = nullptr;
     wxEvtHandler* m_handler = nullptr;
     LinkTakeover m_takeover;
-    LinkWork m_link;
+    /// Made through no command (a registry's default), the operation is the link's own.
+    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };
