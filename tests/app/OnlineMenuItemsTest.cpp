@@ -232,6 +232,17 @@ protected:
         runEventLoopFor(1000);
     }
 
+    /// Waits for Dev > Save EEPROM cfg to tell its end: the file saved, or an error.
+    bool eepromSaveTold()
+    {
+        return runEventLoopUntil(
+            [&] {
+                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                       !presenter.errors.empty();
+            },
+            120000);
+    }
+
     /// The files of `pattern` anywhere below the test's folder.
     wxArrayString files(const wxString& pattern) const
     {
@@ -1875,13 +1886,7 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     switch (row.command)
     {
     case EcuCommand::SaveEepromCfg: {
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
-                       !presenter.errors.empty();
-            },
-            120000))
-            << "the held command never ran";
+        ASSERT_TRUE(eepromSaveTold()) << "the held command never ran";
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         const wxArrayString saved = files("*.quorcfg2");
         ASSERT_EQ(saved.size(), before.size() + 1);
@@ -3206,13 +3211,7 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
         const wxArrayString before = files("*.quorcfg2");
         wxCommandEvent save(wxEVT_MENU, idMenuSaveEEpromCfg);
         frame->ProcessWindowEvent(save);
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
-                       !presenter.errors.empty();
-            },
-            120000))
-            << "the EEPROM was not saved";
+        ASSERT_TRUE(eepromSaveTold()) << "the EEPROM was not saved";
         ASSERT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         const wxArrayString saved = files("*.quorcfg2");
         ASSERT_EQ(saved.size(), before.size() + 1);
