@@ -32,10 +32,6 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
     event.setReason(reason);
     handler->AddPendingEvent(event);
 }
-/// Why an operation given for one ECU did not run: the link told the user which answers instead.
-const char* const NotRunReason =
-    "another ECU answers than the one the command was given for: nothing was sent";
-
 /// Runs an operation's next step; when the link refuses it (another ECU answers) the operation ends with
 /// its time-out, and the link it had lent goes back to the device controller.
 void runStep(LinkWork& link, QuorDeviceControllerBase* controller, CommunicationControllerClient* client,
@@ -45,9 +41,12 @@ void runStep(LinkWork& link, QuorDeviceControllerBase* controller, Communication
         return;
     if (controller && !link.isEnded())
         controller->resume(0);
-    postTimeoutTo(handler, source, NotRunReason);
+    postTimeoutTo(handler, source, FirmwareVerifyController::NotRunReason);
 }
 } // namespace
+
+const char* const FirmwareVerifyController::NotRunReason =
+    "another ECU answers than the one the command was given for: nothing was sent";
 
 LinkTakeover::LinkTakeover() = default;
 
@@ -137,7 +136,7 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     // Another ECU answers than the one the command was given for: the link is not even lent.
     if (!m_link.admitted())
     {
-        postTimeoutTo(m_handler, this, NotRunReason);
+        postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
         return;
     }
     m_takeover.take(m_controller, [this] { begin(); });
@@ -289,7 +288,7 @@ void ConfigDownloadController::start()
 {
     if (!m_link.admitted())
     {
-        postTimeoutTo(m_handler, this, NotRunReason);
+        postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
         return;
     }
     m_takeover.take(m_controller, [this] { begin(); });

@@ -63,6 +63,10 @@ public:
         OP_PATCH_CHECK = 2
     };
 
+    /// The reason of the time-out an operation (this one's or a configuration download's) ends with when the
+    /// link does not run it: another ECU answers than the one it was given for, and the link told the user.
+    static const char* const NotRunReason;
+
     FirmwareVerifyController();
     /// `unit`: the ECU the command was given for; none of the operation's clients reaches another.
     FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
