@@ -132,6 +132,19 @@ protected:
             60000);
     }
 
+    /// Starts the link on the simulated ECU's pty and waits until it is connected.
+    ::testing::AssertionResult connectOnThePty()
+    {
+        if (!m_ecu.startPty() || !pointPortAt(m_dir.file("ecu"), m_ecu))
+            return ::testing::AssertionFailure() << "the pty was not set up";
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(&m_side);
+        m_controller->start(m_config, 0);
+        if (!connectedTimes(1))
+            return ::testing::AssertionFailure() << "the ECU was not connected";
+        return ::testing::AssertionSuccess();
+    }
+
     /// Gives the command of `kind` for the unit the link had, as the program hands a user's command on.
     void give(Kind kind)
     {
@@ -217,12 +230,7 @@ class CommandForItsEcu : public LinkOnThePty, public ::testing::WithParamInterfa
 TEST_P(CommandForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldByNameWhenAnotherAnswers)
 {
     const UnitCase& row = GetParam();
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_TRUE(connectOnThePty());
     ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
     ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
     const long before = taken(SimK7Ecu::SerialText, row.kind);
@@ -341,12 +349,7 @@ using NestedLoopInAScope = LinkOnThePty;
 // unit takes none of them, and the command is told once however many of them the link drops.
 TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheCommandIsToldOnce)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_TRUE(connectOnThePty());
     ASSERT_EQ(m_controller->getLinkMode(), 1) << "not in trigger-frame mode";
     m_controller->enableRealtime();
     const int served = m_ecu.realtimeServed();
@@ -420,12 +423,7 @@ CommunicationControllerClient* eepromWriter(wxEvtHandler* handler)
 TEST_F(OperationsOnThePty, RunOnlyOnTheEcuTheyWereGivenForAndAreToldOnceWhenAnotherAnswers)
 {
     LogCapture log;
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_TRUE(connectOnThePty());
     ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
 
     const wxString command = "Dev > Upload QuorCfg2";
