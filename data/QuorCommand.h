@@ -221,21 +221,21 @@ public:
 /// its own answer handlers): the device controller runs none of them while another ECU answers, and tells the
 /// operation not run instead. There is no default: an operation that does not say which ECU it works on, or
 /// that it is the link's own, does not compile.
-class OperationUnit
+class ClientOperationUnit
 {
 public:
     /// The ECU of the command being given now: the scope open on this thread (GivenForUnit), its name with
     /// it; else, for a command given through no menu, `onTheLine` (the ECU on the line as it is given) and
     /// `name`.
-    static OperationUnit givenNow(const wxString& onTheLine, const wxString& name)
+    static ClientOperationUnit givenNow(const wxString& onTheLine, const wxString& name)
     {
         if (const GivenForUnit* scope = GivenForUnit::current())
-            return OperationUnit(wxString(scope->unit), wxString(scope->givenBy), false);
-        return OperationUnit(onTheLine, name, false);
+            return ClientOperationUnit(wxString(scope->unit), wxString(scope->givenBy), false);
+        return ClientOperationUnit(onTheLine, name, false);
     }
     /// An operation of the link's own that works on whichever device answers (a firmware wizard that finds
     /// the device in its bootloader, which tells no serial number, and checks it itself).
-    static OperationUnit linksOwn() { return OperationUnit(wxString(), wxString(), true); }
+    static ClientOperationUnit linksOwn() { return ClientOperationUnit(wxString(), wxString(), true); }
 
     /// The serial number of the ECU; empty when none was known as the command was given.
     const wxString& unit() const { return m_unit; }
@@ -244,7 +244,7 @@ public:
     bool isLinksOwn() const { return m_linksOwn; }
 
 private:
-    OperationUnit(const wxString& unit, const wxString& givenBy, bool linksOwn)
+    ClientOperationUnit(const wxString& unit, const wxString& givenBy, bool linksOwn)
         : m_unit(unit), m_givenBy(givenBy), m_linksOwn(linksOwn)
     {
     }

@@ -664,7 +664,7 @@ void QuorDeviceController::lendLink()
         setUnknownDevice();
 }
 
-bool QuorDeviceController::admitsOperation(const OperationUnit& unit)
+bool QuorDeviceController::admitsOperation(const ClientOperationUnit& unit)
 {
     if (unit.isLinksOwn() || unit.unit() == m_unitOnTheLine)
         return true;

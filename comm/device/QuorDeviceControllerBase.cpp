@@ -44,7 +44,7 @@ bool QuorDeviceControllerBase::abortClient()
 }
 
 std::uint64_t QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client,
-                                                       const OperationUnit& unit)
+                                                       const ClientOperationUnit& unit)
 {
     if (!admitsOperation(unit))
     {

@@ -69,7 +69,8 @@ public:
 
     FirmwareVerifyController();
     /// `unit`: the ECU the command was given for; none of the operation's clients reaches another.
-    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
+    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
+                             ClientOperationUnit unit);
     /// Ends what the operation runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker gives the link back.
     ~FirmwareVerifyController() override;
@@ -116,7 +117,7 @@ private:
     wxString m_failReason;
     LinkTakeover m_takeover;
     /// Made through no command (a registry's default), the operation is the link's own.
-    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
+    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -130,7 +131,8 @@ class ConfigDownloadController : public wxEvtHandler,
 public:
     ConfigDownloadController();
     /// `unit`: the ECU the command was given for; none of the download's clients reaches another.
-    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
+    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
+                             ClientOperationUnit unit);
     /// Ends what the download runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker, not cancelled, gives the link back.
     ~ConfigDownloadController() override;
@@ -172,7 +174,7 @@ private:
     wxEvtHandler* m_handler = nullptr;
     LinkTakeover m_takeover;
     /// Made through no command (a registry's default), the operation is the link's own.
-    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
+    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };
