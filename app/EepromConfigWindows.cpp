@@ -20,13 +20,16 @@ void RegisterEepromConfigWindows()
         QuorDeskController* controller = MainFrame::ControllerOf(parent);
         if (!controller || !controller->getDeviceController())
             return false;
+        QuorDeviceController* device = controller->getDeviceController();
+        // The ECU the command is given for, before the chooser's own loop runs: another may answer once the
+        // file is chosen.
+        const ClientOperationUnit unit = device->unitGivenNow(EepromConfigCommands::UploadName);
         wxVariantHash given(args);
         const auto file = given.find("file");
         const wxString path =
             file != given.end() ? file->second.GetString() : EepromConfigCommands::ChooseQuorCfg2(parent);
         if (!path.empty())
-            EepromConfigCommands::UploadQuorCfg2(controller->getDeviceController(),
-                                                 controller->getFirmwareInfo(), path);
+            EepromConfigCommands::UploadQuorCfg2(device, controller->getFirmwareInfo(), path, unit);
         return true;
     });
 }

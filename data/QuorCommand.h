@@ -217,6 +217,44 @@ public:
     LinksOwnRequests() : GivenForUnit(wxString(), wxString()) {}
 };
 
+/// The ECU an operation that takes the link with clients of its own (an EEPROM transfer, a firmware read, a
+/// trigger log's record) was given for. It is taken once, as its command is given, and handed with every
+/// client the operation registers, in whatever event it registers it (after its file chooser or summary, from
+/// its own answer handlers): the device controller runs none of them while another ECU answers, and tells the
+/// operation not run instead. There is no default: an operation that does not say which ECU it works on, or
+/// that it is the link's own, does not compile.
+class ClientOperationUnit
+{
+public:
+    /// The ECU of the command being given now: the scope open on this thread (GivenForUnit), its name with
+    /// it; else, for a command given through no menu, `onTheLine` (the ECU on the line as it is given) and
+    /// `name`.
+    static ClientOperationUnit givenNow(const wxString& onTheLine, const wxString& name)
+    {
+        if (const GivenForUnit* scope = GivenForUnit::current())
+            return ClientOperationUnit(wxString(scope->unit), wxString(scope->givenBy), false);
+        return ClientOperationUnit(onTheLine, name, false);
+    }
+    /// An operation of the link's own that works on whichever device answers (a firmware wizard that finds
+    /// the device in its bootloader, which tells no serial number, and checks it itself).
+    static ClientOperationUnit linksOwn() { return ClientOperationUnit(wxString(), wxString(), true); }
+
+    /// The serial number of the ECU; empty when none was known as the command was given.
+    const wxString& unit() const { return m_unit; }
+    /// The command as the user knows it ("Dev > Upload QuorCfg2").
+    const wxString& givenBy() const { return m_givenBy; }
+    bool isLinksOwn() const { return m_linksOwn; }
+
+private:
+    ClientOperationUnit(const wxString& unit, const wxString& givenBy, bool linksOwn)
+        : m_unit(unit), m_givenBy(givenBy), m_linksOwn(linksOwn)
+    {
+    }
+    wxString m_unit;
+    wxString m_givenBy;
+    bool m_linksOwn;
+};
+
 /// Anything that accepts requests: the device controller, a client, a test recorder.
 class CommandRequestBase
 {

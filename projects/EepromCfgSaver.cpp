@@ -73,6 +73,15 @@ void EepromCfgSaverBase::onGeneralEvent(GeneralEvent& event)
             m_progress->update(std::min(99, int(event.GetDouble())));
         return;
     }
+    if (event.GetString() == EepromTriggerFrameController::NotRunText)
+    {
+        // The link told the user why (another ECU answers): nothing was read, and no box says it again.
+        m_result = FAILED;
+        ErrorPresenter::get().userLog(UL_ERROR,
+                                      "Could not save config: the ECU it was given for does not answer");
+        closeProgress();
+        return;
+    }
     switch (event.GetInt())
     {
     case SAVED:
@@ -149,8 +158,9 @@ void EepromCfgSaverBase::closeProgress()
     m_progress.reset();
 }
 
-EepromCfgSaverK7::EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info)
-    : m_device(device), m_info(info)
+EepromCfgSaverK7::EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                                   ClientOperationUnit unit)
+    : m_device(device), m_info(info), m_unit(std::move(unit))
 {
     Bind(wxEVT_EEPROM_RAWDATA, &EepromCfgSaverK7::onEepromRawDataEvent, this);
 }
@@ -164,7 +174,7 @@ bool EepromCfgSaverK7::isFinished() const
 
 void EepromCfgSaverK7::getEepromData()
 {
-    m_transfer = std::make_unique<EepromTriggerFrameController>(m_device, this);
+    m_transfer = std::make_unique<EepromTriggerFrameController>(m_device, this, m_unit);
     m_transfer->downloadEeprom();
 }
 

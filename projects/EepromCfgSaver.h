@@ -4,6 +4,7 @@
 // write goes through one atomic step, and a failure is reported as one.
 #pragma once
 
+#include "data/QuorCommand.h"
 #include "projects/EepromConfigFiles.h"
 
 #include <wx/event.h>
@@ -94,8 +95,9 @@ private:
 class EepromCfgSaverK7 : public EepromCfgSaverBase
 {
 public:
-    /// `info` is the connected device's identity (its lines go into both files' headers); not owned.
-    EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info);
+    /// `info` is the connected device's identity (its lines go into both files' headers); not owned. `unit`
+    /// is the ECU the save was given for: its EEPROM only is read.
+    EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info, ClientOperationUnit unit);
     ~EepromCfgSaverK7() override;
 
     /// True once the ECU is back in its mode and nothing more is reported.
@@ -111,6 +113,7 @@ private:
 
     QuorDeviceControllerBase* m_device;
     const FirmwareInfo* m_info;
+    ClientOperationUnit m_unit;
     std::unique_ptr<EepromTriggerFrameController> m_transfer;
 };
 

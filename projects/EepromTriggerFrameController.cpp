@@ -22,6 +22,9 @@ const char* const EepromTriggerFrameController::UploadTimeoutText =
 const char* const EepromTriggerFrameController::StoppedText =
     "The upload was stopped before anything was written: the ECU keeps its configuration.";
 
+const char* const EepromTriggerFrameController::NotRunText =
+    "The transfer was not run: another ECU answers than the one it was given for.";
+
 const char* const EepromTriggerFrameController::WritingMark = "writing";
 const char* const EepromTriggerFrameController::TakenKey = "taken";
 
@@ -32,8 +35,8 @@ int EepromTriggerFrameController::Id()
 }
 
 EepromTriggerFrameController::EepromTriggerFrameController(QuorDeviceControllerBase* device,
-                                                           wxEvtHandler* handler)
-    : m_device(device), m_handler(handler), m_link(device)
+                                                           wxEvtHandler* handler, ClientOperationUnit unit)
+    : m_device(device), m_handler(handler), m_link(device, std::move(unit))
 {
     Bind(wxEVT_GENERAL, &EepromTriggerFrameController::onGeneralEvent, this);
     Bind(wxEVT_EEPROM_RAWDATA, &EepromTriggerFrameController::onEepromDownloaded, this);
@@ -351,5 +354,28 @@ void EepromTriggerFrameController::runClient(CommunicationControllerClient* clie
         delete client;
         return;
     }
-    m_link.run(client);
+    if (!m_link.run(client))
+        endNotRun();
+}
+
+void EepromTriggerFrameController::endNotRun()
+{
+    if (m_finished)
+        return;
+    Logger::log(LOG_ERROR, "EepromTriggerFrameController: the link did not run the transfer's next step");
+    const bool held = m_link.holdsLink();
+    m_finished = true;
+    m_reading = false;
+    m_switchingBack = false;
+    if (m_handler)
+    {
+        GeneralEvent event;
+        event.SetString(NotRunText);
+        event.SetInt(m_operation == OP_DOWNLOAD ? 1 : Id());
+        event.SetDouble(100);
+        m_handler->AddPendingEvent(event);
+    }
+    // A step of its own ran on the link before: the link finds the ECU on its line anew.
+    if (held && m_device)
+        m_device->resume(0);
 }

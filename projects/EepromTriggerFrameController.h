@@ -50,7 +50,14 @@ public:
     /// anything is written.
     using Overlay = std::function<bool(std::vector<unsigned char>& image, wxString& why)>;
 
-    EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler);
+    /// The text (and the download's event string) of a transfer the link did not run: another ECU answers
+    /// than `unit`, the one it was given for, or the link looks for one. The link told the user which; the
+    /// transfer's own window closes without a box of its own.
+    static const char* const NotRunText;
+
+    /// `unit`: the ECU the command was given for; none of the transfer's steps reaches another.
+    EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler,
+                                 ClientOperationUnit unit);
     /// Ends what it runs on the link (LinkWork::end): its clients report here.
     ~EepromTriggerFrameController() override;
 
@@ -94,6 +101,9 @@ private:
     void onTriggerFrameWriterEvent(TriggerFrameWriterEvent& event);
     void selectMode(ECUInfo::EcuMode source, ECUInfo::EcuMode target);
     void runClient(CommunicationControllerClient* client);
+    /// The link refused a step (another ECU answers): the transfer ends here, told, and gives back the link
+    /// it held.
+    void endNotRun();
 
     Operation m_operation = OP_NONE;
     QuorDeviceControllerBase* m_device;

@@ -202,7 +202,8 @@ public:
 } // namespace
 
 TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev)
-    : m_deviceController(dev), m_relay(std::make_shared<ClientRelay>(this))
+    : m_deviceController(dev), m_relay(std::make_shared<ClientRelay>(this)),
+      m_unit(dev ? dev->unitGivenNow(RecordName) : ClientOperationUnit::linksOwn())
 {
     Bind(wxEVT_COMMUNICATION, &TriggerLogControllerMan::OnCommunicationEvent, this);
 }
@@ -247,7 +248,14 @@ void TriggerLogControllerMan::setStopBound(int ms)
 void TriggerLogControllerMan::startReader()
 {
     m_reader = new RelayedTriggerLogReader(m_relay, m_deviceController->getCommunicationBase());
-    m_deviceController->registerClient(m_reader);
+    if (m_deviceController->registerClient(m_reader, m_unit) == 0)
+    {
+        // Another ECU answers than the one the recording was given for (the link told the user so).
+        m_reader = nullptr;
+        m_pendingBaudRate = -1;
+        logRed("Trigger log not recorded: another ECU answers than the one it was given for.");
+        return;
+    }
     if (m_pendingBaudRate > 0)
     {
         m_reader->changeBaudrate(m_pendingBaudRate);
@@ -259,6 +267,9 @@ void TriggerLogControllerMan::startReader()
 void TriggerLogControllerMan::start()
 {
     m_stopPending = false;
+    // The recording is given now, for the ECU on the line now: its mode switch and its reader reach no
+    // other.
+    m_unit = m_deviceController->unitGivenNow(RecordName);
     if (m_deviceController->isManMode())
     {
         startReader();
@@ -271,7 +282,8 @@ void TriggerLogControllerMan::start()
 
 void TriggerLogControllerMan::registerDeviceModeSelector()
 {
-    m_deviceController->registerClient(new RelayedModeSelector(m_relay, m_deviceController));
+    if (m_deviceController->registerClient(new RelayedModeSelector(m_relay, m_deviceController), m_unit) == 0)
+        logRed("Trigger log not recorded: another ECU answers than the one it was given for.");
 }
 
 void TriggerLogControllerMan::onDeviceModeSelected(ECUInfo::EcuMode mode)

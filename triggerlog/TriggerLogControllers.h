@@ -6,6 +6,7 @@
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/CommunicationControllerClient.h"
+#include "data/QuorCommand.h"
 #include "firmware/id/ECUInfo.h"
 
 #include <wx/event.h>
@@ -105,6 +106,10 @@ private:
     QuorDeviceControllerBase* m_deviceController;
     std::shared_ptr<ClientRelay> m_relay;
     TriggerLogReader* m_reader = nullptr;
+    /// The name the recording is told by when it is not run.
+    static constexpr const char* RecordName = "Record triggerlog";
+    /// The ECU the recording under way was given for (taken by start()).
+    ClientOperationUnit m_unit;
     // Asked for while the mode switch still ran: a stop ends the recording before any reader starts, a
     // baud change waits for the reader.
     bool m_stopPending = false;

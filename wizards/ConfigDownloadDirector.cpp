@@ -80,6 +80,9 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
             notify("ECU is not detected!", "Error", wxOK | wxICON_ERROR);
         return false;
     }
+    // The ECU the download is given for, before the folder chooser's own loop runs: another may answer
+    // once the folder is chosen, and its configuration is not read into this one's file.
+    const ClientOperationUnit unit = m_controller->unitGivenNow("Config Download");
     wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
     if (showFileDialog)
     {
@@ -103,6 +106,10 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
         if (settings && !settings->saveValue(RememberedGroup, RememberedKey, folder))
             Logger::log(LOG_WARNING, "The configuration download folder could not be remembered.");
     }
+    // Chosen in a loop of its own, as another ECU may have come: the link tells the user, and nothing of
+    // that ECU is read into a file named for it.
+    if (!m_controller->admitsOperation(unit))
+        return false;
     wxString serial = m_controller->getFirmwareInfo().getSerialNumber();
     serial.Trim(true).Trim(false);
     if (serial.empty())
@@ -114,7 +121,7 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
     m_saver = std::make_unique<ConfigSaver2>();
     m_saver->m_showProgress = showProgress;
     m_saver->init(m_fileName, RawLogHelper::getQuorCfgHeader(m_controller->getFirmwareInfo()));
-    m_download = std::make_unique<ConfigDownloadController>(m_controller, &m_relay);
+    m_download = std::make_unique<ConfigDownloadController>(m_controller, &m_relay, unit);
     m_running = true;
     m_download->start();
     return true;

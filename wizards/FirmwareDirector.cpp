@@ -96,7 +96,10 @@ std::unique_ptr<FirmwareData> directorReadImageToFlash(ECUInfo::Device device, F
 
 FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller)
     : m_parent(parent), m_controller(controller),
-      m_verifyController(std::make_unique<FirmwareVerifyController>(controller, this))
+      m_verifyController(std::make_unique<FirmwareVerifyController>(
+          controller, this,
+          controller ? controller->unitGivenNow("The firmware's verify or upload")
+                     : ClientOperationUnit::linksOwn()))
 {
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareDirector::OnFirmwareUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareDirector::OnFirmwareVerify, this);
@@ -639,6 +642,9 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
         return;
     // The client's time-out can come before the port's error that a pulled cable makes: a time-out whose
     // port has gone meanwhile lost its device.
+    // Not run on another ECU than the one it was given for: the link told the user, nothing reached that ECU,
+    // and the link stays with it as it is.
+    const bool notRun = event.getReason() == FirmwareVerifyController::NotRunReason;
     const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT && !isPortGone();
     const bool lost = !timedOut;
     const int stop = event.GetId() == CommunicationEvent::TIMEOUT && lost
@@ -649,11 +655,12 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     wxString what = linkStopText(m_operation, stop);
     // A verify that gave up says why (its bootloader answered too late, or stopped answering).
     const wxString reason = timedOut && m_operation != OP_UPLOAD ? event.getReason() : wxString();
-    if (!reason.empty())
-        what = what.BeforeFirst(':') + ": " + reason + ".";
-    if (m_showLinkStopBox)
+    if (!reason.empty() || notRun)
+        what = what.BeforeFirst(':') + ": " + event.getReason() + ".";
+    if (m_showLinkStopBox && !notRun)
         notify(what, "Communication Error", wxOK | wxICON_ERROR);
-    m_restartByTimeout = timedOut;
+    m_restartByTimeout = timedOut && !notRun;
+    m_linkKept = notRun;
     if (m_operation == OP_UPLOAD)
     {
         FirmwareUploadEvent notice(lost ? FirmwareUploadEvent::DISCONNECTED
@@ -670,6 +677,7 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
         fail(lost ? wxString("Device disconnected.") : what, notice);
     }
     m_restartByTimeout = false;
+    m_linkKept = false;
 }
 
 wxString FirmwareDirector::linkStopText(Operation operation, int communicationEventId)
@@ -693,7 +701,7 @@ void FirmwareDirector::fail(const wxString& reason, wxEvent& notice)
     LOG_HERE(reason);
     m_failureReason = reason;
     // Once the device went into its bootloader for an upload or a verify, it stays there on failure.
-    m_leftInBootMode = m_reachedBoot || m_operation == OP_VERIFY;
+    m_leftInBootMode = m_reachedBoot || (m_operation == OP_VERIFY && !m_linkKept);
     m_operation = OP_NONE;
     m_markerPending = false;
     m_verifyAfterUpload = false;
@@ -708,6 +716,8 @@ void FirmwareDirector::finish()
 {
     // A time-out goes to the device controller, which counts the failed attempts and either detects the
     // device again or says it cannot connect.
+    if (m_linkKept)
+        return;
     if (m_restartByTimeout)
         m_controller->timeout();
     else

@@ -166,6 +166,8 @@ private:
     bool m_resumeAfterWorker = false;
     /// The link's time-out ends the running operation: the link restarts through the controller's timeout().
     bool m_restartByTimeout = false;
+    /// The operation ended not run (another ECU answers): the link is left as it is, not resumed.
+    bool m_linkKept = false;
     bcProgressDialog* m_progressDlg = nullptr;
     wxStopWatch m_progressWatch;
     std::set<wxString> m_foundPatches;

@@ -7,7 +7,8 @@
 
 DeviceModeSelectorHelper::DeviceModeSelectorHelper(wxEvtHandler* handler, int eventId,
                                                    QuorDeviceControllerBase* controller)
-    : m_controller(controller), m_eventHandler(handler), m_eventId(eventId), m_link(controller)
+    : m_controller(controller), m_eventHandler(handler), m_eventId(eventId),
+      m_link(controller, ClientOperationUnit::linksOwn())
 {
 }
 

@@ -28,5 +28,7 @@ private:
     wxEvtHandler* m_eventHandler;
     int m_eventId;
     ECUInfo::EcuMode m_targetMode = ECUInfo::MODE_UNKNOWN;
+    /// The link's own: the wizard finds the device in its bootloader, which tells no serial number, and
+    /// checks the device itself.
     LinkWork m_link;
 };

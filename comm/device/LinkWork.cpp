@@ -83,7 +83,7 @@ bool LinkWork::endReplacedPass()
     return false;
 }
 
-LinkWork::LinkWork(QuorDeviceControllerBase* controller)
+LinkWork::LinkWork(QuorDeviceControllerBase* controller, ClientOperationUnit unit) : m_unit(std::move(unit))
 {
     setController(controller);
 }
@@ -116,10 +116,20 @@ bool LinkWork::run(CommunicationControllerClient* client, bool start)
     }
     if (client)
         client->reportThrough(reports());
-    m_registration = controller->registerClient(client);
+    const std::uint64_t registration = controller->registerClient(client, m_unit);
+    if (registration == 0)
+        return false;
+    m_registration = registration;
     if (start)
         controller->startCommControllerNow();
     return true;
+}
+
+bool LinkWork::admitted()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    QuorDeviceControllerBase* controller = liveController();
+    return !m_ended && controller && controller->admitsOperation(m_unit);
 }
 
 void LinkWork::start()

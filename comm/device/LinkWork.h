@@ -5,6 +5,7 @@
 
 #include "comm/link/CommunicationController2.h"
 #include "comm/link/ReportHandle.h"
+#include "data/QuorCommand.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,8 +51,9 @@ public:
     static bool leaveBehind(CommunicationController2& worker, const CommunicationController2::Hold& hold,
                             int waitedMs, const char* who, const wxString& after);
 
-    /// `controller` may go before the work does (it is not used after it has gone).
-    explicit LinkWork(QuorDeviceControllerBase* controller = nullptr);
+    /// `controller` may go before the work does (it is not used after it has gone). `unit` is the ECU the
+    /// owner's operation was given for: every client run here carries it.
+    LinkWork(QuorDeviceControllerBase* controller, ClientOperationUnit unit);
     ~LinkWork();
     LinkWork(const LinkWork&) = delete;
     LinkWork& operator=(const LinkWork&) = delete;
@@ -59,9 +61,13 @@ public:
     void setController(QuorDeviceControllerBase* controller);
 
     /// Makes `client` the link's client (the device controller owns it from now on) and starts the worker
-    /// unless `start` is false. After end() (or without a controller) the client is deleted unrun; false
-    /// then.
+    /// unless `start` is false. After end(), without a controller, or when another ECU answers than the
+    /// work's unit (QuorDeviceControllerBase::admitsOperation, which tells the user) the client is deleted
+    /// unrun; false then, and the owner's operation ends.
     bool run(CommunicationControllerClient* client, bool start = true);
+    /// Whether the link would run a client of the work now (admitsOperation: told when not).
+    bool admitted();
+    const ClientOperationUnit& unit() const { return m_unit; }
     /// Starts the worker on the link's client, unless ended.
     void start();
     /// Whether the link's client now is the last one run here (no client was registered after it).
@@ -88,6 +94,7 @@ private:
 
     QuorDeviceControllerBase* m_controller;
     std::weak_ptr<const bool> m_controllerLifetime;
+    const ClientOperationUnit m_unit;
     // Held across a run's registration and start, so that end() sees every client a report registers
     // before it, and none after. Taken before the device controller's and the worker's locks.
     mutable std::mutex m_lock;

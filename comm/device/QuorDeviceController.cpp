@@ -664,6 +664,24 @@ void QuorDeviceController::lendLink()
         setUnknownDevice();
 }
 
+bool QuorDeviceController::admitsOperation(const ClientOperationUnit& unit)
+{
+    if (unit.isLinksOwn() || unit.unit() == m_unitOnTheLine)
+        return true;
+    const wxString name = unit.givenBy().empty() ? wxString("An operation") : unit.givenBy();
+    if (unit.unit().empty())
+    {
+        // Nothing tells that it was given for the ECU that answers: an operation that forgot to take its
+        // unit is caught here rather than let through to whichever ECU is on the line.
+        Logger::log(LOG_ERROR, name + " names no ECU: its clients are not run on the ECU " + m_unitOnTheLine);
+        return false;
+    }
+    // Another ECU answers, or the link looks for one: the operation goes no further, whatever event it is in
+    // (its summary answered, a step of its own ended).
+    tellNotRun(unit.givenBy(), unit.unit(), m_unitOnTheLine);
+    return false;
+}
+
 void QuorDeviceController::reconnect()
 {
     m_flags = 0;

@@ -43,8 +43,14 @@ bool QuorDeviceControllerBase::abortClient()
     return interruptable != nullptr;
 }
 
-std::uint64_t QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client)
+std::uint64_t QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client,
+                                                       const ClientOperationUnit& unit)
 {
+    if (!admitsOperation(unit))
+    {
+        delete client;
+        return 0;
+    }
     std::uint64_t registration = 0;
     CommunicationControllerClient* replaced = exchangeClient(client, &registration);
     keepUnsentWrites(replaced);

@@ -76,11 +76,27 @@ public:
     void SetDeviceMode(ECUInfo::EcuMode mode) { m_deviceInfo.m_ecuMode = mode; }
     void SetSupportedBaudrates(const std::vector<int>& rates) { m_supportedBaudrates = rates; }
 
-    /// Makes `client` the worker's client, with this controller's timings. The replaced client may be
-    /// the one whose report is calling this right now, so it is deleted later, on the GUI thread; what it
-    /// still owes the ECU is kept first (keepUnsentWrites). Returns the registration's number (see
-    /// isCurrentRegistration).
-    std::uint64_t registerClient(CommunicationControllerClient* client);
+    /// Makes `client`, a client of the operation given for `unit`, the worker's client, with this
+    /// controller's timings. The replaced client may be the one whose report is calling this right now, so
+    /// it is deleted later, on the GUI thread; what it still owes the ECU is kept first (keepUnsentWrites).
+    /// Returns the registration's number (see isCurrentRegistration); 0 when the link does not run the
+    /// operation's clients (admitsOperation), and `client` is deleted unrun.
+    std::uint64_t registerClient(CommunicationControllerClient* client, const ClientOperationUnit& unit);
+    /// Whether the link runs the clients of an operation given for `unit` now: the ECU it was given for is
+    /// the one on the line. When it is not, the operation is told not run (once for that ECU) and the link
+    /// keeps its own client. Every operation asks it as its clients are registered, and may ask it before
+    /// (before its summary is shown). Here, with no line to know, always.
+    virtual bool admitsOperation(const ClientOperationUnit& unit)
+    {
+        (void)unit;
+        return true;
+    }
+    /// The ECU a command given now is given for (ClientOperationUnit::givenNow), `name` the command's own
+    /// name when it comes through no menu.
+    virtual ClientOperationUnit unitGivenNow(const wxString& name) const
+    {
+        return ClientOperationUnit::givenNow(wxString(), name);
+    }
     /// Whether the client of the registration numbered `registration` is the link's client still: no client
     /// was registered since. Numbers are never reused, unlike the addresses of deleted clients.
     bool isCurrentRegistration(std::uint64_t registration) const

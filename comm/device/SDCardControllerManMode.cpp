@@ -14,7 +14,7 @@ SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nul
 
 SDCardControllerManMode::SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
     : m_eventHandler(handler), m_controller(controller), m_ledger(std::make_shared<SDCardLineLedger>()),
-      m_link(controller)
+      m_link(controller, ClientOperationUnit::linksOwn())
 {
     ConnectEvtHandler();
 }

@@ -88,6 +88,7 @@ private:
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    /// The link's own: the card's commands name their ECU on the request road.
     LinkWork m_link;
 
     wxDECLARE_DYNAMIC_CLASS(SDCardControllerManMode);

@@ -26,7 +26,8 @@ wxBEGIN_EVENT_TABLE(CheckDevicePage, wxWizardPageSimple)
 wxEND_EVENT_TABLE()
 
 CheckDevicePage::CheckDevicePage(wxWizard* wizard, QuorDeviceControllerBase* controller)
-    : wxWizardPageSimple(wizard), m_controller(controller), m_link(controller)
+    : wxWizardPageSimple(wizard), m_controller(controller),
+      m_link(controller, ClientOperationUnit::linksOwn())
 {
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(QUOR_EVT_CHECK_GIVEN_UP, &CheckDevicePage::OnGiveUp, this);

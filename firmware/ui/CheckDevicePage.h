@@ -55,6 +55,8 @@ private:
     wxBoxSizer* m_sizer = nullptr;
     wxStaticText* m_status = nullptr;
     ClientStarter m_starter;
+    /// The link's own: the wizard finds the device in its bootloader, which tells no serial number, and
+    /// checks the device itself.
     LinkWork m_link;
 
     wxDECLARE_EVENT_TABLE();

@@ -57,6 +57,8 @@ private:
     bool m_ended = false;
     MessageShower m_showMessage;
     ClientStarter m_starter;
+    /// The link's own: the wizard finds the device in its bootloader, which tells no serial number, and
+    /// checks the device itself.
     LinkWork m_link;
 
     wxBitmap m_okImage;

@@ -217,6 +217,13 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
         DisableAbortButton();
         Update(int(event.GetDouble()), wxString());
     }
+    else if (text == EepromTriggerFrameController::NotRunText)
+    {
+        // The link has told the user which ECU answers: the window goes without a box of its own.
+        Update(100, wxString());
+        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload not run: the ECU it was given for does not "
+                                                "answer; nothing was written");
+    }
     else if (text == EepromTriggerFrameController::StoppedText)
     {
         Update(100, wxString());
@@ -286,6 +293,13 @@ void EepromConfigCommands::ReleaseFinished()
 
 bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info)
 {
+    return SaveEepromCfg(device, info,
+                         device ? device->unitGivenNow(SaveName) : ClientOperationUnit::linksOwn());
+}
+
+bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                                         const ClientOperationUnit& unit)
+{
     // The EEPROM is read from the ECU: without one connected nothing is looked for, nor written. A log's
     // firmware identity (a replay) is no ECU.
     if (!device || !info || info->isEmpty() || !device->isConnected())
@@ -295,7 +309,7 @@ bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const
     }
     if (refuseWhileBusy())
         return false;
-    auto saver = std::make_unique<EepromCfgSaverK7>(device, info);
+    auto saver = std::make_unique<EepromCfgSaverK7>(device, info, unit);
     if (!saver->prepare(firmwareFolderOf(info)))
         return false;
     saver->save(true);
@@ -303,8 +317,23 @@ bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const
     return true;
 }
 
+EepromConfigCommands::Chooser EepromConfigCommands::SetChooser(Chooser chooser)
+{
+    Chooser previous = std::move(chooser_());
+    chooser_() = std::move(chooser);
+    return previous;
+}
+
+EepromConfigCommands::Chooser& EepromConfigCommands::chooser_()
+{
+    static Chooser chooser;
+    return chooser;
+}
+
 wxString EepromConfigCommands::ChooseQuorCfg2(wxWindow* parent)
 {
+    if (chooser_())
+        return chooser_()(parent);
     wxFileDialog dialog(parent, "Open a QuorCfg2 file", DirHelper::GetPath(DH_WORKDIR, true), wxString(),
                         "QuorCfg2 files (*.quorcfg2)|*.quorcfg2", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
@@ -313,12 +342,23 @@ wxString EepromConfigCommands::ChooseQuorCfg2(wxWindow* parent)
 bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
                                           const wxString& file)
 {
+    return UploadQuorCfg2(device, info, file,
+                          device ? device->unitGivenNow(UploadName) : ClientOperationUnit::linksOwn());
+}
+
+bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                                          const wxString& file, const ClientOperationUnit& unit)
+{
     if (!device || !info || info->isEmpty() || !device->isConnected())
     {
         ErrorPresenter::get().showError("Error", "No ECU is connected: nothing was uploaded.");
         return false;
     }
     if (refuseWhileBusy())
+        return false;
+    // The file was chosen in a loop of its own, where another ECU may have come: the summary is asked only
+    // for the ECU the command was given for (the link tells the user otherwise).
+    if (!device->admitsOperation(unit))
         return false;
     const wxString folder = firmwareFolderOf(info);
     const wxArrayString missing = EepromLayout::MissingFiles(folder, false);
@@ -357,7 +397,7 @@ bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, cons
     dialog->SetWritten(file, loader->appliedNames());
     wxSafeYield(dialog);
     dialog->Show();
-    auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog);
+    auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog, unit);
     dialog->SetStopper([controller = upload.get()] { return controller->stop(); });
     // Only the bytes the file names change; the rest stays what the ECU holds.
     upload->uploadEeprom([loader](std::vector<unsigned char>& image, wxString& why) {

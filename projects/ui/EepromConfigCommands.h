@@ -12,6 +12,7 @@
 #include <functional>
 
 class FirmwareInfo;
+class ClientOperationUnit;
 class GeneralEvent;
 class QuorDeviceControllerBase;
 class wxWindow;
@@ -55,17 +56,35 @@ public:
     /// configuration download's saver.
     static void InstallProgressWindow();
 
-    /// Starts the save over `device` for the firmware of `info`; false (told to the user) when it cannot.
+    /// The commands' names where they come through no menu.
+    static constexpr const char* SaveName = "Dev > Save EEPROM cfg";
+    static constexpr const char* UploadName = "Dev > Upload QuorCfg2";
+
+    /// Starts the save over `device` for the firmware of `info`, for the ECU `unit` (by default the one the
+    /// command is given for now); false (told to the user) when it cannot.
     static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info);
+    static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                              const ClientOperationUnit& unit);
     /// Starts the upload of `file` once the user said OK to its summary (through FirmwareUiPrompter's
     /// askUpload, which names the values written and the lines refused); false when nothing was sent.
+    /// `unit` is the ECU the command was given for, taken before its file was chosen (by default the one it
+    /// is given for now): while another answers, no summary is asked and nothing is sent.
     static bool UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
                                const wxString& file);
+    static bool UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
+                               const wxString& file, const ClientOperationUnit& unit);
     /// Asks for a ".quorcfg2" file in the device folder; empty on cancel.
     static wxString ChooseQuorCfg2(wxWindow* parent);
+    /// What ChooseQuorCfg2 asks instead of the file dialog (a test's chooser; empty: the dialog); returns
+    /// the one it replaces.
+    using Chooser = std::function<wxString(wxWindow*)>;
+    static Chooser SetChooser(Chooser chooser);
 
     /// True while a transfer started here has not finished.
     static bool Busy();
     /// Releases a finished transfer's objects (the next command does it too).
     static void ReleaseFinished();
+
+private:
+    static Chooser& chooser_();
 };

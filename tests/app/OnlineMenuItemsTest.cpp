@@ -28,6 +28,7 @@
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "dialogs/device/QuorCommTerminal.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
+#include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/FirmwareBoxes.h"
 #include "tests/app/IgnitionLockWindow.h"
@@ -41,6 +42,7 @@
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
+#include "wizards/ConfigDownloadDirector.h"
 #include "wizards/setup/AnalogInputCalibration.h"
 #include "wizards/setup/LockPanels.h"
 #include "wizards/setup/WBO2CalibrationFrame.h"
@@ -266,6 +268,17 @@ protected:
         ASSERT_NE(told, boxes.texts.end());
         EXPECT_TRUE(told->Contains(name)) << *told;
         runEventLoopFor(1000);
+    }
+
+    /// Waits for Dev > Save EEPROM cfg to tell its end: the file saved, or an error.
+    bool eepromSaveTold()
+    {
+        return runEventLoopUntil(
+            [&] {
+                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
+                       !presenter.errors.empty();
+            },
+            120000);
     }
 
     /// The files of `pattern` anywhere below the test's folder.
@@ -1912,13 +1925,7 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
     switch (row.command)
     {
     case EcuCommand::SaveEepromCfg: {
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                return anyStartsWith(presenter.infos, "Information|Config has been saved") ||
-                       !presenter.errors.empty();
-            },
-            120000))
-            << "the held command never ran";
+        ASSERT_TRUE(eepromSaveTold()) << "the held command never ran";
         EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
         const wxArrayString saved = files("*.quorcfg2");
         ASSERT_EQ(saved.size(), before.size() + 1);
@@ -3110,6 +3117,13 @@ enum class OpenBox
     UploadChooser,
     /// Tools > SD Card log > Erase's question.
     EraseQuestion,
+    /// Dev > Upload QuorCfg2's file chooser, then the file saved from the ECU before is chosen and its
+    /// summary answered.
+    QuorCfg2Chooser,
+    /// Dev > Upload QuorCfg2's summary of that file.
+    QuorCfg2Summary,
+    /// Tools > Firmware > Config Download To's folder chooser, then a folder chosen.
+    ConfigDownloadFolder,
 };
 
 struct BoxOpenCase
@@ -3145,6 +3159,30 @@ public:
 
 private:
     std::function<void()> m_open;
+    FirmwareUiPrompter* m_previous;
+};
+
+/// The prompter whose upload summary stands open while `open` runs, then is answered `ok`.
+class SummaryOpen : public FirmwareUiPrompter
+{
+public:
+    SummaryOpen(std::function<void()> open, bool ok)
+        : m_open(std::move(open)), m_ok(ok), m_previous(FirmwareUiPrompter::install(this))
+    {
+    }
+    ~SummaryOpen() override { FirmwareUiPrompter::install(m_previous); }
+    bool askOkCancel(const wxString&, const wxString&) override
+    {
+        ++asked;
+        m_open();
+        return m_ok;
+    }
+    void tellInStatusBar(const wxString&) override {}
+    int asked = 0;
+
+private:
+    std::function<void()> m_open;
+    bool m_ok;
     FirmwareUiPrompter* m_previous;
 };
 
@@ -3223,6 +3261,12 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
         bool streamed = false;
         bool nameAsked = false;
         long textFramesToTheComing = 0;
+        /// The EEPROM of the unit on the line as the box was answered, and its writes so far.
+        std::vector<unsigned char> eeprom;
+        int eepromWrites = 0;
+        /// The configuration files below the test's folder then (the link's own backup of a unit that
+        /// comes among them).
+        size_t dumps = 0;
     } whileOpen;
     const auto standOpen = [&] {
         ++whileOpen.opened;
@@ -3246,6 +3290,9 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
             whileOpen.streamed = whileOpen.connected && liveValuesMove(controller->getRTDataMgr(), "rpm");
             whileOpen.nameAsked = seen->named > 0;
             whileOpen.textFramesToTheComing = textFramesOf(coming);
+            whileOpen.eeprom = ecu.eeprom();
+            whileOpen.eepromWrites = ecu.eepromWrites();
+            whileOpen.dumps = files("*.quorcfg").size();
             return true;
         });
     };
@@ -3255,6 +3302,23 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
     std::unique_ptr<ChooserOpen> chooser;
     std::unique_ptr<ErrorBoxOpen> refusal;
     std::unique_ptr<ErrorPresenter::Scoped> refusing;
+    std::unique_ptr<SummaryOpen> summary;
+    const bool quorCfg2 = row.box == OpenBox::QuorCfg2Chooser || row.box == OpenBox::QuorCfg2Summary;
+    const auto uploadsTold = [&] {
+        return std::count_if(presenter.infos.begin(), presenter.infos.end(), [](const wxString& text) {
+            return text.StartsWith("QuorCfg2 upload|QuorCfg2 has been uploaded");
+        });
+    };
+    wxString savedCfg;
+    int summariesAsked = 0;
+    const bool download = row.box == OpenBox::ConfigDownloadFolder;
+    const auto downloadsTold = [&] {
+        return std::count_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
+            return text.StartsWith("Config download completed successfully!");
+        });
+    };
+    ConfigDownloadDirector::FolderChooser folderBefore;
+    EepromConfigCommands::Chooser chooserBefore;
     switch (row.box)
     {
     case OpenBox::RebootQuestion:
@@ -3273,6 +3337,48 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
         id = idMenuConfigUpload;
         name = "Tools > Firmware > Config upload";
         chooser = std::make_unique<ChooserOpen>([&] { standOpen(); });
+        break;
+    case OpenBox::QuorCfg2Chooser:
+    case OpenBox::QuorCfg2Summary: {
+        // The file the user saved from this ECU before: Dev > Save EEPROM cfg.
+        const wxArrayString before = files("*.quorcfg2");
+        wxCommandEvent save(wxEVT_MENU, idMenuSaveEEpromCfg);
+        frame->ProcessWindowEvent(save);
+        ASSERT_TRUE(eepromSaveTold()) << "the EEPROM was not saved";
+        ASSERT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+        const wxArrayString saved = files("*.quorcfg2");
+        ASSERT_EQ(saved.size(), before.size() + 1);
+        savedCfg = saved.Last();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return !EepromConfigCommands::Busy() && controller->isK7Online() &&
+                       device->unitOnTheLine() == wxString(SimK7Ecu::SerialText);
+            },
+            60000))
+            << "the link did not come back after the save";
+        ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the save";
+        id = idMenuUploadEEpromCfg;
+        name = "Dev > Upload QuorCfg2";
+        chooserBefore = EepromConfigCommands::SetChooser([&](wxWindow*) {
+            if (row.box == OpenBox::QuorCfg2Chooser)
+                standOpen();
+            return savedCfg;
+        });
+        summary = std::make_unique<SummaryOpen>(
+            [&] {
+                if (row.box == OpenBox::QuorCfg2Summary)
+                    standOpen();
+            },
+            row.yes);
+        break;
+    }
+    case OpenBox::ConfigDownloadFolder:
+        id = idMenuConfigDownloadTo;
+        name = "Tools > Firmware > Config Download To";
+        folderBefore = ConfigDownloadDirector::SetFolderChooser([&](const wxString&) {
+            standOpen();
+            return row.yes ? temp.path() : wxString();
+        });
         break;
     case OpenBox::EraseQuestion:
         id = idMenuMMCLogErase;
@@ -3304,6 +3410,24 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
     const bool opened = runEventLoopUntil([&] { return whileOpen.opened > 0; }, 60000);
     // The box is answered: a second for anything the command or the link would still do.
     runEventLoopFor(1500);
+    if (quorCfg2)
+    {
+        // Its upload, when it runs, ends told.
+        if (!row.comingUnit && row.yes)
+            EXPECT_TRUE(
+                runEventLoopUntil([&] { return uploadsTold() > 0 && !EepromConfigCommands::Busy(); }, 120000))
+                << "the upload was not told done";
+        EepromConfigCommands::SetChooser(chooserBefore);
+        summariesAsked = summary->asked;
+        summary.reset();
+    }
+    if (download)
+    {
+        if (!row.comingUnit && row.yes)
+            EXPECT_TRUE(runEventLoopUntil([&] { return downloadsTold() > 0; }, 120000))
+                << "the download was not told done";
+        ConfigDownloadDirector::SetFolderChooser(folderBefore);
+    }
     MyApp::SetMessageBox(previous);
     ASSERT_TRUE(opened) << name << " opened no box";
     EXPECT_EQ(whileOpen.opened, 1);
@@ -3328,12 +3452,41 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
         return text.StartsWith("Another ECU answers now");
     });
     const bool rebootYes = row.box == OpenBox::RebootQuestion && row.yes;
+    // Told where it would have sent: the reboot's Yes, the upload's chosen file, the download's folder.
+    const bool toldOnce = rebootYes || ((quorCfg2 || download) && row.yes);
+    if (download)
+    {
+        // Nothing of the unit that came is read into a file; with the same ECU back, its download runs once.
+        const size_t runs = !row.comingUnit && row.yes ? 1 : 0;
+        EXPECT_EQ(downloadsTold(), long(runs));
+        EXPECT_EQ(files("*.quorcfg").size(), whileOpen.dumps + runs);
+        EXPECT_FALSE(anyStartsWith(boxes.texts, "Config download failed!"))
+            << "a second box told the command";
+    }
+    if (quorCfg2 && row.comingUnit)
+    {
+        // The unit that came keeps its EEPROM byte for byte: no write of the upload reached it.
+        EXPECT_EQ(ecu.eepromWrites(), whileOpen.eepromWrites) << "the unit that came took EEPROM writes";
+        EXPECT_TRUE(ecu.eeprom() == whileOpen.eeprom) << "the EEPROM of the unit that came changed";
+        EXPECT_EQ(uploadsTold(), 0) << "an upload was told done on the unit that came";
+        // A file chosen as another unit answers is not summed up for it.
+        EXPECT_EQ(summariesAsked, row.box == OpenBox::QuorCfg2Chooser ? 0 : 1);
+    }
+    else if (quorCfg2)
+    {
+        // The same ECU is back: the upload runs on it once.
+        EXPECT_EQ(uploadsTold(), row.yes ? 1 : 0);
+        if (row.yes)
+            EXPECT_GT(ecu.eepromWrites(), whileOpen.eepromWrites) << "the upload wrote nothing";
+        else
+            EXPECT_EQ(ecu.eepromWrites(), whileOpen.eepromWrites);
+    }
     if (row.comingUnit)
     {
         // The command's frames never reach the unit that came; it is told once where it would have sent.
         EXPECT_EQ(textFramesOf(coming), whileOpen.textFramesToTheComing) << "the unit that came took a frame";
-        EXPECT_LE(toldNotRun, rebootYes ? 1 : 0) << boxes.texts.back();
-        if (rebootYes)
+        EXPECT_LE(toldNotRun, toldOnce ? 1 : 0) << boxes.texts.back();
+        if (toldOnce)
         {
             ASSERT_TRUE(runEventLoopUntil(
                 [&] {
@@ -3343,7 +3496,7 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
                     });
                 },
                 30000))
-                << "the reboot given for the ECU before was not told";
+                << "the command given for the ECU before was not told";
             runEventLoopFor(1000);
             EXPECT_EQ(std::count_if(
                           boxes.texts.begin(), boxes.texts.end(),
@@ -3368,7 +3521,13 @@ INSTANTIATE_TEST_SUITE_P(
         BoxOpenCase{"UploadChooserAnotherUnit", OpenBox::UploadChooser, "v1.1_u777001", false},
         BoxOpenCase{"UploadChooserSameUnit", OpenBox::UploadChooser, nullptr, false},
         BoxOpenCase{"EraseQuestionAnsweredNoAnotherUnit", OpenBox::EraseQuestion, "v1.1_u777001", false},
-        BoxOpenCase{"EraseQuestionAnsweredYesSameUnit", OpenBox::EraseQuestion, nullptr, true}),
+        BoxOpenCase{"EraseQuestionAnsweredYesSameUnit", OpenBox::EraseQuestion, nullptr, true},
+        BoxOpenCase{"QuorCfg2ChooserAnotherUnit", OpenBox::QuorCfg2Chooser, "v1.1_u777001", true},
+        BoxOpenCase{"QuorCfg2ChooserSameUnit", OpenBox::QuorCfg2Chooser, nullptr, true},
+        BoxOpenCase{"QuorCfg2SummaryAnsweredOkAnotherUnit", OpenBox::QuorCfg2Summary, "v1.1_u777001", true},
+        BoxOpenCase{"QuorCfg2SummaryAnsweredOkSameUnit", OpenBox::QuorCfg2Summary, nullptr, true},
+        BoxOpenCase{"ConfigDownloadFolderAnotherUnit", OpenBox::ConfigDownloadFolder, "v1.1_u777001", true},
+        BoxOpenCase{"ConfigDownloadFolderSameUnit", OpenBox::ConfigDownloadFolder, nullptr, true}),
     [](const ::testing::TestParamInfo<BoxOpenCase>& info) { return std::string(info.param.name); });
 
 namespace {

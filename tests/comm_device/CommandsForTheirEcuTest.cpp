@@ -7,8 +7,10 @@
 // around a nested event loop (its box left open) reaches none of the link's own requests nor another's made
 // from that loop, and a command refused for another unit is told once.
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/LinkWork.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
@@ -16,6 +18,7 @@
 #include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/TempDir.h"
 
@@ -457,6 +460,82 @@ TEST_F(NestedLoopInAScope, TheLinksOwnRequestsAndAnothersCarryNoUnitAndTheComman
     EXPECT_EQ(taken(OtherUnit, Kind::TextCommand), before) << "the new unit took the command";
     ASSERT_EQ(m_side.notRun.size(), 1u) << "told " << m_side.notRun.size() << " times";
     EXPECT_EQ(m_side.notRun.front(), command + "|" + SimK7Ecu::SerialText + "|" + OtherUnit);
+}
+
+namespace {
+using OperationsOnThePty = LinkOnThePty;
+
+/// An EEPROM write of a whole 64-byte image from address 0: the client an upload runs on the link.
+CommunicationControllerClient* eepromWriter(wxEvtHandler* handler)
+{
+    auto image = std::make_shared<const std::vector<unsigned char>>(64, 0x5A);
+    return new TriggerFrameWriterClient(image, unsigned(image->size()), 0,
+                                        TriggerFrameEx::EEPROM_WRITE_REQUEST, handler);
+}
+} // namespace
+
+// An operation that takes the link with clients of its own (an EEPROM upload's writer) carries the ECU it was
+// given for, taken as its command was given: once another unit answers, the link runs none of its clients,
+// in whatever later event they come, and tells the operation by its name once for that unit; the unit that
+// came takes none of its frames. An operation that names no ECU is refused with a line of the log while a
+// unit is on the line; the link's own runs; one given for the unit on the line runs on it.
+TEST_F(OperationsOnThePty, RunOnlyOnTheEcuTheyWereGivenForAndAreToldOnceWhenAnotherAnswers)
+{
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(connectTheLink());
+    ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+
+    const wxString command = "Dev > Upload QuorCfg2";
+    // Given through the menu: the scope's unit and name, whatever ECU is on the line later.
+    std::unique_ptr<LinkWork> upload;
+    {
+        const GivenForUnit given(SimK7Ecu::SerialText, command);
+        upload = std::make_unique<LinkWork>(m_controller.get(), m_controller->unitGivenNow("unused"));
+    }
+    EXPECT_EQ(upload->unit().unit(), SimK7Ecu::SerialText);
+    EXPECT_EQ(upload->unit().givenBy(), command);
+    EXPECT_TRUE(upload->admitted());
+
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_side.count(QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000))
+        << "the pulled cable was not noticed";
+    ASSERT_TRUE(m_ecu.plugCable(OtherUnit));
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    ASSERT_TRUE(connectedTimes(2)) << "the other unit was not connected";
+    ASSERT_EQ(m_controller->unitOnTheLine(), OtherUnit);
+
+    wxEvtHandler reports;
+    const long writesBefore = taken(OtherUnit, Kind::EepromWrite);
+    const int eepromWritesBefore = m_ecu.eepromWrites();
+    // The operation's steps in two later events: neither reaches the unit that came.
+    EXPECT_FALSE(upload->admitted());
+    EXPECT_FALSE(upload->run(eepromWriter(&reports)));
+    EXPECT_FALSE(upload->run(eepromWriter(&reports)));
+    EXPECT_FALSE(upload->holdsLink());
+    // One that names no ECU (given through no menu while the link knew none) is refused too, in the log.
+    LinkWork forgetful(m_controller.get(), ClientOperationUnit::givenNow(wxString(), "Forgetful"));
+    EXPECT_FALSE(forgetful.run(eepromWriter(&reports)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000))
+        << "the upload was not told";
+    runEventLoopFor(1500);
+    EXPECT_EQ(taken(OtherUnit, Kind::EepromWrite), writesBefore)
+        << "the unit that came took the upload's writes";
+    EXPECT_EQ(m_ecu.eepromWrites(), eepromWritesBefore);
+    ASSERT_EQ(m_side.notRun.size(), 1u) << "told " << m_side.notRun.size() << " times";
+    EXPECT_EQ(m_side.notRun.front(), command + "|" + SimK7Ecu::SerialText + "|" + OtherUnit);
+    EXPECT_EQ(log.count("Forgetful names no ECU: its clients are not run on the ECU v1.1_u777001"), 1)
+        << log.text();
+    // The link kept its own client: it still reads the unit on the line.
+    EXPECT_TRUE(m_controller->isConnected());
+
+    // Given for the unit on the line, the operation runs there.
+    LinkWork forTheOther(m_controller.get(), m_controller->unitGivenNow("Dev > Upload QuorCfg2"));
+    ASSERT_TRUE(forTheOther.run(eepromWriter(&reports)));
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.eepromWrites() >= eepromWritesBefore + 4; }, 30000))
+        << "the operation given for the unit on the line wrote nothing";
+    EXPECT_EQ(m_side.notRun.size(), 1u);
+    forTheOther.end();
+    upload.reset();
 }
 
 // What a wxYield inside a command delivers was given by nobody in the command: no scope holds there, and

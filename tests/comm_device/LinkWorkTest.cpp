@@ -231,7 +231,7 @@ public:
     void resume(int) override
     {
         ++resumes;
-        registerClient(new ResumeClient(resumedPasses));
+        registerClient(new ResumeClient(resumedPasses), ClientOperationUnit::linksOwn());
         startCommControllerNow();
     }
     CommunicationController2& worker() { return *m_worker; }
@@ -281,7 +281,10 @@ private:
 class Window
 {
 public:
-    Window(QuorDeviceControllerBase* controller, Witness& witness) : m_link(controller), m_witness(witness) {}
+    Window(QuorDeviceControllerBase* controller, Witness& witness)
+        : m_link(controller, ClientOperationUnit::linksOwn()), m_witness(witness)
+    {
+    }
     ~Window()
     {
         m_link.end();
@@ -351,7 +354,8 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
         ASSERT_TRUE(link.port.awaitBlocked()) << "the worker never reached the port's read";
         if (c.replaced)
         {
-            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses));
+            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses),
+                                ClientOperationUnit::linksOwn());
             link.startCommControllerNow();
         }
 
@@ -389,7 +393,7 @@ class ListeningWindow : public PortScannerListener, public BaudRateSelectorListe
 {
 public:
     ListeningWindow(QuorDeviceControllerBase* controller, Witness& witness)
-        : m_link(controller), m_witness(witness)
+        : m_link(controller, ClientOperationUnit::linksOwn()), m_witness(witness)
     {
     }
     ~ListeningWindow() override

@@ -395,6 +395,49 @@ TEST(QuickFirmwareDirector, APatchCheckTheCableIsPulledInSaysWhatEndedIt)
     }
 }
 
+namespace {
+/// A link on which another ECU answers than the one every operation was given for.
+class AnotherEcuAnswers : public QuickEcuController
+{
+public:
+    using QuickEcuController::QuickEcuController;
+    bool admitsOperation(const ClientOperationUnit&) override
+    {
+        ++refusals;
+        return false;
+    }
+    int refusals = 0;
+};
+} // namespace
+
+// A patch check given for one ECU while another answers is not run: the link tells the user (the box is the
+// link's), so the director shows none of its own, leaves the link as it is (no resume, no time-out that would
+// make it look for the ECU again) and tells its windows the check ended without a result; nothing reaches the
+// ECU's bootloader.
+TEST(QuickFirmwareDirector, ACheckTheLinkDoesNotRunForAnotherEcuEndsWithoutABoxOrAResume)
+{
+    SimBootloader boot(SimBootloader::Options{});
+    SimK7Ecu ecu;
+    quickStartEcu(ecu, boot);
+    AnotherEcuAnswers device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
+    QuickNoticeRecorder parent, window;
+    QuickBoxes boxes;
+    FirmwareDirector director(&parent, &device);
+    director.m_showDialogs = false;
+    director.AddEvtHandler(&window);
+
+    director.checkFirmwarePatches();
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 60000)) << "the check never ended";
+    runEventLoopFor(500);
+    EXPECT_EQ(window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
+    EXPECT_GE(device.refusals, 1);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    EXPECT_EQ(device.resumes, 0);
+    EXPECT_EQ(device.timeouts, 0);
+    EXPECT_TRUE(boot.commands().empty()) << boot.commands().front();
+    EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
+}
+
 // A pulled USB adapter takes its device file with it, and the client's time-out can reach the director
 // before the port's error does: a time-out that comes once the port has gone ends the check as a lost
 // device, and only a port still there makes it an ECU that did not answer in time.
@@ -765,7 +808,7 @@ public:
         m_commController = &m_worker;
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
-        registerClient(new IdleClient);
+        registerClient(new IdleClient, ClientOperationUnit::linksOwn());
         m_worker.start(50);
     }
     ~HeldEcuLink() override
@@ -773,7 +816,7 @@ public:
         release();
         m_worker.stop();
         runEventLoopUntil([&] { return m_worker.hasEnded(); }, 60000);
-        registerClient(nullptr);
+        registerClient(nullptr, ClientOperationUnit::linksOwn());
         deleteRetiredClients();
         m_commController = nullptr;
         m_commBase = nullptr;

@@ -68,6 +68,8 @@ private:
     std::unique_ptr<Relay> m_relay;
     MessageShower m_showMessage;
     ClientStarter m_starter;
+    /// The link's own: the wizard finds the device in its bootloader, which tells no serial number, and
+    /// checks the device itself.
     LinkWork m_link;
     bool m_running = false;
     bool m_verifying = false;

@@ -32,7 +32,21 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
     event.setReason(reason);
     handler->AddPendingEvent(event);
 }
+/// Runs an operation's next step; when the link refuses it (another ECU answers) the operation ends with
+/// its time-out, and the link it had lent goes back to the device controller.
+void runStep(LinkWork& link, QuorDeviceControllerBase* controller, CommunicationControllerClient* client,
+             wxEvtHandler* handler, wxObject* source)
+{
+    if (link.run(client))
+        return;
+    if (controller && !link.isEnded())
+        controller->resume(0);
+    postTimeoutTo(handler, source, FirmwareVerifyController::NotRunReason);
+}
 } // namespace
+
+const char* const FirmwareVerifyController::NotRunReason =
+    "another ECU answers than the one the command was given for: nothing was sent";
 
 LinkTakeover::LinkTakeover() = default;
 
@@ -85,8 +99,8 @@ bool LinkTakeover::giveBack()
 FirmwareVerifyController::FirmwareVerifyController() = default;
 
 FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
-                                                   wxEvtHandler* handler)
-    : m_controller(controller), m_handler(handler), m_link(controller)
+                                                   wxEvtHandler* handler, ClientOperationUnit unit)
+    : m_controller(controller), m_handler(handler), m_link(controller, std::move(unit))
 {
 }
 
@@ -119,6 +133,12 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     if (operation != OP_PATCH_CHECK)
         m_image = image;
     m_aborted = false;
+    // Another ECU answers than the one the command was given for: the link is not even lent.
+    if (!m_link.admitted())
+    {
+        postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
+        return;
+    }
     m_takeover.take(m_controller, [this] { begin(); });
 }
 
@@ -137,7 +157,7 @@ void FirmwareVerifyController::begin()
     }
     else
         client = createClientFrom(m_controller->getDeviceMode());
-    m_link.run(client);
+    runStep(m_link, m_controller, client, m_handler, this);
 }
 
 CommunicationControllerClient* FirmwareVerifyController::createClientFrom(ECUInfo::EcuMode mode)
@@ -168,7 +188,7 @@ void FirmwareVerifyController::OnDeviceFound(PortScannerEvent& event)
     record.setDevice(event.m_device);
     record.setDeviceMode(event.m_mode);
     record.m_serialConfig.setBaudRate(static_cast<long>(event.m_baudRate));
-    m_link.run(createClientFrom(event.m_mode));
+    runStep(m_link, m_controller, createClientFrom(event.m_mode), m_handler, this);
 }
 
 void FirmwareVerifyController::OnDeviceNotFound()
@@ -200,7 +220,7 @@ void FirmwareVerifyController::OnDeviceModeSelected(ECUInfo::EcuMode mode)
         postTimeout();
         return;
     }
-    m_link.run(createOperationClient());
+    runStep(m_link, m_controller, createOperationClient(), m_handler, this);
 }
 
 void FirmwareVerifyController::OnFirmwareVerifyEvent(FirmwareVerifyEvent& event)
@@ -253,8 +273,8 @@ void FirmwareVerifyController::abort()
 ConfigDownloadController::ConfigDownloadController() = default;
 
 ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* controller,
-                                                   wxEvtHandler* handler)
-    : m_controller(controller), m_handler(handler), m_link(controller)
+                                                   wxEvtHandler* handler, ClientOperationUnit unit)
+    : m_controller(controller), m_handler(handler), m_link(controller, std::move(unit))
 {
 }
 
@@ -266,6 +286,11 @@ ConfigDownloadController::~ConfigDownloadController()
 
 void ConfigDownloadController::start()
 {
+    if (!m_link.admitted())
+    {
+        postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
+        return;
+    }
     m_takeover.take(m_controller, [this] { begin(); });
 }
 
@@ -288,14 +313,16 @@ void ConfigDownloadController::begin()
         startDownload();
         return;
     }
-    m_link.run(new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
-                                      m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
-                                      ECUInfo::MODE_MAN, nullptr, false));
+    runStep(m_link, m_controller,
+            new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
+                                   m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
+                                   ECUInfo::MODE_MAN, nullptr, false),
+            m_handler, this);
 }
 
 void ConfigDownloadController::startDownload()
 {
-    m_link.run(new ConfigDownloader(this, this, this));
+    runStep(m_link, m_controller, new ConfigDownloader(this, this, this), m_handler, this);
 }
 
 void ConfigDownloadController::receive(const VEZAPacket& packet)

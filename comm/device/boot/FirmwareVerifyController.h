@@ -63,8 +63,14 @@ public:
         OP_PATCH_CHECK = 2
     };
 
+    /// The reason of the time-out an operation (this one's or a configuration download's) ends with when the
+    /// link does not run it: another ECU answers than the one it was given for, and the link told the user.
+    static const char* const NotRunReason;
+
     FirmwareVerifyController();
-    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// `unit`: the ECU the command was given for; none of the operation's clients reaches another.
+    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
+                             ClientOperationUnit unit);
     /// Ends what the operation runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker gives the link back.
     ~FirmwareVerifyController() override;
@@ -110,7 +116,8 @@ private:
     /// time-out.
     wxString m_failReason;
     LinkTakeover m_takeover;
-    LinkWork m_link;
+    /// Made through no command (a registry's default), the operation is the link's own.
+    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -123,7 +130,9 @@ class ConfigDownloadController : public wxEvtHandler,
 {
 public:
     ConfigDownloadController();
-    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler);
+    /// `unit`: the ECU the command was given for; none of the download's clients reaches another.
+    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
+                             ClientOperationUnit unit);
     /// Ends what the download runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker, not cancelled, gives the link back.
     ~ConfigDownloadController() override;
@@ -164,7 +173,8 @@ private:
     QuorDeviceControllerBase* m_controller = nullptr;
     wxEvtHandler* m_handler = nullptr;
     LinkTakeover m_takeover;
-    LinkWork m_link;
+    /// Made through no command (a registry's default), the operation is the link's own.
+    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };
