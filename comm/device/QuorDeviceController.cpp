@@ -1398,14 +1398,19 @@ void QuorDeviceController::tellNotSent(const wxString& command, const wxString& 
 {
     Logger::log(LOG_ERROR, (command.empty() ? wxString("A command") : command) +
                                (unanswered ? " was not confirmed: " : " was not sent: ") + why);
-    if (!m_eventHandler)
-        return;
-    GeneralEvent event(0);
-    event.SetString(CommandNotSent);
     wxVariantHash values;
     values["command"] = command;
     values["reason"] = why;
     values["unanswered"] = unanswered;
+    tellWindow(CommandNotSent, values);
+}
+
+void QuorDeviceController::tellWindow(const wxString& what, const wxVariantHash& values)
+{
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(what);
     event.SetValues(values);
     m_eventHandler->AddPendingEvent(event);
 }
@@ -1437,15 +1442,10 @@ void QuorDeviceController::dropBurnsOfEndedLink()
                  "none is sent again",
                  static_cast<int>(loss.total()), static_cast<int>(loss.unanswered),
                  static_cast<int>(loss.unsent));
-    if (!m_eventHandler)
-        return;
-    GeneralEvent event(0);
-    event.SetString(BurnsNotConfirmed);
     wxVariantHash values;
     values["unsent"] = static_cast<long>(loss.unsent);
     values["unanswered"] = static_cast<long>(loss.unanswered);
-    event.SetValues(values);
-    m_eventHandler->AddPendingEvent(event);
+    tellWindow(BurnsNotConfirmed, values);
 }
 
 void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
@@ -1616,16 +1616,11 @@ void QuorDeviceController::tellNotRun(const wxString& command, const wxString& u
                 (command.empty() ? wxString("A command") : command) + " given for the ECU " + unit +
                     " not sent: " +
                     (answers.empty() ? wxString("the link ended") : "the ECU " + answers + " answers"));
-    if (!m_eventHandler)
-        return;
-    GeneralEvent event(0);
-    event.SetString(CommandNotRun);
     wxVariantHash values;
     values["command"] = command;
     values["unit"] = unit;
     values["answers"] = answers;
-    event.SetValues(values);
-    m_eventHandler->AddPendingEvent(event);
+    tellWindow(CommandNotRun, values);
 }
 
 bool QuorDeviceController::goesOnFor(const OperationUnit& given)

@@ -325,6 +325,8 @@ private:
     /// Tells `command` (its name) not sent, `why` in the user's words; `unanswered`: it was on the line and
     /// the ECU had not answered it (CommandNotSent).
     void tellNotSent(const wxString& command, const wxString& why, bool unanswered);
+    /// Hands the window side the event `what` with `values` (nothing without an event handler).
+    void tellWindow(const wxString& what, const wxVariantHash& values);
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;
