@@ -46,6 +46,14 @@ PACKAGES=(
     libgcr-3-dev
 )
 
+# QUOR_DEPS_PACKAGES replaces the list (names, or paths of local .deb files) for installing a few alone.
+if [ -n "${QUOR_DEPS_PACKAGES:-}" ]; then
+    read -r -a PACKAGES <<<"$QUOR_DEPS_PACKAGES"
+fi
+# Another install on the machine (the system's own upgrade, a second build's set-up) holds the package lock
+# for minutes at a time: wait for it up to this many seconds before giving up.
+LOCK_WAIT=${QUOR_APT_LOCK_WAIT:-900}
+
 # One query for the whole list (a query per package took seconds at every build).
 # dpkg-query exits non-zero when a package was never installed: that is the answer asked for, not a failure.
 installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true; } |
@@ -64,8 +72,41 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
+# Runs apt-get, waiting while another process holds one of its locks. apt-get update does not wait for the
+# lists' lock by itself, so both steps are retried alike: apt is asked not to wait, and each refusal for a lock
+# is tried again every two seconds until LOCK_WAIT runs out; what holds the lock is said once.
+apt_get() {
+    local err deadline=$((SECONDS + LOCK_WAIT)) told=""
+    err=$(mktemp)
+    while true; do
+        if $SUDO apt-get -o DPkg::Lock::Timeout=0 "$@" >/dev/null 2>"$err"; then
+            rm -f "$err"
+            return 0
+        fi
+        local held
+        held=$(sed -n 's/^E: Could not get lock \(.*\)$/\1/p' "$err" | head -n 1)
+        if [ -z "$held" ] || [ "$SECONDS" -ge "$deadline" ]; then
+            cat "$err" >&2
+            rm -f "$err"
+            [ -z "$held" ] || echo "install-deps: the package lock was still held after ${LOCK_WAIT} s (QUOR_APT_LOCK_WAIT sets the wait)" >&2
+            return 1
+        fi
+        if [ "$held" != "$told" ]; then
+            echo "install-deps: waiting up to ${LOCK_WAIT} s for another package install to end: the lock $held"
+            told=$held
+        fi
+        sleep 2
+    done
+}
+
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Local package files need no package lists.
+for p in "${missing[@]}"; do
+    if [[ $p != *.deb ]]; then
+        apt_get update -qq
+        break
+    fi
+done
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
 echo "install-deps: done"
