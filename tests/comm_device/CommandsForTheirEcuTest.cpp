@@ -513,7 +513,7 @@ TEST_F(OperationsOnThePty, RunOnlyOnTheEcuTheyWereGivenForAndAreToldOnceWhenAnot
     EXPECT_FALSE(upload->run(eepromWriter(&reports)));
     EXPECT_FALSE(upload->holdsLink());
     // One that names no ECU (given through no menu while the link knew none) is refused too, in the log.
-    LinkWork forgetful(m_controller.get(), ClientOperationUnit::givenNow(wxString(), "Forgetful"));
+    LinkWork forgetful(m_controller.get(), OperationUnit::given(wxString(), "Forgetful"));
     EXPECT_FALSE(forgetful.run(eepromWriter(&reports)));
     ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000))
         << "the upload was not told";
