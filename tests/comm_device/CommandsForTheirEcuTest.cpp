@@ -568,3 +568,33 @@ TEST(GivenForUnitScope, HoldsNeitherInAYieldNorUnderTheLinksOwn)
         return true;
     });
 }
+
+// A request's ECU and an operation's follow one rule: in a command's scope, the scope's ECU and the name the
+// user gave the command by (its menu item) win over what the maker knows; the maker's name stands where the
+// scope has none, and outside any scope the maker's ECU and name stand.
+TEST(GivenForUnitScope, TheScopesUnitAndTheUsersNameWinOverTheMakers)
+{
+    struct Row
+    {
+        const char* scopeName;
+        bool scopeOpen;
+        const char* unit;
+        const char* givenBy;
+    };
+    const Row rows[] = {
+        {"Tools > Firmware > K7 reboot", true, SimK7Ecu::SerialText, "Tools > Firmware > K7 reboot"},
+        {"", true, SimK7Ecu::SerialText, "Enable AIM on ECU at exit"},
+        {"", false, OtherUnit, "Enable AIM on ECU at exit"},
+    };
+    for (const Row& row : rows)
+        runEventLoopUntil([&] {
+            std::unique_ptr<GivenForUnit> scope;
+            if (row.scopeOpen)
+                scope = std::make_unique<GivenForUnit>(SimK7Ecu::SerialText, row.scopeName);
+            const OperationUnit given = OperationUnit::given(OtherUnit, "Enable AIM on ECU at exit");
+            EXPECT_EQ(given.unit(), wxString(row.unit)) << row.scopeName << row.scopeOpen;
+            EXPECT_EQ(given.givenBy(), wxString(row.givenBy)) << row.scopeName << row.scopeOpen;
+            EXPECT_FALSE(given.isLinksOwn());
+            return true;
+        });
+}
