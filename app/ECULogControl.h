@@ -13,7 +13,7 @@
 #include <memory>
 
 class CommandRequestBase;
-struct OperationUnit;
+class OperationUnit;
 class FirmwareInfo;
 class LogHistoryBase;
 class MTConfigData;

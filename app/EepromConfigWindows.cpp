@@ -23,7 +23,7 @@ void RegisterEepromConfigWindows()
         QuorDeviceController* device = controller->getDeviceController();
         // The ECU the command is given for, before the chooser's own loop runs: another may answer once the
         // file is chosen.
-        const ClientOperationUnit unit = device->unitGivenNow(EepromConfigCommands::UploadName);
+        const OperationUnit unit = device->unitGivenNow(EepromConfigCommands::UploadName);
         wxVariantHash given(args);
         const auto file = given.find("file");
         const wxString path =

@@ -217,44 +217,6 @@ public:
     LinksOwnRequests() : GivenForUnit(wxString(), wxString()) {}
 };
 
-/// The ECU an operation that takes the link with clients of its own (an EEPROM transfer, a firmware read, a
-/// trigger log's record) was given for. It is taken once, as its command is given, and handed with every
-/// client the operation registers, in whatever event it registers it (after its file chooser or summary, from
-/// its own answer handlers): the device controller runs none of them while another ECU answers, and tells the
-/// operation not run instead. There is no default: an operation that does not say which ECU it works on, or
-/// that it is the link's own, does not compile.
-class ClientOperationUnit
-{
-public:
-    /// The ECU of the command being given now: the scope open on this thread (GivenForUnit), its name with
-    /// it; else, for a command given through no menu, `onTheLine` (the ECU on the line as it is given) and
-    /// `name`.
-    static ClientOperationUnit givenNow(const wxString& onTheLine, const wxString& name)
-    {
-        if (const GivenForUnit* scope = GivenForUnit::current())
-            return ClientOperationUnit(wxString(scope->unit), wxString(scope->givenBy), false);
-        return ClientOperationUnit(onTheLine, name, false);
-    }
-    /// An operation of the link's own that works on whichever device answers (a firmware wizard that finds
-    /// the device in its bootloader, which tells no serial number, and checks it itself).
-    static ClientOperationUnit linksOwn() { return ClientOperationUnit(wxString(), wxString(), true); }
-
-    /// The serial number of the ECU; empty when none was known as the command was given.
-    const wxString& unit() const { return m_unit; }
-    /// The command as the user knows it ("Dev > Upload QuorCfg2").
-    const wxString& givenBy() const { return m_givenBy; }
-    bool isLinksOwn() const { return m_linksOwn; }
-
-private:
-    ClientOperationUnit(const wxString& unit, const wxString& givenBy, bool linksOwn)
-        : m_unit(unit), m_givenBy(givenBy), m_linksOwn(linksOwn)
-    {
-    }
-    wxString m_unit;
-    wxString m_givenBy;
-    bool m_linksOwn;
-};
-
 /// Anything that accepts requests: the device controller, a client, a test recorder.
 class CommandRequestBase
 {
@@ -265,31 +227,54 @@ public:
 };
 
 /// The ECU a user's command was given for, kept by the operation the command starts: taken once, as the
-/// command is given (the menu item, the window's button), and handed to every request the operation makes,
-/// in whatever later event it makes it (after its chooser or summary, from its timers and answer handlers).
-/// A scope (GivenForUnit) no longer holds by then, and the ECU on the line may be another one.
-struct OperationUnit
+/// command is given (the menu item, the window's button), and handed to every request the operation makes
+/// and every client it registers, in whatever later event it makes it (after its chooser or summary, from
+/// its timers and answer handlers). A scope (GivenForUnit) no longer holds by then, and the ECU on the line
+/// may be another one: the device controller sends none of its requests and runs none of its clients while
+/// another ECU answers, and tells the operation not run instead. There is no default: an operation that
+/// does not say which ECU it works on, or that it is the link's own, does not compile.
+class OperationUnit
 {
-    wxString unit;
-    /// The command as the user knows it, as QuorCommand::givenBy.
-    wxString givenBy;
+public:
+    /// `unit` and `givenBy` as the caller knows them: the ECU a window shows, a request's own.
+    explicit OperationUnit(const wxString& unit, const wxString& givenBy) : m_unit(unit), m_givenBy(givenBy)
+    {
+    }
 
-    /// The ECU of the command's scope open now; where none is (a wizard's step, a test), `unit` and
-    /// `givenBy` as given: the ECU the caller knows the command is for as it is given.
+    /// The ECU of the command being given now. Where a scope is open (GivenForUnit), its ECU and its name
+    /// win: they are the command as the user gave it (the menu item, the window's button); `givenBy` names
+    /// it only where the scope has no name. Where none is (a wizard's step, a test, a command given through
+    /// no menu), `unit` (the ECU the caller knows the command is for, the one on the line as it is given)
+    /// and `givenBy`.
     static OperationUnit given(const wxString& unit = wxString(), const wxString& givenBy = wxString())
     {
         if (const GivenForUnit* scope = GivenForUnit::current())
-            return OperationUnit{wxString(scope->unit), givenBy.empty() ? wxString(scope->givenBy) : givenBy};
-        return OperationUnit{unit, givenBy};
+            return OperationUnit(wxString(scope->unit),
+                                 scope->givenBy.empty() ? givenBy : wxString(scope->givenBy));
+        return OperationUnit(unit, givenBy);
     }
-    bool empty() const { return unit.empty(); }
+    /// An operation of the link's own that works on whichever device answers (a firmware wizard that finds
+    /// the device in its bootloader, which tells no serial number, and checks it itself).
+    static OperationUnit linksOwn()
+    {
+        OperationUnit own{wxString(), wxString()};
+        own.m_linksOwn = true;
+        return own;
+    }
+
+    /// The serial number of the ECU; empty when none was known as the command was given.
+    const wxString& unit() const { return m_unit; }
+    /// The command as the user knows it ("Dev > Upload QuorCfg2"), as QuorCommand::givenBy.
+    const wxString& givenBy() const { return m_givenBy; }
+    bool isLinksOwn() const { return m_linksOwn; }
+    bool empty() const { return m_unit.empty(); }
     /// Gives `command` this ECU when it names none of its own and is not one of the link's.
     void stamp(QuorCommand& command) const
     {
-        if (!unit.empty() && command.unit.empty() && !command.linksOwn)
+        if (!m_unit.empty() && command.unit.empty() && !command.linksOwn)
         {
-            command.unit = unit;
-            command.givenBy = givenBy;
+            command.unit = m_unit;
+            command.givenBy = m_givenBy;
         }
     }
     /// A new request of `Command` given for this ECU.
@@ -299,6 +284,11 @@ struct OperationUnit
         stamp(*command);
         return command;
     }
+
+private:
+    wxString m_unit;
+    wxString m_givenBy;
+    bool m_linksOwn = false;
 };
 
 /// A window's or an operation's way to the link: every request handed on carries the ECU `unit` tells as

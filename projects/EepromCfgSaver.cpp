@@ -159,7 +159,7 @@ void EepromCfgSaverBase::closeProgress()
 }
 
 EepromCfgSaverK7::EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info,
-                                   ClientOperationUnit unit)
+                                   OperationUnit unit)
     : m_device(device), m_info(info), m_unit(std::move(unit))
 {
     Bind(wxEVT_EEPROM_RAWDATA, &EepromCfgSaverK7::onEepromRawDataEvent, this);

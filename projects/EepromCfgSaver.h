@@ -97,7 +97,7 @@ class EepromCfgSaverK7 : public EepromCfgSaverBase
 public:
     /// `info` is the connected device's identity (its lines go into both files' headers); not owned. `unit`
     /// is the ECU the save was given for: its EEPROM only is read.
-    EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info, ClientOperationUnit unit);
+    EepromCfgSaverK7(QuorDeviceControllerBase* device, const FirmwareInfo* info, OperationUnit unit);
     ~EepromCfgSaverK7() override;
 
     /// True once the ECU is back in its mode and nothing more is reported.
@@ -113,7 +113,7 @@ private:
 
     QuorDeviceControllerBase* m_device;
     const FirmwareInfo* m_info;
-    ClientOperationUnit m_unit;
+    OperationUnit m_unit;
     std::unique_ptr<EepromTriggerFrameController> m_transfer;
 };
 

@@ -35,7 +35,7 @@ int EepromTriggerFrameController::Id()
 }
 
 EepromTriggerFrameController::EepromTriggerFrameController(QuorDeviceControllerBase* device,
-                                                           wxEvtHandler* handler, ClientOperationUnit unit)
+                                                           wxEvtHandler* handler, OperationUnit unit)
     : m_device(device), m_handler(handler), m_link(device, std::move(unit))
 {
     Bind(wxEVT_GENERAL, &EepromTriggerFrameController::onGeneralEvent, this);

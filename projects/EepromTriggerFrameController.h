@@ -56,8 +56,7 @@ public:
     static const char* const NotRunText;
 
     /// `unit`: the ECU the command was given for; none of the transfer's steps reaches another.
-    EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler,
-                                 ClientOperationUnit unit);
+    EepromTriggerFrameController(QuorDeviceControllerBase* device, wxEvtHandler* handler, OperationUnit unit);
     /// Ends what it runs on the link (LinkWork::end): its clients report here.
     ~EepromTriggerFrameController() override;
 

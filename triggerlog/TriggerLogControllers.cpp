@@ -203,7 +203,7 @@ public:
 
 TriggerLogControllerMan::TriggerLogControllerMan(QuorDeviceControllerBase* dev)
     : m_deviceController(dev), m_relay(std::make_shared<ClientRelay>(this)),
-      m_unit(dev ? dev->unitGivenNow(RecordName) : ClientOperationUnit::linksOwn())
+      m_unit(dev ? dev->unitGivenNow(RecordName) : OperationUnit::linksOwn())
 {
     Bind(wxEVT_COMMUNICATION, &TriggerLogControllerMan::OnCommunicationEvent, this);
 }

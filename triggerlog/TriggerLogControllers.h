@@ -109,7 +109,7 @@ private:
     /// The name the recording is told by when it is not run.
     static constexpr const char* RecordName = "Record triggerlog";
     /// The ECU the recording under way was given for (taken by start()).
-    ClientOperationUnit m_unit;
+    OperationUnit m_unit;
     // Asked for while the mode switch still ran: a stop ends the recording before any reader starts, a
     // baud change waits for the reader.
     bool m_stopPending = false;

@@ -82,7 +82,7 @@ bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProg
     }
     // The ECU the download is given for, before the folder chooser's own loop runs: another may answer
     // once the folder is chosen, and its configuration is not read into this one's file.
-    const ClientOperationUnit unit = m_controller->unitGivenNow("Config Download");
+    const OperationUnit unit = m_controller->unitGivenNow("Config Download");
     wxString folder = DirHelper::GetPath(DH_WORKDIR, true);
     if (showFileDialog)
     {

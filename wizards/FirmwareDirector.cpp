@@ -99,7 +99,7 @@ FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBas
       m_verifyController(std::make_unique<FirmwareVerifyController>(
           controller, this,
           controller ? controller->unitGivenNow("The firmware's verify or upload")
-                     : ClientOperationUnit::linksOwn()))
+                     : OperationUnit::linksOwn()))
 {
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareDirector::OnFirmwareUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareDirector::OnFirmwareVerify, this);

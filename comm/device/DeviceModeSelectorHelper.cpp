@@ -8,7 +8,7 @@
 DeviceModeSelectorHelper::DeviceModeSelectorHelper(wxEvtHandler* handler, int eventId,
                                                    QuorDeviceControllerBase* controller)
     : m_controller(controller), m_eventHandler(handler), m_eventId(eventId),
-      m_link(controller, ClientOperationUnit::linksOwn())
+      m_link(controller, OperationUnit::linksOwn())
 {
 }
 

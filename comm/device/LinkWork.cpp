@@ -83,7 +83,7 @@ bool LinkWork::endReplacedPass()
     return false;
 }
 
-LinkWork::LinkWork(QuorDeviceControllerBase* controller, ClientOperationUnit unit) : m_unit(std::move(unit))
+LinkWork::LinkWork(QuorDeviceControllerBase* controller, OperationUnit unit) : m_unit(std::move(unit))
 {
     setController(controller);
 }

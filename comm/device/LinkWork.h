@@ -53,7 +53,7 @@ public:
 
     /// `controller` may go before the work does (it is not used after it has gone). `unit` is the ECU the
     /// owner's operation was given for: every client run here carries it.
-    LinkWork(QuorDeviceControllerBase* controller, ClientOperationUnit unit);
+    LinkWork(QuorDeviceControllerBase* controller, OperationUnit unit);
     ~LinkWork();
     LinkWork(const LinkWork&) = delete;
     LinkWork& operator=(const LinkWork&) = delete;
@@ -67,7 +67,7 @@ public:
     bool run(CommunicationControllerClient* client, bool start = true);
     /// Whether the link would run a client of the work now (admitsOperation: told when not).
     bool admitted();
-    const ClientOperationUnit& unit() const { return m_unit; }
+    const OperationUnit& unit() const { return m_unit; }
     /// Starts the worker on the link's client, unless ended.
     void start();
     /// Whether the link's client now is the last one run here (no client was registered after it).
@@ -94,7 +94,7 @@ private:
 
     QuorDeviceControllerBase* m_controller;
     std::weak_ptr<const bool> m_controllerLifetime;
-    const ClientOperationUnit m_unit;
+    const OperationUnit m_unit;
     // Held across a run's registration and start, so that end() sees every client a report registers
     // before it, and none after. Taken before the device controller's and the worker's locks.
     mutable std::mutex m_lock;

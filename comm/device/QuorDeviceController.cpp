@@ -664,7 +664,7 @@ void QuorDeviceController::lendLink()
         setUnknownDevice();
 }
 
-bool QuorDeviceController::admitsOperation(const ClientOperationUnit& unit)
+bool QuorDeviceController::admitsOperation(const OperationUnit& unit)
 {
     if (unit.isLinksOwn() || unit.unit() == m_unitOnTheLine)
         return true;
@@ -1625,9 +1625,9 @@ void QuorDeviceController::tellNotRun(const wxString& command, const wxString& u
 
 bool QuorDeviceController::goesOnFor(const OperationUnit& given)
 {
-    if (given.empty() || !m_isWorking || m_unitOnTheLine.empty() || m_unitOnTheLine == given.unit)
+    if (given.empty() || !m_isWorking || m_unitOnTheLine.empty() || m_unitOnTheLine == given.unit())
         return true;
-    tellNotRun(given.givenBy, given.unit, m_unitOnTheLine);
+    tellNotRun(given.givenBy(), given.unit(), m_unitOnTheLine);
     return false;
 }
 

@@ -142,10 +142,10 @@ public:
     void lendLink() override;
     /// The ECU `unit` names is the one on the line; else the operation is told not run (an operation given
     /// when no ECU was known runs only while none is, and is refused with a line of the log otherwise).
-    bool admitsOperation(const ClientOperationUnit& unit) override;
-    ClientOperationUnit unitGivenNow(const wxString& name) const override
+    bool admitsOperation(const OperationUnit& unit) override;
+    OperationUnit unitGivenNow(const wxString& name) const override
     {
-        return ClientOperationUnit::givenNow(m_unitOnTheLine, name);
+        return OperationUnit::given(m_unitOnTheLine, name);
     }
     bool isConnected() const override;
     /// The ECU answers and the link reads it before telling it connected (a resume's read of the pages, the

@@ -44,7 +44,7 @@ bool QuorDeviceControllerBase::abortClient()
 }
 
 std::uint64_t QuorDeviceControllerBase::registerClient(CommunicationControllerClient* client,
-                                                       const ClientOperationUnit& unit)
+                                                       const OperationUnit& unit)
 {
     if (!admitsOperation(unit))
     {

@@ -81,21 +81,21 @@ public:
     /// it is deleted later, on the GUI thread; what it still owes the ECU is kept first (keepUnsentWrites).
     /// Returns the registration's number (see isCurrentRegistration); 0 when the link does not run the
     /// operation's clients (admitsOperation), and `client` is deleted unrun.
-    std::uint64_t registerClient(CommunicationControllerClient* client, const ClientOperationUnit& unit);
+    std::uint64_t registerClient(CommunicationControllerClient* client, const OperationUnit& unit);
     /// Whether the link runs the clients of an operation given for `unit` now: the ECU it was given for is
     /// the one on the line. When it is not, the operation is told not run (once for that ECU) and the link
     /// keeps its own client. Every operation asks it as its clients are registered, and may ask it before
     /// (before its summary is shown). Here, with no line to know, always.
-    virtual bool admitsOperation(const ClientOperationUnit& unit)
+    virtual bool admitsOperation(const OperationUnit& unit)
     {
         (void)unit;
         return true;
     }
-    /// The ECU a command given now is given for (ClientOperationUnit::givenNow), `name` the command's own
+    /// The ECU a command given now is given for (OperationUnit::given), `name` the command's own
     /// name when it comes through no menu.
-    virtual ClientOperationUnit unitGivenNow(const wxString& name) const
+    virtual OperationUnit unitGivenNow(const wxString& name) const
     {
-        return ClientOperationUnit::givenNow(wxString(), name);
+        return OperationUnit::given(wxString(), name);
     }
     /// Whether the client of the registration numbered `registration` is the link's client still: no client
     /// was registered since. Numbers are never reused, unlike the addresses of deleted clients.

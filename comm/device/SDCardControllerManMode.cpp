@@ -14,7 +14,7 @@ SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nul
 
 SDCardControllerManMode::SDCardControllerManMode(QuorDeviceControllerBase* controller, wxEvtHandler* handler)
     : m_eventHandler(handler), m_controller(controller), m_ledger(std::make_shared<SDCardLineLedger>()),
-      m_link(controller, ClientOperationUnit::linksOwn())
+      m_link(controller, OperationUnit::linksOwn())
 {
     ConnectEvtHandler();
 }

@@ -115,8 +115,8 @@ QuorCommTerminal::QuorCommTerminal(wxWindow* parent, QuorDeviceControllerBase* c
     // Opened for the ECU its menu command was given for (the one on the line where no command's is).
     const OperationUnit given =
         OperationUnit::given(controller ? controller->getFirmwareInfo().getSerialNumber() : wxString());
-    m_unit = given.unit;
-    m_givenBy = (given.givenBy.empty() ? wxString("The terminal") : given.givenBy) + " > Send";
+    m_unit = given.unit();
+    m_givenBy = (given.givenBy().empty() ? wxString("The terminal") : given.givenBy()) + " > Send";
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     m_runMacroDialog = [](QCT_MacroDialog& dialog) { dialog.ShowModal(); };
     buildGUI();

@@ -99,9 +99,8 @@ int FirmwareConfigManager::init(int currentConfigType, int uploadConfigType)
         m_deviceInfo = m_deviceController->getDeviceInfo();
     // The command is given now: its chooser, summary and answers come in later events, when the ECU on the
     // line may be another one.
-    m_unit = OperationUnit::given(m_deviceInfo.m_firmwareInfo.getSerialNumber(), wxString());
-    if (m_unit.givenBy.empty())
-        m_unit.givenBy = "The configuration's upload";
+    m_unit =
+        OperationUnit::given(m_deviceInfo.m_firmwareInfo.getSerialNumber(), "The configuration's upload");
     if (!isEnabled())
         return INIT_DEVICE_NOT_USABLE;
     if (!isHeaderFileExist() && !isDescriptionLoaded())

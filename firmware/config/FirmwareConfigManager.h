@@ -369,7 +369,7 @@ private:
     QuorDeviceControllerBase* m_deviceController;
     /// The ECU the running operation was given for, taken at its init: each of its requests goes to that
     /// ECU only, whichever event makes it (after the chooser or the summary, its timers, its answers).
-    OperationUnit m_unit;
+    OperationUnit m_unit{wxString(), wxString()};
     int m_ackCount = 0;
     int m_uploadRequestCount = 0;
     /// The upload's stores went out, in either pass.

@@ -26,8 +26,7 @@ wxBEGIN_EVENT_TABLE(CheckDevicePage, wxWizardPageSimple)
 wxEND_EVENT_TABLE()
 
 CheckDevicePage::CheckDevicePage(wxWizard* wizard, QuorDeviceControllerBase* controller)
-    : wxWizardPageSimple(wizard), m_controller(controller),
-      m_link(controller, ClientOperationUnit::linksOwn())
+    : wxWizardPageSimple(wizard), m_controller(controller), m_link(controller, OperationUnit::linksOwn())
 {
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(QUOR_EVT_CHECK_GIVEN_UP, &CheckDevicePage::OnGiveUp, this);

@@ -17,7 +17,7 @@
 UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                            wxString& bootloaderPath)
     : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
-      m_link(controller, ClientOperationUnit::linksOwn()), m_okImage(pageIcon("ul-ok-l.png")),
+      m_link(controller, OperationUnit::linksOwn()), m_okImage(pageIcon("ul-ok-l.png")),
       m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {

@@ -293,12 +293,11 @@ void EepromConfigCommands::ReleaseFinished()
 
 bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info)
 {
-    return SaveEepromCfg(device, info,
-                         device ? device->unitGivenNow(SaveName) : ClientOperationUnit::linksOwn());
+    return SaveEepromCfg(device, info, device ? device->unitGivenNow(SaveName) : OperationUnit::linksOwn());
 }
 
 bool EepromConfigCommands::SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info,
-                                         const ClientOperationUnit& unit)
+                                         const OperationUnit& unit)
 {
     // The EEPROM is read from the ECU: without one connected nothing is looked for, nor written. A log's
     // firmware identity (a replay) is no ECU.
@@ -343,11 +342,11 @@ bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, cons
                                           const wxString& file)
 {
     return UploadQuorCfg2(device, info, file,
-                          device ? device->unitGivenNow(UploadName) : ClientOperationUnit::linksOwn());
+                          device ? device->unitGivenNow(UploadName) : OperationUnit::linksOwn());
 }
 
 bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
-                                          const wxString& file, const ClientOperationUnit& unit)
+                                          const wxString& file, const OperationUnit& unit)
 {
     if (!device || !info || info->isEmpty() || !device->isConnected())
     {

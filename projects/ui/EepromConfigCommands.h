@@ -12,7 +12,7 @@
 #include <functional>
 
 class FirmwareInfo;
-class ClientOperationUnit;
+class OperationUnit;
 class GeneralEvent;
 class QuorDeviceControllerBase;
 class wxWindow;
@@ -64,7 +64,7 @@ public:
     /// command is given for now); false (told to the user) when it cannot.
     static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info);
     static bool SaveEepromCfg(QuorDeviceControllerBase* device, const FirmwareInfo* info,
-                              const ClientOperationUnit& unit);
+                              const OperationUnit& unit);
     /// Starts the upload of `file` once the user said OK to its summary (through FirmwareUiPrompter's
     /// askUpload, which names the values written and the lines refused); false when nothing was sent.
     /// `unit` is the ECU the command was given for, taken before its file was chosen (by default the one it
@@ -72,7 +72,7 @@ public:
     static bool UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
                                const wxString& file);
     static bool UploadQuorCfg2(QuorDeviceControllerBase* device, const FirmwareInfo* info,
-                               const wxString& file, const ClientOperationUnit& unit);
+                               const wxString& file, const OperationUnit& unit);
     /// Asks for a ".quorcfg2" file in the device folder; empty on cancel.
     static wxString ChooseQuorCfg2(wxWindow* parent);
     /// What ChooseQuorCfg2 asks instead of the file dialog (a test's chooser; empty: the dialog); returns

@@ -490,7 +490,7 @@ TEST_F(ECULogControlTest, CommandsAreFixedMenuTexts)
         EXPECT_EQ(command->sleepAfterWrite, 0u);
         EXPECT_FALSE(command->sendAck);
         // Given for the ECU the command named, not whichever answers as it goes.
-        EXPECT_EQ(command->unit, given.unit);
+        EXPECT_EQ(command->unit, given.unit());
     }
 }
 

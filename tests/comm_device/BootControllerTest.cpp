@@ -68,7 +68,7 @@ TEST(BootController, UploadThenVerifyInBootMode)
     PtyDeviceController device = bootDevice(pty);
     device.m_deviceInfo.m_firmwareInfo.setBootType(ECUInfo::BOOT_VHEX);
     EventSink sink;
-    FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
     std::unique_ptr<FirmwareData> firmware = image({4, 5});
 
     controller.upload(firmware.get());
@@ -100,7 +100,7 @@ TEST(BootController, AVerifyWhoseChecksumsComeLaterThanTheTimeOutEndsSayingSo)
     boot.setChecksumDelayMs(450);
     PtyDeviceController device = bootDevice(pty);
     EventSink sink;
-    FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
     std::unique_ptr<FirmwareData> firmware = image({4});
     controller.verify(firmware.get());
     ASSERT_TRUE(runEventLoopUntil([&] { return !sink.communication.empty(); }, 60000))
@@ -117,10 +117,10 @@ TEST(BootController, FailedSwitchesAndTimeOutsPostTheTimeOut)
     SimPty pty;
     PtyDeviceController device = bootDevice(pty);
     EventSink sink;
-    FirmwareVerifyController firmware(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController firmware(&device, &sink, OperationUnit::linksOwn());
     firmware.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
     firmware.OnTimeout();
-    ConfigDownloadController config(&device, &sink, ClientOperationUnit::linksOwn());
+    ConfigDownloadController config(&device, &sink, OperationUnit::linksOwn());
     config.OnDeviceModeSelected(ECUInfo::MODE_MEGATUNE);
     config.OnTimeout();
     runEventLoopFor(50);
@@ -135,7 +135,7 @@ TEST(BootController, TheDeviceAScanFoundOnTheWorkerEntersTheRecordOnTheWindowThr
     SimPty pty;
     PtyDeviceController device = bootDevice(pty);
     EventSink sink;
-    FirmwareVerifyController firmware(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController firmware(&device, &sink, OperationUnit::linksOwn());
     PortScannerEvent found;
     found.m_device = ECUInfo::DEVICE_K7;
     found.m_mode = ECUInfo::MODE_MEGATUNE;
@@ -152,7 +152,7 @@ TEST(BootController, ConfigLinesAndTheEndArePostedInOrder)
     SimPty pty;
     PtyDeviceController device = bootDevice(pty);
     EventSink sink;
-    ConfigDownloadController config(&device, &sink, ClientOperationUnit::linksOwn());
+    ConfigDownloadController config(&device, &sink, OperationUnit::linksOwn());
     const unsigned char line[] = {'a', 0};
     config.receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, 2, line, 0));
     config.receive(VEZAPacket(0, VezaTypesHelper::VEZA_CONFIG_LINE, 2, line, 0));
@@ -170,7 +170,7 @@ TEST(BootController, AbortReachesOnlyInterruptableClients)
     boot.setSilent(true);
     PtyDeviceController device = bootDevice(pty);
     EventSink sink;
-    FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
     std::unique_ptr<FirmwareData> firmware = image({4});
     controller.verify(firmware.get());
     ASSERT_TRUE(runEventLoopUntil([&] { return !boot.commands().empty(); }, 20000));
@@ -185,14 +185,14 @@ TEST(BootController, AbortMeetsTheClientTheWorkerJustRegistered)
 {
     BareDeviceController device;
     EventSink sink;
-    FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
     std::unique_ptr<FirmwareData> firmware = image({4});
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int i = 0; i < 2000; ++i)
             device.registerClient(
                 new FirmwareUploader(&controller, &controller, firmware.get(), ECUInfo::BOOT_VHEX),
-                ClientOperationUnit::linksOwn());
+                OperationUnit::linksOwn());
         done = true;
     });
     while (!done)

@@ -126,7 +126,7 @@ TEST(BootEntryEndToEnd, TheProgramRebootsTheEcuThenErasesUploadsAndVerifies)
     startEcu(ecu, boot);
     EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
     EventSink sink;
-    FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+    FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
     const std::vector<unsigned> pages = {4, 5, 9};
     std::unique_ptr<FirmwareData> firmware = image(pages);
 
@@ -175,7 +175,7 @@ TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
         // A pulled cable ends the worker with a port error, which it reports itself.
         EventSink sink;
         EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE, &sink);
-        FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+        FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
         controller.upload(firmware.get());
         ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));
         EXPECT_FALSE(sink.communication.empty());
@@ -190,7 +190,7 @@ TEST(BootEntryEndToEnd, ACablePulledDuringTheUploadLeavesTheEcuInItsBootloader)
     EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_UNKNOWN);
     BootRecorder recorder;
     device.registerClient(new BootStateDetector(&recorder, &recorder, false, false),
-                          ClientOperationUnit::linksOwn());
+                          OperationUnit::linksOwn());
     device.startCommControllerNow();
     ASSERT_TRUE(
         runEventLoopUntil([&] { return !recorder.detected().empty() || recorder.timeouts() > 0; }, 20000));
@@ -336,7 +336,7 @@ TEST(BootEntryEndToEnd, ABootloaderWithAPageWindowRefusesPagesOutsideIt)
         startEcu(ecu, boot);
         EcuDeviceController device(ecu.slavePath(), ECUInfo::MODE_MEGATUNE);
         EventSink sink;
-        FirmwareVerifyController controller(&device, &sink, ClientOperationUnit::linksOwn());
+        FirmwareVerifyController controller(&device, &sink, OperationUnit::linksOwn());
         std::unique_ptr<FirmwareData> firmware = image(c.pages);
         controller.upload(firmware.get());
         ASSERT_TRUE(runEventLoopUntil([&] { return sink.uploadEnded(); }, 60000));

@@ -142,7 +142,7 @@ protected:
         m_controller->setEventHandler(&m_link);
         m_link.listenTo(*m_controller);
         m_verify = std::make_unique<FirmwareVerifyController>(m_controller.get(), &m_transfer,
-                                                              ClientOperationUnit::linksOwn());
+                                                              OperationUnit::linksOwn());
         m_controller->start(m_config, 0);
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return m_link.eventCountSince(0, QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000));
@@ -326,7 +326,7 @@ TEST_F(EditsOverATakenLink, AnEditMadeJustBeforeAConfigDownloadIsNeitherLostNorS
         return;
     const int applied = m_ecu.writesApplied();
     const size_t packetMark = m_link.packets.size();
-    ConfigDownloadController download(m_controller.get(), &m_dump, ClientOperationUnit::linksOwn());
+    ConfigDownloadController download(m_controller.get(), &m_dump, OperationUnit::linksOwn());
     m_controller->request(write(1, 5, 0x42));
     download.start();
     m_ecu.faults().lateMs = 0;

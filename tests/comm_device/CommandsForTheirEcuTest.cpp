@@ -513,7 +513,7 @@ TEST_F(OperationsOnThePty, RunOnlyOnTheEcuTheyWereGivenForAndAreToldOnceWhenAnot
     EXPECT_FALSE(upload->run(eepromWriter(&reports)));
     EXPECT_FALSE(upload->holdsLink());
     // One that names no ECU (given through no menu while the link knew none) is refused too, in the log.
-    LinkWork forgetful(m_controller.get(), ClientOperationUnit::givenNow(wxString(), "Forgetful"));
+    LinkWork forgetful(m_controller.get(), OperationUnit::given(wxString(), "Forgetful"));
     EXPECT_FALSE(forgetful.run(eepromWriter(&reports)));
     ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000))
         << "the upload was not told";
@@ -567,4 +567,34 @@ TEST(GivenForUnitScope, HoldsNeitherInAYieldNorUnderTheLinksOwn)
         EXPECT_EQ(GivenForUnit::current(), &given);
         return true;
     });
+}
+
+// A request's ECU and an operation's follow one rule: in a command's scope, the scope's ECU and the name the
+// user gave the command by (its menu item) win over what the maker knows; the maker's name stands where the
+// scope has none, and outside any scope the maker's ECU and name stand.
+TEST(GivenForUnitScope, TheScopesUnitAndTheUsersNameWinOverTheMakers)
+{
+    struct Row
+    {
+        const char* scopeName;
+        bool scopeOpen;
+        const char* unit;
+        const char* givenBy;
+    };
+    const Row rows[] = {
+        {"Tools > Firmware > K7 reboot", true, SimK7Ecu::SerialText, "Tools > Firmware > K7 reboot"},
+        {"", true, SimK7Ecu::SerialText, "Enable AIM on ECU at exit"},
+        {"", false, OtherUnit, "Enable AIM on ECU at exit"},
+    };
+    for (const Row& row : rows)
+        runEventLoopUntil([&] {
+            std::unique_ptr<GivenForUnit> scope;
+            if (row.scopeOpen)
+                scope = std::make_unique<GivenForUnit>(SimK7Ecu::SerialText, row.scopeName);
+            const OperationUnit given = OperationUnit::given(OtherUnit, "Enable AIM on ECU at exit");
+            EXPECT_EQ(given.unit(), wxString(row.unit)) << row.scopeName << row.scopeOpen;
+            EXPECT_EQ(given.givenBy(), wxString(row.givenBy)) << row.scopeName << row.scopeOpen;
+            EXPECT_FALSE(given.isLinksOwn());
+            return true;
+        });
 }

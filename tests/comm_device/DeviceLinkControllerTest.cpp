@@ -345,22 +345,19 @@ TEST(DeviceController, AnOperationGoneWhileItWaitsForTheLinksWorkerGivesTheLinkB
     const Case cases[] = {
         {"a patch check",
          [](QuorDeviceController& c, wxEvtHandler& sink) {
-             auto verify =
-                 std::make_shared<FirmwareVerifyController>(&c, &sink, ClientOperationUnit::linksOwn());
+             auto verify = std::make_shared<FirmwareVerifyController>(&c, &sink, OperationUnit::linksOwn());
              verify->checkFirmwarePatches();
              return std::shared_ptr<wxEvtHandler>(verify);
          }},
         {"a verify",
          [](QuorDeviceController& c, wxEvtHandler& sink) {
-             auto verify =
-                 std::make_shared<FirmwareVerifyController>(&c, &sink, ClientOperationUnit::linksOwn());
+             auto verify = std::make_shared<FirmwareVerifyController>(&c, &sink, OperationUnit::linksOwn());
              verify->verify(nullptr);
              return std::shared_ptr<wxEvtHandler>(verify);
          }},
         {"a configuration download",
          [](QuorDeviceController& c, wxEvtHandler& sink) {
-             auto download =
-                 std::make_shared<ConfigDownloadController>(&c, &sink, ClientOperationUnit::linksOwn());
+             auto download = std::make_shared<ConfigDownloadController>(&c, &sink, OperationUnit::linksOwn());
              download->start();
              return std::shared_ptr<wxEvtHandler>(download);
          }},

@@ -206,7 +206,7 @@ class VerifyWindow : public FirmwareVerifierListener, public TimeoutListener
 {
 public:
     VerifyWindow(QuorDeviceControllerBase* controller, std::atomic<int>& reachedAfterGone)
-        : m_link(controller, ClientOperationUnit::linksOwn()), m_reachedAfterGone(reachedAfterGone)
+        : m_link(controller, OperationUnit::linksOwn()), m_reachedAfterGone(reachedAfterGone)
     {
         const std::vector<unsigned char> bytes(256, 0x10);
         m_image.setPageData(7, 0, bytes.data(), 256);
@@ -241,7 +241,7 @@ class SyncWindow : public wxEvtHandler, public MegatuneSyncerListener, public Ti
 {
 public:
     SyncWindow(QuorDeviceControllerBase* controller, std::atomic<int>& reachedAfterGone)
-        : m_link(controller, ClientOperationUnit::linksOwn()), m_descriptor(makeTestDescriptor()),
+        : m_link(controller, OperationUnit::linksOwn()), m_descriptor(makeTestDescriptor()),
           m_reachedAfterGone(reachedAfterGone)
     {
         m_config.device = ECUInfo::DEVICE_K7;
@@ -431,7 +431,7 @@ TEST(LinkWork, AnEndCutsTheClientsRealPauseShortAndTellsItOnce)
     LogCapture log;
     ScriptedLink link;
     std::atomic<int> wentOn{0};
-    auto* owner = new LinkWork(&link, ClientOperationUnit::linksOwn());
+    auto* owner = new LinkWork(&link, OperationUnit::linksOwn());
     ASSERT_TRUE(owner->run(new LongPauseClient(wentOn)));
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return link.worker().hold().activity == CommunicationController2::ACTIVITY_PAUSE; },

@@ -231,7 +231,7 @@ public:
     void resume(int) override
     {
         ++resumes;
-        registerClient(new ResumeClient(resumedPasses), ClientOperationUnit::linksOwn());
+        registerClient(new ResumeClient(resumedPasses), OperationUnit::linksOwn());
         startCommControllerNow();
     }
     CommunicationController2& worker() { return *m_worker; }
@@ -282,7 +282,7 @@ class Window
 {
 public:
     Window(QuorDeviceControllerBase* controller, Witness& witness)
-        : m_link(controller, ClientOperationUnit::linksOwn()), m_witness(witness)
+        : m_link(controller, OperationUnit::linksOwn()), m_witness(witness)
     {
     }
     ~Window()
@@ -354,8 +354,7 @@ TEST(LinkWork, AnEndWhileThePortReadBlocksIsBoundedToldAndCallsNothingOfTheGoneO
         ASSERT_TRUE(link.port.awaitBlocked()) << "the worker never reached the port's read";
         if (c.replaced)
         {
-            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses),
-                                ClientOperationUnit::linksOwn());
+            link.registerClient(new HoldingLink::ResumeClient(link.resumedPasses), OperationUnit::linksOwn());
             link.startCommControllerNow();
         }
 
@@ -393,7 +392,7 @@ class ListeningWindow : public PortScannerListener, public BaudRateSelectorListe
 {
 public:
     ListeningWindow(QuorDeviceControllerBase* controller, Witness& witness)
-        : m_link(controller, ClientOperationUnit::linksOwn()), m_witness(witness)
+        : m_link(controller, OperationUnit::linksOwn()), m_witness(witness)
     {
     }
     ~ListeningWindow() override

@@ -42,7 +42,7 @@ public:
     ~PtyController() override
     {
         m_worker->stop();
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         // The worker and the port are members and go before the base's destructor runs.
         m_commController = nullptr;
@@ -157,7 +157,7 @@ struct CardLink
     /// Runs a client of our own on the link (one whose limits a test shortens) until it reports `last`.
     void run(CommunicationControllerClient* client, unsigned last, int timeoutMs = 30000)
     {
-        device->registerClient(client, ClientOperationUnit::linksOwn());
+        device->registerClient(client, OperationUnit::linksOwn());
         device->startCommControllerNow();
         EXPECT_TRUE(
             runEventLoopUntil([&] { return sink.has(last) || sink.has(SDCardEvent::TIMEOUT); }, timeoutMs));

@@ -52,7 +52,7 @@ public:
         m_worker->stop();
         m_worker.reset();
         m_commController = nullptr;
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
     }
     void stop(int) override { ++stops; }
@@ -67,7 +67,7 @@ class VerifyJob : public wxEvtHandler
 {
 public:
     VerifyJob(QuorDeviceControllerBase& link, wxEvtHandler* window, std::unique_ptr<FirmwareData> image)
-        : m_image(std::move(image)), m_controller(&link, window, ClientOperationUnit::linksOwn())
+        : m_image(std::move(image)), m_controller(&link, window, OperationUnit::linksOwn())
     {
         m_controller.verify(m_image.get());
     }

@@ -67,8 +67,8 @@ struct EepromLink : ::testing::Test
         ecu.setMode(mode);
         ASSERT_TRUE(ecu.startPty());
         link = std::make_unique<PtyDeviceController>(ecu.slavePath(), deviceMode);
-        controller = std::make_unique<EepromTriggerFrameController>(link.get(), &sink,
-                                                                    ClientOperationUnit::linksOwn());
+        controller =
+            std::make_unique<EepromTriggerFrameController>(link.get(), &sink, OperationUnit::linksOwn());
     }
     bool finished()
     {
@@ -155,7 +155,7 @@ TEST_F(EepromLink, FailedWritesAreRetriedFromTheStartThreeTimesAtMost)
         ASSERT_TRUE(ecu2.startPty());
         PtyDeviceController link2(ecu2.slavePath(), ECUInfo::MODE_TRIGGER_FRAME);
         Sink sink2;
-        EepromTriggerFrameController transfer(&link2, &sink2, ClientOperationUnit::linksOwn());
+        EepromTriggerFrameController transfer(&link2, &sink2, OperationUnit::linksOwn());
         ecu2.faults().badEepromWriteAnswers = c.badAnswers;
         transfer.uploadEeprom(std::make_shared<const std::vector<unsigned char>>(pattern(9)));
         ASSERT_TRUE(runEventLoopUntil([&] { return transfer.isFinished(); }, 60000));
@@ -189,7 +189,7 @@ TEST_F(EepromLink, AWriteAnsweredPastTheWritersPatienceIsWrittenAgainAndItsLateA
         ASSERT_TRUE(ecu2.startPty());
         PtyDeviceController link2(ecu2.slavePath(), ECUInfo::MODE_MEGATUNE);
         Sink sink2;
-        EepromTriggerFrameController transfer(&link2, &sink2, ClientOperationUnit::linksOwn());
+        EepromTriggerFrameController transfer(&link2, &sink2, OperationUnit::linksOwn());
         transfer.uploadEeprom([](std::vector<unsigned char>& image, wxString&) {
             for (size_t i = 0; i < image.size(); i += 7)
                 image[i] = static_cast<unsigned char>(~image[i]);
@@ -236,7 +236,7 @@ TEST_F(EepromLink, ARefusedModeSwitchIsReportedAndTheLinkResumes)
         ASSERT_TRUE(ecu2.startPty());
         PtyDeviceController link2(ecu2.slavePath(), ECUInfo::MODE_MEGATUNE);
         Sink sink2;
-        EepromTriggerFrameController transfer(&link2, &sink2, ClientOperationUnit::linksOwn());
+        EepromTriggerFrameController transfer(&link2, &sink2, OperationUnit::linksOwn());
         if (upload)
             transfer.uploadEeprom([](std::vector<unsigned char>&, wxString&) { return true; });
         else

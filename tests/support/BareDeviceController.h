@@ -21,7 +21,7 @@ class BareDeviceController : public QuorDeviceControllerBase
 public:
     ~BareDeviceController() override
     {
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
     }
     void start(int) override {}
@@ -56,7 +56,7 @@ public:
     {
         if (m_worker)
             m_worker->stop();
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         // The worker and the port are members and go before the base's destructor runs.
         m_commController = nullptr;

@@ -426,7 +426,7 @@ public:
             m_shared.changed.notify_all();
         }
         m_worker->stop();
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         m_commController = nullptr;
         m_commBase = nullptr;
@@ -530,7 +530,7 @@ public:
             m_shared.changed.notify_all();
         }
         m_worker->stop();
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         m_commController = nullptr;
         m_commBase = nullptr;

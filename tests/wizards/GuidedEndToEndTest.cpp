@@ -615,7 +615,7 @@ public:
         m_selector.changeDeviceModeTo(ECUInfo::MODE_MEGATUNE);
         if (!runEventLoopUntil([&] { return !m_modeResult.empty(); }, 60000) || m_modeResult != "RESULT_OK")
             return wxString();
-        m_link->registerClient(new K7FirmwareVersionFetcher(this, this), ClientOperationUnit::linksOwn());
+        m_link->registerClient(new K7FirmwareVersionFetcher(this, this), OperationUnit::linksOwn());
         m_link->startCommControllerNow();
         if (!runEventLoopUntil([&] { return m_done.load(); }, 60000))
             return wxString();

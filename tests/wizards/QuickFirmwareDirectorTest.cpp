@@ -401,7 +401,7 @@ class AnotherEcuAnswers : public QuickEcuController
 {
 public:
     using QuickEcuController::QuickEcuController;
-    bool admitsOperation(const ClientOperationUnit&) override
+    bool admitsOperation(const OperationUnit&) override
     {
         ++refusals;
         return false;
@@ -808,7 +808,7 @@ public:
         m_commController = &m_worker;
         m_deviceInfo.setDevice(ECUInfo::DEVICE_K7);
         m_deviceInfo.setDeviceMode(ECUInfo::MODE_MEGATUNE);
-        registerClient(new IdleClient, ClientOperationUnit::linksOwn());
+        registerClient(new IdleClient, OperationUnit::linksOwn());
         m_worker.start(50);
     }
     ~HeldEcuLink() override
@@ -816,7 +816,7 @@ public:
         release();
         m_worker.stop();
         runEventLoopUntil([&] { return m_worker.hasEnded(); }, 60000);
-        registerClient(nullptr, ClientOperationUnit::linksOwn());
+        registerClient(nullptr, OperationUnit::linksOwn());
         deleteRetiredClients();
         m_commController = nullptr;
         m_commBase = nullptr;

@@ -76,7 +76,7 @@ private:
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
     : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
-      m_relay(std::make_unique<Relay>(this)), m_link(controller, ClientOperationUnit::linksOwn()),
+      m_relay(std::make_unique<Relay>(this)), m_link(controller, OperationUnit::linksOwn()),
       m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [](const wxString& title, const wxString& text) {

@@ -99,7 +99,7 @@ bool LinkTakeover::giveBack()
 FirmwareVerifyController::FirmwareVerifyController() = default;
 
 FirmwareVerifyController::FirmwareVerifyController(QuorDeviceControllerBase* controller,
-                                                   wxEvtHandler* handler, ClientOperationUnit unit)
+                                                   wxEvtHandler* handler, OperationUnit unit)
     : m_controller(controller), m_handler(handler), m_link(controller, std::move(unit))
 {
 }
@@ -273,7 +273,7 @@ void FirmwareVerifyController::abort()
 ConfigDownloadController::ConfigDownloadController() = default;
 
 ConfigDownloadController::ConfigDownloadController(QuorDeviceControllerBase* controller,
-                                                   wxEvtHandler* handler, ClientOperationUnit unit)
+                                                   wxEvtHandler* handler, OperationUnit unit)
     : m_controller(controller), m_handler(handler), m_link(controller, std::move(unit))
 {
 }

@@ -69,8 +69,7 @@ public:
 
     FirmwareVerifyController();
     /// `unit`: the ECU the command was given for; none of the operation's clients reaches another.
-    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
-                             ClientOperationUnit unit);
+    FirmwareVerifyController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
     /// Ends what the operation runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker gives the link back.
     ~FirmwareVerifyController() override;
@@ -117,7 +116,7 @@ private:
     wxString m_failReason;
     LinkTakeover m_takeover;
     /// Made through no command (a registry's default), the operation is the link's own.
-    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
+    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(FirmwareVerifyController);
 };
@@ -131,8 +130,7 @@ class ConfigDownloadController : public wxEvtHandler,
 public:
     ConfigDownloadController();
     /// `unit`: the ECU the command was given for; none of the download's clients reaches another.
-    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler,
-                             ClientOperationUnit unit);
+    ConfigDownloadController(QuorDeviceControllerBase* controller, wxEvtHandler* handler, OperationUnit unit);
     /// Ends what the download runs on the link (LinkWork::end): its clients report here. One still waiting
     /// for the link's worker, not cancelled, gives the link back.
     ~ConfigDownloadController() override;
@@ -174,7 +172,7 @@ private:
     wxEvtHandler* m_handler = nullptr;
     LinkTakeover m_takeover;
     /// Made through no command (a registry's default), the operation is the link's own.
-    LinkWork m_link{nullptr, ClientOperationUnit::linksOwn()};
+    LinkWork m_link{nullptr, OperationUnit::linksOwn()};
 
     wxDECLARE_DYNAMIC_CLASS(ConfigDownloadController);
 };

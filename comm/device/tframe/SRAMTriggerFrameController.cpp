@@ -37,7 +37,7 @@ void logBlue(const wxString& text)
 SRAMTriggerFrameController::SRAMTriggerFrameController(QuorDeviceController* device, SymbolMgr* symbols,
                                                        wxEvtHandler* handler)
     : m_device(device), m_symbols(symbols),
-      m_link(device, device ? device->unitGivenNow("The SRAM read") : ClientOperationUnit::linksOwn())
+      m_link(device, device ? device->unitGivenNow("The SRAM read") : OperationUnit::linksOwn())
 {
     Bind(wxEVT_TRIGGERFRAMEREADER, &SRAMTriggerFrameController::onTriggerFrameReaderEvent, this);
     Bind(wxEVT_TRIGGERFRAMEWRITER, &SRAMTriggerFrameController::onTriggerFrameWriterEvent, this);
