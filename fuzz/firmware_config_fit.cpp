@@ -674,9 +674,11 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             fault(lines[n],
                   "is of no shape of the format, and neither refused nor told by its file and line");
     }
+    // The lines the load took, by the rows and bytes they give; and every line's rows, told ones too.
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
+    std::set<std::pair<const Symbol*, int>> givenRows;
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const Landing& where = landings[n];
@@ -686,6 +688,22 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         {
             if (!isTold[n])
                 fault(lines[n], "lands on no byte of the description, taken without a word");
+            continue;
+        }
+        if (where.row >= 0)
+            givenRows.emplace(where.symbol, where.row);
+        if (isTold[n])
+        {
+            // A line told left out takes nothing, so gives nothing another line gives ("r[0]" and "z[r]",
+            // both over the common axis, both told). Where it is a later file's named as replacing an
+            // earlier one, the earlier is marked replaced all the same.
+            if (const auto row = rowOwners.find(std::make_pair(where.symbol, where.row));
+                where.row >= 0 && row != rowOwners.end())
+                replacedLine(row->second, n);
+            for (const Byte& byte : where.bytes)
+                if (const auto owner = byteOwners.find(byte);
+                    where.row < 0 && owner != byteOwners.end() && owner->second != n)
+                    replacedLine(owner->second, n);
             continue;
         }
         if (where.row >= 0)
@@ -734,7 +752,7 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         // gives below one that is given would be written as a row of zeros.
         if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
             for (unsigned row = 0; row < lines[n].row; ++row)
-                if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
+                if (givenRows.count(std::make_pair(where.symbol, int(row))) == 0)
                     fault(lines[n], "written with a table whose earlier row no line gives");
         for (size_t i = 0; i < where.exact.size(); ++i)
             if (model.getRawData(where.exact[i].first, where.exact[i].second) != lines[n].cells[i])
