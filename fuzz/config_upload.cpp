@@ -29,10 +29,11 @@
 // an ended link goes on the new one only after its page was read there. An ECU that answers within the
 // stage's limit of its last answer, and of the stage's start (the upload's, its read-back's, its second
 // pass's), all through the stage is never told it did not answer in time, on the passes' clock, which
-// the manager's limit reads. No store goes on the line before every write of its
-// pass went there: a write over this link has no answer of its own, the ECU takes it in its order on the
-// line, so a write of the upload after a store of its pass (before the read-back that ends the pass) is
-// one the store left out.
+// the manager's limit reads; one silent past the limit on an open line, its watch looking then, is told
+// it did not answer in time, and every upload is told ended, once. No store goes on the line before every
+// write of its pass went there: a write over this link has no answer of its own, the ECU takes it in its
+// order on the line, so a write of the upload after a store of its pass (before the read-back that ends the
+// pass) is one the store left out.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -414,8 +415,14 @@ public:
             controller.ended = true;
             ++ends;
         };
-        Bind(FCM_VERIFY_CONFIG_SUCCESFULL, end);
-        Bind(FCM_VERIFY_CONFIG_FAILED, [&manager, &controller, end](wxThreadEvent& event) {
+        Bind(FCM_VERIFY_CONFIG_SUCCESFULL, [this, end](wxThreadEvent& event) {
+            lastEnd = "success";
+            toldLate = false;
+            end(event);
+        });
+        Bind(FCM_VERIFY_CONFIG_FAILED, [this, &manager, &controller, end](wxThreadEvent& event) {
+            lastEnd = manager.getFailureReason();
+            toldLate = lastEnd.Contains("in time");
             const int64_t quiet = controller.longestQuiet();
             if (manager.getFailureReason().Contains("in time") && quiet <= StageLimitMs - LimitSlackMs)
                 fault("an ECU that answered within the stage's limit told it did not answer in time",
@@ -425,6 +432,10 @@ public:
         });
     }
     int ends = 0;
+    /// The last end told: "success", or the failure's reason; and whether it said the ECU did not answer
+    /// in time.
+    wxString lastEnd;
+    bool toldLate = false;
 };
 
 /// The device model behind the manager: the pages the link reads are the ECU's as the program holds them.
@@ -584,12 +595,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3:
             controller.pull();
             break;
-        case 4:
-            // Past the limit and the longest pause the stores ask for (10 ms a byte of the file).
+        case 4: {
+            // Past the limit and the longest pause the stores ask for (10 ms a byte of the file). No pass
+            // runs in between, so the ECU says nothing: an upload not told ended before must be now, and on
+            // a line still open (a pulled cable ended it already) for an ECU that did not answer in time.
+            const bool running = front.ends == 0;
             fireWatch(manager, watch);
             s_now += StageLimitMs + 1000;
             fireWatch(manager, watch);
+            fuzzfiles::deliverEvents();
+            if (running && front.ends == 0)
+                fault("an ECU silent past the stage's limit on an open line not told so, the upload left "
+                      "running",
+                      "silent " + std::to_string(controller.longestQuiet()) + " ms in the stage");
+            if (running && !front.toldLate)
+                fault("an ECU silent past the stage's limit on an open line told another end",
+                      front.lastEnd.ToStdString());
             break;
+        }
         case 5:
             fireWatch(manager, watch);
             break;
@@ -628,6 +651,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         controller.pass(false, nullptr, 0);
         fuzzfiles::deliverEvents();
     }
+    // The ECU answered all through the end, and a watch looked every few passes: an upload still not told
+    // ended would leave its progress window up for good.
+    if (front.ends == 0)
+        fault("the upload never told ended",
+              "silent at most " + std::to_string(controller.longestQuiet()) + " ms in its last stage");
     if (front.ends > 1)
         fault("the upload told ended more than once", std::to_string(front.ends));
     manager.RemoveEvtHandler(&front);

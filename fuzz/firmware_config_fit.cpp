@@ -44,8 +44,9 @@ namespace {
 // A small description of firmware 1.4.0 whose pages the ECU declares, each with bytes no value holds:
 // maps with their own axes, maps that borrow the common rpm and load axes ("r", "k") or the "n" map's
 // ("n_r", "n_k"), multi-row tables fitted only whole ("b", "z"), small curves, a lambda map, the EEPROM
-// area, a table kept as rows of its own ("h0" .. "h2"), and page 30, which the ECU has and no value
-// holds. The header's values lie at the start of page 5.
+// area, a table kept as rows of its own ("h0" .. "h2"), a row of 48 bytes, wider than the 32 columns of a
+// table matrix ("w", on a page of its own, as the shipped descriptions have rows of 64), and page 30, which
+// the ECU has and no value holds. The header's values lie at the start of page 5.
 const char* const kDescription = R"(
 [MegaTune]
 signature = "QK7 1.4.0"
@@ -75,6 +76,8 @@ n_k = array, U08, 64, [8], "kPa", 1, 0, 0, 255, 0
 z = array, U08, 72, [16x2], "", 1, 0, 0, 255, 0
 r = array, U08, 104, [16], "rpm", 100, 0, 0, 25500, 0
 k = array, U08, 120, [16], "kPa", 1, 0, 0, 255, 0
+page = 4
+w = array, U08, 0, [48], "", 1, 0, 0, 255, 0
 page = 5
 h0 = array, U08, 16, [8], "", 1, 0, 0, 255, 0
 h1 = array, U08, 24, [8], "", 1, 0, 0, 255, 0
@@ -88,6 +91,8 @@ veza_table = VEZA_TABLE_EGOC, 0, 32, "t2"
 page = 2, "0xE1", "0xD1", VEZA_GET_TABLEDATA, VEZA_TABLE_EGOC
 veza_table = VEZA_TABLE_IGN, 0, 160, "t3"
 page = 3, "0xE2", "0xD2", VEZA_GET_TABLEDATA, VEZA_TABLE_IGN
+veza_table = VEZA_TABLE_CONFIG2, 0, 64, "t4"
+page = 4, "0xE5", "0xD5", VEZA_GET_TABLEDATA, VEZA_TABLE_CONFIG2
 veza_table = VEZA_TABLE_CONFIG1, 0, 64, "c1"
 page = 5, "0xE3", "0xD3", VEZA_GET_TABLEDATA, VEZA_TABLE_CONFIG1
 veza_table = VEZA_TABLE_CONFIG_EEPROM, 0, 32, "e"
@@ -669,9 +674,11 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
             fault(lines[n],
                   "is of no shape of the format, and neither refused nor told by its file and line");
     }
+    // The lines the load took, by the rows and bytes they give; and every line's rows, told ones too.
     std::map<Byte, size_t> byteOwners;
     std::map<std::pair<const Symbol*, int>, size_t> rowOwners;
     std::map<Byte, size_t> tableBytes;
+    std::set<std::pair<const Symbol*, int>> givenRows;
     for (size_t n = 0; n < lines.size(); ++n)
     {
         const Landing& where = landings[n];
@@ -681,6 +688,22 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         {
             if (!isTold[n])
                 fault(lines[n], "lands on no byte of the description, taken without a word");
+            continue;
+        }
+        if (where.row >= 0)
+            givenRows.emplace(where.symbol, where.row);
+        if (isTold[n])
+        {
+            // A line told left out takes nothing, so gives nothing another line gives ("r[0]" and "z[r]",
+            // both over the common axis, both told). Where it is a later file's named as replacing an
+            // earlier one, the earlier is marked replaced all the same.
+            if (const auto row = rowOwners.find(std::make_pair(where.symbol, where.row));
+                where.row >= 0 && row != rowOwners.end())
+                replacedLine(row->second, n);
+            for (const Byte& byte : where.bytes)
+                if (const auto owner = byteOwners.find(byte);
+                    where.row < 0 && owner != byteOwners.end() && owner->second != n)
+                    replacedLine(owner->second, n);
             continue;
         }
         if (where.row >= 0)
@@ -729,7 +752,7 @@ void checkLines(const std::vector<FileLine>& lines, const wxArrayString& files, 
         // gives below one that is given would be written as a row of zeros.
         if (lines[n].kind == FileLine::TABLE && lines[n].name != "eeprom_area")
             for (unsigned row = 0; row < lines[n].row; ++row)
-                if (rowOwners.count(std::make_pair(where.symbol, int(row))) == 0)
+                if (givenRows.count(std::make_pair(where.symbol, int(row))) == 0)
                     fault(lines[n], "written with a table whose earlier row no line gives");
         for (size_t i = 0; i < where.exact.size(); ++i)
             if (model.getRawData(where.exact[i].first, where.exact[i].second) != lines[n].cells[i])

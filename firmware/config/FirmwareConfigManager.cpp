@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -662,40 +664,108 @@ struct WideValue
     int element = 0;
 };
 
-/// The wide value of the description over the byte (page, offset), of several over the same bytes the
-/// first by name; none where the byte is a value of its own or a field's.
-WideValue wideValueAt(MTConfigData* description, int page, int offset)
+/// The wide values and the bit fields of a description by the bytes they lie over, read in one walk of its
+/// symbols. A compare asks for them at every byte that differs: a walk of the whole symbol table for each
+/// made a whole differing configuration cost its bytes times the description's symbols.
+class ValueIndex
 {
-    WideValue found;
-    if (!description)
-        return found;
-    for (const auto& entry : description->getSymbolTable())
+public:
+    explicit ValueIndex(MTConfigData* description)
     {
-        const Symbol* symbol = entry.second;
-        if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_bitLo != -1 ||
-            symbol->m_offset < 0 || symbol->m_pageNo != page || symbol->elementSize() < 2 ||
-            offset < symbol->m_offset || offset >= symbol->m_offset + symbol->pageBytes() ||
-            (found.symbol && found.symbol->getName() < symbol->getName()))
-            continue;
-        found.symbol = symbol;
-        found.element = (offset - symbol->m_offset) / symbol->elementSize();
+        if (!description)
+            return;
+        std::map<std::pair<int, int>, std::map<unsigned char, std::vector<const Symbol*>>> fieldBits;
+        std::set<std::pair<int, int>> wholeBytes;
+        for (const auto& entry : description->getSymbolTable())
+        {
+            const Symbol* symbol = entry.second;
+            if (!symbol || !symbol->isConst() || !symbol->m_expr.empty() || symbol->m_offset < 0)
+                continue;
+            // Of several wide values over the same bytes the first by name; of two of one name the later
+            // in the table's order, as a walk of it for each byte found them.
+            if (symbol->m_bitLo == -1 && symbol->elementSize() >= 2)
+                for (long i = 0; i < symbol->pageBytes(); ++i)
+                {
+                    WideValue& found = m_wide[{symbol->m_pageNo, symbol->m_offset + static_cast<int>(i)}];
+                    if (found.symbol && found.symbol->getName() < symbol->getName())
+                        continue;
+                    found.symbol = symbol;
+                    found.element = static_cast<int>(i) / symbol->elementSize();
+                }
+            const long reach = std::max({1L, symbol->pageBytes(), long(symbol->m_sizeOf)});
+            for (const auto& byte : configshapes::valueBits(*symbol))
+            {
+                if (byte.second == 0 || byte.first.first != symbol->m_pageNo ||
+                    byte.first.second < symbol->m_offset || byte.first.second >= symbol->m_offset + reach)
+                    continue;
+                if (symbol->m_bitLo == -1)
+                    wholeBytes.insert(byte.first);
+                else
+                    fieldBits[byte.first][byte.second].push_back(symbol);
+            }
+        }
+        // A byte a value takes whole is told by that value's words, whatever fields lie over it too.
+        for (auto& byte : fieldBits)
+        {
+            if (wholeBytes.count(byte.first) != 0)
+                continue;
+            std::vector<ByteField>& fields = m_fields[byte.first];
+            for (auto& field : byte.second)
+            {
+                std::sort(field.second.begin(), field.second.end(),
+                          [](const Symbol* a, const Symbol* b) { return a->getName() < b->getName(); });
+                ByteField told;
+                told.symbol = field.second.front();
+                told.bits = field.first;
+                for (const Symbol* symbol : field.second)
+                    told.names += (told.names.empty() ? "" : " / ") + symbol->getName();
+                fields.push_back(told);
+            }
+            std::sort(fields.begin(), fields.end(), [](const ByteField& a, const ByteField& b) {
+                return (a.bits & -a.bits) < (b.bits & -b.bits);
+            });
+        }
     }
-    return found;
-}
+
+    /// The wide value over the byte (page, offset); none where the byte is a value of its own or a
+    /// field's.
+    WideValue wideAt(int page, int offset) const
+    {
+        const auto found = m_wide.find({page, offset});
+        return found == m_wide.end() ? WideValue() : found->second;
+    }
+    /// The fields over the byte as fieldsOfByte tells them.
+    const std::vector<ByteField>& fieldsAt(int page, int offset) const
+    {
+        static const std::vector<ByteField> none;
+        const auto found = m_fields.find({page, offset});
+        return found == m_fields.end() ? none : found->second;
+    }
+
+private:
+    std::map<std::pair<int, int>, WideValue> m_wide;
+    std::map<std::pair<int, int>, std::vector<ByteField>> m_fields;
+};
 
 /// One line for each field over the byte (page, offset) whose value differs between the two sides, by its
 /// own bits: "roadspeed_divider_speed1: the file 8, the ECU 7" (`whose` names the first side), never the
 /// byte's whole value under a field's name; not the fields whose bits lie in `told` (their lines are
 /// there already). Empty where the byte holds no fields apart (fieldsOfByte) or none of them differs.
-wxArrayString fieldLines(MTConfigData* description, int page, int offset, const wxString& whose,
+wxArrayString fieldLines(const std::vector<ByteField>& fields, int page, int offset, const wxString& whose,
                          const ByteAt& mine, const ByteAt& ecu, unsigned char told = 0)
 {
     wxArrayString lines;
-    for (const ByteField& field : fieldsOfByte(description, page, offset))
+    for (const ByteField& field : fields)
         if (((mine(page, offset) ^ ecu(page, offset)) & field.bits) != 0 && (field.bits & ~told) != 0)
             lines.Add(field.names + ": " + whose + " " + valueText(*field.symbol, mine) + ", the ECU " +
                       valueText(*field.symbol, ecu));
     return lines;
+}
+
+wxArrayString fieldLines(MTConfigData* description, int page, int offset, const wxString& whose,
+                         const ByteAt& mine, const ByteAt& ecu, unsigned char told = 0)
+{
+    return fieldLines(fieldsOfByte(description, page, offset), page, offset, whose, mine, ecu, told);
 }
 } // namespace
 
@@ -1109,6 +1179,8 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
     MTConfigData* description = namingDescription();
     // The wide values told already: the other bytes of one are the same value.
     std::set<std::pair<const Symbol*, int>> toldWide;
+    // Read at the first byte that differs: a compare that finds none has no value to tell.
+    std::unique_ptr<ValueIndex> values;
     for (const ConfigDataPos& pos : m_definedData)
     {
         const unsigned char uploaded = m_creator->m_model.getRawData(pos.pageNo, pos.pageOffset);
@@ -1133,8 +1205,9 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
             notGiven == m_notGivenBytes.end() ? wxString("the file") : notGiven->second + "'s";
         // A value of several bytes is one value: told once, by its own number on both sides ("inj_size:
         // the file 384, the ECU 0"), however many of its bytes differ.
-        const WideValue wide =
-            m_deviceModel ? wideValueAt(description, pos.pageNo, pos.pageOffset) : WideValue();
+        if (m_deviceModel && !values)
+            values = std::make_unique<ValueIndex>(description);
+        const WideValue wide = m_deviceModel ? values->wideAt(pos.pageNo, pos.pageOffset) : WideValue();
         if (wide.symbol)
         {
             if (toldWide.emplace(wide.symbol, wide.element).second)
@@ -1147,10 +1220,10 @@ ConfigDataPosArray FirmwareConfigManager::compareDefinedData()
         // The bit fields of a byte no value takes whole are each a value: each that differs is told by its
         // own bits, and the bits no field holds by themselves, as the filter's question tells them apart.
         const std::vector<ByteField> byteFields =
-            m_deviceModel ? fieldsOfByte(description, pos.pageNo, pos.pageOffset) : std::vector<ByteField>();
+            m_deviceModel ? values->fieldsAt(pos.pageNo, pos.pageOffset) : std::vector<ByteField>();
         if (!byteFields.empty())
         {
-            for (const wxString& field : fieldLines(description, pos.pageNo, pos.pageOffset, whose,
+            for (const wxString& field : fieldLines(byteFields, pos.pageNo, pos.pageOffset, whose,
                                                     bytesOf(m_creator->m_model), bytesOf(*m_deviceModel)))
                 m_differingValues.Add(field);
             unsigned char unheld = 0xFF;
