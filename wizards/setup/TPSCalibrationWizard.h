@@ -109,4 +109,6 @@ private:
     unsigned char m_savedLow = 0;
     int m_capturedMax = 255;
     int m_capturedMin = 0;
+    long m_finishHigh = 255;
+    long m_finishLow = 0;
 };
