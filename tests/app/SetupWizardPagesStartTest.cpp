@@ -217,7 +217,7 @@ void pressLater(wxWizard* wizard, int id)
 
 /// Each drop-down of the cylinder page whose text the accessibility bus reads otherwise than it is drawn,
 /// as "name: drawn / read".
-std::vector<wxString> readOtherwise(CylinderOrderPage* page)
+std::vector<std::string> readOtherwise(CylinderOrderPage* page)
 {
     std::vector<std::pair<wxString, wxComboBox*>> boxes;
     for (int i = 0; i < 8; ++i)
@@ -227,17 +227,18 @@ std::vector<wxString> readOtherwise(CylinderOrderPage* page)
         boxes.push_back({wxString::Format("ignition %d", i + 1), page->m_physicalOrderPanel->m_ignCombos[i]});
     }
     boxes.push_back({"first cylinder after sync", page->m_firingOrderPanel->m_firstCylCombo});
-    std::vector<wxString> otherwise;
+    std::vector<std::string> otherwise;
     for (const auto& [name, box] : boxes)
         if (AccessibleText::GetName(box) != box->GetValue())
-            otherwise.push_back(name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box));
+            otherwise.push_back(
+                (name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box)).ToStdString());
     return otherwise;
 }
 
 /// What the user saw for one cylinder count.
 struct Seen
 {
-    std::vector<wxString> readOtherwiseLaidOut, readOtherwiseChosen;
+    std::vector<std::string> readOtherwiseLaidOut, readOtherwiseChosen;
     bool allDrawnEmpty = false;
     wxString refusal;
     wxString count, countRead, table, range;
@@ -387,9 +388,9 @@ TEST_F(MainFrameStart, TheSetupWizardShowsAndTellsTheChosenCylinderCount)
         const size_t count = orders[round].size();
         SCOPED_TRACE(wxString::Format("round %zu, %zu cylinders", round + 1, count).ToStdString());
         const Seen& seen = user.seen[round];
-        EXPECT_EQ(seen.readOtherwiseLaidOut, std::vector<wxString>{}) << "as the count is laid out";
+        EXPECT_EQ(seen.readOtherwiseLaidOut, std::vector<std::string>{}) << "as the count is laid out";
         EXPECT_TRUE(seen.allDrawnEmpty) << "a new count keeps no choice of the old one";
-        EXPECT_EQ(seen.readOtherwiseChosen, std::vector<wxString>{}) << "once chosen";
+        EXPECT_EQ(seen.readOtherwiseChosen, std::vector<std::string>{}) << "once chosen";
         EXPECT_EQ(seen.refusal, "");
         EXPECT_EQ(seen.count, wxString::Format("%zu", count));
         EXPECT_EQ(seen.countRead, seen.count);

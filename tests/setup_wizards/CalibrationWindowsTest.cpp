@@ -274,6 +274,24 @@ TEST_F(Tps, EnteringTheMaximumPageOpensTheRangeAndFinishBurnsTheCaptures)
     EXPECT_EQ(rig.writes().size(), written) << "a finished wizard restores nothing";
 }
 
+// The full range's writes may come back from the ECU after the captures are shown: the configuration read
+// again does not replace them, and Finish burns what the page shows.
+TEST_F(Tps, TheCapturesShownStayWhenTheConfigurationIsReadAgain)
+{
+    changed(1, true);
+    reading(230);
+    changed(2, true);
+    reading(18);
+    changed(3, true);
+    deliverPendingEvents();
+    rig.mgr.updateRegisteredViewers();
+    EXPECT_EQ(wizard->finishedPage()->m_newHigh->GetValue(), "230");
+    EXPECT_EQ(wizard->finishedPage()->m_newLow->GetValue(), "18");
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(rig.sent("tps_high"), 230);
+    EXPECT_EQ(rig.sent("tps_low"), 18);
+}
+
 TEST_F(Tps, EveryPageHasTheRoomItsContentNeedsAboveTheButtons)
 {
     for (unsigned index = 0; index < TPSCalibrationWizard::PageCount; ++index)

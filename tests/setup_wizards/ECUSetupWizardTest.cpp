@@ -298,7 +298,7 @@ namespace {
 
 /// Every drop-down of the cylinder page whose text the accessibility bus reads otherwise than it is drawn,
 /// as "name: drawn / read".
-std::vector<wxString> boxesReadOtherwise(CylinderOrderPage* page)
+std::vector<std::string> boxesReadOtherwise(CylinderOrderPage* page)
 {
     std::vector<std::pair<wxString, wxComboBox*>> boxes;
     for (int i = 0; i < 8; ++i)
@@ -308,10 +308,11 @@ std::vector<wxString> boxesReadOtherwise(CylinderOrderPage* page)
         boxes.push_back({wxString::Format("ignition %d", i + 1), page->m_physicalOrderPanel->m_ignCombos[i]});
     }
     boxes.push_back({"first cylinder", page->m_firingOrderPanel->m_firstCylCombo});
-    std::vector<wxString> otherwise;
+    std::vector<std::string> otherwise;
     for (const auto& [name, box] : boxes)
         if (AccessibleText::GetName(box) != box->GetValue())
-            otherwise.push_back(name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box));
+            otherwise.push_back(
+                (name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box)).ToStdString());
     return otherwise;
 }
 
@@ -330,7 +331,7 @@ TEST_F(SetupWizard, TheCylinderBoxesAreReadOnTheBusAsTheyAreDrawnWhileTheCountGo
         SCOPED_TRACE(count);
         enter(count, "2000", "250", "Petrol");
         ASSERT_TRUE(leave(1, true));
-        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<wxString>{}) << "as the count is laid out";
+        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<std::string>{}) << "as the count is laid out";
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(firing->m_orderCombos[i]->GetValue(), "") << "order " << i + 1;
         EXPECT_EQ(firing->m_firstCylCombo->GetValue(), "");
@@ -346,7 +347,7 @@ TEST_F(SetupWizard, TheCylinderBoxesAreReadOnTheBusAsTheyAreDrawnWhileTheCountGo
                 physical->m_ignCombos[i]->SetSelection(i % outputs);
         }
         firing->m_firstCylCombo->SetValue("1");
-        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<wxString>{}) << "once chosen";
+        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<std::string>{}) << "once chosen";
         presenter.errors.clear();
         EXPECT_TRUE(leave(2, true)) << (presenter.errors.empty() ? wxString() : presenter.errors.front());
         ASSERT_TRUE(leave(2, false));

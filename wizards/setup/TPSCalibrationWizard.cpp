@@ -282,6 +282,7 @@ void TPSCalibrationWizard::OnPageChanged(wxWizardEvent& event)
         if (!event.GetDirection())
             break;
         // A full range while the throttle is moved: what the ECU reports is the raw reading unscaled.
+        m_capturesShown = false;
         writeValue(HighName, 255);
         writeValue(LowName, 0);
         m_dataMgr->updateRegisteredViewers();
@@ -294,6 +295,7 @@ void TPSCalibrationWizard::OnPageChanged(wxWizardEvent& event)
     case 3:
         m_capturedMin = static_cast<TPSCalibrationWizardMinMaxTPSPage*>(m_pages[2])->getValue();
         finishedPage()->setValues(m_capturedMax, m_capturedMin, true);
+        m_capturesShown = true;
         return;
     case 0:
         return;
@@ -402,7 +404,9 @@ void TPSCalibrationWizard::restoreOriginalValues()
 
 void TPSCalibrationWizard::update()
 {
-    if (m_initialised)
+    // Once the captures are shown, the configuration holds the full range opened for them (its writes come
+    // back from the ECU whenever they do): taken into the boxes, Finish would burn it as the calibration.
+    if (m_initialised && !m_capturesShown)
         finishedPage()->setValues(editedValue(HighName, 255), editedValue(LowName, 0), false);
 }
 

@@ -109,6 +109,7 @@ private:
     unsigned char m_savedLow = 0;
     int m_capturedMax = 255;
     int m_capturedMin = 0;
+    bool m_capturesShown = false;
     long m_finishHigh = 255;
     long m_finishLow = 0;
 };
