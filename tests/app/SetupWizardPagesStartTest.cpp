@@ -238,7 +238,8 @@ std::vector<std::string> readOtherwise(CylinderOrderPage* page)
 /// What the user saw for one cylinder count.
 struct Seen
 {
-    std::vector<std::string> readOtherwiseLaidOut, readOtherwiseChosen;
+    std::vector<std::string> readOtherwiseLaidOut, readOtherwiseChosen, readOtherwiseDualToggled;
+    bool ignitionChosen = false;
     bool allDrawnEmpty = false;
     wxString refusal;
     wxString count, countRead, table, range;
@@ -307,10 +308,27 @@ public:
             now.allDrawnEmpty = firing->m_firstCylCombo->GetValue().empty();
             for (wxComboBox* box : firing->m_orderCombos)
                 now.allDrawnEmpty = now.allDrawnEmpty && box->GetValue().empty();
+            PhysicalOrderPanel* physical = cylinders->m_physicalOrderPanel;
             for (size_t i = 0; i < order.size(); ++i)
+            {
                 firing->m_orderCombos[i]->SetSelection(order[i] - 1);
+                physical->m_injCombos[i]->SetSelection(int(i));
+                if (physical->m_ignCombos[i]->GetCount() > i)
+                    physical->m_ignCombos[i]->SetSelection(int(i));
+            }
             firing->m_firstCylCombo->SetValue("1");
             now.readOtherwiseChosen = readOtherwise(cylinders);
+            now.ignitionChosen = !physical->m_ignCombos[0]->GetValue().empty();
+            // Dual outputs list the ignition outputs anew, the choices of single ones gone; and back.
+            for (bool dual : {true, false})
+            {
+                physical->m_dualCheck->SetValue(dual);
+                wxCommandEvent toggled(wxEVT_CHECKBOX, physical->m_dualCheck->GetId());
+                toggled.SetEventObject(physical->m_dualCheck);
+                toggled.SetInt(dual);
+                physical->m_dualCheck->GetEventHandler()->ProcessEvent(toggled);
+            }
+            now.readOtherwiseDualToggled = readOtherwise(cylinders);
             m_errors = m_presenter.errors.size();
             pressLater(wizard, wxID_FORWARD);
             m_step = 3;
@@ -353,9 +371,9 @@ private:
 } // namespace setupwizardchoices
 
 // The started wizard with 8, then 4, then 8 and 6 cylinders chosen, stepping back between them: the
-// cylinder page's boxes are read on the accessibility bus as they are drawn (those a new count empties or
-// greys too), and the trigger settings page shows the chosen count with the recommended reference tooth
-// table of that count, not the sample configuration's 4.
+// cylinder page's boxes are read on the accessibility bus as they are drawn (those a new count or the
+// Dual outputs empty, or a new count greys, too), and the trigger settings page shows the chosen count with
+// the recommended reference tooth table of that count, not the sample configuration's 4.
 TEST_F(MainFrameStart, TheSetupWizardShowsAndTellsTheChosenCylinderCount)
 {
     using namespace setupwizardchoices;
@@ -391,6 +409,9 @@ TEST_F(MainFrameStart, TheSetupWizardShowsAndTellsTheChosenCylinderCount)
         EXPECT_EQ(seen.readOtherwiseLaidOut, std::vector<std::string>{}) << "as the count is laid out";
         EXPECT_TRUE(seen.allDrawnEmpty) << "a new count keeps no choice of the old one";
         EXPECT_EQ(seen.readOtherwiseChosen, std::vector<std::string>{}) << "once chosen";
+        EXPECT_TRUE(seen.ignitionChosen) << "the description lists no ignition outputs";
+        EXPECT_EQ(seen.readOtherwiseDualToggled, std::vector<std::string>{})
+            << "once Dual was ticked and unticked";
         EXPECT_EQ(seen.refusal, "");
         EXPECT_EQ(seen.count, wxString::Format("%zu", count));
         EXPECT_EQ(seen.countRead, seen.count);
