@@ -469,6 +469,26 @@ bool SetAlertRole(wxWindow* window)
     return true;
 }
 
+bool NameByShownText(wxWindow* comboBox)
+{
+    static const auto childOf = toolkit<void* (*)(void*)>("gtk_bin_get_child");
+    static const auto isEntry = toolkit<GType (*)()>("gtk_entry_get_type");
+    AtkObject* object = accessibleOf(comboBox);
+    void* field = object && childOf && isEntry ? childOf(static_cast<void*>(comboBox->GetHandle())) : nullptr;
+    if (!field || !G_TYPE_CHECK_INSTANCE_TYPE(field, isEntry()))
+        return false;
+    // The field's own signal, not the framework's text event: that one is held back while the program sets
+    // the text itself, and it is exactly then that the toolkit's name goes stale.
+    auto follow = +[](void* entry, gpointer accessible) {
+        static const auto textOf = toolkit<const gchar* (*)(void*)>("gtk_entry_get_text");
+        const gchar* text = textOf ? textOf(entry) : nullptr;
+        atk_object_set_name(ATK_OBJECT(accessible), text ? text : "");
+    };
+    g_signal_connect_object(field, "changed", G_CALLBACK(follow), object, GConnectFlags(0));
+    follow(field, object);
+    return true;
+}
+
 wxString GetName(wxWindow* window)
 {
     return get(window, atk_object_get_name);
@@ -727,6 +747,10 @@ bool SetDescription(wxWindow*, const wxString&)
     return false;
 }
 bool SetAlertRole(wxWindow*)
+{
+    return false;
+}
+bool NameByShownText(wxWindow*)
 {
     return false;
 }

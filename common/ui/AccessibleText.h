@@ -25,6 +25,11 @@ bool SetDescription(wxWindow* window, const wxString& description);
 /// Makes the window an alert on the bus (a message box), which a screen reader reads out whole as it
 /// shows; false where the desktop has no accessibility layer.
 bool SetAlertRole(wxWindow* window);
+/// Lets the bus name the drop-down `comboBox` by the text its field shows, whatever puts the text there (a
+/// choice, a typed text, a program's emptied list). The toolkit names a drop-down by its chosen entry and,
+/// with none chosen, by the entry chosen last: a box drawn empty would be read out with a value the user no
+/// longer sees. False where the desktop has no accessibility layer or the window has no text field.
+bool NameByShownText(wxWindow* comboBox);
 /// What the accessibility bus reads for the window; empty without an accessibility layer.
 wxString GetName(wxWindow* window);
 wxString GetDescription(wxWindow* window);

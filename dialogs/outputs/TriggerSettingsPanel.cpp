@@ -704,6 +704,18 @@ void TriggerSettingsPanel::setValuesToControls()
     m_audiDividerText->ChangeValue(wxString::Format("%d", m_audiDivider));
 }
 
+void TriggerSettingsPanel::showCylinders(int cylinders)
+{
+    if (!m_controlsCreated || cylinders < 1 || cylinders > 16 || cylinders == m_cylinders)
+        return;
+    m_changed = true;
+    m_cylinders = cylinders;
+    m_cylindersCombo->SetSelection(cylinders - 1);
+    m_gearPanel->setCylinders(m_cylinders);
+    redrawGearPanel();
+    updateCalculatedValues();
+}
+
 void TriggerSettingsPanel::setValuesToGearPanel()
 {
     if (!m_controlsCreated || !m_gearPanel)

@@ -46,6 +46,9 @@ public:
     void setValuesToControls();
     /// Passes the controls' values to the wheel and recalculates.
     void setValuesToGearPanel();
+    /// Takes `cylinders` as the count, as a choice in the count's list does: the list shows it and the
+    /// wheel, the derived values and the recommended table follow it. A count outside 1-16 changes nothing.
+    void showCylinders(int cylinders);
     void updateCalculatedValues();
     /// Takes the typed value of the numeric field with the id, within its limits.
     void validateTextControls(int id);

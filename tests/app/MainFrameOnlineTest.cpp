@@ -15,6 +15,7 @@
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "app/toolbar/LogToolBarTools.h"
+#include "canvas/bcButton.h"
 #include "canvas/bcMessageDialog.h"
 #include "canvas/bcStateWizardDialog.h"
 #include "canvas/bcStatusBar.h"
@@ -1178,6 +1179,128 @@ TEST_F(OnlineFrame, TheTpsWizardCapturesTheThrottleReadingsAndBurnsThemOrCancelR
         runEventLoopUntil([&] { return ecu.pageRam(0)[27] == 230 && ecu.pageRam(0)[28] == 18; }, 30000));
     EXPECT_EQ(ecu.burns(), burns);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Finish with the two values alike is refused and the wizard stays. Captures that come reversed (the throttle
+// released first) are told in a box over the wizard as Finish is pressed, before anything reaches the ECU:
+// Cancel leaves the ECU as it was and the wizard on its last page, OK burns the reversed values, which a
+// sensor mounted the other way round gives for real.
+TEST_F(OnlineFrame, TheTpsWizardsFinishRefusesEqualValuesAndAsksOverItselfBeforeBurningReversedOnes)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ecu.pageFlash(0)[27], 27);
+    const int flashHigh = ecu.pageFlash(0)[27], flashLow = ecu.pageFlash(0)[28];
+    struct Told
+    {
+        wxString text;
+        wxWindow* owner = nullptr;
+        int burns = 0, writes = 0, flashHigh = 0, flashLow = 0;
+    };
+    std::vector<Told> told;
+    const long answers[] = {wxCANCEL, wxOK};
+    int step = 0, writesAfterCancel = -1;
+    std::pair<wxString, wxString> equalShown;
+    wxString refused;
+    TPSCalibrationWizard* shownWizard = nullptr;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<bcMessageDialog*>(top); box && box->IsModal())
+            {
+                if (told.size() >= 2)
+                {
+                    box->EndModal(wxID_CANCEL);
+                    return;
+                }
+                told.push_back({AccessibleText::GetDescription(box), box->GetParent(), ecu.burns(),
+                                ecu.writesApplied(), ecu.pageFlash(0)[27], ecu.pageFlash(0)[28]});
+                auto* button = dynamic_cast<bcButton*>(box->SearchWidget(int(answers[told.size() - 1])));
+                if (!button)
+                {
+                    box->EndModal(wxID_CANCEL);
+                    return;
+                }
+                button->DoPress(false);
+                button->DoPress(true);
+                return;
+            }
+        TPSCalibrationWizard* wizard = openTpsWizard();
+        if (!wizard)
+            return;
+        shownWizard = wizard;
+        auto capture = [wizard](unsigned page) {
+            return static_cast<TPSCalibrationWizardMinMaxTPSPage*>(wizard->GetPage(page))->getValue();
+        };
+        const int page = wizard->GetActivePageNum();
+        if (step == 0 && page == 0)
+        {
+            ecu.setRealtimeByte(6, 0);
+            pressWizardButton(wizard, wxID_FORWARD);
+            step = 1;
+        }
+        else if (step == 1 && page == 1 && ecu.pageRam(0)[27] == 255 && capture(1) == 0)
+        {
+            ecu.setRealtimeByte(6, 46);
+            pressWizardButton(wizard, wxID_FORWARD);
+            step = 2;
+        }
+        else if (step == 2 && page == 2 && capture(2) == 46)
+        {
+            pressWizardButton(wizard, wxID_FORWARD);
+            step = 3;
+        }
+        else if (step == 3 && page == 3)
+        {
+            // First both values typed alike: refused, and the wizard stays.
+            equalShown = {wizard->finishedPage()->m_newHigh->GetValue(),
+                          wizard->finishedPage()->m_newLow->GetValue()};
+            wizard->finishedPage()->m_newHigh->ChangeValue("46");
+            pressWizardNextLater(wizard);
+            step = 31;
+        }
+        else if (step == 31 && page == 3 && !presenter.errors.empty())
+        {
+            refused = presenter.errors.back();
+            wizard->finishedPage()->m_newHigh->ChangeValue("0");
+            // Finish from the loop's next turn: the box has a loop of its own, in which this timer answers
+            // it Cancel.
+            pressWizardNextLater(wizard);
+            step = 4;
+        }
+        else if (step == 4 && page == 3 && told.size() == 1)
+        {
+            // Back on the last page after Cancel; Finish again, answered OK.
+            writesAfterCancel = ecu.writesApplied();
+            pressWizardNextLater(wizard);
+            step = 5;
+        }
+    });
+    user.Start(50);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibrationWizard);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    user.Stop();
+
+    EXPECT_EQ(equalShown, std::make_pair(wxString("0"), wxString("46"))) << "the captures come reversed";
+    EXPECT_EQ(refused, "TPS Calibration Wizard|The new TPS 0% and TPS 100% values are both 46: move the "
+                       "throttle between the two captures, or correct the values.");
+    ASSERT_EQ(step, 5) << "the wizard ended before its last Finish";
+    ASSERT_EQ(told.size(), 2u);
+    for (const Told& t : told)
+    {
+        EXPECT_TRUE(t.text.StartsWith("TPS 100% (0) is below TPS 0% (46): the sensor reads reversed."))
+            << t.text;
+        EXPECT_EQ(t.owner, shownWizard) << "the box is not the wizard's";
+        EXPECT_EQ(t.burns, told.front().burns) << "burnt before the user answered";
+        EXPECT_EQ(t.flashHigh, flashHigh);
+        EXPECT_EQ(t.flashLow, flashLow);
+    }
+    EXPECT_EQ(writesAfterCancel, told.front().writes) << "Cancel sent something to the ECU";
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageFlash(0)[27] == 0 && ecu.pageFlash(0)[28] == 46; }, 30000))
+        << "OK did not burn the reversed values";
+    EXPECT_EQ(ecu.burns(), told.front().burns + 1);
 }
 
 TEST_F(OnlineFrame, TheTpsCalibrationCommandShowsTheDescriptionsDialogBesideTheLiveReading)

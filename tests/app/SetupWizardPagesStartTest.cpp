@@ -2,10 +2,13 @@
 // cylinder inside its box, as a tuner reads it off the screen before the wizard refuses a cylinder chosen
 // twice.
 #include "app/MainFrameIds.h"
+#include "common/ui/AccessibleText.h"
+#include "dialogs/outputs/TriggerSettingsPanel.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "wizards/setup/CylinderOrderPage.h"
 #include "wizards/setup/ECUSetupWizard.h"
 #include "wizards/setup/InjectorSizePage.h"
+#include "wizards/setup/TriggerSettingsPage.h"
 
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
@@ -15,6 +18,8 @@
 #include <wx/timer.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 using mainframetest::MainFrameStart;
 
@@ -193,4 +198,224 @@ TEST_F(MainFrameStart, TheFiringOrderPageDrawsEveryChosenCylinderInsideItsBox)
     EXPECT_NE(std::find(presenter.errors.begin(), presenter.errors.end(),
                         "Error|One cylinder can be assigned only to one order!"),
               presenter.errors.end());
+}
+
+namespace setupwizardchoices {
+
+/// A button of a modal wizard as the user presses it, from the event loop's next turn.
+void pressLater(wxWizard* wizard, int id)
+{
+    wizard->CallAfter([wizard, id] {
+        wxWindow* button = wizard->FindWindow(id);
+        if (!button)
+            return;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    });
+}
+
+/// Each drop-down of the cylinder page whose text the accessibility bus reads otherwise than it is drawn,
+/// as "name: drawn / read".
+std::vector<std::string> readOtherwise(CylinderOrderPage* page)
+{
+    std::vector<std::pair<wxString, wxComboBox*>> boxes;
+    for (int i = 0; i < 8; ++i)
+    {
+        boxes.push_back({wxString::Format("order %d", i + 1), page->m_firingOrderPanel->m_orderCombos[i]});
+        boxes.push_back({wxString::Format("injector %d", i + 1), page->m_physicalOrderPanel->m_injCombos[i]});
+        boxes.push_back({wxString::Format("ignition %d", i + 1), page->m_physicalOrderPanel->m_ignCombos[i]});
+    }
+    boxes.push_back({"first cylinder after sync", page->m_firingOrderPanel->m_firstCylCombo});
+    std::vector<std::string> otherwise;
+    for (const auto& [name, box] : boxes)
+        if (AccessibleText::GetName(box) != box->GetValue())
+            otherwise.push_back(
+                (name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box)).ToStdString());
+    return otherwise;
+}
+
+/// What the user saw for one cylinder count.
+struct Seen
+{
+    std::vector<std::string> readOtherwiseLaidOut, readOtherwiseChosen, readOtherwiseDualToggled;
+    bool ignitionChosen = false;
+    bool allDrawnEmpty = false;
+    wxString refusal;
+    wxString count, countRead, table, range;
+};
+
+/// Steps through the started wizard inside its modal loop as a user does, one step a tick: Next on the
+/// welcome page; for each count, the count on the required-fuel page and Next; on the cylinder page a
+/// look at its boxes, Next refused, a firing order chosen and Next; on the trigger page a look at its
+/// count and table, then Back twice. Past its bound it closes the wizard.
+class CountUser : public wxTimer
+{
+public:
+    CountUser(RecordingPresenter& presenter, std::vector<std::vector<int>> orders)
+        : m_presenter(presenter), m_orders(std::move(orders))
+    {
+        seen.resize(m_orders.size());
+    }
+
+    void Notify() override
+    {
+        ECUSetupWizard* wizard = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<ECUSetupWizard*>(top); shown && shown->IsShown())
+                wizard = shown;
+        if (m_clock.Time() > 120000)
+        {
+            timedOut = true;
+            if (wizard)
+                wizard->EndModal(wxID_CANCEL);
+            Stop();
+            return;
+        }
+        if (!wizard)
+            return;
+        wxWizardPage* page = wizard->GetCurrentPage();
+        const int at = wizard->GetPageNo(page);
+        if (m_round >= m_orders.size())
+        {
+            wizard->EndModal(wxID_CANCEL);
+            Stop();
+            done = true;
+            return;
+        }
+        const std::vector<int>& order = m_orders[m_round];
+        Seen& now = seen[m_round];
+        if (at == ECUSetupWizard::WelcomePage && m_step == 0)
+        {
+            pressLater(wizard, wxID_FORWARD);
+            m_step = 1;
+        }
+        else if (at == ECUSetupWizard::InjectorPage && m_step == 1)
+        {
+            auto* fuel = static_cast<InjectorSizePage*>(page);
+            fuel->m_cylinders->SetSelection(int(order.size()) - 1);
+            fuel->m_displacement->ChangeValue("1998");
+            fuel->m_flowRate->ChangeValue("250");
+            fuel->calcReqFuel();
+            pressLater(wizard, wxID_FORWARD);
+            m_step = 2;
+        }
+        else if (at == ECUSetupWizard::CylinderPage && m_step == 2)
+        {
+            auto* cylinders = static_cast<CylinderOrderPage*>(page);
+            FiringOrderPanel* firing = cylinders->m_firingOrderPanel;
+            now.readOtherwiseLaidOut = readOtherwise(cylinders);
+            now.allDrawnEmpty = firing->m_firstCylCombo->GetValue().empty();
+            for (wxComboBox* box : firing->m_orderCombos)
+                now.allDrawnEmpty = now.allDrawnEmpty && box->GetValue().empty();
+            PhysicalOrderPanel* physical = cylinders->m_physicalOrderPanel;
+            for (size_t i = 0; i < order.size(); ++i)
+            {
+                firing->m_orderCombos[i]->SetSelection(order[i] - 1);
+                physical->m_injCombos[i]->SetSelection(int(i));
+                if (physical->m_ignCombos[i]->GetCount() > i)
+                    physical->m_ignCombos[i]->SetSelection(int(i));
+            }
+            firing->m_firstCylCombo->SetValue("1");
+            now.readOtherwiseChosen = readOtherwise(cylinders);
+            now.ignitionChosen = !physical->m_ignCombos[0]->GetValue().empty();
+            // Dual outputs list the ignition outputs anew, the choices of single ones gone; and back.
+            for (bool dual : {true, false})
+            {
+                physical->m_dualCheck->SetValue(dual);
+                wxCommandEvent toggled(wxEVT_CHECKBOX, physical->m_dualCheck->GetId());
+                toggled.SetEventObject(physical->m_dualCheck);
+                toggled.SetInt(dual);
+                physical->m_dualCheck->GetEventHandler()->ProcessEvent(toggled);
+            }
+            now.readOtherwiseDualToggled = readOtherwise(cylinders);
+            m_errors = m_presenter.errors.size();
+            pressLater(wizard, wxID_FORWARD);
+            m_step = 3;
+        }
+        else if (at == ECUSetupWizard::CylinderPage && m_step == 3 && m_presenter.errors.size() > m_errors)
+        {
+            // Refused: what the page said, and the wizard closes.
+            now.refusal = m_presenter.errors.back();
+            m_round = m_orders.size();
+        }
+        else if (at == ECUSetupWizard::TriggerPage && m_step == 3)
+        {
+            TriggerSettingsPanel* trigger = static_cast<TriggerSettingsPage*>(page)->m_panel;
+            now.count = trigger->m_cylindersCombo->GetValue();
+            now.countRead = AccessibleText::GetName(trigger->m_cylindersCombo);
+            now.table = trigger->m_refTableText->GetValue();
+            now.range = trigger->m_refTableRangeLabel->GetLabel();
+            pressLater(wizard, wxID_BACKWARD);
+            m_step = 4;
+        }
+        else if (at == ECUSetupWizard::CylinderPage && m_step == 4)
+        {
+            pressLater(wizard, wxID_BACKWARD);
+            m_step = 1;
+            ++m_round;
+        }
+    }
+
+    std::vector<Seen> seen;
+    bool done = false, timedOut = false;
+
+private:
+    RecordingPresenter& m_presenter;
+    std::vector<std::vector<int>> m_orders;
+    size_t m_round = 0, m_errors = 0;
+    int m_step = 0;
+    wxStopWatch m_clock;
+};
+
+} // namespace setupwizardchoices
+
+// The started wizard with 8, then 4, then 8 and 6 cylinders chosen, stepping back between them: the
+// cylinder page's boxes are read on the accessibility bus as they are drawn (those a new count or the
+// Dual outputs empty, or a new count greys, too), and the trigger settings page shows the chosen count with
+// the recommended reference tooth table of that count, not the sample configuration's 4.
+TEST_F(MainFrameStart, TheSetupWizardShowsAndTellsTheChosenCylinderCount)
+{
+    using namespace setupwizardchoices;
+    const wxString sample = fillFirstRunRoot();
+    ASSERT_FALSE(sample.empty());
+    MainFrame* frame = startPlaying(sample);
+    ASSERT_TRUE(frame);
+    const std::vector<std::vector<int>> orders = {
+        {1, 8, 4, 3, 6, 5, 7, 2}, {1, 3, 4, 2}, {1, 8, 4, 3, 6, 5, 7, 2}, {1, 5, 3, 6, 2, 4}};
+    CountUser user(presenter, orders);
+    user.Start(100);
+    wxCommandEvent open(wxEVT_MENU, idMenuECUSetupWizard);
+    open.SetEventObject(frame);
+    frame->ProcessWindowEvent(open);
+    ASSERT_TRUE(runEventLoopUntil([&] { return user.done || user.timedOut; }, 180000));
+    ASSERT_FALSE(user.timedOut) << "the wizard did not take every count";
+
+    struct Table
+    {
+        const char* table;
+        const char* range;
+    };
+    // The sample's wheel has 30 tooth positions a turn: the cylinders trigger 15 teeth apart with 4, 10
+    // with 6, and with 8 the 7.5 apart are taken as 7, as the trigger settings editor takes them.
+    const std::map<size_t, Table> tables = {{4, {"0, 45, 30, 15", "(h10 -> h13)"}},
+                                            {6, {"0, 50, 40, 30, 20, 10", "(h10 -> h15)"}},
+                                            {8, {"0, 58, 51, 44, 37, 30, 28, 21, 14, 7", "(h10 -> h19)"}}};
+    for (size_t round = 0; round < orders.size(); ++round)
+    {
+        const size_t count = orders[round].size();
+        SCOPED_TRACE(wxString::Format("round %zu, %zu cylinders", round + 1, count).ToStdString());
+        const Seen& seen = user.seen[round];
+        EXPECT_EQ(seen.readOtherwiseLaidOut, std::vector<std::string>{}) << "as the count is laid out";
+        EXPECT_TRUE(seen.allDrawnEmpty) << "a new count keeps no choice of the old one";
+        EXPECT_EQ(seen.readOtherwiseChosen, std::vector<std::string>{}) << "once chosen";
+        EXPECT_TRUE(seen.ignitionChosen) << "the description lists no ignition outputs";
+        EXPECT_EQ(seen.readOtherwiseDualToggled, std::vector<std::string>{})
+            << "once Dual was ticked and unticked";
+        EXPECT_EQ(seen.refusal, "");
+        EXPECT_EQ(seen.count, wxString::Format("%zu", count));
+        EXPECT_EQ(seen.countRead, seen.count);
+        EXPECT_EQ(seen.table.ToStdString(), tables.at(count).table);
+        EXPECT_EQ(seen.range.ToStdString(), tables.at(count).range);
+    }
 }

@@ -1,5 +1,8 @@
 // The throttle position wizard and the wide-band calibration window over a real configuration-data
 // manager: what each writes and burns, what each shows, and the commands that go to the ECU.
+#include "canvas/bcButton.h"
+#include "canvas/bcMessageDialog.h"
+#include "common/ui/AccessibleText.h"
 #include "tests/setup_wizards/SetupRig.h"
 #include "tests/support/EventLoop.h"
 #include "wizards/setup/TPSCalibrationWizard.h"
@@ -9,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 using setuptest::RecordingPresenter;
 using setuptest::SetupRig;
@@ -204,6 +208,44 @@ struct Tps : ::testing::Test
     TPSCalibrationWizard* wizard;
 };
 
+/// The user in front of the next modal box, acting from inside its loop: notes what it tells, over which
+/// window and what had reached the ECU by then, and presses the button `id` (0: the close box).
+class BoxUser : public wxTimer
+{
+public:
+    BoxUser(SetupRig& rig, long id) : m_rig(rig), m_id(id) { Start(20); }
+
+    void Notify() override
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<bcMessageDialog*>(top); box && box->IsModal())
+            {
+                Stop();
+                told = AccessibleText::GetDescription(box);
+                owner = box->GetParent();
+                writesWhenTold = m_rig.writes().size();
+                burnsWhenTold = m_rig.burns();
+                auto* button = m_id ? dynamic_cast<bcButton*>(box->SearchWidget(int(m_id))) : nullptr;
+                if (!button)
+                {
+                    box->EndModal(wxID_CANCEL);
+                    return;
+                }
+                button->DoPress(false);
+                button->DoPress(true);
+                return;
+            }
+    }
+
+    wxString told;
+    wxWindow* owner = nullptr;
+    size_t writesWhenTold = 0, burnsWhenTold = 0;
+
+private:
+    SetupRig& m_rig;
+    long m_id;
+};
+
 } // namespace
 
 TEST_F(Tps, EnteringTheMaximumPageOpensTheRangeAndFinishBurnsTheCaptures)
@@ -232,6 +274,24 @@ TEST_F(Tps, EnteringTheMaximumPageOpensTheRangeAndFinishBurnsTheCaptures)
     EXPECT_EQ(rig.writes().size(), written) << "a finished wizard restores nothing";
 }
 
+// The full range's writes may come back from the ECU after the captures are shown: the configuration read
+// again does not replace them, and Finish burns what the page shows.
+TEST_F(Tps, TheCapturesShownStayWhenTheConfigurationIsReadAgain)
+{
+    changed(1, true);
+    reading(230);
+    changed(2, true);
+    reading(18);
+    changed(3, true);
+    deliverPendingEvents();
+    rig.mgr.updateRegisteredViewers();
+    EXPECT_EQ(wizard->finishedPage()->m_newHigh->GetValue(), "230");
+    EXPECT_EQ(wizard->finishedPage()->m_newLow->GetValue(), "18");
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(rig.sent("tps_high"), 230);
+    EXPECT_EQ(rig.sent("tps_low"), 18);
+}
+
 TEST_F(Tps, EveryPageHasTheRoomItsContentNeedsAboveTheButtons)
 {
     for (unsigned index = 0; index < TPSCalibrationWizard::PageCount; ++index)
@@ -252,6 +312,7 @@ TEST_F(Tps, EveryPageHasTheRoomItsContentNeedsAboveTheButtons)
 TEST_F(Tps, TheBoxesAreLimitedToAByteAndEqualValuesAreRefused)
 {
     changed(1, true);
+    deliverPendingEvents();
     changed(3, true);
     const struct
     {
@@ -259,14 +320,18 @@ TEST_F(Tps, TheBoxesAreLimitedToAByteAndEqualValuesAreRefused)
         const char* low;
         bool finishes;
         int burnedHigh, burnedLow;
+        // A finished wizard that is not modal (as here) destroys itself on the next idle pass, which the loop
+        // of the box a reversed pair brings would run: that pair comes before the other finish.
     } cases[] = {{"100", "100", false, 0, 0},
                  {"", "", false, 0, 0},
-                 {"300", "", true, 255, 0},
-                 {"10", "240", true, 10, 240}};
+                 {"10", "240", true, 10, 240},
+                 {"300", "", true, 255, 0}};
     for (const auto& c : cases)
     {
         wizard->finishedPage()->m_newHigh->ChangeValue(c.high);
         wizard->finishedPage()->m_newLow->ChangeValue(c.low);
+        // A reversed pair is asked about first; OK burns it.
+        BoxUser user(rig, wxOK);
         const size_t errors = presenter.errors.size();
         ASSERT_EQ(finish(), c.finishes) << c.high << "/" << c.low;
         if (!c.finishes)
@@ -297,4 +362,46 @@ TEST_F(Tps, CancelWritesTheSavedValuesBackWithoutABurn)
     reading(40);
     changed(3, true);
     EXPECT_EQ(wizard->finishedPage()->m_newHigh->GetValue(), "150");
+}
+
+// A reversed calibration can be real (a sensor mounted the other way round), so it may be burnt, but the
+// user is told before the burn, in a box over the wizard: OK burns it, Cancel and the close box leave the
+// ECU untouched and the wizard on its last page.
+TEST_F(Tps, AReversedCalibrationIsToldOverTheWizardBeforeTheBurnAndOnlyOkBurnsIt)
+{
+    changed(1, true);
+    // The full range's writes come back while the user moves the throttle, long before Finish.
+    deliverPendingEvents();
+    reading(0);
+    changed(2, true);
+    reading(46);
+    changed(3, true);
+    ASSERT_EQ(wizard->finishedPage()->m_newHigh->GetValue(), "0") << "the captures come reversed";
+    ASSERT_EQ(wizard->finishedPage()->m_newLow->GetValue(), "46");
+    const struct
+    {
+        const char* button;
+        long id;
+        bool burns;
+    } cases[] = {{"Cancel", wxCANCEL, false}, {"the close box", 0, false}, {"OK", wxOK, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        const size_t writes = rig.writes().size();
+        BoxUser user(rig, c.id);
+        EXPECT_EQ(finish(), c.burns);
+        EXPECT_TRUE(user.told.StartsWith("TPS 100% (0) is below TPS 0% (46): the sensor reads reversed."))
+            << "told: " << user.told;
+        EXPECT_EQ(user.owner, wizard);
+        EXPECT_EQ(user.writesWhenTold, writes) << "written before the user answered";
+        EXPECT_EQ(user.burnsWhenTold, 0u) << "burnt before the user answered";
+        EXPECT_EQ(rig.burns(), c.burns ? 1u : 0u);
+        if (!c.burns)
+        {
+            EXPECT_EQ(rig.writes().size(), writes);
+            EXPECT_TRUE(wizard->isPending());
+        }
+    }
+    EXPECT_EQ(rig.sent("tps_high"), 0);
+    EXPECT_EQ(rig.sent("tps_low"), 46);
 }

@@ -3,6 +3,7 @@
 // of the last page, which steps fill the cylinder page) and the cylinder page's checks.
 #include "wizards/setup/ECUSetupWizard.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/AccessibleText.h"
 #include "dialogs/outputs/TriggerSettingsPanel.h"
 #include "tests/setup_wizards/SetupRig.h"
 #include "tests/support/EventLoop.h"
@@ -293,6 +294,66 @@ TEST_F(SetupWizard, CylinderChoicesStayUnlessTheCountChangesAndAVetoChangesNothi
     EXPECT_EQ(firing->getOrder(), "");
 }
 
+namespace {
+
+/// Every drop-down of the cylinder page whose text the accessibility bus reads otherwise than it is drawn,
+/// as "name: drawn / read".
+std::vector<std::string> boxesReadOtherwise(CylinderOrderPage* page)
+{
+    std::vector<std::pair<wxString, wxComboBox*>> boxes;
+    for (int i = 0; i < 8; ++i)
+    {
+        boxes.push_back({wxString::Format("order %d", i + 1), page->m_firingOrderPanel->m_orderCombos[i]});
+        boxes.push_back({wxString::Format("injector %d", i + 1), page->m_physicalOrderPanel->m_injCombos[i]});
+        boxes.push_back({wxString::Format("ignition %d", i + 1), page->m_physicalOrderPanel->m_ignCombos[i]});
+    }
+    boxes.push_back({"first cylinder", page->m_firingOrderPanel->m_firstCylCombo});
+    std::vector<std::string> otherwise;
+    for (const auto& [name, box] : boxes)
+        if (AccessibleText::GetName(box) != box->GetValue())
+            otherwise.push_back(
+                (name + ": " + box->GetValue() + " / " + AccessibleText::GetName(box)).ToStdString());
+    return otherwise;
+}
+
+} // namespace
+
+// A screen reader reads each box of the cylinder page as it is drawn, also the boxes a new count empties or
+// greys, and the page's check takes what is drawn.
+TEST_F(SetupWizard, TheCylinderBoxesAreReadOnTheBusAsTheyAreDrawnWhileTheCountGoesBackAndForth)
+{
+    const std::vector<int> orders[] = {{1, 8, 4, 3, 6, 5, 7, 2}, {1, 3, 4, 2}, {1, 8, 4, 3, 6, 5, 7, 2}};
+    FiringOrderPanel* firing = cylinders()->m_firingOrderPanel;
+    PhysicalOrderPanel* physical = cylinders()->m_physicalOrderPanel;
+    for (const std::vector<int>& order : orders)
+    {
+        const int count = int(order.size());
+        SCOPED_TRACE(count);
+        enter(count, "2000", "250", "Petrol");
+        ASSERT_TRUE(leave(1, true));
+        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<std::string>{}) << "as the count is laid out";
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(firing->m_orderCombos[i]->GetValue(), "") << "order " << i + 1;
+        EXPECT_EQ(firing->m_firstCylCombo->GetValue(), "");
+        presenter.errors.clear();
+        EXPECT_FALSE(leave(2, true));
+        EXPECT_EQ(presenter.errors, std::vector<wxString>{"Please select value for all orders"});
+
+        for (int i = 0; i < count; ++i)
+        {
+            firing->m_orderCombos[i]->SetSelection(order[i] - 1);
+            physical->m_injCombos[i]->SetSelection(i);
+            if (const int outputs = int(physical->m_ignCombos[i]->GetCount()))
+                physical->m_ignCombos[i]->SetSelection(i % outputs);
+        }
+        firing->m_firstCylCombo->SetValue("1");
+        EXPECT_EQ(boxesReadOtherwise(cylinders()), std::vector<std::string>{}) << "once chosen";
+        presenter.errors.clear();
+        EXPECT_TRUE(leave(2, true)) << (presenter.errors.empty() ? wxString() : presenter.errors.front());
+        ASSERT_TRUE(leave(2, false));
+    }
+}
+
 TEST_F(SetupWizard, TheFiringOrderIsCheckedBeforeTheWizardStepsOn)
 {
     struct Case
@@ -359,6 +420,38 @@ TEST_F(SetupWizard, TheTriggerPageStoresTheEditorsValuesBeforeWritingThem)
         written = written || (w.first == 8 && w.second == 12);
     EXPECT_TRUE(written);
     EXPECT_EQ(recorder.done(), std::vector<int>{3});
+}
+
+// The trigger page is laid out for the count chosen in the wizard, not the ECU's: its count, its wheel and
+// its recommended table are those the trigger settings editor shows once that count is chosen in its list.
+TEST_F(SetupWizard, TheTriggerPageShowsTheChosenCountWithItsTables)
+{
+    TriggerSettingsPanel* page = trigger()->m_panel;
+    ASSERT_TRUE(page->m_controlsCreated);
+    for (int count : {8, 4, 6, 8, 2})
+    {
+        SCOPED_TRACE(count);
+        enter(count, "2000", "250", "Petrol");
+        ASSERT_TRUE(leave(1, true));
+        ASSERT_TRUE(leave(2, false));
+
+        // The editor over the same configuration, the count chosen by the user in its list.
+        auto* editor = new TriggerSettingsPanel(wizard, &rig.mgr, &rig.symbols.table, nullptr);
+        editor->m_cylindersCombo->SetSelection(count - 1);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, editor->m_cylindersCombo->GetId());
+        chosen.SetEventObject(editor->m_cylindersCombo);
+        editor->m_cylindersCombo->GetEventHandler()->ProcessEvent(chosen);
+        ASSERT_FALSE(editor->m_refTableText->GetValue().empty());
+
+        EXPECT_EQ(page->m_cylindersCombo->GetValue(), wxString::Format("%d", count));
+        EXPECT_EQ(AccessibleText::GetName(page->m_cylindersCombo), wxString::Format("%d", count));
+        EXPECT_EQ(page->m_cylinders, count);
+        EXPECT_EQ(page->m_refTableText->GetValue(), editor->m_refTableText->GetValue());
+        EXPECT_EQ(page->m_refTableRangeLabel->GetLabel(), editor->m_refTableRangeLabel->GetLabel());
+        EXPECT_EQ(page->m_nextToothText->GetValue(), editor->m_nextToothText->GetValue());
+        EXPECT_EQ(page->m_teethSequenceText->GetValue(), editor->m_teethSequenceText->GetValue());
+        editor->Destroy();
+    }
 }
 
 TEST(SetupWizardWithoutTrigger, TheTriggerPageHoldsTheWizardAndReportsNothing)

@@ -2,6 +2,7 @@
 
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/AccessibleText.h"
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "wizards/setup/CylinderOrderPage.h"
@@ -11,6 +12,7 @@
 #include "wizards/setup/TriggerSettingsPage.h"
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -61,6 +63,19 @@ void remeasure(wxWindow* window)
             const wxSize need = sizer->GetMinSize();
             window->SetMinSize(wxSize(std::max(fixed.x, need.x), std::max(fixed.y, need.y)));
         }
+    }
+}
+
+/// Lets the bus read every drop-down inside `window` by the text it shows: a page empties its boxes when
+/// the count they are chosen for changes, and the user hears what the page shows.
+void nameBoxesByText(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (dynamic_cast<wxComboBox*>(child))
+            AccessibleText::NameByShownText(child);
+        if (!child->IsTopLevel())
+            nameBoxesByText(child);
     }
 }
 
@@ -197,7 +212,10 @@ ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolT
     // Every page goes into the page area, so that it holds a shown page whichever is current; with only
     // the first there, and no banner beside it, the area would collapse once the user steps on.
     for (ECUSetupWizardPageBase* page : m_pages)
+    {
         GetPageAreaSizer()->Add(page);
+        nameBoxesByText(page);
+    }
     GetPageAreaSizer()->SetMinSize(wxSize(520, -1));
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &ECUSetupWizard::OnPageChanging, this);
@@ -248,12 +266,17 @@ void ECUSetupWizard::OnPageChanging(wxWizardEvent& event)
     }
     if (index + 1 < static_cast<int>(m_pages.size()))
         m_pages[index + 1]->beforeChanging();
-    if (index == InjectorPage && m_pages.size() > CylinderPage)
+    if (index == InjectorPage)
     {
+        // The pages after it lay themselves out for the count chosen here, not the configuration's.
         wxVariantHash data;
         data["num_cylinders"] = static_cast<long>(static_cast<InjectorSizePage*>(page)->m_numCylinders);
-        m_pages[CylinderPage]->m_data = data;
-        m_pages[CylinderPage]->OnSetData();
+        for (size_t each : {size_t(CylinderPage), size_t(TriggerPage)})
+            if (each < m_pages.size())
+            {
+                m_pages[each]->m_data = data;
+                m_pages[each]->OnSetData();
+            }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "wizards/setup/TPSCalibrationWizard.h"
 
+#include "canvas/bcMessageDialog.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
@@ -281,6 +282,7 @@ void TPSCalibrationWizard::OnPageChanged(wxWizardEvent& event)
         if (!event.GetDirection())
             break;
         // A full range while the throttle is moved: what the ECU reports is the raw reading unscaled.
+        m_capturesShown = false;
         writeValue(HighName, 255);
         writeValue(LowName, 0);
         m_dataMgr->updateRegisteredViewers();
@@ -293,6 +295,7 @@ void TPSCalibrationWizard::OnPageChanged(wxWizardEvent& event)
     case 3:
         m_capturedMin = static_cast<TPSCalibrationWizardMinMaxTPSPage*>(m_pages[2])->getValue();
         finishedPage()->setValues(m_capturedMax, m_capturedMin, true);
+        m_capturesShown = true;
         return;
     case 0:
         return;
@@ -304,9 +307,13 @@ void TPSCalibrationWizard::OnPageChanged(wxWizardEvent& event)
 
 void TPSCalibrationWizard::OnPageChanging(wxWizardEvent& event)
 {
-    event.Skip();
+    // Only an allowed step is skipped: the wizard takes a veto only from a handled event, and a refused
+    // Finish would burn all the same.
     if (event.GetPage() != m_pages[3] || !event.GetDirection())
+    {
+        event.Skip();
         return;
+    }
     // Finish: a range of zero would leave the ECU without a throttle position at all.
     long low = 0, high = 0;
     finishedPage()->getValues(low, high);
@@ -320,10 +327,28 @@ void TPSCalibrationWizard::OnPageChanging(wxWizardEvent& event)
                                                          low));
         return;
     }
-    if (high < low)
-        Logger::log(LOG_WARNING, wxString::Format("TPS Calibration Wizard: TPS 100%% (%ld) is below TPS 0%% "
-                                                  "(%ld): the sensor reads reversed.",
-                                                  high, low));
+    m_finishHigh = high;
+    m_finishLow = low;
+    if (high >= low)
+    {
+        event.Skip();
+        return;
+    }
+    // A sensor mounted the other way round reads reversed for real, so the values may be burnt; but
+    // mostly the two captures were swapped, and the user is told before the burn, not after it.
+    const wxString reversed =
+        wxString::Format("TPS 100%% (%ld) is below TPS 0%% (%ld): the sensor reads reversed.", high, low);
+    const int answer =
+        bcMessageBox(reversed + "\n\nOK burns the values as they are; Cancel goes back to correct them.",
+                     "TPS Calibration Wizard", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING,
+                     MsgDlgExtraButtonsObjArray(), this);
+    if (answer != wxOK)
+    {
+        event.Veto();
+        return;
+    }
+    Logger::log(LOG_WARNING, "TPS Calibration Wizard: " + reversed);
+    event.Skip();
 }
 
 void TPSCalibrationWizard::OnCancel(wxWizardEvent& event)
@@ -334,8 +359,9 @@ void TPSCalibrationWizard::OnCancel(wxWizardEvent& event)
 
 void TPSCalibrationWizard::OnWizardFinished(wxWizardEvent& event)
 {
-    long low = 0, high = 0;
-    finishedPage()->getValues(low, high);
+    // The values checked and agreed to as Finish was pressed: a configuration read while the question was
+    // up may have filled the boxes again.
+    const long low = m_finishLow, high = m_finishHigh;
     GeneralEvent burn(0);
     burn.SetString("BURN");
     wxVariantHash values;
@@ -378,7 +404,9 @@ void TPSCalibrationWizard::restoreOriginalValues()
 
 void TPSCalibrationWizard::update()
 {
-    if (m_initialised)
+    // Once the captures are shown, the configuration holds the full range opened for them (its writes come
+    // back from the ECU whenever they do): taken into the boxes, Finish would burn it as the calibration.
+    if (m_initialised && !m_capturesShown)
         finishedPage()->setValues(editedValue(HighName, 255), editedValue(LowName, 0), false);
 }
 

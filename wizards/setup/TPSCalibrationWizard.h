@@ -1,6 +1,7 @@
 // The throttle position calibration wizard: it learns the throttle sensor's raw reading at full and at
 // closed throttle from the live value "tpsADC", lets the user check and correct both against the old
-// ones, and writes and burns them as "tps_high" and "tps_low"; a cancel writes the old values back.
+// ones, and writes and burns them as "tps_high" and "tps_low" (a reversed pair once the user agreed to it);
+// a cancel writes the old values back.
 #pragma once
 
 #include "data/RTDataMgr.h"
@@ -109,4 +110,7 @@ private:
     unsigned char m_savedLow = 0;
     int m_capturedMax = 255;
     int m_capturedMin = 0;
+    bool m_capturesShown = false;
+    long m_finishHigh = 255;
+    long m_finishLow = 0;
 };

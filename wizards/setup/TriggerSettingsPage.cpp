@@ -23,13 +23,21 @@ bool TriggerSettingsPage::canStepToNext() const
     return m_panel->m_controlsCreated;
 }
 
+void TriggerSettingsPage::OnSetData()
+{
+    long count = 0;
+    const wxVariant value = m_data["num_cylinders"];
+    if (!value.IsNull() && value.Convert(&count))
+        m_panel->showCylinders(static_cast<int>(count));
+}
+
 bool TriggerSettingsPage::writedata()
 {
     if (!m_dataMgr || !m_symbols || !m_panel->m_controlsCreated)
         return false;
     // The editor only keeps what the user chose; the values go into the configuration here, as the
     // trigger settings dialog stores them, before they are written. The cylinder count is the required
-    // fuel page's: the editor's fixed list still shows the old one.
+    // fuel page's to write: the editor only shows it.
     TriggerSettingsValues::storeEditor(*m_panel, *m_dataMgr, *m_symbols, false);
     for (const wxString& name : TriggerSettingsValues::symbolNames())
     {

@@ -1,5 +1,6 @@
 // The trigger settings page of the ECU setup wizard: the trigger settings editor with its cylinder count
-// fixed (the required fuel page sets it). Send stores the editor's values and writes them; Burn also burns.
+// fixed to the one chosen on the required fuel page, which also writes it. Send stores the editor's values
+// and writes them; Burn also burns.
 #pragma once
 
 #include "wizards/setup/ECUSetupWizard.h"
@@ -15,7 +16,8 @@ public:
     bool canStepToNext() const override;
     void DoWriteData() override;
     void DoBurnData() override;
-    void OnSetData() override {}
+    /// Shows "num_cylinders" as the editor's count, with the wheel and the tables of that count.
+    void OnSetData() override;
 
     /// Stores the editor's values and writes them; false when there is no configuration to write to.
     bool writedata();
