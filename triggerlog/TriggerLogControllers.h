@@ -47,8 +47,10 @@ protected:
 class TriggerLogControllerTF : public TriggerLogControllerBase, public RawInputListener
 {
 public:
-    /// Stops the link's realtime polling for as long as this controller lives.
-    TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler);
+    /// Stops the link's realtime polling for as long as this controller lives. The logger's switches go to
+    /// the ECU of `unit` only (the one the recording was given for).
+    TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler,
+                           const OperationUnit& unit);
     ~TriggerLogControllerTF() override;
 
     void start() override;
@@ -65,6 +67,7 @@ public:
 private:
     TriggerFrameController* m_triggerFrameController;
     wxEvtHandler* m_eventHandler;
+    const OperationUnit m_unit;
     bool m_registered = false;
 };
 

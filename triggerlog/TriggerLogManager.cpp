@@ -192,7 +192,10 @@ void TriggerLogManager::start()
                                    "trigger-frame controller");
             return;
         }
-        m_controller = new TriggerLogControllerTF(tf, this);
+        // Given now, by the window's Start, for the ECU on the line now (or the command's, when one gives
+        // it).
+        const ClientOperationUnit unit = m_deviceController->unitGivenNow(RecordName);
+        m_controller = new TriggerLogControllerTF(tf, this, OperationUnit{unit.unit(), unit.givenBy()});
     }
     else
     {

@@ -46,6 +46,8 @@ public:
     /// The name of the general event that reports a recording file that cannot be written; its value
     /// is the text for the user.
     static constexpr const char* FILE_ERROR_EVENT = "TRIGGER_LOG_FILE_ERROR";
+    /// The recording's command as the menu names it.
+    static constexpr const char* RecordName = "Tools > Record triggerlog";
 
     enum Button
     {

@@ -6,6 +6,7 @@
 #include "comm/device/SDCardControllerBase.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "common/wxVariantHash.h"
+#include "data/QuorCommand.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     ~SDCardControllerTF() override;
 
     void setEventHandler(wxEvtHandler* owner) override { m_owner = owner; }
+    /// The ECU the card's operations are given for when none is given through a command's scope as they
+    /// start (the card's window's buttons: the ECU it was opened for).
+    void setUnit(const OperationUnit& unit) { m_unit = unit; }
+    const OperationUnit& unit() const { return m_unit; }
     wxEvtHandler* getEventHandler() const { return m_owner; }
 
     void search() override;
@@ -140,6 +145,9 @@ private:
 
     wxEvtHandler* m_owner;
     TriggerFrameController* m_triggerFrameController;
+    /// The ECU of the running operation, taken as it starts; each of its later steps, sent from an
+    /// answer's event, carries it.
+    OperationUnit m_unit;
     int32_t m_state = IDLE;
     bool m_aborted = false;
     bool m_realtimeWasOn = false;

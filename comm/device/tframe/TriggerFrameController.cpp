@@ -463,7 +463,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
     {
         if (m_tfcc->isTriggerLogMode())
         {
-            enableTriggerLog();
+            m_triggerLogHandler->reenableTriggerLog();
             return;
         }
         cleanup();

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 class TriggerFrameCommunicationController;
@@ -60,6 +61,10 @@ private:
     {
         int kind;
         unsigned int block;
+        /// The ECU the request was given for, and by what: a step the answer starts here (a start's or a
+        /// stop's status) goes to that ECU only.
+        std::string unit = std::string();
+        std::string givenBy = std::string();
     };
     /// The requests queued and not yet answered, in the order the queue sends them: an answer belongs
     /// to the oldest, not to the one queued last.

@@ -1,6 +1,7 @@
 #include "comm/device/tframe/TriggerLogTFHandler.h"
 
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "data/QuorCommand.h"
 
 const unsigned char TriggerLogTFHandler::m_enableBytes[2] = {0x40, 0x03};
 const unsigned char TriggerLogTFHandler::m_disableBytes[2] = {0x00, 0x03};
@@ -11,6 +12,14 @@ TriggerLogTFHandler::TriggerLogTFHandler(wxEvtHandler* receiver, TriggerFrameCom
 }
 
 void TriggerLogTFHandler::enableTriggerLog()
+{
+    const GivenForUnit* given = GivenForUnit::current();
+    m_unit = given ? given->unit : std::string();
+    m_givenBy = given ? given->givenBy : std::string();
+    reenableTriggerLog();
+}
+
+void TriggerLogTFHandler::reenableTriggerLog()
 {
     if (!m_queue)
         return;
@@ -30,5 +39,8 @@ void TriggerLogTFHandler::disableTriggerLog()
 
 void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame)
 {
-    m_queue->request(TriggerFrameRequest(frame, 1000, 0));
+    TriggerFrameRequest request(frame, 1000, 0);
+    request.unit = m_unit;
+    request.givenBy = m_givenBy;
+    m_queue->request(request);
 }

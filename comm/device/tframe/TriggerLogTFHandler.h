@@ -6,6 +6,8 @@
 
 #include <wx/event.h>
 
+#include <string>
+
 class TriggerFrameCommunicationController;
 
 class TriggerLogTFHandler : public wxEvtHandler
@@ -16,7 +18,10 @@ public:
 
     TriggerLogTFHandler(wxEvtHandler* receiver, TriggerFrameCommunicationController* queue);
 
+    /// Switches the ECU's logger on for the ECU of the command's scope open now (none: whichever answers).
     void enableTriggerLog();
+    /// Switches it on again after the line was silent, for the ECU the recording was given for.
+    void reenableTriggerLog();
     void disableTriggerLog();
     void onReceiveTriggerFrame(const TriggerFrameExPtr&) {}
 
@@ -24,4 +29,7 @@ private:
     void doRequest(const TriggerFrameExPtr& frame);
 
     TriggerFrameCommunicationController* m_queue;
+    // The ECU the recording under way was given for, and by what: every switch of it goes there only.
+    std::string m_unit;
+    std::string m_givenBy;
 };
