@@ -85,6 +85,15 @@ void TriggerLogControllerTF::stop()
     m_triggerFrameController->disableTriggerLog();
 }
 
+void TriggerLogControllerTF::abandon()
+{
+    if (m_registered)
+        m_triggerFrameController->getQueue()->unregisterForRawInput(this);
+    m_registered = false;
+    m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
+    m_triggerFrameController->getQueue()->setTriggerLogMode(false);
+}
+
 void TriggerLogControllerTF::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
 {
     m_baudChangeHandler = doneHandler;

@@ -57,6 +57,9 @@ public:
     void stop() override;
     void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
     void reenableRealtime() override;
+    /// Leaves the recording without a switch to the line (its link went, or another ECU answers): the
+    /// link's queue takes its requests as before the recording, and nothing more comes here.
+    void abandon();
     void responseToStop(const GeneralEvent&) override {}
     void responseToBadPassword(const GeneralEvent&) override {}
     void responseToBaudrateChange(const GeneralEvent&) override { postBaudChangeFinished(); }

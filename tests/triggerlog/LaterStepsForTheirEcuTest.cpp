@@ -1,9 +1,9 @@
 // The steps an operation sends to the trigger-frame link from a later event than the one it was given in,
 // past the device controller's request(): the SD card's start after its firmware-version answer, a trigger
-// log's switch frames, a window's SRAM read. The simulated ECU is on a pty; between the operation being
-// given and its later step the cable is pulled and plugged again, with the same unit or another behind it.
-// With another unit no frame of the step reaches it and the operation is told not run once; with the same
-// unit the step runs.
+// log's switch frames (its controller's stop, pressed after the swap), a window's SRAM read. The simulated
+// ECU is on a pty; between the operation being given and its later step the cable is pulled and plugged
+// again, with the same unit or another behind it. With another unit no frame of the step reaches it and the
+// operation is told not run once; with the same unit the step runs.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -19,7 +19,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/TempDir.h"
-#include "triggerlog/TriggerLogManager.h"
+#include "triggerlog/TriggerLogControllers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace later_steps {
 
 constexpr const char* OtherUnit = "v1.1_u777001";
 
@@ -79,7 +79,8 @@ class Side : public wxEvtHandler
 public:
     Side()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
             {
@@ -137,7 +138,8 @@ protected:
     {
         return runEventLoopUntil(
             [&] {
-                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) + m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
+                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) +
+                           m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
                        times;
             },
             60000);
@@ -179,8 +181,6 @@ protected:
     std::unique_ptr<QuorDeviceController> m_controller;
 };
 
-} // namespace
-
 TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnotherAnswers)
 {
     const StepCase& row = GetParam();
@@ -191,7 +191,7 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
 
     // The operation is given for the ECU on the line, through its command's scope, and starts.
     std::unique_ptr<SDCardControllerTF> card;
-    std::unique_ptr<TriggerLogManager> recording;
+    std::unique_ptr<TriggerLogControllerTF> recording;
     OperationUnit sramUnit;
     switch (row.road)
     {
@@ -210,8 +210,10 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
             << "the card's firmware version was not read";
         break;
     case Road::TriggerLogStop:
-        recording = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
-        recording->handleButtons(TriggerLogManager::BUTTON_START);
+        // The recording's controller as its window's Start makes it, for the ECU on the line.
+        recording = std::make_unique<TriggerLogControllerTF>(
+            link, &m_side, OperationUnit::given(m_controller->unitOnTheLine(), command));
+        recording->start();
         ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStarts() > 0; }, 30000))
             << "the recording did not start";
         break;
@@ -234,7 +236,7 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
         card->startLog();
         break;
     case Road::TriggerLogStop:
-        recording->handleButtons(TriggerLogManager::BUTTON_STOP);
+        recording->stop();
         break;
     case Road::SramRead:
         m_controller->readSRAM(0x0120, &m_side, sramUnit);
@@ -243,14 +245,14 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
 
     if (!row.otherUnit)
     {
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return taken(SimK7Ecu::SerialText, row.road) > before; }, 30000))
+        ASSERT_TRUE(runEventLoopUntil([&] { return taken(SimK7Ecu::SerialText, row.road) > before; }, 30000))
             << "the step never reached the ECU it was given for";
         EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
         return;
     }
     const wxString told = command + "|" + SimK7Ecu::SerialText + "|" + OtherUnit;
-    ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000)) << "the operation was not told";
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_side.notRun.empty(); }, 30000))
+        << "the operation was not told";
     // Long enough for a frame queued behind the link's own to leave.
     runEventLoopFor(1500);
     EXPECT_EQ(taken(OtherUnit, row.road), linksOwn) << "the other unit took the operation's step";
@@ -267,3 +269,5 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"SramReadAnotherUnit", Road::SramRead, true},
                       StepCase{"SramReadSameUnit", Road::SramRead, false}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+} // namespace later_steps

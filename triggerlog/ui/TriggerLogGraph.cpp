@@ -1393,6 +1393,24 @@ void TriggerLogGraph::OnGeneralEvent(GeneralEvent& event)
         setStatusMessage(event.GetVariant().GetString());
         return;
     }
+    // The recording ended without its Stop (its box tells why): the window stands as after a Stop, its
+    // frames kept, and Start records again.
+    if (event.GetString() == TriggerLogManager::NOT_FINISHED_EVENT)
+    {
+        m_finished = true;
+        m_live = false;
+        m_realTime = false;
+        m_linkTrouble = false;
+        m_commTimer.Stop();
+        m_baudTimer.Stop();
+        m_start->Enable(true);
+        m_stop->Enable(false);
+        m_result->Enable(true);
+        if (m_log)
+            m_log->m_timeLines = m_times;
+        setStatusMessage(event.GetVariant().GetString());
+        return;
+    }
     m_baudTimer.Stop();
     enableControlsWhileBRChange(true);
     setStatusMessage(m_manager ? m_manager->getFileError() : wxString());
