@@ -91,7 +91,10 @@ void TriggerLogControllerTF::abandon()
         m_triggerFrameController->getQueue()->unregisterForRawInput(this);
     m_registered = false;
     m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
-    m_triggerFrameController->getQueue()->setTriggerLogMode(false);
+    // The ECU's logger runs on through a pulled cable: the switch-off waits for that ECU, and goes to no
+    // other, whose refusal would tell the end a second time.
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    m_triggerFrameController->disableTriggerLog(true);
 }
 
 void TriggerLogControllerTF::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)

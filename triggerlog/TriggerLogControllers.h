@@ -57,8 +57,8 @@ public:
     void stop() override;
     void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
     void reenableRealtime() override;
-    /// Leaves the recording without a switch to the line (its link went, or another ECU answers): the
-    /// link's queue takes its requests as before the recording, and nothing more comes here.
+    /// Ends the recording whose link went, or on which another ECU answers, its end told already: the
+    /// switch-off goes to the ECU it was given for only, unannounced when another answers.
     void abandon();
     void responseToStop(const GeneralEvent&) override {}
     void responseToBadPassword(const GeneralEvent&) override {}

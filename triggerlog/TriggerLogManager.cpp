@@ -203,6 +203,7 @@ void TriggerLogManager::start()
         const ClientOperationUnit unit = m_deviceController->unitGivenNow(RecordName);
         m_unit = OperationUnit{unit.unit(), unit.givenBy()};
         m_framesTaken = 0;
+        m_endedByItsLink = false;
         m_controller = new TriggerLogControllerTF(tf, this, m_unit);
         m_linkWatch.Start(LINK_WATCH_MS);
     }
@@ -250,8 +251,7 @@ void TriggerLogManager::watchLink()
     if (why.empty())
         return;
     m_linkWatch.Stop();
-    // The switch that would end the ECU's logger is not sent: the line has no ECU, or another one that
-    // was never switched on.
+    m_endedByItsLink = true;
     connectRaw(false);
     recording->abandon();
     deleteController();

@@ -93,6 +93,9 @@ public:
     /// Why the last recording's file could not be created or written; empty when all went well.
     const wxString& getFileError() const { return m_fileError; }
     TriggerLogControllerBase* getController() const { return m_controller; }
+    /// Whether the recording under way, or the one its link ended, is told ended by this manager when its
+    /// link goes (a recording on the trigger-frame link): the window tells no port loss of its own then.
+    bool endsWithItsLink() const { return m_linkWatch.IsRunning() || m_endedByItsLink; }
 
     bool m_ready = false;
     int m_baudRate = -1;
@@ -131,6 +134,7 @@ private:
     /// The ECU the recording under way was given for, and the trigger frames it took.
     OperationUnit m_unit;
     long m_framesTaken = 0;
+    bool m_endedByItsLink = false;
     bool m_skippingFrame = false;
     bool m_liveBytesFull = false;
 };

@@ -55,7 +55,8 @@ class Side : public wxEvtHandler
 public:
     Side()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
                 ++notRun;
@@ -106,7 +107,8 @@ protected:
     {
         return runEventLoopUntil(
             [&] {
-                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) + m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
+                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) +
+                           m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
                        times;
             },
             60000);
@@ -164,7 +166,8 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
 
     ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
     const wxString& told = m_boxes.shown.front();
-    EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: the link to the ECU was lost after "))
+    EXPECT_TRUE(
+        told.StartsWith("Tools > Record triggerlog was not finished: the link to the ECU was lost after "))
         << told;
     if (row.partWay)
         EXPECT_FALSE(told.Contains(" after 0 trigger frames")) << told;
@@ -177,6 +180,10 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
     if (row.cut == Cut::AnotherUnit)
         EXPECT_EQ(switchesTakenBy(OtherUnit), 0) << "the unit that came took a switch of the recording";
+    if (row.cut == Cut::SameUnitBack)
+        // Its logger ran on through the pulled cable: the recording's switch-off reached it once it was back.
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() > 0; }, 30000))
+            << "the ECU's logger was left on";
     if (row.cut != Cut::ForGood)
     {
         // The link is the program's again: a new Start records from whichever ECU answers now.
@@ -188,13 +195,14 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, RecordingCut,
-                         ::testing::Values(CutCase{"ForGoodBeforeTheFirstFrame", Cut::ForGood, false},
-                                           CutCase{"ForGoodPartWay", Cut::ForGood, true},
-                                           CutCase{"SameUnitBackBeforeTheFirstFrame", Cut::SameUnitBack, false},
-                                           CutCase{"SameUnitBackPartWay", Cut::SameUnitBack, true},
-                                           CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false},
-                                           CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true}),
-                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RecordingCut,
+    ::testing::Values(CutCase{"ForGoodBeforeTheFirstFrame", Cut::ForGood, false},
+                      CutCase{"ForGoodPartWay", Cut::ForGood, true},
+                      CutCase{"SameUnitBackBeforeTheFirstFrame", Cut::SameUnitBack, false},
+                      CutCase{"SameUnitBackPartWay", Cut::SameUnitBack, true},
+                      CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false},
+                      CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace recording_cut

@@ -1328,6 +1328,9 @@ void TriggerLogGraph::OnCommunicationEvent(CommunicationEvent& event)
         showLinkMessage(NO_ANSWER_TEXT);
         break;
     case CommunicationEvent::PORT_CLOSED:
+        // A recording that ends by itself with its link tells that end in its own box.
+        if (m_manager && m_manager->endsWithItsLink())
+            break;
         ErrorPresenter::get().showError(
             "Information",
             wxString(

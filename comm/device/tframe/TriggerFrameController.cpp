@@ -207,9 +207,9 @@ void TriggerFrameController::enableTriggerLog()
 {
     m_triggerLogHandler->enableTriggerLog();
 }
-void TriggerFrameController::disableTriggerLog()
+void TriggerFrameController::disableTriggerLog(bool endToldAlready)
 {
-    m_triggerLogHandler->disableTriggerLog();
+    m_triggerLogHandler->disableTriggerLog(endToldAlready);
 }
 
 void TriggerFrameController::registerForTimeoutEvent(wxEvtHandler* handler)

@@ -28,19 +28,21 @@ void TriggerLogTFHandler::reenableTriggerLog()
         std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2));
 }
 
-void TriggerLogTFHandler::disableTriggerLog()
+void TriggerLogTFHandler::disableTriggerLog(bool endToldAlready)
 {
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(false);
     doRequest(
-        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2));
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2),
+        endToldAlready);
 }
 
-void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame)
+void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame, bool endToldAlready)
 {
     TriggerFrameRequest request(frame, 1000, 0);
     request.unit = m_unit;
     request.givenBy = m_givenBy;
+    request.endToldAlready = endToldAlready;
     m_queue->request(request);
 }

@@ -22,11 +22,11 @@ public:
     void enableTriggerLog();
     /// Switches it on again after the line was silent, for the ECU the recording was given for.
     void reenableTriggerLog();
-    void disableTriggerLog();
+    void disableTriggerLog(bool endToldAlready = false);
     void onReceiveTriggerFrame(const TriggerFrameExPtr&) {}
 
 private:
-    void doRequest(const TriggerFrameExPtr& frame);
+    void doRequest(const TriggerFrameExPtr& frame, bool endToldAlready = false);
 
     TriggerFrameCommunicationController* m_queue;
     // The ECU the recording under way was given for, and by what: every switch of it goes there only.
