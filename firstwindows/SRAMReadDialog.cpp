@@ -148,7 +148,8 @@ void SRAMReadDialog::createGUI()
 
 bool SRAMReadDialog::linkUp() const
 {
-    return m_deviceController && m_deviceController->isOnline();
+    // A link that looks for its ECU again after a pull is still working, but no longer connected.
+    return m_deviceController && m_deviceController->isOnline() && m_deviceController->isConnected();
 }
 
 void SRAMReadDialog::OnButton(wxCommandEvent& event)
