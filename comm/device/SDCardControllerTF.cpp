@@ -156,6 +156,12 @@ void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& even
             refused(event.getECUState());
         return;
     }
+    if (event.getResponse() == DROPPED)
+    {
+        if (m_state != IDLE)
+            dropped();
+        return;
+    }
     switch (m_state)
     {
     case IDLE:
@@ -232,6 +238,17 @@ void SDCardControllerTF::refused(int errorCode)
     if ((was == ERASE || was == SD_FWVER) && m_realtimeWasOn && m_triggerFrameController)
         m_triggerFrameController->enableRealtime();
     sendEvent(SDCardEvent::COMM_FAILED, wxVariant(refusalText(errorCode)));
+}
+
+void SDCardControllerTF::dropped()
+{
+    const int was = m_state;
+    Logger::log(LOG_MESSAGE, "SD card " + stateToString(was) + " ended: the link dropped its request");
+    endOperation();
+    if ((was == ERASE || was == SD_FWVER) && m_realtimeWasOn && m_triggerFrameController)
+        m_triggerFrameController->enableRealtime();
+    // Without an end the card's commands would all be refused as busy from now on.
+    sendEvent(SDCardEvent::INTERRUPTED, InterruptedToldByTheLink);
 }
 
 void SDCardControllerTF::OnGeneralEvent(GeneralEvent& event)

@@ -44,11 +44,15 @@ public:
         ERASING,
         RESPONSE_ERROR,
         /// The ECU refused the request with an error answer; the ECU state holds its error code.
-        REFUSED
+        REFUSED,
+        /// The link dropped the request (given for another ECU than the one that answers): no answer comes.
+        DROPPED
     };
     /// ECU states of a status answer.
     static constexpr int CardLoggingDisabled = 1;
     static constexpr int CardLoggingRunning = 2;
+    /// The value of an INTERRUPTED event whose reason the link has told the user already (dropped()).
+    static constexpr int InterruptedToldByTheLink = 1;
 
     // Limits of answers in a row that did not bring what was asked for.
     static constexpr unsigned StatusWaitLimit = 51;
@@ -140,6 +144,9 @@ private:
     /// The ECU refused a request of the running operation: it ends at once as COMM_FAILED with the
     /// reason, and realtime polling comes back when the operation had switched it off.
     void refused(int errorCode);
+    /// The link dropped a request of the running operation: it ends at once, as interrupted (the link told
+    /// the user why), with realtime polling back as refused() brings it.
+    void dropped();
     /// Back to idle after an operation ended: its steps, retries, buffer and summary forgotten.
     void endOperation();
 

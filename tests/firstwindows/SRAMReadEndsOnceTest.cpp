@@ -68,9 +68,8 @@ protected:
         m_config.preferredBaudrate = 57600;
         m_config.useFixedBaudrate = true;
         m_config.timeout = 1000;
-        m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
-            m_events.push_back(e.GetId());
-        });
+        m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
         m_side.Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
                 ++m_notRun;
@@ -162,9 +161,10 @@ TEST_P(ReaderCut, StopsOnceInOneBoxThatNamesTheCommandAndWhy)
     EXPECT_FALSE(m_dialog->GetTimer().IsRunning()) << "the reader reads on";
     ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
     const wxString& told = m_boxes.shown.front();
-    EXPECT_TRUE(told.StartsWith("Dev > Read data from SRAM was not finished: the link to the ECU was lost ") ||
-                told.StartsWith("Dev > Read data from SRAM was not finished: another ECU answers now (serial "
-                                "number v1.1_u777001, where v1.1_u482913 was), "))
+    EXPECT_TRUE(
+        told.StartsWith("Dev > Read data from SRAM was not finished: the link to the ECU was lost ") ||
+        told.StartsWith("Dev > Read data from SRAM was not finished: another ECU answers now (serial "
+                        "number v1.1_u777001, where v1.1_u482913 was), "))
         << told;
     EXPECT_TRUE(told.EndsWith(row.partWay ? " reads" : "before the first read was answered")) << told;
     EXPECT_EQ(m_notRun, 0) << "told not run as well";

@@ -258,6 +258,14 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
     EXPECT_EQ(taken(OtherUnit, row.road), linksOwn) << "the other unit took the operation's step";
     ASSERT_EQ(m_side.notRun.size(), 1u) << "told " << m_side.notRun.size() << " times";
     EXPECT_EQ(m_side.notRun.front(), told);
+    if (card)
+    {
+        // The card's operation ended with its step dropped, told by the link alone: the card takes commands
+        // again rather than refusing them all as busy.
+        EXPECT_EQ(card->getState(), SDCardControllerTF::IDLE) << "the card's operation never ends";
+        EXPECT_EQ(
+            std::count(m_side.cardEvents.begin(), m_side.cardEvents.end(), int(SDCardEvent::INTERRUPTED)), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -455,7 +455,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         if (refusal)
             m_sdCardHandler->onRequestRefused(frame, refusal->getErrorCode());
         else
-            m_sdCardHandler->onRequestDropped(frame);
+            m_sdCardHandler->onRequestDropped(frame, true);
         reportLostRequest(frame);
         return;
     }

@@ -91,7 +91,7 @@ bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned 
     return false;
 }
 
-void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
+void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame, bool tell)
 {
     if (!frame || m_queued.empty())
         return;
@@ -99,7 +99,15 @@ void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     const bool block = m_queued.front().kind == GET_BLOCK;
     if ((type == TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND && block) ||
         (type == TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND && !block))
+    {
         m_queued.pop_front();
+        if (tell)
+        {
+            m_pending = m_queued.empty() ? NONE : m_queued.front().kind;
+            m_previousCommand = NONE;
+            sendEvent(Dropped, nullptr);
+        }
+    }
 }
 
 void TriggerFrameSDCardHandler::onRequestRefused(const TriggerFrameExPtr& frame, int errorCode)

@@ -27,6 +27,9 @@ public:
     };
     /// The event response of a request the ECU refused; the event's ECU state holds the error code.
     static constexpr int Refused = 7;
+    /// The event response of a request the queue dropped unsent or unanswered (given for another ECU than
+    /// the one that answers, left behind by a time-out): no answer comes for it.
+    static constexpr int Dropped = 8;
     /// A block answer: the 512-byte sector, its CRC-16/XMODEM, 3 further bytes and the type.
     static constexpr size_t BlockAnswerLength = 518;
     static constexpr size_t BlockLength = 514;
@@ -41,8 +44,9 @@ public:
     void getStatus();
     void getBlock(unsigned int block);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
-    /// A request of this handler that the queue gave up on: its answer is no longer awaited.
-    void onRequestDropped(const TriggerFrameExPtr& frame);
+    /// A request of this handler that the queue gave up on: its answer is no longer awaited. `tell`: the
+    /// receiver hears it as Dropped (a time-out, told on its own, does not).
+    void onRequestDropped(const TriggerFrameExPtr& frame, bool tell = false);
     /// A request of this handler that the ECU answered with an error of `errorCode` (one it does not
     /// take, such as a firmware without card logging): reported as Refused with that code.
     void onRequestRefused(const TriggerFrameExPtr& frame, int errorCode);
