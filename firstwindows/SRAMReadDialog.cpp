@@ -1,5 +1,6 @@
 #include "firstwindows/SRAMReadDialog.h"
 
+#include "comm/device/OperationNotFinished.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
@@ -147,7 +148,8 @@ void SRAMReadDialog::createGUI()
 
 bool SRAMReadDialog::linkUp() const
 {
-    return m_deviceController && m_deviceController->isOnline();
+    // A link that looks for its ECU again after a pull is still working, but no longer connected.
+    return m_deviceController && m_deviceController->isOnline() && m_deviceController->isConnected();
 }
 
 void SRAMReadDialog::OnButton(wxCommandEvent& event)
@@ -169,18 +171,42 @@ void SRAMReadDialog::OnButton(wxCommandEvent& event)
     if (digits > 0)
         text.Left(digits).ToULong(&address, 16);
     m_address = static_cast<int>(address & 0xFFFF);
+    // Every tick's read goes to the ECU on the line as Read is pressed, and to no other.
+    m_unit =
+        OperationUnit::given(m_deviceController ? m_deviceController->unitOnTheLine() : wxString(), ReadName);
+    m_answers = 0;
     m_timer.Start(READ_PERIOD_MS, wxTIMER_CONTINUOUS);
+}
+
+wxString SRAMReadDialog::whyNotGoingOn() const
+{
+    const wxString taken = m_answers == 0 ? wxString("before the first read was answered")
+                                          : wxString::Format("after %d reads", m_answers);
+    if (!linkUp())
+        return "the link to the ECU was lost " + taken;
+    const wxString& answers = m_deviceController->unitOnTheLine();
+    if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit)
+        return anotherEcuAnswers(answers, m_unit.unit) + ", " + taken;
+    return wxString();
 }
 
 void SRAMReadDialog::OnTimer(wxTimerEvent& event)
 {
-    // Requests to a link that is gone would only queue up; reading stops and the user may start again.
-    if (!linkUp())
+    if (!m_deviceController)
     {
         m_timer.Stop();
         return;
     }
-    m_deviceController->readSRAM(m_address, this);
+    // Requests to a link that is gone would only queue up, and another ECU takes none: reading stops,
+    // told once, and the user may start again.
+    const wxString why = whyNotGoingOn();
+    if (!why.empty())
+    {
+        m_timer.Stop();
+        tellNotFinished(ReadName, why);
+        return;
+    }
+    m_deviceController->readSRAM(m_address, this, m_unit);
 }
 
 void SRAMReadDialog::OnGeneralEvent(GeneralEvent& event)
@@ -194,6 +220,7 @@ void SRAMReadDialog::OnGeneralEvent(GeneralEvent& event)
         for (int i = 0; i < 16; ++i)
             line += wxString::Format("%02X ", bytes[i]);
         m_output->AppendText(line + "\n");
+        ++m_answers;
         s_counter = counter + 1 >= kCounterWrap ? 0 : counter + 1;
     }
     if (length != 0)

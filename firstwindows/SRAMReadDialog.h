@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Observable.h"
+#include "data/QuorCommand.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
@@ -24,6 +25,8 @@ public:
     static constexpr int ID_READ = 10001;
     static constexpr int ID_STOP = 10002;
     static constexpr int READ_PERIOD_MS = 200;
+    /// The reads' command as the menu names it.
+    static constexpr const char* ReadName = "Dev > Read data from SRAM";
 
     /// `device` asks the ECU (may be null: nothing is read); `firmwareVersion` names the firmware's source
     /// folder below `sourceRoot` (the program folder's "teszt" when empty).
@@ -54,6 +57,8 @@ private:
     void createGUI();
     /// Whether requests can reach the ECU now.
     bool linkUp() const;
+    /// Why the reads given by Read cannot go on (the link gone, another ECU on it); empty while they can.
+    wxString whyNotGoingOn() const;
 
     QuorDeviceController* m_deviceController;
     wxTimer m_timer;
@@ -62,6 +67,9 @@ private:
     wxTextCtrl* m_output = nullptr;
     wxProgressDialog* m_progress = nullptr;
     int m_address = 0;
+    /// The ECU the reads are given for, taken as Read is pressed, and the answers taken since.
+    OperationUnit m_unit;
+    int m_answers = 0;
     std::unique_ptr<SymbolMgr> m_symbolMgr;
 
     wxDECLARE_EVENT_TABLE();

@@ -51,8 +51,9 @@ void TriggerLogControllerBase::postBaudChangeFinished()
     m_baudChangeHandler->AddPendingEvent(done);
 }
 
-TriggerLogControllerTF::TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler)
-    : m_triggerFrameController(controller), m_eventHandler(handler)
+TriggerLogControllerTF::TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler,
+                                               const OperationUnit& unit)
+    : m_triggerFrameController(controller), m_eventHandler(handler), m_unit(unit)
 {
     Bind(wxEVT_TRIGGERFRAME, &TriggerLogControllerTF::OnTriggerFrame, this);
     m_triggerFrameController->disableRealtime();
@@ -70,6 +71,8 @@ void TriggerLogControllerTF::start()
     m_triggerFrameController->SetTriggerLogEventHandler(m_eventHandler);
     m_triggerFrameController->getQueue()->registerForRawInput(this);
     m_registered = true;
+    // The switch frames go past the device controller's request(): they carry the ECU through this scope.
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_triggerFrameController->enableTriggerLog();
 }
 
@@ -78,12 +81,26 @@ void TriggerLogControllerTF::stop()
     m_triggerFrameController->getQueue()->unregisterForRawInput(this);
     m_registered = false;
     m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_triggerFrameController->disableTriggerLog();
+}
+
+void TriggerLogControllerTF::abandon()
+{
+    if (m_registered)
+        m_triggerFrameController->getQueue()->unregisterForRawInput(this);
+    m_registered = false;
+    m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
+    // The ECU's logger runs on through a pulled cable: the switch-off waits for that ECU, and goes to no
+    // other, whose refusal would tell the end a second time.
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    m_triggerFrameController->disableTriggerLog(true);
 }
 
 void TriggerLogControllerTF::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
 {
     m_baudChangeHandler = doneHandler;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_triggerFrameController->changeBaudrate(baudRate, nullptr);
 }
 

@@ -47,14 +47,19 @@ protected:
 class TriggerLogControllerTF : public TriggerLogControllerBase, public RawInputListener
 {
 public:
-    /// Stops the link's realtime polling for as long as this controller lives.
-    TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler);
+    /// Stops the link's realtime polling for as long as this controller lives. The logger's switches go to
+    /// the ECU of `unit` only (the one the recording was given for).
+    TriggerLogControllerTF(TriggerFrameController* controller, wxEvtHandler* handler,
+                           const OperationUnit& unit);
     ~TriggerLogControllerTF() override;
 
     void start() override;
     void stop() override;
     void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
     void reenableRealtime() override;
+    /// Ends the recording whose link went, or on which another ECU answers, its end told already: the
+    /// switch-off goes to the ECU it was given for only, unannounced when another answers.
+    void abandon();
     void responseToStop(const GeneralEvent&) override {}
     void responseToBadPassword(const GeneralEvent&) override {}
     void responseToBaudrateChange(const GeneralEvent&) override { postBaudChangeFinished(); }
@@ -65,6 +70,7 @@ public:
 private:
     TriggerFrameController* m_triggerFrameController;
     wxEvtHandler* m_eventHandler;
+    const OperationUnit m_unit;
     bool m_registered = false;
 };
 

@@ -1,5 +1,6 @@
 #include "triggerlog/TriggerLogManager.h"
 
+#include "comm/device/OperationNotFinished.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameLinkAdapter.h"
@@ -60,6 +61,9 @@ TriggerLogManager::TriggerLogManager(QuorDeviceControllerBase* dev, const wxStri
     Bind(wxEVT_GENERAL, &TriggerLogManager::OnGeneralEvent, this);
     Bind(wxEVT_TRIGGERFRAME, &TriggerLogManager::OnTriggerFrameLogEvent, this);
     Bind(wxEVT_MEMBUFFER, &TriggerLogManager::OnMemoryBuffer, this);
+    m_linkWatch.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { watchLink(); }, m_linkWatch.GetId());
     m_unescaper.init();
     m_hasDevice = dev != nullptr;
     if (!fileName.empty() || !dev)
@@ -90,6 +94,7 @@ TriggerLogManager::TriggerLogManager(QuorDeviceControllerBase* dev, const wxStri
 
 TriggerLogManager::~TriggerLogManager()
 {
+    m_linkWatch.Stop();
     delete m_triggerLog;
     m_triggerLog = nullptr;
     if (m_controller)
@@ -130,6 +135,7 @@ void TriggerLogManager::connectRaw(bool on)
 
 void TriggerLogManager::stopController()
 {
+    m_linkWatch.Stop();
     connectRaw(false);
     m_controller->stop();
 }
@@ -192,7 +198,14 @@ void TriggerLogManager::start()
                                    "trigger-frame controller");
             return;
         }
-        m_controller = new TriggerLogControllerTF(tf, this);
+        // Given now, by the window's Start, for the ECU on the line now (or the command's, when one gives
+        // it).
+        const ClientOperationUnit unit = m_deviceController->unitGivenNow(RecordName);
+        m_unit = OperationUnit{unit.unit(), unit.givenBy()};
+        m_framesTaken = 0;
+        m_endedByItsLink = false;
+        m_controller = new TriggerLogControllerTF(tf, this, m_unit);
+        m_linkWatch.Start(LINK_WATCH_MS);
     }
     else
     {
@@ -217,6 +230,49 @@ void TriggerLogManager::start()
         return;
     }
     writeToLogFile(nullptr, true);
+}
+
+void TriggerLogManager::watchLink()
+{
+    auto* recording = dynamic_cast<TriggerLogControllerTF*>(m_controller);
+    if (!recording || !m_deviceController)
+    {
+        m_linkWatch.Stop();
+        return;
+    }
+    // No command's scope holds in a timer's event: this is the ECU on the line, empty while the link
+    // looks for one.
+    const wxString answers = m_deviceController->unitGivenNow(RecordName).unit();
+    wxString why;
+    if (!m_deviceController->isConnected())
+        why = "the link to the ECU was lost";
+    else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit)
+        why = anotherEcuAnswers(answers, m_unit.unit);
+    if (why.empty())
+        return;
+    m_linkWatch.Stop();
+    m_endedByItsLink = true;
+    connectRaw(false);
+    recording->abandon();
+    deleteController();
+    why += wxString::Format(" after %ld trigger frames", m_framesTaken);
+    if (m_file.IsOpened())
+    {
+        m_file.Close();
+        why += "; what came is kept in " + m_fileName;
+    }
+    else
+        why += "; nothing was saved";
+    const wxString text = notFinishedText(RecordName, why);
+    Logger::log(LOG_ERROR, text);
+    if (m_eventHandler)
+    {
+        GeneralEvent event(0);
+        event.SetString(NOT_FINISHED_EVENT);
+        event.SetVariant(wxVariant(text));
+        m_eventHandler->AddPendingEvent(event);
+    }
+    tellNotFinished(RecordName, why);
 }
 
 void TriggerLogManager::reportFileError(const wxString& text)
@@ -337,7 +393,10 @@ void TriggerLogManager::decodeLive(const unsigned char* bytes, size_t count)
         if (b == TriggerLog::FRAME_END)
         {
             if (!m_skippingFrame)
+            {
                 m_triggerLog->completeFrame(m_frameBytes, m_eventHandler);
+                ++m_framesTaken;
+            }
             m_skippingFrame = false;
             m_frameBytes.clear();
             m_unescaper.init();

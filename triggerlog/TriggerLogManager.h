@@ -5,10 +5,12 @@
 #pragma once
 
 #include "common/Observable.h"
+#include "data/QuorCommand.h"
 #include "triggerlog/TriggerLog.h"
 
 #include <wx/event.h>
 #include <wx/file.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <vector>
@@ -46,6 +48,13 @@ public:
     /// The name of the general event that reports a recording file that cannot be written; its value
     /// is the text for the user.
     static constexpr const char* FILE_ERROR_EVENT = "TRIGGER_LOG_FILE_ERROR";
+    /// The recording's command as the menu names it.
+    static constexpr const char* RecordName = "Tools > Record triggerlog";
+    /// Told to the window (a GeneralEvent, the text as its variant) when a recording ended without its
+    /// Stop: the link it recorded from went, or another ECU answers on it.
+    static constexpr const char* NOT_FINISHED_EVENT = "TRIGGER_LOG_NOT_FINISHED";
+    /// How often a recording on the trigger-frame link looks whether that link still holds its ECU.
+    static constexpr int LINK_WATCH_MS = 250;
 
     enum Button
     {
@@ -84,6 +93,9 @@ public:
     /// Why the last recording's file could not be created or written; empty when all went well.
     const wxString& getFileError() const { return m_fileError; }
     TriggerLogControllerBase* getController() const { return m_controller; }
+    /// Whether the recording under way, or the one its link ended, is told ended by this manager when its
+    /// link goes (a recording on the trigger-frame link): the window tells no port loss of its own then.
+    bool endsWithItsLink() const { return m_linkWatch.IsRunning() || m_endedByItsLink; }
 
     bool m_ready = false;
     int m_baudRate = -1;
@@ -113,8 +125,16 @@ private:
     void connectRaw(bool on);
     void reportFileError(const wxString& text);
     bool isManController() const;
+    /// The recording's end when its link went or another ECU answers: no switch goes to the line, the
+    /// file keeps what came, and the user is told once.
+    void watchLink();
 
     wxString m_fileError;
+    wxTimer m_linkWatch;
+    /// The ECU the recording under way was given for, and the trigger frames it took.
+    OperationUnit m_unit;
+    long m_framesTaken = 0;
+    bool m_endedByItsLink = false;
     bool m_skippingFrame = false;
     bool m_liveBytesFull = false;
 };

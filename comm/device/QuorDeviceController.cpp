@@ -1764,10 +1764,13 @@ void QuorDeviceController::enableRealtime()
         client->enableRealtime();
 }
 
-void QuorDeviceController::readSRAM(int address, wxEvtHandler* handler)
+void QuorDeviceController::readSRAM(int address, wxEvtHandler* handler, const OperationUnit& unit)
 {
-    if (m_tfController)
-        m_tfController->readSRAMAddress(address, handler);
+    if (!m_tfController || !goesOnFor(unit))
+        return;
+    // The read goes past request(): its frame carries the ECU through this scope.
+    const GivenForUnit given(unit.unit, unit.givenBy);
+    m_tfController->readSRAMAddress(address, handler);
 }
 
 void QuorDeviceController::enableFileLogging()

@@ -214,7 +214,9 @@ public:
     bool processPage(InputEvent& event) override;
 
     void enableRealtime();
-    void readSRAM(int address, wxEvtHandler* handler);
+    /// One read of 16 bytes of the ECU's RAM at `address`, answered to `handler`, given for the ECU of
+    /// `unit`: it reaches that ECU only, however long after the read was given it is asked for.
+    void readSRAM(int address, wxEvtHandler* handler, const OperationUnit& unit);
     TriggerFrameLink* getTriggerFrameController() const { return m_tfController.get(); }
     void enableFileLogging();
     void disableFileLogging();

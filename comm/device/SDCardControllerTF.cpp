@@ -79,6 +79,8 @@ bool SDCardControllerTF::claim(State state)
         return false;
     // The dialog's and the director's controllers share the link's one SD-card slot.
     m_triggerFrameController->SetSDCardEventHandler(this);
+    // A command's scope open now names the ECU; else the operation goes on for the one given before.
+    m_unit = OperationUnit::given(m_unit.unit, m_unit.givenBy);
     m_state = state;
     m_aborted = false;
     m_retries = 0;
@@ -146,10 +148,18 @@ void SDCardControllerTF::resume()
 
 void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& event)
 {
+    // The next step, sent from here, goes to the ECU the operation was given for only.
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     if (event.getResponse() == REFUSED)
     {
         if (m_state != IDLE)
             refused(event.getECUState());
+        return;
+    }
+    if (event.getResponse() == DROPPED)
+    {
+        if (m_state != IDLE)
+            dropped();
         return;
     }
     switch (m_state)
@@ -189,6 +199,7 @@ void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& even
 void SDCardControllerTF::OnTriggerFrameEvent(TriggerFrameEvent& event)
 {
     const TriggerFrameExPtr& frame = event.GetFrame();
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     if (frame && frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE && !m_resumed &&
         m_triggerFrameController)
         m_triggerFrameController->GetSDStatus();
@@ -229,6 +240,17 @@ void SDCardControllerTF::refused(int errorCode)
     sendEvent(SDCardEvent::COMM_FAILED, wxVariant(refusalText(errorCode)));
 }
 
+void SDCardControllerTF::dropped()
+{
+    const int was = m_state;
+    Logger::log(LOG_MESSAGE, "SD card " + stateToString(was) + " ended: the link dropped its request");
+    endOperation();
+    if ((was == ERASE || was == SD_FWVER) && m_realtimeWasOn && m_triggerFrameController)
+        m_triggerFrameController->enableRealtime();
+    // Without an end the card's commands would all be refused as busy from now on.
+    sendEvent(SDCardEvent::INTERRUPTED, InterruptedToldByTheLink);
+}
+
 void SDCardControllerTF::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() != "TIMEOUT" || m_state == IDLE)
@@ -244,6 +266,7 @@ void SDCardControllerTF::search()
 {
     if (!claim(SEARCH))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_unknownAnswers = 0;
     m_firstPassFailures = 0;
     m_searchStep = 0;
@@ -559,6 +582,7 @@ void SDCardControllerTF::download(const MMCFilesDesc& file)
 {
     if (!claim(DOWNLOAD))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_downloadStep = 0;
     m_requestDue = true;
     m_currentBlock = file.m_startIdx;
@@ -690,6 +714,7 @@ void SDCardControllerTF::createSummary(const MMCFilesDesc& file)
 {
     if (!claim(CREATE_SUMMARY))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_triggerFrameController->disableRealtime();
     m_requestDue = true;
     m_currentBlock = m_summaryStart = file.m_startIdx;
@@ -799,6 +824,7 @@ void SDCardControllerTF::startLog()
     m_startRequested = false;
     if (!claim(START_LOG))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     SDStaticInfo::setDirty(true);
     m_triggerFrameController->GetSDStatus();
 }
@@ -858,6 +884,7 @@ void SDCardControllerTF::stopLog()
     }
     m_state = IDLE;
     claim(STOP_LOG);
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     SDStaticInfo::setDirty(true);
     m_triggerFrameController->StopSDLogging();
 }
@@ -876,6 +903,7 @@ void SDCardControllerTF::erase()
 {
     if (!claim(ERASE))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_eraseAnswers = 0;
     m_eraseRepeats = 0;
     SDStaticInfo::setDirty(true);
@@ -972,6 +1000,7 @@ void SDCardControllerTF::getFwVersion()
     m_blockZeroRequested = false;
     if (!claim(SD_FWVER))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_realtimeWasOn = m_triggerFrameController->isRealTimeEnabled();
     m_triggerFrameController->disableRealtime();
     m_triggerFrameController->StopSDLogging();
@@ -1010,6 +1039,7 @@ void SDCardControllerTF::getStatus()
 {
     if (!claim(GETSTATUS))
         return;
+    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
     m_triggerFrameController->GetSDStatus();
 }
 

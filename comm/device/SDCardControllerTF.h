@@ -6,6 +6,7 @@
 #include "comm/device/SDCardControllerBase.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "common/wxVariantHash.h"
+#include "data/QuorCommand.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,11 +44,15 @@ public:
         ERASING,
         RESPONSE_ERROR,
         /// The ECU refused the request with an error answer; the ECU state holds its error code.
-        REFUSED
+        REFUSED,
+        /// The link dropped the request (given for another ECU than the one that answers): no answer comes.
+        DROPPED
     };
     /// ECU states of a status answer.
     static constexpr int CardLoggingDisabled = 1;
     static constexpr int CardLoggingRunning = 2;
+    /// The value of an INTERRUPTED event whose reason the link has told the user already (dropped()).
+    static constexpr int InterruptedToldByTheLink = 1;
 
     // Limits of answers in a row that did not bring what was asked for.
     static constexpr unsigned StatusWaitLimit = 51;
@@ -71,6 +76,10 @@ public:
     ~SDCardControllerTF() override;
 
     void setEventHandler(wxEvtHandler* owner) override { m_owner = owner; }
+    /// The ECU the card's operations are given for when none is given through a command's scope as they
+    /// start (the card's window's buttons: the ECU it was opened for).
+    void setUnit(const OperationUnit& unit) { m_unit = unit; }
+    const OperationUnit& unit() const { return m_unit; }
     wxEvtHandler* getEventHandler() const { return m_owner; }
 
     void search() override;
@@ -135,11 +144,17 @@ private:
     /// The ECU refused a request of the running operation: it ends at once as COMM_FAILED with the
     /// reason, and realtime polling comes back when the operation had switched it off.
     void refused(int errorCode);
+    /// The link dropped a request of the running operation: it ends at once, as interrupted (the link told
+    /// the user why), with realtime polling back as refused() brings it.
+    void dropped();
     /// Back to idle after an operation ended: its steps, retries, buffer and summary forgotten.
     void endOperation();
 
     wxEvtHandler* m_owner;
     TriggerFrameController* m_triggerFrameController;
+    /// The ECU of the running operation, taken as it starts; each of its later steps, sent from an
+    /// answer's event, carries it.
+    OperationUnit m_unit;
     int32_t m_state = IDLE;
     bool m_aborted = false;
     bool m_realtimeWasOn = false;

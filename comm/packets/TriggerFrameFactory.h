@@ -74,4 +74,7 @@ struct TriggerFrameRequest
     /// empty: the link's own, for whichever ECU answers.
     std::string unit;
     std::string givenBy;
+    /// Its operation has told the user why it ended (a recording switched off after its link went): found
+    /// given for another ECU than the one that answers, it is dropped without telling it again.
+    bool endToldAlready = false;
 };

@@ -219,7 +219,9 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
         }
         break;
     case SDCardEvent::INTERRUPTED:
-        messageBox()("Process aborted", "Information", wxOK);
+        // Ended by the link, which told why in its own box: no second one.
+        if (event.GetInt() != SDCardControllerTF::InterruptedToldByTheLink)
+            messageBox()("Process aborted", "Information", wxOK);
         m_downloadPanel->m_summaryProgress->Update(0, false);
         m_downloadPanel->m_currentLogProgress->Update(0, false);
         m_downloadPanel->m_overallProgress->Update(0, false);

@@ -294,7 +294,7 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     r.dialog->OnTimer(tick);
     delete r.dialog;
     r.dialog = nullptr;
-    controller->readSRAM(0x0120, &probe);
+    controller->readSRAM(0x0120, &probe, OperationUnit{controller->unitOnTheLine(), "A probe"});
     ASSERT_TRUE(runEventLoopUntil([&] { return !probed.empty(); }, 30000));
     EXPECT_EQ(probed.front(), "0120 20");
 
@@ -303,7 +303,7 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
     r.dialog->Close();
     r.dialog = nullptr;
     ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 20000));
-    controller->readSRAM(0x0130, &probe);
+    controller->readSRAM(0x0130, &probe, OperationUnit{controller->unitOnTheLine(), "A probe"});
     ASSERT_TRUE(runEventLoopUntil([&] { return probed.size() > 1; }, 30000));
     EXPECT_EQ(probed.back(), "0130 30");
     for (const SimTriggerFrameEcu::Bytes& request : ecu.requests())

@@ -9,7 +9,8 @@
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
 // Firmware 1.2.23 also prints its configuration for the configuration download and keeps two logs on its
-// SD card, which the card's menu items start, stop, erase and list.
+// SD card, which the card's menu items start, stop, erase and list. Its crank wheel turns while its trigger
+// logger runs (Record triggerlog).
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
 // "--sram-follows-eeprom" makes firmware 1.2.23 copy its EEPROM writes into the SRAM page of page 30 (its
@@ -33,6 +34,7 @@
 // for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
+#include "tests/support/SimTriggerWheel.h"
 #include "tests/support/UserPlacedEcu.h"
 
 #include <algorithm>
@@ -170,6 +172,11 @@ int main(int argc, char** argv)
                      firmware.c_str());
         return 2;
     }
+    // Its crank wheel turns at 6000 rpm while its trigger logger runs, so Record triggerlog draws teeth.
+    SimTriggerWheel wheel;
+    wheel.spark = true;
+    ecu.setTriggerLogStream(wheel.stream(8));
+    ecu.setTriggerWheelTurning(true);
     if (!ecu.startPty())
     {
         std::fprintf(stderr, "quordesk_sim_ecu: no pseudo-terminal could be opened\n");

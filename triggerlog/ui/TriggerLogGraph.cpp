@@ -1328,6 +1328,9 @@ void TriggerLogGraph::OnCommunicationEvent(CommunicationEvent& event)
         showLinkMessage(NO_ANSWER_TEXT);
         break;
     case CommunicationEvent::PORT_CLOSED:
+        // A recording that ends by itself with its link tells that end in its own box.
+        if (m_manager && m_manager->endsWithItsLink())
+            break;
         ErrorPresenter::get().showError(
             "Information",
             wxString(
@@ -1390,6 +1393,24 @@ void TriggerLogGraph::OnGeneralEvent(GeneralEvent& event)
     // baud rate change, and a lost recording must not go unsaid.
     if (event.GetString() == TriggerLogManager::FILE_ERROR_EVENT)
     {
+        setStatusMessage(event.GetVariant().GetString());
+        return;
+    }
+    // The recording ended without its Stop (its box tells why): the window stands as after a Stop, its
+    // frames kept, and Start records again.
+    if (event.GetString() == TriggerLogManager::NOT_FINISHED_EVENT)
+    {
+        m_finished = true;
+        m_live = false;
+        m_realTime = false;
+        m_linkTrouble = false;
+        m_commTimer.Stop();
+        m_baudTimer.Stop();
+        m_start->Enable(true);
+        m_stop->Enable(false);
+        m_result->Enable(true);
+        if (m_log)
+            m_log->m_timeLines = m_times;
         setStatusMessage(event.GetVariant().GetString());
         return;
     }

@@ -292,7 +292,7 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     const std::string answers = answeringUnit();
     if (answers.empty() || answers == request.unit)
         return true;
-    if (firstRefusal(request, answers))
+    if (!request.endToldAlready && firstRefusal(request, answers))
         post(notForThisEcu(request, answers));
     // Its owner ends what waits for its answer (a write counted unwritten, the card's step failed).
     postFrameEvent(EVENT_REQUEST_DROPPED, request.frame);

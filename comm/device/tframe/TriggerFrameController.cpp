@@ -207,9 +207,9 @@ void TriggerFrameController::enableTriggerLog()
 {
     m_triggerLogHandler->enableTriggerLog();
 }
-void TriggerFrameController::disableTriggerLog()
+void TriggerFrameController::disableTriggerLog(bool endToldAlready)
 {
-    m_triggerLogHandler->disableTriggerLog();
+    m_triggerLogHandler->disableTriggerLog(endToldAlready);
 }
 
 void TriggerFrameController::registerForTimeoutEvent(wxEvtHandler* handler)
@@ -455,7 +455,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
         if (refusal)
             m_sdCardHandler->onRequestRefused(frame, refusal->getErrorCode());
         else
-            m_sdCardHandler->onRequestDropped(frame);
+            m_sdCardHandler->onRequestDropped(frame, true);
         reportLostRequest(frame);
         return;
     }
@@ -463,7 +463,7 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
     {
         if (m_tfcc->isTriggerLogMode())
         {
-            enableTriggerLog();
+            m_triggerLogHandler->reenableTriggerLog();
             return;
         }
         cleanup();

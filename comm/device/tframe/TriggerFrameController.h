@@ -88,7 +88,8 @@ public:
     void GetSDStatus();
     void SetSDCardEventHandler(wxEvtHandler* handler);
     void enableTriggerLog();
-    void disableTriggerLog();
+    /// `endToldAlready`: the recording was told ended (TriggerFrameRequest::endToldAlready).
+    void disableTriggerLog(bool endToldAlready = false);
     void SetTriggerLogEventHandler(wxEvtHandler* handler) { m_triggerLogEventHandler = handler; }
     /// Tells the owner, at once and in order, of every SRAM write the ECU answered and no event told yet;
     /// called as the answers come, and by the owner before it reports the end of the link.

@@ -4,6 +4,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/Math.h"
+#include "data/QuorCommand.h"
 
 TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
                                                      TriggerFrameCommunicationController* queue)
@@ -14,7 +15,8 @@ TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
 void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
 {
     doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
-    remember({pending, 0});
+    const GivenForUnit* given = GivenForUnit::current();
+    remember({pending, 0, given ? given->unit : std::string(), given ? given->givenBy : std::string()});
     m_pending = m_queued.front().kind;
 }
 
@@ -89,7 +91,7 @@ bool TriggerFrameSDCardHandler::isCRCValid(const unsigned char* block, unsigned 
     return false;
 }
 
-void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
+void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame, bool tell)
 {
     if (!frame || m_queued.empty())
         return;
@@ -97,7 +99,15 @@ void TriggerFrameSDCardHandler::onRequestDropped(const TriggerFrameExPtr& frame)
     const bool block = m_queued.front().kind == GET_BLOCK;
     if ((type == TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND && block) ||
         (type == TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND && !block))
+    {
         m_queued.pop_front();
+        if (tell)
+        {
+            m_pending = m_queued.empty() ? NONE : m_queued.front().kind;
+            m_previousCommand = NONE;
+            sendEvent(Dropped, nullptr);
+        }
+    }
 }
 
 void TriggerFrameSDCardHandler::onRequestRefused(const TriggerFrameExPtr& frame, int errorCode)
@@ -157,11 +167,14 @@ void TriggerFrameSDCardHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& f
             Logger::logf(LOG_MESSAGE, "Strange....");
             break;
         case START_LOG:
-        case STOP_LOG:
+        case STOP_LOG: {
+            const Queued answered = m_queued.front();
             m_queued.pop_front();
             m_previousCommand = m_pending;
+            const GivenForUnit given(answered.unit, answered.givenBy);
             getStatus();
             break;
+        }
         case STATUS:
             m_queued.pop_front();
             handleStatus(*frame);

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 class TriggerFrameCommunicationController;
@@ -26,6 +27,9 @@ public:
     };
     /// The event response of a request the ECU refused; the event's ECU state holds the error code.
     static constexpr int Refused = 7;
+    /// The event response of a request the queue dropped unsent or unanswered (given for another ECU than
+    /// the one that answers, left behind by a time-out): no answer comes for it.
+    static constexpr int Dropped = 8;
     /// A block answer: the 512-byte sector, its CRC-16/XMODEM, 3 further bytes and the type.
     static constexpr size_t BlockAnswerLength = 518;
     static constexpr size_t BlockLength = 514;
@@ -40,8 +44,9 @@ public:
     void getStatus();
     void getBlock(unsigned int block);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
-    /// A request of this handler that the queue gave up on: its answer is no longer awaited.
-    void onRequestDropped(const TriggerFrameExPtr& frame);
+    /// A request of this handler that the queue gave up on: its answer is no longer awaited. `tell`: the
+    /// receiver hears it as Dropped (a time-out, told on its own, does not).
+    void onRequestDropped(const TriggerFrameExPtr& frame, bool tell = false);
     /// A request of this handler that the ECU answered with an error of `errorCode` (one it does not
     /// take, such as a firmware without card logging): reported as Refused with that code.
     void onRequestRefused(const TriggerFrameExPtr& frame, int errorCode);
@@ -60,6 +65,10 @@ private:
     {
         int kind;
         unsigned int block;
+        /// The ECU the request was given for, and by what: a step the answer starts here (a start's or a
+        /// stop's status) goes to that ECU only.
+        std::string unit = std::string();
+        std::string givenBy = std::string();
     };
     /// The requests queued and not yet answered, in the order the queue sends them: an answer belongs
     /// to the oldest, not to the one queued last.

@@ -1,6 +1,7 @@
 #include "comm/device/tframe/TriggerLogTFHandler.h"
 
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
+#include "data/QuorCommand.h"
 
 const unsigned char TriggerLogTFHandler::m_enableBytes[2] = {0x40, 0x03};
 const unsigned char TriggerLogTFHandler::m_disableBytes[2] = {0x00, 0x03};
@@ -12,6 +13,14 @@ TriggerLogTFHandler::TriggerLogTFHandler(wxEvtHandler* receiver, TriggerFrameCom
 
 void TriggerLogTFHandler::enableTriggerLog()
 {
+    const GivenForUnit* given = GivenForUnit::current();
+    m_unit = given ? given->unit : std::string();
+    m_givenBy = given ? given->givenBy : std::string();
+    reenableTriggerLog();
+}
+
+void TriggerLogTFHandler::reenableTriggerLog()
+{
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(true);
@@ -19,16 +28,21 @@ void TriggerLogTFHandler::enableTriggerLog()
         std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2));
 }
 
-void TriggerLogTFHandler::disableTriggerLog()
+void TriggerLogTFHandler::disableTriggerLog(bool endToldAlready)
 {
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(false);
     doRequest(
-        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2));
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2),
+        endToldAlready);
 }
 
-void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame)
+void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame, bool endToldAlready)
 {
-    m_queue->request(TriggerFrameRequest(frame, 1000, 0));
+    TriggerFrameRequest request(frame, 1000, 0);
+    request.unit = m_unit;
+    request.givenBy = m_givenBy;
+    request.endToldAlready = endToldAlready;
+    m_queue->request(request);
 }

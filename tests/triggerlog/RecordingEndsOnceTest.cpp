@@ -1,0 +1,208 @@
+// A trigger-log recording on the trigger-frame link whose link goes under it, against the simulated ECU
+// on a pty: the cable pulled for good, pulled and plugged again with the same unit, or with another unit,
+// before the first frame came or part-way. Each time the recording ends within its own bound, once, in
+// one box that names the command and the reason, with no switch of it sent to the unit that came.
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/packets/TriggerFrame.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "config/ErrorPresenter.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimTriggerWheel.h"
+#include "tests/support/TempDir.h"
+#include "triggerlog/TriggerLogManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace recording_cut {
+
+constexpr const char* OtherUnit = "v1.1_u777001";
+
+enum class Cut
+{
+    ForGood,
+    SameUnitBack,
+    AnotherUnit,
+};
+
+struct CutCase
+{
+    const char* name;
+    Cut cut;
+    /// Cut after the first frames were taken (else before any came).
+    bool partWay;
+};
+
+/// The boxes the user is shown, and the commands the link told not run.
+class Boxes : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString& caption, const wxString& text) override { shown.push_back(text); }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> shown;
+};
+
+class Side : public wxEvtHandler
+{
+public:
+    Side()
+    {
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            if (e.GetString() == QuorDeviceController::CommandNotRun)
+                ++notRun;
+            if (e.GetString() == TriggerLogManager::NOT_FINISHED_EVENT)
+                ended.push_back(e.GetVariant().GetString());
+        });
+    }
+    long count(int id) const { return std::count(events.begin(), events.end(), id); }
+    std::vector<int> events;
+    std::vector<wxString> ended;
+    int notRun = 0;
+};
+
+class RecordingCut : public ::testing::TestWithParam<CutCase>
+{
+protected:
+    RecordingCut() : m_presenting(m_boxes)
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_WORKDIR, m_dir.path());
+        addTestPages(m_ecu);
+        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setBaudRate(57600);
+        m_wheel.spark = true;
+        m_ecu.setTriggerLogStream(m_wheel.stream(4));
+        m_ecu.setTriggerWheelTurning(true);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = m_descriptor.get();
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 57600;
+        m_config.preferredBaudrate = 57600;
+        m_config.useFixedBaudrate = true;
+        m_config.timeout = 1000;
+    }
+    ~RecordingCut() override
+    {
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+    }
+    bool connectedTimes(long times)
+    {
+        return runEventLoopUntil(
+            [&] {
+                return m_side.count(QDC_EVENT_DEVICE_CONNECTED) +
+                           m_side.count(QDC_EVENT_DEVICE_RECONNECTED) >=
+                       times;
+            },
+            60000);
+    }
+    long switchesTakenBy(const std::string& unit) const
+    {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
+        return std::count(types.begin(), types.end(), int(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND));
+    }
+
+    DirHelper::Scope m_scope;
+    TempDir m_dir;
+    Boxes m_boxes;
+    ErrorPresenter::Scoped m_presenting;
+    SimK7Ecu m_ecu;
+    SimTriggerWheel m_wheel;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    CommunicationConfig m_config;
+    Side m_side;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<TriggerLogManager> m_manager;
+};
+
+TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
+{
+    const CutCase& row = GetParam();
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+    ASSERT_TRUE(m_manager->m_ready);
+    if (!row.partWay)
+        m_ecu.faults().frozen = true;
+    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    if (row.partWay)
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
+            << "no trigger frames came";
+
+    m_ecu.pullCable();
+    m_ecu.faults().frozen = false;
+    // Ended within its own bound, the link's own notice of the pulled cable included.
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 30000)) << "the end was not told";
+    if (row.cut != Cut::ForGood)
+    {
+        ASSERT_TRUE(row.cut == Cut::AnotherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    }
+    // Long enough for anything queued behind the link's own to leave, or a second end to be told.
+    runEventLoopFor(1500);
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
+    const wxString& told = m_boxes.shown.front();
+    EXPECT_TRUE(
+        told.StartsWith("Tools > Record triggerlog was not finished: the link to the ECU was lost after "))
+        << told;
+    if (row.partWay)
+        EXPECT_FALSE(told.Contains(" after 0 trigger frames")) << told;
+    else
+        EXPECT_TRUE(told.Contains(" after 0 trigger frames")) << told;
+    EXPECT_TRUE(told.Contains("; what came is kept in " + m_manager->m_fileName)) << told;
+    ASSERT_EQ(m_side.ended.size(), 1u);
+    EXPECT_EQ(m_side.ended.front(), told);
+    EXPECT_EQ(m_side.notRun, 0) << "told not run as well";
+    EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
+    if (row.cut == Cut::AnotherUnit)
+        EXPECT_EQ(switchesTakenBy(OtherUnit), 0) << "the unit that came took a switch of the recording";
+    if (row.cut == Cut::SameUnitBack)
+        // Its logger ran on through the pulled cable: the recording's switch-off reached it once it was back.
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() > 0; }, 30000))
+            << "the ECU's logger was left on";
+    if (row.cut != Cut::ForGood)
+    {
+        // The link is the program's again: a new Start records from whichever ECU answers now.
+        const int starts = m_ecu.triggerLogStarts();
+        m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+        EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStarts() > starts; }, 30000))
+            << "a new recording does not start";
+        m_manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RecordingCut,
+    ::testing::Values(CutCase{"ForGoodBeforeTheFirstFrame", Cut::ForGood, false},
+                      CutCase{"ForGoodPartWay", Cut::ForGood, true},
+                      CutCase{"SameUnitBackBeforeTheFirstFrame", Cut::SameUnitBack, false},
+                      CutCase{"SameUnitBackPartWay", Cut::SameUnitBack, true},
+                      CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false},
+                      CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+} // namespace recording_cut
