@@ -185,8 +185,8 @@ wxString SRAMReadDialog::whyNotGoingOn() const
     if (!linkUp())
         return "the link to the ECU was lost " + taken;
     const wxString& answers = m_deviceController->unitOnTheLine();
-    if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit)
-        return anotherEcuAnswers(answers, m_unit.unit) + ", " + taken;
+    if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
+        return anotherEcuAnswers(answers, m_unit.unit()) + ", " + taken;
     return wxString();
 }
 

@@ -68,7 +68,7 @@ private:
     wxProgressDialog* m_progress = nullptr;
     int m_address = 0;
     /// The ECU the reads are given for, taken as Read is pressed, and the answers taken since.
-    OperationUnit m_unit;
+    OperationUnit m_unit{wxString(), wxString()};
     int m_answers = 0;
     std::unique_ptr<SymbolMgr> m_symbolMgr;
 

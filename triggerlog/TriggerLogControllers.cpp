@@ -72,7 +72,7 @@ void TriggerLogControllerTF::start()
     m_triggerFrameController->getQueue()->registerForRawInput(this);
     m_registered = true;
     // The switch frames go past the device controller's request(): they carry the ECU through this scope.
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->enableTriggerLog();
 }
 
@@ -81,7 +81,7 @@ void TriggerLogControllerTF::stop()
     m_triggerFrameController->getQueue()->unregisterForRawInput(this);
     m_registered = false;
     m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->disableTriggerLog();
 }
 
@@ -93,14 +93,14 @@ void TriggerLogControllerTF::abandon()
     m_triggerFrameController->SetTriggerLogEventHandler(nullptr);
     // The ECU's logger runs on through a pulled cable: the switch-off waits for that ECU, and goes to no
     // other, whose refusal would tell the end a second time.
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->disableTriggerLog(true);
 }
 
 void TriggerLogControllerTF::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
 {
     m_baudChangeHandler = doneHandler;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->changeBaudrate(baudRate, nullptr);
 }
 

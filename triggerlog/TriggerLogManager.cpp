@@ -200,8 +200,7 @@ void TriggerLogManager::start()
         }
         // Given now, by the window's Start, for the ECU on the line now (or the command's, when one gives
         // it).
-        const ClientOperationUnit unit = m_deviceController->unitGivenNow(RecordName);
-        m_unit = OperationUnit{unit.unit(), unit.givenBy()};
+        m_unit = m_deviceController->unitGivenNow(RecordName);
         m_framesTaken = 0;
         m_endedByItsLink = false;
         m_controller = new TriggerLogControllerTF(tf, this, m_unit);
@@ -246,8 +245,8 @@ void TriggerLogManager::watchLink()
     wxString why;
     if (!m_deviceController->isConnected())
         why = "the link to the ECU was lost";
-    else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit)
-        why = anotherEcuAnswers(answers, m_unit.unit);
+    else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
+        why = anotherEcuAnswers(answers, m_unit.unit());
     if (why.empty())
         return;
     m_linkWatch.Stop();

@@ -132,7 +132,7 @@ private:
     wxString m_fileError;
     wxTimer m_linkWatch;
     /// The ECU the recording under way was given for, and the trigger frames it took.
-    OperationUnit m_unit;
+    OperationUnit m_unit{wxString(), wxString()};
     long m_framesTaken = 0;
     bool m_endedByItsLink = false;
     bool m_skippingFrame = false;

@@ -1769,7 +1769,7 @@ void QuorDeviceController::readSRAM(int address, wxEvtHandler* handler, const Op
     if (!m_tfController || !goesOnFor(unit))
         return;
     // The read goes past request(): its frame carries the ECU through this scope.
-    const GivenForUnit given(unit.unit, unit.givenBy);
+    const GivenForUnit given(unit.unit(), unit.givenBy());
     m_tfController->readSRAMAddress(address, handler);
 }
 

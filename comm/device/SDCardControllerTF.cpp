@@ -80,7 +80,7 @@ bool SDCardControllerTF::claim(State state)
     // The dialog's and the director's controllers share the link's one SD-card slot.
     m_triggerFrameController->SetSDCardEventHandler(this);
     // A command's scope open now names the ECU; else the operation goes on for the one given before.
-    m_unit = OperationUnit::given(m_unit.unit, m_unit.givenBy);
+    m_unit = OperationUnit::given(m_unit.unit(), m_unit.givenBy());
     m_state = state;
     m_aborted = false;
     m_retries = 0;
@@ -149,7 +149,7 @@ void SDCardControllerTF::resume()
 void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& event)
 {
     // The next step, sent from here, goes to the ECU the operation was given for only.
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     if (event.getResponse() == REFUSED)
     {
         if (m_state != IDLE)
@@ -199,7 +199,7 @@ void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& even
 void SDCardControllerTF::OnTriggerFrameEvent(TriggerFrameEvent& event)
 {
     const TriggerFrameExPtr& frame = event.GetFrame();
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     if (frame && frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_RESPONSE && !m_resumed &&
         m_triggerFrameController)
         m_triggerFrameController->GetSDStatus();
@@ -266,7 +266,7 @@ void SDCardControllerTF::search()
 {
     if (!claim(SEARCH))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_unknownAnswers = 0;
     m_firstPassFailures = 0;
     m_searchStep = 0;
@@ -582,7 +582,7 @@ void SDCardControllerTF::download(const MMCFilesDesc& file)
 {
     if (!claim(DOWNLOAD))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_downloadStep = 0;
     m_requestDue = true;
     m_currentBlock = file.m_startIdx;
@@ -714,7 +714,7 @@ void SDCardControllerTF::createSummary(const MMCFilesDesc& file)
 {
     if (!claim(CREATE_SUMMARY))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->disableRealtime();
     m_requestDue = true;
     m_currentBlock = m_summaryStart = file.m_startIdx;
@@ -824,7 +824,7 @@ void SDCardControllerTF::startLog()
     m_startRequested = false;
     if (!claim(START_LOG))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     SDStaticInfo::setDirty(true);
     m_triggerFrameController->GetSDStatus();
 }
@@ -884,7 +884,7 @@ void SDCardControllerTF::stopLog()
     }
     m_state = IDLE;
     claim(STOP_LOG);
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     SDStaticInfo::setDirty(true);
     m_triggerFrameController->StopSDLogging();
 }
@@ -903,7 +903,7 @@ void SDCardControllerTF::erase()
 {
     if (!claim(ERASE))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_eraseAnswers = 0;
     m_eraseRepeats = 0;
     SDStaticInfo::setDirty(true);
@@ -1000,7 +1000,7 @@ void SDCardControllerTF::getFwVersion()
     m_blockZeroRequested = false;
     if (!claim(SD_FWVER))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_realtimeWasOn = m_triggerFrameController->isRealTimeEnabled();
     m_triggerFrameController->disableRealtime();
     m_triggerFrameController->StopSDLogging();
@@ -1039,7 +1039,7 @@ void SDCardControllerTF::getStatus()
 {
     if (!claim(GETSTATUS))
         return;
-    const GivenForUnit given(m_unit.unit, m_unit.givenBy);
+    const GivenForUnit given(m_unit.unit(), m_unit.givenBy());
     m_triggerFrameController->GetSDStatus();
 }
 

@@ -154,7 +154,7 @@ private:
     TriggerFrameController* m_triggerFrameController;
     /// The ECU of the running operation, taken as it starts; each of its later steps, sent from an
     /// answer's event, carries it.
-    OperationUnit m_unit;
+    OperationUnit m_unit{wxString(), wxString()};
     int32_t m_state = IDLE;
     bool m_aborted = false;
     bool m_realtimeWasOn = false;

@@ -192,7 +192,7 @@ TEST_P(LaterStepForItsEcu, ReachesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnothe
     // The operation is given for the ECU on the line, through its command's scope, and starts.
     std::unique_ptr<SDCardControllerTF> card;
     std::unique_ptr<TriggerLogControllerTF> recording;
-    OperationUnit sramUnit;
+    OperationUnit sramUnit{wxString(), wxString()};
     switch (row.road)
     {
     case Road::SdStartAfterTheVersion:
