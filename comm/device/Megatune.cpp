@@ -1,6 +1,7 @@
 #include "comm/device/Megatune.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/RequestAdmission.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
@@ -105,6 +106,8 @@ void Megatune::request(std::unique_ptr<QuorCommand> command)
         Logger::log(LOG_ERROR, "ERROR - command is NULL!");
         return;
     }
+    if (m_admission && !m_admission->admitsRequest(*command))
+        return;
     std::lock_guard<std::mutex> guard(m_lock);
     if (dynamic_cast<ReadAllPageCommand*>(command.get()))
     {

@@ -25,6 +25,8 @@ class VEZADescriptor;
 class VEZAPacket;
 
 /// Settings and results of the MegaTune-style link; copied by value (a copy shares the page packets).
+class RequestAdmission;
+
 class MegatuneConfig
 {
 public:
@@ -98,6 +100,8 @@ public:
     ~Megatune() override;
 
     void request(std::unique_ptr<QuorCommand> command) override;
+    /// Asked for every request before it is queued, whoever hands it here; not owned, null for none.
+    void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     void enableRealtime() { m_realtimeEnabled = true; }
     bool isRealtimeEnabled() const { return m_realtimeEnabled; }
     /// While held, no realtime request leaves (an answer on its way is still read), so that the ECU's
@@ -214,6 +218,7 @@ private:
     std::vector<unsigned char> m_command;
     std::deque<std::unique_ptr<QuorCommand>> m_commands;
     VEZADescriptor* m_descriptor;
+    RequestAdmission* m_admission = nullptr;
     int m_page = -1;
     int64_t m_startTime;
     int m_clearCount = 0;

@@ -710,6 +710,7 @@ bool QuorDeviceController::isUseSerialComm() const
 void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool sameDevice)
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
+    client->setAdmission(this);
     // What the client this one replaces still holds goes with the edits kept before it, in their order.
     keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -1628,6 +1629,20 @@ bool QuorDeviceController::goesOnFor(const OperationUnit& given)
     if (given.empty() || !m_isWorking || m_unitOnTheLine.empty() || m_unitOnTheLine == given.unit())
         return true;
     tellNotRun(given.givenBy(), given.unit(), m_unitOnTheLine);
+    return false;
+}
+
+bool QuorDeviceController::admitsRequest(QuorCommand& command)
+{
+    GivenForUnit::stamp(command);
+    if (refusedAsUnbound(command))
+        return false;
+    // While the link looks for the ECU, what names one waits in the link's queue for the identity
+    // (TriggerFrameLink::anotherEcu drops it when another ECU answers).
+    if (command.unit.empty() || !m_isWorking || !wxThread::IsMain() || m_unitOnTheLine.empty() ||
+        m_unitOnTheLine == command.unit)
+        return true;
+    tellNotRun(command.givenBy, command.unit, m_unitOnTheLine);
     return false;
 }
 

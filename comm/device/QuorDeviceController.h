@@ -6,6 +6,7 @@
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/QuorDeviceControllerFSM.h"
+#include "comm/device/RequestAdmission.h"
 #include "config/CommunicationConfig.h"
 
 #include <wx/timer.h>
@@ -101,7 +102,8 @@ struct DeviceControllerHooks
 
 class QuorDeviceController : public QuorDeviceControllerBase,
                              public VezaPacketReceiver,
-                             public DeviceControllerSteps
+                             public DeviceControllerSteps,
+                             public RequestAdmission
 {
 public:
     static constexpr int StartTimerId = 5100;
@@ -244,6 +246,9 @@ public:
     /// operation asks before each step it takes in a later event than its command's (after its chooser or
     /// summary), so that it ends there with that one box instead of waiting for answers that never come.
     bool goesOnFor(const OperationUnit& given) override;
+    /// The rule of request, for those handed to the link's objects past it (their own requests, a
+    /// dialog's): none given for another ECU than the one that answers, nor for none, reaches the line.
+    bool admitsRequest(QuorCommand& command) override;
     /// Commands given for an ECU while the link looks for one, waiting to learn which ECU answers.
     size_t getBoundCommandCount() const { return m_boundCommands.size(); }
     /// GeneralEvent name of a command the link did not send because another ECU answers than the one it

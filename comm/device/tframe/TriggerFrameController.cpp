@@ -237,6 +237,8 @@ void TriggerFrameController::cleanup()
 
 void TriggerFrameController::request(std::unique_ptr<QuorCommand> command)
 {
+    if (command && m_admission && !m_admission->admitsRequest(*command))
+        return;
     request(command.get());
 }
 

@@ -22,6 +22,7 @@ struct TriggerFramePageStore;
 class QuorCommandTranslator;
 class QuorDeviceControllerEvent;
 class RealtimeHandler;
+class RequestAdmission;
 class TriggerFrameMemoryHandler;
 class MulticastManager;
 class TriggerFrameSDCardHandler;
@@ -99,7 +100,8 @@ public:
     void cleanup();
 
     void request(std::unique_ptr<QuorCommand> command) override;
-    void request(const QuorCommand* command);
+    /// Asked for every request before it becomes frames, whoever hands it here; not owned, null for none.
+    void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     /// Why this link cannot carry `command`, in the words the user is told ("an ECU on the trigger-frame
     /// link takes no reboot command"); empty when it can.
     wxString whyNotCarried(const QuorCommand& command) const;
@@ -114,6 +116,7 @@ public:
     void OnTimer(wxTimerEvent& event);
 
 private:
+    void request(const QuorCommand* command);
     void sendTimeoutEvent();
     void sendRTCRCErrorPacket();
     void startSync(bool syncing);
@@ -145,6 +148,7 @@ private:
     wxEvtHandler* m_triggerLogEventHandler = nullptr;
     const SramSection* m_sramSection = nullptr;
     MulticastManager* m_relay = nullptr;
+    RequestAdmission* m_admission = nullptr;
     int m_brtoChange = 0;
     bool m_syncing = false;
     /// The link's own read of every page is being asked for (its request is not another read).
