@@ -366,20 +366,22 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
     m_heldCommandsBound->Stop();
     if (m_heldCommands.empty())
         return;
+    std::vector<HeldCommand> held = std::move(m_heldCommands);
+    m_heldCommands.clear();
     wxString names;
-    for (const HeldCommand& held : m_heldCommands)
+    for (const HeldCommand& command : held)
     {
         // An edit the configuration keeps unwritten is not lost: it stays shown unwritten, and the ECU's
         // return asks about it.
-        if (held.end.keptAsEdits && held.end.keptAsEdits())
-        {
-            userLog(UL_INFO, held.name + " waits no more for the ECU (" + why +
+        if (command.end.keptAsEdits && command.end.keptAsEdits())
+            userLog(UL_INFO, command.name + " waits no more for the ECU (" + why +
                                  "): the edit stays unwritten, and is offered when the ECU is back.");
-            continue;
-        }
-        names << (names.empty() ? "" : ", ") << held.name;
+        // A lock's Send is told as the link tells one it had not sent when the line went.
+        else if (command.end.withTheLink)
+            tellNotSent(command.name, LinkLostBeforeItWent);
+        else
+            names << (names.empty() ? "" : ", ") << command.name;
     }
-    m_heldCommands.clear();
     if (names.empty())
         return;
     const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +

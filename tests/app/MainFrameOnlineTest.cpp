@@ -828,15 +828,23 @@ TEST_F(OnlineFrame, TheToolbarShowsTheLinkAndWritesAndBurnsAnEditToTheEcu)
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 77);
     EXPECT_TRUE(runEventLoopUntil([&] { return icon("Write") == 1 && icon("Burn") == 1; }, 30000));
 
-    // The cable pulled: Write and Burn go grey and disabled, Read stays.
+    // The cable pulled: while the link looks for the same ECU, Write and Burn stay pressable, as the
+    // windows' buttons do (a press waits for that ECU); Read stays.
     ecu.pullCable();
     ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
+    runEventLoopFor(500);
+    EXPECT_TRUE(enabled("Write") && enabled("Burn")) << "greyed while a press would wait for the ECU";
+    EXPECT_TRUE(enabled("Read"));
+    // The link switched off: nothing would wait for the ECU, and Write and Burn go grey and disabled.
+    wxCommandEvent off(wxEVT_MENU, devices->m_winId);
+    devices->m_toolBar->ProcessWindowEvent(off);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->getDeviceController()->isWorking(); }, 30000));
     EXPECT_TRUE(runEventLoopUntil([&] { return !enabled("Write") && !enabled("Burn"); }, 30000));
     EXPECT_EQ(icon("Write"), 0);
     EXPECT_EQ(icon("Burn"), 0);
     EXPECT_TRUE(enabled("Read"));
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
     manager()->UnRegisterViewer(&editor);
 }
 
