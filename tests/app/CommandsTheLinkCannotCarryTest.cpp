@@ -357,26 +357,45 @@ TEST_F(SdCardLogOnline, StartAndStopSayWhatWasDoneInTheStatusBarAndTheLog)
 
 namespace {
 
-struct HeldRebootCase
+struct HeldQuestionCase
 {
     const char* name;
-    /// The answer to the reboot's question, and how the reboot is told then.
+    /// The menu command, as its menu names it, and its entry.
+    const char* command;
+    int id;
+    /// The answer to its question, and how the command is told then.
     int answer;
     const char* told;
 };
 
-class HeldReboot : public TriggerFrameLinkRig, public ::testing::WithParamInterface<HeldRebootCase>
+class HeldQuestion : public TriggerFrameLinkRig, public ::testing::WithParamInterface<HeldQuestionCase>
 {
 };
 
 } // namespace
 
-// Tools > Firmware > K7 reboot picked while the link reads the ECU's pages after a lend: it waits for the
-// read and is asked once the link is connected. Answered Yes it is told not sent with the link's reason,
-// answered No told not run; nothing ever says it started, and no frame of it reaches the ECU.
-TEST_P(HeldReboot, IsToldHowItEndedAndNeverSaidStarted)
+// A menu command that asks before it acts (K7 reboot, the SD card's Erase), picked while the link reads the
+// ECU's pages after a lend: it waits for the read and is asked once the link is connected. The reboot
+// answered Yes is told not sent with the link's reason; answered No, either is told not run. Nothing ever
+// says it started, and no frame of it reaches the ECU.
+TEST_P(HeldQuestion, IsToldHowItEndedAndNeverSaidStarted)
 {
-    const HeldRebootCase& row = GetParam();
+    const HeldQuestionCase& row = GetParam();
+    const bool erase = row.id == idMenuMMCLogErase;
+    const wxString question =
+        erase ? "Erase every log on the ECU's SD card?" : "Do you really want to reboot the ECU?";
+    // Kept for the card's question, which outlives the test.
+    auto cardQuestions = std::make_shared<std::vector<wxString>>();
+    SDCardDirector::ask() = [cardQuestions, answer = row.answer](const wxString& text, const wxString&,
+                                                                 long) {
+        cardQuestions->push_back(text);
+        return answer;
+    };
+    const auto asked = [&] {
+        return anyIs(boxes.texts, question) ||
+               std::any_of(cardQuestions->begin(), cardQuestions->end(),
+                           [&question](const wxString& text) { return text.StartsWith(question); });
+    };
     ecu.setByteTimed(true);
     MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
@@ -392,19 +411,18 @@ TEST_P(HeldReboot, IsToldHowItEndedAndNeverSaidStarted)
     ASSERT_TRUE(device->isReadingTheEcu());
     const std::vector<int> framesBefore = commandFrames();
     wxMenu* menu = nullptr;
-    ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuK7Reboot, &menu), nullptr);
-    menu->SendEvent(idMenuK7Reboot);
-    const wxString name = "Tools > Firmware > K7 reboot";
+    ASSERT_NE(frame->GetMenuBar()->FindItem(row.id, &menu), nullptr);
+    menu->SendEvent(row.id);
+    const wxString name = row.command;
     wxStatusBar* bar = frame->GetStatusBar();
     // The program runs a menu's command after the menu's dispatch has returned.
     EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0).StartsWith(name + " waits"); }, 10000))
         << bar->GetStatusText(0);
-    EXPECT_FALSE(anyIs(boxes.texts, "Do you really want to reboot the ECU?")) << "asked during the read";
+    EXPECT_FALSE(asked()) << "asked during the read";
     faults.paused = false;
 
     const wxString told = name + row.told;
-    ASSERT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, "Do you really want to reboot the ECU?"); },
-                                  120000))
+    ASSERT_TRUE(runEventLoopUntil(asked, 120000))
         << "not asked; the status bar says: " << AccessibleText::GetDescription(bar);
     ASSERT_TRUE(runEventLoopUntil([&] { return AccessibleText::GetDescription(bar) == told; }, 30000))
         << "not told; the status bar says: " << AccessibleText::GetDescription(bar);
@@ -416,16 +434,19 @@ TEST_P(HeldReboot, IsToldHowItEndedAndNeverSaidStarted)
     said.insert(said.end(), presenter.lines.begin(), presenter.lines.end());
     for (const wxString& text : said)
         EXPECT_FALSE(text.Contains(name + " started")) << text;
-    EXPECT_EQ(commandFrames(), framesBefore) << "a frame of the reboot reached the ECU";
+    EXPECT_EQ(commandFrames(), framesBefore) << "a frame of the command reached the ECU";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answered, HeldReboot,
+    Answered, HeldQuestion,
     ::testing::Values(
-        HeldRebootCase{"Yes", wxYES,
-                       " was not sent: an ECU on the trigger-frame link takes no reboot command."},
-        HeldRebootCase{"No", wxNO, " was not run: its question was answered No."}),
-    [](const ::testing::TestParamInfo<HeldRebootCase>& info) { return std::string(info.param.name); });
+        HeldQuestionCase{"RebootYes", "Tools > Firmware > K7 reboot", idMenuK7Reboot, wxYES,
+                         " was not sent: an ECU on the trigger-frame link takes no reboot command."},
+        HeldQuestionCase{"RebootNo", "Tools > Firmware > K7 reboot", idMenuK7Reboot, wxNO,
+                         " was not run: its question was answered No."},
+        HeldQuestionCase{"SdCardEraseNo", "Tools > SD Card log > Erase", idMenuMMCLogErase, wxNO,
+                         " was not run: its question was answered No."}),
+    [](const ::testing::TestParamInfo<HeldQuestionCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
