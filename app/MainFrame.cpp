@@ -394,9 +394,14 @@ void MainFrame::createDescriptionDialogs()
             const wxString window = bar && menuId && bar->FindItem(menuId) ? commandName(menuId) : title;
             return holdForTheEcu(window + " > " + button, std::move(run), true);
         });
-    // The toolbar's Write and Burn alike.
+    // The toolbar's Write and Burn alike; one pressed with no ECU to wait for is told, not dropped.
     TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {
-        return holdForTheEcu(name, std::move(run), true);
+        if (holdForTheEcu(name, std::move(run), true))
+            return true;
+        if (m_controllerReady && m_controller->isECUOnline())
+            return false;
+        tellNotSent(name, "no ECU is connected", true, false);
+        return true;
     });
     // And every other write into the ECU's pages or burn, whatever window gives it (a table's cell, the 3-D
     // view, the interpolation, the wizards, Analog Input Calibration, Password Protection, a predefined
@@ -404,11 +409,14 @@ void MainFrame::createDescriptionDialogs()
     // while the link only looks for the ECU is not held: it stays unsent, as one made off line, and the
     // reconnection's question offers it.
     if (m_stDataMgr)
-        m_stDataMgr->setWriteHold({[this] { return windowWritesWaitForTheEcu(); },
-                                   [this](const wxString& name, std::function<void()> run) {
-                                       return holdForTheEcu(namedByItsMenu(name), std::move(run), true);
-                                   },
-                                   [this] { return looksForTheShownEcuReadingNone(); }});
+        m_stDataMgr->setWriteHold(
+            {[this] { return windowWritesWaitForTheEcu(); },
+             [this](const wxString& name, std::function<void()> run, std::function<bool()> keptAsEdits) {
+                 HeldEnd end;
+                 end.keptAsEdits = std::move(keptAsEdits);
+                 return holdForTheEcu(namedByItsMenu(name), std::move(run), true, std::move(end));
+             },
+             [this] { return looksForTheShownEcuReadingNone(); }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

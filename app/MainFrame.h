@@ -655,11 +655,22 @@ private:
     /// carrying that serial number to the link; it is told not run when another ECU answers, when the line
     /// went before the ECU it was given during told who it is, when the link is given up or the wait's
     /// bound has passed.
+    /// How a held command may end without running, apart from its being told not run.
+    struct HeldEnd
+    {
+        /// A lock's command: it goes with the link that carries it, and is told not sent when that link is
+        /// lost, never sent to the ECU whenever it returns.
+        bool withTheLink = false;
+        /// True while all it would run is edits the configuration keeps unwritten, shown so and offered by
+        /// the reconnection's question: it is not told not run, as nothing of it is lost.
+        std::function<bool()> keptAsEdits;
+    };
     struct HeldCommand
     {
         wxString name;
         std::function<void()> run;
         wxString serial;
+        HeldEnd end;
     };
     /// The serial number of the ECU the window shows: the one it was last connected to, else the one the
     /// link reads now (the first read), empty when none is known.
@@ -667,6 +678,10 @@ private:
     /// Holds `run` as holdWhileTheEcuIsRead does; with `whileLooking` also while the link looks for the
     /// ECU after it lost it (a tool window's button: its window stays open on the ECU it showed).
     bool holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking);
+    /// The same, `end` saying how the held command may end without running.
+    bool holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking, HeldEnd end);
+    /// Takes the held commands that go with the lost link out of the wait, each told not sent.
+    void dropHeldThatGoWithTheLink();
     /// Runs the held commands the link's settle released, each on the ECU it was given for: one whose ECU
     /// does not answer now waits again (the line went as it settled) or is told.
     void runReleasedCommands(std::vector<HeldCommand> commands);
@@ -678,6 +693,8 @@ private:
     /// step of the exit, after which no later box would show). `unanswered`: it was on the line when the link
     /// went, and the ECU had not answered it.
     void tellNotSent(const wxString& name, const wxString& why, bool now = false, bool unanswered = false);
+    /// Tells the command `name` not run as the user answered its question No (status bar and log).
+    void tellNotRunAsAnswered(const wxString& name);
     /// How many commands the link told not sent so far (a released command that went nowhere is not said
     /// started).
     size_t m_toldNotSent = 0;

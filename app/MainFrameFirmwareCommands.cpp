@@ -374,7 +374,11 @@ void MainFrame::OnK7Reboot(wxCommandEvent&)
     const OperationUnit given = OperationUnit::given();
     if (box("Do you really want to reboot the ECU?", "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) !=
         wxYES)
+    {
+        // Said so where a held reboot would otherwise be said started.
+        tellNotRunAsAnswered(commandName(idMenuK7Reboot));
         return;
+    }
     m_controller->rebootECU(given);
 }
 

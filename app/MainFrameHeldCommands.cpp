@@ -90,6 +90,10 @@ using namespace MainFrameFileHelpers;
 
 namespace {
 
+/// Why a lock's command given before the link's loss, or while the ECU is away, never goes: as the link
+/// tells one it had not sent when the line went.
+const char* const LinkLostBeforeItWent = "the link to the ECU was lost before it went";
+
 /// The forms of "A, B, C<tail>" for a status field too narrow for them all: each command it names is named
 /// whole, as many as have room, then how many more ("A, B and 1 more not run", "3 commands not run"); the
 /// accessibility bus and the log tab have every name.
@@ -193,11 +197,14 @@ class ChannelHeldWhileTheEcuIsRead : public CommandRequestBase
 {
 public:
     using Device = std::function<CommandRequestBase*()>;
-    using Hold = std::function<bool(const wxString&, std::function<void()>)>;
+    /// Holds the run under the name; the flag: the command goes with the link (not a release).
+    using Hold = std::function<bool(const wxString&, std::function<void()>, bool)>;
     using Unit = std::function<wxString()>;
-    ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold, Unit unit)
+    /// Tells a lock's command given while the ECU is away not sent; false where it may go or wait.
+    using Away = std::function<bool(const wxString&)>;
+    ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold, Unit unit, Away away)
         : m_device(std::move(device)), m_name(std::move(name)), m_hold(std::move(hold)),
-          m_unit(std::move(unit))
+          m_unit(std::move(unit)), m_away(std::move(away))
     {
     }
     void request(std::unique_ptr<QuorCommand> command) override
@@ -212,13 +219,17 @@ public:
             command->unit = m_unit();
             command->givenBy = name;
         }
+        // A lock given while the ECU is away would engage, unannounced, whenever the ECU came back: only
+        // its release is kept for the return.
+        if (!release && m_away(name))
+            return;
         auto held = std::make_shared<std::unique_ptr<QuorCommand>>(std::move(command));
         // The link's controller as it is when the command goes: a held one may outlive the one there now.
         auto send = [device = m_device, held] {
             if (CommandRequestBase* to = device(); to && *held)
                 to->request(std::move(*held));
         };
-        if (!m_hold(name, send))
+        if (!m_hold(name, send, !release))
             send();
     }
 
@@ -227,6 +238,7 @@ private:
     wxString m_name;
     Hold m_hold;
     Unit m_unit;
+    Away m_away;
 };
 
 } // namespace
@@ -242,10 +254,18 @@ CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
                 return m_controllerReady ? m_controller->getDeviceController() : nullptr;
             },
             name,
-            [this](const wxString& what, std::function<void()> run) {
-                return holdForTheEcu(what, std::move(run), true);
+            [this](const wxString& what, std::function<void()> run, bool withTheLink) {
+                HeldEnd end;
+                end.withTheLink = withTheLink;
+                return holdForTheEcu(what, std::move(run), true, end);
             },
-            [this] { return shownUnit(); });
+            [this] { return shownUnit(); },
+            [this](const wxString& what) {
+                if (!looksForTheShownEcuReadingNone())
+                    return false;
+                tellNotSent(what, LinkLostBeforeItWent);
+                return true;
+            });
     return channel.get();
 }
 
@@ -304,6 +324,11 @@ bool MainFrame::windowWritesWaitForTheEcu() const
 
 bool MainFrame::holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking)
 {
+    return holdForTheEcu(name, std::move(run), whileLooking, HeldEnd());
+}
+
+bool MainFrame::holdForTheEcu(const wxString& name, std::function<void()> run, bool whileLooking, HeldEnd end)
+{
     // The link reads the ECU before it is told connected: the command would find no ECU connected (or meet
     // the window while it rebuilds itself for the ECU) while the ECU answers, and what it sends would go
     // in the middle of the read. A command given while others wait goes after them.
@@ -315,9 +340,12 @@ bool MainFrame::holdForTheEcu(const wxString& name, std::function<void()> run, b
     const auto same = std::find_if(m_heldCommands.begin(), m_heldCommands.end(),
                                    [&name](const HeldCommand& held) { return held.name == name; });
     if (same != m_heldCommands.end())
+    {
         same->run = std::move(run);
+        same->end = std::move(end);
+    }
     else
-        m_heldCommands.push_back(HeldCommand{name, std::move(run), shownUnit()});
+        m_heldCommands.push_back(HeldCommand{name, std::move(run), shownUnit(), std::move(end)});
     if (!m_heldCommandsBound->IsRunning())
         m_heldCommandsBound->StartOnce(HeldCommandsBoundS * 1000);
     userLog(UL_INFO,
@@ -338,10 +366,24 @@ void MainFrame::tellHeldCommandsLost(const wxString& why)
     m_heldCommandsBound->Stop();
     if (m_heldCommands.empty())
         return;
-    wxString names;
-    for (const HeldCommand& held : m_heldCommands)
-        names << (names.empty() ? "" : ", ") << held.name;
+    std::vector<HeldCommand> held = std::move(m_heldCommands);
     m_heldCommands.clear();
+    wxString names;
+    for (const HeldCommand& command : held)
+    {
+        // An edit the configuration keeps unwritten is not lost: it stays shown unwritten, and the ECU's
+        // return asks about it.
+        if (command.end.keptAsEdits && command.end.keptAsEdits())
+            userLog(UL_INFO, command.name + " waits no more for the ECU (" + why +
+                                 "): the edit stays unwritten, and is offered when the ECU is back.");
+        // A lock's Send is told as the link tells one it had not sent when the line went.
+        else if (command.end.withTheLink)
+            tellNotSent(command.name, LinkLostBeforeItWent);
+        else
+            names << (names.empty() ? "" : ", ") << command.name;
+    }
+    if (names.empty())
+        return;
     const wxString text = "The link to the ECU was lost while it was read (" + why + "): " + names +
                           (names.Contains(", ") ? " were" : " was") + " not run.";
     userLog(UL_ERROR, text);
@@ -391,6 +433,7 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
             userLog(UL_ERROR, text);
             ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
         }
+        dropHeldThatGoWithTheLink();
         // The link looks for the ECU again: what waits goes on waiting for it, within its bound.
         if (!m_heldCommands.empty())
         {
@@ -448,6 +491,20 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     CallAfter([this, commands = std::move(commands)]() mutable { runReleasedCommands(std::move(commands)); });
 }
 
+void MainFrame::dropHeldThatGoWithTheLink()
+{
+    for (auto held = m_heldCommands.begin(); held != m_heldCommands.end();)
+    {
+        if (!held->end.withTheLink)
+        {
+            ++held;
+            continue;
+        }
+        tellNotSent(held->name, LinkLostBeforeItWent);
+        held = m_heldCommands.erase(held);
+    }
+}
+
 void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
 {
     // The line may have gone since the link settled (a cable pulled as it was told connected): the link
@@ -468,6 +525,11 @@ void MainFrame::runReleasedCommands(std::vector<HeldCommand> commands)
             // One the link told not sent (it has no form for it) went nowhere: it is not said started.
             if (m_toldNotSent == toldBefore)
                 started << (started.empty() ? "" : ", ") << held.name;
+            continue;
+        }
+        if (!connected && held.end.withTheLink)
+        {
+            tellNotSent(held.name, LinkLostBeforeItWent);
             continue;
         }
         if (!connected && device && device->isWorking() && !m_closing)
@@ -562,6 +624,15 @@ void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& given
         forms.push_back(fewer);
     tellInStatusBar(forms);
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+}
+
+void MainFrame::tellNotRunAsAnswered(const wxString& name)
+{
+    // Counted as one told not sent: a held command that ends here is not said started.
+    ++m_toldNotSent;
+    const wxString text = name + " was not run: its question was answered No.";
+    userLog(UL_INFO, text);
+    tellInStatusBar(std::vector<wxString>{text, name + " not run"});
 }
 
 void MainFrame::tellNotSent(const wxString& name, const wxString& why, bool now, bool unanswered)

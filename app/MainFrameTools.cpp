@@ -740,8 +740,9 @@ void MainFrame::OnMMCLog(wxCommandEvent& event)
             m_sdCardDirector->startLog();
         else if (id == idMenuMMCLogStop)
             m_sdCardDirector->stopLog();
-        else
-            m_sdCardDirector->erase();
+        else if (!m_sdCardDirector->erase())
+            // Said so where a held erase would otherwise be said started.
+            tellNotRunAsAnswered(commandName(idMenuMMCLogErase));
         return;
     }
     if (!m_controller || m_controller->getFirmwareInfo()->getFirmwareVersionText().empty())

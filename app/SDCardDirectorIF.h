@@ -16,7 +16,8 @@ public:
     virtual ~SDCardDirectorIF() = default;
     virtual void startLog() = 0;
     virtual void stopLog() = 0;
-    virtual void erase() = 0;
+    /// False when the user answered its question No: nothing was erased, nor is anything told.
+    virtual bool erase() = 0;
     /// How the director tells the main window how each command ended (the notice's text, and whether it
     /// failed), for its status bar and log tab.
     virtual void setTeller(std::function<void(const wxString& text, bool failed)> teller) { (void)teller; }

@@ -22,7 +22,7 @@ public:
     Director(wxWindow* parent, QuorDeviceController* device) : m_director(parent, device) {}
     void startLog() override { m_director.startLog(); }
     void stopLog() override { m_director.stopLog(); }
-    void erase() override { m_director.erase(); }
+    bool erase() override { return m_director.erase(); }
     void setTeller(std::function<void(const wxString&, bool)> teller) override
     {
         m_director.setTeller(std::move(teller));

@@ -82,10 +82,10 @@ STDataMgrBase::Writer::~Writer()
 
 bool STDataMgrBase::holdForTheRead(const wxString& name, std::function<void()> run)
 {
-    return m_writeHold.hold && writesWaitForTheRead() && m_writeHold.hold(name, std::move(run));
+    return m_writeHold.hold && writesWaitForTheRead() && m_writeHold.hold(name, std::move(run), {});
 }
 
-bool STDataMgrBase::heldForTheRead(const wxString& what, std::function<void()> request)
+bool STDataMgrBase::heldForTheRead(const wxString& what, std::function<void()> request, bool keptAsEdit)
 {
     if (!m_writeHold.hold || !writesWaitForTheRead())
         return false;
@@ -94,19 +94,24 @@ bool STDataMgrBase::heldForTheRead(const wxString& what, std::function<void()> r
     if (std::shared_ptr<HeldWrites> waiting = m_heldWrites[name].lock(); waiting && !waiting->ran)
     {
         waiting->requests.push_back(std::move(request));
+        waiting->editsOnly = waiting->editsOnly && keptAsEdit;
         return true;
     }
     auto held = std::make_shared<HeldWrites>();
     held->requests.push_back(std::move(request));
+    held->editsOnly = keptAsEdit;
     std::weak_ptr<bool> alive = m_alive;
-    if (!m_writeHold.hold(name, [this, alive, held] {
-            if (!alive.lock() || held->ran)
-                return;
-            held->ran = true;
-            for (const std::function<void()>& request : held->requests)
-                request();
-            updateRegisteredViewers();
-        }))
+    if (!m_writeHold.hold(
+            name,
+            [this, alive, held] {
+                if (!alive.lock() || held->ran)
+                    return;
+                held->ran = true;
+                for (const std::function<void()>& request : held->requests)
+                    request();
+                updateRegisteredViewers();
+            },
+            [alive, held] { return alive.lock() && held->editsOnly; }))
         return false;
     for (auto entry = m_heldWrites.begin(); entry != m_heldWrites.end();)
         entry = entry->second.expired() ? m_heldWrites.erase(entry) : std::next(entry);
@@ -970,9 +975,13 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
     // Given while the link reads the ECU it would go in the middle of the read: it waits for the read, and
     // goes only to the same ECU. Given while the link only looks for the ECU it is kept unsent below, as
     // off line: the reconnection compares it with what the ECU holds and asks before it is written.
+    const auto queued = m_writingQueue.find(symbol.getName());
+    const bool kept = queued != m_writingQueue.end() &&
+                      queued->second.find(int(elementIndex(symbol, row, col))) != queued->second.end();
     if (!editsWaitForTheQuestion() &&
-        heldForTheRead(wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
-                       [this, symbol, row, col] { requestWrite(symbol, row, col); }))
+        heldForTheRead(
+            wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
+            [this, symbol, row, col] { requestWrite(symbol, row, col); }, kept))
         return;
     if (!m_online || !m_input)
         return;

@@ -159,7 +159,11 @@ public:
     struct WriteHold
     {
         std::function<bool()> holds;
-        std::function<bool(const wxString& name, std::function<void()> run)> hold;
+        /// Holds `run` under `name`; `keptAsEdits` says, while it waits, whether all it would run is edits
+        /// the configuration keeps unwritten.
+        std::function<bool(const wxString& name, std::function<void()> run,
+                           std::function<bool()> keptAsEdits)>
+            hold;
         std::function<bool()> away;
     };
     void setWriteHold(WriteHold hold) { m_writeHold = std::move(hold); }
@@ -201,13 +205,17 @@ protected:
     /// True when `request`, a write or burn of the element or page named by `what`, waits for the link's
     /// read of the ECU: it joins the others the same window gave meanwhile, which go in their order after
     /// the read under the window's name (`what` where no window is named).
-    bool heldForTheRead(const wxString& what, std::function<void()> request);
+    /// `keptAsEdit`: the request writes an element the writing queue keeps unwritten until it is written,
+    /// so that the wait's end without it loses nothing.
+    bool heldForTheRead(const wxString& what, std::function<void()> request, bool keptAsEdit = false);
 
 private:
     struct HeldWrites
     {
         std::vector<std::function<void()>> requests;
         bool ran = false;
+        /// Every request is the write of an element kept unwritten in the writing queue.
+        bool editsOnly = true;
     };
     WriteHold m_writeHold;
     wxString m_writer;

@@ -255,6 +255,16 @@ void TbTbStaticControl::update()
             highlight(false);
         }
     }
+    else if (m_dataMgr->writesWaitForTheRead())
+    {
+        // While the link reads the ECU, or looks for it again after a pull, a press waits for the ECU as
+        // a window's Write or Burn does: it stays pressable.
+        if (!IsEnabled())
+            Enable(true);
+        highlight(m_name == "Write"
+                      ? !m_dataMgr->m_writingQueue.empty()
+                      : !m_dataMgr->m_burningQueue.empty() || !m_dataMgr->m_writingQueue.empty());
+    }
     else if (IsEnabled())
     {
         Enable(false);

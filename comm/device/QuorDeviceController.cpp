@@ -1530,7 +1530,15 @@ void QuorDeviceController::timeout()
 
 wxString QuorDeviceController::whyNotCarried(const QuorCommand& command) const
 {
-    return m_linkMode == 1 && m_tfController ? m_tfController->whyNotCarried(command) : wxString();
+    // A write waits for the link to come back (request); anything else given to a stopped link would go
+    // nowhere, or to whatever ECU the link found once it was started again.
+    const bool write = dynamic_cast<const WritePageCommand*>(&command) ||
+                       dynamic_cast<const BurnCommand*>(&command) || command.keepAcrossReconnect;
+    if (!write && !m_isWorking && !m_fsm->isLent())
+        return LinkStopped;
+    if (m_linkMode == 1)
+        return m_tfController ? m_tfController->whyNotCarried(command) : wxString(TriggerFrameLinkNotSetUp);
+    return wxString();
 }
 
 bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
@@ -1697,6 +1705,11 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
     const bool kept = command && command->keepAcrossReconnect;
     const bool write =
         dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get()) || kept;
+    if (command && !write && !m_isWorking && !m_fsm->isLent())
+    {
+        tellNotSent(command->givenBy, LinkStopped, false);
+        return;
+    }
     if (m_linkMode == 1)
     {
         if (m_tfController)
@@ -1714,7 +1727,7 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
             m_unfinishedWrites.push_back(std::move(command));
         }
         else if (command)
-            Logger::log(LOG_WARNING, "request dropped: the trigger-frame link is not set up");
+            tellNotSent(command->givenBy, TriggerFrameLinkNotSetUp, false);
         return;
     }
     // The worker may replace the client from a report while this runs: the pointer is read once,
@@ -1735,8 +1748,12 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
     }
     if (client)
         client->request(std::move(command));
+    else if (command && command->keepAcrossReconnect)
+        // A release as the program closes meets the link it stopped: there is no one left to tell.
+        Logger::log(LOG_WARNING, command->givenBy + " dropped: no client runs on the link");
     else if (command)
-        Logger::log(LOG_WARNING, "request dropped: no client runs on the link");
+        tellNotSent(command->givenBy,
+                    m_isWorking ? "the link to the ECU was being set up again" : LinkStopped, false);
 }
 
 bool QuorDeviceController::processPage(InputEvent& event)

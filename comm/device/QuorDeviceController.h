@@ -262,6 +262,10 @@ public:
     /// named command), "reason" (the words the user is told), and "unanswered" (true: it was on the line
     /// and the ECU had not answered it when the link went; it is not sent again).
     static constexpr const char* CommandNotSent = "CommandNotSent";
+    /// Why a command goes nowhere: the link was stopped (after its failed connections, or by the user).
+    static constexpr const char* LinkStopped = "the link to the ECU is stopped";
+    /// Why a command goes nowhere: the ECU's trigger-frame link could not be set up.
+    static constexpr const char* TriggerFrameLinkNotSetUp = "the trigger-frame link to the ECU is not set up";
     /// GeneralEvent name of the burns windows gave that a link which went had not seen confirmed: none of
     /// them is sent again, to this ECU or another. Its values: "unsent" (not sent: the ECU did not burn) and
     /// "unanswered" (sent, and the ECU did not confirm: it may have burnt or not), counts of burns.

@@ -123,18 +123,18 @@ void SDCardDirector::stopLog()
     m_sdController->stopLog();
 }
 
-void SDCardDirector::erase()
+bool SDCardDirector::erase()
 {
     if (!m_ready)
-        return;
+        return true;
     if (ask()("Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
               "need first (Tools > SD Card log > Search SD files).",
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
-        return;
+        return false;
     m_pendingStart = 2;
-    if (!takeLink())
-        return;
-    m_sdController->erase();
+    if (takeLink())
+        m_sdController->erase();
+    return true;
 }
 
 bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int cardCode)

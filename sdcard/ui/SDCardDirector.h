@@ -23,7 +23,8 @@ public:
 
     void startLog();
     void stopLog();
-    void erase();
+    /// Asks, then erases the card; false when the question was answered No.
+    bool erase();
     /// Whether logging may start on a card of this version and packed code.
     bool checkDifferentFw(const wxString& cardVersion, unsigned int cardCode);
     void onSDCardEvent(SDCardEvent& event);

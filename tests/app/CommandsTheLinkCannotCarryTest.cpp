@@ -3,7 +3,9 @@
 // Send of plain text; each is told not sent with its reason, and no frame of it reaches the ECU. The
 // terminal's raw "X" command still goes. The Ignition Lock's Send refuses in words what the lock cannot
 // take and sends what it can, and the SD card log's Start and Stop say in the status bar what was done.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
+#include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -308,6 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Ignition Lock|The ignition advance \"99\" was not sent: the lock takes 0 to 63.75 "
                      "degrees.",
                      nullptr},
+        LockSendCase{"SixtyThreePointEight", "63.8",
+                     "Ignition Lock|The ignition advance \"63.8\" was not sent: the lock takes 0 to 63.75 "
+                     "degrees, in steps of 0.25 degrees.",
+                     nullptr},
         LockSendCase{"Ten", "10", nullptr, "mda28"}),
     [](const ::testing::TestParamInfo<LockSendCase>& info) { return std::string(info.param.name); });
 
@@ -351,23 +357,51 @@ TEST_F(SdCardLogOnline, StartAndStopSayWhatWasDoneInTheStatusBarAndTheLog)
 
 namespace {
 
-class HeldReboot : public TriggerFrameLinkRig
+struct HeldQuestionCase
+{
+    const char* name;
+    /// The menu command, as its menu names it, and its entry.
+    const char* command;
+    int id;
+    /// The answer to its question, and how the command is told then.
+    int answer;
+    const char* told;
+};
+
+class HeldQuestion : public TriggerFrameLinkRig, public ::testing::WithParamInterface<HeldQuestionCase>
 {
 };
 
 } // namespace
 
-// Tools > Firmware > K7 reboot picked while the link reads the ECU's pages after a lend: it waits for the
-// read, is asked once the link is connected, and answered Yes is told not sent with the link's reason;
-// nothing ever says it started, and no frame of it reaches the ECU.
-TEST_F(HeldReboot, IsToldNotSentAndNeverSaidStarted)
+// A menu command that asks before it acts (K7 reboot, the SD card's Erase), picked while the link reads the
+// ECU's pages after a lend: it waits for the read and is asked once the link is connected. The reboot
+// answered Yes is told not sent with the link's reason; answered No, either is told not run. Nothing ever
+// says it started, and no frame of it reaches the ECU.
+TEST_P(HeldQuestion, IsToldHowItEndedAndNeverSaidStarted)
 {
+    const HeldQuestionCase& row = GetParam();
+    const bool erase = row.id == idMenuMMCLogErase;
+    const wxString question =
+        erase ? "Erase every log on the ECU's SD card?" : "Do you really want to reboot the ECU?";
+    // Kept for the card's question, which outlives the test.
+    auto cardQuestions = std::make_shared<std::vector<wxString>>();
+    SDCardDirector::ask() = [cardQuestions, answer = row.answer](const wxString& text, const wxString&,
+                                                                 long) {
+        cardQuestions->push_back(text);
+        return answer;
+    };
+    const auto asked = [&] {
+        return anyIs(boxes.texts, question) ||
+               std::any_of(cardQuestions->begin(), cardQuestions->end(),
+                           [&question](const wxString& text) { return text.StartsWith(question); });
+    };
     ecu.setByteTimed(true);
     MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
     QuorDeviceController* device = frame->GetController()->getDeviceController();
     ASSERT_NE(device, nullptr);
-    boxes.answer(wxYES);
+    boxes.answer(row.answer);
     SimK7Ecu::Faults& faults = ecu.faults();
     faults.pauseMs = 0;
     device->lendLink();
@@ -377,27 +411,42 @@ TEST_F(HeldReboot, IsToldNotSentAndNeverSaidStarted)
     ASSERT_TRUE(device->isReadingTheEcu());
     const std::vector<int> framesBefore = commandFrames();
     wxMenu* menu = nullptr;
-    ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuK7Reboot, &menu), nullptr);
-    menu->SendEvent(idMenuK7Reboot);
-    const wxString name = "Tools > Firmware > K7 reboot";
+    ASSERT_NE(frame->GetMenuBar()->FindItem(row.id, &menu), nullptr);
+    menu->SendEvent(row.id);
+    const wxString name = row.command;
     wxStatusBar* bar = frame->GetStatusBar();
     // The program runs a menu's command after the menu's dispatch has returned.
     EXPECT_TRUE(runEventLoopUntil([&] { return bar->GetStatusText(0).StartsWith(name + " waits"); }, 10000))
         << bar->GetStatusText(0);
-    EXPECT_FALSE(anyIs(boxes.texts, "Do you really want to reboot the ECU?")) << "asked during the read";
+    EXPECT_FALSE(asked()) << "asked during the read";
     faults.paused = false;
 
-    const wxString told = name + " was not sent: an ECU on the trigger-frame link takes no reboot command.";
-    ASSERT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, told); }, 120000))
+    const wxString told = name + row.told;
+    ASSERT_TRUE(runEventLoopUntil(asked, 120000))
+        << "not asked; the status bar says: " << AccessibleText::GetDescription(bar);
+    ASSERT_TRUE(runEventLoopUntil([&] { return AccessibleText::GetDescription(bar) == told; }, 30000))
         << "not told; the status bar says: " << AccessibleText::GetDescription(bar);
     runEventLoopFor(1000);
+    // A refusal of the link's is told in a box too; an answer the user gave needs none.
+    EXPECT_EQ(anyIs(boxes.texts, told), row.answer == wxYES);
     EXPECT_EQ(AccessibleText::GetDescription(bar), told);
     std::vector<wxString> said{bar->GetStatusText(0), AccessibleText::GetDescription(bar)};
     said.insert(said.end(), presenter.lines.begin(), presenter.lines.end());
     for (const wxString& text : said)
         EXPECT_FALSE(text.Contains(name + " started")) << text;
-    EXPECT_EQ(commandFrames(), framesBefore) << "a frame of the reboot reached the ECU";
+    EXPECT_EQ(commandFrames(), framesBefore) << "a frame of the command reached the ECU";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answered, HeldQuestion,
+    ::testing::Values(
+        HeldQuestionCase{"RebootYes", "Tools > Firmware > K7 reboot", idMenuK7Reboot, wxYES,
+                         " was not sent: an ECU on the trigger-frame link takes no reboot command."},
+        HeldQuestionCase{"RebootNo", "Tools > Firmware > K7 reboot", idMenuK7Reboot, wxNO,
+                         " was not run: its question was answered No."},
+        HeldQuestionCase{"SdCardEraseNo", "Tools > SD Card log > Erase", idMenuMMCLogErase, wxNO,
+                         " was not run: its question was answered No."}),
+    [](const ::testing::TestParamInfo<HeldQuestionCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -447,4 +496,63 @@ TEST_F(LockSendBeforeAPull, IsToldNotSentAndNeverReachesTheEcuThatComesBack)
         << "the ECU was not found again";
     ASSERT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the return";
     EXPECT_EQ(ecu.lockCommands().size(), locksBefore) << "the lock reached the ECU after its return";
+}
+
+namespace {
+
+class AfterTheLinkStopped : public TriggerFrameLinkRig
+{
+};
+
+} // namespace
+
+// The link stopped: a text command given then, from the terminal or from a lock window, is told not sent in
+// a box with the reason, and the terminal does not list it as sent.
+TEST_F(AfterTheLinkStopped, ATextCommandIsToldNotSentWhereItWasGiven)
+{
+    MainFrame* frame = startOnlineWithItsPages();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = frame->GetController()->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    std::vector<wxString> terminalBoxes;
+    DeviceBoxes::SetShower([&](const wxString& text, const wxString&, long, wxWindow*) {
+        terminalBoxes.push_back(text);
+        return static_cast<int>(wxOK);
+    });
+    wxMenu* menu = nullptr;
+    ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuQuorCommTerminal, &menu), nullptr);
+    menu->SendEvent(idMenuQuorCommTerminal);
+    QuorCommTerminal* terminal = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] { return (terminal = shownTerminal()) != nullptr; }, 30000))
+        << "Dev > Show Terminal opened no terminal";
+    IgnitionLockPanel* panel = openIgnitionLock(frame);
+    ASSERT_NE(panel, nullptr) << "Tools > Ignition Lock opened no window";
+
+    // The link stopped as the toolbar's ECU tool stops it (the state its failed connections also end in):
+    // no client runs on the line.
+    FrameLayoutHandler* layout = frame->GetLayoutHandler();
+    TbTbDevices* devices = nullptr;
+    for (const auto& entry : layout->GetTools())
+        if (!devices)
+            devices = dynamic_cast<TbTbDevices*>(entry.second);
+    ASSERT_NE(devices, nullptr) << "no ECU tool on the toolbars";
+    wxCommandEvent press(wxEVT_MENU, devices->m_winId);
+    devices->m_toolBar->ProcessWindowEvent(press);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, 60000)) << "the link did not stop";
+    runEventLoopFor(500);
+    const size_t locksBefore = ecu.lockCommands().size();
+
+    terminal->input()->SetValue("Xab");
+    click(terminal->FindWindow(QuorCommTerminal::ID_SEND));
+    EXPECT_EQ(terminalBoxes, std::vector<wxString>{
+                                 "Dev > Show Terminal > Send was not sent: the link to the ECU is stopped."});
+    EXPECT_EQ(terminal->history()->GetValue(), "") << "listed as sent";
+
+    panel->field()->ChangeValue("10");
+    click(panel->FindWindow(wxID_APPLY));
+    const wxString told = "Tools > Ignition Lock > Send was not sent: the link to the ECU is stopped.";
+    EXPECT_TRUE(runEventLoopUntil([&] { return anyIs(boxes.texts, told); }, 30000))
+        << "not told; the last box: " << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+    EXPECT_EQ(ecu.lockCommands().size(), locksBefore);
+    terminal->Close(true);
 }

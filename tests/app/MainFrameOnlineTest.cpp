@@ -47,6 +47,7 @@
 #include "rtdatastat/RTDataStatModel.h"
 #include "sdcard/ui/SDCardDialog.h"
 #include "sdcard/ui/SDCardPanels.h"
+#include "tests/app/IgnitionLockWindow.h"
 #include "tests/app/MainFrameTestSupport.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
@@ -485,6 +486,41 @@ TEST_F(OnlineFrame, ReturnInTheRebootQuestionAnswersNo)
     EXPECT_TRUE(controller->isK7Online()) << "the ECU went";
 }
 
+// Tools > Ignition Lock's Send on firmware 1.1.90 (the MegaTune link), given after a pull while the link
+// looks for the ECU: it is told not sent, once, in the words the trigger-frame link uses, and the same ECU
+// that comes back never gets it (a lock kept for the return would engage, unannounced, whenever the ECU came
+// back); nothing says it started.
+TEST_F(OnlineFrame, ALockSendWhileTheLinkLooksIsToldNotSentOnceAndNeverReachesTheEcuThatComesBack)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    IgnitionLockPanel* panel = openIgnitionLock(frame);
+    ASSERT_NE(panel, nullptr) << "Tools > Ignition Lock opened no window";
+    wxWindow* send = panel->FindWindow(wxID_APPLY);
+    ASSERT_NE(send, nullptr);
+    const size_t locksBefore = ecu.lockCommands().size();
+    const wxString told =
+        "Tools > Ignition Lock > Send was not sent: the link to the ECU was lost before it went.";
+    const auto toldTimes = [&] { return std::count(boxes.texts.begin(), boxes.texts.end(), told); };
+    ASSERT_NO_FATAL_FAILURE(pullCable([&] {
+        panel->field()->ChangeValue("10");
+        wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
+        click.SetEventObject(send);
+        send->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(runEventLoopUntil([&] { return toldTimes() > 0; }, 30000))
+            << "not told; the last box: " << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+    }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 120000))
+        << "the ECU was not found again";
+    // Time for anything held to go once the pages are read.
+    ASSERT_TRUE(runEventLoopUntil([&] { return stateField(frame).Contains("Online: sim_car"); }, 60000));
+    runEventLoopFor(2000);
+    EXPECT_EQ(ecu.lockCommands().size(), locksBefore) << "the lock reached the ECU after its return";
+    EXPECT_EQ(toldTimes(), 1) << "not told once";
+    const wxString said = frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_FALSE(said.Contains("Send started")) << said;
+}
+
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
 {
     MainFrame* frame = startOnline();
@@ -793,15 +829,23 @@ TEST_F(OnlineFrame, TheToolbarShowsTheLinkAndWritesAndBurnsAnEditToTheEcu)
     EXPECT_EQ(ecu.pageFlash(0)[VeCellOffset], 77);
     EXPECT_TRUE(runEventLoopUntil([&] { return icon("Write") == 1 && icon("Burn") == 1; }, 30000));
 
-    // The cable pulled: Write and Burn go grey and disabled, Read stays.
+    // The cable pulled: while the link looks for the same ECU, Write and Burn stay pressable, as the
+    // windows' buttons do (a press waits for that ECU); Read stays.
     ecu.pullCable();
     ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isECUOnline(); }, 30000));
+    EXPECT_TRUE(
+        runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
+    runEventLoopFor(500);
+    EXPECT_TRUE(enabled("Write") && enabled("Burn")) << "greyed while a press would wait for the ECU";
+    EXPECT_TRUE(enabled("Read"));
+    // The link switched off: nothing would wait for the ECU, and Write and Burn go grey and disabled.
+    wxCommandEvent off(wxEVT_MENU, devices->m_winId);
+    devices->m_toolBar->ProcessWindowEvent(off);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !controller->getDeviceController()->isWorking(); }, 30000));
     EXPECT_TRUE(runEventLoopUntil([&] { return !enabled("Write") && !enabled("Burn"); }, 30000));
     EXPECT_EQ(icon("Write"), 0);
     EXPECT_EQ(icon("Burn"), 0);
     EXPECT_TRUE(enabled("Read"));
-    EXPECT_TRUE(
-        runEventLoopUntil([&] { return state->GetCurrentIcon() == TbTbECUState::ICON_FALSE; }, 30000));
     manager()->UnRegisterViewer(&editor);
 }
 
@@ -1046,8 +1090,8 @@ TEST_F(OnlineFrame, EachLockFrameSendsItsLockAndItsReleaseOnceAlsoWhileTheLinkCo
     auto* iac = lockPanel<IACLockPanel>(frame, "IAC Lock", &iacFrame);
     auto* tacho = lockPanel<TachometerLockPanel>(frame, "Tachometer Lock", &tachoFrame);
     ASSERT_TRUE(ignition && iac && tacho);
-    enter(ignition->field(), "10.3");
-    enter(iac->field(), "12.9");
+    enter(ignition->field(), "10.25");
+    enter(iac->field(), "12");
     tacho->list()->SetValue("3900");
     wxCommandEvent send(wxEVT_BUTTON, wxID_APPLY);
     tacho->GetEventHandler()->ProcessEvent(send);

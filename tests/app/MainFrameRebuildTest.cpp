@@ -39,7 +39,7 @@ struct CountingDirector : SDCardDirectorIF
     ~CountingDirector() override { --s_directorsAlive; }
     void startLog() override {}
     void stopLog() override {}
-    void erase() override {}
+    bool erase() override { return true; }
     wxWindow* parent;
     QuorDeviceController* device;
 };

@@ -2250,11 +2250,11 @@ using LockSendDuringTheRead = DuringTheRead<LockSendCase>;
 } // namespace
 
 // Tools > Ignition Lock, opened while the ECU is connected, and its Send clicked while the link reads the
-// ECU's pages (after a lend ends, a replug that brings another unit) or while it looks for the ECU after a
-// pull: the lock command reaches the simulated ECU only after the link is told connected, once, and it is
-// told waiting by its whole name; another unit never gets it, also when it comes as the link is told
-// connected, and the Send is then told by its name, not run (or not sent, when the line went as it was let
-// go).
+// ECU's pages (after a lend ends, a replug that brings another unit): the lock command reaches the simulated
+// ECU only after the link is told connected, once, and it is told waiting by its whole name; another unit
+// never gets it, also when it comes as the link is told connected, and the Send is then told by its name,
+// not run (or not sent, when the line went as it was let go). Clicked while the link looks for the ECU after
+// a pull it is told not sent at once, once, and no unit that comes gets it, the same one neither.
 TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcu)
 {
     const LockSendCase& row = GetParam();
@@ -2311,26 +2311,37 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
         ASSERT_FALSE(device->isReadingTheEcu());
         seen->watching = true;
         const size_t before = ecu.lockCommands().size();
-        panel->field()->ChangeValue("10.3");
+        panel->field()->ChangeValue("10.25");
         ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
         wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
         click.SetEventObject(send);
         send->GetEventHandler()->ProcessEvent(click);
+        // A lock kept for the return would engage whenever an ECU came back: it is told not sent at once,
+        // in the words of one the link had not sent when the line went, and waits for nothing.
+        const wxString told =
+            "Tools > Ignition Lock > Send was not sent: the link to the ECU was lost before it went.";
+        // The field shows as much of it as has room.
         const wxString said = frame->GetStatusBar()->GetStatusText(0);
-        EXPECT_TRUE(said.StartsWith("Tools > Ignition Lock > Send waits")) << said;
-        ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        EXPECT_TRUE(said.StartsWith("Tools > Ignition Lock > Send") && said.Contains("not sent")) << said;
+        ASSERT_TRUE(runEventLoopUntil([&] { return anyStartsWith(boxes.texts, told); }, 30000))
+            << "the Send was not told in a box";
+        if (row.otherUnit)
+            ASSERT_TRUE(ecu.plugCable(row.otherUnit));
+        else
+            ASSERT_TRUE(ecu.plugCable());
         ::unlink(port.c_str());
         ASSERT_EQ(::symlink(ecu.slavePath().c_str(), port.c_str()), 0);
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->lockCommandsAtConnected >= 0; }, 120000))
-            << "the other unit was not connected";
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
-            << "the Send given for the ECU before was not told";
-        EXPECT_TRUE(boxes.texts.back().Contains("Tools > Ignition Lock > Send")) << boxes.texts.back();
-        EXPECT_TRUE(boxes.texts.back().Contains("482913")) << boxes.texts.back();
-        runEventLoopFor(1000);
-        EXPECT_TRUE(ecu.lockCommandsOf(row.otherUnit).empty()) << "the lock went to the other unit";
-        EXPECT_EQ(ecu.lockCommands().size(), before);
+            << "the unit was not connected";
+        ASSERT_TRUE(runEventLoopUntil([&] { return frame->GetController()->isK7Online(); }, 60000));
+        runEventLoopFor(1500);
+        EXPECT_EQ(ecu.lockCommands().size(), before) << "the lock reached the ECU that came";
+        // Told once, and never said started nor not run.
+        EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), told), 1);
+        for (const wxString& text : boxes.texts)
+            EXPECT_FALSE(text.Contains("Send was not run")) << text;
+        for (const wxString& line : presenter.lines)
+            EXPECT_FALSE(line.Contains("Send started")) << line;
         return;
     }
     if (row.otherUnit && row.road == LockRoad::InTheRead)
@@ -2353,7 +2364,7 @@ TEST_P(LockSendDuringTheRead, TheLockReachesTheEcuOnlyAfterTheReadAndOnlyTheSame
     seen->watching = true;
     const size_t before = ecu.lockCommands().size();
 
-    panel->field()->ChangeValue("10.3");
+    panel->field()->ChangeValue("10.25");
     ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
     wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
     click.SetEventObject(send);
@@ -2406,6 +2417,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LockSendCase{"AfterALendTheCableGoesAtTheSettleAndAnotherUnitComes", "v1.1_u777001",
                                    LockRoad::CableGoesAtTheSettle},
                       LockSendCase{"WhileTheLinkLooksAfterAPullAndAnotherUnitComes", "v1.1_u777001",
+                                   LockRoad::WhileTheLinkLooks},
+                      LockSendCase{"WhileTheLinkLooksAfterAPullAndTheSameUnitComesBack", nullptr,
                                    LockRoad::WhileTheLinkLooks}),
     [](const ::testing::TestParamInfo<LockSendCase>& info) { return std::string(info.param.name); });
 
@@ -2452,7 +2465,7 @@ TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
     const size_t locksBefore = ecu.lockCommands().size();
     const wxArrayString savedBefore = files("*.quorcfg2");
 
-    panel->field()->ChangeValue("10.3");
+    panel->field()->ChangeValue("10.25");
     ASSERT_TRUE(send->IsEnabled()) << "Send is greyed";
     wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
     click.SetEventObject(send);
@@ -2814,6 +2827,11 @@ struct WindowWriteCase
     /// While the link looks after a pull: the bound of what waits for the ECU ends (its minute, and ten
     /// seconds more) before the unit comes.
     bool boundEnds = false;
+    /// The toolbar's tool ("Write" or "Burn") pressed after the cell, put on the toolbar as a user adds it;
+    /// null: none.
+    const char* toolbar = nullptr;
+    /// The cable goes for good during the read, and the bound of what waits for the ECU ends.
+    bool cableGoesForGood = false;
 };
 
 using WindowWriteDuringTheRead = DuringTheRead<WindowWriteCase>;
@@ -2941,9 +2959,24 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
     };
     DeviceEventServices::Scope answering(services);
 
+    bcToolBar* toolBar = nullptr;
+    TbTbStaticControl* toolbarTool = nullptr;
+    if (row.toolbar)
+    {
+        FrameLayoutHandler* layout = frame->GetLayoutHandler();
+        for (const auto& entry : layout->GetTools())
+            toolBar = toolBar ? toolBar : entry.second->m_toolBar;
+        ASSERT_NE(toolBar, nullptr);
+        toolbarTool = dynamic_cast<TbTbStaticControl*>(
+            layout->AddNewToolBarTool(toolBar, "Main", "StaticControl", -1, row.toolbar));
+        ASSERT_NE(toolbarTool, nullptr);
+        layout->SendObject(TBN_CONFIG_DATA_MGR, frame->GetController()->getSTDataMgr(), "");
+    }
+
     std::shared_ptr<ReadSeen> seen = startTheReadAndPauseIt(frame, row.road, row.otherUnit);
     ASSERT_NE(seen, nullptr);
     const long writes = ecu.writesApplied();
+    const long burns = ecu.burns();
     const std::vector<unsigned char> veBefore = ecu.pageRam(K7VePage1223);
     presenter.errors.clear();
     const size_t boxesBefore = boxes.texts.size();
@@ -2982,6 +3015,18 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         EXPECT_FALSE(status->GetStatusText(0).Contains(" waits")) << status->GetStatusText(0);
         if (grid)
             EXPECT_TRUE(grid->IsCellUnsent(typedRow, VeTypedCol)) << "the kept edit is not shown unwritten";
+        if (row.toolbar)
+        {
+            // The tool is pressable while the ECU is away, as the window's Burn is, and its press waits
+            // for the same ECU.
+            const wxString tool = wxString("Toolbar > ") + row.toolbar;
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return toolBar->GetToolEnabled(toolbarTool->m_winId); }, 10000))
+                << tool << " is greyed while the ECU is away";
+            wxCommandEvent press(wxEVT_MENU, toolbarTool->m_winId);
+            toolBar->ProcessWindowEvent(press);
+            EXPECT_TRUE(status->GetStatusText(0).StartsWith(tool + " waits")) << status->GetStatusText(0);
+        }
         if (row.boundEnds)
         {
             wxTimer* bound = frame->GetHeldCommandsBound();
@@ -3001,6 +3046,28 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
             runEventLoopUntil([&] { return status->GetStatusText(0).Contains(name + " waits"); }, 10000))
             << status->GetStatusText(0);
         runEventLoopFor(300);
+    }
+    if (row.cableGoesForGood)
+    {
+        // The edit is kept unwritten for the ECU's return, whatever becomes of the wait: it is never told
+        // not run, as nothing of it is lost.
+        ecu.pullCable();
+        ecu.faults().paused = false;
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isReadingTheEcu(); }, 60000))
+            << "the read went on without the cable";
+        wxTimer* bound = frame->GetHeldCommandsBound();
+        ASSERT_NE(bound, nullptr);
+        bound->Notify();
+        runEventLoopFor(1000);
+        for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
+            EXPECT_FALSE(boxes.texts[i].Contains("not run")) << boxes.texts[i];
+        EXPECT_FALSE(status->GetStatusText(0).Contains("not run")) << status->GetStatusText(0);
+        grid = veGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_DOUBLE_EQ(grid->GetCellValue(typedRow, VeTypedCol), typedValue);
+        EXPECT_TRUE(grid->IsCellUnsent(typedRow, VeTypedCol)) << "the kept edit is not shown unwritten";
+        EXPECT_EQ(ecu.writesApplied(), writes);
+        return;
     }
     EXPECT_EQ(ecu.writesApplied(), writes) << "the write came in the read";
     ASSERT_NO_FATAL_FAILURE(letTheReadGoOn(row.road, row.otherUnit));
@@ -3029,7 +3096,11 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         return;
     }
-    if (looking)
+    // The toolbar's held press writes the kept edit as it runs on the return, as the window's Burn does:
+    // nothing may be left to ask about.
+    if (looking && row.toolbar)
+        EXPECT_LE(asked->times, 1);
+    else if (looking)
     {
         ASSERT_TRUE(runEventLoopUntil([&] { return asked->times > 0; }, 120000))
             << "the reconnection asked nothing of the kept edit";
@@ -3077,6 +3148,17 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         EXPECT_EQ(st->m_deviceModel->getRawData(VeProgramPage, VeCellOffset), veAfter[VeCellOffset]);
         EXPECT_EQ(st->m_model->getRawData(VeProgramPage, VeCellOffset), veAfter[VeCellOffset]);
     }
+    if (row.toolbar && wxString(row.toolbar) == "Burn")
+    {
+        // The held Burn burnt what the return wrote: the flash holds the cell.
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burns; }, 60000))
+            << "the held Toolbar > Burn never burnt";
+        runEventLoopFor(500);
+        EXPECT_EQ(ecu.burns(), burns + 1);
+        EXPECT_EQ(ecu.unburntBytes(), 0u) << "the cell is in the ECU's RAM only";
+    }
+    else if (row.toolbar)
+        EXPECT_EQ(ecu.burns(), burns) << "a Write burnt";
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
 }
 
@@ -3101,7 +3183,15 @@ INSTANTIATE_TEST_SUITE_P(
         WindowWriteCase{"VeCellWhileTheLinkLooksAfterAPullAndAnotherUnitComes", Writing::VeTableCell,
                         ReadRoad::LinkLooksAfterAPull, "v1.1_u777001"},
         WindowWriteCase{"AnalogInputWhileTheLinkLooksAfterAPull", Writing::AnalogInputWrite,
-                        ReadRoad::LinkLooksAfterAPull, nullptr}),
+                        ReadRoad::LinkLooksAfterAPull, nullptr},
+        WindowWriteCase{"VeCellAfterAReplugAndTheCableGoneForGood", Writing::VeTableCell, ReadRoad::Replug,
+                        nullptr, DifferentConfigAnswer::WriteEdits, false, nullptr, true},
+        WindowWriteCase{"VeCellAndToolbarBurnWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::WriteEdits, false, "Burn"},
+        WindowWriteCase{"VeCellAndToolbarWriteWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::WriteEdits, false, "Write"}),
     [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -138,11 +138,16 @@ struct AnalogWindow : ::testing::Test
 
 TEST_F(AnalogWindow, CalculateShowsTheResultAndWriteSendsTheFourBytesOfTheChannel)
 {
-    // At the start the Max fields are empty: nothing happens.
+    // At the start the Max fields are empty: nothing is calculated nor written, and each says why.
     press(AnalogInputCalibrationWizard::ID_CALCULATE);
     EXPECT_EQ(shown(AnalogInputCalibrationWizard::ID_A), "-");
     press(AnalogInputCalibrationWizard::ID_WRITE);
     EXPECT_TRUE(rig.writes().empty());
+    EXPECT_EQ(presenter.errors, (std::vector<wxString>{"Nothing was calculated: Max in Volt, Max "
+                                                       "calibrated value hold no number.",
+                                                       "Nothing was written: press Calculate first, "
+                                                       "with a Min and a Max."}));
+    presenter.errors.clear();
 
     type(AnalogInputCalibrationWizard::ID_MIN_VOLT, "0.5");
     type(AnalogInputCalibrationWizard::ID_MIN_VALUE, "-40");
@@ -153,10 +158,13 @@ TEST_F(AnalogWindow, CalculateShowsTheResultAndWriteSendsTheFourBytesOfTheChanne
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(shown(AnalogInputCalibrationWizard::ID_A + i), expected[i]);
 
-    // Letters after a good calculation: the old result stays and Write still writes it.
+    // Letters after a good calculation: told, the old result stays and Write still writes it.
     type(AnalogInputCalibrationWizard::ID_MAX_VALUE, "15o");
     press(AnalogInputCalibrationWizard::ID_CALCULATE);
     EXPECT_EQ(shown(AnalogInputCalibrationWizard::ID_A), "237.50");
+    EXPECT_EQ(presenter.errors, std::vector<wxString>{"Nothing was calculated: "
+                                                      "Max calibrated value holds no number."});
+    presenter.errors.clear();
     press(AnalogInputCalibrationWizard::ID_BURN);
     EXPECT_EQ(rig.edit("mcp_scale_0"), 237);
     EXPECT_EQ(rig.edit("mcp_mult_0"), 1);
@@ -166,14 +174,17 @@ TEST_F(AnalogWindow, CalculateShowsTheResultAndWriteSendsTheFourBytesOfTheChanne
     EXPECT_EQ(rig.burns(), 1u);
     EXPECT_TRUE(presenter.errors.empty());
 
-    // A falling line is refused: every result shows "-" and Write does nothing.
+    // A falling line is refused in words: every result shows "-" and Write writes nothing.
     type(AnalogInputCalibrationWizard::ID_MAX_VALUE, "-100");
     type(AnalogInputCalibrationWizard::ID_MIN_VALUE, "100");
     press(AnalogInputCalibrationWizard::ID_CALCULATE);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(shown(AnalogInputCalibrationWizard::ID_A + i), "-");
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].Contains("Nothing was calculated")) << presenter.errors[0];
     press(AnalogInputCalibrationWizard::ID_WRITE);
     EXPECT_EQ(rig.writes().size(), 4u);
+    EXPECT_EQ(presenter.errors.size(), 2u);
 }
 
 TEST_F(AnalogWindow, AChannelLackingOneOfItsBytesGetsNoneAndAMessage)

@@ -1,4 +1,5 @@
 // The PC-side idle loop's control steps and the lock panels' commands, each release sent once.
+#include "tests/setup_wizards/SetupRig.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingSink.h"
 #include "wizards/setup/IACControl.h"
@@ -164,26 +165,59 @@ struct Panels : ::testing::Test
 
 } // namespace
 
-TEST_F(Panels, TypedValuesBecomeLockCommandsAndTheReleaseGoesOnce)
+// What the lock takes goes as its command; anything else (out of range, no number, between two of the
+// lock's steps) is refused in words, never rounded into a value the user did not type.
+TEST_F(Panels, TypedValuesBecomeLockCommandsOrAreRefusedAndTheReleaseGoesOnce)
 {
+    setuptest::RecordingPresenter presenter;
     auto* iac = new IACLockPanel(frame, &sink);
-    for (const char* typed : {"12.9", "0", "-0.5", "-1", "256", "abc"})
-    {
-        iac->field()->ChangeValue(typed);
-        enter(iac->field());
-    }
     auto* ignition = new IgnitionLockPanel(frame, &sink);
-    for (const char* typed : {"10.3", "63.9", "64"})
+    RTDataMgrFacade manager;
+    auto* control = new IACControlPanel(frame, &sink, new IACControl(&manager, &sink, false));
+    const wxString iacSteps = "the lock takes 0 to 255, in whole steps.";
+    const wxString quarterSteps = "the lock takes 0 to 63.75 degrees, in steps of 0.25 degrees.";
+    const struct
     {
-        ignition->field()->ChangeValue(typed);
-        enter(ignition->field());
+        wxTextCtrl* field;
+        const char* typed;
+        /// The command sent, or the box's words where it is refused.
+        wxString sent, refused;
+    } rows[] = {
+        {iac->field(), "12", "Manmdi0Cmbye", ""},
+        {iac->field(), "0", "Manmdi00mbye", ""},
+        {iac->field(), "255", "ManmdiFFmbye", ""},
+        {iac->field(), "12.5", "", "The IAC position \"12.5\" was not sent: " + iacSteps},
+        {iac->field(), "-0.5", "", "The IAC position \"-0.5\" was not sent: the lock takes 0 to 255."},
+        {iac->field(), "256", "", "The IAC position \"256\" was not sent: the lock takes 0 to 255."},
+        {iac->field(), "abc", "", "The IAC position \"abc\" was not sent: the lock takes 0 to 255."},
+        {ignition->field(), "10.25", "Manmda29mbye", ""},
+        {ignition->field(), "63.75", "ManmdaFFmbye", ""},
+        {ignition->field(), "63.8", "", "The ignition advance \"63.8\" was not sent: " + quarterSteps},
+        {ignition->field(), "10.3", "", "The ignition advance \"10.3\" was not sent: " + quarterSteps},
+        {ignition->field(), "64", "",
+         "The ignition advance \"64\" was not sent: the lock takes 0 to 63.75 degrees."},
+        {control->m_position, "12", "Manmdi0Cmbye", ""},
+        {control->m_position, "12.5", "", "The IAC position \"12.5\" was not sent: " + iacSteps},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.typed);
+        sink.commands.clear();
+        presenter.errors.clear();
+        row.field->ChangeValue(row.typed);
+        if (row.field == control->m_position)
+            control->SendIACLockVal();
+        else
+            enter(row.field);
+        EXPECT_EQ(sent(sink), row.sent.empty() ? std::vector<wxString>{} : std::vector<wxString>{row.sent});
+        EXPECT_EQ(presenter.errors,
+                  row.refused.empty() ? std::vector<wxString>{} : std::vector<wxString>{row.refused});
     }
-    EXPECT_EQ(sent(sink), (std::vector<wxString>{"Manmdi0Cmbye", "Manmdi00mbye", "Manmdi00mbye",
-                                                 "Manmda29mbye", "ManmdaFFmbye"}));
     sink.commands.clear();
     delete iac;
     delete ignition;
-    EXPECT_EQ(sent(sink), (std::vector<wxString>{"Manmdi00mbye", "Manmda00mbye"}));
+    delete control;
+    EXPECT_EQ(sent(sink), (std::vector<wxString>{"Manmdi00mbye", "Manmda00mbye", "Manmdi00mbye"}));
     for (const auto& command : sink.commands)
         EXPECT_TRUE(command->keepAcrossReconnect) << "a release waits out a reconnection";
 }

@@ -185,11 +185,29 @@ wxString AnalogInputCalibrationWizard::getMultiplierString(int code) const
 
 void AnalogInputCalibrationWizard::OnCalculateButton(wxCommandEvent&)
 {
-    double minVolt, maxVolt, minValue, maxValue;
-    if (!readNumber(FindWindow(ID_MIN_VOLT), minVolt) || !readNumber(FindWindow(ID_MAX_VOLT), maxVolt) ||
-        !readNumber(FindWindow(ID_MIN_VALUE), minValue) || !readNumber(FindWindow(ID_MAX_VALUE), maxValue))
+    double minVolt = 0, maxVolt = 0, minValue = 0, maxValue = 0;
+    const struct
+    {
+        int id;
+        double* value;
+        const char* name;
+    } fields[] = {{ID_MIN_VOLT, &minVolt, "Min in Volt"},
+                  {ID_MIN_VALUE, &minValue, "Min calibrated value"},
+                  {ID_MAX_VOLT, &maxVolt, "Max in Volt"},
+                  {ID_MAX_VALUE, &maxValue, "Max calibrated value"}};
+    wxString missing;
+    for (const auto& field : fields)
+        if (!readNumber(FindWindow(field.id), *field.value))
+            missing << (missing.empty() ? "" : ", ") << field.name;
+    // What an earlier Calculate showed stays, as it stays the one Write writes.
+    if (!missing.empty())
+    {
+        ErrorPresenter::get().showError(
+            "AnalogInputCalibrationWizard",
+            "Nothing was calculated: " + missing +
+                (missing.Contains(", ") ? " hold no number." : " holds no number."));
         return;
-    m_calculated = false;
+    }
     m_calculated = AnalogInputCalibrationCalculator::calculate(minVolt / 5.0, minValue, maxVolt / 5.0,
                                                                maxValue, m_settings);
     wxString texts[6];
@@ -206,6 +224,11 @@ void AnalogInputCalibrationWizard::OnCalculateButton(wxCommandEvent&)
         if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(ID_A + i)))
             text->SetLabel(m_calculated ? texts[i] : wxString("-"));
     Layout();
+    if (!m_calculated)
+        ErrorPresenter::get().showError(
+            "AnalogInputCalibrationWizard",
+            "Nothing was calculated: Min and Max must differ in Volt and in value, and the line through "
+            "them must give a scale and an offset the ECU can take.");
 }
 
 bool AnalogInputCalibrationWizard::write()
@@ -255,11 +278,21 @@ void AnalogInputCalibrationWizard::OnWriteButton(wxCommandEvent&)
     STDataMgrBase::Writer writer(m_dataMgr, "Tools > AnalogInputCalibrationWizard > Write");
     if (m_calculated)
         write();
+    else
+        tellNothingCalculated();
 }
 
 void AnalogInputCalibrationWizard::OnBurnButton(wxCommandEvent&)
 {
     STDataMgrBase::Writer writer(m_dataMgr, "Tools > AnalogInputCalibrationWizard > Burn");
-    if (m_calculated && write())
+    if (!m_calculated)
+        tellNothingCalculated();
+    else if (write())
         m_dataMgr->requestBurn();
+}
+
+void AnalogInputCalibrationWizard::tellNothingCalculated()
+{
+    ErrorPresenter::get().showError("AnalogInputCalibrationWizard",
+                                    "Nothing was written: press Calculate first, with a Min and a Max.");
 }

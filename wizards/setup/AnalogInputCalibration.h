@@ -61,6 +61,8 @@ public:
     /// Hands the four bytes of the chosen channel to the data manager; false (nothing written) when the
     /// description lacks one of them.
     bool write();
+    /// Tells a Write or Burn pressed before a Calculate that stands.
+    void tellNothingCalculated();
 
     const AnalogInputCalibrationSettings& settings() const { return m_settings; }
     bool isCalculated() const { return m_calculated; }

@@ -36,6 +36,21 @@ bool readReal(const wxString& text, double& value)
     return wxString(text).Trim().Trim(false).ToCDouble(&value) && std::isfinite(value);
 }
 
+/// The count of `step`s in the number typed as `text` when it is a whole count of them from 0 to `most`;
+/// -1 where it is no number or out of that range, -2 where it falls between two steps. A value between two
+/// steps is refused rather than rounded: the lock would hold the engine at another value than the one typed.
+int wholeSteps(const wxString& text, double step, int most)
+{
+    double value;
+    if (!readReal(text, value))
+        return -1;
+    const double count = value / step;
+    const double nearest = std::round(count);
+    if (nearest < 0 || nearest > most)
+        return -1;
+    return std::fabs(count - nearest) > 1e-9 ? -2 : static_cast<int>(nearest);
+}
+
 std::unique_ptr<QuorCommand> lockText(const char* format, int value)
 {
     return std::make_unique<StringCommand>(wxString::Format(format, value), 0, false);
@@ -177,13 +192,13 @@ void IACLockPanel::commandRequest(int value, bool release)
 void IACLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "IACLockPanel::OnEnter()");
-    double value;
-    if (!readReal(m_field->GetValue(), value) || std::trunc(value) < 0 || std::trunc(value) > 255)
+    const int position = wholeSteps(m_field->GetValue(), 1, 255);
+    if (position < 0)
     {
-        refuse("IAC Lock", "IAC position", m_field->GetValue(), "0 to 255");
+        refuse("IAC Lock", "IAC position", m_field->GetValue(),
+               position == -2 ? "0 to 255, in whole steps" : "0 to 255");
         return;
     }
-    const int position = static_cast<int>(std::trunc(value));
     Logger::log(LOG_MESSAGE, wxString::Format("IACLockPanel::OnEnter() valu=%d", position));
     commandRequest(position);
 }
@@ -226,14 +241,14 @@ void IgnitionLockPanel::ignitionRequest(int value, bool release)
 void IgnitionLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "IgnitionLockPanel::OnEnter()");
-    double value;
     // The ECU takes the advance in quarter degrees, one byte of them.
-    if (!readReal(m_field->GetValue(), value) || value < 0 || value >= 64)
+    const int quarters = wholeSteps(m_field->GetValue(), 0.25, 255);
+    if (quarters < 0)
     {
-        refuse("Ignition Lock", "ignition advance", m_field->GetValue(), "0 to 63.75 degrees");
+        refuse("Ignition Lock", "ignition advance", m_field->GetValue(),
+               quarters == -2 ? "0 to 63.75 degrees, in steps of 0.25 degrees" : "0 to 63.75 degrees");
         return;
     }
-    const int quarters = static_cast<int>(std::trunc(value * 4.0));
     Logger::log(LOG_MESSAGE, wxString::Format("IgnitionLockPanel::OnEnter() spark*4=%d", quarters));
     ignitionRequest(quarters);
 }
@@ -373,13 +388,13 @@ void IACControlPanel::commandRequest(int value, bool release)
 
 void IACControlPanel::SendIACLockVal()
 {
-    double value;
-    if (!readReal(m_position->GetValue(), value) || std::trunc(value) < 0 || std::trunc(value) > 255)
+    const int position = wholeSteps(m_position->GetValue(), 1, 255);
+    if (position < 0)
     {
-        refuse("IAC Control", "IAC position", m_position->GetValue(), "0 to 255");
+        refuse("IAC Control", "IAC position", m_position->GetValue(),
+               position == -2 ? "0 to 255, in whole steps" : "0 to 255");
         return;
     }
-    const int position = static_cast<int>(std::trunc(value));
     Logger::log(LOG_MESSAGE, wxString::Format("IACControlPanel::OnEnter() value=%d", position));
     commandRequest(position);
 }
