@@ -60,7 +60,8 @@ protected:
         ecu.stop();
     }
 
-    /// The program on the first start's root, online with the ECU's pages read; null, with a failure, when not.
+    /// The program on the first start's root, online with the ECU's pages read; null, with a failure, when
+    /// not.
     MainFrame* startWithThePages()
     {
         if (fillFirstRunRoot().empty())
@@ -188,8 +189,9 @@ TEST_P(ReadBackCut, EndsWithItsProgressGoneAndOneBoxThatNamesTheCommandAndWhy)
     };
     const auto notFinished = [&] {
         const std::vector<wxString> about = told();
-        return std::count_if(about.begin(), about.end(),
-                             [&](const wxString& text) { return text.Contains(name + " was not finished: "); });
+        return std::count_if(about.begin(), about.end(), [&](const wxString& text) {
+            return text.Contains(name + " was not finished: ");
+        });
     };
     // Its own bound: the link notices the pull within its watch, the stage's time-out is 30 s.
     EXPECT_TRUE(runEventLoopUntil([&] { return ecu.faults().pullAtPageReads < 0; }, 120000))
