@@ -1,7 +1,8 @@
 // Config verify and Config upload's read-back against the simulated ECU, the cable pulled as the ECU answers
 // the first page of the read or part-way through it, then left out, plugged back to the same unit, or to
-// another: each ends within its own bound with its progress window gone and one box that names the command
-// by its menus and says why, nothing of it reaches another unit, and the menu bar answers.
+// another, or the ECU falling silent there: each ends within its own bound with its progress window gone and
+// one box that names the command by its menus and says why, nothing of it reaches another unit, and the menu
+// bar answers.
 #include "app/MainFrameIds.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/TriggerFrame.h"
@@ -36,6 +37,8 @@ enum class AfterThePull
     GoneForGood,
     SameUnitBack,
     AnotherUnit,
+    /// No pull: the ECU holds its answer to that page and stays on the line, silent, until the test ends.
+    EcuStalls,
 };
 
 struct ReadBackCutCase
@@ -165,8 +168,10 @@ TEST_P(ReadBackCut, EndsWithItsProgressGoneAndOneBoxThatNamesTheCommandAndWhy)
     };
     const DeviceEventServices::Scope naming(services);
 
-    // The cable goes as the ECU makes its answer to the chosen page of the operation's read.
-    ecu.faults().pullAtPageReads = ecu.pageReads() + row.atPage;
+    // The cable goes as the ECU makes its answer to the chosen page of the operation's read, or the ECU
+    // holds that answer.
+    const bool stalls = row.after == AfterThePull::EcuStalls;
+    (stalls ? ecu.faults().pauseAtPageReads : ecu.faults().pullAtPageReads) = ecu.pageReads() + row.atPage;
     wxMenu* menu = nullptr;
     ASSERT_NE(frame->GetMenuBar()->FindItem(command, &menu), nullptr) << name;
     menu->SendEvent(command);
@@ -194,11 +199,13 @@ TEST_P(ReadBackCut, EndsWithItsProgressGoneAndOneBoxThatNamesTheCommandAndWhy)
         });
     };
     // Its own bound: the link notices the pull within its watch, the stage's time-out is 30 s.
-    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.faults().pullAtPageReads < 0; }, 120000))
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return stalls ? ecu.faults().paused.load() : ecu.faults().pullAtPageReads < 0; }, 120000))
         << "the operation's read did not reach page " << row.atPage;
-    const bool ended = runEventLoopUntil([&] { return !told().empty() && !progressShown(); }, 60000);
+    // Its own bound: the link's watch of the line, the stage's 30 s time-out.
+    const bool ended = runEventLoopUntil([&] { return !told().empty() && !progressShown(); }, 90000);
     const long toTheOtherBefore = writesTakenBy(ecu, OtherUnit);
-    if (row.after != AfterThePull::GoneForGood)
+    if (row.after == AfterThePull::SameUnitBack || row.after == AfterThePull::AnotherUnit)
     {
         ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isK7Online(); }, 60000))
             << "the pulled cable was not noticed";
@@ -220,7 +227,9 @@ TEST_P(ReadBackCut, EndsWithItsProgressGoneAndOneBoxThatNamesTheCommandAndWhy)
         all += text + "\n";
     ASSERT_EQ(about.size(), 1u) << all;
     EXPECT_EQ(notFinished(), 1) << about[0];
+    // A silent ECU is given up by the link's own wait for an answer: the link is lost to it too.
     EXPECT_TRUE(about[0].Contains("the link to the ECU was lost")) << about[0];
+    ecu.faults().paused = false;
     if (row.after == AfterThePull::AnotherUnit)
         EXPECT_EQ(writesTakenBy(ecu, OtherUnit), toTheOtherBefore) << "the unit that came took a write";
     // The menu bar answers: no modal window of the operation holds the main window.
@@ -242,5 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadBackCutCase{"UploadFirstPageAnotherUnit", ReadBackOf::Upload, AfterThePull::AnotherUnit, 1},
         ReadBackCutCase{"UploadPartWayGoneForGood", ReadBackOf::Upload, AfterThePull::GoneForGood, 6},
         ReadBackCutCase{"UploadPartWaySameUnitBack", ReadBackOf::Upload, AfterThePull::SameUnitBack, 6},
-        ReadBackCutCase{"UploadPartWayAnotherUnit", ReadBackOf::Upload, AfterThePull::AnotherUnit, 6}),
+        ReadBackCutCase{"UploadPartWayAnotherUnit", ReadBackOf::Upload, AfterThePull::AnotherUnit, 6},
+        ReadBackCutCase{"VerifyPartWayEcuStalls", ReadBackOf::Verify, AfterThePull::EcuStalls, 6}),
     [](const ::testing::TestParamInfo<ReadBackCutCase>& info) { return std::string(info.param.name); });
