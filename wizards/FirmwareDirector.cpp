@@ -92,15 +92,21 @@ std::unique_ptr<FirmwareData> directorReadImageToFlash(ECUInfo::Device device, F
     }
     return FirmwareImageCheck::Read(path, device, chosen->m_version, error);
 }
+/// The name of an operation no menu gave.
+const char UnnamedOperation[] = "The firmware's verify or upload";
 } // namespace
 
 FirmwareDirector::FirmwareDirector(wxEvtHandler* parent, QuorDeviceControllerBase* controller)
     : m_parent(parent), m_controller(controller),
       m_verifyController(std::make_unique<FirmwareVerifyController>(
           controller, this,
-          controller ? controller->unitGivenNow("The firmware's verify or upload")
-                     : OperationUnit::linksOwn()))
+          controller ? controller->unitGivenNow(UnnamedOperation) : OperationUnit::linksOwn()))
 {
+    // The name goes with the command as it is given (the menu item): the operation's boxes come later.
+    if (controller)
+        m_commandName = controller->unitGivenNow(UnnamedOperation).givenBy();
+    if (m_commandName == UnnamedOperation)
+        m_commandName.clear();
     Bind(wxEVT_FIRMWARE_UPLOAD, &FirmwareDirector::OnFirmwareUpload, this);
     Bind(wxEVT_FIRMWARE_VERIFY, &FirmwareDirector::OnFirmwareVerify, this);
     Bind(wxEVT_COMMUNICATION, &FirmwareDirector::OnCommunication, this);
@@ -174,6 +180,18 @@ void FirmwareDirector::postToParent(wxEvent& event)
 wxString FirmwareDirector::cancelledText(bool upload)
 {
     return upload ? "Firmware upload has been cancelled." : "Firmware verify has been cancelled.";
+}
+
+wxString FirmwareDirector::notFinishedText(const wxString& why) const
+{
+    const wxString name = !m_commandName.empty()          ? m_commandName
+                          : m_isUpload                    ? wxString("Firmware upload")
+                          : m_operation == OP_PATCH_CHECK ? wxString("Firmware patch check")
+                                                          : wxString("Firmware verify");
+    wxString text = name + " was not finished: " + why;
+    if (m_pageCount > 0)
+        text += wxString::Format(" (at page %d of %d)", m_pageIndex, m_pageCount);
+    return text + ".";
 }
 
 wxString FirmwareDirector::verifyResultText(bool identical, const std::set<wxString>& foundPatches)
@@ -335,6 +353,7 @@ void FirmwareDirector::uploadFirmwarePatch(FirmwareConfigItemArray& items)
 
 void FirmwareDirector::startUpload(FirmwareData* image)
 {
+    m_pageIndex = m_pageCount = 0;
     // The marker image travels without a window of its own: the firmware's follows it.
     FirmwareUploadEvent started(FirmwareUploadEvent::UPLOADING_STARTED);
     postToParent(started);
@@ -345,6 +364,7 @@ void FirmwareDirector::startUpload(FirmwareData* image)
 
 void FirmwareDirector::startVerify()
 {
+    m_pageIndex = m_pageCount = 0;
     openProgress(false, m_image->pageCount());
     m_progressWatch.Start();
     m_verifyController->verify(m_image.get());
@@ -425,6 +445,7 @@ void FirmwareDirector::checkFirmwarePatches()
         return;
     }
     saveMode();
+    m_pageIndex = m_pageCount = 0;
     m_operation = OP_PATCH_CHECK;
     m_verifyController->checkFirmwarePatches();
     FirmwareVerifyEvent started(FirmwareVerifyEvent::VERIFYING_STARTED);
@@ -449,6 +470,11 @@ void FirmwareDirector::OnFirmwareUpload(FirmwareUploadEvent& event)
         SendEvent(event);
         finish();
         return;
+    }
+    if (code == FirmwareUploadEvent::PAGE_UPLOADED)
+    {
+        m_pageIndex = event.GetPageIndex();
+        m_pageCount = event.GetPageCount();
     }
     if (code == FirmwareUploadEvent::ERASING_PAGES && m_progressDlg)
         m_progressDlg->Pulse("Erasing pages... ");
@@ -516,6 +542,8 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
     {
         if (code == FirmwareVerifyEvent::PAGE_VERIFIED_AND_PATCHED && !event.GetMessage().empty())
             m_foundPatches.insert(event.GetMessage());
+        m_pageIndex = event.GetPageIndex();
+        m_pageCount = event.GetPageCount();
         if (m_progressWatch.Time() >= ProgressIntervalMs || event.GetPageIndex() == 0)
         {
             m_progressWatch.Start();
@@ -551,10 +579,10 @@ void FirmwareDirector::OnFirmwareVerify(FirmwareVerifyEvent& event)
         }
         const bool same = code == FirmwareVerifyEvent::SUCCEEDED;
         // A verify the lost device cut short compared nothing: it must not read as a different flash.
-        const wxString text =
-            code == FirmwareVerifyEvent::DISCONNECTED
-                ? wxString("Result: Device disconnected. The firmware could not be verified.")
-                : verifyResultText(same, m_foundPatches);
+        const wxString text = code == FirmwareVerifyEvent::DISCONNECTED
+                                  ? notFinishedText("the connection to the ECU was lost") +
+                                        " The firmware could not be verified."
+                                  : verifyResultText(same, m_foundPatches);
         if (verify && m_showDialogs)
             notify(text, "Firmware verify", wxOK | (same ? wxICON_INFORMATION : wxICON_ERROR));
         m_foundPatches.clear();
@@ -658,7 +686,14 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     if (!reason.empty() || notRun)
         what = what.BeforeFirst(':') + ": " + event.getReason() + ".";
     if (m_showLinkStopBox && !notRun)
-        notify(what, "Communication Error", wxOK | wxICON_ERROR);
+    {
+        // The box names the command as its menu does; the windows and the failure reason keep the words of
+        // the step that stopped.
+        wxString why = what.AfterFirst(':').Trim(false);
+        if (why.EndsWith("."))
+            why.RemoveLast();
+        notify(notFinishedText(why), "Communication Error", wxOK | wxICON_ERROR);
+    }
     m_restartByTimeout = timedOut && !notRun;
     m_linkKept = notRun;
     if (m_operation == OP_UPLOAD)

@@ -115,6 +115,9 @@ public:
     static wxString verifyResultText(bool identical, const std::set<wxString>& foundPatches);
     /// The text of a transfer the user stopped.
     static wxString cancelledText(bool upload);
+    /// The box of an operation the link stopped on its way: "<command> was not finished: <why>", the command
+    /// as its menu names it, `why` what stopped it, with the page it stopped at where one had gone.
+    wxString notFinishedText(const wxString& why) const;
 
 private:
     /// Forgets the last operation's outcome and state for a new upload.
@@ -176,5 +179,10 @@ private:
     bool m_leftInBootMode = false;
     bool m_imageRefused = false;
     bool m_reachedBoot = false;
+    /// The command that made this director, as its menu names it; empty when no menu gave it.
+    wxString m_commandName;
+    /// The last page the running transfer told, and of how many (0: none yet).
+    int m_pageIndex = 0;
+    int m_pageCount = 0;
     WorkerWait m_workerWait;
 };

@@ -54,6 +54,8 @@ constexpr unsigned char RefreshStart = 2;
 constexpr unsigned char RefreshStop = 3;
 /// How often the link and the stage's progress are looked at while an operation runs.
 constexpr int WatchTickMs = 250;
+/// The name of an operation no menu gave.
+const char UnnamedUpload[] = "The configuration's upload";
 
 // The stage's limit runs on the link's clock, the one its answers are timed by: a run that drives the
 // link's clock itself (a fuzz target's passes) drives the limit with it.
@@ -101,8 +103,7 @@ int FirmwareConfigManager::init(int currentConfigType, int uploadConfigType)
         m_deviceInfo = m_deviceController->getDeviceInfo();
     // The command is given now: its chooser, summary and answers come in later events, when the ECU on the
     // line may be another one.
-    m_unit =
-        OperationUnit::given(m_deviceInfo.m_firmwareInfo.getSerialNumber(), "The configuration's upload");
+    m_unit = OperationUnit::given(m_deviceInfo.m_firmwareInfo.getSerialNumber(), UnnamedUpload);
     if (!isEnabled())
         return INIT_DEVICE_NOT_USABLE;
     if (!isHeaderFileExist() && !isDescriptionLoaded())
@@ -143,6 +144,8 @@ void FirmwareConfigManager::reset()
     m_writesLeft = 0;
     m_storePauseMs = 0;
     m_linkEnded = false;
+    m_stop = Stop::None;
+    m_stoppedInReadBack = false;
     m_differingValues.Clear();
     m_expectedAckCount = 0;
     m_ackCount = 0;
@@ -855,6 +858,14 @@ void FirmwareConfigManager::setLoadCmd(int currentConfigType, int uploadConfigTy
 
 // --- running ------------------------------------------------------------------------------------------
 
+wxString FirmwareConfigManager::getCommandName() const
+{
+    // Given by no menu (a front end of its own): named by what it does.
+    if (m_unit.givenBy() == UnnamedUpload && m_mode == MODE_VERIFY_ONLY)
+        return "The configuration's verify";
+    return m_unit.givenBy();
+}
+
 bool FirmwareConfigManager::goesOnForItsEcu()
 {
     return !m_deviceController || m_deviceController->goesOnFor(m_unit);
@@ -874,6 +885,7 @@ void FirmwareConfigManager::uploadConfigToECU()
 {
     m_mode = MODE_UPLOAD;
     m_failureReason.clear();
+    m_stop = Stop::None;
     m_verifyResult = false;
     if (isConfigRefused())
     {
@@ -895,7 +907,7 @@ void FirmwareConfigManager::uploadConfigToECU()
     }
     if (!m_deviceController || !m_deviceController->isConnected())
     {
-        fail("The device is not connected");
+        fail("The device is not connected", false, Stop::NotConnected);
         return;
     }
     m_ackCount = 0;
@@ -1040,6 +1052,7 @@ void FirmwareConfigManager::verifyConfigFromECU()
 {
     m_mode = MODE_VERIFY_ONLY;
     m_failureReason.clear();
+    m_stop = Stop::None;
     if (isConfigRefused())
     {
         fail("The configuration was refused: " + getRefusalReason());
@@ -1047,7 +1060,7 @@ void FirmwareConfigManager::verifyConfigFromECU()
     }
     if (!m_deviceController || !m_deviceController->isConnected())
     {
-        fail("The device is not connected");
+        fail("The device is not connected", false, Stop::NotConnected);
         return;
     }
     connectEventHandlers();
@@ -1058,7 +1071,12 @@ void FirmwareConfigManager::requestReadBack()
 {
     m_readBackPending = true;
     m_readBackStarted = false;
-    request(new ReadAllPageCommand());
+    m_pagesReadBack = 0;
+    // A link that goes ends the read-back with the operation: its page reads are not kept for whichever ECU
+    // answers next, where they would be refused once more after the operation's end was told.
+    auto* read = new ReadAllPageCommand();
+    read->dropOnLinkLoss = true;
+    request(read);
     armWatch();
 }
 
@@ -1103,6 +1121,8 @@ void FirmwareConfigManager::onVEZA(InputEvent& event)
     case VEZA_GET_CONFIG_2:
         if (m_readBackPending)
             armWatch();
+        if (m_readBackPending)
+            ++m_pagesReadBack;
         event.Skip();
         return;
     case VEZA_ACK:
@@ -1133,7 +1153,7 @@ void FirmwareConfigManager::onVEZA(InputEvent& event)
             {
                 // The link's end gave the read up: the pages it left are no read-back to compare (an
                 // upload's or a verify's), nor grounds for writing again.
-                fail("The connection to the device was lost", true);
+                fail("The connection to the device was lost", true, Stop::LinkLost);
                 return;
             }
             m_readBackPending = false;
@@ -1532,9 +1552,11 @@ void FirmwareConfigManager::sendEvent(const wxEventType& type)
     SendEvent(event);
 }
 
-void FirmwareConfigManager::fail(const wxString& reason, bool linkEnded)
+void FirmwareConfigManager::fail(const wxString& reason, bool linkEnded, Stop stop)
 {
     m_linkEnded = linkEnded;
+    m_stop = stop;
+    m_stoppedInReadBack = m_readBackPending;
     Logger::log(LOG_ERROR, "FirmwareConfigManager: " + reason);
     m_failureReason = reason;
     m_verifyResult = false;
@@ -1588,7 +1610,7 @@ void FirmwareConfigManager::onWatch(wxTimerEvent&)
     }
     if (!m_deviceController || !m_deviceController->isConnected())
     {
-        fail("The connection to the device was lost", true);
+        fail("The connection to the device was lost", true, Stop::LinkLost);
         return;
     }
     const OperationWrites waiting = m_deviceController->queuedOperationWrites();
@@ -1601,7 +1623,8 @@ void FirmwareConfigManager::onWatch(wxTimerEvent&)
     }
     if (nowMs() > m_watchDeadline)
         fail(m_readBackPending && m_writesLeft == 0 ? "The device did not answer the read-back in time"
-                                                    : "The device did not acknowledge the upload in time");
+                                                    : "The device did not acknowledge the upload in time",
+             false, Stop::TimedOut);
 }
 
 void FirmwareConfigManager::onDeviceControllerEvent(QuorDeviceControllerEvent& event)
@@ -1613,7 +1636,7 @@ void FirmwareConfigManager::onDeviceControllerEvent(QuorDeviceControllerEvent& e
     {
     case QDC_EVENT_DEVICE_DISCONNECTED:
     case QDC_EVENT_STOPPED:
-        fail("The device was disconnected", true);
+        fail("The device was disconnected", true, Stop::LinkLost);
         break;
     default:
         break;
@@ -1631,7 +1654,7 @@ void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::COMMUNICATION_ERROR:
     case CommunicationEvent::PORT_CLOSED:
     case CommunicationEvent::REMOVE_USB:
-        fail("Link error: " + event.toString(), true);
+        fail("Link error: " + event.toString(), true, Stop::LinkError);
         break;
     default:
         break;
@@ -1639,3 +1662,31 @@ void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
 }
 
 // --- reports ------------------------------------------------------------------------------------------
+
+wxString FirmwareConfigManager::getNotFinishedReason() const
+{
+    if (m_stop == Stop::None)
+        return wxString();
+    // The step it stopped in: an upload's read-back follows its writes, a verify is its read alone.
+    const wxString step = m_mode == MODE_VERIFY_ONLY ? wxString("the read of the ECU's pages")
+                          : m_stoppedInReadBack      ? wxString("the read-back of what was written")
+                                                     : wxString("its writes");
+    const bool reading = m_mode == MODE_VERIFY_ONLY || m_stoppedInReadBack;
+    const wxString where = reading && m_pagesReadBack > 0
+                               ? wxString::Format("after %d page(s) of %s", m_pagesReadBack, step)
+                               : (reading ? "before " + step + " had its first page" : "during " + step);
+    switch (m_stop)
+    {
+    case Stop::LinkLost:
+        return "the link to the ECU was lost " + where;
+    case Stop::LinkError:
+        return "the link failed " + where + " (" + m_failureReason + ")";
+    case Stop::TimedOut:
+        return wxString::Format("the ECU did not answer for %d s ", (m_stageTimeoutMs + 999) / 1000) + where;
+    case Stop::NotConnected:
+        return "no ECU was connected as " + step + " was to begin";
+    case Stop::None:
+        break;
+    }
+    return wxString();
+}

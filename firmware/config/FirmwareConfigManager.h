@@ -193,6 +193,12 @@ public:
     /// Why the last operation failed other than by a mismatch (empty otherwise): time-out, lost link,
     /// link error, refused configuration, undetermined table.
     const wxString& getFailureReason() const { return m_failureReason; }
+    /// Why the last operation stopped before its end, in the words of its box ("the link to the ECU was lost
+    /// after 3 page(s) of the read of the ECU's pages"): a lost link, a link error, a time-out, no ECU
+    /// connected when it was to begin. Empty when it ended otherwise (a result, a refused configuration).
+    wxString getNotFinishedReason() const;
+    /// The command the running operation was given by, as its menu names it.
+    wxString getCommandName() const;
     /// The mismatch lines of the last read-backs ("pageNo: .., pageOffset: .., uploadValue: .., deviceValue:
     /// .."), both passes.
     const wxArrayString& getMismatchLines() const { return m_mismatchLines; }
@@ -292,9 +298,19 @@ private:
     /// Whether the pass in m_uploadData is followed by the stores (another device's burn): not when all it
     /// writes is page 30.
     bool passStores() const;
+    /// How an operation stopped before its end, for getNotFinishedReason().
+    enum class Stop
+    {
+        /// Not stopped on the way: a refused configuration or request.
+        None,
+        LinkLost,
+        LinkError,
+        TimedOut,
+        NotConnected,
+    };
     /// Ends the running operation with FCM_VERIFY_CONFIG_FAILED and the reason.
     /// `linkEnded`: the link went (a pull, a link error), which took the upload's unsent requests with it.
-    void fail(const wxString& reason, bool linkEnded = false);
+    void fail(const wxString& reason, bool linkEnded = false, Stop stop = Stop::None);
     void request(QuorCommand* command);
     /// (Re)starts the stage watch for `extraMs` beyond the stage time-out.
     void armWatch(int extraMs = 0);
@@ -421,6 +437,11 @@ private:
     bool m_readBackPending = false;
     /// A read's start marker arrived after the request: its stop marker ends the read-back.
     bool m_readBackStarted = false;
+    /// The pages the running read-back has brought so far.
+    int m_pagesReadBack = 0;
+    /// How the last operation stopped, and whether its read-back was under way then.
+    Stop m_stop = Stop::None;
+    bool m_stoppedInReadBack = false;
     wxString m_failureReason;
     wxString m_refusal;
     wxArrayString m_mismatchLines;

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char kVerifyFailed[] = "Verify config failed!";
 /// The status bar's word on an upload that ended otherwise than verified: its box tells what the ECU took.
 const char UploadFailed[] = "Upload failed: see its box.";
 
@@ -362,7 +361,9 @@ void FirmwareConfigUIManager::verifyConfigFromFile(const wxString& file)
     if (!initConfigManager(FirmwareConfigManager::CONFIG_UNDETERMINED, FirmwareConfigManager::CONFIG_BOTH))
         return;
     wxString chosen = file;
-    if (chosen.empty() && !getConfigFile(chosen))
+    // The file is read against the ECU the command was given for: with another one on the line by the time
+    // the chooser is answered, the link tells it not run and nothing is read.
+    if ((chosen.empty() && !getConfigFile(chosen)) || !goesOnForItsEcu())
     {
         m_configManager->reset();
         return;
@@ -381,7 +382,7 @@ void FirmwareConfigUIManager::verifyConfigFromProject()
     if (!initConfigManager(FirmwareConfigManager::CONFIG_UNDETERMINED, FirmwareConfigManager::CONFIG_BOTH))
         return;
     wxArrayString files;
-    if (!chooseProjectFiles("config", "Verify Config Files", "Verify", files))
+    if (!chooseProjectFiles("config", "Verify Config Files", "Verify", files) || !goesOnForItsEcu())
     {
         m_configManager->reset();
         return;
@@ -453,6 +454,12 @@ void FirmwareConfigUIManager::OnConfigVerifyFailed(wxThreadEvent&)
 {
     if (!m_connected)
         return;
+    const wxString stopped = m_configManager->getNotFinishedReason();
+    if (!stopped.empty())
+    {
+        tellNotFinished(stopped);
+        return;
+    }
     disconnectEventHandlers();
     destroyProgressDialog();
     if (m_configManager->isVerifyOnly() && m_observer)
@@ -642,25 +649,40 @@ wxString FirmwareConfigUIManager::keepUnfinishedUpload(bool linkEnded)
     return "\n" + m_configManager->getUnfinishedUploadText(linkEnded) + kept;
 }
 
-void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& caption)
+void FirmwareConfigUIManager::tellNotFinished(const wxString& why)
 {
     disconnectEventHandlers();
     destroyProgressDialog();
-    if (!m_configManager->isVerifyOnly())
+    const bool upload = !m_configManager->isVerifyOnly();
+    if (upload)
         tellUploadEnd(UploadFailed);
-    const wxString text = kVerifyFailed + keepUnfinishedUpload(true);
+    wxString text = m_configManager->getCommandName() + " was not finished: " + why + ".";
+    // A verify only reads; an upload tells what the ECU took of it before it stopped.
+    text += upload ? keepUnfinishedUpload()
+                   : wxString(" Nothing of the file was compared: the ECU's pages were not read whole.");
+    Logger::log(LOG_ERROR, "FirmwareConfigUIManager: " + text);
     m_configManager->reset();
-    FirmwareUiPrompter::get().messageBox(text, caption, FirmwareUiPrompter::BOX_ERROR);
+    // Under the caption of the operation's other ends, where the user and the windows look for its end.
+    FirmwareUiPrompter::get().messageBox(text, "Verify config!", FirmwareUiPrompter::BOX_ERROR);
+}
+
+void FirmwareConfigUIManager::endOnLinkTrouble(const wxString& why)
+{
+    // The manager's own words say at which step it stopped, when it was still running.
+    const wxString stopped = m_configManager->getNotFinishedReason();
+    tellNotFinished(stopped.empty() ? why : stopped);
 }
 
 void FirmwareConfigUIManager::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
 {
     event.Skip();
-    endOnLinkTrouble("Device disconnected!");
+    m_configManager->onDeviceControllerEvent(event);
+    endOnLinkTrouble("the link to the ECU was lost");
 }
 
 void FirmwareConfigUIManager::OnCommunicationEvent(CommunicationEvent& event)
 {
     event.Skip();
-    endOnLinkTrouble("Communication Error!");
+    m_configManager->onCommunicationEvent(event);
+    endOnLinkTrouble("the link failed (" + event.toString() + ")");
 }

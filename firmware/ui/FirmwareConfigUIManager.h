@@ -122,8 +122,11 @@ private:
                             wxArrayString& files);
     /// The progress window tells the upload's stage as the manager has it now.
     void showUploadStage();
-    /// Closes the running operation after link trouble.
-    void endOnLinkTrouble(const wxString& caption);
+    /// Closes the running operation after link trouble; `why` when the manager had no reason of its own.
+    void endOnLinkTrouble(const wxString& why);
+    /// Ends an operation that stopped on its way: its progress window goes first, then one box names the
+    /// command as its menu does and says why, an upload's also what the ECU took of it.
+    void tellNotFinished(const wxString& why);
 
     FirmwareConfigManager* m_configManager;
     wxGenericProgressDialog* m_progressDialog = nullptr;

@@ -1794,11 +1794,13 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
     const Stage stages[] = {
         // Pages enough that a loaded machine still sees the upload under way before it ends by itself.
         {"FirmwareUpload", "Uploading firmware: page", 200, 0, "Firmware upload failed",
-         "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
+         "Communication Error: Firmware upload was not finished: the connection to the ECU was lost (at "
+         "page "},
         // The checksums are slow enough that the verify takes about as long as the upload: at 4 ms each a
         // loaded machine finished it before its progress was seen.
         {"FirmwareVerify", "Verifying firmware: page", 450, 20, "Firmware verify failed",
-         "Communication Error: Firmware verify stopped: the connection to the ECU was lost."},
+         "Communication Error: Firmware verify was not finished: the connection to the ECU was lost (at "
+         "page "},
     };
     for (const Stage& s : stages)
     {
@@ -1828,8 +1830,9 @@ TEST_F(FirmwareOnlineFrame, ACablePulledDuringAnUploadOrAVerifyEndsTheTransferAn
         // The program goes on: the transfer ends, says why, and the window can be closed.
         ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, 60000)) << window->statusText();
         EXPECT_TRUE(window->statusText().StartsWith(s.ended)) << window->statusText();
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.front(), s.box);
+        // One box: the command, why it stopped and the page it stopped at.
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? wxString("no box") : shown.back());
+        EXPECT_TRUE(shown.front().StartsWith(s.box)) << shown.front();
         // The main window heard the transfer start (it stops showing live data with it).
         EXPECT_EQ(starts.size(), 1u);
         wxWeakRef<wxWindow> alive(window);

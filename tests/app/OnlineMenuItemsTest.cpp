@@ -3635,6 +3635,9 @@ struct UploadOpenCase
     UploadBox box;
     /// The unit that comes (its serial text); null: the same unit comes back.
     const char* comingUnit;
+    /// Tools > Firmware > Config verify in place of Config upload: its chooser, answered with the file
+    /// saved from the ECU before.
+    bool verify = false;
 };
 
 class UploadOpenAsAUnitComes : public OnlineMenuRig, public ::testing::WithParamInterface<UploadOpenCase>
@@ -3706,12 +3709,16 @@ long writesTakenBy(const SimK7Ecu& ecu, const std::string& unit)
 // Config upload given for the ECU on the line, its file chooser or its summary standing open (a loop of its
 // own) as the cable goes and another unit comes, then answered with a file that changes a byte of the
 // EEPROM: the unit that came takes none of the upload's writes, its EEPROM holds what it held, and one box
-// names the command as not run. With the same unit back, the upload runs on it, once.
+// names the command as not run. With the same unit back, the upload runs on it, once. Config verify's
+// chooser the same: refused, it reads nothing, shows no progress and tells no verify's end; with the same
+// unit back it verifies the file saved from it.
 TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAnotherAnswers)
 {
     const UploadOpenCase& row = GetParam();
     const std::string coming = row.comingUnit ? row.comingUnit : SimK7Ecu::SerialText;
-    const wxString name = "Tools > Firmware > Config upload";
+    const int command = row.verify ? idMenuConfigVerify : idMenuConfigUpload;
+    const wxString name =
+        row.verify ? "Tools > Firmware > Config verify" : "Tools > Firmware > Config upload";
     MainFrame* frame = startOnlineWithItsPages();
     ASSERT_NE(frame, nullptr);
     QuorDeskController* controller = frame->GetController();
@@ -3729,7 +3736,7 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
     const auto naming = nameEveryUnitThatComes();
     UploadBoxesOpen prompts;
     prompts.where = row.box;
-    prompts.chosen = temp.write("work/changed.quorcfg", changed);
+    prompts.chosen = row.verify ? saved : temp.write("work/changed.quorcfg", changed);
     struct WhileOpen
     {
         bool opened = false;
@@ -3751,10 +3758,10 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
     const std::vector<unsigned char> eepromBefore = ecu.eeprom();
     const int eepromWritesBefore = ecu.eepromWrites();
 
-    wxMenu* menu = menuOf(frame->GetMenuBar(), idMenuConfigUpload);
+    wxMenu* menu = menuOf(frame->GetMenuBar(), command);
     ASSERT_NE(menu, nullptr) << name;
     // As the toolkit hands the menu's activation on.
-    menu->SendEvent(idMenuConfigUpload);
+    menu->SendEvent(command);
     const bool opened = runEventLoopUntil([&] { return whileOpen.opened; }, 60000);
     const auto toldNotRun = [&] {
         return std::count_if(boxes.texts.begin(), boxes.texts.end(), [&](const wxString& text) {
@@ -3784,6 +3791,18 @@ TEST_P(UploadOpenAsAUnitComes, WritesOnlyTheEcuItWasGivenForAndIsToldOnceWhenAno
         EXPECT_EQ(ecu.eeprom(), eepromBefore);
         EXPECT_EQ(toldNotRun(), 1);
         EXPECT_TRUE(prompts.box("Verify config").empty()) << prompts.box("Verify config");
+        // The refusal is the one box: nothing else of the command is told, and the live data flows on.
+        if (row.verify)
+            EXPECT_TRUE(prompts.texts.empty()) << prompts.texts.front();
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the refusal";
+        return;
+    }
+    if (row.verify)
+    {
+        EXPECT_EQ(toldNotRun(), 0) << boxes.texts.back();
+        EXPECT_EQ(ecu.eepromWrites(), eepromWritesBefore);
+        EXPECT_TRUE(prompts.box("Verify config").StartsWith("Verify config was successful!"))
+            << prompts.box("Verify config");
         return;
     }
     // The same unit is back: the upload runs on it, once.
@@ -3798,7 +3817,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UploadOpenCase{"ChooserAnotherUnit", UploadBox::Chooser, "v1.1_u777001"},
                       UploadOpenCase{"ChooserSameUnit", UploadBox::Chooser, nullptr},
                       UploadOpenCase{"SummaryAnotherUnit", UploadBox::Summary, "v1.1_u777001"},
-                      UploadOpenCase{"SummarySameUnit", UploadBox::Summary, nullptr}),
+                      UploadOpenCase{"SummarySameUnit", UploadBox::Summary, nullptr},
+                      UploadOpenCase{"VerifyChooserAnotherUnit", UploadBox::Chooser, "v1.1_u777001", true},
+                      UploadOpenCase{"VerifyChooserSameUnit", UploadBox::Chooser, nullptr, true}),
     [](const ::testing::TestParamInfo<UploadOpenCase>& info) { return std::string(info.param.name); });
 
 namespace {

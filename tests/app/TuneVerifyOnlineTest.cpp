@@ -696,8 +696,9 @@ TEST_P(TuneVerifyOnline, AVerifyWhoseReadTheLinkEndsSaysSoAndComparesNothing)
     const wxString said = verify(file);
     ASSERT_EQ(line + 1, ecu.connection()) << "the verify read no page";
     EXPECT_FALSE(said.StartsWith("Verify config was successful!")) << said;
-    EXPECT_TRUE(said.StartsWith("Verify config failed!")) << said;
-    EXPECT_TRUE(said.Lower().Contains("connection to the device was lost")) << said;
+    EXPECT_TRUE(
+        said.StartsWith("Tools > Firmware > Config verify was not finished: the link to the ECU was lost"))
+        << said;
     EXPECT_TRUE(said.Contains("Nothing of the file was compared")) << said;
     // No list of a comparison: what the file does not give, or holds otherwise, was never looked at.
     EXPECT_FALSE(said.Contains("Not compared: the file gives")) << said;

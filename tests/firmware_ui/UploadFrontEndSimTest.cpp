@@ -198,7 +198,9 @@ TEST_F(FrontEndOverTheLink, APulledCableEndsTheUploadWithAnError)
     runEventLoopFor(200);
     ASSERT_EQ(2u, m_prompter.boxes.size()) << "the report, then one outcome";
     const auto& outcome = m_prompter.boxes[1];
-    EXPECT_TRUE(outcome.text.StartsWith("Verify config failed!")) << outcome.text;
+    EXPECT_TRUE(
+        outcome.text.StartsWith("The configuration's upload was not finished: the link to the ECU was lost"))
+        << outcome.text;
     EXPECT_NE(FirmwareUiPrompter::BOX_PLAIN_NOT_CENTRED, outcome.style);
     EXPECT_EQ(nullptr, m_frontEnd->getProgressDialog());
     EXPECT_EQ(0, m_main->uploaded);

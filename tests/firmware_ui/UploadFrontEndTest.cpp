@@ -580,16 +580,18 @@ TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
 {
     struct Case
     {
-        const char* caption;
+        const char* name;
+        /// How the box starts: the operation named, and why it did not finish.
+        const char* told;
         std::function<void()> trouble;
     };
     const std::vector<Case> cases = {
-        {"Device disconnected!",
+        {"Disconnected", "The configuration's verify was not finished: the link to the ECU was lost before",
          [this] {
              QuorDeviceControllerEvent event(QDC_EVENT_DEVICE_DISCONNECTED);
              frontEnd.ProcessEvent(event);
          }},
-        {"Communication Error!",
+        {"PortClosed", "The configuration's verify was not finished: the link failed before",
          [this] {
              CommunicationEvent event(CommunicationEvent::PORT_CLOSED);
              frontEnd.ProcessEvent(event);
@@ -597,7 +599,7 @@ TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.caption);
+        SCOPED_TRACE(c.name);
         prompter.boxes.clear();
         ecu.silent = true; // the device stops answering after the request
         frontEnd.verifyConfigFromFile(file(uploadConfigText("v1.1_u482913", {})));
@@ -607,8 +609,8 @@ TEST_F(FrontEnd, LinkTroubleEndsTheOperationAndLaterOutcomesAreIgnored)
         EXPECT_FALSE(frontEnd.isBusy());
         EXPECT_EQ(nullptr, frontEnd.getProgressDialog());
         ASSERT_EQ(1u, prompter.boxes.size());
-        EXPECT_EQ(c.caption, prompter.boxes[0].caption);
-        EXPECT_EQ("Verify config failed!", prompter.boxes[0].text);
+        EXPECT_EQ("Verify config!", prompter.boxes[0].caption);
+        EXPECT_TRUE(prompter.boxes[0].text.StartsWith(c.told)) << prompter.boxes[0].text;
         EXPECT_EQ(FirmwareUiPrompter::BOX_ERROR, prompter.boxes[0].style);
         // The manager's own outcome, should one still come, no longer reaches the front end.
         wxThreadEvent late(FCM_VERIFY_CONFIG_FAILED, 0);

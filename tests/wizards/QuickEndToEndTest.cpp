@@ -551,7 +551,10 @@ TEST_P(QuickEndToEndFaults, EndTheUpgradeFailedWithTheReasonAndUploadNoConfigura
     EXPECT_NE(dialog->GetSummary(6).m_state, 3) << "no configuration goes into a firmware that failed";
     EXPECT_EQ(ecu.burns(), 0);
     EXPECT_TRUE(ecu.tableCommands().empty());
-    EXPECT_EQ(boxes, fault.box[0] ? std::vector<wxString>{fault.box} : std::vector<wxString>());
+    // One box at most, that starts with the row's words (the page it stopped at follows them).
+    ASSERT_EQ(boxes.size(), fault.box[0] ? 1u : 0u);
+    if (fault.box[0])
+        EXPECT_TRUE(boxes.front().StartsWith(fault.box)) << boxes.front();
 }
 
 // Page 1 (the marker-word erase image), then pages 2 (the air patch), 4, 5 and 6 are written.
@@ -559,8 +562,9 @@ INSTANTIATE_TEST_SUITE_P(
     Flash, QuickEndToEndFaults,
     ::testing::Values(
         QuickEndFault{"VerifyFindsAPageDifferent", 5, -1, -1, 5, "Firmware verify failed", ""},
-        QuickEndFault{"CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
-                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost."},
+        QuickEndFault{
+            "CablePulledInTheUpload", -1, 2, -1, 4, "Device disconnected.",
+            "Communication Error: Firmware upload was not finished: the connection to the ECU was lost"},
         QuickEndFault{"DeviceLostInTheVerify", -1, -1, 5, 5, "Device disconnected.", ""}),
     [](const ::testing::TestParamInfo<QuickEndFault>& info) { return info.param.name; });
 

@@ -314,16 +314,18 @@ TEST(QuickFirmwareDirector, EveryFailureReachesTheRegisteredWindows)
         {
             EXPECT_EQ(device.timeouts, 1) << "the refused page ends in the client's time-out";
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_EQ(boxes.shown.front(),
-                      "Communication Error: Firmware upload stopped: the ECU did not answer in time.");
+            EXPECT_TRUE(boxes.shown.front().StartsWith(
+                "Communication Error: Firmware upload was not finished: the ECU did not answer in time"))
+                << boxes.shown.front();
             const std::vector<unsigned> written = boot.writtenPages();
             EXPECT_TRUE(std::find(written.begin(), written.end(), unsigned(c.failPage)) == written.end());
         }
         else
         {
             ASSERT_FALSE(boxes.shown.empty());
-            EXPECT_EQ(boxes.shown.front(),
-                      "Communication Error: Firmware upload stopped: the connection to the ECU was lost.");
+            EXPECT_TRUE(boxes.shown.front().StartsWith(
+                "Communication Error: Firmware upload was not finished: the connection to the ECU was lost"))
+                << boxes.shown.front();
         }
         device.idle();
     }
@@ -389,8 +391,11 @@ TEST(QuickFirmwareDirector, APatchCheckTheCableIsPulledInSaysWhatEndedIt)
         ecu.pullCable();
         ASSERT_TRUE(runEventLoopUntil([&] { return window.ended(); }, 120000));
         EXPECT_NE(window.verifies.back(), FirmwareVerifyEvent::SUCCEEDED);
-        EXPECT_EQ("Communication Error: Firmware patch check stopped: the connection to the ECU was lost.",
-                  wxJoin(wxArrayString(boxes.shown.size(), boxes.shown.data()), '|'));
+        ASSERT_EQ(boxes.shown.size(), 1u)
+            << wxJoin(wxArrayString(boxes.shown.size(), boxes.shown.data()), '|');
+        EXPECT_TRUE(boxes.shown.front().StartsWith(
+            "Communication Error: Firmware patch check was not finished: the connection to the ECU was lost"))
+            << boxes.shown.front();
         device.idle();
     }
 }
@@ -471,8 +476,11 @@ TEST(QuickFirmwareDirector, ATimeOutAfterThePortHasGoneEndsTheCheckAsALostDevice
     rig.director.onCommunicationEvent(timedOut);
     ASSERT_TRUE(runEventLoopUntil([&] { return rig.window.ended(); }, 20000));
     EXPECT_EQ(rig.window.verifies.back(), FirmwareVerifyEvent::DISCONNECTED);
-    EXPECT_EQ(wxJoin(wxArrayString(rig.boxes.shown.size(), rig.boxes.shown.data()), '|'),
-              "Communication Error: Firmware patch check stopped: the connection to the ECU was lost.");
+    ASSERT_EQ(rig.boxes.shown.size(), 1u)
+        << wxJoin(wxArrayString(rig.boxes.shown.size(), rig.boxes.shown.data()), '|');
+    EXPECT_TRUE(rig.boxes.shown.front().StartsWith(
+        "Communication Error: Firmware patch check was not finished: the connection to the ECU was lost"))
+        << rig.boxes.shown.front();
     EXPECT_EQ(rig.director.getFailureReason(), "Device disconnected.");
     rig.device.idle();
 }
@@ -596,10 +604,14 @@ TEST(QuickFirmwareDirector, WithItsDialogsOnADeviceLostInTheVerifyClosesTheProgr
         // difference the verify never found.
         EXPECT_EQ(nullptr, director.progressDialog());
         EXPECT_TRUE(runEventLoopUntil([&] { return rig.frame->IsEnabled(); }, 10000));
-        EXPECT_EQ(
-            std::vector<wxString>{"Firmware verify: Result: Device disconnected. The firmware could not be "
-                                  "verified."},
-            rig.boxes.shown);
+        // The verify is the upload's own: the box names the upload.
+        ASSERT_EQ(rig.boxes.shown.size(), 1u)
+            << wxJoin(wxArrayString(rig.boxes.shown.size(), rig.boxes.shown.data()), '|');
+        EXPECT_TRUE(rig.boxes.shown.front().StartsWith(
+            "Firmware verify: Firmware upload was not finished: the connection to the ECU was lost"))
+            << rig.boxes.shown.front();
+        EXPECT_TRUE(rig.boxes.shown.front().EndsWith("The firmware could not be verified."))
+            << rig.boxes.shown.front();
         EXPECT_EQ(director.getFailureReason(), "Device disconnected.");
         EXPECT_TRUE(director.isLeftInBootMode());
         EXPECT_EQ(director.getOperation(), FirmwareDirector::OP_NONE);
