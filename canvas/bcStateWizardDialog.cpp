@@ -15,6 +15,7 @@
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 
@@ -31,10 +32,12 @@ bcStateWizardDialog::Confirmer& closeConfirmer()
     return confirmer;
 }
 
-int confirm(const wxString& message, const wxString& caption, long style)
+/// Asked over the wizard itself: left to the toolkit, the box would be owned by whatever window is active,
+/// a notice that slides away while the box is open among them.
+int confirm(wxWindow* owner, const wxString& message, const wxString& caption, long style)
 {
     const bcStateWizardDialog::Confirmer& confirmer = closeConfirmer();
-    return confirmer ? confirmer(message, caption, style) : wxMessageBox(message, caption, style, nullptr);
+    return confirmer ? confirmer(message, caption, style) : wxMessageBox(message, caption, style, owner);
 }
 
 } // namespace
@@ -276,12 +279,30 @@ void bcStateWizardDialog::stopAutoStepping()
 
 void bcStateWizardDialog::OnCloseWindow(wxCloseEvent& event)
 {
-    if (!IsFinished() && confirm("Do you really want to terminate the wizard?", "Confirmation",
-                                 wxYES_NO | wxICON_QUESTION) != wxYES)
+    // A close given while the question is open (the program ending, a second Escape) waits for its answer:
+    // it is asked once at a time.
+    if (m_askingToClose)
     {
         if (event.CanVeto())
             event.Veto();
         return;
+    }
+    if (!IsFinished())
+    {
+        wxWeakRef<bcStateWizardDialog> alive(this);
+        m_askingToClose = true;
+        const int answer = confirm(this, "Do you really want to terminate the wizard?", "Confirmation",
+                                   wxYES_NO | wxICON_QUESTION);
+        // The wizard may have gone while the question was open: the answer then has nothing to close.
+        if (!alive)
+            return;
+        m_askingToClose = false;
+        if (answer != wxYES)
+        {
+            if (event.CanVeto())
+                event.Veto();
+            return;
+        }
     }
     sendClosedEvent();
     Destroy();

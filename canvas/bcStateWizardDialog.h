@@ -71,6 +71,8 @@ public:
     bcStateListView* GetStateListView() const { return m_stateList; }
     wxSizer* GetPageSizer() const { return m_pageSizer; }
     bool IsAutoStepping() const { return m_timer.IsRunning(); }
+    /// True while the question whether to end the wizard is open.
+    bool IsAskingToClose() const { return m_askingToClose; }
     int GetCountdown() const { return m_countdown; }
 
 private:
@@ -78,6 +80,7 @@ private:
     void stopAutoStepping();
     void refit();
 
+    bool m_askingToClose = false;
     bcLabel* m_captionLabel = nullptr;
     wxBoxSizer* m_countdownRow = nullptr;
     wxBoxSizer* m_buttonColumn = nullptr;

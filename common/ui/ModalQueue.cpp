@@ -17,8 +17,16 @@
 
 namespace {
 
+/// A modal dialog and the window that owns it while it is open.
+struct Owned
+{
+    wxWeakRef<wxDialog> dialog;
+    wxWeakRef<wxWindow> owner;
+};
+
 struct QueueState
 {
+    std::vector<Owned> owned;
     // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
     // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
     std::vector<wxWeakRef<wxDialog>> dialogs;
@@ -128,11 +136,84 @@ void drain()
     }
 }
 
+/// Lets go of the boxes the window being destroyed owns: the window deletes its children after this, and a
+/// box deleted inside its own loop, or one left pointing at the gone window, takes the program down.
+void onOwnerGone(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    auto* gone = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!gone)
+        return;
+    for (const Owned& entry : state().owned)
+        if (entry.owner.get() == gone && entry.dialog && entry.dialog->GetParent() == gone)
+            gone->RemoveChild(entry.dialog.get());
+}
+
+/// Whether `window`, or a window it lies in, goes by itself or is on its way out.
+bool goesByItself(const wxWindow* window)
+{
+    for (const wxWindow* w = window; w; w = w->GetParent())
+        if (w->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(w)) ||
+            w->HasExtraStyle(wxWS_EX_TRANSIENT))
+            return true;
+    return false;
+}
+
+bool watches(const wxWindow* owner)
+{
+    const std::vector<Owned>& owned = state().owned;
+    return std::any_of(owned.begin(), owned.end(),
+                       [owner](const Owned& e) { return e.owner.get() == owner; });
+}
+
+/// Gives `dialog` an owner that outlives it and watches that owner for as long as the dialog is open.
+void adopt(wxDialog* dialog)
+{
+    wxWindow* given = dialog->GetParent();
+    wxWindow* owner = given;
+    // A given owner merely off the screen is kept: the dialog may reach its window through it.
+    if (!dialog->HasFlag(wxDIALOG_NO_PARENT) && (!given || goesByItself(given)))
+    {
+        owner = ModalQueue::OwnerFor(given);
+        if (owner == dialog)
+            owner = nullptr;
+        if (given)
+            given->RemoveChild(dialog);
+        // Not made its child: the owner deletes its children when it goes, and this one is open.
+        dialog->SetParent(owner);
+    }
+    if (!owner)
+        return;
+    if (!watches(owner))
+        owner->Bind(wxEVT_DESTROY, &onOwnerGone);
+    state().owned.push_back({dialog, owner});
+}
+
+void release(wxDialog* dialog)
+{
+    std::vector<Owned>& owned = state().owned;
+    std::vector<wxWindow*> owners;
+    owned.erase(std::remove_if(owned.begin(), owned.end(),
+                               [&](const Owned& e) {
+                                   if (e.dialog && e.dialog.get() != dialog)
+                                       return false;
+                                   if (e.owner)
+                                       owners.push_back(e.owner.get());
+                                   return true;
+                               }),
+                owned.end());
+    for (wxWindow* owner : owners)
+        if (!watches(owner))
+            owner->Unbind(wxEVT_DESTROY, &onOwnerGone);
+}
+
 class CountingHook : public wxModalDialogHook
 {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (dialog)
+            adopt(dialog);
         state().dialogs.push_back(dialog);
         // The box that comes up takes the keys: a queued one appears as the one before it goes, and
         // without this the keyboard could stay with the window that was active before.
@@ -154,6 +235,7 @@ protected:
     {
         // The dialog's loop has ended: a pick it kept from a menu has left its mark, put back here.
         restoreRefusedMarks();
+        release(dialog);
         QueueState& s = state();
         const auto at = std::find_if(s.dialogs.rbegin(), s.dialogs.rend(),
                                      [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
@@ -246,6 +328,24 @@ size_t ModalQueue::Waiting()
 wxWindow* ModalQueue::Top()
 {
     return openCount() ? state().dialogs.back().get() : nullptr;
+}
+
+bool ModalQueue::MayOwn(const wxWindow* window)
+{
+    // The window and every window it lies in: a box over a dialog of a notice goes with the notice.
+    return window && !goesByItself(window) && window->IsShownOnScreen();
+}
+
+wxWindow* ModalQueue::OwnerFor(wxWindow* asked)
+{
+    wxWindow* const candidates[] = {asked, Origin(), Top(), wxTheApp ? wxTheApp->GetTopWindow() : nullptr};
+    for (wxWindow* candidate : candidates)
+    {
+        wxWindow* top = candidate ? wxGetTopLevelParent(candidate) : nullptr;
+        if (MayOwn(top))
+            return top;
+    }
+    return nullptr;
 }
 
 ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin.get())

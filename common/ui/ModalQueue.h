@@ -4,6 +4,10 @@
 // clicks and the keys (a box stacked over another left its OK dead, and a Return meant for it answered
 // the question underneath). When a dialog's loop ends, the menu marks of the other windows are made to show
 // again what the program holds (a pick of theirs refused while the dialog was open leaves its mark turned).
+// Every modal dialog is owned by a window that outlives it: one given no owner, or one that goes by itself
+// (the toolkit takes the active window, which may be a notice about to slide away), is given the window it
+// is raised from; and an owner destroyed while its box is open lets go of the box first, so that the box
+// never reaches back into a window that is gone.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +43,13 @@ public:
     static size_t Waiting();
     /// The modal dialog on top, null when none is open.
     static wxWindow* Top();
+    /// The window a box asked about `asked` belongs to: the window `asked` lies in, else the window the
+    /// box is raised from, else the modal dialog on top, else the program's main window. Never a window
+    /// that goes by itself (a notice, a tip: wxWS_EX_TRANSIENT), nor one on its way out or off the screen:
+    /// the box would be taken down with it, its answer given to nothing. Null when no window may own it.
+    static wxWindow* OwnerFor(wxWindow* asked);
+    /// Whether `window` may own a box: see OwnerFor.
+    static bool MayOwn(const wxWindow* window);
 
     /// While it lives, what is raised comes from `window` (null: from no window). The program's event
     /// dispatch sets it around every handler, to the window the event happened in.
