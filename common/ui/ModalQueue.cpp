@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -137,17 +138,25 @@ void drain()
 }
 
 /// Lets go of the boxes the window being destroyed owns: the window deletes its children after this, and a
-/// box deleted inside its own loop, or one left pointing at the gone window, takes the program down.
-void onOwnerGone(wxWindowDestroyEvent& event)
+/// box deleted inside its own loop, or one left pointing at the gone window, takes the program down. A
+/// filter, not a handler bound on the owner: the box may be raised from inside the owner's own handlers,
+/// while the owner's table of them is being walked.
+class OwnerGoneFilter : public wxEventFilter
 {
-    event.Skip();
-    auto* gone = wxDynamicCast(event.GetEventObject(), wxWindow);
-    if (!gone)
-        return;
-    for (const Owned& entry : state().owned)
-        if (entry.owner.get() == gone && entry.dialog && entry.dialog->GetParent() == gone)
-            gone->RemoveChild(entry.dialog.get());
-}
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_DESTROY || state().owned.empty())
+            return Event_Skip;
+        auto* gone = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (!gone)
+            return Event_Skip;
+        for (const Owned& entry : state().owned)
+            if (entry.owner.get() == gone && entry.dialog && entry.dialog->GetParent() == gone)
+                gone->RemoveChild(entry.dialog.get());
+        return Event_Skip;
+    }
+};
 
 /// Whether `window`, or a window it lies in, goes by itself or is on its way out.
 bool goesByItself(const wxWindow* window)
@@ -157,13 +166,6 @@ bool goesByItself(const wxWindow* window)
             w->HasExtraStyle(wxWS_EX_TRANSIENT))
             return true;
     return false;
-}
-
-bool watches(const wxWindow* owner)
-{
-    const std::vector<Owned>& owned = state().owned;
-    return std::any_of(owned.begin(), owned.end(),
-                       [owner](const Owned& e) { return e.owner.get() == owner; });
 }
 
 /// Gives `dialog` an owner that outlives it and watches that owner for as long as the dialog is open.
@@ -182,29 +184,16 @@ void adopt(wxDialog* dialog)
         // Not made its child: the owner deletes its children when it goes, and this one is open.
         dialog->SetParent(owner);
     }
-    if (!owner)
-        return;
-    if (!watches(owner))
-        owner->Bind(wxEVT_DESTROY, &onOwnerGone);
-    state().owned.push_back({dialog, owner});
+    if (owner)
+        state().owned.push_back({dialog, owner});
 }
 
 void release(wxDialog* dialog)
 {
     std::vector<Owned>& owned = state().owned;
-    std::vector<wxWindow*> owners;
     owned.erase(std::remove_if(owned.begin(), owned.end(),
-                               [&](const Owned& e) {
-                                   if (e.dialog && e.dialog.get() != dialog)
-                                       return false;
-                                   if (e.owner)
-                                       owners.push_back(e.owner.get());
-                                   return true;
-                               }),
+                               [dialog](const Owned& e) { return !e.dialog || e.dialog.get() == dialog; }),
                 owned.end());
-    for (wxWindow* owner : owners)
-        if (!watches(owner))
-            owner->Unbind(wxEVT_DESTROY, &onOwnerGone);
 }
 
 class CountingHook : public wxModalDialogHook
@@ -270,6 +259,7 @@ void ModalQueue::Install()
         return;
     hook = new CountingHook;
     hook->Register();
+    wxEvtHandler::AddFilter(new OwnerGoneFilter);
 }
 
 bool ModalQueue::IsBusy()
