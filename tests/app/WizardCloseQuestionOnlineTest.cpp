@@ -55,9 +55,10 @@ protected:
     }
     void Exit(wxDialog* dialog) override
     {
-        m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
-                                    [dialog](const wxWeakRef<wxDialog>& d) { return !d || d.get() == dialog; }),
-                     m_open.end());
+        m_open.erase(
+            std::remove_if(m_open.begin(), m_open.end(),
+                           [dialog](const wxWeakRef<wxDialog>& d) { return !d || d.get() == dialog; }),
+            m_open.end());
     }
 
 private:
@@ -78,15 +79,13 @@ bool respond(wxMessageDialog& box, int response)
 }
 constexpr int GtkYes = -8, GtkNo = -9;
 
-/// Escape typed in the wizard, as the keyboard gives it to the control that holds it.
+/// Escape typed in the wizard, as its key hook hears it.
 void typeEscape(wxWindow* wizard)
 {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = WXK_ESCAPE;
-    wxWindow* focus = wxWindow::FindFocus();
-    wxWindow* target = focus && wxGetTopLevelParent(focus) == wizard ? focus : wizard;
-    key.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(key);
+    key.SetEventObject(wizard);
+    wizard->GetEventHandler()->ProcessEvent(key);
 }
 
 /// Drives the wizard from inside its own loop: the steps below, one on each tick that finds its moment.
@@ -126,16 +125,17 @@ public:
                                     INFOWINDOW_SLIDE | INFOWINDOW_INFO, 600000, 1);
             m_step = 1;
             return;
-        case 1: // the notice (when there is one) is on screen and takes the keyboard, as a click gives it
+        case 1: // the notice (when there is one) is on screen and is the active window as Escape comes
             if (m_withNotice)
             {
                 m_notice = InfoWindow::FindShown("Config download completed successfully!");
                 if (!m_notice || !m_notice->IsShownOnScreen())
                     return;
-                m_notice->GetChildren().back()->SetFocus();
             }
             m_step = 2;
-            m_wizard->CallAfter([wizard = m_wizard] {
+            m_wizard->CallAfter([wizard = m_wizard, notice = m_notice] {
+                if (notice)
+                    notice->GetChildren().back()->SetFocus();
                 if (wizard)
                     typeEscape(wizard);
             });
