@@ -5,6 +5,7 @@
 #include "common/EditorEvents.h"
 #include "common/LinkStateEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
@@ -254,7 +255,7 @@ wxString TbTbIsAdvLogging::PolicyText(long policy)
 void TbTbIsAdvLogging::OnToolR(wxCommandEvent&)
 {
     wxMessageBox(PolicyText(QDPreferences::GetValueLong("/general/quorlogpreferences", wxVariant(0L))),
-                 "Information", wxOK | wxICON_INFORMATION);
+                 "Information", wxOK | wxICON_INFORMATION, ModalQueue::OwnerFor(nullptr));
 }
 
 void TbTbIsAdvLogging::OnECULogEvent(ECULogEvent& event)

@@ -307,7 +307,8 @@ void ModalQueue::WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)
         show(top);
         return;
     }
-    WhenFree([show = std::move(show)] { show(nullptr); });
+    // Owned, when its turn comes, by the window it was raised from if that window is still there.
+    WhenFree([from = wxWeakRef<wxWindow>(origin), show = std::move(show)] { show(OwnerFor(from.get())); });
 }
 
 size_t ModalQueue::Waiting()

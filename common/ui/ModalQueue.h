@@ -37,7 +37,8 @@ public:
     static void Later(wxEvtHandler* owner, std::function<void()> show);
     /// As WhenFree, for a box raised by `origin`: when `origin` is the modal dialog on top or lies within
     /// it (a control of it, a window it owns), `show` runs at once with that dialog as the box's parent;
-    /// a box of any other origin (or of none) waits as with WhenFree and gets no parent.
+    /// a box of any other origin (or of none) waits as with WhenFree and gets the owner OwnerFor gives for
+    /// `origin` when its turn comes.
     static void WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)> show);
     /// The boxes and questions waiting for their turn.
     static size_t Waiting();

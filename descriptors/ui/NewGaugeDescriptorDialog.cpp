@@ -186,7 +186,7 @@ void NewGaugeDescriptorDialog::OnCreate()
         return;
     if (CreateType())
     {
-        DescEditorPrompter::Get().Ask(nullptr, "The new descriptor has been created.", wxMessageBoxCaptionStr,
+        DescEditorPrompter::Get().Ask(this, "The new descriptor has been created.", wxMessageBoxCaptionStr,
                                       wxOK | wxCENTRE);
         return;
     }
