@@ -8,6 +8,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/WindowKeys.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardPageBase.h"
@@ -279,24 +280,26 @@ void bcStateWizardDialog::stopAutoStepping()
 
 void bcStateWizardDialog::OnCloseWindow(wxCloseEvent& event)
 {
-    // A close given while the question is open (the program ending, a second Escape) waits for its answer:
-    // it is asked once at a time.
-    if (m_askingToClose)
+    // A close given while the question is open (a second Escape, the program ending) waits for its answer,
+    // or closes unasked where it cannot wait: the question is asked once at a time.
+    const bool asking = ModalQueue::AskingToClose::IsAsking(this);
+    if (asking && event.CanVeto())
     {
-        if (event.CanVeto())
-            event.Veto();
+        event.Veto();
         return;
     }
-    if (!IsFinished())
+    if (!IsFinished() && !asking)
     {
         wxWeakRef<bcStateWizardDialog> alive(this);
-        m_askingToClose = true;
-        const int answer = confirm(this, "Do you really want to terminate the wizard?", "Confirmation",
-                                   wxYES_NO | wxICON_QUESTION);
+        int answer = wxNO;
+        {
+            const ModalQueue::AskingToClose question(this);
+            answer = confirm(this, "Do you really want to terminate the wizard?", "Confirmation",
+                             wxYES_NO | wxICON_QUESTION);
+        }
         // The wizard may have gone while the question was open: the answer then has nothing to close.
-        if (!alive)
+        if (!alive || IsBeingDeleted())
             return;
-        m_askingToClose = false;
         if (answer != wxYES)
         {
             if (event.CanVeto())

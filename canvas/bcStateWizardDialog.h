@@ -71,8 +71,6 @@ public:
     bcStateListView* GetStateListView() const { return m_stateList; }
     wxSizer* GetPageSizer() const { return m_pageSizer; }
     bool IsAutoStepping() const { return m_timer.IsRunning(); }
-    /// True while the question whether to end the wizard is open.
-    bool IsAskingToClose() const { return m_askingToClose; }
     int GetCountdown() const { return m_countdown; }
 
 private:
@@ -80,7 +78,6 @@ private:
     void stopAutoStepping();
     void refit();
 
-    bool m_askingToClose = false;
     bcLabel* m_captionLabel = nullptr;
     wxBoxSizer* m_countdownRow = nullptr;
     wxBoxSizer* m_buttonColumn = nullptr;

@@ -147,7 +147,7 @@ void TbTbIsLogging::OnShowLogComment(wxCommandEvent&)
 
 void TbTbIsLogging::ShowInfoDialog()
 {
-    wxDialog dialog(nullptr, wxID_ANY, "Information about logging");
+    wxDialog dialog(ModalQueue::OwnerFor(nullptr), wxID_ANY, "Information about logging");
     auto* text = new wxTextCtrl(&dialog, wxID_ANY,
                                 "Current working directory is " + LogDirManager::GetDefaultWorkDir() +
                                     "\n\nIn File menu you can change it. QUOR logfiles are sorted into "
@@ -163,7 +163,7 @@ bool TbTbIsLogging::ShowLogComment()
 {
     ConfigBase* settings = ConfigHelper2::getConfig(0);
     const wxString comment = settings ? settings->getValue("/environment/", "logComment", "") : wxString();
-    wxDialog dialog(nullptr, wxID_ANY, "Log Comment");
+    wxDialog dialog(ModalQueue::OwnerFor(nullptr), wxID_ANY, "Log Comment");
     wxString shown;
     for (wxUniChar c : ExcludedCommentChars())
         shown << c << ' ';

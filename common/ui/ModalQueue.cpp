@@ -28,6 +28,8 @@ struct Owned
 struct QueueState
 {
     std::vector<Owned> owned;
+    // Compared, never reached through: a window may go while its question is open.
+    std::vector<const wxWindow*> askingToClose;
     // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
     // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
     std::vector<wxWeakRef<wxDialog>> dialogs;
@@ -352,4 +354,23 @@ ModalQueue::RaisedBy::~RaisedBy()
 wxWindow* ModalQueue::Origin()
 {
     return state().origin.get();
+}
+
+ModalQueue::AskingToClose::AskingToClose(const wxWindow* window) : m_window(window)
+{
+    state().askingToClose.push_back(window);
+}
+
+ModalQueue::AskingToClose::~AskingToClose()
+{
+    std::vector<const wxWindow*>& asking = state().askingToClose;
+    const auto at = std::find(asking.begin(), asking.end(), m_window);
+    if (at != asking.end())
+        asking.erase(at);
+}
+
+bool ModalQueue::AskingToClose::IsAsking(const wxWindow* window)
+{
+    const std::vector<const wxWindow*>& asking = state().askingToClose;
+    return std::find(asking.begin(), asking.end(), window) != asking.end();
 }

@@ -67,4 +67,21 @@ public:
     };
     /// The window that raises what is being raised now, null when none.
     static wxWindow* Origin();
+
+    /// While it lives, `window`'s close question is open: a window asks it once at a time, and a close
+    /// given meanwhile (a second Escape, the program ending) is refused, or carried out unasked where it
+    /// cannot be refused.
+    class AskingToClose
+    {
+    public:
+        explicit AskingToClose(const wxWindow* window);
+        ~AskingToClose();
+        AskingToClose(const AskingToClose&) = delete;
+        AskingToClose& operator=(const AskingToClose&) = delete;
+        /// Whether `window`'s close question is open now.
+        static bool IsAsking(const wxWindow* window);
+
+    private:
+        const wxWindow* m_window;
+    };
 };

@@ -193,5 +193,5 @@ void NewGaugeDescriptorDialog::OnCreate()
     wxString text = "An error occured while creating new type.";
     if (m_store && m_store->m_lastErrorCode == 19)
         text += "\nMaybe the symbol name is alredy exists.";
-    DescEditorPrompter::Get().Ask(nullptr, text, "Error", wxOK | wxCENTRE);
+    DescEditorPrompter::Get().Ask(this, text, "Error", wxOK | wxCENTRE);
 }

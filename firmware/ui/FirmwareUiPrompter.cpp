@@ -101,7 +101,7 @@ bool FirmwareUiPrompter::askOkCancel(const wxString& text, const wxString& capti
     // question and buttons stay in view.
     if (m_askingUpload)
     {
-        UploadSummaryDialog dialog(nullptr, text, caption, CancelSendsNothing);
+        UploadSummaryDialog dialog(ModalQueue::OwnerFor(nullptr), text, caption, CancelSendsNothing);
         return dialog.ShowModal() == wxID_OK;
     }
     const int answer = bcMessageBox(text, caption, wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE,

@@ -2,9 +2,11 @@
 // 1.2.23: Escape asks whether to end the wizard, in the toolkit's own message box, and the box is owned by
 // the wizard, not by whatever window is active (a corner notice that slides away while the box is open
 // took the box's owner with it, and the box's end crashed the program). A close given while the question
-// is open is not asked again; No keeps the wizard, Yes ends it, and the program lives on.
+// is open is not asked again; No keeps the wizard, Yes ends it, and the program lives on. The main window's
+// exit question likewise: a close given while it is open is refused, not asked again over it.
 #include "app/MainFrameIds.h"
 #include "canvas/bcStateWizardDialog.h"
+#include "config/QDPreferences.h"
 #include "controls/InfoWindow.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
@@ -252,5 +254,33 @@ INSTANTIATE_TEST_SUITE_P(Notice, WizardCloseQuestion, ::testing::Values(false, t
                              return info.param ? std::string("WithTheNoticeOnScreen")
                                                : std::string("WithoutANotice");
                          });
+
+class ExitQuestion : public MainFrameStart
+{
+};
+
+TEST_F(ExitQuestion, IsAskedOnceAtATimeAndACloseGivenMeanwhileIsRefused)
+{
+    MainFrame* frame = start();
+    ASSERT_TRUE(frame);
+    QDPreferences::SetValue("/general/exitquestion", 1L);
+    int asked = 0;
+    bool closedMeanwhile = true;
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+        [&](const wxString&, const wxString& caption, long, const MsgDlgExtraButtonsObjArray&) {
+            ++asked;
+            if (asked == 1 && caption == "Confirm exit")
+                closedMeanwhile = frame->Close(false);
+            return wxNO;
+        });
+    const bool closed = frame->Close(false);
+    MyApp::SetMessageBox(previous);
+    EXPECT_EQ(asked, 1) << "the close given while the question was open asked it again";
+    EXPECT_FALSE(closedMeanwhile) << "the close given while the question was open was not refused";
+    EXPECT_FALSE(closed);
+    runEventLoopFor(100);
+    EXPECT_TRUE(wxTopLevelWindows.Find(frame) != nullptr && !frame->IsBeingDeleted())
+        << "No closed the window";
+}
 
 } // namespace wizard_close_question_tests
