@@ -22,6 +22,7 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "common/StringHelper.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "config/DeviceConfigHelper.h"
@@ -405,8 +406,15 @@ void MainFrame::OnClose(wxCloseEvent& event)
         m_closeAfterOpening = true;
         return;
     }
+    // The exit's questions are asked once at a time: a close given while one is open waits for its answer.
+    if (ModalQueue::AskingToClose::IsAsking(this) && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (event.CanVeto())
     {
+        const ModalQueue::AskingToClose asking(this);
         // The plain exit question loses nothing, and Return answers its Yes; the questions after it guard
         // changes the exit would lose, and their default answer (Return) keeps the program.
         if (QDPreferences::GetValueLong("/general/exitquestion") != 0 &&

@@ -370,6 +370,8 @@ void MyApp::ShowSplashScreen()
 {
     m_splash =
         new wxFrame(nullptr, -1, "", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    // The splash goes once the start is over: a box of the start-up is never left over it.
+    m_splash->SetExtraStyle(m_splash->GetExtraStyle() | wxWS_EX_TRANSIENT);
     auto* banner = new QuorSplashScreen(m_splash, -1);
     m_splash->SetBackgroundColour(wxColour(42, 42, 42, 255));
     m_splash->ClearBackground();

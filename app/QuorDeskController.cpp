@@ -16,6 +16,7 @@
 #include "common/QuorContext.h"
 #include "common/RPNFunctions.h"
 #include "common/RPNHelper.h"
+#include "common/ui/ModalQueue.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 #include "config/QDPreferences.h"
@@ -1121,7 +1122,8 @@ void QuorDeskController::checkSignature()
     const wxString text = "Project signature warning!\n\nExpected: " + m_mtConfigData->m_signature +
                           "\nECU uses: " + m_firmwareInfo.getSignature() +
                           "\n\nPlease Check Preferences/ini file config!";
-    wxMessageBox(text, "Project signature warning!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP);
+    wxMessageBox(text, "Project signature warning!", wxOK | wxICON_ERROR | wxSTAY_ON_TOP,
+                 ModalQueue::OwnerFor(nullptr));
 }
 
 bool QuorDeskController::isDeviceSameAsPrev()

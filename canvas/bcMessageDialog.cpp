@@ -7,6 +7,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/DirHelper.h"
 #include "common/ui/AccessibleText.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/ScrollBars.h"
 #include "drawing/DrawHelper.h"
 
@@ -75,7 +76,9 @@ bool isWebAddress(const wxString& href)
 int runMessageBox(const wxString& message, const bcLinkInfo& link, const wxString& caption, long style,
                   const MsgDlgExtraButtonsObjArray& extraButtons, const wxString& iconFile, wxWindow* parent)
 {
-    bcMessageDialog dialog(parent, message, caption, link, wxDefaultPosition, kMessageBoxStyle);
+    // A box given no window stands over the one it is raised from, not over whatever window is on top.
+    bcMessageDialog dialog(parent ? parent : ModalQueue::OwnerFor(nullptr), message, caption, link,
+                           wxDefaultPosition, kMessageBoxStyle);
     dialog.BuildDialog(style, extraButtons, iconFile);
     return dialog.ShowModal();
 }

@@ -8,6 +8,7 @@
 #include "canvas/bcWrapper.h"
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/WindowKeys.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardPageBase.h"
@@ -15,6 +16,7 @@
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 
@@ -31,10 +33,12 @@ bcStateWizardDialog::Confirmer& closeConfirmer()
     return confirmer;
 }
 
-int confirm(const wxString& message, const wxString& caption, long style)
+/// Asked over the wizard itself: left to the toolkit, the box would be owned by whatever window is active,
+/// a notice that slides away while the box is open among them.
+int confirm(wxWindow* owner, const wxString& message, const wxString& caption, long style)
 {
     const bcStateWizardDialog::Confirmer& confirmer = closeConfirmer();
-    return confirmer ? confirmer(message, caption, style) : wxMessageBox(message, caption, style, nullptr);
+    return confirmer ? confirmer(message, caption, style) : wxMessageBox(message, caption, style, owner);
 }
 
 } // namespace
@@ -276,12 +280,32 @@ void bcStateWizardDialog::stopAutoStepping()
 
 void bcStateWizardDialog::OnCloseWindow(wxCloseEvent& event)
 {
-    if (!IsFinished() && confirm("Do you really want to terminate the wizard?", "Confirmation",
-                                 wxYES_NO | wxICON_QUESTION) != wxYES)
+    // A close given while the question is open (a second Escape, the program ending) waits for its answer,
+    // or closes unasked where it cannot wait: the question is asked once at a time.
+    const bool asking = ModalQueue::AskingToClose::IsAsking(this);
+    if (asking && event.CanVeto())
     {
-        if (event.CanVeto())
-            event.Veto();
+        event.Veto();
         return;
+    }
+    if (!IsFinished() && !asking)
+    {
+        wxWeakRef<bcStateWizardDialog> alive(this);
+        int answer = wxNO;
+        {
+            const ModalQueue::AskingToClose question(this);
+            answer = confirm(this, "Do you really want to terminate the wizard?", "Confirmation",
+                             wxYES_NO | wxICON_QUESTION);
+        }
+        // The wizard may have gone while the question was open: the answer then has nothing to close.
+        if (!alive || IsBeingDeleted())
+            return;
+        if (answer != wxYES)
+        {
+            if (event.CanVeto())
+                event.Veto();
+            return;
+        }
     }
     sendClosedEvent();
     Destroy();

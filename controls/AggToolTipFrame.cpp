@@ -18,6 +18,8 @@ AggToolTipFrame::AggToolTipFrame(wxWindow* parent, const wxPoint& pos, const wxS
               wxBORDER_NONE | wxFRAME_SHAPED | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
       m_toolTip(std::make_unique<AggToolTip>())
 {
+    // A tip comes and goes with the pointer: never the owner of a box.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxVariantIntHash look;
     look[TTP_ARROW_SIDE] = 0L;

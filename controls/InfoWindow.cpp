@@ -156,6 +156,8 @@ InfoWindow::InfoWindow(wxWindow* parent, const wxString& title, const wxString& 
               wxBORDER_SIMPLE | wxCLIP_CHILDREN | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR),
       m_timer(this, wxNewId()), m_flags(flags), m_title(title)
 {
+    // It goes by itself: never the owner of a box the toolkit places over the active window.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     m_stepInterval = 50;

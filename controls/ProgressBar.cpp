@@ -151,8 +151,8 @@ void ProgressBarObserver::Init(const wxString& title, const wxString& message, i
 
 void ProgressBarObserver::InitPulse(const wxString& title, const wxString& message)
 {
-    m_dialog =
-        new wxProgressDialog(title, message, 1000, nullptr, wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    m_dialog = new wxProgressDialog(title, message, 1000, m_window,
+                                    wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     m_pulseMessage = message;
 }
 

@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
+#include "common/ui/ModalQueue.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/UserLog.h"
 #include "config/wxSqliteHelper.h"
@@ -84,7 +85,7 @@ void ReadRanges(wxSQLite3Database& db, long descId, ColoredAreaRefArray& areas)
 } // namespace
 
 std::function<void(const wxString&)> GaugeDescManagerSQL::s_showMessage = [](const wxString& text) {
-    wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, ModalQueue::OwnerFor(nullptr));
 };
 
 GaugeDescManagerSQL::GaugeDescManagerSQL(MTConfigData* config) : m_mtConfigData(config)

@@ -29,6 +29,8 @@ WindowTipperAgg::WindowTipperAgg(wxWindow* parent, int id, const wxPoint& pos)
               wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW),
       m_owner(parent), m_timer(this, m_timerId)
 {
+    // A tip comes and goes by itself: never the owner of a box.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
 }
 
 WindowTipperAgg::~WindowTipperAgg()

@@ -5,6 +5,7 @@
 #include "common/LabelFormat.h"
 #include "common/Logger.h"
 #include "common/Math.h"
+#include "common/ui/ModalQueue.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
 #include "hotkeys/HotKeyManager.h"
@@ -91,7 +92,7 @@ void CurveEditor::RegisterCreator()
 std::function<void(const wxString&)>& CurveEditor::ImportErrorReporter()
 {
     static std::function<void(const wxString&)> reporter = [](const wxString& message) {
-        wxMessageBox(message, "Import", wxOK | wxICON_ERROR);
+        wxMessageBox(message, "Import", wxOK | wxICON_ERROR, ModalQueue::OwnerFor(nullptr));
     };
     return reporter;
 }

@@ -73,7 +73,7 @@ void SRAMReadDialog::notify(int current, int total)
 
 void SRAMReadDialog::getSymbols(const wxString& firmwareVersion, const wxString& sourceRoot)
 {
-    m_progress = new wxProgressDialog("Parsing", "Please wait while parsing files", 100, nullptr,
+    m_progress = new wxProgressDialog("Parsing", "Please wait while parsing files", 100, this,
                                       wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     m_progress->Update(0);
 

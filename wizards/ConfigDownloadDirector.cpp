@@ -8,6 +8,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ConfigBase.h"
 #include "config/ConfigHelper2.h"
 #include "data/RawLogHelper.h"
@@ -66,7 +67,7 @@ void ConfigDownloadDirector::notify(const wxString& text, const wxString& captio
     if (cfgDirectorNotifier())
         cfgDirectorNotifier()(text, caption, style);
     else
-        wxMessageBox(text, caption, style);
+        wxMessageBox(text, caption, style, ModalQueue::OwnerFor(nullptr));
 }
 
 bool ConfigDownloadDirector::saveDeviceConfig(bool showFileDialog, bool showProgress)

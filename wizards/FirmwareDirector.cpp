@@ -11,6 +11,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "firmware/config/FirmwareConfigItem.h"
 
 #include <wx/filename.h>
@@ -162,7 +163,7 @@ void FirmwareDirector::notify(const wxString& text, const wxString& caption, lon
     if (directorNotifier())
         directorNotifier()(text, caption, style);
     else
-        wxMessageBox(text, caption, style);
+        wxMessageBox(text, caption, style, ModalQueue::OwnerFor(nullptr));
 }
 
 void FirmwareDirector::saveMode()

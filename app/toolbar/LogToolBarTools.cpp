@@ -5,6 +5,7 @@
 #include "common/EditorEvents.h"
 #include "common/LinkStateEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
 #include "config/LogDirManager.h"
@@ -146,7 +147,7 @@ void TbTbIsLogging::OnShowLogComment(wxCommandEvent&)
 
 void TbTbIsLogging::ShowInfoDialog()
 {
-    wxDialog dialog(nullptr, wxID_ANY, "Information about logging");
+    wxDialog dialog(ModalQueue::OwnerFor(nullptr), wxID_ANY, "Information about logging");
     auto* text = new wxTextCtrl(&dialog, wxID_ANY,
                                 "Current working directory is " + LogDirManager::GetDefaultWorkDir() +
                                     "\n\nIn File menu you can change it. QUOR logfiles are sorted into "
@@ -162,7 +163,7 @@ bool TbTbIsLogging::ShowLogComment()
 {
     ConfigBase* settings = ConfigHelper2::getConfig(0);
     const wxString comment = settings ? settings->getValue("/environment/", "logComment", "") : wxString();
-    wxDialog dialog(nullptr, wxID_ANY, "Log Comment");
+    wxDialog dialog(ModalQueue::OwnerFor(nullptr), wxID_ANY, "Log Comment");
     wxString shown;
     for (wxUniChar c : ExcludedCommentChars())
         shown << c << ' ';
@@ -254,7 +255,7 @@ wxString TbTbIsAdvLogging::PolicyText(long policy)
 void TbTbIsAdvLogging::OnToolR(wxCommandEvent&)
 {
     wxMessageBox(PolicyText(QDPreferences::GetValueLong("/general/quorlogpreferences", wxVariant(0L))),
-                 "Information", wxOK | wxICON_INFORMATION);
+                 "Information", wxOK | wxICON_INFORMATION, ModalQueue::OwnerFor(nullptr));
 }
 
 void TbTbIsAdvLogging::OnECULogEvent(ECULogEvent& event)

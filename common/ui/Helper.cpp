@@ -80,6 +80,6 @@ wxString Helper::ChooseDirectory(wxWindow* parent, const wxString& message, cons
     bool relative = false;
     if (offerRelative && !baseFolder.empty())
         relative =
-            Ask(nullptr, wxGetTranslation("Keep this as a relative path?"), wxGetTranslation("Question"));
+            Ask(parent, wxGetTranslation("Keep this as a relative path?"), wxGetTranslation("Question"));
     return ChosenFolderText(chosen, baseFolder, relative);
 }

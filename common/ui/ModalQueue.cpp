@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -17,8 +18,18 @@
 
 namespace {
 
+/// A modal dialog and the window that owns it while it is open.
+struct Owned
+{
+    wxWeakRef<wxDialog> dialog;
+    wxWeakRef<wxWindow> owner;
+};
+
 struct QueueState
 {
+    std::vector<Owned> owned;
+    // Compared, never reached through: a window may go while its question is open.
+    std::vector<const wxWindow*> askingToClose;
     // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
     // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
     std::vector<wxWeakRef<wxDialog>> dialogs;
@@ -128,11 +139,72 @@ void drain()
     }
 }
 
+/// Lets go of the boxes the window being destroyed owns: the window deletes its children after this, and a
+/// box deleted inside its own loop, or one left pointing at the gone window, takes the program down. A
+/// filter, not a handler bound on the owner: the box may be raised from inside the owner's own handlers,
+/// while the owner's table of them is being walked.
+class OwnerGoneFilter : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_DESTROY || state().owned.empty())
+            return Event_Skip;
+        auto* gone = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (!gone)
+            return Event_Skip;
+        for (const Owned& entry : state().owned)
+            if (entry.owner.get() == gone && entry.dialog && entry.dialog->GetParent() == gone)
+                gone->RemoveChild(entry.dialog.get());
+        return Event_Skip;
+    }
+};
+
+/// Whether `window`, or a window it lies in, goes by itself or is on its way out.
+bool goesByItself(const wxWindow* window)
+{
+    for (const wxWindow* w = window; w; w = w->GetParent())
+        if (w->IsBeingDeleted() || wxPendingDelete.Member(const_cast<wxWindow*>(w)) ||
+            w->HasExtraStyle(wxWS_EX_TRANSIENT))
+            return true;
+    return false;
+}
+
+/// Gives `dialog` an owner that outlives it and watches that owner for as long as the dialog is open.
+void adopt(wxDialog* dialog)
+{
+    wxWindow* given = dialog->GetParent();
+    wxWindow* owner = given;
+    // A given owner merely off the screen is kept: the dialog may reach its window through it.
+    if (!dialog->HasFlag(wxDIALOG_NO_PARENT) && (!given || goesByItself(given)))
+    {
+        owner = ModalQueue::OwnerFor(given);
+        if (owner == dialog)
+            owner = nullptr;
+        if (given)
+            given->RemoveChild(dialog);
+        // Not made its child: the owner deletes its children when it goes, and this one is open.
+        dialog->SetParent(owner);
+    }
+    if (owner)
+        state().owned.push_back({dialog, owner});
+}
+
+void release(wxDialog* dialog)
+{
+    std::vector<Owned>& owned = state().owned;
+    owned.erase(std::remove_if(owned.begin(), owned.end(),
+                               [dialog](const Owned& e) { return !e.dialog || e.dialog.get() == dialog; }),
+                owned.end());
+}
+
 class CountingHook : public wxModalDialogHook
 {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (dialog)
+            adopt(dialog);
         state().dialogs.push_back(dialog);
         // The box that comes up takes the keys: a queued one appears as the one before it goes, and
         // without this the keyboard could stay with the window that was active before.
@@ -154,6 +226,7 @@ protected:
     {
         // The dialog's loop has ended: a pick it kept from a menu has left its mark, put back here.
         restoreRefusedMarks();
+        release(dialog);
         QueueState& s = state();
         const auto at = std::find_if(s.dialogs.rbegin(), s.dialogs.rend(),
                                      [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
@@ -188,6 +261,7 @@ void ModalQueue::Install()
         return;
     hook = new CountingHook;
     hook->Register();
+    wxEvtHandler::AddFilter(new OwnerGoneFilter);
 }
 
 bool ModalQueue::IsBusy()
@@ -235,7 +309,8 @@ void ModalQueue::WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)
         show(top);
         return;
     }
-    WhenFree([show = std::move(show)] { show(nullptr); });
+    // Owned, when its turn comes, by the window it was raised from if that window is still there.
+    WhenFree([from = wxWeakRef<wxWindow>(origin), show = std::move(show)] { show(OwnerFor(from.get())); });
 }
 
 size_t ModalQueue::Waiting()
@@ -246,6 +321,24 @@ size_t ModalQueue::Waiting()
 wxWindow* ModalQueue::Top()
 {
     return openCount() ? state().dialogs.back().get() : nullptr;
+}
+
+bool ModalQueue::MayOwn(const wxWindow* window)
+{
+    // The window and every window it lies in: a box over a dialog of a notice goes with the notice.
+    return window && !goesByItself(window) && window->IsShownOnScreen();
+}
+
+wxWindow* ModalQueue::OwnerFor(wxWindow* asked)
+{
+    wxWindow* const candidates[] = {asked, Origin(), Top(), wxTheApp ? wxTheApp->GetTopWindow() : nullptr};
+    for (wxWindow* candidate : candidates)
+    {
+        wxWindow* top = candidate ? wxGetTopLevelParent(candidate) : nullptr;
+        if (MayOwn(top))
+            return top;
+    }
+    return nullptr;
 }
 
 ModalQueue::RaisedBy::RaisedBy(wxWindow* window) : m_previous(state().origin.get())
@@ -261,4 +354,23 @@ ModalQueue::RaisedBy::~RaisedBy()
 wxWindow* ModalQueue::Origin()
 {
     return state().origin.get();
+}
+
+ModalQueue::AskingToClose::AskingToClose(const wxWindow* window) : m_window(window)
+{
+    state().askingToClose.push_back(window);
+}
+
+ModalQueue::AskingToClose::~AskingToClose()
+{
+    std::vector<const wxWindow*>& asking = state().askingToClose;
+    const auto at = std::find(asking.begin(), asking.end(), m_window);
+    if (at != asking.end())
+        asking.erase(at);
+}
+
+bool ModalQueue::AskingToClose::IsAsking(const wxWindow* window)
+{
+    const std::vector<const wxWindow*>& asking = state().askingToClose;
+    return std::find(asking.begin(), asking.end(), window) != asking.end();
 }

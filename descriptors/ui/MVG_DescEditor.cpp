@@ -2,6 +2,7 @@
 
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/ProgramIcon.h"
 #include "config/ConfigHashHelper.h"
 #include "config/ConfigHelper2.h"
@@ -408,11 +409,21 @@ void MVG_DescEditor::OnMenuCommand(int id, bool checked)
 
 void MVG_DescEditor::OnClose(wxCloseEvent& event)
 {
-    if (m_saveButton && m_saveButton->IsEnabled() && m_confirmOnClose)
+    // Asked once at a time: a close given while the question is open waits for its answer.
+    const bool asking = ModalQueue::AskingToClose::IsAsking(this);
+    if (asking && event.CanVeto())
     {
-        const int answer =
-            DescEditorPrompter::Get().Ask(this, "Do you want to save the changes before closing?",
-                                          "Close confirm", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        event.Veto();
+        return;
+    }
+    if (m_saveButton && m_saveButton->IsEnabled() && m_confirmOnClose && !asking)
+    {
+        int answer = wxCANCEL;
+        {
+            const ModalQueue::AskingToClose question(this);
+            answer = DescEditorPrompter::Get().Ask(this, "Do you want to save the changes before closing?",
+                                                   "Close confirm", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        }
         // A save that failed keeps the editor open, so nothing typed is lost.
         if (answer == wxCANCEL || (answer == wxYES && !Save()))
         {

@@ -174,7 +174,7 @@ void MVG_ProfilesEditor::SetThemeTitle()
 
 bool MVG_ProfilesEditor::DelConfirm()
 {
-    return DescEditorPrompter::Get().Ask(nullptr, "Do you really want to delete the selected profile?",
+    return DescEditorPrompter::Get().Ask(this, "Do you really want to delete the selected profile?",
                                          "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 

@@ -3,6 +3,7 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/TextChars.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/SizerHelper.h"
 #include "config/wxSqliteHelper.h"
 #include "controls/ControlNullEx.h"
@@ -555,8 +556,8 @@ bool MultiGaugeDescEditor::AddNewProfile()
         return false;
     if (m_store->IsProfileExists(name))
     {
-        DescEditorPrompter::Get().Ask(nullptr, "This name is engaged.\nPlease choose an other one.",
-                                      "Warning", wxOK | wxCENTRE);
+        DescEditorPrompter::Get().Ask(this, "This name is engaged.\nPlease choose an other one.", "Warning",
+                                      wxOK | wxCENTRE);
         return false;
     }
     long id = 0;
@@ -761,14 +762,27 @@ void MultiGaugeDescEditor::OnButton(wxCommandEvent& event)
 
 void MultiGaugeDescEditor::OnClose(wxCloseEvent& event)
 {
-    // A save the checks refuse keeps the frame open with what the user typed, unless the close cannot wait.
-    if (m_saveButton && m_saveButton->IsEnabled() &&
-        DescEditorPrompter::Get().Ask(this, "Do you want to save the changes?", "Warning",
-                                      wxYES_NO | wxICON_QUESTION) != wxNO &&
-        !SaveProfileProps() && event.CanVeto())
+    // Asked once at a time: a close given while the question is open waits for its answer.
+    const bool asking = ModalQueue::AskingToClose::IsAsking(this);
+    if (asking && event.CanVeto())
     {
         event.Veto();
         return;
+    }
+    // A save the checks refuse keeps the frame open with what the user typed, unless the close cannot wait.
+    if (m_saveButton && m_saveButton->IsEnabled() && !asking)
+    {
+        int answer = wxNO;
+        {
+            const ModalQueue::AskingToClose question(this);
+            answer = DescEditorPrompter::Get().Ask(this, "Do you want to save the changes?", "Warning",
+                                                   wxYES_NO | wxICON_QUESTION);
+        }
+        if (answer != wxNO && !SaveProfileProps() && event.CanVeto())
+        {
+            event.Veto();
+            return;
+        }
     }
     if (m_widget)
         m_widget->SetFocus();

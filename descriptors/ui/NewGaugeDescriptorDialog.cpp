@@ -186,12 +186,12 @@ void NewGaugeDescriptorDialog::OnCreate()
         return;
     if (CreateType())
     {
-        DescEditorPrompter::Get().Ask(nullptr, "The new descriptor has been created.", wxMessageBoxCaptionStr,
+        DescEditorPrompter::Get().Ask(this, "The new descriptor has been created.", wxMessageBoxCaptionStr,
                                       wxOK | wxCENTRE);
         return;
     }
     wxString text = "An error occured while creating new type.";
     if (m_store && m_store->m_lastErrorCode == 19)
         text += "\nMaybe the symbol name is alredy exists.";
-    DescEditorPrompter::Get().Ask(nullptr, text, "Error", wxOK | wxCENTRE);
+    DescEditorPrompter::Get().Ask(this, text, "Error", wxOK | wxCENTRE);
 }

@@ -134,7 +134,7 @@ bool QuorFlagDescEditor::BulidGUI()
                 ? "Not found any descriptor!\nThe flag descriptors of " + m_store->GetFilePath() +
                       " hold no flag yet."
                 : wxString("Not found any descriptor!\nYou should open a log or quorcfg, or connect an ECU.");
-        DescEditorPrompter::Get().Ask(nullptr, why, "QuorFlag descriptor editor warning",
+        DescEditorPrompter::Get().Ask(this, why, "QuorFlag descriptor editor warning",
                                       wxOK | wxICON_INFORMATION);
         Close(true);
         return false;
@@ -320,8 +320,8 @@ bool QuorFlagDescEditor::AddNewFlag()
         return false;
     if (m_store->FindQuorFlagDesc(name))
     {
-        DescEditorPrompter::Get().Ask(nullptr, "This name is engaged.\nPlease choose an other one.",
-                                      "Warning", wxOK | wxCENTRE);
+        DescEditorPrompter::Get().Ask(this, "This name is engaged.\nPlease choose an other one.", "Warning",
+                                      wxOK | wxCENTRE);
         return false;
     }
     long groupId = 0;

@@ -5,6 +5,7 @@
 #include "common/DirHelper.h"
 #include "common/FileHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/ui/ModalQueue.h"
 #include "controls/InfoWindow.h"
 #include "controls/ProgressBar.h"
 #include "data/RawLogHelper.h"
@@ -147,7 +148,7 @@ int FileOpenDlg::Ask(const wxString& text, const wxString& caption, long style)
     // The questions have no parent window.
     if (AskerHook())
         return AskerHook()(text, caption, style);
-    return wxMessageBox(text, caption, style);
+    return wxMessageBox(text, caption, style, ModalQueue::OwnerFor(nullptr));
 }
 
 namespace {
@@ -599,7 +600,7 @@ void FileOpenDlg::OnCleanUpDb(wxCommandEvent&)
         // Pulsed once per row the store examines; the store always ends with "CLEANDB_D", which
         // destroys it, so the progress window never outlives the clean-up.
         m_cleanUpProgress = new bcProgressDialog("Database clean up", "Please wait. It may take a while...",
-                                                 100, nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+                                                 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         m_cleanUpProgress->SetSize(280, 120);
         wxSafeYield(m_cleanUpProgress);
         store.cleanUpDatabase();

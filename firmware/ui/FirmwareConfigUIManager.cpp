@@ -6,6 +6,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/Observable.h"
+#include "common/ui/ModalQueue.h"
 #include "data/STDataMgr.h"
 #include "firmware/config/FirmwareConfigCreator.h"
 #include "firmware/config/FirmwareConfigItem.h"
@@ -85,7 +86,7 @@ void FirmwareConfigUIManager::createProgressDialog(const wxString& title, const 
 {
     destroyProgressDialog();
     m_progressDialog =
-        new wxGenericProgressDialog(title, message, 100, nullptr,
+        new wxGenericProgressDialog(title, message, 100, ModalQueue::OwnerFor(nullptr),
                                     wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
                                         wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME | wxPD_SMOOTH);
     m_progressDialog->Pulse();

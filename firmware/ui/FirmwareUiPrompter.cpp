@@ -4,6 +4,7 @@
 #include "common/Logger.h"
 #include "common/QuorMessage.h"
 #include "common/ui/AccessibleText.h"
+#include "common/ui/ModalQueue.h"
 #include "config/UserLog.h"
 #include "firmware/config/FirmwareConfigItem.h"
 #include "firmware/ui/FwWebToolHelper.h"
@@ -84,7 +85,7 @@ void FirmwareUiPrompter::messageBox(const wxString& text, const wxString& captio
         break;
     }
     bcMessageBox(text, caption.empty() ? wxString(wxMessageBoxCaptionStr) : caption, flags,
-                 MsgDlgExtraButtonsObjArray());
+                 MsgDlgExtraButtonsObjArray(), ModalQueue::OwnerFor(nullptr));
 }
 
 bool FirmwareUiPrompter::askYesNo(const wxString& text, const wxString& caption)
@@ -100,11 +101,11 @@ bool FirmwareUiPrompter::askOkCancel(const wxString& text, const wxString& capti
     // question and buttons stay in view.
     if (m_askingUpload)
     {
-        UploadSummaryDialog dialog(nullptr, text, caption, CancelSendsNothing);
+        UploadSummaryDialog dialog(ModalQueue::OwnerFor(nullptr), text, caption, CancelSendsNothing);
         return dialog.ShowModal() == wxID_OK;
     }
     const int answer = bcMessageBox(text, caption, wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE,
-                                    MsgDlgExtraButtonsObjArray());
+                                    MsgDlgExtraButtonsObjArray(), ModalQueue::OwnerFor(nullptr));
     return answer == wxID_OK || answer == wxOK;
 }
 
@@ -149,13 +150,15 @@ bool FirmwareUiPrompter::askRetry(const wxString& text, const wxString& caption)
 {
     MsgDlgExtraButtonsObjArray retry;
     retry.Add(MsgDlgExtraButtons(wxID_RETRY, "Try again!"));
-    return bcMessageBox(text, caption, wxOK | wxICON_ERROR | wxCENTRE, retry) == wxID_RETRY;
+    return bcMessageBox(text, caption, wxOK | wxICON_ERROR | wxCENTRE, retry,
+                        ModalQueue::OwnerFor(nullptr)) == wxID_RETRY;
 }
 
 bool FirmwareUiPrompter::chooseFile(const wxString& message, const wxString& folder, const wxString& wildcard,
                                     wxString& path)
 {
-    wxFileDialog dialog(nullptr, message, folder, wxString(), wildcard, wxFD_OPEN | wxFD_CHANGE_DIR);
+    wxFileDialog dialog(ModalQueue::OwnerFor(nullptr), message, folder, wxString(), wildcard,
+                        wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();
@@ -190,7 +193,7 @@ void FirmwareUiPrompter::headerNotFound(const wxString& version)
                               ? wxString("The firmware version of this configuration is not known, "
                                          "so no firmware header can be chosen for it.")
                               : message.m_message;
-    wxMessageDialog dialog(nullptr, text, "Warning", wxYES_NO | wxICON_WARNING);
+    wxMessageDialog dialog(ModalQueue::OwnerFor(nullptr), text, "Warning", wxYES_NO | wxICON_WARNING);
     dialog.SetYesNoLabels("Open webtool", wxID_CLOSE);
     if (dialog.ShowModal() == wxID_YES)
         FwWebToolHelper::OpenFwWebTool(nullptr);

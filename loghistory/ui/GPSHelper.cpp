@@ -3,6 +3,7 @@
 #include "comm/packets/QUORLogBuffer.h"
 #include "common/Containers.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "drawing/wxAgg.h"
 #include "loghistory/GPSTrackExport.h"
 
@@ -21,7 +22,7 @@ namespace {
 GPSHelper::Informer& informer()
 {
     static GPSHelper::Informer shown = [](const wxString& text, const wxString& caption, long style) {
-        wxMessageBox(text, caption, style);
+        wxMessageBox(text, caption, style, ModalQueue::OwnerFor(nullptr));
     };
     return shown;
 }

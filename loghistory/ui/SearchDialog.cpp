@@ -174,6 +174,7 @@ void SearchDialog::BuildGUI()
 
     m_completionFrame = new wxFrame(this, wxID_ANY, "", wxDefaultPosition, wxSize(200, 150),
                                     wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT | wxBORDER_NONE);
+    m_completionFrame->SetExtraStyle(m_completionFrame->GetExtraStyle() | wxWS_EX_TRANSIENT);
     m_completionList = new wxListBox(m_completionFrame, ID_COMPLETION, wxDefaultPosition, wxSize(200, 150),
                                      m_symbols, wxBORDER_NONE);
     m_completionFrame->Hide();

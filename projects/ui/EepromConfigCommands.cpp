@@ -7,6 +7,7 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
 #include "config/UserLog.h"
 #include "firmware/id/FirmwareInfo.h"
@@ -31,7 +32,8 @@ class EepromReadProgress : public EepromSaveProgressIF
 {
 public:
     EepromReadProgress()
-        : m_dialog(new bcProgressDialog("Config download", "Config download in progress", 100, nullptr,
+        : m_dialog(new bcProgressDialog("Config download", "Config download in progress", 100,
+                                        ModalQueue::OwnerFor(nullptr),
                                         wxPD_APP_MODAL | wxPD_AUTO_HIDE | bcPD_NO_FRAME, 200))
     {
         wxSafeYield(m_dialog);
@@ -55,7 +57,8 @@ class ConfigDumpProgress : public ConfigSaveProgressIF
 {
 public:
     ConfigDumpProgress()
-        : m_dialog(new bcProgressDialog("Download config in progress!", "Line:", 100, nullptr,
+        : m_dialog(new bcProgressDialog("Download config in progress!", "Line:", 100,
+                                        ModalQueue::OwnerFor(nullptr),
                                         wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_ELAPSED_TIME |
                                             wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME,
                                         BarWidth))
@@ -141,7 +144,7 @@ wxString firmwareFolderOf(const FirmwareInfo* info)
 } // namespace
 
 QuorCfg2UploadProgressDlg::QuorCfg2UploadProgressDlg()
-    : bcProgressDialog("QuorCfg2 upload", "Upload in progress", 100, nullptr,
+    : bcProgressDialog("QuorCfg2 upload", "Upload in progress", 100, ModalQueue::OwnerFor(nullptr),
                        wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_SMOOTH,
                        200)
 {

@@ -2,6 +2,7 @@
 
 #include "common/Logger.h"
 #include "common/ui/Helper.h"
+#include "common/ui/ModalQueue.h"
 #include "projects/Project.h"
 
 #include <wx/artprov.h>
@@ -66,7 +67,7 @@ wxString Unidlg2Test::k7FileDialog(const wxString& title, const wxString& folder
 {
     if (fileChooser())
         return fileChooser()(title, folder, filter);
-    wxFileDialog dialog(nullptr, title, folder, wxString(), filter,
+    wxFileDialog dialog(ModalQueue::OwnerFor(nullptr), title, folder, wxString(), filter,
                         wxFD_OPEN | wxFD_CHANGE_DIR | (multiple ? wxFD_MULTIPLE : 0));
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }

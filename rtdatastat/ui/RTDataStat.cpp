@@ -987,7 +987,7 @@ void RTDataStat::OnExportButton(wxCommandEvent&)
 
 void RTDataStat::OnExprButton(wxCommandEvent&)
 {
-    wxDialog dialog(nullptr, wxNewId(), "Edit expressions and filters", wxDefaultPosition, wxDefaultSize,
+    wxDialog dialog(this, wxNewId(), "Edit expressions and filters", wxDefaultPosition, wxDefaultSize,
                     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new ExpressionPanel(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"), 1,

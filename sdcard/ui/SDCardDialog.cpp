@@ -9,6 +9,7 @@
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
+#include "common/ui/ModalQueue.h"
 #include "common/ui/WindowKeys.h"
 #include "controls/InfoWindow.h"
 #include "controls/ProgressBar.h"
@@ -30,7 +31,9 @@
 std::function<void(const wxString&, const wxString&, long)>& SDCardDialog::messageBox()
 {
     static std::function<void(const wxString&, const wxString&, long)> show =
-        [](const wxString& text, const wxString& caption, long style) { wxMessageBox(text, caption, style); };
+        [](const wxString& text, const wxString& caption, long style) {
+            wxMessageBox(text, caption, style, ModalQueue::OwnerFor(nullptr));
+        };
     return show;
 }
 

@@ -14,6 +14,8 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <dlfcn.h>
@@ -220,3 +222,136 @@ INSTANTIATE_TEST_SUITE_P(
                                                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
                                 }}),
     [](const ::testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// How the box of a case comes and what it is given as its owner.
+enum class BoxKind
+{
+    Dialog,  ///< a dialog of the program's
+    Toolkit, ///< the toolkit's own message box
+};
+enum class Given
+{
+    Nothing,      ///< no owner: the box is raised from the owner window
+    Owner,        ///< the owner window, which is destroyed while the box is open
+    GoesByItself, ///< a notice-like window that goes while the box is open
+};
+
+struct OwnerCase
+{
+    const char* name;
+    BoxKind kind;
+    Given given;
+};
+
+/// Answers the toolkit's message box as its No button does; false while it is not on screen.
+bool answerToolkitBox(wxDialog& box)
+{
+    using Respond = void (*)(void*, int);
+    using Visible = int (*)(void*);
+    static const auto respond = reinterpret_cast<Respond>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    static const auto visible = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    if (!respond || !visible || !box.GetHandle() || !visible(box.GetHandle()))
+        return false;
+    constexpr int No = -9; // GTK_RESPONSE_NO
+    respond(box.GetHandle(), No);
+    return true;
+}
+
+class BoxOwner : public ::testing::TestWithParam<OwnerCase>
+{
+};
+
+} // namespace
+
+// Every box is owned by a window that outlives it: a box given no owner is owned by the window it is raised
+// from, one given a window that goes by itself (a notice, a tip) is not left with it, and an owner destroyed
+// while its box is open lets go of the box, which is neither deleted inside its own loop nor left pointing at
+// the gone window.
+TEST_P(BoxOwner, IsAWindowThatOutlivesTheBox)
+{
+    const OwnerCase& c = GetParam();
+    ModalQueue::Install();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(400, 300));
+    main->Show();
+    wxWeakRef<wxFrame> transient;
+    if (c.given == Given::GoesByItself)
+    {
+        transient = new wxFrame(main, wxID_ANY, "notice", wxPoint(500, 400), wxSize(188, 68),
+                                wxBORDER_SIMPLE | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+        transient->SetExtraStyle(transient->GetExtraStyle() | wxWS_EX_TRANSIENT);
+        transient->Show();
+    }
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return main->IsShownOnScreen() && (!transient || transient->IsShownOnScreen()); }, 20000));
+    wxWeakRef<wxFrame> owner(main);
+    wxWindow* const given = c.given == Given::Owner          ? main
+                            : c.given == Given::GoesByItself ? transient.get()
+                                                             : nullptr;
+
+    std::unique_ptr<wxDialog> made(c.kind == BoxKind::Toolkit ? static_cast<wxDialog*>(new wxMessageDialog(
+                                                                    given, "Go on?", "Question", wxYES_NO))
+                                                              : new wxDialog(given, wxID_ANY, "Question"));
+    wxWeakRef<wxDialog> box(made.get());
+    // Its own window, once the box is open, is the one that goes in the case.
+    wxWindow* const goes = c.given == Given::GoesByItself ? static_cast<wxWindow*>(transient.get())
+                           : c.given == Given::Owner      ? main
+                                                          : nullptr;
+    wxWeakRef<wxWindow> going(goes);
+    wxWindow* ownerOnScreen = nullptr;
+    bool sawOpen = false, ended = false, parentLetGo = false;
+    int step = 0;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!box || ended)
+            return;
+        const bool onScreen =
+            c.kind == BoxKind::Toolkit ? box->GetHandle() != nullptr : box->IsShownOnScreen();
+        if (!onScreen)
+            return;
+        if (step == 0)
+        {
+            sawOpen = true;
+            ownerOnScreen = box->GetParent();
+            if (goes)
+                goes->Destroy();
+            step = 1;
+            return;
+        }
+        if (going)
+            return;
+        parentLetGo = c.given != Given::Owner || box->GetParent() == nullptr;
+        if (c.kind == BoxKind::Toolkit ? answerToolkitBox(*box) : (box->EndModal(wxID_CANCEL), true))
+            ended = true;
+    });
+    driver.Start(20);
+    {
+        const ModalQueue::RaisedBy from(main);
+        made->ShowModal();
+    }
+    driver.Stop();
+    EXPECT_TRUE(box) << "the box was deleted inside its own loop";
+    if (!box)
+        made.release();
+    made.reset();
+    EXPECT_TRUE(sawOpen && ended) << "the box never came up or was never answered";
+    EXPECT_FALSE(going) << "the window that goes did not go";
+    if (c.given == Given::Owner)
+    {
+        EXPECT_EQ(ownerOnScreen, main);
+        EXPECT_TRUE(parentLetGo) << "the box still points at its gone owner";
+    }
+    else
+        EXPECT_EQ(ownerOnScreen, main) << "not owned by the window it was raised from";
+    if (owner)
+        destroyNow(owner.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxOwner,
+    ::testing::Values(OwnerCase{"DialogGivenNoOwner", BoxKind::Dialog, Given::Nothing},
+                      OwnerCase{"DialogOfAWindowThatGoesByItself", BoxKind::Dialog, Given::GoesByItself},
+                      OwnerCase{"DialogWhoseOwnerIsDestroyed", BoxKind::Dialog, Given::Owner},
+                      OwnerCase{"ToolkitBoxWhoseOwnerIsDestroyed", BoxKind::Toolkit, Given::Owner}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });

@@ -1205,7 +1205,7 @@ wxString TriggerLogGraph::saveWavTo(const wxString& chosen, wxString* error)
     const wxString extension = wxFileName(path).GetExt().Upper();
     TriggerLogSaveAudio audio(&m_times[1], &m_times[2]);
     audio.m_observers.Add(this);
-    m_progress = new bcProgressDialog("Exporting to audio file", "Please wait", 100, nullptr, 1030, 200);
+    m_progress = new bcProgressDialog("Exporting to audio file", "Please wait", 100, this, 1030, 200);
     m_progress->Show();
     bool saved;
     if (extension == "RAW")

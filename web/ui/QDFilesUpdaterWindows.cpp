@@ -1,6 +1,7 @@
 #include "web/ui/QDFilesUpdaterWindows.h"
 
 #include "common/ui/HelpUtil.h"
+#include "common/ui/ModalQueue.h"
 #include "config/QDPreferences.h"
 #include "controls/ConfirmationDialog.h"
 #include "controls/InfoWindow.h"
@@ -175,7 +176,7 @@ bool QDFilesUpdaterWindows::Ask(int count, bool& dontAskAgain)
 void QDFilesUpdaterWindows::BatchStarted()
 {
     BatchEnded();
-    m_progress = new PrgDialog(nullptr, "Downloading files", [this] {
+    m_progress = new PrgDialog(ModalQueue::OwnerFor(nullptr), "Downloading files", [this] {
         if (m_updater)
             m_updater->Abort();
     });

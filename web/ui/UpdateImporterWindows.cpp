@@ -3,6 +3,7 @@
 #include "canvas/bcMessageDialog.h"
 #include "common/DirHelper.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
@@ -56,7 +57,8 @@ void UpdateImporterWindows::BackupStarted(const wxString& title, const wxString&
 {
     if (m_progressDialog)
         m_progressDialog->Destroy();
-    m_progressDialog = new wxProgressDialog(title, message, 100, nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    m_progressDialog = new wxProgressDialog(title, message, 100, ModalQueue::OwnerFor(nullptr),
+                                            wxPD_APP_MODAL | wxPD_AUTO_HIDE);
 }
 
 void UpdateImporterWindows::BackupProgress()

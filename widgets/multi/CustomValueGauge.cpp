@@ -1,6 +1,7 @@
 #include "widgets/multi/CustomValueGauge.h"
 
 #include "common/DirHelper.h"
+#include "common/ui/ModalQueue.h"
 #include "drawing/DrawHelper.h"
 #include "parsers/MTConfigHelper.h"
 #include "widgets/multi/CustomValueGaugeSettings.h"
@@ -111,8 +112,8 @@ void CustomValueGauge::parseText()
     if (s_showCheck)
         s_showCheck(message, !shown);
     else
-        wxMessageBox(message, shown ? "Warning" : "Error",
-                     wxOK | (shown ? wxICON_EXCLAMATION : wxICON_ERROR));
+        wxMessageBox(message, shown ? "Warning" : "Error", wxOK | (shown ? wxICON_EXCLAMATION : wxICON_ERROR),
+                     ModalQueue::OwnerFor(nullptr));
 }
 
 void CustomValueGauge::getRequiredSymbols()

@@ -221,10 +221,10 @@ wxRect QUORTableEditor::ScreenRectOf(const wxRect& clientRect) const
 
 namespace {
 
+/// The editor's own window: the active one may be a notice or a tip that goes while the box is open.
 wxWindow* dialogParent(wxWindow* grid)
 {
-    wxWindow* active = wxGetActiveWindow();
-    return active ? wxGetTopLevelParent(active) : wxGetTopLevelParent(grid);
+    return wxGetTopLevelParent(grid);
 }
 
 } // namespace
@@ -310,7 +310,7 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
         return;
     if (!dialog.IsValueAccepted())
     {
-        wxMessageBox("Value is incorrect or out of range", "Error", wxOK | wxICON_ERROR);
+        wxMessageBox("Value is incorrect or out of range", "Error", wxOK | wxICON_ERROR, this);
         return;
     }
     const double value = dialog.GetResultValue();
@@ -394,7 +394,7 @@ void QUORTableEditor::ShowRowHeaderDialog(int mode)
         return;
     if (!dialog.IsValueAccepted())
     {
-        wxMessageBox("Value is incorrect or out of range!", "Error", wxOK | wxICON_ERROR);
+        wxMessageBox("Value is incorrect or out of range!", "Error", wxOK | wxICON_ERROR, this);
         return;
     }
     ApplyRowHeader(mode, r, dialog.GetResultValue());
@@ -417,7 +417,7 @@ void QUORTableEditor::ShowColHeaderDialog(int mode)
         return;
     if (!dialog.IsValueAccepted())
     {
-        wxMessageBox("Value is incorrect or out of range!", "Error", wxOK | wxICON_ERROR);
+        wxMessageBox("Value is incorrect or out of range!", "Error", wxOK | wxICON_ERROR, this);
         return;
     }
     ApplyColHeader(mode, c, dialog.GetResultValue());

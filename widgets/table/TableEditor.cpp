@@ -1,6 +1,7 @@
 #include "widgets/table/TableEditor.h"
 
 #include "common/EditorEvents.h"
+#include "common/ui/ModalQueue.h"
 #include "parsers/EditorDescs.h"
 #include "parsers/MTConfigData.h"
 #include "widgets/GaugeType.h"
@@ -42,7 +43,7 @@ struct TableEditorRegistration
 std::function<void(const wxString&)>& TableEditor::ImportErrorReporter()
 {
     static std::function<void(const wxString&)> reporter = [](const wxString& message) {
-        wxMessageBox(message, "Import", wxOK | wxICON_ERROR);
+        wxMessageBox(message, "Import", wxOK | wxICON_ERROR, ModalQueue::OwnerFor(nullptr));
     };
     return reporter;
 }

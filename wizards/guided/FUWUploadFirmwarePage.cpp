@@ -79,8 +79,8 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
       m_relay(std::make_unique<Relay>(this)), m_link(controller, OperationUnit::linksOwn()),
       m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
 {
-    m_showMessage = [](const wxString& title, const wxString& text) {
-        wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    m_showMessage = [this](const wxString& title, const wxString& text) {
+        wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
     };
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &FUWUploadFirmwarePage::OnPageShown, this);

@@ -1,5 +1,6 @@
 #include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 
+#include "common/ui/ModalQueue.h"
 #include "firmware/id/FirmwareInfo.h"
 #include "wizard/core/StateWizardDescHelper.h"
 #include "wizard/core/StateWizardSummaryPage.h"
@@ -79,5 +80,5 @@ int QuickFirmwareUpgradeDialog::Ask(const wxString& message, const wxString& cap
 {
     if (quickAsker())
         return quickAsker()(message, caption, style);
-    return wxMessageBox(message, caption, style);
+    return wxMessageBox(message, caption, style, ModalQueue::OwnerFor(nullptr));
 }
