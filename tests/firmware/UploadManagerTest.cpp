@@ -570,7 +570,9 @@ private:
         OperationWrites counts;
         for (size_t i = taken; i < requests.size(); ++i)
         {
-            if (!requests[i]->dropOnLinkLoss || withdrawn.count(i))
+            // As the link counts and takes back: the writes and stores, never the read-back that follows.
+            if (!requests[i]->dropOnLinkLoss || withdrawn.count(i) ||
+                dynamic_cast<ReadAllPageCommand*>(requests[i].get()))
                 continue;
             if (dynamic_cast<WritePageCommand*>(requests[i].get()))
                 ++counts.ram;
