@@ -176,7 +176,8 @@ protected:
 TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
 {
     const CutCase& row = GetParam();
-    const bool eeprom = row.operation == Operation::SaveEepromCfg || row.operation == Operation::UploadQuorCfg2;
+    const bool eeprom =
+        row.operation == Operation::SaveEepromCfg || row.operation == Operation::UploadQuorCfg2;
     ASSERT_FALSE(fillFirstRunRoot().empty());
     serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
     MainFrame* frame = startOnline();
@@ -205,9 +206,10 @@ TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
         break;
     case Operation::UploadQuorCfg2: {
         id = idMenuUploadEEpromCfg;
-        // The file the user saved from this ECU before.
-        wxCommandEvent save(wxEVT_MENU, idMenuSaveEEpromCfg);
-        frame->ProcessWindowEvent(save);
+        // The file the user saved from this ECU before, from the menu.
+        wxMenu* dev = nullptr;
+        ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
+        dev->SendEvent(idMenuSaveEEpromCfg);
         ASSERT_TRUE(runEventLoopUntil([&] { return files("*.quorcfg2").size() == 1; }, 120000));
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return !EepromConfigCommands::Busy() && controller->isK7Online() && !progressShown(); },
@@ -261,7 +263,8 @@ TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
 
     const auto told = [&] {
         const std::vector<wxString> all = allBoxes();
-        return std::count_if(all.begin(), all.end(), [&](const wxString& text) { return text.Contains(name); });
+        return std::count_if(all.begin(), all.end(),
+                             [&](const wxString& text) { return text.Contains(name); });
     };
     const int bound = waitbounds::generousMs(OperationEnd::SilenceBoundMs + 60000);
     ASSERT_TRUE(runEventLoopUntil([&] { return told() > 0 && !progressShown(); }, bound))
@@ -269,7 +272,8 @@ TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
     // A second for anything the operation or the link would still tell.
     runEventLoopFor(1500);
     const std::vector<wxString> all = allBoxes();
-    const auto end = std::find_if(all.begin(), all.end(), [&](const wxString& text) { return text.Contains(name); });
+    const auto end =
+        std::find_if(all.begin(), all.end(), [&](const wxString& text) { return text.Contains(name); });
     ASSERT_NE(end, all.end());
     EXPECT_TRUE(end->Contains(name + " was not finished: the link to the ECU was lost")) << *end;
     EXPECT_EQ(told(), 1) << "more than one box told " << name;
@@ -302,30 +306,42 @@ TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
         ConfigDownloadDirector::SetFolderChooser(folderBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, CutOperation,
-    ::testing::Values(
-        CutCase{"SaveEepromAtItsFirstReadNothingComes", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg, Cut::FirstRequest,
-                After::Nothing},
-        CutCase{"SaveEepromPartWaySameUnitBack", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg, Cut::PartWay, After::SameUnit},
-        CutCase{"SaveEepromPartWayAnotherUnit", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg, Cut::PartWay, After::AnotherUnit},
-        CutCase{"SaveEepromAtItsFirstReadAnotherUnit", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg, Cut::FirstRequest,
-                After::AnotherUnit},
-        CutCase{"UploadQuorCfg2AtItsFirstReadSameUnitBack", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2, Cut::FirstRequest,
-                After::SameUnit},
-        CutCase{"UploadQuorCfg2PartWayThroughItsWritesAnotherUnit", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2, Cut::PartWay,
-                After::AnotherUnit},
-        CutCase{"UploadQuorCfg2PartWayThroughItsWritesNothingComes", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2, Cut::PartWay,
-                After::Nothing},
-        CutCase{"ConfigDownloadAtItsFirstRequestAnotherUnit", "Tools > Firmware > Config Download", Operation::ConfigDownload, Cut::FirstRequest,
-                After::AnotherUnit},
-        CutCase{"ConfigDownloadPartWayNothingComes", "Tools > Firmware > Config Download", Operation::ConfigDownload, Cut::PartWay, After::Nothing},
-        CutCase{"ConfigDownloadToPartWaySameUnitBack", "Tools > Firmware > Config Download To", Operation::ConfigDownloadTo, Cut::PartWay,
-                After::SameUnit},
-        CutCase{"CompareFirmwareConfigsPartWayAnotherUnit", "Dev > Compare Firmware Configs", Operation::CompareFirmwareConfigs, Cut::PartWay,
-                After::AnotherUnit},
-        CutCase{"CompareFirmwareConfigsAtItsFirstRequestNothingComes", "Dev > Compare Firmware Configs", Operation::CompareFirmwareConfigs,
-                Cut::FirstRequest, After::Nothing}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+/// Every operation × where the cable goes × what comes after.
+std::vector<CutCase> everyCut()
+{
+    struct Named
+    {
+        const char* name;
+        const char* command;
+        Operation operation;
+    };
+    static const Named operations[] = {
+        {"SaveEepromCfg", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg},
+        {"UploadQuorCfg2", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2},
+        {"ConfigDownload", "Tools > Firmware > Config Download", Operation::ConfigDownload},
+        {"ConfigDownloadTo", "Tools > Firmware > Config Download To", Operation::ConfigDownloadTo},
+        {"CompareFirmwareConfigs", "Dev > Compare Firmware Configs", Operation::CompareFirmwareConfigs},
+    };
+    static std::vector<std::string> names;
+    std::vector<CutCase> cuts;
+    names.reserve(std::size(operations) * 6);
+    for (const Named& operation : operations)
+        for (const Cut cut : {Cut::FirstRequest, Cut::PartWay})
+            for (const After after : {After::Nothing, After::SameUnit, After::AnotherUnit})
+            {
+                names.push_back(std::string(operation.name) +
+                                (cut == Cut::FirstRequest ? "AtItsFirstRequest" : "PartWay") +
+                                (after == After::Nothing    ? "NothingComes"
+                                 : after == After::SameUnit ? "SameUnitBack"
+                                                            : "AnotherUnitComes"));
+                cuts.push_back({names.back().c_str(), operation.command, operation.operation, cut, after});
+            }
+    return cuts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutOperation, ::testing::ValuesIn(everyCut()),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
