@@ -83,7 +83,9 @@ void OperationEnd::onSilence(wxTimerEvent&)
 {
     if (m_ended)
         return;
-    wxString why = wxString::Format("the ECU told nothing for %d s", silenceBound() / 1000);
+    const int bound = silenceBound();
+    wxString why = bound % 1000 == 0 ? wxString::Format("the ECU told nothing for %d s", bound / 1000)
+                                     : wxString::Format("the ECU told nothing for %.1f s", bound / 1000.0);
     wxString kept;
     if (m_silent)
         m_silent(why, kept);

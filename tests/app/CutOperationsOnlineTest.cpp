@@ -173,7 +173,7 @@ protected:
 // tells "<its menu name> was not finished: the link to the ECU was lost", nothing of it reached another unit,
 // no file holds a part of what it read, and a click on the menu bar opens a menu. The EEPROM save waited for
 // ever before, and the others told the end without the command, or as a bad answer of the ECU.
-TEST_P(CutOperation, EndsOnceInWordsWithinItsBound)
+TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
 {
     const CutCase& row = GetParam();
     const bool eeprom =
