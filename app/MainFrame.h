@@ -607,6 +607,8 @@ private:
     wxString m_savedConfigFileName;
     wxString m_downloadedConfigFileName;
     bool m_compareAfterDownload = false;
+    /// The menu's name of the command whose configuration download runs (Compare's download is its own).
+    wxString m_downloadCommand;
     bool m_firmwareWizardOpen = false;
     class bcStatusBar* m_statusBar = nullptr;
     /// Tells in the status bar while the desktop's keyring is asked about the proxy password.

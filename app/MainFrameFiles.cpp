@@ -22,6 +22,7 @@
 #include "canvas/bcStateWizardDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/QUORLogBuffer.h"
@@ -1111,9 +1112,11 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
         // Nothing was downloaded: no chained step may wait for it.
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
-        // The box names the cause: the user decides from it whether to try again.
-        const wxString text = event.getReason().empty() ? wxString("Config download failed!")
-                                                        : "Config download failed!\n" + event.getReason();
+        // The box names the command and the cause: the user decides from it whether to try again.
+        const wxString text = OperationEnd::text(
+            m_downloadCommand.empty() ? commandName(idMenuConfigDownload) : m_downloadCommand,
+            event.getReason().empty() ? "the download failed (" + event.toString() + ")" : event.getReason(),
+            "nothing was saved");
         userLog(UL_ERROR, text);
         ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
     });

@@ -104,6 +104,9 @@ void MainFrame::downloadConfig(bool askForFile)
         return;
     QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
     const bool k7 = device && device->isConnected() && device->isK7();
+    m_downloadCommand = commandName(m_compareAfterDownload ? idCompareFirmwareConfigs
+                                    : askForFile           ? idMenuConfigDownloadTo
+                                                           : idMenuConfigDownload);
     if (director && k7 && director->saveDeviceConfig(askForFile, true))
         return;
     // Nothing will finish: no chained step may wait for this download.

@@ -1,6 +1,8 @@
 #include "projects/EepromCfgSaver.h"
 
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
 #include "comm/device/tframe/EepromCfgHelper.h"
 #include "common/AtomicFile.h"
 #include "common/DirHelper.h"
@@ -20,8 +22,11 @@ EepromCfgSaverBase::ProgressMaker& progressMaker()
     static EepromCfgSaverBase::ProgressMaker maker;
     return maker;
 }
-const char* const TimeoutText =
-    "Timeout. Maybe ECU has been disconnected or this function\nis not supported by the firmware";
+/// Why a read the ECU stopped answering ended; the user may retry once the cable or firmware is checked.
+const char* const TimeoutWhy =
+    "the ECU did not answer (it may have been disconnected, or its firmware lacks this function)";
+/// What a read that stopped short leaves: the files are written only of a whole EEPROM.
+const char* const NothingSaved = "nothing was saved";
 } // namespace
 
 void EepromCfgSaverBase::SetProgressMaker(ProgressMaker maker)
@@ -55,6 +60,13 @@ void EepromCfgSaverBase::save(bool showProgress)
     m_result = RUNNING;
     if (showProgress && progressMaker())
         m_progress = progressMaker()();
+    m_end = std::make_unique<OperationEnd>(commandName());
+    m_end->onEnd([this] {
+        closeProgress();
+        endTransfer();
+    });
+    m_end->whenSilent([](wxString&, wxString& kept) { kept = NothingSaved; });
+    m_end->heard();
     getEepromData();
 }
 
@@ -69,6 +81,8 @@ void EepromCfgSaverBase::onGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() == "EEPROM_DL_PROGRESS")
     {
+        if (m_end)
+            m_end->heard();
         if (m_progress)
             m_progress->update(std::min(99, int(event.GetDouble())));
         return;
@@ -76,6 +90,8 @@ void EepromCfgSaverBase::onGeneralEvent(GeneralEvent& event)
     if (event.GetString() == EepromTriggerFrameController::NotRunText)
     {
         // The link told the user why (another ECU answers): nothing was read, and no box says it again.
+        if (m_end)
+            m_end->finished();
         m_result = FAILED;
         ErrorPresenter::get().userLog(UL_ERROR,
                                       "Could not save config: the ECU it was given for does not answer");
@@ -96,7 +112,16 @@ void EepromCfgSaverBase::onGeneralEvent(GeneralEvent& event)
                                      : "Config has NOT been saved.\n" + m_failureReason);
         break;
     case TIMED_OUT:
-        fail(TIMED_OUT, "Could not save config: the ECU did not answer", TimeoutText);
+        if (event.GetString() == EepromTriggerFrameController::LinkLostText)
+        {
+            const wxVariantHash values = event.GetValues();
+            const auto answered = values.find(EepromReaderTFFormat::AnsweredKey);
+            endShort(TIMED_OUT, OperationEnd::linkLost(
+                                    answered == values.end() ? 0 : unsigned(answered->second.GetLong()),
+                                    EepromReaderTFFormat::Reads));
+        }
+        else
+            endShort(TIMED_OUT, TimeoutWhy);
         break;
     default:
         break;
@@ -117,6 +142,8 @@ wxString EepromCfgSaverBase::saveToCfgFile(unsigned valid)
     }
     m_cfgFile = path;
     m_result = SAVED;
+    if (m_end)
+        m_end->finished();
     ErrorPresenter::get().userLog(UL_OK, "Config has been saved to: " + path);
     // The progress window goes first: while it is up it holds the keyboard, and the box would not take
     // Return or Escape.
@@ -147,8 +174,24 @@ void EepromCfgSaverBase::fail(Result result, const wxString& userLine, const wxS
         return;
     }
     m_failureShown = true;
+    if (m_end)
+        m_end->finished();
     ErrorPresenter::get().userLog(UL_ERROR, userLine);
+    // The box takes the keyboard only once the progress window is gone.
+    closeProgress();
     ErrorPresenter::get().showError("Error", message);
+}
+
+void EepromCfgSaverBase::endShort(Result result, const wxString& why)
+{
+    if (m_result == SAVED || m_failureShown || !m_end)
+    {
+        fail(result, "Could not save config: " + why, OperationEnd::text(commandName(), why, NothingSaved));
+        return;
+    }
+    m_result = result;
+    m_failureShown = true;
+    m_end->notFinished(why, NothingSaved);
 }
 
 void EepromCfgSaverBase::closeProgress()
@@ -170,6 +213,20 @@ EepromCfgSaverK7::~EepromCfgSaverK7() = default;
 bool EepromCfgSaverK7::isFinished() const
 {
     return !m_transfer || m_transfer->isFinished();
+}
+
+wxString EepromCfgSaverK7::commandName() const
+{
+    return m_unit.givenBy().empty() ? EepromCfgSaverBase::commandName() : m_unit.givenBy();
+}
+
+void EepromCfgSaverK7::endTransfer()
+{
+    // A transfer still under way gives the link back as it ends. One that ended on a lost line is kept: the
+    // device controller finds whichever ECU comes on its own, and an end here would resume the link on it
+    // as if it were the ECU that went.
+    if (m_transfer && !m_transfer->isFinished())
+        m_transfer.reset();
 }
 
 void EepromCfgSaverK7::getEepromData()

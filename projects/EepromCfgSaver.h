@@ -13,6 +13,7 @@
 #include <memory>
 
 class EepromRawDataEvent;
+class OperationEnd;
 class EepromTriggerFrameController;
 class FirmwareInfo;
 class GeneralEvent;
@@ -70,6 +71,10 @@ protected:
     virtual const FirmwareInfo* identity() const { return nullptr; }
     /// Posts the outcome of the read to the saver itself.
     void postResult(int code);
+    /// The command as its menu names it, for the box of a read that stopped short.
+    virtual wxString commandName() const { return "Save EEPROM cfg"; }
+    /// Gives back what the read runs on the link (the bound passed while it waited).
+    virtual void endTransfer() {}
 
     EepromImage::Buffer m_image{};
     unsigned m_valid = 0;
@@ -80,6 +85,8 @@ protected:
 private:
     void onGeneralEvent(GeneralEvent& event);
     void fail(Result result, const wxString& userLine, const wxString& message);
+    /// The read stopped short after it began: its window goes and one box names the command and why.
+    void endShort(Result result, const wxString& why);
     void closeProgress();
 
     EepromLayout m_layout;
@@ -89,6 +96,8 @@ private:
     wxString m_cfgFile;
     std::unique_ptr<EepromSaveProgressIF> m_progress;
     std::function<wxDateTime()> m_clock;
+    /// The read's end and its bound, from save() on.
+    std::unique_ptr<OperationEnd> m_end;
 };
 
 /// Reads the EEPROM of the connected ECU through the transfer controller.
@@ -107,6 +116,8 @@ protected:
     void getEepromData() override;
     wxString toString() const override { return "ECU"; }
     const FirmwareInfo* identity() const override { return m_info; }
+    wxString commandName() const override;
+    void endTransfer() override;
 
 private:
     void onEepromRawDataEvent(EepromRawDataEvent& event);

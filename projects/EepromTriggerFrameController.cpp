@@ -1,6 +1,7 @@
 #include "projects/EepromTriggerFrameController.h"
 
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/TriggerFrameMemoryClients.h"
 #include "comm/packets/TriggerFrame.h"
@@ -26,6 +27,7 @@ const char* const EepromTriggerFrameController::NotRunText =
     "The transfer was not run: another ECU answers than the one it was given for.";
 
 const char* const EepromTriggerFrameController::WritingMark = "writing";
+const char* const EepromTriggerFrameController::LinkLostText = "LINKLOST";
 const char* const EepromTriggerFrameController::TakenKey = "taken";
 
 int EepromTriggerFrameController::Id()
@@ -180,16 +182,34 @@ void EepromTriggerFrameController::onGeneralEvent(GeneralEvent& event)
         return;
     }
     const wxString text = event.GetString();
-    const bool failed = text == "TIMEOUT" || text == "READERROR";
+    const bool linkLost = text == LinkLostText;
+    const bool failed = text == "TIMEOUT" || text == "READERROR" || linkLost;
     if (m_operation == OP_DOWNLOAD)
     {
         if (m_handler)
             m_handler->AddPendingEvent(event);
     }
+    else if (linkLost)
+    {
+        const wxVariantHash values = event.GetValues();
+        const auto answered = values.find(EepromReaderTFFormat::AnsweredKey);
+        post(OperationEnd::linkLost(answered == values.end() ? 0 : unsigned(answered->second.GetLong()),
+                                    EepromReaderTFFormat::Reads, "reads before the upload's write"),
+             100);
+    }
     else if (failed)
         post(text == "TIMEOUT" ? "Timed out" : "The EEPROM could not be read before the upload", 100);
     else
         post(wxString(), event.GetDouble() * ReadShare / 100.0);
+    if (linkLost)
+    {
+        // No step reaches an ECU the link lost, nor can the mode be switched back. The device controller
+        // hears of the lost port itself and finds whichever ECU comes, asking who it is: a resume here would
+        // drop that loss as a run's from before it and take the unit that comes for the one that went.
+        m_reading = false;
+        m_finished = true;
+        return;
+    }
     if (failed)
     {
         m_reading = false;
@@ -287,11 +307,9 @@ void EepromTriggerFrameController::onTriggerFrameWriterEvent(TriggerFrameWriterE
     if (code == TriggerFrameWriterClient::LINK_LOST)
     {
         // No attempt reaches an ECU the link lost, nor can the mode be switched back: the device controller
-        // finds the ECU again once the line is back.
+        // hears of the lost port and finds whichever ECU comes (no resume, as on a lost read).
         post(event.getResponseCodeAsString(), 100, true);
         m_finished = true;
-        if (m_device)
-            m_device->resume(0);
         return;
     }
     if (m_failedWrites < MaxWriteAttempts)

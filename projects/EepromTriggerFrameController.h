@@ -60,8 +60,12 @@ public:
     /// Ends what it runs on the link (LinkWork::end): its clients report here.
     ~EepromTriggerFrameController() override;
 
+    /// The download's event string of a read the line went under (the int 3; its values carry the reads
+    /// answered and all of them, EepromReaderTFFormat's keys).
+    static const char* const LinkLostText;
+
     /// Reads the whole EEPROM: the handler gets the reader's progress ("EEPROM_DL_PROGRESS"), then an
-    /// EepromRawDataEvent, or a GeneralEvent with the int 3 and "TIMEOUT" / "READERROR".
+    /// EepromRawDataEvent, or a GeneralEvent with the int 3 and "TIMEOUT" / "READERROR" / LinkLostText.
     void downloadEeprom();
     /// Reads the EEPROM, lets `overlay` change it, and writes it back from address 0.
     void uploadEeprom(Overlay overlay);

@@ -128,5 +128,7 @@ quor_label(wait "^Kinds/CommandForItsEcu\\."
            "a command of each kind given as the simulated ECU's cable is pulled and plugged with another unit")
 quor_label(wait "^NestedLoopInAScope\\."
            "a command's scope open around a nested loop as the simulated ECU's cable brings another unit")
+quor_label(wait "^Cuts/CutOperation\\."
+           "the started program over a pty: an operation over the link cut part-way, whatever comes back")
 quor_label(wait "^Boxes/BoxOpenAsAUnitComes\\."
            "the started program over a pty: a command's box open as the cable goes and a unit comes")

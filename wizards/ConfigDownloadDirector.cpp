@@ -181,6 +181,14 @@ void ConfigDownloadDirector::onControllerInput(InputEvent& event)
 }
 
 namespace {
+/// The port went away under the download (a pulled cable, an unplugged adapter) or could not be opened again
+/// after it.
+bool isLinkLoss(int code)
+{
+    return code == CommunicationEvent::CANNOT_OPEN_PORT || code == CommunicationEvent::PORT_CLOSED ||
+           code == CommunicationEvent::REMOVE_USB;
+}
+
 wxString reasonOf(const CommunicationEvent& event)
 {
     if (!event.getReason().empty())
@@ -189,8 +197,6 @@ wxString reasonOf(const CommunicationEvent& event)
     {
     case CommunicationEvent::TIMEOUT:
         return "the ECU did not answer in time";
-    // The port went away under the download (a pulled cable, an unplugged adapter) or could not be opened
-    // again after it.
     case CommunicationEvent::CANNOT_OPEN_PORT:
     case CommunicationEvent::PORT_CLOSED:
     case CommunicationEvent::REMOVE_USB:
@@ -219,14 +225,19 @@ void ConfigDownloadDirector::failDownload(int code, const wxString& reason)
     m_running = false;
     if (m_download)
         m_download->cancel();
-    m_controller->abortClient();
+    // A lost line is the device controller's to act on: it finds whichever ECU comes and asks who it is.
+    // An abort or a resume here would stop its search, or take the unit that comes for the one that went.
+    const bool lost = isLinkLoss(code);
+    if (!lost)
+        m_controller->abortClient();
     if (m_saver)
     {
         m_saver->close();
         m_saver->deleteFile();
     }
     m_saver.reset();
-    m_controller->resume(0);
+    if (!lost)
+        m_controller->resume(0);
     Logger::log(LOG_ERROR, "configuration download failed: " + reason);
     if (m_showMessages)
         notify("Config download failed!\n" + reason, "Error", wxOK | wxICON_ERROR);

@@ -2,10 +2,13 @@
 
 #include "canvas/bcLabel.h"
 #include "canvas/bcWrapper.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
+#include "comm/device/boot/TriggerFrameMemoryClients.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
@@ -149,16 +152,29 @@ QuorCfg2UploadProgressDlg::QuorCfg2UploadProgressDlg()
                        200)
 {
     Bind(wxEVT_GENERAL, &QuorCfg2UploadProgressDlg::OnGeneralEvent, this);
+    m_end = std::make_unique<OperationEnd>(EepromConfigCommands::UploadName);
+    m_end->onEnd([this] {
+        Update(100, wxString());
+        // The bound passed: what the upload still runs on the link is given back.
+        if (m_giveUp)
+        {
+            SetStopper(nullptr);
+            m_giveUp();
+        }
+    });
+    m_end->whenSilent(
+        [](wxString&, wxString& kept) { kept = "the ECU's EEPROM may hold part of the file's values"; });
+    m_end->heard();
 }
 
-wxString QuorCfg2UploadProgressDlg::TimedOutText()
+QuorCfg2UploadProgressDlg::~QuorCfg2UploadProgressDlg() = default;
+
+void QuorCfg2UploadProgressDlg::EndShort(const wxString& why, const wxString& kept)
 {
-    return "Error: Operation timed out.\n"
-           "- If you get this message while uploading config, it means that the ECU has been disconnected. "
-           "Probably the config on your ECU is invalid. Check the cables and try config upload again.\n"
-           "- If the upload did not started yet, it means that the firmware on your ECU does not support "
-           "this "
-           "kind of config upload";
+    FirmwareUiPrompter::get().tellInStatusBar(UploadFailed);
+    // Told through the end's box only, which also writes the user's log line.
+    m_end->onEnd([this] { Update(100, wxString()); });
+    m_end->notFinished(why, kept);
 }
 
 void QuorCfg2UploadProgressDlg::OnButton(wxCommandEvent& event)
@@ -207,12 +223,12 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
         return;
     }
     const wxString text = event.GetString();
+    m_end->heard();
     // A write that ended early: the box says how far the ECU took it.
     const wxVariantHash values = event.GetValues();
     const auto taken = values.find(EepromTriggerFrameController::TakenKey);
-    const wxString took = taken == values.end()
-                              ? wxString()
-                              : "\n\n" + TakenText(static_cast<unsigned>(taken->second.GetLong()));
+    const wxString kept = taken == values.end() ? wxString("nothing was written")
+                                                : TakenText(static_cast<unsigned>(taken->second.GetLong()));
     if (event.GetVariant().IsType("string") &&
         event.GetVariant().GetString() == EepromTriggerFrameController::WritingMark)
     {
@@ -223,36 +239,39 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
     else if (text == EepromTriggerFrameController::NotRunText)
     {
         // The link has told the user which ECU answers: the window goes without a box of its own.
+        m_end->finished();
         Update(100, wxString());
         ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload not run: the ECU it was given for does not "
                                                 "answer; nothing was written");
     }
     else if (text == EepromTriggerFrameController::StoppedText)
     {
+        m_end->finished();
         Update(100, wxString());
         FirmwareUiPrompter::get().tellInStatusBar("QuorCfg2 upload stopped: nothing written.");
         ErrorPresenter::get().userLog(UL_WARNING, "QuorCfg2 upload stopped: nothing was written");
         ErrorPresenter::get().showInfo("QuorCfg2 upload", text);
     }
     else if (text == "Timed out")
-    {
-        Update(100, wxString());
-        FirmwareUiPrompter::get().tellInStatusBar(UploadFailed);
-        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: the ECU did not answer");
-        ErrorPresenter::get().showError("Error", TimedOutText() + took);
-    }
+        EndShort("the ECU did not answer in time (it may have been disconnected, or its firmware lacks this "
+                 "kind of upload)",
+                 kept);
+    else if (text == TriggerFrameWriterEvent::responseCodeAsString(TriggerFrameWriterClient::LINK_LOST))
+        EndShort(OperationEnd::linkLost(), kept);
+    else if (text == EepromTriggerFrameController::UploadTimeoutText)
+        EndShort("the ECU did not switch its mode for the upload (it may have been disconnected)", kept);
     else if (!text.empty())
     {
-        Update(100, text);
-        FirmwareUiPrompter::get().tellInStatusBar(UploadFailed);
-        ErrorPresenter::get().userLog(UL_ERROR, "QuorCfg2 upload: " + text);
-        ErrorPresenter::get().showError("Error", text + took);
+        // A write the ECU answered wrongly names the answer; any other step's text is its own reason.
+        const bool answer = taken != values.end();
+        EndShort(answer ? "the ECU answered a write wrongly (" + text + ")" : text, kept);
     }
     else
     {
         Update(int(event.GetDouble()), wxString());
         if (event.GetDouble() >= 100 && !m_endTold)
         {
+            m_end->finished();
             // The end is told where the user looks, with what was written: the bar hides itself at its end,
             // and a line of the log alone left the upload's end unseen.
             m_endTold = true;
@@ -401,6 +420,7 @@ bool EepromConfigCommands::UploadQuorCfg2(QuorDeviceControllerBase* device, cons
     dialog->Show();
     auto upload = std::make_unique<EepromTriggerFrameController>(device, dialog, unit);
     dialog->SetStopper([controller = upload.get()] { return controller->stop(); });
+    dialog->SetGiveUp([] { running().upload.reset(); });
     // Only the bytes the file names change; the rest stays what the ECU holds.
     upload->uploadEeprom([loader](std::vector<unsigned char>& image, wxString& why) {
         if (image.size() != EepromImage::Bytes)

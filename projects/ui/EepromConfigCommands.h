@@ -10,9 +10,11 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 
 class FirmwareInfo;
 class OperationUnit;
+class OperationEnd;
 class GeneralEvent;
 class QuorDeviceControllerBase;
 class wxWindow;
@@ -24,9 +26,8 @@ class QuorCfg2UploadProgressDlg : public bcProgressDialog
 {
 public:
     QuorCfg2UploadProgressDlg();
+    ~QuorCfg2UploadProgressDlg() override;
 
-    /// The message of a write that timed out.
-    static wxString TimedOutText();
     /// The message while a stopped upload switches the ECU back.
     static wxString StoppingText();
     /// What an upload whose write ended early left in the ECU's EEPROM: `taken` bytes from address 0 whose
@@ -36,12 +37,19 @@ public:
     void SetStopper(std::function<bool()> stop) { m_stop = std::move(stop); }
     /// What the upload writes, told with its end: the file and the values of it written.
     void SetWritten(const wxString& file, const wxArrayString& names);
+    /// What ends the upload when it has heard nothing of the link within its bound (OperationEnd); its
+    /// window and its one box follow.
+    void SetGiveUp(std::function<void()> giveUp) { m_giveUp = std::move(giveUp); }
     void OnButton(wxCommandEvent& event) override;
 
 private:
     void OnGeneralEvent(GeneralEvent& event);
+    /// The upload ended short: the window goes, and one box names the command, why, and what the ECU kept.
+    void EndShort(const wxString& why, const wxString& kept);
 
     std::function<bool()> m_stop;
+    std::function<void()> m_giveUp;
+    std::unique_ptr<OperationEnd> m_end;
     wxString m_file;
     wxArrayString m_written;
     bool m_endTold = false;

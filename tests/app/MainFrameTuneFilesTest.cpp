@@ -596,7 +596,7 @@ TEST_F(TuneFilesFrame, ACablePulledDuringTheDownloadIsToldAsTheLostLink)
     ecu.pullCable();
     auto failedBox = [&] {
         for (const wxString& text : boxes.texts)
-            if (text.StartsWith("Config download failed!"))
+            if (text.StartsWith("Tools > Firmware > Config Download was not finished: "))
                 return text;
         return wxString();
     };
@@ -645,13 +645,14 @@ TEST_F(TuneFilesFrame, AFailedDownloadSaysWhyReadsTheEcusPagesAgainAndWritesNoth
     command(frame, idMenuConfigDownload);
     auto failedBox = [&] {
         for (const wxString& text : boxes.texts)
-            if (text.StartsWith("Config download failed!"))
+            if (text.StartsWith("Tools > Firmware > Config Download was not finished: "))
                 return text;
         return wxString();
     };
     ASSERT_TRUE(runEventLoopUntil([&] { return !failedBox().empty(); }, 60000))
         << "no box told the failure; boxes: " << joined(boxes.texts);
-    EXPECT_EQ(failedBox(), "Config download failed!\nthe ECU sent 0 lines");
+    EXPECT_EQ(failedBox(),
+              "Tools > Firmware > Config Download was not finished: the ECU sent 0 lines; nothing was saved");
     EXPECT_TRUE(frame->GetDownloadedConfigFileName().empty());
 
     // The resumed link reads the ECU's page: both copies show its RAM, the unsent cell stays unsent.

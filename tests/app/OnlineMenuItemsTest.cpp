@@ -1898,7 +1898,9 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
         {
             ASSERT_TRUE(runEventLoopUntil(
                 [&] {
-                    return anyStartsWith(presenter.errors, "Error|Timeout. Maybe ECU has been disconnected");
+                    return anyStartsWith(
+                        presenter.errors,
+                        "Error|Dev > Save EEPROM cfg was not finished: the ECU did not answer");
                 },
                 120000))
                 << "the save's timeout was not told";
@@ -1908,7 +1910,11 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
         else
         {
             ASSERT_TRUE(runEventLoopUntil(
-                [&] { return anyStartsWith(boxes.texts, "Config download failed!"); }, 120000))
+                [&] {
+                    return anyStartsWith(boxes.texts,
+                                         "Tools > Firmware > Config Download was not finished: ");
+                },
+                120000))
                 << "the download's failure was not told";
             EXPECT_EQ(files("*.quorcfg").size(), before.size()) << "a file was written of a dump not given";
             EXPECT_EQ(downloadsTold(), downloadsBefore);
@@ -2503,7 +2509,10 @@ TEST_F(HeldCommandsThatEndApart, AreToldStartedAndTheOneThatFailedNeverRan)
     EXPECT_EQ(saidRan().ToStdString(), "");
 
     ASSERT_TRUE(runEventLoopUntil(
-        [&] { return anyStartsWith(presenter.errors, "Error|Timeout. Maybe ECU has been disconnected"); },
+        [&] {
+            return anyStartsWith(presenter.errors,
+                                 "Error|Dev > Save EEPROM cfg was not finished: the ECU did not answer");
+        },
         120000))
         << "the save's timeout was not told";
     EXPECT_EQ(files("*.quorcfg2").size(), savedBefore.size()) << "a file was written of an EEPROM not read";
@@ -3550,7 +3559,7 @@ TEST_P(BoxOpenAsAUnitComes, TheLinkConnectsToTheUnitThatComesAndTheCommandGoesOn
         const size_t runs = !row.comingUnit && row.yes ? 1 : 0;
         EXPECT_EQ(downloadsTold(), long(runs));
         EXPECT_EQ(files("*.quorcfg").size(), whileOpen.dumps + runs);
-        EXPECT_FALSE(anyStartsWith(boxes.texts, "Config download failed!"))
+        EXPECT_FALSE(anyStartsWith(boxes.texts, "Tools > Firmware > Config Download To was not finished"))
             << "a second box told the command";
     }
     if (quorCfg2 && row.comingUnit)

@@ -213,7 +213,9 @@ TEST_F(EepromCommands, AnUploadTheEcuStopsAnsweringMidwayIsToldAsFarAsTheEepromT
     });
     ASSERT_NE(told, presenter.boxes.end())
         << (presenter.boxes.empty() ? wxString("no box") : presenter.boxes[0]);
-    EXPECT_TRUE(told->StartsWith("Error: Error: Operation timed out.")) << *told;
+    EXPECT_TRUE(
+        told->StartsWith("Error: Dev > Upload QuorCfg2 was not finished: the ECU did not answer in time"))
+        << *told;
     EXPECT_TRUE(told->EndsWith(QuorCfg2UploadProgressDlg::TakenText(Taken * 16))) << *told;
     EXPECT_TRUE(told->Contains("the ECU answered the writes of the first 160:")) << *told;
     std::vector<unsigned char> expected = pattern();
@@ -242,7 +244,9 @@ TEST_F(EepromCommands, AnUploadCutByAPullIsToldAsFarAsTheEepromTookIt)
     });
     ASSERT_NE(told, presenter.boxes.end())
         << (presenter.boxes.empty() ? wxString("no box") : presenter.boxes[0]);
-    EXPECT_TRUE(told->StartsWith("Error: The connection to the ECU was lost")) << *told;
+    EXPECT_TRUE(
+        told->StartsWith("Error: Dev > Upload QuorCfg2 was not finished: the link to the ECU was lost; "))
+        << *told;
     // The write on the line at the pull the ECU may have taken unanswered: the box says the writes before it.
     const bool exact = told->EndsWith(QuorCfg2UploadProgressDlg::TakenText(unsigned(taken) * 16));
     const bool lastUnanswered =
@@ -422,7 +426,8 @@ TEST_F(EepromCommands, MissingFirmwareFilesAndASilentEcuAreReported)
     ASSERT_TRUE(EepromConfigCommands::SaveEepromCfg(link.get(), &info));
     ASSERT_TRUE(done());
     ASSERT_EQ(presenter.boxes.size(), 1u);
-    EXPECT_TRUE(presenter.boxes[0].StartsWith("Error: Timeout. Maybe ECU has been disconnected"))
+    EXPECT_TRUE(presenter.boxes[0].StartsWith(
+        "Error: Dev > Save EEPROM cfg was not finished: the ECU did not answer"))
         << presenter.boxes[0];
     EXPECT_TRUE(files("*.quorcfg2").empty());
     EXPECT_EQ(link->resumes, 1);

@@ -170,6 +170,14 @@ void SimK7Ecu::dump(const std::vector<std::string>& lines, std::vector<unsigned 
     const int stall = m_faults.dumpStallAfter;
     for (size_t i = 0; i < lines.size(); ++i)
     {
+        if (m_faults.pullAtDumpLines >= 0 && m_dumpLines >= m_faults.pullAtDumpLines)
+        {
+            // The lines so far leave; the cable goes once the program has them.
+            m_faults.pullAtDumpLines = -1;
+            m_pullAfterSend = true;
+            return;
+        }
+        ++m_dumpLines;
         if (stall >= 0 && int(i) >= stall)
         {
             // The menu hangs in the middle of its dump.
@@ -1144,6 +1152,12 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     }
     if (type == EepromReadRequest && n == 2)
     {
+        if (++m_eepromReads == m_faults.pullAtEepromReads)
+        {
+            m_faults.pullAtEepromReads = -1;
+            pullCableLocked();
+            return;
+        }
         if (m_faults.silentEepromReads)
             return;
         if (m_faults.unansweredEepromReads > 0)
@@ -1650,7 +1664,8 @@ void SimK7Ecu::take(int fd, const unsigned char* data, size_t length)
     }
     else
         send(receive(data, length));
-    if (m_faults.pullCableAfterWrites >= 0 && m_writesApplied >= m_faults.pullCableAfterWrites)
+    if (m_pullAfterSend.exchange(false) ||
+        (m_faults.pullCableAfterWrites >= 0 && m_writesApplied >= m_faults.pullCableAfterWrites))
     {
         m_faults.pullCableAfterWrites = -1;
         drain(fd);

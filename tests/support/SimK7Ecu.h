@@ -151,6 +151,13 @@ public:
         /// ECU's own thread: that write is in the EEPROM, its answer and everything after it are lost (-1:
         /// none).
         std::atomic<int> pullAtEepromWrites{-1};
+        /// Once this many EEPROM read requests have come in all (eepromReads), the cable is pulled right
+        /// there, on the ECU's own thread, before that one is answered (-1: none).
+        std::atomic<int> pullAtEepromReads{-1};
+        /// Once this many lines of the configuration dumps have gone on the line in all, the cable is pulled
+        /// as soon as the program has read them, as by a hand part-way through the dump; 0 pulls it as the
+        /// first dump command comes, unanswered (-1: none).
+        std::atomic<int> pullAtDumpLines{-1};
         /// EEPROM read requests go unanswered while set.
         std::atomic<bool> silentEepromReads{false};
         /// The next N EEPROM read requests go unanswered, a request the host sends again counted again.
@@ -289,6 +296,8 @@ public:
     void setPageFollowsEeprom(int page, size_t eepromFrom);
     /// EEPROM write frames applied, and the times the ECU entered trigger-frame mode.
     int eepromWrites() const { return m_eepromWrites; }
+    /// EEPROM read requests taken (answered or not).
+    int eepromReads() const { return m_eepromReads; }
     /// EEPROM write answers held back (Faults::holdEepromWriteAnswer) that have since left, late.
     int lateEepromWriteAnswers() const { return m_lateEepromWriteAnswers; }
     int triggerFrameEntries() const { return m_triggerFrameEntries; }
@@ -582,6 +591,10 @@ private:
     std::atomic<int> m_newImageStarts{0};
     std::vector<unsigned char> m_eeprom = std::vector<unsigned char>(4096, 0xFF);
     std::atomic<int> m_eepromWrites{0};
+    std::atomic<int> m_eepromReads{0};
+    /// Dump lines put on the line so far, and a pull due once they are read (Faults::pullAtDumpLines).
+    int m_dumpLines = 0;
+    std::atomic<bool> m_pullAfterSend{false};
     std::vector<unsigned char> m_heldEepromWriteAnswer;
     std::atomic<int> m_lateEepromWriteAnswers{0};
     int m_eepromFollowingPage = -1;

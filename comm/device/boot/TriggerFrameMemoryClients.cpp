@@ -122,6 +122,9 @@ void TriggerFrameWriterClient::linkFailed()
     finish();
 }
 
+const char* const EepromReaderTFFormat::AnsweredKey = "answered";
+const char* const EepromReaderTFFormat::ReadsKey = "reads";
+
 EepromReaderTFFormat::EepromReaderTFFormat(wxEvtHandler* handler) : m_eventHandler(handler)
 {
     m_image.reserve(EepromBytes);
@@ -217,7 +220,8 @@ void EepromReaderTFFormat::postProgress()
 
 bool EepromReaderTFFormat::isFinished()
 {
-    return m_state == READ_ERROR || m_state == READ_TIMEOUT || m_state == READ_DONE;
+    return m_state == READ_ERROR || m_state == READ_TIMEOUT || m_state == READ_DONE ||
+           m_state == READ_LINK_LOST;
 }
 
 void EepromReaderTFFormat::finish()
@@ -226,6 +230,21 @@ void EepromReaderTFFormat::finish()
         return;
     GeneralEvent event;
     event.SetInt(3);
-    event.SetString(m_state == READ_TIMEOUT ? "TIMEOUT" : "READERROR");
+    event.SetString(m_state == READ_TIMEOUT     ? "TIMEOUT"
+                    : m_state == READ_LINK_LOST ? "LINKLOST"
+                                                : "READERROR");
+    wxVariantHash values;
+    values[AnsweredKey] = static_cast<long>(m_unit / UnitsPerAnswer);
+    values[ReadsKey] = static_cast<long>(Reads);
+    event.SetValues(values);
     reportEvent(m_eventHandler, event);
+}
+
+void EepromReaderTFFormat::linkFailed()
+{
+    // The worker runs no client after a port that failed: the read's owner waits for this end.
+    if (isFinished())
+        return;
+    m_state = READ_LINK_LOST;
+    finish();
 }

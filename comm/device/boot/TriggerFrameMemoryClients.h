@@ -74,7 +74,8 @@ public:
         WAIT_DATA = 2,
         READ_ERROR = 3,
         READ_TIMEOUT = 4,
-        READ_DONE = 5
+        READ_DONE = 5,
+        READ_LINK_LOST = 6
     };
 
     static constexpr unsigned EepromBytes = 4096;
@@ -82,6 +83,11 @@ public:
     /// Requests count in units of 16 bytes; an answer covers 15 of them.
     static constexpr unsigned UnitsPerAnswer = 15;
     static constexpr unsigned MaxIdleCycles = 1000;
+    /// The reads of the whole EEPROM, one answer each.
+    static constexpr unsigned Reads = (EepromBytes / 16 + UnitsPerAnswer - 1) / UnitsPerAnswer;
+    /// The keys of the values its failed end carries: the reads answered, and all of them.
+    static const char* const AnsweredKey;
+    static const char* const ReadsKey;
 
     explicit EepromReaderTFFormat(wxEvtHandler* handler);
 
@@ -89,6 +95,8 @@ public:
     void read(unsigned char* data, int length) override;
     bool isFinished() override;
     void finish() override;
+    /// The line went under the read: its end is reported ("LINKLOST"), with the reads answered before.
+    void linkFailed() override;
 
     int getState() const { return m_state; }
 
