@@ -1,6 +1,6 @@
 #include "firstwindows/SRAMReadDialog.h"
 
-#include "comm/device/OperationNotFinished.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
 #include "common/DirHelper.h"
 #include "common/EventSupport.h"
@@ -186,7 +186,7 @@ wxString SRAMReadDialog::whyNotGoingOn() const
         return "the link to the ECU was lost " + taken;
     const wxString& answers = m_deviceController->unitOnTheLine();
     if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
-        return anotherEcuAnswers(answers, m_unit.unit()) + ", " + taken;
+        return OperationEnd::anotherEcuAnswers(answers, m_unit.unit()) + ", " + taken;
     return wxString();
 }
 
@@ -203,7 +203,7 @@ void SRAMReadDialog::OnTimer(wxTimerEvent& event)
     if (!why.empty())
     {
         m_timer.Stop();
-        tellNotFinished(ReadName, why);
+        OperationEnd::tell(ReadName, why, wxString());
         return;
     }
     m_deviceController->readSRAM(m_address, this, m_unit);

@@ -1,6 +1,6 @@
 #include "triggerlog/TriggerLogManager.h"
 
-#include "comm/device/OperationNotFinished.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/device/tframe/TriggerFrameLinkAdapter.h"
@@ -246,7 +246,7 @@ void TriggerLogManager::watchLink()
     if (!m_deviceController->isConnected())
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
-        why = anotherEcuAnswers(answers, m_unit.unit());
+        why = OperationEnd::anotherEcuAnswers(answers, m_unit.unit());
     if (why.empty())
         return;
     m_linkWatch.Stop();
@@ -255,14 +255,13 @@ void TriggerLogManager::watchLink()
     recording->abandon();
     deleteController();
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
+    wxString kept = "nothing was saved";
     if (m_file.IsOpened())
     {
         m_file.Close();
-        why += "; what came is kept in " + m_fileName;
+        kept = "what came is kept in " + m_fileName;
     }
-    else
-        why += "; nothing was saved";
-    const wxString text = notFinishedText(RecordName, why);
+    const wxString text = OperationEnd::text(RecordName, why, kept);
     Logger::log(LOG_ERROR, text);
     if (m_eventHandler)
     {
@@ -271,7 +270,7 @@ void TriggerLogManager::watchLink()
         event.SetVariant(wxVariant(text));
         m_eventHandler->AddPendingEvent(event);
     }
-    tellNotFinished(RecordName, why);
+    OperationEnd::tell(RecordName, why, kept);
 }
 
 void TriggerLogManager::reportFileError(const wxString& text)

@@ -1,6 +1,7 @@
 #include "wizards/FirmwareDirector.h"
 
 #include "canvas/bcProgressDialog.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/FirmwareImageCheck.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
@@ -189,7 +190,7 @@ wxString FirmwareDirector::notFinishedText(const wxString& why) const
                           : m_isUpload                    ? wxString("Firmware upload")
                           : m_operation == OP_PATCH_CHECK ? wxString("Firmware patch check")
                                                           : wxString("Firmware verify");
-    wxString text = name + " was not finished: " + why;
+    wxString text = OperationEnd::text(name, why, wxString());
     if (m_pageCount > 0)
         text += wxString::Format(" (at page %d of %d)", m_pageIndex, m_pageCount);
     return text + ".";

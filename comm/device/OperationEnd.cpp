@@ -35,6 +35,11 @@ void OperationEnd::tell(const wxString& command, const wxString& why, const wxSt
     ErrorPresenter::get().showError("Error", words);
 }
 
+wxString OperationEnd::anotherEcuAnswers(const wxString& answers, const wxString& givenFor)
+{
+    return "another ECU answers now (serial number " + answers + ", where " + givenFor + " was)";
+}
+
 wxString OperationEnd::linkLost(unsigned done, unsigned total, const wxString& steps)
 {
     if (total == 0)

@@ -26,6 +26,8 @@ public:
     /// The link's end as the user reads it, with how far the operation got ("after 12 of 34 reads"); `done`
     /// and `total` left out when `total` is 0.
     static wxString linkLost(unsigned done = 0, unsigned total = 0, const wxString& steps = "reads");
+    /// The reason told when another ECU answers than the one the operation was given for.
+    static wxString anotherEcuAnswers(const wxString& answers, const wxString& givenFor);
 
     /// `command` as its menu names it ("Dev > Save EEPROM cfg"). The bound starts with start().
     explicit OperationEnd(const wxString& command);

@@ -9,8 +9,8 @@ class RequestAdmission
 {
 public:
     virtual ~RequestAdmission() = default;
-    /// Whether `command` may go to the line now. It is given the unit of the command's scope open here when it
-    /// names none (GivenForUnit::stamp). When it may not (it names another ECU than the one that answers, or
-    /// none and is not the link's own), it was told, once, and goes nowhere.
+    /// Whether `command` may go to the line now. It is given the unit of the command's scope open here when
+    /// it names none (GivenForUnit::stamp). When it may not (it names another ECU than the one that answers,
+    /// or none and is not the link's own), it was told, once, and goes nowhere.
     virtual bool admitsRequest(QuorCommand& command) = 0;
 };

@@ -1,6 +1,7 @@
 #include "firmware/ui/FirmwareConfigUIManager.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/OperationEnd.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
@@ -657,7 +658,7 @@ void FirmwareConfigUIManager::tellNotFinished(const wxString& why)
     const bool upload = !m_configManager->isVerifyOnly();
     if (upload)
         tellUploadEnd(UploadFailed);
-    wxString text = m_configManager->getCommandName() + " was not finished: " + why + ".";
+    wxString text = OperationEnd::text(m_configManager->getCommandName(), why, wxString()) + ".";
     // A verify only reads; an upload tells what the ECU took of it before it stopped.
     text += upload ? keepUnfinishedUpload()
                    : wxString(" Nothing of the file was compared: the ECU's pages were not read whole.");

@@ -49,8 +49,9 @@ TEST_F(OperationEndBound, ASilentLinkEndsTheOperationOnceWithItsWindowClosedFirs
         << "the bound never ended the operation";
     EXPECT_TRUE(end.ended());
     ASSERT_EQ(presenter.boxes.size(), 1u);
-    EXPECT_EQ(presenter.boxes[0],
-              "Error|Dev > Save EEPROM cfg was not finished: the ECU told nothing for 0.2 s; nothing was saved");
+    EXPECT_EQ(
+        presenter.boxes[0],
+        "Error|Dev > Save EEPROM cfg was not finished: the ECU told nothing for 0.2 s; nothing was saved");
     EXPECT_EQ(presenter.closedAtBox[0], 1) << "the box came before the window was closed";
     // The link's own end arriving late is not told again, nor does the bound run on.
     EXPECT_FALSE(end.notFinished("the link to the ECU was lost", "nothing was saved"));

@@ -93,7 +93,8 @@ protected:
             << "the pulled cable was not noticed";
         ASSERT_TRUE(m_ecu.plugCable(OtherUnit));
         ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-        ASSERT_TRUE(runEventLoopUntil([&] { return m_connected > 1; }, 60000)) << "the other unit was not connected";
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_connected > 1; }, 60000))
+            << "the other unit was not connected";
         ASSERT_EQ(m_controller->unitOnTheLine(), OtherUnit);
         ASSERT_EQ(m_controller->getLinkMode(), GetParam().linkMode);
     }
@@ -154,14 +155,17 @@ TEST_P(HandedPastTheDeviceController, OnlyARequestForTheUnitOnTheLineReachesIt)
     ASSERT_TRUE(runEventLoopUntil([&] { return took(OtherUnit, "mda31"); }, 30000))
         << "the lock given for the unit on the line did not reach it";
 
-    EXPECT_FALSE(took(OtherUnit, "mda29")) << "the unit on the line took the lock given for the one that went";
+    EXPECT_FALSE(took(OtherUnit, "mda29"))
+        << "the unit on the line took the lock given for the one that went";
     EXPECT_FALSE(took(OtherUnit, "mda2A")) << "the unit on the line took the lock given for no unit";
     ASSERT_EQ(m_notRun.size(), 1u) << "told " << m_notRun.size() << " times";
     EXPECT_EQ(m_notRun.front(), lockName + "|" + SimK7Ecu::SerialText + "|" + OtherUnit);
-    EXPECT_EQ(log.count("A text command of A forgetful dialog was not sent: it names no ECU"), 1) << log.text();
+    EXPECT_EQ(log.count("A text command of A forgetful dialog was not sent: it names no ECU"), 1)
+        << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLinkObject, HandedPastTheDeviceController,
                          ::testing::Values(StraightRoad{"SerialClient", SimK7Ecu::MEGATUNE, 0},
-                                           StraightRoad{"TriggerFrameController", SimK7Ecu::TRIGGER_FRAME, 1}),
+                                           StraightRoad{"TriggerFrameController", SimK7Ecu::TRIGGER_FRAME,
+                                                        1}),
                          [](const ::testing::TestParamInfo<StraightRoad>& info) { return info.param.name; });
