@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dir.h>
 #include <wx/listctrl.h>
 
 #include <algorithm>
@@ -156,6 +157,12 @@ protected:
         const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
         return std::count(types.begin(), types.end(), int(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND));
     }
+    size_t logsSaved(const wxString& pattern) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(m_dir.path(), &found, pattern, wxDIR_FILES);
+        return found.size();
+    }
     void press(int id)
     {
         wxCommandEvent click(wxEVT_BUTTON, id);
@@ -216,8 +223,8 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     const long taken = row.partWay ? (row.read == Read::Save ? 40 : 3) : 1;
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
-            return (row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText)) >=
-                   before + taken;
+            return (row.partWay ? blockReadsOf(SimK7Ecu::SerialText)
+                                : cardRequestsOf(SimK7Ecu::SerialText)) >= before + taken;
         },
         60000))
         << "the card was not read";
@@ -237,8 +244,8 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     // Long enough for a further block to be asked for, or a second end to be told.
     runEventLoopFor(1500);
 
-    ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times, first: "
-                                        << m_boxes.shown.front();
+    ASSERT_EQ(m_boxes.shown.size(), 1u)
+        << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
     const wxString& told = m_boxes.shown.front();
     const wxString command = row.read == Read::Search
                                  ? "Tools > SD Card log > Search SD files"
@@ -247,20 +254,28 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
                 told.StartsWith(command + " was not finished: another ECU answers now (serial number "
                                           "v1.1_u777001, where v1.1_u482913 was) "))
         << told;
-    const char* const ending = row.read == Read::Search
-                                   ? (row.partWay ? " blocks; no list of its logs was made"
-                                                  : " before the first block was read; no list of its logs was made")
-                                   : (row.partWay ? " blocks of log 2 of 2; 1 log was saved"
-                                                  : " after 0 of 30 blocks of log 1 of 2; nothing was saved");
+    const char* const ending =
+        row.read == Read::Search
+            ? (row.partWay ? " blocks; no list of its logs was made"
+                           : " before the first block was read; no list of its logs was made")
+            : (row.partWay ? " blocks of log 2 of 2; 1 log was saved"
+                           : " after 0 of 30 blocks of log 1 of 2; nothing was saved");
     EXPECT_TRUE(told.EndsWith(ending)) << told;
     EXPECT_EQ(m_notRun, 0) << "told not run as well";
     EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
     EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
     EXPECT_EQ(m_dialog->getActivity(), 3u) << "the window still waits for the card";
     if (row.read == Read::Save)
+    {
         EXPECT_TRUE(m_dialog->getDownloadPanel()->m_saveButton->IsEnabled()) << "its buttons stay greyed";
+        // What the box says was saved is on the disk, and nothing of the log cut short.
+        EXPECT_EQ(logsSaved("*.quorlog"), row.partWay ? 1u : 0u);
+        EXPECT_EQ(logsSaved("*.triggerlog"), 0u);
+    }
     else
+    {
         EXPECT_EQ(m_dialog->getSearchPanel()->m_state, 2u) << "the search goes on showing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
